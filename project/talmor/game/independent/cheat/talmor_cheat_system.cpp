@@ -29,61 +29,65 @@ const u32 s_auCheatKeys[Talmor_Cheat_System::uNUM_GAME_CHEATS] = {
     Talmor_Cheat_System::uCHEAT_PLAYER_SHOWCOORDINATES,  Talmor_Cheat_System::uCHEAT_AI_IMMUNITYTODAMAGE,
 };
 
-// One cheat: its key, its value byte (the console variable's storage) and the console name, kept
-// so that Shutdown can take the variable away before it frees the byte. Plain bytes: the vector
-// moves entries bytewise.
+// One cheat: its key, its value byte (the console variable's storage) and a copy of the console
+// name, kept so that Shutdown can take the variable away before it frees the byte. Small plain
+// entries: the search touches few cache lines, and the vector moves entries bytewise.
 struct CheatEntry
 {
     u32 uKey;
     bool* pbValue;
-    Kelto_UnicodeChar awszName[Talmor_Cheat_System::uMAX_NAME_LENGTH];
+    Kelto_UnicodeChar* pwszName;
 };
 
-Kelto_Collection_Vector<CheatEntry>& CheatRegistry()
-{
-    static Kelto_Collection_Vector<CheatEntry> s_xRegistry;
-    return s_xRegistry;
-}
+// Constructed at program start with no storage; Initialise reserves it.
+Kelto_Collection_Vector<CheatEntry> s_xCheatRegistry;
 
-// The first entry whose key is not below the key (unsigned order): the insertion place.
+// The first entry whose key is not below the key (unsigned order), found by halving: the
+// insertion place, and the only entry a lookup need compare.
 u32 CheatLowerBound(u32 uKey)
 {
-    const Kelto_Collection_Vector<CheatEntry>& rxRegistry = CheatRegistry();
-    u32 uLow = 0;
-    u32 uHigh = rxRegistry.GetSize();
-    while (uLow < uHigh)
+    const u32 uSize = s_xCheatRegistry.GetSize();
+    if (uSize == 0)
+        return 0;
+    const CheatEntry* pxFirst = &s_xCheatRegistry[0];
+    const CheatEntry* pxBase = pxFirst;
+    for (u32 uCount = uSize; uCount > 1;)
     {
-        const u32 uMid = uLow + (uHigh - uLow) / 2;
-        if (rxRegistry[uMid].uKey < uKey)
-            uLow = uMid + 1;
-        else
-            uHigh = uMid;
+        const u32 uHalf = uCount / 2;
+        pxBase = pxBase[uHalf].uKey < uKey ? pxBase + uHalf : pxBase;
+        uCount -= uHalf;
     }
-    return uLow;
+    return static_cast<u32>(pxBase - pxFirst) + (pxBase->uKey < uKey ? 1u : 0u);
 }
 
 CheatEntry* FindCheat(u32 uKey)
 {
-    Kelto_Collection_Vector<CheatEntry>& rxRegistry = CheatRegistry();
     const u32 uIndex = CheatLowerBound(uKey);
-    return uIndex < rxRegistry.GetSize() && rxRegistry[uIndex].uKey == uKey ? &rxRegistry[uIndex] : nullptr;
+    if (uIndex >= s_xCheatRegistry.GetSize())
+        return nullptr;
+    CheatEntry* pxEntry = &s_xCheatRegistry[uIndex];
+    return pxEntry->uKey == uKey ? pxEntry : nullptr;
 }
 
-bool CopyCheatName(Kelto_UnicodeChar* pwszOut, const Kelto_UnicodeChar* wszName)
+// A copy of the name, null when it is longer than a cheat's name may be.
+Kelto_UnicodeChar* CopyCheatName(const Kelto_UnicodeChar* wszName)
 {
-    for (u32 u = 0; u < Talmor_Cheat_System::uMAX_NAME_LENGTH; ++u)
-    {
-        pwszOut[u] = wszName[u];
-        if (wszName[u] == 0)
-            return true;
-    }
-    return false;
+    u32 uLength = 0;
+    while (uLength < Talmor_Cheat_System::uMAX_NAME_LENGTH && wszName[uLength])
+        ++uLength;
+    if (uLength == Talmor_Cheat_System::uMAX_NAME_LENGTH)
+        return nullptr;
+    Kelto_UnicodeChar* pwszCopy = new (std::nothrow) Kelto_UnicodeChar[uLength + 1];
+    if (pwszCopy)
+        for (u32 u = 0; u <= uLength; ++u)
+            pwszCopy[u] = wszName[u];
+    return pwszCopy;
 }
 } // namespace
 
 void Talmor_Cheat_System::Initialise()
 {
-    CheatRegistry().Reserve(uMAX_CHEATS);
+    s_xCheatRegistry.Reserve(uMAX_CHEATS);
     for (u32 u = 0; u < uNUM_GAME_CHEATS; ++u)
         RegisterCheat(s_auCheatKeys[u], s_awszGAME_CHEAT_NAMES[u], 0);
 }
@@ -97,19 +101,23 @@ bool Talmor_Cheat_System::RegisterCheat(u32 uKey, const Kelto_UnicodeChar* wszNa
     }
     CheatEntry xEntry;
     xEntry.uKey = uKey;
-    if (!CopyCheatName(xEntry.awszName, wszName))
+    xEntry.pwszName = CopyCheatName(wszName);
+    if (!xEntry.pwszName)
     {
         KELTO_ASSERTF(false, "Cheat name \"%S\" is longer than %u characters", wszName, uMAX_NAME_LENGTH - 1);
         return false;
     }
     xEntry.pbValue = new (std::nothrow) bool(ucInitial != 0);
     if (!xEntry.pbValue)
+    {
+        delete[] xEntry.pwszName;
         return false;
-    Kelto_Collection_Vector<CheatEntry>& rxRegistry = CheatRegistry();
-    if (!rxRegistry.Insert(CheatLowerBound(uKey), xEntry))
+    }
+    if (!s_xCheatRegistry.Insert(CheatLowerBound(uKey), xEntry))
     {
         KELTO_ASSERT(false, "Too many cheats!");
         delete xEntry.pbValue;
+        delete[] xEntry.pwszName;
         return false;
     }
     // The operator types cheats on the server's console or puts them in a configuration file, and
@@ -128,8 +136,21 @@ bool Talmor_Cheat_System::RegisterCheat(u32 uKey, const Kelto_UnicodeChar* wszNa
 
 u8 Talmor_Cheat_System::IsCheatOn(u32 uKey)
 {
-    const CheatEntry* pxEntry = FindCheat(uKey);
-    return pxEntry && *pxEntry->pbValue ? 1 : 0;
+    // Per-frame code asks with keys in no order, half of them often for no cheat: the halving
+    // and the final choice are selects rather than branches.
+    const u32 uSize = s_xCheatRegistry.GetSize();
+    if (uSize == 0)
+        return 0;
+    const CheatEntry* pxBase = &s_xCheatRegistry[0];
+    const CheatEntry* const pxLast = pxBase + (uSize - 1);
+    for (u32 uCount = uSize; uCount > 1;)
+    {
+        const u32 uHalf = uCount / 2;
+        pxBase = pxBase[uHalf].uKey < uKey ? pxBase + uHalf : pxBase;
+        uCount -= uHalf;
+    }
+    const CheatEntry* pxEntry = pxBase->uKey < uKey && pxBase != pxLast ? pxBase + 1 : pxBase;
+    return static_cast<u8>((pxEntry->uKey == uKey) & *pxEntry->pbValue);
 }
 
 void Talmor_Cheat_System::SetCheat(u32 uKey, u8 ucValue)
@@ -188,25 +209,24 @@ void Talmor_Cheat_System::KillAllEnemies()
 
 void Talmor_Cheat_System::Shutdown()
 {
-    Kelto_Collection_Vector<CheatEntry>& rxRegistry = CheatRegistry();
-    for (u32 u = 0; u < rxRegistry.GetSize(); ++u)
+    for (u32 u = 0; u < s_xCheatRegistry.GetSize(); ++u)
     {
-        CheatEntry& rxEntry = rxRegistry[u];
+        CheatEntry& rxEntry = s_xCheatRegistry[u];
         // The variable goes first: a console line typed before the level reset would otherwise
         // write the freed byte. A variable of that name bound elsewhere is not the cheat's.
         Kelto_CommandConsole::Var* pxVar =
-            Kelto_CommandConsole::IsInitialised() ? Kelto_CommandConsole::FindVar(rxEntry.awszName) : nullptr;
+            Kelto_CommandConsole::IsInitialised() ? Kelto_CommandConsole::FindVar(rxEntry.pwszName) : nullptr;
         if (pxVar && pxVar->m_xData.uPtrVal.pb == rxEntry.pbValue)
-            Kelto_CommandConsole::RemoveVar(rxEntry.awszName, false);
+            Kelto_CommandConsole::RemoveVar(rxEntry.pwszName, false);
         delete rxEntry.pbValue;
-        rxEntry.pbValue = nullptr;
+        delete[] rxEntry.pwszName;
     }
-    rxRegistry.Destroy();
+    s_xCheatRegistry.Destroy();
 }
 
-u32 Talmor_Cheat_System::GetNumCheats() { return CheatRegistry().GetSize(); }
-u32 Talmor_Cheat_System::GetCapacity() { return CheatRegistry().GetCapacity(); }
+u32 Talmor_Cheat_System::GetNumCheats() { return s_xCheatRegistry.GetSize(); }
+u32 Talmor_Cheat_System::GetCapacity() { return s_xCheatRegistry.GetCapacity(); }
 u32 Talmor_Cheat_System::GetKeyAt(u32 uIndex)
 {
-    return uIndex < CheatRegistry().GetSize() ? CheatRegistry()[uIndex].uKey : 0;
+    return uIndex < s_xCheatRegistry.GetSize() ? s_xCheatRegistry[uIndex].uKey : 0;
 }
