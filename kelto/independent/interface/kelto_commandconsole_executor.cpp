@@ -322,9 +322,14 @@ void Kelto_CommandConsole::Update()
             if (s.pxIO && s.pxIO->CanRaise())
                 Raise(false, false);
         }
-        // Waiting for the input system's line editing of typed characters:
-        // Kelto_Input::EditString() on the input line with OnSpecialKey as the filter (this
-        // server's platform reports no typed characters).
+        else
+        {
+            // This frame's typed characters edit the input line (this server's platform types none).
+            u32 uTyped = 0;
+            const Kelto_UnicodeChar* pwcTyped = Platform_GetTypedCharactersHook(&uTyped);
+            Kelto_Input::EditString(s.awcInputLine, KELTO_COMMAND_CONSOLE_LINE_LENGTH, &s.uCursor, &OnSpecialKey,
+                                    reinterpret_cast<const u16*>(pwcTyped), pwcTyped ? uTyped : 0);
+        }
     }
     else if (s.bEnabled && Project_IsToggleKeyPressed() && Project_OnOpen())
     {
