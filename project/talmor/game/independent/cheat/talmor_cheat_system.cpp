@@ -87,6 +87,9 @@ Kelto_UnicodeChar* CopyCheatName(const Kelto_UnicodeChar* wszName)
 
 void Talmor_Cheat_System::Initialise()
 {
+    // A game that ended without its shutdown leaves nothing behind for this one.
+    if (s_xCheatRegistry.GetSize() != 0)
+        Shutdown();
     s_xCheatRegistry.Reserve(uMAX_CHEATS);
     for (u32 u = 0; u < uNUM_GAME_CHEATS; ++u)
         RegisterCheat(s_auCheatKeys[u], s_awszGAME_CHEAT_NAMES[u], 0);

@@ -114,6 +114,21 @@ TEST_F(CheatSystemTest, EveryGameRegistersTheEightCheatsOffAndTheyGoWithIt)
     }
 }
 
+TEST_F(CheatSystemTest, AGameThatStartsWithoutTheLastOnesShutdownStartsWithEveryCheatOff)
+{
+    Talmor_Cheat_System::Initialise();
+    Talmor_Cheat_System::SetCheat(Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE, 1);
+    // The next game's level reset takes the variables; its loading registers the cheats again.
+    Kelto_CommandConsole::ResetForLevel();
+    Kelto_TestAssertCapture xReports;
+    Talmor_Cheat_System::Initialise();
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    EXPECT_EQ(Talmor_Cheat_System::GetNumCheats(), 8u);
+    EXPECT_EQ(Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE), 0);
+    EXPECT_TRUE(CheatLine(u"Cheat.Player.Invisible 1"));
+    EXPECT_EQ(Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE), 1);
+}
+
 TEST_F(CheatSystemTest, RefusedRegistrationsReportAndLeaveTheRegistryAsItWas)
 {
     Talmor_Cheat_System::Initialise();
