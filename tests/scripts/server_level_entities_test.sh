@@ -327,12 +327,16 @@ done
 # The level loads the texture its particle templates name before them.
 grep -qF "Required PFX texture" <<< "$LOAD_REPORTS" && fail "a particle template's texture was not loaded: $LOAD_REPORTS"
 # The full-screen templates: "Haze" holds a Brightness And Contrast block of a version the reader
-# refuses and a block of the game's type 1000, which the game does not make yet (each said once).
-for report in "Kelto_FSFX_Component_BrightnessAndContrast version not supported. Skipping" \
-    "Create rule not set for type 1000 in Kelto_FSFX_Component::CreateOfType" \
-    "FSFX Component type 1000 not recognised in template 'Haze'. Skipping block"; do
-    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a full-screen template block was not reported ($report): $LOAD_REPORTS"
-done
+# refuses, then the game's displacement map and stencil blocks, which read without a report; the
+# "NewMap" template's displacement map of version 2 is refused once, and the stencil blocks around
+# it read in step.
+grep -qxF "Kelto_FSFX_Component_BrightnessAndContrast version not supported. Skipping" <<< "$LOAD_REPORTS" ||
+    fail "a full-screen template block was not reported: $LOAD_REPORTS"
+count="$(grep -cxF "Talmor_FSFX_Component_DisplacementMap version not supported. Skipping." <<< "$LOAD_REPORTS")"
+[ "$count" = 1 ] || fail "the refused displacement map was reported $count times: $LOAD_REPORTS"
+grep -qE "Talmor_FSFX_Component|type 100[01]|template '(Haze|NewMap)'" <<< \
+    "$(grep -vxF "Talmor_FSFX_Component_DisplacementMap version not supported. Skipping." <<< "$LOAD_REPORTS")" &&
+    fail "the game's full-screen-effect blocks were reported: $LOAD_REPORTS"
 # The off-step full-screen-effect template: its refused Gamma block and its Noise block that reads
 # less than its size are reported once each, and its entity after it (12100) is made above.
 for report in "Kelto_FSFX_Component_Gamma version not supported. Skipping" \
@@ -387,7 +391,7 @@ GUI_REPORTS="$(grep -aE "GUIMenu|UIAN|UIAU|[Ss]equence|[Aa]nimator" <<< "$LOAD_R
 # Its menu page chunk holds the page's header and no page: the page's first block is cut short.
 [ "$(grep -cxF "GUI Menu ROOT: the block is cut short (4 bytes wanted, 0 left)" <<< "$LOAD_REPORTS")" -eq 1 ] ||
     fail "the menu page chunk without a page was not reported exactly once: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 59 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 58 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

@@ -193,8 +193,19 @@ inline void Talmor_LevelData_WriteEffectTemplateChunk(Kelto_Chunk_Stream& s, u32
     s.EndChunk();
 }
 
-// A full-screen-effect template of the version (1 to 4) with a block of a known type and one of
-// the game's; iPayloadBytes replaces the first block's stored size when it is not negative.
+// The game's displacement-map block (type 1000, version 1): no texture (hash 0), a parameter and
+// the texture's name, which the reader discards.
+inline void Talmor_LevelData_WriteFSFXDisplacementMapBlock(Kelto_Chunk_Stream& s, const char* szTexture)
+{
+    const u32 uLength = (u32)std::strlen(szTexture);
+    const s32 iNameBytes = (s32)(4 * ((uLength + 1 + 3) / 4));
+    s << 1000 << 1 << 8 + iNameBytes << 7 << 0u << 0.25f;
+    Talmor_LevelData_WriteEffectString(s, szTexture);
+}
+
+// A full-screen-effect template of the version (1 to 4) with a block of a known type and the
+// game's two (a displacement map and the stencil flags); iPayloadBytes replaces the first block's
+// stored size when it is not negative.
 inline void Talmor_LevelData_WriteFSFXChunk(Kelto_Chunk_Stream& s, u32 v, u32 uHash, const char* szName,
                                             s32 iPayloadBytes = -1)
 {
@@ -213,9 +224,10 @@ inline void Talmor_LevelData_WriteFSFXChunk(Kelto_Chunk_Stream& s, u32 v, u32 uH
         s.EndChunk();
         return;
     }
-    s << 2;
+    s << 3;
     s << 1 << 2 << 8 << 0 << 1.0f << 2.0f;
-    s << 1000 << 1 << 4 << 7 << 3u;
+    Talmor_LevelData_WriteFSFXDisplacementMapBlock(s, "HazeMap.tga");
+    s << 1001 << 1 << 8 << 7 << 1u << 0u;
     s.WriteAlignmentPadding();
     s.EndChunk();
 }
@@ -274,11 +286,30 @@ inline void Talmor_LevelData_WriteOffStepFSFXChunk(Kelto_Chunk_Stream& s)
     s.EndChunk();
 }
 
+// A template whose game blocks come around a displacement map of a version the reader refuses
+// (2, 40 bytes, skipped by its size): the stencil block before and after it read in step.
+static const u32 TALMOR_LEVELDATA_NEWMAP_FSFX_HASH = 0x51A7B16Cu;
+inline void Talmor_LevelData_WriteNewDisplacementMapFSFXChunk(Kelto_Chunk_Stream& s)
+{
+    s.BeginChunk(KELTO_CHUNK_ID('F', 'S', 'X', '2'), 4, 0);
+    s << TALMOR_LEVELDATA_NEWMAP_FSFX_HASH;
+    Talmor_LevelData_WriteEffectString(s, "NewMap");
+    s << 5 << true << 0.0f << 0.0f << 1.0f << 1.0f;
+    s << 3;
+    s << 1001 << 1 << 8 << 127u << 1u << 1u;
+    s << 1000 << 2 << 40 << 127u;
+    for (u32 u = 0; u < 10; ++u)
+        s << 0x5A5A5A5Au;
+    s << 1001 << 1 << 8 << 127u << 3u << 2u;
+    s.EndChunk();
+}
+
 // One report each: "This chunk version (17) is no longer supported outside tools", "Naughty
 // naughty, you've been playing with trails before they were officially released",
 // "Unexpected chunk version found." and "FSFX template 'Broken': component payload of 4096
 // bytes does not fit the 0 bytes left"; then the Gamma version and Noise size reports of the
-// off-step template.
+// off-step template and the displacement map's "Talmor_FSFX_Component_DisplacementMap version not
+// supported. Skipping.".
 inline void Talmor_LevelData_WriteDamagedEffectChunks(Kelto_Chunk_Stream& s)
 {
     Talmor_LevelData_WriteParticleTemplateChunk(s, 17, TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH + 0x20u, 0x1u, 0.75f,
@@ -288,6 +319,7 @@ inline void Talmor_LevelData_WriteDamagedEffectChunks(Kelto_Chunk_Stream& s)
     Talmor_LevelData_WriteOverrideChunk(s, KELTO_CHUNK_ID('A', 'P', 'F', 'O'), 3, 3);
     Talmor_LevelData_WriteFSFXChunk(s, 1, TALMOR_LEVELDATA_FSFX_TEMPLATE_HASH + 0x20u, "Broken", 4096);
     Talmor_LevelData_WriteOffStepFSFXChunk(s);
+    Talmor_LevelData_WriteNewDisplacementMapFSFXChunk(s);
 }
 
 #endif

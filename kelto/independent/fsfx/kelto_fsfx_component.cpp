@@ -115,8 +115,6 @@ private:
     u32 m_uSize;
     u32 m_uBeyond = 0;
 };
-
-Kelto_FSFX_EngineComponentFactory::ProjectHook s_pfnProjectHook = nullptr;
 } // namespace
 
 Kelto_FSFX_Component_Engine::Kelto_FSFX_Component_Engine(const TypeInfo& rxInfo)
@@ -341,8 +339,8 @@ void Kelto_FSFX_Component_Engine::ResolveTexture()
 std::unique_ptr<Kelto_FSFX_Component> Kelto_FSFX_EngineComponentFactory::CreateOfType(s32 iType)
 {
     Kelto_FSFX_Component* pxNewComponent = Kelto_FSFX_Component_Engine::Create(iType);
-    if (!pxNewComponent && s_pfnProjectHook)
-        pxNewComponent = s_pfnProjectHook(iType);
+    if (!pxNewComponent)
+        pxNewComponent = Kelto_FSFX_Component::Project_CreateOfType(iType);
     KELTO_ASSERTF(pxNewComponent, "Create rule not set for type %d in Kelto_FSFX_Component::CreateOfType", iType);
     return std::unique_ptr<Kelto_FSFX_Component>(pxNewComponent);
 }
@@ -353,4 +351,3 @@ Kelto_FSFX_EngineComponentFactory& Kelto_FSFX_EngineComponentFactory::GetEngineF
     return s_xFactory;
 }
 
-void Kelto_FSFX_EngineComponentFactory::SetProjectHook(ProjectHook pfnHook) { s_pfnProjectHook = pfnHook; }

@@ -89,18 +89,15 @@ private:
     u32 m_uTextureHash;
 };
 
-// Makes the engine's types and hands the others to the game's hook; installed as the
+// Makes the engine's types and hands the others to the game's hook
+// (Kelto_FSFX_Component::Project_CreateOfType); installed as the
 // template reader's factory by the full-screen-effect system.
 class Kelto_FSFX_EngineComponentFactory : public Kelto_FSFX_ComponentFactory
 {
 public:
-    typedef Kelto_FSFX_Component* (*ProjectHook)(s32 iType);
-
     std::unique_ptr<Kelto_FSFX_Component> CreateOfType(s32 iType) override;
 
     static Kelto_FSFX_EngineComponentFactory& GetEngineFactory();
-    // The game's component hook, null for none.
-    static void SetProjectHook(ProjectHook pfnHook);
 };
 
 #endif

@@ -14,8 +14,10 @@ const u32 BLOCK_HEADER_BYTES = 16;
 std::unique_ptr<Kelto_FSFX_Component> Kelto_FSFX_Component::CreateOfType(s32 iType)
 {
     // The full-screen-effect system installs its component factory when it starts; before that
-    // (a tool reading level data alone) no component is made.
-    return s_pxFactory ? s_pxFactory->CreateOfType(iType) : nullptr;
+    // (a tool reading level data alone) only the game's own types are made.
+    if (s_pxFactory)
+        return s_pxFactory->CreateOfType(iType);
+    return std::unique_ptr<Kelto_FSFX_Component>(Project_CreateOfType(iType));
 }
 
 bool Kelto_FSFX_Component::IsKnownType(s32 iType)

@@ -51,6 +51,9 @@ public:
 
     // A new component of the type number, null when the number has none.
     static std::unique_ptr<Kelto_FSFX_Component> CreateOfType(s32 iType);
+    // Project hook: a new component of one of the game's type numbers, null for any other (the
+    // caller owns it).
+    static Kelto_FSFX_Component* Project_CreateOfType(s32 iType);
     // The type numbers that name a component (the engine's and the game's).
     static bool IsKnownType(s32 iType);
 };

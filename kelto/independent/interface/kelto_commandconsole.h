@@ -160,6 +160,7 @@ public:
     static void SetBorder(float fBorder);
     static void SetBackgroundTexture(int iTexture);
     static void SetBackgroundColour(u32 uColour);
+    static void SetTextColour(u32 uColour);
     static bool SetFont(int iFont);
     static void SetFontByName(const char* szName);
     static float GetHeight();
@@ -171,6 +172,12 @@ public:
     // Project hook of the command "Quit": asks the application to quit; the
     // command goes on (prints "Bye!") only when it agrees.
     static bool Project_Quit();
+    // Project hooks of the console's toggle. True: the console may close (raise) its input line.
+    static bool Project_CanClose();
+    // The console opens (drops down) only when this answers true; the game sets its colours here.
+    static bool Project_OnOpen();
+    // True when this frame's typed characters hold the console's toggle key.
+    static bool Project_IsToggleKeyPressed();
 
 private:
     static void RegisterBuiltIns();

@@ -317,15 +317,30 @@ void Kelto_CommandConsole::Update()
     {
         if (s.pxIO && s.pxIO->HasKeyInput())
             s.pxIO->ProcessKeyInput(OnKeyCode);
-        // Waiting for the frontend: otherwise, when
-        // Kelto_CommandConsole::Project_IsToggleKeyPressed() and the display CanRaise,
-        // Raise(false, false); else the input system's line editing (EditString) on the
-        // input line with this frame's typed characters and OnSpecialKey as the filter.
+        else if (Project_IsToggleKeyPressed())
+        {
+            if (s.pxIO && s.pxIO->CanRaise())
+                Raise(false, false);
+        }
+        else
+        {
+            // This frame's typed characters edit the input line (this server's platform types none).
+            u32 uTyped = 0;
+            const Kelto_UnicodeChar* pwcTyped = Platform_GetTypedCharactersHook(&uTyped);
+            Kelto_Input::EditString(s.awcInputLine, KELTO_COMMAND_CONSOLE_LINE_LENGTH, &s.uCursor, &OnSpecialKey,
+                                    reinterpret_cast<const u16*>(pwcTyped), pwcTyped ? uTyped : 0);
+        }
     }
-    // Waiting for the project's console hooks: while up, when enabled and
-    // Project_IsToggleKeyPressed() and Project_OnDropDown() agree: deactivate the
-    // debug-variable system, then, still up and enabled, push the console control map
-    // as the control manager's override, lower the console and clear the recent-line timers.
+    else if (s.bEnabled && Project_IsToggleKeyPressed() && Project_OnOpen())
+    {
+        Kelto_DebugVariableSystem::Deactivate();
+        if (!s.bDown && s.bEnabled)
+        {
+            Kelto_ControlManager::PushOverride(&s_xConsoleControlMap);
+            Lower();
+            s.uNumRecentLineTimers = 0;
+        }
+    }
     UpdateRecentLineTimers();
     Kelto_DebugVariableSystem::Update();
     if (s.pxIO)
@@ -409,10 +424,12 @@ bool Kelto_CommandConsole::Raise(bool bForce, bool bInstant)
     KELTO_ASSERT(s.bDown, "");
     if (!s.pxIO || !s.pxIO->CanRaise())
         return false;
-    // Waiting for the frontend: Project_MayRaise() may refuse; then false unless
-    // bForce, which reports "Console being forced up but project code tried to
-    // suppress event." and goes on.
-    (void)bForce;
+    if (!Project_CanClose())
+    {
+        if (!bForce)
+            return false;
+        KELTO_ASSERT(false, "Console being forced up but project code tried to suppress event.");
+    }
     s.bDown = false;
     s.pxIO->SetDown(false, bInstant);
     s.iCurHistoryEntry = -1;
@@ -803,6 +820,12 @@ void Kelto_CommandConsole::SetBackgroundColour(u32 uColour)
 {
     if (GetState().pxIO)
         GetState().pxIO->SetBackgroundColour(uColour);
+}
+
+void Kelto_CommandConsole::SetTextColour(u32 uColour)
+{
+    if (GetState().pxIO)
+        GetState().pxIO->SetTextColour(uColour);
 }
 
 bool Kelto_CommandConsole::SetFont(int iFont)

@@ -78,6 +78,7 @@ public:
     // Index, from the oldest ring line, of the top line of the view.
     virtual u32 GetFirstLineToDisplay() { return 0; }
     virtual void SetFirstLineToDisplay(u32 uLine) { (void)uLine; }
+    virtual void SetTextColour(u32 uColour) { (void)uColour; }
 };
 
 // The platform project's display, created by the console's Initialise.

@@ -364,9 +364,10 @@ void Kelto_DebugVariableSystem::Update()
     }
     if (!s.bActive)
     {
-        // Waiting for the frontend: Activate() when
-        // Kelto_DebugVariableSystem::Project_IsToggleRequested() asks for the tree.
-        return;
+        if (Project_ShouldOpen())
+            Activate();
+        if (!s.bActive)
+            return;
     }
     if (!s.xControlMap.IsActive() ||
         (s.xControlMap.GetNumberOfMappings() > KEYMAP_EXIT && s.xControlMap.GetValue(KEYMAP_EXIT) != 0.0f))

@@ -86,6 +86,8 @@ public:
     static const Kelto_UnicodeChar* GetSelectedPath();
     static Item* GetFirstItem();
     static void Update();
+    // Project hook, asked each frame while the browser is closed: true opens it.
+    static bool Project_ShouldOpen();
     static void HandlePointerRequests();
     static Item* FindItem(const Kelto_UnicodeChar* wszPath);
     static Item* FindItemByHash(u32 uHashID);

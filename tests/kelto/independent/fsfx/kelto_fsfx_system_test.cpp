@@ -133,7 +133,6 @@ protected:
         Kelto_FSFX_System::Shutdown();
         Kelto_Resource_System::DestroyResourceBank(uBANK_A);
         Kelto_Resource_System::DestroyResourceBank(uBANK_B);
-        Kelto_FSFX_EngineComponentFactory::SetProjectHook(nullptr);
         Kelto_FSFX_ComponentFactory::Install(nullptr);
         Kelto_Texture_Management::Shutdown();
     }
@@ -270,12 +269,15 @@ TEST_F(FSFXTest, AComponentNeverReadsIntoTheNextBlock)
 
 TEST_F(FSFXTest, CreationCloningAndThePlatformMask)
 {
-    Kelto_FSFX_EngineComponentFactory::SetProjectHook([](s32) -> Kelto_FSFX_Component* { return nullptr; });
     {
         Kelto_TestAssertCapture xReports;
         EXPECT_EQ(Kelto_FSFX_Component::CreateOfType(3), nullptr);
         EXPECT_TRUE(xReports.Has("Create rule not set for type 3 in Kelto_FSFX_Component::CreateOfType"));
     }
+    // The game's numbers go to its hook.
+    std::unique_ptr<Kelto_FSFX_Component> px1000 = Kelto_FSFX_Component::CreateOfType(1000);
+    ASSERT_TRUE(px1000);
+    EXPECT_EQ(px1000->GetType(), 1000);
     std::unique_ptr<Kelto_FSFX_Component> px17 = Kelto_FSFX_Component::CreateOfType(17);
     ASSERT_TRUE(px17);
     EXPECT_STREQ(px17->GetName(), "Colour Correction");

@@ -106,6 +106,8 @@ public:
     }
     u32 GetFirstLineToDisplay() override { return m_uFirstLine; }
     void SetFirstLineToDisplay(u32 uLine) override { m_uFirstLine = uLine; }
+    void SetBackgroundColour(u32 uColour) override { m_uBackgroundColour = uColour; }
+    void SetTextColour(u32 uColour) override { m_uTextColour = uColour; }
 
     // Lines shown since the last call.
     std::vector<std::string> TakeLines()
@@ -125,6 +127,8 @@ public:
     float m_fBorder = 0.25f;
     int m_iFont = -1;
     u32 m_uFirstLine = 0;
+    u32 m_uBackgroundColour = 0;
+    u32 m_uTextColour = 0;
     u32 m_uResets = 0;
     u32 m_uUpdates = 0;
     u32 m_uRenders = 0;

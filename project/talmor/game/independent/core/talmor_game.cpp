@@ -1,4 +1,6 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
+
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
 
@@ -412,9 +414,10 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
     {
         s.bLevelLoadFailed = false;
         Talmor_Core::ResetForLevel();
+        // The level reset took the last game's cheat variables; every game starts with all off.
+        Talmor_Cheat_System::Initialise();
         if (Kelto_Network::IsServer())
             Talmor_Server::HoldLoadoutConfirmations(false);
-        // Waiting for the cheats: Talmor_Cheat_System::Reset().
         Kelto_Network::SetGameRunning(false);
         // Waiting for the asynchronous loader's hold and loading-screen settings: hold after
         // load in single player (Kelto_AsyncLoader::SetHoldAfterLoad), no loading-screen page.

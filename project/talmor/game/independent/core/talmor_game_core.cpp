@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "kelto/independent/camera/kelto_camera.h"
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
@@ -193,7 +194,7 @@ const GameStep g_axUpdateSteps[] = {
     {"Update MP game msg system", "Talmor_Multiplayer_GameMessageSystem::Update", AT_END, nullptr, 70,
      &Talmor_Multiplayer_GameMessageSystem::Update},
     {"Update MP game", "Talmor_Multiplayer_Game::Update", AT_END, nullptr, 70, &Talmor_Multiplayer_Game::Update},
-    {"Update Cheats", "Talmor_Cheat_System::Update", AFTER, "Entity Update", 70, &WaitingStep},
+    {"Update Cheats", "Talmor_Cheat_System::Update", AFTER, "Entity Update", 70, &Talmor_Cheat_System::Update},
     {"Update Game Time Scale", "UpdateGameTimeScale", AT_END, nullptr, 70, &Talmor_Game_Core::UpdateGameTimeScale},
     {"Update Reward System", "Talmor_Rewards_System::Update", AT_END, nullptr, 70, &WaitingStep},
 };
@@ -216,7 +217,7 @@ const GameStep g_axRenderSteps[] = {
     {"Render Player Awareness Meter", "Talmor_Player::RenderPlayerAwarenessMeter", AFTER,
      "SpecialFX render post-tonemap", 28, &WaitingStep},
     {"Render Player coordinates", "Talmor_Player::RenderPlayerCoordinates", AFTER, "GUI Menu Render", 28,
-     &WaitingStep},
+     &Talmor_Player::RenderPlayerCoordinates},
     {"Update Non-Rendering Actors", "Talmor_Game_Core::UpdateActorAnimations", BEFORE, "End Frame", 28,
      &Talmor_Game_Core::UpdateActorAnimations},
 };
@@ -796,7 +797,7 @@ void Talmor_Game_Core::Shutdown()
     Kelto_PFX_Group::ReleaseGroups();
     delete s.pxLocalPlayer;
     s.pxLocalPlayer = nullptr;
-    // Waiting for the cheats: their deletion, Talmor_Cheat_System::Shutdown().
+    Talmor_Cheat_System::Shutdown();
     Talmor_Core::ResetForLevel();
     // The level's actors and their moves are gone: what the moves shared goes with them.
     Talmor_Moves_FreeSharedData();
@@ -822,7 +823,7 @@ void Talmor_Game_Core::Shutdown()
         Kelto_SinglePlayerStats::EndGame();
     Talmor_Multiplayer_GameMessageSystem::Shutdown();
     Talmor_MeshRenderEffect::ShutdownSystem();
-    // Waiting for the cheats: the end of the lobby's player slots, Talmor_Cheat_System.
+    // Waiting for the lobby frontend: the end of the lobby's 75 player slots.
     Talmor_Server::FreeInitialisationList();
     if (s.bActive)
         SetupFrameSequences(false);

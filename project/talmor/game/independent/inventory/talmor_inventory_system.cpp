@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -256,6 +257,5 @@ bool Talmor_Inventory_System::HasInfiniteAmmo() const
 {
     if (!IsPlayerControlled())
         return false;
-    // Waiting for the cheats: Talmor_Cheat_System::IsCheatOn() of "Cheat.Player.InfiniteAmmo".
-    return false;
+    return Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_PLAYER_INFINITEAMMO) != 0;
 }

@@ -10,6 +10,8 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
 
 #include <cmath>
 #include <cstring>
@@ -606,4 +608,14 @@ void Talmor_Player::RegisterConsoleItems()
     Kelto_CommandConsole::AddVar_Bool(u"Player.ShowCam", &c.bShowCam);
     Kelto_CommandConsole::AddVar_Bool(u"Player.RenderPlayerLightValue", &c.bRenderPlayerLightValue);
     Kelto_CommandConsole::AddVar_Float(u"Player.PlayerLightValuePower", &c.fPlayerLightValuePower, 0.0f, 100.0f);
+}
+
+void Talmor_Player::RenderPlayerCoordinates()
+{
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    Talmor_ClientEntity_Actor* pxActor = pxPlayer ? Talmor_ClientEntity_Actor::FindByGUID(pxPlayer->GetActorGuid()) : nullptr;
+    if (!pxActor || !Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_PLAYER_SHOWCOORDINATES))
+        return;
+    const Kelto_Vector_3& xPosition = pxActor->GetPosition();
+    Kelto_DebugText_Printf(4, 3, 0xFFFFFFFFu, 0, "Pos: x:%0.2f , y:%0.2f, z:%0.2f", xPosition.x, xPosition.y, xPosition.z);
 }

@@ -127,6 +127,9 @@ public:
     bool GetActorDead(bool& rbDead) const;
 
     static void RegisterConsoleItems();
+    // The render step that prints the local player's actor position while
+    // "Cheat.Player.ShowCoordinates" is on (debug text only).
+    static void RenderPlayerCoordinates();
     static bool IsFlyCam();
     // The game's value provider: the player values; false for any other hash or without a
     // local player.

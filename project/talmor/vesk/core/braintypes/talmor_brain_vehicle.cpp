@@ -1,4 +1,5 @@
 #include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -19,8 +20,6 @@
 #include "project/vesk/knowledge/vesk_sensetypes.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
-
-Talmor_Brain_Vehicle::CheatQuery Talmor_Brain_Vehicle::s_pfnInvisibleCheat = nullptr;
 
 namespace
 {
@@ -166,11 +165,15 @@ Talmor_ServerEntity_Vehicle* Talmor_Brain_Vehicle::GetOwnerVehicle() const
 
 u32 Talmor_Brain_Vehicle::Visible(u32 uTarget) const
 {
-    if (uTarget == uNO_GUID || !s_pfnInvisibleCheat)
+    if (uTarget == uNO_GUID || !IsPlayerInvisibleCheatOn())
         return uTarget;
-    // Waiting for the cheats: Talmor_Cheat_System::IsCheatOn() of "Cheat.Player.Invisible" answers through the query.
     const Talmor_ServerEntity_ShootAt* pxMarker = Talmor_ServerEntity_ShootAt::FindByGUID(uTarget);
-    return pxMarker && pxMarker->GetShootAtPlayer() && s_pfnInvisibleCheat() ? uNO_GUID : uTarget;
+    return pxMarker && pxMarker->GetShootAtPlayer() ? uNO_GUID : uTarget;
+}
+
+bool Talmor_Brain_Vehicle::IsPlayerInvisibleCheatOn()
+{
+    return Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE) != 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -79,10 +79,7 @@ public:
     const Talmor_ObstacleSet_Vehicle& GetObstacleSet() const { return m_xObstacleSet; }
 
     // Whether "Cheat.Player.Invisible" is on.
-    typedef bool (*CheatQuery)();
-    // Null: the cheat is off.
-    static void SetInvisibleCheatQuery(CheatQuery pfnQuery) { s_pfnInvisibleCheat = pfnQuery; }
-    static bool IsPlayerInvisibleCheatOn() { return s_pfnInvisibleCheat && s_pfnInvisibleCheat(); }
+    static bool IsPlayerInvisibleCheatOn();
 
 private:
     u32 Visible(u32 uTarget) const;
@@ -98,8 +95,6 @@ private:
     f32 m_fBurstMaxPause;
     f32 m_fAngularVelocity;
     Talmor_ObstacleSet_Vehicle m_xObstacleSet;
-
-    static CheatQuery s_pfnInvisibleCheat;
 };
 
 // The vehicle's view of its brain (Talmor_VehicleBrainView), over the brain the vehicle's

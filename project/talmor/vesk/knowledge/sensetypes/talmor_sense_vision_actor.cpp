@@ -1,4 +1,5 @@
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 
 #include <cmath>
 #include <cstdio>
@@ -98,8 +99,8 @@ Talmor_VisionTargetData Talmor_Sense_Vision_Actor::BuildTargetData(const Talmor_
     if (xActor.IsPlayer())
     {
         x.m_uFlags |= Talmor_VisionTargetData::VISION_TARGET_PLAYER;
-        // Waiting for the cheats: Talmor_Cheat_System::IsCheatOn(uCHEAT_PLAYER_INVISIBLE) sets
-        // VISION_TARGET_INVISIBLE; until then no player is invisible.
+        if (Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE))
+            x.m_uFlags |= Talmor_VisionTargetData::VISION_TARGET_INVISIBLE;
         x.m_fLightLevel = xActor.GetLightLevel();
         x.m_uPlayerInfoGUID = xActor.GetPlayerInfoGuid();
     }

@@ -57,7 +57,6 @@ public:
     static constexpr f32 fDEBUG_TEXT_RANGE = 999.0f;
     static constexpr u32 uLOS_COLLISION_FLAGS = 0x8008;
     static constexpr u32 uREWARD_SIGHTED = 0x88DE0FD1;
-    static constexpr u32 uCHEAT_PLAYER_INVISIBLE = 0xB902289B;
     static constexpr u32 uADD_KNOWLEDGE_BYTES = 16;
     static constexpr u32 uREMOVE_KNOWLEDGE_BYTES = 12;
 

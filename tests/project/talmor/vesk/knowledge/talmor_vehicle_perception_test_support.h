@@ -109,7 +109,6 @@ protected:
     void TearDown() override
     {
         Talmor_VehiclePerception_World::Set(nullptr);
-        Talmor_Brain_Vehicle::SetInvisibleCheatQuery(nullptr);
         Vesk_Knowledge_System::SetStorageLimit(0);
         GameNodeFixture::TearDown();
     }

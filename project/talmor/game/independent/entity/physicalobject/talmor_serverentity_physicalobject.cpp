@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 
 #include <cstring>
 
@@ -32,7 +33,6 @@
 namespace
 {
 Talmor_ServerEntity_PhysicalObject::DamageActorLookup s_pfnDamageActorLookup = nullptr;
-Talmor_ServerEntity_PhysicalObject::ImmunityTest s_pfnImmunityTest = nullptr;
 
 u32 ReadU32At(const u8* pucData, u32 uOffset)
 {
@@ -51,8 +51,6 @@ Talmor_PhysicalObject_DamageActor* Talmor_ServerEntity_PhysicalObject::FindDamag
 {
     return s_pfnDamageActorLookup ? s_pfnDamageActorLookup(uGuid) : nullptr;
 }
-
-void Talmor_ServerEntity_PhysicalObject::SetImmunityTest(ImmunityTest pfnTest) { s_pfnImmunityTest = pfnTest; }
 
 Talmor_ServerEntity_PhysicalObject::Talmor_ServerEntity_PhysicalObject(u16 usClassification, u32 uGuid,
                                                                        bool bMostDerived)
@@ -382,10 +380,9 @@ bool Talmor_ServerEntity_PhysicalObject::IsImmune()
         if (pxPlayer && pxPlayer->IsBulletCameraActive())
             return true;
     }
-    // Waiting for the cheats: the test installed with SetImmunityTest stands for Talmor_Cheats::IsEnabled()
-    // of "Cheat.Player.ImmunityToDamage" with IsPlayerControlled and of "Cheat.AI.ImmunityToDamage" with
-    // IsAIControlled.
-    return s_pfnImmunityTest && s_pfnImmunityTest(*this);
+    // Objects that are no actors are controlled by nobody: the two cheats protect actors only.
+    return (IsPlayerControlled() && Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_PLAYER_IMMUNITYTODAMAGE)) ||
+           (IsAIControlled() && Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_AI_IMMUNITYTODAMAGE));
 }
 
 void Talmor_ServerEntity_PhysicalObject::ApplyDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill,

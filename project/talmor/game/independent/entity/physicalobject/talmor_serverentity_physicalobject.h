@@ -68,9 +68,6 @@ public:
     static void SetDamageActorLookup(DamageActorLookup pfnLookup);
     // The server actor with a GUID through that lookup; null when there is none.
     static Talmor_PhysicalObject_DamageActor* FindDamageActor(u32 uGuid);
-    // The damage cheats that make an object immune.
-    typedef bool (*ImmunityTest)(const Talmor_ServerEntity_PhysicalObject& xObject);
-    static void SetImmunityTest(ImmunityTest pfnTest);
 
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void Update() override;

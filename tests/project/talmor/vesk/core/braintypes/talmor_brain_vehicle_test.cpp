@@ -16,6 +16,7 @@
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "tests/project/talmor/vesk/behaviour/talmor_bt_test_support.h"
+#include "tests/support/talmor_test_cheats.h"
 
 namespace
 {
@@ -47,9 +48,6 @@ public:
 typedef VehicleTestMovement<1, 64> TankTestMovement;
 typedef VehicleTestMovement<2, 8> TruckTestMovement;
 
-bool s_bVehicleCheatOn = false;
-bool VehicleCheatQuery() { return s_bVehicleCheatOn; }
-
 class VehicleBrainTest : public talmor_bt_test::GameNodeFixture
 {
 protected:
@@ -60,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        Talmor_Brain_Vehicle::SetInvisibleCheatQuery(nullptr);
         GameNodeFixture::TearDown();
     }
     static void Shoot(Vesk_Brain& rxBrain, const std::vector<u8>& auData)
@@ -231,12 +228,13 @@ TEST_F(VehicleBrainTest, AMarkerAimingAtPlayersIsNoTargetWhilePlayersAreInvisibl
     VehicleBrainUnderTest xBrain(&m_xOwner);
     Shoot(xBrain, Kelto_TestBytes().U32(6301).U8(1).Get());
     Shoot(xBrain, Kelto_TestBytes().U32(6302).U8(0).Get());
-    EXPECT_EQ(xBrain.GetPrimaryShootAtTarget(), 6301u) << "no cheat system: the cheat is off";
-    Talmor_Brain_Vehicle::SetInvisibleCheatQuery(&VehicleCheatQuery);
-    s_bVehicleCheatOn = true;
+    EXPECT_EQ(xBrain.GetPrimaryShootAtTarget(), 6301u) << "outside a game no cheat is on";
+    Talmor_TestCheats xCheats;
+    EXPECT_EQ(xBrain.GetPrimaryShootAtTarget(), 6301u) << "every cheat starts off";
+    Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE, true);
     EXPECT_EQ(xBrain.GetPrimaryShootAtTarget(), KELTO_GUID_UNREGISTERED);
     EXPECT_EQ(xBrain.GetSecondaryShootAtTarget(), 6302u) << "a marker that does not aim at the players";
-    s_bVehicleCheatOn = false;
+    Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE, false);
     EXPECT_EQ(xBrain.GetPrimaryShootAtTarget(), 6301u);
 }
 

@@ -10,6 +10,7 @@
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system_vehicle.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/project/talmor/vesk/knowledge/talmor_vehicle_perception_test_support.h"
+#include "tests/support/talmor_test_cheats.h"
 
 namespace
 {
@@ -220,7 +221,8 @@ TEST_F(VehicleVisionTest, ARecordNotRefreshedForTheMemoryTimeIsForgotten)
     pxPlayer->BecomePlayer(1001);
     m_pxSystem->Update(0.5f);
     ASSERT_NE(m_pxVision->FindSeen(7002), nullptr);
-    Talmor_Brain_Vehicle::SetInvisibleCheatQuery([]() { return true; });
+    Talmor_TestCheats xCheats;
+    Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE, true);
     m_pxSystem->Update(0.5f);
     EXPECT_EQ(m_pxVision->FindSeen(7002), nullptr);
 }

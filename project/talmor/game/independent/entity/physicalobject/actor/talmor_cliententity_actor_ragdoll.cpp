@@ -2,6 +2,7 @@
 // impulse of the killing hit, and a fall is measured from where it began to where it lands.
 
 #include <cstring>
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 #include <memory>
 
 #include "project/vesk/core/vesk_gs2_animsequencedata.h"
@@ -384,9 +385,11 @@ void Talmor_ClientEntity_Actor::ApplyFallDamage(f32 fDrop)
         }
     }
 
-    // Waiting for the cheats: Talmor_Cheat_System::IsCheatOn() of the player invulnerability cheat
-    // (0xBCF30A48) for players and of the AI one (0xEA392A61) for AI actors keeps a fatal fall unmarked.
-    if (GetHealth() <= fDamage && IsAlive())
+    // The immunity cheats keep a fatal fall unmarked.
+    const bool bImmune =
+        (IsPlayer() && Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_PLAYER_IMMUNITYTODAMAGE)) ||
+        (IsAI() && Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_AI_IMMUNITYTODAMAGE));
+    if (GetHealth() <= fDamage && IsAlive() && !bImmune)
     {
         m_uActorFlags |= FLAG_FALL_DAMAGE_PENDING;
         if (Talmor_ClientActor_Sounds* pxSounds = GetSounds())

@@ -2,6 +2,7 @@
 // the client twin, the AI and the level's other entities.
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -146,8 +147,7 @@ void Talmor_ServerActor_World::RegisterProjectSound(u32 uSourceGuid, const Kelto
 
 bool Talmor_ServerActor_World::IsSilentFootstepsCheatOn()
 {
-    // Waiting for the cheats: Talmor_Cheat_System::IsCheatOn() of "Cheat.Player.SilentFootsteps".
-    return false;
+    return Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_PLAYER_SILENTFOOTSTEPS) != 0;
 }
 
 bool Talmor_ServerActor_World::IsTurretActive(u32 uTurretGuid)

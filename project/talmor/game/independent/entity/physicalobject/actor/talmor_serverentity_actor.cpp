@@ -23,6 +23,8 @@
 #include "project/talmor/game/independent/entity/locations/talmor_node_actoraccess.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
@@ -375,6 +377,15 @@ Vesk_Project_Brain* Talmor_ServerEntity_Actor::GetProjectBrain() const
 {
     const Kelto_PhysicalObject_VeskBrain* pxView = dynamic_cast<const Kelto_PhysicalObject_VeskBrain*>(GetBrain());
     return pxView ? dynamic_cast<Vesk_Project_Brain*>(pxView->GetVeskBrain()) : nullptr;
+}
+
+bool Talmor_ServerEntity_Actor::IsHostileTarget() const
+{
+    if (IsPlayerControlled() || !GetBrain() || !IsActive())
+        return false;
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    const Talmor_ServerEntity_Actor* pxLocal = pxPlayer ? FindByGUID(pxPlayer->GetActorGuid()) : nullptr;
+    return !pxLocal || pxLocal->GetAllegiance() != GetAllegiance();
 }
 
 const Talmor_Actor_BrainView* Talmor_ServerEntity_Actor::GetBrainView() const

@@ -229,6 +229,9 @@ public:
     void OnSpawned(u32 uSpawner, u32 uFlags) override;
     bool IsPlayerControlled() const override { return IsPlayer(); }
     bool IsAIControlled() const override { return !IsPlayer(); }
+    // An enemy of the players: not player-controlled, with a brain, active and, when the local
+    // player has an actor, of another allegiance than that actor.
+    virtual bool IsHostileTarget() const;
     // A corpse is nothing the AI perceives.
     bool IsExcludedFromPerception() const override { return IsCorpse(); }
     Talmor_Inventory_System* GetInventorySystem() override { return m_pxInventory; }

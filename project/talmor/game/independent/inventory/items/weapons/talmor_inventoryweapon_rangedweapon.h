@@ -340,7 +340,7 @@ public:
     f32 GetTargetDistanceFactor(u32 uTargetGuid, const Kelto_Vector_3& xShooterPosition) const;
     f32 GetTargetCoverFactor(u32 uTargetGuid) const;
     // A player's reload starts by itself once the magazine runs low; true when it began.
-    bool TryAutoReload(bool bInfiniteAmmoCheat = false);
+    bool TryAutoReload();
     // The weapon's own sounds through its effects handler: the local pair (13 when set, else 14) and a
     // sound type the client actor asks for.
     void PlayLocalSound(bool bFlag);

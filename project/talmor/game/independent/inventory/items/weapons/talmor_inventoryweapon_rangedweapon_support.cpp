@@ -150,9 +150,10 @@ bool Talmor_InventoryWeapon_RangedWeapon::CanReload() const
     if (IsFull())
         return false;
     const Talmor_Inventory_System* pxSystem = GetParentSystem();
-    if (pxSystem && pxSystem->IsAIControlled())
+    // A player's infinite-ammunition cheat holds for every player of the match: on this server
+    // the players are remote.
+    if (pxSystem && (pxSystem->IsAIControlled() || pxSystem->HasInfiniteAmmo()))
         return true;
-    // Waiting for the cheats: the local player's "Cheat.Player.InfiniteAmmo", Kelto_Cheats::IsCheatOn().
     const Talmor_AmmoType* pxEntry = GetAmmoEntry();
     return pxEntry && pxEntry->GetQuantity() >= 1;
 }
@@ -311,15 +312,14 @@ f32 Talmor_InventoryWeapon_RangedWeapon::GetTargetCoverFactor(u32 uTargetGuid) c
     return xTarget.bClientActor && uState != 0 && !bEmerging ? m_fAccuracyScale : 1.0f;
 }
 
-bool Talmor_InventoryWeapon_RangedWeapon::TryAutoReload(bool bInfiniteAmmoCheat)
+bool Talmor_InventoryWeapon_RangedWeapon::TryAutoReload()
 {
     const Talmor_Inventory_System* pxSystem = GetParentSystem();
     if (!IsMasterCopy() || !pxSystem || !pxSystem->IsPlayerControlled() || GetTimeInState() < fAUTO_RELOAD_DELAY ||
         !NeedsAutoReload())
         return false;
-    // Waiting for the cheats: the local player's "Cheat.Player.InfiniteAmmo", Kelto_Cheats::IsCheatOn().
     const Talmor_AmmoType* pxEntry = GetAmmoEntry();
-    if (!(pxEntry && pxEntry->GetQuantity() >= 1) && !bInfiniteAmmoCheat)
+    if (!(pxEntry && pxEntry->GetQuantity() >= 1) && !pxSystem->HasInfiniteAmmo())
         return false;
     if (!BeginUsing(uUSAGE_RELOAD, 0))
         return false;

@@ -1,4 +1,5 @@
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_sniping.h"
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 
 #include <cstdio>
 #include <vector>
@@ -500,9 +501,8 @@ void Talmor_Behaviour_BTA_AlertSniping::TrackTarget()
     m_uTrackedTargetGUID = uNO_SNIPER_GUID;
     const u32 uThreat = m_pxProjectBrain->GetCurrentThreatGUID();
     const Talmor_ServerEntity_Actor* pxThreat = Talmor_ServerEntity_Actor::FindByGUID(uThreat);
-    // Waiting for the cheat system: Talmor_Cheat_System::IsCheatOn() ("Cheat.Player.Invisible" reads off until then)
-    const bool bInvisibleCheat = false;
-    if (pxThreat && pxThreat->IsPlayerControlled() && bInvisibleCheat)
+    if (pxThreat && pxThreat->IsPlayerControlled() &&
+        Talmor_Cheat_System::IsCheatOn(Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE))
         return;
     const SniperPoint* pxPoint = FindSniperPoint();
     bool bSeen = false;

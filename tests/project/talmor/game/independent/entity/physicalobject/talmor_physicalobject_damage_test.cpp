@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "tests/support/talmor_test_cheats.h"
 
 using namespace kelto_network_test;
 
@@ -58,8 +59,6 @@ public:
 
 ActorDouble* s_pxActor = nullptr;
 Talmor_PhysicalObject_DamageActor* FindActor(u32 uGuid) { return uGuid == GUID ? s_pxActor : nullptr; }
-bool s_bAIImmune = false;
-bool AIImmunity(const Talmor_ServerEntity_PhysicalObject& xObject) { return s_bAIImmune && xObject.IsAIControlled(); }
 
 // An object that records what the damage road hands to its game operations.
 class Victim : public Talmor_ServerEntity_PhysicalObject
@@ -75,6 +74,7 @@ public:
         SetHealth(100.0f);
     }
     bool IsAIControlled() const override { return m_bAI; }
+    bool IsPlayerControlled() const override { return m_bPlayer; }
     bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) override
     {
         rxCentre = m_xCentre;
@@ -90,6 +90,7 @@ public:
         m_axImpulses.push_back(xImpulse);
     }
     bool m_bAI = false;
+    bool m_bPlayer = false;
     std::vector<Talmor_PhysicalObject_DamageReport> m_axReports;
     std::vector<u32> m_auKilledBy;
     std::vector<Kelto_Vector_3> m_axImpulses;
@@ -159,9 +160,7 @@ protected:
         Kelto_Blueprint_System::Reset();
         Talmor_Settings::ResetState();
         Talmor_ServerEntity_PhysicalObject::SetDamageActorLookup(&FindActor);
-        Talmor_ServerEntity_PhysicalObject::SetImmunityTest(&AIImmunity);
         s_pxActor = nullptr;
-        s_bAIImmune = false;
         KillerSeen().clear();
         m_pxKiller = new TestServerEntity(KeltoEntityClass_PhysicalObject, KILLER);
         m_pxKiller->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
@@ -178,7 +177,6 @@ protected:
             delete pxEntity;
         }
         Talmor_ServerEntity_PhysicalObject::SetDamageActorLookup(nullptr);
-        Talmor_ServerEntity_PhysicalObject::SetImmunityTest(nullptr);
         Talmor_Settings::ResetState();
         NetworkFixture::TearDown();
         Kelto_Blueprint_System::Shutdown();
@@ -301,7 +299,8 @@ TEST_F(TalmorDamageTest, ImmunityAndProtectionStillReportAndPush)
 {
     m_pxVictim->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
     m_pxVictim->m_bAI = true;
-    s_bAIImmune = true;
+    Talmor_TestCheats xCheats;
+    Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_AI_IMMUNITYTODAMAGE, true);
     m_pxVictim->ApplyDamage(Request(500.0f), false, true);
     EXPECT_FLOAT_EQ(m_pxVictim->GetHealth(), 100.0f);
     ASSERT_EQ(m_pxVictim->m_axReports.size(), 1u);
@@ -312,7 +311,7 @@ TEST_F(TalmorDamageTest, ImmunityAndProtectionStillReportAndPush)
     EXPECT_EQ(m_pxVictim->GetLastAttackerGuid(), (u32)KELTO_GUID_UNREGISTERED);
 
     // A protected actor takes nothing either.
-    s_bAIImmune = false;
+    Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_AI_IMMUNITYTODAMAGE, false);
     ActorDouble xActor;
     xActor.m_bProtected = true;
     s_pxActor = &xActor;
@@ -324,6 +323,54 @@ TEST_F(TalmorDamageTest, ImmunityAndProtectionStillReportAndPush)
     m_pxVictim->SetActiveValue(0);
     m_pxVictim->ApplyDamage(Request(500.0f), false, true);
     EXPECT_EQ(m_pxVictim->m_axReports.size(), 2u);
+}
+
+TEST_F(TalmorDamageTest, TheImmunityCheatsProtectTheActorsOfTheirKindOnly)
+{
+    enum Kind
+    {
+        PLAYER,
+        AI,
+        NO_ACTOR,
+    };
+    struct Row
+    {
+        const char* szName;
+        Kind eKind;
+        bool bPlayerCheat;
+        bool bAICheat;
+        bool bImmune;
+    };
+    const Row axRows[] = {
+        {"a player with the players' cheat", PLAYER, true, false, true},
+        {"a player with the AI's cheat", PLAYER, false, true, false},
+        {"an AI actor with the AI's cheat", AI, false, true, true},
+        {"an AI actor with the players' cheat", AI, true, false, false},
+        {"an object that is no actor with both", NO_ACTOR, true, true, false},
+        {"a player with neither", PLAYER, false, false, false},
+    };
+    Talmor_TestCheats xCheats;
+    for (const Row& r : axRows)
+    {
+        SCOPED_TRACE(r.szName);
+        m_pxVictim->SetHealth(100.0f);
+        m_pxVictim->m_bPlayer = r.eKind == PLAYER;
+        m_pxVictim->m_bAI = r.eKind == AI;
+        Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_PLAYER_IMMUNITYTODAMAGE, r.bPlayerCheat);
+        Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_AI_IMMUNITYTODAMAGE, r.bAICheat);
+        m_pxVictim->ApplyDamage(Request(30.0f), false, true);
+        EXPECT_FLOAT_EQ(m_pxVictim->GetHealth(), r.bImmune ? 100.0f : 70.0f);
+        ASSERT_FALSE(m_pxVictim->m_axReports.empty());
+        EXPECT_FLOAT_EQ(m_pxVictim->m_axReports.back().m_fAmount, r.bImmune ? 0.0f : 30.0f);
+    }
+    // A forced kill of an immune actor takes nothing either.
+    m_pxVictim->m_bPlayer = true;
+    m_pxVictim->m_bAI = false;
+    Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_PLAYER_IMMUNITYTODAMAGE, true);
+    m_pxVictim->SetHealth(100.0f);
+    m_pxVictim->ApplyDamage(Request(1000.0f), true, true);
+    EXPECT_FLOAT_EQ(m_pxVictim->GetHealth(), 100.0f);
+    EXPECT_TRUE(m_pxVictim->m_auKilledBy.empty());
 }
 
 std::vector<u8> SetHealthPayload(f32 fValue, u32 uMethod)

@@ -2,6 +2,7 @@
 
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_itemuse_test_support.h"
+#include "tests/support/talmor_test_cheats.h"
 
 using namespace talmor_itemuse_test;
 using kelto_attachment_test::Param;
@@ -116,4 +117,37 @@ TEST_F(TalmorHealthItemTest, TheServerCopyWaitsWhileItsTwinHeadsForUsing)
     Tick(pxServer);
     EXPECT_EQ(pxServer->GetCurrentState(), I::USING);
     EXPECT_EQ(pxServer->GetQuantity(), 1u) << "each copy spends its own unit";
+}
+
+TEST_F(TalmorHealthItemTest, TheInfiniteAmmunitionCheatRefillsAnEmptyPackOnAPlayersMasterOnly)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bPlayer;
+        bool bMaster;
+        bool bCheat;
+        bool bRefilled;
+    } axCases[] = {
+        {"a player's master with the cheat", true, true, true, true},
+        {"a player's master without it", true, true, false, false},
+        {"an AI owner's master with the cheat", false, true, true, false},
+        {"a player's copy that follows its master", true, false, true, false},
+    };
+    Talmor_TestCheats xCheats;
+    u32 uGuid = OWNER + 10;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_PLAYER_INFINITEAMMO, x.bCheat);
+        Owner xOwner(x.bMaster, uGuid++);
+        xOwner.pxObject->m_bPlayer = x.bPlayer;
+        xOwner.pxObject->m_bAI = !x.bPlayer;
+        H* pxPack = xOwner.Make<H>(true, MEDKIT);
+        ASSERT_NE(pxPack, nullptr);
+        ASSERT_GT(pxPack->GetMaxQuantity(), 0u);
+        pxPack->SetQuantity(0);
+        Tick(pxPack);
+        EXPECT_EQ(pxPack->GetQuantity(), x.bRefilled ? pxPack->GetMaxQuantity() : 0u);
+    }
 }

@@ -41,6 +41,7 @@
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/kelto/independent/physics/kelto_physics_ragdoll_test_support.h"
+#include "tests/support/talmor_test_cheats.h"
 
 using namespace kelto_network_test;
 using kelto_attachment_test::AddBlueprint;
@@ -642,6 +643,39 @@ TEST_F(ClientActorReactionsTest, AFallMustExceedATypesHeightToReachIt)
         ASSERT_FLOAT_EQ(pxActor->GetFallStartHeight(), 0.0f);
         Carry(pxActor, x.fDrop);
         EXPECT_EQ(pxActor->GetFallHeightCategory(), x.uCategory) << x.fDrop;
+    }
+}
+
+TEST_F(ClientActorReactionsTest, TheImmunityCheatOfAnActorsKindKeepsAFatalFallUnmarked)
+{
+    LoadFallTypes();
+    struct Case
+    {
+        const char* szName;
+        bool bPlayer;
+        bool bPlayerCheat;
+        bool bAICheat;
+        bool bPending;
+    };
+    const Case axCases[] = {
+        {"a player with the players' cheat", true, true, false, false},
+        {"a player with the AI's cheat", true, false, true, true},
+        {"an AI actor with the AI's cheat", false, false, true, false},
+        {"an AI actor with the players' cheat", false, true, false, true},
+    };
+    Talmor_TestCheats xCheats;
+    u32 uGuid = 6470;
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.szName);
+        WatchedActor* pxActor = Make(uGuid++);
+        pxActor->SetActorFlag(Actor::FLAG_PLAYER, xCase.bPlayer);
+        pxActor->SetActorFlag(Actor::FLAG_AI, !xCase.bPlayer);
+        pxActor->SetHealth(5.0f, 1.0f);
+        Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_PLAYER_IMMUNITYTODAMAGE, xCase.bPlayerCheat);
+        Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_AI_IMMUNITYTODAMAGE, xCase.bAICheat);
+        pxActor->ApplyFallDamage(50.0f);
+        EXPECT_EQ((pxActor->GetActorFlags() & Actor::FLAG_FALL_DAMAGE_PENDING) != 0, xCase.bPending);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
+#include "tests/support/talmor_test_cheats.h"
 
 using namespace serveractor_test;
 using A = Talmor_ServerEntity_Actor;
@@ -96,6 +97,28 @@ TEST_F(ServerActorUpdateTest, AMovingActorMakesANoiseEveryTenthOfASecondByItsSpe
             EXPECT_FLOAT_EQ(px->m_fRadius, x.fRadius);
             EXPECT_EQ(px->m_xPosition, Kelto_Vector_3(1.0f, 0.0f, 3.0f));
         }
+    }
+}
+
+TEST_F(ServerActorUpdateTest, TheSilentFootstepsCheatSilencesPlayersOnly)
+{
+    Talmor_TestCheats xCheats;
+    Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_PLAYER_SILENTFOOTSTEPS, true);
+    const struct
+    {
+        const char* szName;
+        u32 uPlayerInfo;
+        u32 uNoises;
+    } axCases[] = {{"a player's actor", PLAYER_INFO, 0}, {"an AI actor", 999, 10}};
+    u32 uGuid = ACTOR + 20;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        A* pxActor = Make(++uGuid, x.uPlayerInfo);
+        pxActor->SetPhysicsObject(nullptr);
+        pxActor->SetMoveSpeed(2);
+        pxActor->SetLinearVelocity(Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+        EXPECT_EQ(Walk(*pxActor, 1.0f), x.uNoises);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_weapon_test_support.h"
+#include "tests/support/talmor_test_cheats.h"
 
 using namespace talmor_inventory_test;
 using namespace kelto_network_test;
@@ -158,15 +159,19 @@ TEST_F(TalmorRangedWeaponUpdateTest, AReloadMovesWhatTheStoreHoldsOnlyForAPlayer
         bool bInfiniteType;
         u32 uStore;
         u32 uMagazine, uStoreAfter;
+        bool bCheat = false;
     } axCases[] = {
         {"player, short store", true, false, 3, 5, 0},
         {"AI, short store", false, false, 3, 10, 0},
         {"player, full store", true, false, 50, 10, 42},
         {"player, infinite ammunition type", true, true, 0, 10, 100},
+        {"player, empty store, the infinite-ammunition cheat", true, false, 0, 10, 0, true},
     };
+    Talmor_TestCheats xCheats;
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
+        Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_PLAYER_INFINITEAMMO, x.bCheat);
         Copy xMaster;
         xMaster.xOwner.m_bPlayer = x.bPlayer;
         xMaster.xOwner.m_bAI = !x.bPlayer;
@@ -335,16 +340,21 @@ TEST_F(TalmorRangedWeaponUpdateTest, APlayersMasterReloadsByItselfOnceTheMagazin
         u32 uMagazine;
         u32 uStore;
         bool bReloads;
+        bool bCheat = false;
     } axCases[] = {
         {"player at the threshold", true, true, 2, 10, true},
         {"player above the threshold", true, true, 3, 10, false},
         {"player with an empty store", true, true, 0, 0, false},
+        {"player with an empty store and the infinite-ammunition cheat", true, true, 0, 0, true, true},
         {"AI owner", false, true, 1, 10, false},
+        {"AI owner with an empty store and the cheat", false, true, 1, 0, false, true},
         {"slave copy", true, false, 1, 10, false},
     };
+    Talmor_TestCheats xCheats;
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
+        Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_PLAYER_INFINITEAMMO, x.bCheat);
         Delivered().clear();
         Copy xCopy(true, x.bMaster);
         xCopy.xOwner.m_bPlayer = x.bPlayer;
