@@ -11,6 +11,7 @@
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
@@ -45,11 +46,7 @@ bool Talmor_Actor_HUD_World::IsMultiplayer() { return Talmor_Settings::IsMultipl
 u32 Talmor_Actor_HUD_World::GetGameType() { return Talmor_Settings::GetGameType(); }
 bool Talmor_Actor_HUD_World::IsGameEnding() { return Talmor_Settings::IsGameEnding(); }
 bool Talmor_Actor_HUD_World::IsUseWind() { return Talmor_Settings::UseWind(); }
-bool Talmor_Actor_HUD_World::IsShowHeartRate()
-{
-    // Waiting for the settings' getter: Talmor_Settings::IsShowHeartRate() of "Player.ShowHeartRate".
-    return false;
-}
+bool Talmor_Actor_HUD_World::IsShowHeartRate() { return Talmor_Settings::IsShowHeartRate(); }
 
 u32 Talmor_Actor_HUD_World::GetLocalPlayerGuid()
 {
@@ -71,8 +68,7 @@ u32 Talmor_Actor_HUD_World::GetOtherPlayerActorGuid()
 
 u32 Talmor_Actor_HUD_World::GetLocalPlayerKills()
 {
-    // Waiting for the player statistics: Talmor_PlayerStats::GetValue() of entry 0 of the current statistics.
-    return 0;
+    return static_cast<u32>(Talmor_PlayerStats::GetGameStats().GetStat(0));
 }
 
 bool Talmor_Actor_HUD_World::IsBulletCameraActive()
@@ -85,10 +81,7 @@ bool Talmor_Actor_HUD_World::IsCameraCutscenePlaying() { return Kelto_Cutscene::
 s32 Talmor_Actor_HUD_World::GetRemainingTargetCount() { return Talmor_GetRemainingTargetCount(); }
 void Talmor_Actor_HUD_World::SetRemainingTargetCount(s32 iCount) { Talmor_SetRemainingTargetCount(iCount); }
 
-void Talmor_Actor_HUD_World::AddFloatStat(u32 /*uStat*/, f32 /*fValue*/)
-{
-    // Waiting for the player statistics: Talmor_PlayerStats::AddFloat().
-}
+void Talmor_Actor_HUD_World::AddFloatStat(u32 uStat, f32 fValue) { Talmor_PlayerStats::AddToFloatStat(uStat, fValue); }
 
 void Talmor_Actor_HUD_World::RequestTagRefresh()
 {
