@@ -518,7 +518,7 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION:
         if (Talmor_Actor_HUDHandler* pxHUD = Talmor_Actor_HUDHandler::Get())
-            pxHUD->SetWaveDescriptions(static_cast<const u8*>(pxMessage->GetData()), pxMessage->GetDataSize());
+            pxHUD->SetWaveDescriptions(static_cast<const u8*>(pxMessage->GetConstData()), pxMessage->GetDataSize());
         return true;
     case TALMOR_MSGID_DISPLAY_ROUND_STATS:
         if (Talmor_Actor_HUDHandler* pxHUD = Talmor_Actor_HUDHandler::Get())
