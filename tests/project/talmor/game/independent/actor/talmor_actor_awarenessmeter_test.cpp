@@ -174,6 +174,52 @@ TEST_F(AwarenessMeterTest, AngleAndDistanceFactorFollowThePlayersOffset)
     EXPECT_EQ(SoldierEntry()->GetDistanceFactor(), 0.0f);
 }
 
+// The meter's image on the HUD page turns to the entry's angle, the overlay's to the soldier's
+// direction in the frame of the player's aim, and the page reads the drawn entry's values; a
+// missing page, element or an element that is not an image draws nothing.
+TEST_F(AwarenessMeterTest, TheImagesTurnToTheSoldierAndShowItsValues)
+{
+    HudElementDouble xFrame, xImage, xOverlay, xText(Talmor_Actor_GUIElement::TYPEID_CUSTOM);
+    Soldier().fVisionTimer = 0.5f;
+    Meter::Update();
+    Meter::Update();
+    Meter::Render();
+    Meter::RenderOverlay();
+    EXPECT_EQ(xImage.uRenders + xOverlay.uRenders, 0u) << "no page, no elements";
+
+    w.auOpenPages.insert(1);
+    w.axElements[{18, 1}] = &xFrame;
+    w.axElements[{19, 1}] = &xText;
+    w.axElements[{20, 2}] = &xOverlay;
+    Meter::Render();
+    EXPECT_EQ(xText.uRenders, 0u) << "not an image";
+    w.axElements[{19, 1}] = &xImage;
+    Meter::Render();
+    ASSERT_EQ(xImage.uRenders, 1u);
+    EXPECT_FLOAT_EQ(xImage.fRotation, std::atan2(-4.0f, 3.0f));
+    EXPECT_FLOAT_EQ(xImage.xValuesAtRender.fVisionTimer, 0.6f);
+    EXPECT_FLOAT_EQ(xImage.xValuesAtRender.fFadeIn, 0.5f);
+
+    struct Case
+    {
+        const char* szName;
+        Kelto_Vector_3 xAim;
+        f32 fAngle;
+    };
+    for (const Case& c : {Case{"aiming along +z", Kelto_Vector_3(0.0f, 0.0f, 1.0f), std::atan2(-0.8f, 0.6f)},
+                          Case{"aiming along +x", Kelto_Vector_3(1.0f, 0.0f, 0.0f), std::atan2(-0.6f, -0.8f)}})
+    {
+        w.axActors[LOCAL_ACTOR].xAim = c.xAim;
+        Meter::RenderOverlay();
+        EXPECT_NEAR(xOverlay.fRotation, c.fAngle, 1e-5f) << c.szName;
+    }
+    EXPECT_EQ(xOverlay.uRenders, 2u);
+    // Past its limit the soldier is not drawn on the overlay.
+    Soldier().fVisionTimer = 3.0f;
+    Meter::RenderOverlay();
+    EXPECT_EQ(xOverlay.uRenders, 2u);
+}
+
 // Without a meter nothing is watched and the range reads 0.
 TEST_F(AwarenessMeterTest, WithoutAMeterEveryOperationDoesNothing)
 {

@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 
 namespace talmor_hud_test
@@ -75,6 +76,35 @@ struct HudSoundPlayed
 {
     u32 uHash;
     s32 iSource;
+};
+
+// A HUD element that records its rotation, its draws and what the meter's values were then.
+class HudElementDouble : public Talmor_Actor_GUIElement
+{
+public:
+    explicit HudElementDouble(u32 uType = TYPEID_IMAGE) : m_uType(uType) {}
+    u32 GetTypeID() const override { return m_uType; }
+    void CopyFrom(const Talmor_Actor_GUIElement&) override {}
+    void GetRect(Kelto_Vector_2& rxMin, Kelto_Vector_2& rxMax) const override
+    {
+        rxMin = Kelto_Vector_2(0.0f, 0.0f);
+        rxMax = Kelto_Vector_2(1.0f, 1.0f);
+    }
+    void SetPosition(const Kelto_Vector_2&) override {}
+    void SetRotation(f32 f) override { fRotation = f; }
+    void Draw(u32) override {}
+    void Render() override
+    {
+        ++uRenders;
+        xValuesAtRender = Talmor_Actor_AwarenessMeter::GetValues();
+    }
+
+    f32 fRotation = 0.0f;
+    u32 uRenders = 0;
+    Talmor_Actor_AwarenessMeter::Values xValuesAtRender;
+
+private:
+    u32 m_uType;
 };
 
 class HudWorldDouble : public Talmor_Actor_HUD_World
@@ -340,7 +370,12 @@ public:
         auPagesClosed.push_back(u);
         auOpenPages.erase(u);
     }
-    Talmor_Actor_GUIElement* GetHUDElement(u32, u32) override { return nullptr; }
+    std::map<std::pair<u32, u32>, Talmor_Actor_GUIElement*> axElements;
+    Talmor_Actor_GUIElement* GetHUDElement(u32 uSlot, u32 uPage) override
+    {
+        auto it = axElements.find({uSlot, uPage});
+        return it == axElements.end() ? nullptr : it->second;
+    }
     void SetFullScreenEffect(u32 uHash, f32 f) override { axEffects.push_back({uHash, f}); }
     void SetLowHealthOverride(f32 f) override { afLowHealthOverrides.push_back(f); }
     void ClearLowHealthOverride() override { ++uLowHealthCleared; }
