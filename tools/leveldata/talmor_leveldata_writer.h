@@ -297,6 +297,9 @@ struct Talmor_LevelData_Level
     // A looping level particle effect that two actions switch on and off
     // (tools/leveldata/talmor_leveldata_leveleffectstats.h).
     bool bLevelEffectStats = false;
+    // Two actions that send a co-op round's wave description and statistics
+    // (tools/leveldata/talmor_leveldata_hudrounds.h).
+    bool bHUDRounds = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2681,6 +2684,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_containerbrain.h"
 #include "tools/leveldata/talmor_leveldata_containerroute.h"
 #include "tools/leveldata/talmor_leveldata_leveleffectstats.h"
+#include "tools/leveldata/talmor_leveldata_hudrounds.h"
 #include "tools/leveldata/talmor_leveldata_quarry.h"
 
 // "fonts\dfont.klt", which the game loads at start-up.
@@ -2826,6 +2830,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bLevelEffectStats)
         axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID},
                         {(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID}};
+    // The round's wave description and statistics: blocks 1 and 2 of a level without level logic.
+    if (rxLevel.bHUDRounds)
+        axMoreBlocks = Talmor_LevelData_HUDRoundsBlocks();
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
@@ -3065,6 +3072,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bLevelEffectStats)
         Talmor_LevelData_WriteLevelEffectStats(xFile);
+    if (rxLevel.bHUDRounds)
+        Talmor_LevelData_WriteHUDRounds(xFile);
     if (rxLevel.bAnimTemplates)
         Talmor_LevelData_WriteAnimTemplates(xFile);
     if (rxLevel.bCompoundAnimations)
@@ -3258,6 +3267,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel85", "Test Level Eighty-Five").bContainerBrain = true;
     AddTestLevel("TestLevel87", "Test Level Eighty-Seven").bContainerRoute = true;
     AddTestLevel("TestLevel92", "Test Level Ninety-Two").bMenuPages = true;
+    AddTestLevel("TestLevel95", "Test Level Ninety-Five").bHUDRounds = true;
     // Only the default level is a campaign level: the co-op campaign list holds 15.
     for (Talmor_LevelData_Level& rxLevel : ax)
         if (!rxLevel.bDefault)

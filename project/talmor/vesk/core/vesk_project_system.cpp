@@ -32,6 +32,7 @@
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/knowledge/vesk_knowledgesystemtypes.h"
 #include "kelto/independent/rendering/kelto_font.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 
 u32 Talmor_AI_EmergeAnimations[10] = {};
 
@@ -289,9 +290,7 @@ void Vesk_Project_System::RegisterProjectSound(u32 uSourceGuid, const Kelto_Vect
         Talmor_ServerEntity_Actor::SetFootstepNoiseForAll(0);
     }
     if (IsFootstep(uSoundType))
-    {
-        // Waiting for the actor handlers: Talmor_Actor_HUDHandler::PulseNoise().
-    }
+        Talmor_Actor_HUDHandler::PulseNoise();
     // The clock stops at its first value of the mask time or more, which may be the mask time
     // itself: a mask that ended there must not hold for good.
     if (s_fTimeSinceEnvironmentalSound < s_fEnvironmentalMaskTime || uSoundType == VESK_PROJECT_SOUND_NONE)

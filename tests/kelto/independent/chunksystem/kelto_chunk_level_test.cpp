@@ -553,6 +553,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                               TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[0], TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[1]})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
+        else if (rxLevel.bHUDRounds)
+        {
+            // The round's two action triggers load quietly.
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            for (u32 uGuid : {TALMOR_LEVELDATA_HUD_WAVE_TRIGGER_GUID, TALMOR_LEVELDATA_HUD_ROUND_STATS_TRIGGER_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
         else if (rxLevel.bLevelEffectStats)
         {
             // The effect's templates load quietly and its entity waits, inactive, for its action.
@@ -1303,6 +1310,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bFullscreenMovies ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size() : 0u) +
                                             (rxLevel.bCutsceneAttachments ? 1u : 0u) +
                                             (rxLevel.bGameCutscenes ? 1u : 0u) + (rxLevel.bLevelEffectStats ? 2u : 0u) +
+                                            (rxLevel.bHUDRounds ? (u32)Talmor_LevelData_HUDRoundsBlocks().size() : 0u) +
                                             (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u) +
                                             (rxLevel.bCollisionEffects ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size() : 0u) +
                                             (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u) +

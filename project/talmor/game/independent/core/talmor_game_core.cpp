@@ -1,3 +1,6 @@
+#include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
+#include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "kelto/independent/camera/kelto_camera.h"
@@ -583,11 +586,10 @@ void Talmor_Game_Core::UpdateGameTimeScale()
         fScale = s.fTimeScaleOverride;
     else
     {
-        // Waiting for the player tuning and the bullet camera: the single-player
-        // factor (Talmor_Actor_HUDHandler's player-type time factor) and its replacements
-        // (while a camera cutscene plays, Talmor_Game_Core::IsPlayerBulletCameraActive);
-        // multiplayer uses 1.0.
-        const f32 fFactor = 1.0f;
+        // The heart rate's factor is 1.0 outside a single-player game; a camera cutscene plays at its own pace.
+        // Waiting for the bullet camera: its slow-motion factor below 1 in place of this one
+        // (Talmor_Game_Core::IsPlayerBulletCameraActive).
+        const f32 fFactor = Kelto_Cutscene::IsCameraCutscenePlaying() ? 1.0f : Talmor_Actor_HeartRate::GetTimeFactor();
         fScale = static_cast<f32>(s.iTimeScalePercentage) * fFactor * 0.01f;
     }
     if (s.bTimeScaleForced || fScale != s.fLastAppliedTimeScale)
@@ -698,6 +700,8 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
         return;
     }
     Talmor_MessageBuffer::Initialise();
+    Kelto_ClientEntity_Objective::SetStateChangedCallback(&Talmor_Actor_HUDHandler::OnObjectiveStateChanged);
+    Kelto_ClientEntity_Objective::SetTimerChangedCallback(&Talmor_Actor_HUDHandler::OnObjectiveTimedChanged);
     if (Talmor_Core::GetNumLocalPlayers() > 0 && !s.pxLocalPlayer)
     {
         static Talmor_Player_ActorLinks s_xLinks;

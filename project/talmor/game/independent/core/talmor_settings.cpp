@@ -227,6 +227,7 @@ u32 Talmor_Settings::GetNumOfTeams() { return s.ucNumTeams; }
 void Talmor_Settings::SetChallengeMode(bool bOn) { s.bIsChallengeMode = bOn; }
 bool Talmor_Settings::IsChallengeMode() { return s.bIsChallengeMode; }
 bool Talmor_Settings::UseWind() { return s.bUseWind; }
+bool Talmor_Settings::IsShowHeartRate() { return s.bShowHeartRate; }
 void Talmor_Settings::SetUseWind(bool bUseWind) { s.bUseWind = bUseWind; }
 bool Talmor_Settings::UseBulletDrop() { return s.bUseBulletDrop; }
 void Talmor_Settings::SetUseBulletDrop(bool bUseBulletDrop) { s.bUseBulletDrop = bUseBulletDrop; }

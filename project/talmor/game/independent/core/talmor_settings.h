@@ -60,6 +60,8 @@ public:
     static void SetChallengeMode(bool bOn);
     static bool IsChallengeMode();
     static bool UseWind();
+    // "Player.ShowHeartRate": the heart rate as debug text.
+    static bool IsShowHeartRate();
     static void SetUseWind(bool bUseWind);
     static bool UseBulletDrop();
     // "Talmor.ScopeGlint.Enabled".

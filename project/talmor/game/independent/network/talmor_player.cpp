@@ -1,3 +1,4 @@
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/camera/talmor_watch_camera.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
@@ -330,8 +331,9 @@ bool Talmor_Player::IsOwnGuid(u32 uGuid) const
 
 void Talmor_Player::UpdateEarly()
 {
-    // Waiting for the HUD: expire the prompts of kind 1, then kind 0 (Talmor_Actor_HUDPromptHandler);
-    // clear the Talmor_Actor_HUDHandler per-frame flag.
+    // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::ClearPromptsOfKind() of kind 1, then kind 0.
+    // The hit flag holds for the frame of a hit.
+    Talmor_Actor_HUDHandler::Vars().bIsPlayerHit = false;
     SendInput();
 }
 
@@ -513,12 +515,16 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         return false;
     case TALMOR_MSGID_REQUEST_TUTORIAL_PROMPT:
     case TALMOR_MSGID_REMOVE_TUTORIAL_PROMPT:
+        // Waiting for the HUD prompts and the player profile: Talmor_Actor_HUDPromptHandler::AddMessagePrompt()
+        // and RemovePrompt().
+        return true;
     case TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION:
-        // Waiting for the HUD and the player profile: the prompts and wave descriptions
-        // (Talmor_Actor_HUDPromptHandler::AddPrompt, Talmor_Actor_HUDHandler).
+        if (Talmor_Actor_HUDHandler* pxHUD = Talmor_Actor_HUDHandler::Get())
+            pxHUD->SetWaveDescriptions(static_cast<const u8*>(pxMessage->GetConstData()), pxMessage->GetDataSize());
         return true;
     case TALMOR_MSGID_DISPLAY_ROUND_STATS:
-        // Waiting for the HUD: the round statistics shown by Talmor_Actor_HUDHandler.
+        if (Talmor_Actor_HUDHandler* pxHUD = Talmor_Actor_HUDHandler::Get())
+            pxHUD->ShowRoundStats();
         Talmor_PlayerStats::AddToStat(36, 1);
         return true;
     case TALMOR_MSGID_RESTART_LEVEL:

@@ -139,13 +139,13 @@ TEST_F(DedicatedHostingLanTest, HeldUdpPortTakesTheFailurePath)
 
 namespace
 {
-struct MatchDouble
+struct LanMatchDouble
 {
     bool bInProgress = false;
     bool bEndReason = false;
     bool bEndRequested = false;
 };
-MatchDouble g_xMatch;
+LanMatchDouble g_xMatch;
 
 const Talmor_DedicatedServer_MatchHooks MATCH_HOOKS = {
     [] { return false; },                [] {},
@@ -166,7 +166,7 @@ TEST_F(DedicatedHostingLanTest, StartAndEndMatchWhileTheLobbyGameRuns)
     {
         const char* szName;
         u8 ucGameState;
-        MatchDouble xMatch;
+        LanMatchDouble xMatch;
         const char* szStart;
         const char* szEnd;
         bool bEndResult;

@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
+#include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -275,8 +277,12 @@ Talmor_ClientEntity_Actor::~Talmor_ClientEntity_Actor()
     m_pxOwnFrameServices = nullptr;
     delete m_pxMoveTestsHandler;
     m_pxMoveTestsHandler = nullptr;
-    // Waiting for the actor handlers: the camera (Talmor_Actor_Camera), HUD (Talmor_Actor_HUDHandler) and
-    // heart-rate (Talmor_Actor_HeartRateHandler) handlers are deleted here; no actor makes them yet.
+    // The HUD reads the heart rate, so it goes first.
+    delete m_pxHUDHandler;
+    m_pxHUDHandler = nullptr;
+    delete m_pxHeartRateHandler;
+    m_pxHeartRateHandler = nullptr;
+    // Waiting for the actor handlers: the camera (Talmor_Actor_Camera) is deleted here; no actor makes one yet.
     DeletePhysicsObjectHandler();
 
     if (m_iVocalSoundHandle != -1)
@@ -816,9 +822,15 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
         m_pxHandlers->SetMoveTestsHandler(m_pxMoveTestsHandler);
         m_pxFrameServices->SetMoveTestsHandler(m_pxMoveTestsHandler);
     }
-    // Waiting for the actor handlers: for the local player's actor, Talmor_Actor_HUDHandler and
-    // Talmor_Actor_HeartRateHandler made when missing, and the actor's GUID stored by
-    // Kelto_Audio_System::SetLocalPlayerEntity() as entry 0. The dedicated server has no local player.
+    // The dedicated server has no local player, so it never makes these.
+    if (bLocal)
+    {
+        if (!m_pxHeartRateHandler)
+            m_pxHeartRateHandler = KELTO_NEW Talmor_Actor_HeartRate(GetGuid());
+        if (!m_pxHUDHandler)
+            m_pxHUDHandler = KELTO_NEW Talmor_Actor_HUDHandler(GetGuid(), m_pxHeartRateHandler);
+    }
+    // Waiting for the audio system: Kelto_Audio_System::SetLocalPlayerEntity() of the actor's GUID as entry 0.
 }
 
 void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vector_3& xPosition,
@@ -1564,7 +1576,7 @@ void Talmor_ClientEntity_Actor::ChangeStance(u32 eNewStance, bool bSkipTransitio
     if (const Talmor_Actor_InputHandler* pxInput = GetInputHandler())
         if (pxInput->IsScoped())
         {
-            // Waiting for the HUD handler: Talmor_Actor_HUDHandler::ShowScopeStanceIcons() shows the scope overlay's
+            // Waiting for the frontend: Talmor_FrontEnd::ShowScopeStanceIcons() shows the scope overlay's
             // stance icons ("TLM.HUD.Scope.DisplayStanceIcons") with a restarted display time.
         }
 

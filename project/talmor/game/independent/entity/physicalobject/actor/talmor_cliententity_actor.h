@@ -32,7 +32,7 @@ class Talmor_ClientActor_FrameServices;
 class Talmor_ClientActor_Pickup;
 class Kelto_ReportLimiter;
 class Talmor_Actor_Camera;
-class Talmor_Actor_HeartRateHandler;
+class Talmor_Actor_HeartRate;
 class Talmor_Actor_HUDHandler;
 class Talmor_Actor_MoveTestsHandler;
 class Talmor_Inventory_System;
@@ -585,6 +585,7 @@ public:
     f32 GetCreationTime() const { return m_fCreationTime; }
     // Null on a machine without a local player.
     Talmor_Actor_HUDHandler* GetHUDHandler() const { return m_pxHUDHandler; }
+    Talmor_Actor_HeartRate* GetHeartRate() const { return m_pxHeartRateHandler; }
     Talmor_Actor_Camera* GetCamera() const { return m_pxCamera; }
     Talmor_Vertebrate_AnimationHandler* GetAnimationHandler() const { return m_pxAnimationHandler; }
     // The handler's animation, which the object's per-frame update advances; null without a handler.
@@ -901,7 +902,7 @@ private:
     Talmor_Inventory_System* m_pxInventorySystem;
     Talmor_ClientActor_PhysicsHandler* m_pxPhysicsObjectHandler;
     Talmor_Actor_MoveTestsHandler* m_pxMoveTestsHandler;
-    Talmor_Actor_HeartRateHandler* m_pxHeartRateHandler;
+    Talmor_Actor_HeartRate* m_pxHeartRateHandler;
     Talmor_ClientActor_Handlers* m_pxHandlers;
     Kelto_Vector_3 m_xMovementDirection;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
 
@@ -214,7 +215,8 @@ void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& 
 
     if (GetHealth() > 0.0f && !bBulletCamRunning)
     {
-        // Waiting for the actor handlers: Talmor_Actor_HUDHandler::ShowDamageDirection() for the local player.
+        if (m_pxHUDHandler)
+            m_pxHUDHandler->OnPlayerDamaged(xHit.m_uAttackerGuid);
         if (IsPlayer())
             PlayVocal(VOCAL_HURT);
     }

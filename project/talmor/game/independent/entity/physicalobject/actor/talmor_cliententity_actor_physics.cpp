@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
@@ -75,7 +76,9 @@ void Talmor_ClientEntity_Actor::MakeIntoAI(u32 uPlayerInfoGuid)
     if (uPlayerInfoGuid != KELTO_GUID_UNREGISTERED && uPlayerInfoGuid == m_uPlayerInfoGuid)
         return;
     m_uPlayerInfoGuid = uPlayerInfoGuid;
-    // Waiting for the actor handlers: Talmor_Actor_HUDHandler::~Talmor_Actor_HUDHandler(); no actor makes one yet.
+    // An AI shows no HUD.
+    delete m_pxHUDHandler;
+    m_pxHUDHandler = nullptr;
 
     if (Talmor_Settings::IsServer())
         DeletePhysicsObjectHandler(); // the server actor owns the body here

@@ -17,6 +17,8 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -161,7 +163,10 @@ void Talmor_ClientEntity_Actor::Update()
     if (bLocal)
         UpdateSoundMixes();
     UpdateAnimationFlags();
-    // Waiting for the actor handlers: Talmor_Actor_HeartRateHandler::Update() when the actor has one.
+    if (m_pxHeartRateHandler)
+        m_pxHeartRateHandler->Update();
+    if (m_pxHUDHandler)
+        m_pxHUDHandler->Update();
     UpdateVocals();
     if (bLocal)
         UpdateIdleMix();

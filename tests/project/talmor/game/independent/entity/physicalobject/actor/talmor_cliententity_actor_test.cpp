@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,11 +13,13 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -530,6 +533,60 @@ TEST_F(ClientActorTest, TheLocalPlayersActorAsksItsMoveTestsThroughItsOwnService
     Talmor_Game_Core::SetPlayer(nullptr);
     delete pxPlayer;
     Actor::SetPhysicsServices(nullptr);
+}
+
+// Only the local player's actor makes the HUD and the heart rate, once each; an actor taken over by a remote
+// player (all a dedicated server ever has) makes neither. The HUD goes when the actor becomes an AI, and both go
+// with the actor (the sanitiser build sees a leak or a stale instance). The player's early update clears the
+// HUD's hit flag, and his wave and round messages reach the HUD.
+TEST_F(ClientActorTest, TheLocalPlayersActorAloneMakesTheHUDAndTheHeartRate)
+{
+    ASSERT_TRUE(StartServer(false));
+    ServicesDoubleCliententityActor xServices;
+    Kelto_CollisionObject_Box xProxy(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    xServices.m_pxProxy = &xProxy;
+    Actor::SetPhysicsServices(&xServices);
+    Talmor_Actor_HUDHandler::ResetStatics();
+    Actor* pxRemote = Make(20040);
+    pxRemote->MakeIntoPlayer(1002);
+    EXPECT_EQ(pxRemote->GetHUDHandler(), nullptr);
+    EXPECT_EQ(pxRemote->GetHeartRate(), nullptr);
+    EXPECT_EQ(Talmor_Actor_HUDHandler::Get(), nullptr);
+
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    pxPlayer->SetActorGuid(20041);
+    Actor* pxLocal = Make(20041);
+    pxLocal->MakeIntoPlayer(1001);
+    Talmor_Actor_HUDHandler* pxHUD = pxLocal->GetHUDHandler();
+    ASSERT_NE(pxHUD, nullptr);
+    ASSERT_NE(pxLocal->GetHeartRate(), nullptr);
+    EXPECT_EQ(Talmor_Actor_HUDHandler::Get(), pxHUD);
+    pxLocal->MakeIntoPlayer(1003);
+    EXPECT_EQ(pxLocal->GetHUDHandler(), pxHUD) << "made once";
+
+    Talmor_Actor_HUDHandler::Vars().bIsPlayerHit = true;
+    pxPlayer->UpdateEarly();
+    EXPECT_FALSE(Talmor_Actor_HUDHandler::Vars().bIsPlayerHit);
+    u8 aucWave[8 + 12] = {1, 0, 0, 0, 6, 0, 0, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0, 3, 0, 0, 0};
+    Kelto_Message* pxWave = Kelto_Network::AllocateMessage(TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION, sizeof(aucWave), 0, aucWave);
+    EXPECT_TRUE(pxPlayer->HandleMessage(pxWave));
+    Kelto_Network::FreeMessage(pxWave);
+    ASSERT_EQ(pxHUD->GetWaveDescriptions().size(), 1u);
+    EXPECT_EQ(pxHUD->GetWaveDescriptions()[0].uCount, 3u);
+    EXPECT_TRUE(Talmor_Actor_HUDHandler::Vars().bDisplayWaveDescription);
+    Kelto_Message* pxStats = Kelto_Network::AllocateMessage(TALMOR_MSGID_DISPLAY_ROUND_STATS, 0, 0, nullptr);
+    EXPECT_TRUE(pxPlayer->HandleMessage(pxStats));
+    Kelto_Network::FreeMessage(pxStats);
+    EXPECT_TRUE(Talmor_Actor_HUDHandler::Vars().bDisplayRoundStats);
+
+    pxLocal->MakeIntoAI(KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(pxLocal->GetHUDHandler(), nullptr);
+    EXPECT_EQ(Talmor_Actor_HUDHandler::Get(), nullptr);
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+    Actor::SetPhysicsServices(nullptr);
+    Talmor_Actor_HUDHandler::ResetStatics();
 }
 
 // The local player runs at a wall: his stick goes through his input handler to the move tests of his actor,

@@ -1,0 +1,465 @@
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
+
+#include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
+#include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
+
+namespace
+{
+Talmor_Actor_HUD_World s_xHUDDefaultWorld;
+Talmor_Actor_HUD_World* s_pxHUDWorld = nullptr;
+
+Talmor_ClientEntity_Actor* HUDWorldActor(u32 uGuid)
+{
+    return uGuid == 999 ? nullptr : Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+}
+
+Talmor_ClientEntity_Vehicle* HUDWorldVehicle(u32 uGuid)
+{
+    return uGuid == 999 ? nullptr : Talmor_ClientEntity_Vehicle::FindByGUID(uGuid);
+}
+} // namespace
+
+Talmor_Actor_HUD_World& Talmor_Actor_HUD_World::Get() { return s_pxHUDWorld ? *s_pxHUDWorld : s_xHUDDefaultWorld; }
+void Talmor_Actor_HUD_World::Set(Talmor_Actor_HUD_World* pxWorld) { s_pxHUDWorld = pxWorld; }
+
+f32 Talmor_Actor_HUD_World::GetGameFrameTime() { return Kelto_Timers::GetGameFrameTime(); }
+f32 Talmor_Actor_HUD_World::GetRealFrameTime() { return Kelto_Timers::GetFrameTime(); }
+f32 Talmor_Actor_HUD_World::GetGameTimeScale() { return Kelto_Timers::GetGameTimeScale(); }
+f32 Talmor_Actor_HUD_World::GetGameTime() { return Kelto_Timers::GetGameTime(); }
+
+bool Talmor_Actor_HUD_World::IsSinglePlayer() { return Talmor_Settings::IsSinglePlayer(); }
+bool Talmor_Actor_HUD_World::IsMultiplayer() { return Talmor_Settings::IsMultiplayer(); }
+u32 Talmor_Actor_HUD_World::GetGameType() { return Talmor_Settings::GetGameType(); }
+bool Talmor_Actor_HUD_World::IsGameEnding() { return Talmor_Settings::IsGameEnding(); }
+bool Talmor_Actor_HUD_World::IsUseWind() { return Talmor_Settings::UseWind(); }
+bool Talmor_Actor_HUD_World::IsShowHeartRate() { return Talmor_Settings::IsShowHeartRate(); }
+
+u32 Talmor_Actor_HUD_World::GetLocalPlayerGuid()
+{
+    return Talmor_Game_Core::GetPlayer() ? Talmor_Game_Core::GetPlayerGuid() : 999;
+}
+
+u32 Talmor_Actor_HUD_World::GetLocalActorGuid()
+{
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    return pxPlayer ? pxPlayer->GetActorGuid() : 999;
+}
+
+u32 Talmor_Actor_HUD_World::GetOtherPlayerActorGuid()
+{
+    // Waiting for the player infos' actor lookup: the partner's client actor through
+    // Talmor_ClientEntity_PlayerInfo of Talmor_Game_Core::GetOtherPlayerGuid().
+    return 999;
+}
+
+u32 Talmor_Actor_HUD_World::GetLocalPlayerKills()
+{
+    return static_cast<u32>(Talmor_PlayerStats::GetGameStats().GetStat(0));
+}
+
+bool Talmor_Actor_HUD_World::IsBulletCameraActive()
+{
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    return pxPlayer && pxPlayer->IsBulletCameraActive();
+}
+
+bool Talmor_Actor_HUD_World::IsCameraCutscenePlaying() { return Kelto_Cutscene::IsCameraCutscenePlaying(); }
+s32 Talmor_Actor_HUD_World::GetRemainingTargetCount() { return Talmor_GetRemainingTargetCount(); }
+void Talmor_Actor_HUD_World::SetRemainingTargetCount(s32 iCount) { Talmor_SetRemainingTargetCount(iCount); }
+
+void Talmor_Actor_HUD_World::AddFloatStat(u32 uStat, f32 fValue) { Talmor_PlayerStats::AddToFloatStat(uStat, fValue); }
+
+void Talmor_Actor_HUD_World::RequestTagRefresh()
+{
+    // Waiting for the tagging system's refresh: Talmor_Actor_TaggingSystem::RequestRefresh() of the local player's.
+}
+
+void Talmor_Actor_HUD_World::RemoveAllTags()
+{
+    // Waiting for the tagging system's removal: Talmor_Actor_TaggingSystem::RemoveAllTags() of the local player's.
+}
+
+void Talmor_Actor_HUD_World::GetClientActors(std::vector<u32>& rauGuids)
+{
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Actor> it(&Talmor_ClientEntity_Actor::GetList(), true); !it.IsFinished();
+         it.Next())
+        rauGuids.push_back(it.GetCurrent()->GetGuid());
+}
+
+bool Talmor_Actor_HUD_World::ActorExists(u32 uGuid) { return HUDWorldActor(uGuid) != nullptr; }
+
+bool Talmor_Actor_HUD_World::IsActive(u32 uGuid)
+{
+    if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
+        return pxActor->IsActive();
+    Talmor_ClientEntity_Vehicle* pxVehicle = HUDWorldVehicle(uGuid);
+    return pxVehicle && pxVehicle->IsActive();
+}
+
+bool Talmor_Actor_HUD_World::IsAI(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->IsAI();
+}
+
+bool Talmor_Actor_HUD_World::IsDead(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->IsDead();
+}
+
+bool Talmor_Actor_HUD_World::IsIncapacitated(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->IsIncapacitated();
+}
+
+bool Talmor_Actor_HUD_World::IsBeingRevived(u32 /*uGuid*/)
+{
+    // Waiting for the actor's revive state: Talmor_ClientEntity_Actor::IsBeingRevived().
+    return false;
+}
+
+f32 Talmor_Actor_HUD_World::GetReviveTimeLeft(u32 /*uGuid*/) { return 0.0f; }
+f32 Talmor_Actor_HUD_World::GetReviveTime(u32 /*uGuid*/) { return 0.0f; }
+f32 Talmor_Actor_HUD_World::GetBleedOutTimeLeft(u32 /*uGuid*/) { return 0.0f; }
+
+bool Talmor_Actor_HUD_World::HasStatusFlags(u32 /*uGuid*/)
+{
+    // Waiting for the actor's status flags: Talmor_ClientEntity_Actor::GetStatusFlags() (the thirteen flags).
+    return false;
+}
+
+f32 Talmor_Actor_HUD_World::GetVisionTimer(u32 uGuid, u32 uPlayerGuid)
+{
+    if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
+        return pxActor->GetVisionTimer(uPlayerGuid);
+    // Waiting for the vehicles' vision timers: Talmor_ClientEntity_Vehicle::GetVisionTimer().
+    return 1e30f;
+}
+
+s32 Talmor_Actor_HUD_World::GetActorKind(u32 /*uGuid*/)
+{
+    // Waiting for the actor's kind: Talmor_ClientEntity_Actor::GetActorKind() (0 to 3).
+    return 0;
+}
+
+u32 Talmor_Actor_HUD_World::GetActorBlueprintHash(u32 /*uGuid*/, u32 /*uKey*/, bool& rbHasBlueprint)
+{
+    // Waiting for the actor's own blueprint: Talmor_ClientEntity_Actor::GetBlueprint().
+    rbHasBlueprint = false;
+    return 0;
+}
+
+bool Talmor_Actor_HUD_World::GetPosition(u32 uGuid, Kelto_Vector_3& rxPosition)
+{
+    if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
+    {
+        rxPosition = pxActor->GetPosition();
+        return true;
+    }
+    if (Talmor_ClientEntity_Vehicle* pxVehicle = HUDWorldVehicle(uGuid))
+    {
+        rxPosition = pxVehicle->GetPosition();
+        return true;
+    }
+    return false;
+}
+
+void Talmor_Actor_HUD_World::GetFacing(u32 uGuid, Kelto_Vector_3& rxDirection)
+{
+    if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
+        rxDirection = pxActor->GetOrientation().GetColumn2();
+}
+
+void Talmor_Actor_HUD_World::GetAimDirection(u32 uGuid, Kelto_Vector_3& rxDirection)
+{
+    if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
+    {
+        Kelto_AVector3 xAim(0.0f, 0.0f, 1.0f);
+        pxActor->GetAimDirection(xAim);
+        rxDirection = Kelto_Vector_3(xAim.x, xAim.y, xAim.z);
+    }
+}
+
+bool Talmor_Actor_HUD_World::HasCamera(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->GetCamera();
+}
+
+f32 Talmor_Actor_HUD_World::GetHealth(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? pxActor->GetHealth() : 0.0f;
+}
+
+f32 Talmor_Actor_HUD_World::GetMaxHealth(u32 uGuid)
+{
+    // Waiting for the actor's maximum health: Talmor_ClientEntity_Actor::GetMaxHealth(); the full health is 1.
+    return HUDWorldActor(uGuid) ? 1.0f : 0.0f;
+}
+
+u32 Talmor_Actor_HUD_World::GetStance(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    if (!pxActor)
+        return 2;
+    return pxActor->IsIncapacitated() ? 3 : pxActor->IsProne() ? 1 : pxActor->IsCrouching() ? 0 : 2;
+}
+
+bool Talmor_Actor_HUD_World::HasMovementState(u32 uGuid) { return HUDWorldActor(uGuid) != nullptr; }
+
+s32 Talmor_Actor_HUD_World::GetMoveSpeed(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? pxActor->GetMoveSpeed() : 0;
+}
+
+bool Talmor_Actor_HUD_World::IsPlayingMove(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->IsPlayingMove();
+}
+
+u32 Talmor_Actor_HUD_World::GetMoveType(u32 /*uGuid*/)
+{
+    // Waiting for the moves' type: Talmor_MoveData::GetMoveType() of the actor's current move.
+    return 0;
+}
+
+bool Talmor_Actor_HUD_World::IsPlayingCoverEmergeMove(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->IsPlayingCoverEmergeMove();
+}
+
+bool Talmor_Actor_HUD_World::IsOnTurret(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->IsOnTurret();
+}
+
+bool Talmor_Actor_HUD_World::IsUsingBinoculars(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->IsUsingBinoculars();
+}
+
+Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentWeapon(u32 /*uGuid*/)
+{
+    // Waiting for the items' HUD readouts: Talmor_Inventory_Item's type, class, clip, ammo store, idle and
+    // spread queries of Talmor_ClientEntity_Actor::GetCurrentWeapon().
+    return Talmor_HUD_ItemFacts();
+}
+
+Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentItem(u32 /*uGuid*/)
+{
+    // Waiting for the items' HUD readouts: the current item of the inventory group "Item".
+    return Talmor_HUD_ItemFacts();
+}
+
+void Talmor_Actor_HUD_World::PlayVocal(u32 /*uGuid*/, u32 /*uVocal*/)
+{
+    // Waiting for the actor's public vocals: Talmor_ClientEntity_Actor::PlayVocal().
+}
+
+bool Talmor_Actor_HUD_World::HasInputHandler(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->GetInputHandler();
+}
+
+u32 Talmor_Actor_HUD_World::GetAimingType(u32 /*uGuid*/)
+{
+    // Waiting for the input handler's aiming type: Talmor_Actor_InputHandler::GetAimingType().
+    return 0;
+}
+
+f32 Talmor_Actor_HUD_World::ApplyDistanceExponent(f32 fDistance)
+{
+    // Waiting for the ranged weapons' exponent: Talmor_InventoryWeapon_RangedWeapon::ApplyDistanceExponent().
+    return fDistance;
+}
+
+void Talmor_Actor_HUD_World::GetClientVehicles(std::vector<u32>& rauGuids)
+{
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Vehicle> it(&Talmor_ClientEntity_Vehicle::GetList(), true);
+         !it.IsFinished(); it.Next())
+        rauGuids.push_back(it.GetCurrent()->GetGuid());
+}
+
+bool Talmor_Actor_HUD_World::VehicleExists(u32 uGuid) { return HUDWorldVehicle(uGuid) != nullptr; }
+
+u32 Talmor_Actor_HUD_World::GetVehicleClass(u32 uGuid)
+{
+    const Talmor_ClientEntity_Vehicle* pxVehicle = HUDWorldVehicle(uGuid);
+    return pxVehicle ? pxVehicle->GetClassification() : 0;
+}
+
+bool Talmor_Actor_HUD_World::IsVehicleDestroyed(u32 uGuid)
+{
+    const Talmor_ClientEntity_Vehicle* pxVehicle = HUDWorldVehicle(uGuid);
+    return pxVehicle && pxVehicle->IsDestroyed();
+}
+
+void Talmor_Actor_HUD_World::GetObjectives(std::vector<u32>& rauGuids)
+{
+    for (Kelto_HashedList_It<Kelto_ClientEntity_Objective> it(&Kelto_ClientEntity_Objective::GetList(), true);
+         !it.IsFinished(); it.Next())
+        rauGuids.push_back(it.GetCurrent()->GetGuid());
+}
+
+bool Talmor_Actor_HUD_World::GetObjective(u32 uGuid, Talmor_HUD_ObjectiveFacts& rxFacts)
+{
+    const Kelto_ClientEntity_Objective* pxObjective =
+        uGuid == 999 ? nullptr : Kelto_ClientEntity_Objective::FindByGUID(uGuid);
+    if (!pxObjective)
+        return false;
+    rxFacts.uGuid = uGuid;
+    rxFacts.uNumber = static_cast<u32>(pxObjective->GetNumber());
+    rxFacts.uState = pxObjective->GetObjectiveState();
+    rxFacts.uCurrentValue = pxObjective->GetCurrentValue();
+    rxFacts.uTargetValue = pxObjective->GetTargetValue();
+    rxFacts.bActive = pxObjective->IsActive();
+    rxFacts.bTimed = pxObjective->IsTimerRunning();
+    rxFacts.bFirstDisplay = pxObjective->IsKeptOnHUD();
+    rxFacts.bSecondDisplay = pxObjective->IsShownOnHUD();
+    // Waiting for the client objective's current flag and tracking word: Kelto_ClientEntity_Objective::IsCurrent()
+    // and GetTrackingWord().
+    rxFacts.bMarkerFlag = pxObjective->IsFollowingBreadcrumbs();
+    rxFacts.uActiveMarkerGuid = pxObjective->GetCurrentMarkerGuid();
+    rxFacts.wszName = pxObjective->GetText();
+    return true;
+}
+
+bool Talmor_Actor_HUD_World::GetMarker(u32 uGuid, u32& ruType, bool& rbHoldsVolume)
+{
+    const Kelto_ClientEntity_ObjectiveMarker* pxMarker =
+        uGuid == 999 ? nullptr : Kelto_ClientEntity_ObjectiveMarker::FindByGUID(uGuid);
+    if (!pxMarker)
+        return false;
+    // Waiting for the markers' type: Kelto_ClientEntity_ObjectiveMarker::GetMarkerType().
+    ruType = 0;
+    rbHoldsVolume = pxMarker->GetVolumeGroup() != nullptr;
+    return true;
+}
+
+const Kelto_UnicodeChar* Talmor_Actor_HUD_World::GetString(u32 uPageHash, u32 uStringHash)
+{
+    return Kelto_HashedLocalisedText::GetString(uPageHash, uStringHash);
+}
+
+void Talmor_Actor_HUD_World::OutputLine(const Kelto_UnicodeChar* wszLine) { Kelto_CommandConsole::OutputLine(wszLine); }
+
+bool Talmor_Actor_HUD_World::PlaySound(u32 uSoundHash, s32 iSourceGuid)
+{
+    Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(uSoundHash);
+    if (!pxEvent)
+        return false;
+    Kelto_SoundEvent_System::PlayEvent(pxEvent, nullptr, nullptr, 1.0f, iSourceGuid, 1.0f);
+    return true;
+}
+
+s32 Talmor_Actor_HUD_World::StartLoop(u32 uSoundHash)
+{
+    s32 iHandle = -1;
+    if (Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(uSoundHash))
+        Kelto_SoundEvent_System::PlayEvent(pxEvent, &iHandle, nullptr, 1.0f, iKELTO_SOUND_EVENT_NO_SOURCE, 1.0f);
+    return iHandle;
+}
+
+void Talmor_Actor_HUD_World::StopLoop(s32& riHandle)
+{
+    if (riHandle != -1)
+        Kelto_SoundEvent_System::StopEvent(&riHandle, -1.0f, true);
+    riHandle = -1;
+}
+
+bool Talmor_Actor_HUD_World::PlayHeartbeat(u32 uSoundHash, s32 iSourceGuid, f32 /*fFactor*/)
+{
+    Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(uSoundHash);
+    if (!pxEvent)
+        return false;
+    s32 iHandle = -1;
+    Kelto_SoundEvent_System::PlayEvent(pxEvent, &iHandle, nullptr, 1.0f, iSourceGuid, 1.0f);
+    if (iHandle == -1)
+        return false;
+    // Waiting for the sound events' factor: Kelto_SoundEvent_System::SetHandleFactor() of heart rate / resting rate.
+    Kelto_SoundEvent_System::FinishWithHandle(&iHandle);
+    return true;
+}
+
+void Talmor_Actor_HUD_World::StartShake(u32 uShakeHash, u32 uActorGuid) { Kelto_Shake_System::StartShake(uShakeHash, uActorGuid); }
+
+bool Talmor_Actor_HUD_World::IsHUDPageOpen(u32 /*uPage*/)
+{
+    // Waiting for the frontend: Talmor_FrontEnd::IsHUDPageOpen().
+    return false;
+}
+
+void Talmor_Actor_HUD_World::OpenHUDPage(u32 /*uPage*/)
+{
+    // Waiting for the frontend: Talmor_FrontEnd::OpenHUDPage().
+}
+
+void Talmor_Actor_HUD_World::CloseHUDPage(u32 /*uPage*/, bool /*bKeepListed*/)
+{
+    // Waiting for the frontend: Talmor_FrontEnd::CloseHUDPage(), and the GUI menu's render-and-update list.
+}
+
+Talmor_Actor_GUIElement* Talmor_Actor_HUD_World::GetHUDElement(u32 /*uSlot*/, u32 /*uPage*/)
+{
+    // Waiting for the frontend: Talmor_FrontEnd::GetHUDElement().
+    return nullptr;
+}
+
+void Talmor_Actor_HUD_World::ShowScopeAmmo(bool /*bLow*/)
+{
+    // Waiting for the frontend: Talmor_FrontEnd_Scope's ammo readout request.
+}
+
+void Talmor_Actor_HUD_World::ResetScopeAmmo()
+{
+    // Waiting for the frontend: Talmor_FrontEnd_Scope's ammo readout reset.
+}
+
+void Talmor_Actor_HUD_World::ResetScopeBlur()
+{
+    // Waiting for the frontend: Talmor_FrontEnd_Scope's initial-blur timer set back to 0.
+}
+
+void Talmor_Actor_HUD_World::SetFullScreenEffect(u32 /*uEffectHash*/, f32 /*fIntensity*/)
+{
+    // Waiting for the full-screen effects: Talmor_Core::SetFullScreenEffect().
+}
+
+void Talmor_Actor_HUD_World::SetLowHealthOverride(f32 /*fValue*/)
+{
+    // Waiting for the blueprint overrides: Talmor_Core::SetBlueprintOverride() of the HUD blueprint's 0xE0FE9758.
+}
+
+void Talmor_Actor_HUD_World::ClearLowHealthOverride()
+{
+    // Waiting for the blueprint overrides: Talmor_Core::ClearBlueprintOverride() of the HUD blueprint's 0xE0FE9758.
+}
+
+bool Talmor_Actor_HUD_World::GetWind(Kelto_Vector_3& /*rxWind*/, f32& /*rfMaxStrength*/)
+{
+    // Waiting for the client wind entity: Talmor_ClientEntity_Wind's vector and maximum strength.
+    return false;
+}
