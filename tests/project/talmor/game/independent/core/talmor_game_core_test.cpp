@@ -703,10 +703,8 @@ TEST_F(GameCoreGameKindTest, SinglePlayerReportsItsStartAndEndToTheStatistics)
 // it stops, through the frame's menu update.
 TEST_F(GameCoreTest, TheCutscenePageIsOpenExactlyWhileACameraCutscenePlays)
 {
-    Kelto_TestGUIPageList xList;
     Kelto_GUIMenu_System::SetLoadAudio(false);
     Kelto_GUIMenu_System::Initialise();
-    Kelto_GUIMenu_System::SetPageList(&xList);
     Kelto_GUIMenu_Menu_Page* pxPage = KELTO_NEW Kelto_GUIMenu_Menu_Page;
     pxPage->SetName("Cutscene");
     pxPage->UpdatePathHashID();
@@ -715,22 +713,19 @@ TEST_F(GameCoreTest, TheCutscenePageIsOpenExactlyWhileACameraCutscenePlays)
 
     for (int i = 0; i < 3; ++i)
         Talmor_Game_Core::Update();
-    EXPECT_TRUE(xList.TakeCalls().empty());
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsInRenderUpdateList(pxPage));
     Kelto_Cutscene::SetCameraCutscenePlaying(true);
     for (int i = 0; i < 3; ++i)
         Talmor_Game_Core::Update();
     EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(uPage));
-    // Opened until the list has opened it, and never closed.
-    const std::vector<std::string> asOpening = xList.TakeCalls();
-    ASSERT_FALSE(asOpening.empty());
-    for (const std::string& s : asOpening)
-        EXPECT_EQ("add Cutscene", s);
+    EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageActive(uPage));
+    // Opened once, however many frames the cutscene plays.
+    EXPECT_EQ(1u, Kelto_GUIMenu_System::GetRenderUpdateEntryCount());
     Kelto_Cutscene::SetCameraCutscenePlaying(false);
     for (int i = 0; i < 3; ++i)
         Talmor_Game_Core::Update();
     EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(uPage));
-    EXPECT_EQ((std::vector<std::string>{"closing Cutscene", "remove Cutscene"}), xList.TakeCalls());
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsInRenderUpdateList(pxPage));
 
     Kelto_GUIMenu_System::Shutdown();
-    Kelto_GUIMenu_System::SetPageList(nullptr);
 }

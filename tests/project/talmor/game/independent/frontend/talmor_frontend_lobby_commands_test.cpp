@@ -15,6 +15,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_base.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
@@ -463,11 +464,12 @@ TEST_F(FrontEndLobbyCommandsTest, LobbyPageIndicesChooseTheHostedMap)
 namespace
 {
 // A text box that reads its root block: the filter page's score-limit text.
-class LobbyCommandsTestTextBox : public Kelto_GUIMenu_Root
+class LobbyCommandsTestTextBox : public Kelto_GUIMenu_Widget_Base
 {
 public:
     LobbyCommandsTestTextBox() { SetType(KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX); }
     void Render(u32) override {}
+    void WidgetHook() override {}
     static Kelto_GUIMenu_Root* Make() { return KELTO_NEW LobbyCommandsTestTextBox; }
 };
 
@@ -504,18 +506,16 @@ void LobbyCommandsTestLoadPage(const char* szName, u32 uPageID, u32 uTextBoxID)
 // state; leaving the lobby closes the page of the game settings' team count.
 TEST_F(FrontEndLobbyCommandsTest, TheLobbyAsksItsMenuPages)
 {
-    Kelto_TestGUIPageList xList;
     Kelto_GUIMenu_System::SetLoadAudio(false);
     Kelto_GUIMenu_System::Initialise();
-    Kelto_GUIMenu_System::SetPageList(&xList);
     Kelto_GUIMenu_Allocators::SetTestRow(KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX, &LobbyCommandsTestTextBox::Make);
 
     EXPECT_EQ(Lines{"0"}, Type("Frontend.Filter.IsEditingScoreLimitText"));
     LobbyCommandsTestLoadPage("Filter", Kelto_GetHashID("Filter"), 0x8CD9811Fu);
-    Kelto_GUIMenu_Root* pxText = Kelto_GUIMenu_System::FindWidgetByID(0x8CD9811Fu);
+    auto* pxText = dynamic_cast<Kelto_GUIMenu_Widget_Base*>(Kelto_GUIMenu_System::FindWidgetByID(0x8CD9811Fu));
     ASSERT_NE(pxText, nullptr);
     EXPECT_EQ(Lines{"0"}, Type("Frontend.Filter.IsEditingScoreLimitText"));
-    pxText->SetFlag(Kelto_GUIMenu_Root::FLAG_STATE_EDITING, true);
+    pxText->SetState(KELTO_GUIMENU_WIDGET_STATE_EDITING);
     EXPECT_EQ(Lines{"1"}, Type("Frontend.Filter.IsEditingScoreLimitText"));
 
     const u32 auTeamPages[] = {0x2C356652u, 0x2C356653u, 0x2C356654u, 0x2C356655u};
@@ -525,12 +525,12 @@ TEST_F(FrontEndLobbyCommandsTest, TheLobbyAsksItsMenuPages)
         ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(auTeamPages[u], true, false));
     }
     Kelto_GUIMenu_System::Update(0.0f);
-    xList.TakeCalls();
+    Kelto_GUIMenu_System::Update(0.0f);
     Talmor_Settings::SetNumOfTeams(2);
     Type("Frontend.Lobby.LeaveLobby");
-    EXPECT_EQ((Lines{"closing Teams2"}), xList.TakeCalls());
+    for (u32 u = 0; u < 4; ++u)
+        EXPECT_EQ(u == 1, Kelto_GUIMenu_System::IsMenuPageClosing(auTeamPages[u])) << u;
 
     Kelto_GUIMenu_System::Shutdown();
-    Kelto_GUIMenu_System::SetPageList(nullptr);
     Kelto_GUIMenu_Allocators::ClearTestRows();
 }
