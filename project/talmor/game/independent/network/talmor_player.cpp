@@ -215,8 +215,8 @@ void Talmor_Player::SetCamera()
     {
         Kelto_Camera::SetPosition(pxSource->GetPosition(), true);
         Kelto_Camera::SetOrientation(pxSource->GetOrientation(), true);
-        // Waiting for the engine camera's field of view of a game camera: Kelto_Camera's setter of the
-        // source's field of view, pxSource->GetFOV().
+        // The game cameras' field of view is the vertical one; the screen's shape gives the horizontal.
+        Kelto_Camera::SetVerticalFOV(pxSource->GetFOV(), 1.0f);
         f32 fNear = 0.0f;
         if (pxSource->GetNearClipDistance(fNear))
             Kelto_Camera::SetNearZ(fNear);
@@ -230,6 +230,13 @@ void Talmor_Player::SetCamera()
         Kelto_FlyCam::Update();
     // Waiting for the bullet camera: a running bullet camera stops while a cutscene camera plays
     // (Talmor_Bullet_Camera).
+}
+
+void Talmor_Player::StartDeathView(const Talmor_Actor_Camera& rxActorCamera, u32 uAttackerGuid, u32 uStage)
+{
+    delete m_pxSpectatorCamera;
+    m_pxSpectatorCamera = KELTO_NEW Talmor_Spectator_Camera(rxActorCamera);
+    m_pxSpectatorCamera->StartKillCamera(uAttackerGuid, uStage);
 }
 
 void Talmor_Player::Deprecated()

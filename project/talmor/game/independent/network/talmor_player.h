@@ -121,6 +121,9 @@ public:
     void SetLinks(Talmor_Player_Links* pxLinks) { m_pxLinks = pxLinks; }
     Talmor_Actor_InputHandler* GetInputHandler() const { return m_pxInputHandler; }
     Talmor_Spectator_Camera* GetSpectatorCamera() const { return m_pxSpectatorCamera; }
+    // The player's actor died: the spectator camera starts from where the actor's camera is and shows the
+    // death, then (stage 0) the killer or (stage 1) the team-mates.
+    void StartDeathView(const Talmor_Actor_Camera& rxActorCamera, u32 uAttackerGuid, u32 uStage);
     // The player's actor was teleported by a static message: aiming off, no weapon pending.
     void OnTeleport();
     // Whether the player's actor is dead; false when no client actor has the actor's GUID.
