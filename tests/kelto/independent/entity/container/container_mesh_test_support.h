@@ -168,7 +168,7 @@ inline void WriteList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
 // It listens for the ends of the animations of the meshes named last.
 inline void AddCollection(u32 uHash, const std::vector<u32>& auChildren, const std::vector<u32>& auListenedMeshes = {})
 {
-    std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& s) {
+    std::vector<u8> auc = container_test::Bytes([&](Kelto_Chunk_Stream& s) {
         s << (s32)4 << (u32)0;
         WriteList(s, auChildren);
         s << (u32)1 << (u32)0;
