@@ -9,7 +9,7 @@ namespace
 {
 using Path = Talmor_TrackingCameraPath;
 
-void ExpectNear(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
+void ExpectNearOnPath(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
 {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
     EXPECT_NEAR(a.y, b.y, 1e-5f);
@@ -28,12 +28,12 @@ protected:
 // offset is added even at the origin, ahead along the path at angle 0 and to its side at a quarter turn.
 TEST_F(TrackingCameraPathTest, ThePointOnThePathAndTheCameraOffsetFromIt)
 {
-    ExpectNear(Path::GetPosition(false, 0.0f), xORIGIN);
-    ExpectNear(Path::GetPosition(false, -3.0f), xORIGIN);
-    ExpectNear(Path::GetPosition(false, 4.0f), Kelto_Vector_3(1.0f, 2.0f, 7.0f));
-    ExpectNear(Path::GetPosition(false, 25.0f), Kelto_Vector_3(1.0f, 2.0f, 13.0f));
+    ExpectNearOnPath(Path::GetPosition(false, 0.0f), xORIGIN);
+    ExpectNearOnPath(Path::GetPosition(false, -3.0f), xORIGIN);
+    ExpectNearOnPath(Path::GetPosition(false, 4.0f), Kelto_Vector_3(1.0f, 2.0f, 7.0f));
+    ExpectNearOnPath(Path::GetPosition(false, 25.0f), Kelto_Vector_3(1.0f, 2.0f, 13.0f));
     Path::AddDistanceRange(0.0f, 5.0f, 2.0f, 2.0f);
-    ExpectNear(Path::GetPosition(true, 0.0f), Kelto_Vector_3(1.0f, 2.0f, 5.0f));
+    ExpectNearOnPath(Path::GetPosition(true, 0.0f), Kelto_Vector_3(1.0f, 2.0f, 5.0f));
     Path::AddInterpolationRange(Path::KIND_ANGLE, Path::FUNCTION_LINEAR, Path::DIRECTION_IN, 1.0f, 5.0f,
                                 0.5f * 3.14159265f, 0.5f * 3.14159265f, false, false);
     const Kelto_Vector_3 xSide = Path::GetPosition(true, 2.0f);
