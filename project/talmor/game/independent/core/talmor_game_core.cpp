@@ -4,6 +4,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
@@ -511,8 +512,7 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
     }
     if (Kelto_Cutscene::IsCameraCutscenePlaying())
         return false;
-    // Waiting for the bullet camera: no save while it runs (Talmor_Game_Core::IsPlayerBulletCameraActive).
-    return true;
+    return !IsPlayerBulletCameraActive();
 }
 
 void Talmor_Game_Core::SetPendingCheckpointRestore()
@@ -571,11 +571,12 @@ void Talmor_Game_Core::UpdateGameTimeScale()
         fScale = s.fTimeScaleOverride;
     else
     {
-        // Waiting for the player tuning and the bullet camera: the single-player
-        // factor (Talmor_Actor_HUDHandler's player-type time factor) and its replacements
-        // (while a camera cutscene plays, Talmor_Game_Core::IsPlayerBulletCameraActive);
-        // multiplayer uses 1.0.
-        const f32 fFactor = 1.0f;
+        // Waiting for the player tuning: the single-player factor (Talmor_Actor_HUDHandler's player-type
+        // time factor) and its replacement while a camera cutscene plays; multiplayer uses 1.0.
+        f32 fFactor = 1.0f;
+        // A running bullet-camera sequence slows the game to its phase's time scale.
+        if (Talmor_Bullet_Camera::GetTimeScale() < 1.0f && !Kelto_Cutscene::IsCameraCutscenePlaying())
+            fFactor *= Talmor_Bullet_Camera::GetTimeScale();
         fScale = static_cast<f32>(s.iTimeScalePercentage) * fFactor * 0.01f;
     }
     if (s.bTimeScaleForced || fScale != s.fLastAppliedTimeScale)
@@ -1044,4 +1045,17 @@ bool CreateServerPlayerInfo(u32 uGuid, u32 uPlayerSlot, u32 uTeam, u32 uFlag)
         return false;
     }
     return true;
+}
+
+bool Talmor_Game_Core::IsPlayerBulletCameraActive()
+{
+    const Talmor_Player* pxPlayer = GetPlayer();
+    return pxPlayer && pxPlayer->IsBulletCameraActive();
+}
+
+bool Talmor_Game_Core::GetPlayerBulletCameraFlag()
+{
+    const Talmor_Player* pxPlayer = GetPlayer();
+    const Talmor_Bullet_Camera* pxCamera = pxPlayer ? pxPlayer->GetBulletCamera() : nullptr;
+    return pxCamera && pxCamera->IsActive() && pxCamera->IsSynchronised();
 }

@@ -55,7 +55,7 @@ struct SpectatedActor final : public Talmor_Actor_Camera_Subject
 
 // The match as the spectator sees it: player infos in list order, the local player's controls and
 // the level's viewpoints; also the actor camera's world, so the followed actor can be framed.
-class MatchDouble final : public Talmor_Spectator_Camera_World, public Talmor_Actor_Camera_World
+class SpectatorMatchDouble final : public Talmor_Spectator_Camera_World, public Talmor_Actor_Camera_World
 {
 public:
     std::vector<SpectatedActor> axActors;
@@ -178,7 +178,7 @@ protected:
         m_xMatch.bNext = m_xMatch.bPrevious = false;
         return rx.GetSpectatedGuid();
     }
-    MatchDouble m_xMatch;
+    SpectatorMatchDouble m_xMatch;
 };
 } // namespace
 

@@ -181,9 +181,11 @@ void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& 
 
     Talmor_ClientEntity_PhysicalObject::OnDamage(xHit, bKilled);
 
-    // Waiting for the bullet camera: Talmor_BulletCamera::IsRunning() of the local player's camera, asked
-    // only while the actor is registered with it.
-    const bool bBulletCamRunning = false;
+    // Asked only while the actor is registered with the local player's bullet camera.
+    bool bBulletCamRunning = false;
+    if (IsRegisteredWithBulletCam())
+        if (const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+            bBulletCamRunning = pxPlayer->IsBulletCameraActive();
 
     if (GetHealth() <= 0.0f && GetLinkedParentGuid() == KELTO_GUID_UNREGISTERED && !bSilent)
     {
