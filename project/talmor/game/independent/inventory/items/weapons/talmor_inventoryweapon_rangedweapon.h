@@ -289,6 +289,13 @@ public:
     f32 GetLastBulletSpeed() const { return m_fLastBulletSpeed; }
     // The message-buffer group that holds the last traced bullet's messages.
     u32 GetLastMessageGroup() const { return m_uMessageGroup; }
+    // The local player's sequence of a scoring shot of its own actor: the chosen camera, or the one the
+    // first killed actor names for the kills made after the choice.
+    void StartBulletCameraFor(const Talmor_ShotScore_Outcome& xOutcome, f32 fScore, bool bSynchronised);
+    static constexpr u32 uKEY_BULLETCAM_FORCED = 0x73D1506Bu;
+    static constexpr u32 uKEY_MULTIKILL_CAMERA_2 = 0x3713292Bu;
+    static constexpr u32 uKEY_MULTIKILL_CAMERA_3 = 0x38C801CAu;
+    static constexpr u32 uKEY_MULTIKILL_CAMERA_MORE = 0xA8031C76u;
     void SetSpread(f32 fSpread) { m_fSpread = fSpread; }
     void SetFireTimer(f32 fTimer) { m_fFireTimer = fTimer; }
     u32 GetBurstShotsLeft() const { return m_uBurstShotsLeft; }
