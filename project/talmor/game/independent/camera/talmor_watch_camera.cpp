@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/camera/talmor_watch_camera.h"
 
+#include <cmath>
+
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -409,6 +411,20 @@ void Talmor_Spectator_Camera::StepKillCamera(Talmor_Spectator_Camera_World& rxWo
             // The death view: the camera's own actor.
             LookAtTarget(rxWorld, m_uActorGuid, xLook);
             m_fKillCamTimer -= fDt;
+            // Looking steeply at the body, the boom swings with the look so the camera is not left
+            // inside the ground or a wall; a body gone to ragdoll is left where it is seen from.
+            Kelto_Euler_3 xLookAngles;
+            xLookAngles.FromMatrix(xLook);
+            if (pxActor && !rxWorld.IsRagdollActive(m_uActorGuid) && std::fabs(xLookAngles.x) > Kelto_Maths::Pi * 0.25f)
+            {
+                const Kelto_Vector_3 A = pxActor->GetPosition();
+                const Kelto_Vector_3 O = A + m_xOrigin;
+                const Kelto_Vector_3 xWanted = A + m_xPivot + (m_xCameraOffset - m_xPivot) * xLook;
+                Kelto_Vector_3 xDirection;
+                f32 fFree = 0.0f;
+                SweepCamera(*pxActor, O, xWanted, xDirection, fFree);
+                UpdateBoom(O, xDirection, xWanted, fFree);
+            }
             if (m_fKillCamTimer < 0.0f)
             {
                 if (m_uKillCamStage == 1)

@@ -312,6 +312,34 @@ TEST_F(SpectatorCameraTest, ATrackingViewpointTurnsToTheNearestPlayerItSees)
     EXPECT_EQ(xCamera.GetTargetGuid(), Talmor_Actor_Camera::uOWN_ACTOR) << "out of view: dropped, nobody else seen";
 }
 
+// Looking steeply down at the body, the death view swings the camera's boom with the look; a
+// level look, or a body gone to ragdoll, leaves the camera where it is.
+TEST_F(SpectatorCameraTest, ASteepDeathViewSwingsTheBoomUnlessTheBodyIsARagdoll)
+{
+    kelto_attachment_test::AddBlueprint(Talmor_Actor_Camera::uBLUEPRINT_TYPE, 0xF647AE99u, {});
+    AddActor(OWN, 1, true);
+    const struct
+    {
+        const char* szCase;
+        Kelto_Vector_3 xStart;
+        bool bRagdoll;
+        bool bMoves;
+    } axCases[] = {
+        {"above the body", {0.0f, -5.0f, 0.0f}, false, true},
+        {"above a ragdoll", {0.0f, -5.0f, 0.0f}, true, false},
+        {"level with the body", {0.0f, -1.7f, -5.0f}, false, false},
+    };
+    for (const auto& c : axCases)
+    {
+        m_xMatch.axActors[0].bRagdoll = c.bRagdoll;
+        Talmor_Spectator_Camera xCamera(OWN);
+        xCamera.SetPosition(c.xStart);
+        xCamera.StartKillCamera(91, 0);
+        xCamera.Update();
+        EXPECT_EQ(xCamera.GetPosition() != c.xStart, c.bMoves) << c.szCase;
+    }
+}
+
 TEST_F(SpectatorCameraTest, AnUnknownModeIsReported)
 {
     Talmor_Spectator_Camera xCamera(OWN);
