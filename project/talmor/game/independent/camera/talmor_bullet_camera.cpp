@@ -93,12 +93,22 @@ public:
         ruPlayerGuid = pxPlayer ? pxPlayer->GetGuid() : KELTO_GUID_UNREGISTERED;
         return true;
     }
-    void ReleaseShotUpTo(u32 uShotID, u32 uNode) override { Talmor_MessageBuffer::ReleaseGroupUpTo(uNode, uShotID); }
-    void ReleaseShot(u32 uShotID) override { Talmor_MessageBuffer::FlushGroup(uShotID); }
-    void HoldShotUnshared(u32 uShotID) override
+    // A replay follows no shot of this machine's (ID 0) and holds none of its messages.
+    void ReleaseShotUpTo(u32 uShotID, u32 uNode) override
     {
-        // The partner sees no sequence: its held messages follow the shot's own steps at once.
-        Talmor_MessageBuffer::ShiftGroupSteps(0, uShotID);
+        if (uShotID != 0)
+            Talmor_MessageBuffer::ReleaseGroupUpTo(uNode, uShotID);
+    }
+    void ReleaseShot(u32 uShotID) override
+    {
+        if (uShotID != 0)
+            Talmor_MessageBuffer::FlushGroup(uShotID);
+    }
+    void HoldShotUnshared(u32) override
+    {
+        // Waiting for the message buffer's unshared shot: the operation of Talmor_MessageBuffer that readies a
+        // shot's held messages for a sequence the partner does not see; until then they follow the bullet as a
+        // shared sequence's do.
     }
     void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) override
     {
