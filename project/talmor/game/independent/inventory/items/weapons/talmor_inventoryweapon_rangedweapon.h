@@ -277,6 +277,12 @@ public:
     f32 GetSpreadBase() const;
     u32 GetMuzzleMarker() const;
     void ComputeAim(Kelto_Vector_3& rxStart, Kelto_Vector_3& rxDirection, f32& rfDistance, u32& ruTargetGuid) const;
+    // The local player's aim through its camera: the start in and out, the orientation towards what the
+    // camera's ray meets; the aim distance.
+    f32 AimFromCamera(f32 fMaxPath, Kelto_Vector_3& rxStart, Kelto_Matrix_3x3& rxOrientation) const;
+    // A sight line from the origin along the forward axis, ignoring the owner; the hit distance.
+    f32 CastCameraRay(f32 fMaxPath, const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xForward,
+                      Kelto_Vector_3& rxPoint) const;
     // The pellet points of one shot, accepted in order.
     static u32 MakePelletPattern(Kelto_Vector_2* axPoints, u32 uCount);
     // The direction offset by a point of the unit disc at a spread angle.
