@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -106,9 +107,9 @@ public:
     }
     void HoldShotUnshared(u32) override
     {
-        // Waiting for the message buffer's unshared shot: the operation of Talmor_MessageBuffer that readies a
-        // shot's held messages for a sequence the partner does not see; until then they follow the bullet as a
-        // shared sequence's do.
+        // Waiting for the message buffer's unshared shot: Talmor_MessageBuffer::HoldUnsharedShot(), which readies
+        // a shot's held messages for a sequence the partner does not see; until then they follow the bullet as
+        // a shared sequence's do.
     }
     void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) override
     {
@@ -310,8 +311,8 @@ void Talmor_Bullet_Camera::MirrorSide(const Kelto_Vector_3& q)
     Kelto_Vector_3 xLocal = Q * m_xAwayDirection;
     xLocal.x = -xLocal.x;
     m_xAwayDirection = xLocal * Q;
-    // Waiting for the bullet camera's victims: each damaged body part's direction mirrored the same way
-    // (Talmor_Bullet_Camera's damaged body parts).
+    // Waiting for the bullet camera's victims: each damaged body part's direction mirrored the same way,
+    // Talmor_Bullet_Camera::MirrorDamagedBodyParts().
     m_bMirrored = !m_bMirrored;
 }
 
@@ -356,8 +357,8 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     m_xAwayDirection = -q;
     SetVictim(m_axPaths[uPrimary].m_uEntityGuid);
     // Waiting for the bullet camera's victims: the away direction and victim node told to the victim's
-    // client physical object, and the damaged body parts chosen (Talmor_Bullet_Camera's victims), which may
-    // name a body-part override blueprint.
+    // client physical object, and Talmor_Bullet_Camera::ChooseDamagedBodyParts(), which may name a body-part
+    // override blueprint.
     m_uNumDamagedBodyParts = 0;
     const Kelto_Blueprint* pxChosen = pxBulletCam;
     if (m_bLocalStart && !bSynchronise && rxServices.IsMultiplayer())
@@ -382,21 +383,21 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     m_uBulletImpactSkin = pxChosen->GetBlueprintValueHash(uPARAM_BULLET_IMPACT_SKIN, 0);
     m_uTrailEffect = pxChosen->GetBlueprintValueHash(uPARAM_TRAIL_EFFECT, 0);
     m_uImpactAttachment = pxChosen->GetBlueprintValueHash(uPARAM_IMPACT_ATTACHMENT, 0);
-    // Waiting for the full-screen effects: the template blended in to its weight over its blend-in time unless
-    // "Talmor.BulletCam.DisableAllFSFX" is set (Kelto_FullScreenEffect_System).
+    if (m_uFullScreenEffect != 0 && !BC().bDisableAllFSFX)
+        Kelto_FSFX_System::SetValue(m_uFullScreenEffect, m_fFullScreenEffectWeight, m_fFullScreenEffectBlendIn);
     if (!NextPathSegment())
     {
         Stop(false);
         return;
     }
-    // Waiting for the bullet camera's effects: the bullet model and its trail, and the firer's weapon effect
-    // (Talmor_Bullet_Camera's bullet model).
+    // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::CreateBulletModel() with its trail, and the
+    // firer's weapon effect.
     m_uCurrentPhase = 0;
     m_apxPhases[0]->Start();
     m_fFOV = m_apxPhases[0]->GetFieldOfView();
     BC().fTimeScale = Kelto_Maths::Max(m_apxPhases[0]->GetTimeScale(), fMIN_TIME_SCALE);
-    // Waiting for the bullet camera's sounds: the start sound and InitialiseSounds (Talmor_Bullet_Camera's
-    // sounds); and the local player's record of the sequence's score.
+    // Waiting for the bullet camera's sounds: the start sound and Talmor_Bullet_Camera::InitialiseSounds(); and
+    // the local player's record of the sequence's score.
     BulletCamItems& c = BC();
     c.uLastVictim = m_uVictimGuid;
     c.uLastSequenceID = m_auIDs[0];
@@ -626,8 +627,8 @@ void Talmor_Bullet_Camera::Update()
     m_fBulletSpin += rxPhase.GetBulletSpinRate() * fDt;
     if (m_bImpactReached)
         m_fImpactSpin += rxPhase.GetBulletSpinRate() * -0.8f * fDt;
-    // Waiting for the bullet camera's sounds: the travel loop follows the bullet, and the countdown sound
-    // plays once the time left passes its time (Talmor_Bullet_Camera's sounds).
+    // Waiting for the bullet camera's sounds: Talmor_Bullet_Camera::UpdateSounds(), the travel loop following
+    // the bullet and the countdown sound once the time left passes its time.
     u32 i = m_uLastPassedNode;
     while (i + 1 < m_uNumPathNodes)
     {
@@ -646,8 +647,8 @@ void Talmor_Bullet_Camera::Update()
         const u32 uType = m_axPaths[i].GetType();
         if (uType == Node::TYPE_EXITENT || uType == Node::TYPE_STOP)
             m_bImpactReached = true;
-        // Waiting for the bullet camera's effects: the impact effects of an exit (Talmor_Bullet_Camera's
-        // impact effects).
+        // Waiting for the bullet camera's effects: the impact effects of an exit,
+        // Talmor_Bullet_Camera::RunImpactEffects().
     }
 }
 
@@ -659,8 +660,10 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
         // Waiting for the server actors' bullet-camera end time: Talmor_ServerEntity_Actor::SetBulletCamEndTime()
         // of the local player's server actor, and of the partner's for a shared sequence.
     }
-    // Waiting for the bullet camera's effects: the full-screen effect blended out, the bullet model, the trail,
-    // the sounds, the mixer preset, the particle filter, the X-ray look and the internals skin released.
+    if (m_uFullScreenEffect != 0)
+        Kelto_FSFX_System::SetValue(m_uFullScreenEffect, 0.0f, m_fFullScreenEffectBlendOut);
+    // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::ReleaseEffects(), the bullet model, the
+    // trail, the sounds, the mixer preset, the particle filter, the X-ray look and the internals skin.
     delete m_pxPathSpline;
     m_pxPathSpline = nullptr;
     ReleasePhases();

@@ -154,7 +154,8 @@ void RenderPlayers()
 }
 void RenderPlayersDeferred()
 {
-    // Waiting for the bullet camera: each player's deferred bullet-camera render (Talmor_Bullet_Camera).
+    // Waiting for the bullet camera's drawing: each player's deferred bullet-camera render,
+    // Talmor_Bullet_Camera::RenderDeferred().
 }
 
 enum Placement
