@@ -102,6 +102,7 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
         xView.uCameraMode = rxCamera.GetMode();
         xView.xCameraPosition = rxCamera.GetPosition();
         xView.xCameraForward = rxCamera.GetOrientation().GetColumn2();
+        xView.xCameraOrientation = rxCamera.GetOrientation();
     }
     xView.uStance = pxActor->GetStance(false);
     xView.uMovementState = pxActor->GetMovementState(false);

@@ -1094,6 +1094,8 @@ TEST_F(RangedWeaponFiringTest, TheLocalPlayerAimsAtWhatItsCameraSees)
         f32 fDistance = 0.0f;
         u32 uTarget = 0;
         pxWeapon->ComputeAim(xStart, xDirection, fDistance, uTarget);
+        EXPECT_NEAR(xStart.x, 0.5f, 1e-5f) << c.szCase << ": the shot leaves from the camera's axis";
+        EXPECT_NEAR(xStart.y, -2.0f, 1e-5f) << c.szCase;
         Kelto_Vector_3 xWanted = c.xAimed - xStart;
         EXPECT_NEAR(fDistance, xWanted.Magnitude(), 1e-3f) << c.szCase;
         xWanted.Normalise();
