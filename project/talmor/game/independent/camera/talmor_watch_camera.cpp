@@ -271,10 +271,19 @@ bool Talmor_Spectator_Camera::TrackFromViewpoint(Talmor_Spectator_Camera_World& 
     const f32 r = q.Normalise();
     if (r < 0.00001f)
         return false;
-    bool bSeen = rxWorld.LineOfSightNames(m_xPosition, q * (r + 0.25f), m_uActorGuid, m_uTargetGuid);
+    KeepSightOf(rxWorld, m_uTargetGuid, q, r, fDt);
+    Kelto_Matrix_3x3::FromDirection(rxOrientation, q);
+    return true;
+}
+
+void Talmor_Spectator_Camera::KeepSightOf(Talmor_Spectator_Camera_World& rxWorld, u32 uTarget,
+                                          const Kelto_Vector_3& q, f32 r, f32 fDt)
+{
+    // Seen along the view or towards the second node.
+    bool bSeen = rxWorld.LineOfSightNames(m_xPosition, q * (r + 0.25f), m_uActorGuid, uTarget);
     Kelto_Vector_3 xSecond;
-    if (!bSeen && rxWorld.GetNodePosition(m_uTargetGuid, uNODE_SECOND, xSecond))
-        bSeen = rxWorld.LineOfSightNames(m_xPosition, xSecond - m_xPosition, m_uActorGuid, m_uTargetGuid);
+    if (!bSeen && rxWorld.GetNodePosition(uTarget, uNODE_SECOND, xSecond))
+        bSeen = rxWorld.LineOfSightNames(m_xPosition, xSecond - m_xPosition, m_uActorGuid, uTarget);
     if (bSeen)
     {
         m_fLostSightTime = 0.0f;
@@ -282,8 +291,6 @@ bool Talmor_Spectator_Camera::TrackFromViewpoint(Talmor_Spectator_Camera_World& 
     }
     else
         m_fLostSightTime += fDt;
-    Kelto_Matrix_3x3::FromDirection(rxOrientation, q);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -338,18 +345,7 @@ bool Talmor_Spectator_Camera::LookAtTarget(Talmor_Spectator_Camera_World& rxWorl
     const f32 r = q.Normalise();
     if (m_uKillCamStage == 2)
     {
-        // Seen along the view or towards the second node.
-        bool bSeen = rxWorld.LineOfSightNames(m_xPosition, q * (r + 0.25f), m_uActorGuid, uTarget);
-        Kelto_Vector_3 xSecond;
-        if (!bSeen && rxWorld.GetNodePosition(uTarget, uNODE_SECOND, xSecond))
-            bSeen = rxWorld.LineOfSightNames(m_xPosition, xSecond - m_xPosition, m_uActorGuid, uTarget);
-        if (bSeen)
-        {
-            m_fLostSightTime = 0.0f;
-            m_xLastSeenDirection = q;
-        }
-        else
-            m_fLostSightTime += fDt;
+        KeepSightOf(rxWorld, uTarget, q, r, fDt);
         if (m_xLastSeenDirection.MagnitudeSquared() < 0.000001f)
             return false;
         Kelto_Matrix_3x3::FromDirection(rxOrientation, m_xLastSeenDirection);

@@ -103,6 +103,9 @@ private:
     bool TrackFromViewpoint(Talmor_Spectator_Camera_World& rxWorld,
                             const Talmor_Spectator_Camera_World::ViewpointEntry& rxViewpoint,
                             Kelto_Matrix_3x3& rxOrientation);
+    // The target seen from the camera along q (length r) or towards its second node: the lost-sight
+    // time starts again and q is kept as the last seen direction; unseen, the time runs on.
+    void KeepSightOf(Talmor_Spectator_Camera_World& rxWorld, u32 uTarget, const Kelto_Vector_3& q, f32 r, f32 fDt);
     void ResetKillCamera();
     // Whether the player info is one the follow step may choose.
     bool IsFollowable(Talmor_Spectator_Camera_World& rxWorld, const Talmor_Spectator_Camera_World::PlayerEntry& rx,
