@@ -14,6 +14,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_phase.h"
@@ -41,6 +42,7 @@ constexpr u32 uPARAM_TRAIL_EFFECT = 0x6AB0ED0Au;
 constexpr u32 uPARAM_IMPACT_ATTACHMENT = 0x35061706u;
 constexpr u32 uBULLETCAM_SKIP_CONTROL = 20;
 constexpr f32 fMIN_TIME_SCALE = 1e-5f;
+constexpr u32 uVICTIM_HIT_SHAKE = 0xB5115ADAu;
 
 struct BulletCamItems
 {
@@ -571,6 +573,64 @@ void Talmor_Bullet_Camera::SetVictimFromCursor()
 {
     const Node& rx = m_axPaths[m_uPathCursor];
     SetVictim(rx.GetType() == Node::TYPE_HITENT && (rx.m_uTypeAndFlags & Node::FLAG_VICTIM) ? rx.m_uEntityGuid : uNONE);
+}
+
+u32 Talmor_Bullet_Camera::FindExitNode(u32 uNode) const
+{
+    if (uNode >= m_uNumPathNodes)
+        return m_uNumPathNodes;
+    const Node& rx = m_axPaths[uNode];
+    if (rx.GetType() == Node::TYPE_EXITENT)
+        return uNode;
+    for (u32 u = uNode + 1; u < m_uNumPathNodes; ++u)
+        if (m_axPaths[u].GetType() == Node::TYPE_EXITENT && m_axPaths[u].m_uEntityGuid == rx.m_uEntityGuid)
+            return u;
+    return m_uNumPathNodes;
+}
+
+void Talmor_Bullet_Camera::TriggerVictimHit(u32 uNode)
+{
+    const bool bHit = uNode < m_uNumPathNodes && m_axPaths[uNode].GetType() == Node::TYPE_HITENT;
+    KELTO_ASSERT(bHit, "Triggering a victim hit on a path index which didn't hit an entity.");
+    Services().ReleaseShotUpTo(m_uShotID, uNode);
+    KELTO_ASSERT(!bHit || uNode != 0, "Hit entity should never be at the zeroth path node.");
+    // Waiting for the bullet camera's victims: the hit sounds and Talmor_Bullet_Camera::ApplyVictimHit() on the
+    // node's client actor with the current cursor.
+    Kelto_Shake_System::StartShakeAtPosition(uVICTIM_HIT_SHAKE, m_xBulletPosition);
+}
+
+void Talmor_Bullet_Camera::TriggerVictimExit(u32 uNode)
+{
+    const bool bEntity = uNode < m_uNumPathNodes && (m_axPaths[uNode].GetType() == Node::TYPE_HITENT ||
+                                                     m_axPaths[uNode].GetType() == Node::TYPE_EXITENT);
+    KELTO_ASSERT(bEntity, "Triggering a victim exit on a path index which didn't hit or exit an entity.");
+    if (!bEntity || FindExitNode(uNode) == m_uNumPathNodes)
+        return;
+    // Waiting for the bullet camera's victims: the current victim's remaining effects and the exit sound,
+    // Talmor_Bullet_Camera::TriggerVictimEffects().
+}
+
+bool Talmor_Bullet_Camera::FindVictimExit(u32 uNode, Kelto_Vector_3& rxPosition) const
+{
+    const bool bEntity = uNode < m_uNumPathNodes && (m_axPaths[uNode].GetType() == Node::TYPE_HITENT ||
+                                                     m_axPaths[uNode].GetType() == Node::TYPE_EXITENT);
+    KELTO_ASSERT(bEntity, "Trying to find a victim exit on a path index which didn't hit or exit an entity.");
+    if (!bEntity)
+        return false;
+    const u32 uExit = FindExitNode(uNode);
+    if (uExit == m_uNumPathNodes)
+        return false;
+    rxPosition = m_axPaths[uExit].m_xPosition;
+    return true;
+}
+
+void Talmor_Bullet_Camera::ActivateVictimAnimation(u32 uNode)
+{
+    const bool bEntity = uNode < m_uNumPathNodes && (m_axPaths[uNode].GetType() == Node::TYPE_HITENT ||
+                                                     m_axPaths[uNode].GetType() == Node::TYPE_EXITENT);
+    KELTO_ASSERT(bEntity, "Trying to activate animation on a point that doesn't reference an entity.");
+    // Waiting for the client actors' held hit reactions: Talmor_ClientEntity_Actor::PlayHeldHitReaction() of the
+    // node's client actor.
 }
 
 f32 Talmor_Bullet_Camera::GetRemainingTime() const

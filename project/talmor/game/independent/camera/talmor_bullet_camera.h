@@ -84,6 +84,14 @@ public:
     // For the phases.
     bool NextPathSegment();
     void SetVictimFromCursor();
+    // The bullet reaches the entity hit of node uNode: its held messages go out and the camera shakes.
+    void TriggerVictimHit(u32 uNode);
+    // The bullet leaves the entity of node uNode (an entity hit or exit).
+    void TriggerVictimExit(u32 uNode);
+    // The exit of the entity of node uNode (an entity hit or exit): the first later exit of the same
+    // entity from a hit; false without one.
+    bool FindVictimExit(u32 uNode, Kelto_Vector_3& rxPosition) const;
+    void ActivateVictimAnimation(u32 uNode);
     const Talmor_BulletPathNode* GetPathNodes() const { return m_axPaths; }
     u32 GetNumPathNodes() const { return m_uNumPathNodes; }
     u32 GetPathCursor() const { return m_uPathCursor; }
@@ -131,6 +139,8 @@ private:
     void AdvancePhase(f32 fDt);
     void SendSequence(const Talmor_BulletCamRecord::Record* pxReplay);
     void SetVictim(u32 uGuid) { m_uVictimGuid = uGuid; }
+    // The exit node for node uNode (itself for an exit), or the node count for none.
+    u32 FindExitNode(u32 uNode) const;
 
     u32 m_uFirerGuid = uNONE;
     u32 m_uSequenceBlueprint = 0;

@@ -488,3 +488,49 @@ TEST_F(BulletCameraTest, AStartPublishesTheSequenceAndSendsWhatItsKindAsks)
         m_xCamera.Stop(false);
     }
 }
+
+// The phases find a victim's exit from its hit or from the exit itself, and are told when they
+// ask this of a node that names no entity.
+TEST_F(BulletCameraTest, AVictimsExitIsFoundFromItsHit)
+{
+    AddPhase(BC_TRAVEL, 1, 1.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)});
+    MakeShot();
+    StartShot(10.0f);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    const struct
+    {
+        u32 uNode;
+        bool bFound;
+        const char* szReport;
+    } axCases[] = {
+        {1, true, nullptr},
+        {2, true, nullptr},
+        {3, false, "Trying to find a victim exit on a path index which didn't hit or exit an entity."},
+        {9, false, "Trying to find a victim exit on a path index which didn't hit or exit an entity."},
+    };
+    for (const auto& c : axCases)
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_Vector_3 xExit(0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(m_xCamera.FindVictimExit(c.uNode, xExit), c.bFound) << c.uNode;
+        if (c.bFound)
+        {
+            EXPECT_EQ(xExit.z, 10.5f) << c.uNode;
+        }
+        EXPECT_TRUE(c.szReport ? xAsserts.Has(c.szReport) : xAsserts.Count() == 0) << c.uNode;
+    }
+    // A hit without a later exit of the same entity has none.
+    m_xCamera.Stop(false);
+    m_axNodes[2].m_uEntityGuid = BC_VICTIM + 1;
+    StartShot(10.0f);
+    Kelto_Vector_3 xExit;
+    EXPECT_FALSE(m_xCamera.FindVictimExit(1, xExit));
+    Kelto_TestAssertCapture xAsserts;
+    m_xCamera.TriggerVictimHit(1);
+    EXPECT_EQ(m_xServices.auReleasedUpTo.back(), 1u) << "the held messages up to the hit go out";
+    m_xCamera.TriggerVictimHit(3);
+    EXPECT_TRUE(xAsserts.Has("Triggering a victim hit on a path index which didn't hit an entity."));
+    m_xCamera.ActivateVictimAnimation(0);
+    EXPECT_TRUE(xAsserts.Has("Trying to activate animation on a point that doesn't reference an entity."));
+}
