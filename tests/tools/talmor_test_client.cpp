@@ -110,7 +110,9 @@
 #include "project/talmor/game/independent/entity/hudmarkers/talmor_serverentity_ammomarker.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
+#include "kelto/independent/core/kelto_bitpacker.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
@@ -530,6 +532,10 @@ void PutU32(u8* puc, u32 u)
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
 //   rawas:FROM:TO:ID:HEX     the same, with FROM (named as TO is) as the message's sender
+//   bulletcam:FROM:FIRER:NODES  a shared bullet-camera sequence to the server, packed as the game
+//                            packs it, from FROM ("other": the other player of a two-player match),
+//                            of a shot by FIRER (named as TO is) with NODES path nodes; more than 20
+//                            are packed as 20 with the count field then written as NODES
 // In HEX, "{projectile}" stands for the four bytes of the last generic projectile's GUID.
 // Damage types travel as indices into a table both ends build alike: the client's comes from
 // the damage types the level data gives the server.
@@ -677,6 +683,61 @@ bool SendOneMessage(const std::string& sWritten)
         xMessage.WriteRecord(xRequest);
         SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize(), uSelf);
         Say("victim sent victim %u\n", (unsigned)xRequest.m_uVictimGuid);
+        return true;
+    }
+    if (sSpec.rfind("bulletcam:", 0) == 0)
+    {
+        char szFrom[32] = {};
+        char szFirer[32] = {};
+        unsigned uNodes = 0;
+        if (std::sscanf(sSpec.c_str() + 10, "%31[^:]:%31[^:]:%u", szFrom, szFirer, &uNodes) < 3 || uNodes > 31)
+            return false;
+        const u32 uFrom = std::string(szFrom) == "other" ? (uSelf == 1001 ? 1002 : 1001) : ResolveTarget(szFrom);
+        Talmor_MessageCompression::SetPositionCompression();
+        Talmor_BulletCamRecord::Record xRecord;
+        xRecord.uFirerGuid = ResolveTarget(szFirer);
+        xRecord.uNumNodes = uNodes > Talmor_BulletCamRecord::uMAX_PATH_NODES ? Talmor_BulletCamRecord::uMAX_PATH_NODES
+                                                                              : uNodes;
+        for (u32 u = 0; u < xRecord.uNumNodes; ++u)
+        {
+            xRecord.axNodes[u].SetKind(u == 1 ? TALMOR_BULLETPATH_ENTITY_HIT : TALMOR_BULLETPATH_FLIGHT);
+            xRecord.axNodes[u].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, static_cast<f32>(u));
+            xRecord.axNodes[u].m_uEntityGuid = 2000;
+        }
+        xRecord.fScore = 10.0f;
+        xRecord.uSequenceBlueprint = 0x12345678u;
+        xRecord.uSequenceID = xRecord.uTravelPhaseID = 1;
+        Kelto_BitPacker xPacker(1024);
+        if (!Talmor_BulletCamRecord::Pack(xRecord, xPacker))
+            return false;
+        u32 uSize = 0;
+        const u8* pPacked = xPacker.GetPackedData(uSize);
+        std::vector<u8> aucData(pPacked, pPacked + uSize);
+        if (uNodes != xRecord.uNumNodes)
+        {
+            // The count's five bits follow the firer's packed GUID.
+            Kelto_BitPacker xGuid(8);
+            Talmor_MessageCompression::PackGuid(xGuid, xRecord.uFirerGuid);
+            const u32 uAt = xGuid.GetNumBitsWritten();
+            for (u32 b = 0; b < 5; ++b)
+            {
+                const u32 uBit = uAt + b;
+                const u8 ucMask = static_cast<u8>(0x80u >> (uBit % 8));
+                if ((uNodes >> (4 - b)) & 1u)
+                    aucData[uBit / 8] |= ucMask;
+                else
+                    aucData[uBit / 8] &= static_cast<u8>(~ucMask);
+            }
+        }
+        SendToServer(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, aucData.data(), (u32)aucData.size(), KELTO_GUID_SERVER, uFrom);
+        std::string sHex;
+        char szByte[4];
+        for (u8 uc : aucData)
+        {
+            std::snprintf(szByte, sizeof(szByte), "%02x", uc);
+            sHex += szByte;
+        }
+        Say("bulletcam %u %u %u sent data %s\n", (unsigned)uFrom, (unsigned)xRecord.uFirerGuid, uNodes, sHex.c_str());
         return true;
     }
     if (sSpec.rfind("rawas:", 0) == 0)

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_graph.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -72,8 +73,8 @@ public:
     f32 GetSyncedTime() override { return Kelto_Timers::GetSyncedTime(); }
     Kelto_Vector_3 GetEngineCameraRight() override
     {
-        // Waiting for the engine camera: Kelto_Camera::GetRightVector() of camera 0.
-        return Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+        // The player's camera step makes camera 0 the current one before any game camera updates.
+        return Kelto_Camera::GetOrientation().GetColumn0();
     }
 };
 

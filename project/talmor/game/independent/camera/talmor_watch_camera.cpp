@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/camera/talmor_watch_camera.h"
 
+#include <cmath>
+
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -171,18 +173,124 @@ void Talmor_Spectator_Camera::StepViewpoints(Talmor_Spectator_Camera_World& rxWo
     if (m_uSpectatedGuid == uOWN_ACTOR || !rxWorld.FindViewpoint(m_uSpectatedGuid, xViewpoint))
         return;
     SetPosition(xViewpoint.xPosition);
-    // Waiting for the viewpoint's look-at: Talmor_Spectator_Camera::TurnViewpointTowardsPlayers(), the turn
-    // towards players in view of a tracking viewpoint.
+    Kelto_Matrix_3x3 xLook = xViewpoint.xOrientation;
+    if (xViewpoint.bTracking)
+        TrackFromViewpoint(rxWorld, xViewpoint, xLook);
     Kelto_Euler_3 xWanted;
-    xWanted.FromMatrix(xViewpoint.xOrientation);
+    xWanted.FromMatrix(xLook);
     if (m_bSnap)
     {
-        m_xOrientation = xViewpoint.xOrientation;
+        m_xOrientation = xLook;
         m_xTargetAngles = m_xAngles = xWanted;
         m_bSnap = false;
     }
     else
         BlendAngles(xWanted, Kelto_Maths::ClampToRange(2.0f * World().GetGameFrameTime(), 0.001f, 1.0f));
+}
+
+namespace
+{
+// Whether the direction lies inside the engine camera's view cone turned as the viewpoint is.
+bool IsInViewOf(const Kelto_Matrix_3x3& m, const Kelto_Vector_3& d, f32 fHorizontalFOV, f32 fVerticalFOV)
+{
+    const Kelto_Vector_3 f = m.GetColumn2();
+    Kelto_Vector_3 xFlatForward(f.x, 0.0f, f.z), xFlatD(d.x, 0.0f, d.z);
+    if (xFlatForward.Normalise() < 0.00001f || xFlatD.Normalise() < 0.00001f)
+        return false;
+    if (Kelto_Maths::ACos(Kelto_Maths::ClampToRange(xFlatForward.Dot(xFlatD), -1.0f, 1.0f)) > 0.5f * fHorizontalFOV)
+        return false;
+    const Kelto_Vector_3 xRight = m.GetColumn0();
+    Kelto_Vector_3 xUpright = d - xRight * d.Dot(xRight);
+    if (xUpright.Normalise() < 0.00001f)
+        return true;
+    Kelto_Vector_3 xForward = f;
+    xForward.Normalise();
+    return Kelto_Maths::ACos(Kelto_Maths::ClampToRange(xForward.Dot(xUpright), -1.0f, 1.0f)) <= 0.5f * fVerticalFOV;
+}
+
+constexpr u32 uNODE_VIEW = 0xE5A85D03u;
+constexpr u32 uNODE_SECOND = 0xE5A85D04u;
+} // namespace
+
+bool Talmor_Spectator_Camera::TrackFromViewpoint(Talmor_Spectator_Camera_World& rxWorld,
+                                                 const Talmor_Spectator_Camera_World::ViewpointEntry& rxViewpoint,
+                                                 Kelto_Matrix_3x3& rxOrientation)
+{
+    const f32 fDt = World().GetGameFrameTime();
+    f32 fHorizontal = 0.0f, fVertical = 0.0f;
+    rxWorld.GetEngineFieldsOfView(fHorizontal, fVertical);
+    if (m_fLostSightTime > 2.0f)
+    {
+        m_uTargetGuid = uOWN_ACTOR;
+        m_fLostSightTime = 0.0f;
+    }
+    Kelto_Vector_3 q(0.0f, 0.0f, 0.0f);
+    if (m_uTargetGuid != uOWN_ACTOR)
+    {
+        Kelto_Vector_3 p;
+        if (!rxWorld.ActorExists(m_uTargetGuid) || !rxWorld.GetNodePosition(m_uTargetGuid, uNODE_VIEW, p))
+            m_uTargetGuid = uOWN_ACTOR;
+        else if (rxWorld.IsActorDead(m_uTargetGuid))
+        {
+            if (rxWorld.IsRagdollActive(m_uTargetGuid))
+                m_uTargetGuid = uOWN_ACTOR;
+            else
+                q = p - m_xPosition;
+        }
+        else if (IsInViewOf(rxViewpoint.xOrientation, p - m_xPosition, fHorizontal, fVertical))
+            q = p - m_xPosition;
+        else
+            m_uTargetGuid = uOWN_ACTOR;
+    }
+    if (m_uTargetGuid == uOWN_ACTOR && rxWorld.GetPlayerInfoCount() > 1)
+    {
+        f32 fNearest = 0.0f;
+        for (u32 u = 0, n = rxWorld.GetPlayerInfoCount(); u < n; ++u)
+        {
+            const u32 uGuid = rxWorld.GetPlayerInfo(u).uActorGuid;
+            if (uGuid == uOWN_ACTOR || uGuid == m_uActorGuid || !rxWorld.ActorExists(uGuid) ||
+                (rxWorld.IsActorDead(uGuid) && rxWorld.IsRagdollActive(uGuid)))
+                continue;
+            Kelto_Vector_3 p;
+            if (!rxWorld.GetNodePosition(uGuid, uNODE_VIEW, p))
+                continue;
+            Kelto_Vector_3 d = p - m_xPosition;
+            const f32 fLength = d.Magnitude();
+            if ((m_uTargetGuid != uOWN_ACTOR && fLength >= fNearest) ||
+                !IsInViewOf(rxViewpoint.xOrientation, d, fHorizontal, fVertical) || fLength < 0.00001f)
+                continue;
+            if (!rxWorld.LineOfSightNames(m_xPosition, d * ((fLength + 0.25f) / fLength), m_uActorGuid, uGuid))
+                continue;
+            m_uTargetGuid = uGuid;
+            fNearest = fLength;
+            q = d;
+        }
+    }
+    if (m_uTargetGuid == uOWN_ACTOR)
+        return false;
+    const f32 r = q.Normalise();
+    if (r < 0.00001f)
+        return false;
+    KeepSightOf(rxWorld, m_uTargetGuid, q, r, fDt);
+    Kelto_Matrix_3x3::FromDirection(rxOrientation, q);
+    return true;
+}
+
+void Talmor_Spectator_Camera::KeepSightOf(Talmor_Spectator_Camera_World& rxWorld, u32 uTarget,
+                                          const Kelto_Vector_3& q, f32 r, f32 fDt)
+{
+    // Seen along the view or towards the second node.
+    bool bSeen = rxWorld.LineOfSightNames(m_xPosition, q * (r + 0.25f), m_uActorGuid, uTarget);
+    Kelto_Vector_3 xSecond;
+    if (!bSeen && rxWorld.GetNodePosition(uTarget, uNODE_SECOND, xSecond))
+        bSeen = rxWorld.LineOfSightNames(m_xPosition, xSecond - m_xPosition, m_uActorGuid, uTarget);
+    if (bSeen)
+    {
+        m_fLostSightTime = 0.0f;
+        m_xLastSeenDirection = q;
+    }
+    else
+        m_fLostSightTime += fDt;
 }
 
 // ---------------------------------------------------------------------------
@@ -191,8 +299,6 @@ void Talmor_Spectator_Camera::StepViewpoints(Talmor_Spectator_Camera_World& rxWo
 namespace
 {
 constexpr u32 uKILL_CAMERA_BLUEPRINT = 0xF647AE99u;
-constexpr u32 uNODE_VIEW = 0xE5A85D03u;
-constexpr u32 uNODE_SECOND = 0xE5A85D04u;
 } // namespace
 
 void Talmor_Spectator_Camera::StartKillCamera(u32 uAttackerGuid, u32 uStage)
@@ -239,18 +345,7 @@ bool Talmor_Spectator_Camera::LookAtTarget(Talmor_Spectator_Camera_World& rxWorl
     const f32 r = q.Normalise();
     if (m_uKillCamStage == 2)
     {
-        // Seen along the view or towards the second node.
-        bool bSeen = rxWorld.LineOfSightNames(m_xPosition, q * (r + 0.25f), m_uActorGuid, uTarget);
-        Kelto_Vector_3 xSecond;
-        if (!bSeen && rxWorld.GetNodePosition(uTarget, uNODE_SECOND, xSecond))
-            bSeen = rxWorld.LineOfSightNames(m_xPosition, xSecond - m_xPosition, m_uActorGuid, uTarget);
-        if (bSeen)
-        {
-            m_fLostSightTime = 0.0f;
-            m_xLastSeenDirection = q;
-        }
-        else
-            m_fLostSightTime += fDt;
+        KeepSightOf(rxWorld, uTarget, q, r, fDt);
         if (m_xLastSeenDirection.MagnitudeSquared() < 0.000001f)
             return false;
         Kelto_Matrix_3x3::FromDirection(rxOrientation, m_xLastSeenDirection);
@@ -312,6 +407,20 @@ void Talmor_Spectator_Camera::StepKillCamera(Talmor_Spectator_Camera_World& rxWo
             // The death view: the camera's own actor.
             LookAtTarget(rxWorld, m_uActorGuid, xLook);
             m_fKillCamTimer -= fDt;
+            // Looking steeply at the body, the boom swings with the look so the camera is not left
+            // inside the ground or a wall; a body gone to ragdoll is left where it is seen from.
+            Kelto_Euler_3 xLookAngles;
+            xLookAngles.FromMatrix(xLook);
+            if (pxActor && !rxWorld.IsRagdollActive(m_uActorGuid) && std::fabs(xLookAngles.x) > Kelto_Maths::Pi * 0.25f)
+            {
+                const Kelto_Vector_3 A = pxActor->GetPosition();
+                const Kelto_Vector_3 O = A + m_xOrigin;
+                const Kelto_Vector_3 xWanted = A + m_xPivot + (m_xCameraOffset - m_xPivot) * xLook;
+                Kelto_Vector_3 xDirection;
+                f32 fFree = 0.0f;
+                SweepCamera(*pxActor, O, xWanted, xDirection, fFree);
+                UpdateBoom(O, xDirection, xWanted, fFree);
+            }
             if (m_fKillCamTimer < 0.0f)
             {
                 if (m_uKillCamStage == 1)

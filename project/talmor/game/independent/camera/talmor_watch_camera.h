@@ -19,6 +19,8 @@ public:
     {
         u32 uGuid = Talmor_Actor_Camera::uOWN_ACTOR;
         bool bActive = false;
+        // A tracking viewpoint turns towards the players it sees.
+        bool bTracking = false;
         Kelto_Vector_3 xPosition{0.0f, 0.0f, 0.0f};
         Kelto_Matrix_3x3 xOrientation{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     };
@@ -49,6 +51,8 @@ public:
     // Whether a line-of-sight test from the point along the movement, ignoring one entity, names the target.
     virtual bool LineOfSightNames(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xMovement, u32 uIgnoreGuid,
                                   u32 uTargetGuid) = 0;
+    // The engine camera's full horizontal and vertical fields of view, in radians.
+    virtual void GetEngineFieldsOfView(f32& rfHorizontal, f32& rfVertical) = 0;
 };
 
 class Talmor_Spectator_Camera : public Talmor_Actor_Camera
@@ -94,6 +98,14 @@ private:
     void StepKillCamera(Talmor_Spectator_Camera_World& rxWorld);
     // Turns the view towards the target; false when the orientation is left as it was.
     bool LookAtTarget(Talmor_Spectator_Camera_World& rxWorld, u32 uTarget, Kelto_Matrix_3x3& rxOrientation);
+    // The look of a tracking viewpoint: the target while it is in view and seen within 2 s, else the
+    // nearest player in view; false when there is nobody to look at.
+    bool TrackFromViewpoint(Talmor_Spectator_Camera_World& rxWorld,
+                            const Talmor_Spectator_Camera_World::ViewpointEntry& rxViewpoint,
+                            Kelto_Matrix_3x3& rxOrientation);
+    // The target seen from the camera along q (length r) or towards its second node: the lost-sight
+    // time starts again and q is kept as the last seen direction; unseen, the time runs on.
+    void KeepSightOf(Talmor_Spectator_Camera_World& rxWorld, u32 uTarget, const Kelto_Vector_3& q, f32 r, f32 fDt);
     void ResetKillCamera();
     // Whether the player info is one the follow step may choose.
     bool IsFollowable(Talmor_Spectator_Camera_World& rxWorld, const Talmor_Spectator_Camera_World::PlayerEntry& rx,

@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 #include "project/talmor/game/independent/attractors/talmor_attractors_system.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
+#include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
@@ -793,11 +794,11 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Lobby::RegisterConsoleItems();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
-    // The actor camera's, the AI vision's (below), then the actor's variables that the server actor reads
-    // (below), then the body rig's and the ranged weapon's (below). Waiting for the game modules:
-    // Talmor_Bullet_Camera::RegisterConsoleItems() and the frontend's
-    // Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().
+    // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the
+    // server actor reads (below), then the body rig's and the ranged weapon's (below). Waiting for the game
+    // modules: the frontend's Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().
     Talmor_Actor_Camera::RegisterConsoleItems();
+    Talmor_Bullet_Camera::RegisterConsoleItems();
     Talmor_Sense_Vision_Actor::RegisterConsoleVariables();
     Talmor_ClientEntity_Actor::RegisterServerConsoleVariables();
     Talmor_Animation_BodyRig::RegisterConsoleVariables();

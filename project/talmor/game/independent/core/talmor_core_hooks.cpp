@@ -45,8 +45,7 @@ bool IsLocalPlayerGuid(u32 uGuid) { return s_pfnIsLocalPlayer(uGuid); }
 
 bool IsPlayerBulletCameraActive()
 {
-    // Waiting for the game core lifecycle: Talmor_Game_Core::IsPlayerBulletCameraActive.
-    return false;
+    return Talmor_Game_Core::IsPlayerBulletCameraActive();
 }
 
 void HDRStep(s32 iLate, s32) { Talmor_Core::ApplyHDRSettings(iLate); }

@@ -9,6 +9,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
@@ -161,7 +162,8 @@ void RenderPlayers()
 }
 void RenderPlayersDeferred()
 {
-    // Waiting for the bullet camera: each player's deferred bullet-camera render (Talmor_Bullet_Camera).
+    // Waiting for the bullet camera's drawing: each player's deferred bullet-camera render,
+    // Talmor_Bullet_Camera::RenderDeferred().
 }
 
 enum Placement
@@ -526,8 +528,7 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
     }
     if (Kelto_Cutscene::IsCameraCutscenePlaying())
         return false;
-    // Waiting for the bullet camera: no save while it runs (Talmor_Game_Core::IsPlayerBulletCameraActive).
-    return true;
+    return !IsPlayerBulletCameraActive();
 }
 
 void Talmor_Game_Core::SetPendingCheckpointRestore()
@@ -586,10 +587,11 @@ void Talmor_Game_Core::UpdateGameTimeScale()
         fScale = s.fTimeScaleOverride;
     else
     {
-        // The heart rate's factor is 1.0 outside a single-player game; a camera cutscene plays at its own pace.
-        // Waiting for the bullet camera: its slow-motion factor below 1 in place of this one
-        // (Talmor_Game_Core::IsPlayerBulletCameraActive).
-        const f32 fFactor = Kelto_Cutscene::IsCameraCutscenePlaying() ? 1.0f : Talmor_Actor_HeartRate::GetTimeFactor();
+        // The heart rate's factor is 1.0 outside a single-player game; a camera cutscene plays at its own
+        // pace; a running bullet-camera sequence slows the game to its phase's time scale instead.
+        f32 fFactor = Kelto_Cutscene::IsCameraCutscenePlaying() ? 1.0f : Talmor_Actor_HeartRate::GetTimeFactor();
+        if (Talmor_Bullet_Camera::GetTimeScale() < 1.0f && !Kelto_Cutscene::IsCameraCutscenePlaying())
+            fFactor = Talmor_Bullet_Camera::GetTimeScale();
         fScale = static_cast<f32>(s.iTimeScalePercentage) * fFactor * 0.01f;
     }
     if (s.bTimeScaleForced || fScale != s.fLastAppliedTimeScale)
@@ -1068,4 +1070,17 @@ bool CreateServerPlayerInfo(u32 uGuid, u32 uPlayerSlot, u32 uTeam, u32 uFlag)
         return false;
     }
     return true;
+}
+
+bool Talmor_Game_Core::IsPlayerBulletCameraActive()
+{
+    const Talmor_Player* pxPlayer = GetPlayer();
+    return pxPlayer && pxPlayer->IsBulletCameraActive();
+}
+
+bool Talmor_Game_Core::GetPlayerBulletCameraFlag()
+{
+    const Talmor_Player* pxPlayer = GetPlayer();
+    const Talmor_Bullet_Camera* pxCamera = pxPlayer ? pxPlayer->GetBulletCamera() : nullptr;
+    return pxCamera && pxCamera->IsActive() && pxCamera->IsSynchronised();
 }

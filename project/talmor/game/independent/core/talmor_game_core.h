@@ -82,6 +82,10 @@ public:
 
     // Players.
     static Talmor_Player* GetPlayer();
+    // The local player's bullet camera runs a sequence; never on the dedicated server.
+    static bool IsPlayerBulletCameraActive();
+    // The running sequence is shared with the co-op partner.
+    static bool GetPlayerBulletCameraFlag();
     // The player Shutdown deletes; the core makes it itself when it counts local players.
     static void SetPlayer(Talmor_Player* pxPlayer);
     static u32 GetPlayerGuid();

@@ -150,3 +150,59 @@ const char* Talmor_BulletCamRecord::Check(const u8* pData, u32 uSize, u32& ruFir
         return "bytes past the end of the record";
     return nullptr;
 }
+
+bool Talmor_BulletCamRecord::Pack(const Record& rx, Kelto_BitPacker& rxPacker)
+{
+    if (rx.uNumNodes > uMAX_PATH_NODES || rx.uNumDamagedBodyParts > uMAX_DAMAGED_BODY_PARTS ||
+        rx.uNumVictimPoses > uMAX_VICTIM_POSES)
+        return false;
+    MC::PackGuid(rxPacker, rx.uFirerGuid);
+    MC::PackBits(rxPacker, rx.uNumNodes, uNODE_COUNT_BITS);
+    for (u32 u = 0; u < rx.uNumNodes; ++u)
+        MC::PackImpact(rxPacker, rx.axNodes[u]);
+    if (rxPacker.HasOverflowed())
+        return false;
+    MC::PackFloat(rxPacker, rx.fScore);
+    MC::PackOptionalU32(rxPacker, rx.uSequenceBlueprint);
+    for (u32 uID : {rx.uSequenceID, rx.uStartPhaseID, rx.uTravelPhaseID, rx.uHitPhaseID})
+        MC::PackBits(rxPacker, uID, uPHASE_ID_BITS);
+    MC::PackBool(rxPacker, rx.bStartPhaseDropped);
+    MC::PackBits(rxPacker, rx.uNumDamagedBodyParts, uBODY_PART_COUNT_BITS);
+    for (u32 u = 0; u < rx.uNumDamagedBodyParts; ++u)
+        MC::PackOptionalU32(rxPacker, rx.auDamagedBodyParts[u]);
+    if (rxPacker.HasOverflowed())
+        return false;
+    // Waiting for the vertebrate animation handler's pose packing: Talmor_VictimPose::Pack() of each pose.
+    MC::PackBits(rxPacker, 0, uPOSE_COUNT_BITS);
+    return !rxPacker.HasOverflowed();
+}
+
+const char* Talmor_BulletCamRecord::Unpack(const u8* pData, u32 uSize, Record& rxRecord)
+{
+    u32 uFirer = uGUID_NONE;
+    // The walk proves every field is there and every list fits before anything is taken.
+    if (const char* szWhy = Check(pData, uSize, uFirer))
+        return szWhy;
+    Kelto_BitUnpacker xReader(pData, uSize);
+    Record& r = rxRecord;
+    r.uFirerGuid = MC::UnpackGuid(xReader);
+    r.uNumNodes = MC::UnpackBits(xReader, uNODE_COUNT_BITS);
+    for (u32 u = 0; u < r.uNumNodes; ++u)
+    {
+        r.axNodes[u].Clear();
+        MC::UnpackImpact(xReader, r.axNodes[u]);
+    }
+    r.fScore = MC::UnpackFloat(xReader);
+    r.uSequenceBlueprint = MC::UnpackOptionalU32(xReader);
+    r.uSequenceID = MC::UnpackBits(xReader, uPHASE_ID_BITS);
+    r.uStartPhaseID = MC::UnpackBits(xReader, uPHASE_ID_BITS);
+    r.uTravelPhaseID = MC::UnpackBits(xReader, uPHASE_ID_BITS);
+    r.uHitPhaseID = MC::UnpackBits(xReader, uPHASE_ID_BITS);
+    r.bStartPhaseDropped = MC::UnpackBool(xReader);
+    r.uNumDamagedBodyParts = MC::UnpackBits(xReader, uBODY_PART_COUNT_BITS);
+    for (u32 u = 0; u < r.uNumDamagedBodyParts; ++u)
+        r.auDamagedBodyParts[u] = MC::UnpackOptionalU32(xReader);
+    r.uNumVictimPoses = MC::UnpackBits(xReader, uPOSE_COUNT_BITS);
+    // Waiting for the vertebrate animation handler's pose packing: Talmor_VictimPose::Unpack() of each pose.
+    return nullptr;
+}

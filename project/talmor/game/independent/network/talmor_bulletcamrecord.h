@@ -7,6 +7,9 @@
 // the replay record gives each list.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
+
+class Kelto_BitPacker;
 
 class Talmor_BulletCamRecord
 {
@@ -19,6 +22,31 @@ public:
     // Null when the record is whole and within bounds (its firer GUID in ruFirerGuid),
     // otherwise what is wrong with it.
     static const char* Check(const u8* pData, u32 uSize, u32& ruFirerGuid);
+
+    // The unpacked sequence.
+    struct Record
+    {
+        u32 uFirerGuid = 999;
+        u32 uNumNodes = 0;
+        Talmor_BulletPathNode axNodes[uMAX_PATH_NODES];
+        f32 fScore = 0.0f;
+        // 0 when none.
+        u32 uSequenceBlueprint = 0;
+        u32 uSequenceID = 0;
+        u32 uStartPhaseID = 0;
+        u32 uTravelPhaseID = 0;
+        u32 uHitPhaseID = 0;
+        bool bStartPhaseDropped = false;
+        u32 uNumDamagedBodyParts = 0;
+        u32 auDamagedBodyParts[uMAX_DAMAGED_BODY_PARTS] = {};
+        u32 uNumVictimPoses = 0;
+    };
+    // False when the record does not fit the packer (nothing is to be sent then) or its lists are
+    // longer than a reader takes.
+    static bool Pack(const Record& rxRecord, Kelto_BitPacker& rxPacker);
+    // Null with the record filled when the data is a whole record within bounds; otherwise what is
+    // wrong, and the record is left as it was. The server checks what it relays with this reader.
+    static const char* Unpack(const u8* pData, u32 uSize, Record& rxRecord);
 };
 
 #endif

@@ -127,11 +127,12 @@ const char* CheckTag(const Kelto_Message& rxMessage)
 
 const char* CheckBulletCam(const Kelto_Message& rxMessage)
 {
-    u32 uFirer = KELTO_GUID_UNREGISTERED;
-    if (const char* szWhy = Talmor_BulletCamRecord::Check(static_cast<const u8*>(rxMessage.GetConstData()),
-                                                          rxMessage.GetDataSize(), uFirer))
+    // The partner's machine replays it with this reader: what it refuses never leaves the server.
+    Talmor_BulletCamRecord::Record xRecord;
+    if (const char* szWhy = Talmor_BulletCamRecord::Unpack(static_cast<const u8*>(rxMessage.GetConstData()),
+                                                           rxMessage.GetDataSize(), xRecord))
         return szWhy;
-    if (!Talmor_ClientMessages::IsOwnPlayerOrActorGuid(rxMessage, uFirer))
+    if (!Talmor_ClientMessages::IsOwnPlayerOrActorGuid(rxMessage, xRecord.uFirerGuid))
         return "a shot fired by another";
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 #include "project/talmor/game/independent/camera/talmor_watch_camera.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -163,7 +165,7 @@ Talmor_Player::Talmor_Player(u16 usClassification)
     m_pxInputHandler = new Talmor_Actor_InputHandler(GetGuid());
     Talmor_Actor_TaggingSystem::Create(GetGuid());
     m_pxSpectatorCamera = KELTO_NEW Talmor_Spectator_Camera(m_uActorGuid);
-    // Waiting for the bullet camera: the Talmor_Bullet_Camera bound to the actor GUID.
+    m_pxBulletCamera = KELTO_NEW Talmor_Bullet_Camera(m_uActorGuid);
     m_pxDynamicAudio = new Talmor_Dynamic_Audio();
     Reset();
     Talmor_PlayerStats::GetGameStats().Clear();
@@ -181,8 +183,9 @@ Talmor_Player::~Talmor_Player()
     delete Talmor_Actor_TaggingSystem::Get();
     delete m_pxSpectatorCamera;
     m_pxSpectatorCamera = nullptr;
-    // Waiting for the frontend and the bullet camera: clear Talmor_Frontend's player-ready flag, destroy the
-    // bullet camera (Talmor_Bullet_Camera).
+    delete m_pxBulletCamera;
+    m_pxBulletCamera = nullptr;
+    // Waiting for the frontend: clear Talmor_Frontend's player-ready flag.
 }
 
 void Talmor_Player::Render()
@@ -192,7 +195,7 @@ void Talmor_Player::Render()
             Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(10.0f, 10.0f), 0xFFFFFFFFu, "Player Light Value %0.6f",
                                                 static_cast<double>(std::pow(pxActor->GetLightLevel(),
                                                                              C().fPlayerLightValuePower)));
-    // Waiting for the bullet camera: its render (Talmor_Bullet_Camera).
+    // Waiting for the bullet camera's victims and effects: their drawing, Talmor_Bullet_Camera::Render().
 }
 
 void Talmor_Player::SetCamera()
@@ -207,7 +210,8 @@ void Talmor_Player::SetCamera()
         pxSource = m_pxSpectatorCamera;
     else if (eSource == CAMERA_ACTOR && m_pxLinks)
         pxSource = m_pxLinks->GetActorCamera(m_uActorGuid);
-    // Waiting for the bullet camera: Talmor_Bullet_Camera as the source.
+    else if (eSource == CAMERA_BULLET)
+        pxSource = m_pxBulletCamera;
     if (pxSource)
         pxSource->Update();
     // A cutscene camera playing drops the source too ("Player.ShowCam" would draw its frustum, through
@@ -218,8 +222,8 @@ void Talmor_Player::SetCamera()
     {
         Kelto_Camera::SetPosition(pxSource->GetPosition(), true);
         Kelto_Camera::SetOrientation(pxSource->GetOrientation(), true);
-        // Waiting for the engine camera's field of view of a game camera: Kelto_Camera's setter of the
-        // source's field of view, pxSource->GetFOV().
+        // The game cameras' field of view is the vertical one; the screen's shape gives the horizontal.
+        Kelto_Camera::SetVerticalFOV(pxSource->GetFOV(), 1.0f);
         f32 fNear = 0.0f;
         if (pxSource->GetNearClipDistance(fNear))
             Kelto_Camera::SetNearZ(fNear);
@@ -231,8 +235,32 @@ void Talmor_Player::SetCamera()
     }
     if (!pxSource && C().bFlyCam)
         Kelto_FlyCam::Update();
-    // Waiting for the bullet camera: a running bullet camera stops while a cutscene camera plays
-    // (Talmor_Bullet_Camera).
+    if (Kelto_Cutscene::IsCameraCutscenePlaying() && m_pxBulletCamera && m_pxBulletCamera->IsActive())
+        m_pxBulletCamera->Stop(false);
+}
+
+void Talmor_Player::StartDeathView(const Talmor_Actor_Camera& rxActorCamera, u32 uAttackerGuid, u32 uStage)
+{
+    delete m_pxSpectatorCamera;
+    m_pxSpectatorCamera = KELTO_NEW Talmor_Spectator_Camera(rxActorCamera);
+    m_pxSpectatorCamera->StartKillCamera(uAttackerGuid, uStage);
+}
+
+bool Talmor_Player::PassesBulletCamTest(f32 fScore, bool bForced) const
+{
+    return !Talmor_Settings::IsGameEnding() && (bForced || fScore >= m_fBulletCamThreshold);
+}
+
+void Talmor_Player::StartBulletCamera(const Talmor_Actor_Camera& rxActorCamera, const Talmor_BulletPathEntry* pxPath,
+                                      u32 uCount, u32 uShooterGuid, u32 uShotID, u32 uBulletCamBlueprint, f32 fScore,
+                                      bool bSynchronised)
+{
+    const Kelto_Blueprint* pxBlueprint =
+        Kelto_Blueprint_System::GetBlueprint(Talmor_Bullet_Camera::uBLUEPRINT_TYPE, uBulletCamBlueprint);
+    if (!pxBlueprint || !m_pxBulletCamera)
+        return;
+    m_pxBulletCamera->CopyFromActorCamera(rxActorCamera);
+    m_pxBulletCamera->Start(pxPath, uCount, uShooterGuid, uShotID, pxBlueprint, fScore, bSynchronised, nullptr);
 }
 
 void Talmor_Player::Deprecated()
@@ -300,7 +328,8 @@ void Talmor_Player::SetActorGuid(u32 uGuid)
         pxTagging->SetOwnerPuppet(uGuid);
     delete m_pxSpectatorCamera;
     m_pxSpectatorCamera = KELTO_NEW Talmor_Spectator_Camera(uGuid);
-    // Waiting for the bullet camera: the Talmor_Bullet_Camera bound.
+    if (m_pxBulletCamera)
+        m_pxBulletCamera->SetOwner(uGuid);
     if (Talmor_Settings::IsMultiplayer() && uGuid != NO_ACTOR)
     {
         m_fRespawnTimer = static_cast<f32>(Talmor_Multiplayer_GameRules::GetRespawnTimeSecs());
@@ -556,8 +585,10 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         return true;
     }
     case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
-        // Waiting for the bullet camera: with an actor, and not sent by this player, it plays
-        // the synchronised shot (Talmor_Bullet_Camera).
+        // The partner's shared shot; this player's own comes back to it too and is not played again.
+        if (m_uActorGuid != NO_ACTOR && pxMessage->GetFromGuid() != GetGuid() && m_pxBulletCamera && m_pxLinks)
+            if (const Talmor_Actor_Camera* pxActorCamera = m_pxLinks->GetActorCamera(m_uActorGuid))
+                m_pxBulletCamera->StartFromMessage(*pxActorCamera, *pxMessage);
         return true;
     default:
         return Kelto_Entity::HandleMessage(pxMessage);

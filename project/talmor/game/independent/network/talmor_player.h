@@ -14,6 +14,8 @@ static const u16 TALMOR_ENTITYCLASS_PLAYER = 0x8002;
 class Talmor_Actor_Camera;
 class Talmor_Actor_InputHandler;
 class Talmor_Spectator_Camera;
+class Talmor_Bullet_Camera;
+class Talmor_BulletPathEntry;
 
 // The player's calls into systems that come later (client actors, the bullet camera, the
 // input handler). Without links those steps are skipped.
@@ -121,6 +123,15 @@ public:
     void SetLinks(Talmor_Player_Links* pxLinks) { m_pxLinks = pxLinks; }
     Talmor_Actor_InputHandler* GetInputHandler() const { return m_pxInputHandler; }
     Talmor_Spectator_Camera* GetSpectatorCamera() const { return m_pxSpectatorCamera; }
+    Talmor_Bullet_Camera* GetBulletCamera() const { return m_pxBulletCamera; }
+    // A shot's score earns a sequence while the game is not ending.
+    bool PassesBulletCamTest(f32 fScore, bool bForced) const;
+    // The sequence of a shot of the local player's actor, from where its camera is now.
+    void StartBulletCamera(const Talmor_Actor_Camera& rxActorCamera, const Talmor_BulletPathEntry* pxPath, u32 uCount,
+                           u32 uShooterGuid, u32 uShotID, u32 uBulletCamBlueprint, f32 fScore, bool bSynchronised);
+    // The player's actor died: the spectator camera starts from where the actor's camera is and shows the
+    // death, then (stage 0) the killer or (stage 1) the team-mates.
+    void StartDeathView(const Talmor_Actor_Camera& rxActorCamera, u32 uAttackerGuid, u32 uStage);
     // The player's actor was teleported by a static message: aiming off, no weapon pending.
     void OnTeleport();
     // Whether the player's actor is dead; false when no client actor has the actor's GUID.
@@ -159,6 +170,7 @@ private:
     Talmor_Player_Links* m_pxLinks;
     Talmor_Actor_InputHandler* m_pxInputHandler;
     Talmor_Spectator_Camera* m_pxSpectatorCamera = nullptr;
+    Talmor_Bullet_Camera* m_pxBulletCamera = nullptr;
 };
 
 #endif

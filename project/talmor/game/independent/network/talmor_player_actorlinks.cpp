@@ -1,6 +1,18 @@
 #include "project/talmor/game/independent/network/talmor_player_actorlinks.h"
 
+#include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
+
+namespace
+{
+Talmor_Bullet_Camera* LocalBulletCamera()
+{
+    Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    return pxPlayer ? pxPlayer->GetBulletCamera() : nullptr;
+}
+} // namespace
 
 bool Talmor_Player_ActorLinks::ActorExists(u32 uActorGuid)
 {
@@ -21,19 +33,21 @@ bool Talmor_Player_ActorLinks::IsActorActive(u32 uActorGuid)
 
 bool Talmor_Player_ActorLinks::IsBulletCameraRunning()
 {
-    // Waiting for the bullet camera: Talmor_Bullet_Camera::IsRunning().
-    return false;
+    const Talmor_Bullet_Camera* pxCamera = LocalBulletCamera();
+    return pxCamera && pxCamera->IsActive();
 }
 
 u32 Talmor_Player_ActorLinks::GetBulletCameraGroup()
 {
-    // Waiting for the bullet camera: Talmor_Bullet_Camera::GetGroup().
-    return 0;
+    // The shot whose held messages the running sequence lets out.
+    const Talmor_Bullet_Camera* pxCamera = LocalBulletCamera();
+    return pxCamera ? pxCamera->GetShotID() : 0;
 }
 
 void Talmor_Player_ActorLinks::StopBulletCamera()
 {
-    // Waiting for the bullet camera: Talmor_Bullet_Camera::Stop().
+    if (Talmor_Bullet_Camera* pxCamera = LocalBulletCamera())
+        pxCamera->Stop(false);
 }
 
 Talmor_Actor_Camera* Talmor_Player_ActorLinks::GetActorCamera(u32 uActorGuid)

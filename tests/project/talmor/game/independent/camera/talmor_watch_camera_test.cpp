@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -54,7 +55,7 @@ struct SpectatedActor final : public Talmor_Actor_Camera_Subject
 
 // The match as the spectator sees it: player infos in list order, the local player's controls and
 // the level's viewpoints; also the actor camera's world, so the followed actor can be framed.
-class MatchDouble final : public Talmor_Spectator_Camera_World, public Talmor_Actor_Camera_World
+class SpectatorMatchDouble final : public Talmor_Spectator_Camera_World, public Talmor_Actor_Camera_World
 {
 public:
     std::vector<SpectatedActor> axActors;
@@ -118,7 +119,19 @@ public:
             rx = px->xPosition + Kelto_Vector_3(0.0f, -1.7f, 0.0f);
         return px != nullptr;
     }
-    bool LineOfSightNames(const Kelto_Vector_3&, const Kelto_Vector_3&, u32, u32) override { return true; }
+    // Hidden actors are never named by a line of sight.
+    std::vector<u32> auHidden;
+    bool LineOfSightNames(const Kelto_Vector_3&, const Kelto_Vector_3&, u32, u32 uTarget) override
+    {
+        for (u32 u : auHidden)
+            if (u == uTarget)
+                return false;
+        return true;
+    }
+    void GetEngineFieldsOfView(f32& rfHorizontal, f32& rfVertical) override
+    {
+        rfHorizontal = rfVertical = Kelto_Maths::HalfPi;
+    }
 
     Talmor_Actor_Camera_Subject* FindActor(u32 uGuid) override { return Find(uGuid); }
     Kelto_Vector_3 Sweep(const Kelto_Vector_3&, const Kelto_Vector_3& xMovement, f32, s32) override
@@ -165,7 +178,7 @@ protected:
         m_xMatch.bNext = m_xMatch.bPrevious = false;
         return rx.GetSpectatedGuid();
     }
-    MatchDouble m_xMatch;
+    SpectatorMatchDouble m_xMatch;
 };
 } // namespace
 
@@ -264,6 +277,67 @@ TEST_F(SpectatorCameraTest, TheViewpointsAreWalkedAndTheCameraSnapsToThem)
     const Kelto_Vector_3 xBefore = xCamera.GetPosition();
     EXPECT_EQ(Press(xCamera, true, false), Talmor_Actor_Camera::uOWN_ACTOR) << "nothing active: the walk ends";
     EXPECT_EQ(xCamera.GetPosition(), xBefore);
+}
+
+// A tracking viewpoint looks at the nearest player it sees in view, keeps a target it loses sight of
+// for 2 s and then takes the nearest one it sees.
+TEST_F(SpectatorCameraTest, ATrackingViewpointTurnsToTheNearestPlayerItSees)
+{
+    AddActor(OWN, 1, true);
+    AddActor(31, 1, false);
+    AddActor(32, 1, false);
+    AddActor(33, 1, false);
+    // The viewpoint at the origin looks along +z; 33 is nearest but behind it.
+    m_xMatch.axActors[1].xPosition = Kelto_Vector_3(0.0f, 1.7f, 10.0f);
+    m_xMatch.axActors[2].xPosition = Kelto_Vector_3(1.0f, 1.7f, 5.0f);
+    m_xMatch.axActors[3].xPosition = Kelto_Vector_3(0.0f, 1.7f, -2.0f);
+    Viewpoint v;
+    v.uGuid = 81, v.bActive = true, v.bTracking = true;
+    m_xMatch.axViewpoints = {v};
+    m_xMatch.fDt = 0.5f;
+    Talmor_Spectator_Camera xCamera(OWN);
+    Press(xCamera, false, false);
+    EXPECT_EQ(xCamera.GetTargetGuid(), 32u) << "the nearest in view; the one behind is not";
+    const Kelto_Vector_3 xForward = xCamera.GetOrientation().GetColumn2();
+    EXPECT_NEAR(xForward.x, 1.0f / std::sqrt(26.0f), 1e-4f) << "turned towards it at once";
+    m_xMatch.auHidden = {32};
+    for (int i = 0; i < 4; ++i)
+        Press(xCamera, false, false);
+    Press(xCamera, false, false);
+    EXPECT_EQ(xCamera.GetTargetGuid(), 32u) << "2 s unseen is not over 2 s";
+    Press(xCamera, false, false);
+    EXPECT_EQ(xCamera.GetTargetGuid(), 31u) << "dropped; the nearest one seen is chosen";
+    m_xMatch.axActors[1].xPosition = Kelto_Vector_3(0.0f, 1.7f, -10.0f);
+    Press(xCamera, false, false);
+    EXPECT_EQ(xCamera.GetTargetGuid(), Talmor_Actor_Camera::uOWN_ACTOR) << "out of view: dropped, nobody else seen";
+}
+
+// Looking steeply down at the body, the death view swings the camera's boom with the look; a
+// level look, or a body gone to ragdoll, leaves the camera where it is.
+TEST_F(SpectatorCameraTest, ASteepDeathViewSwingsTheBoomUnlessTheBodyIsARagdoll)
+{
+    kelto_attachment_test::AddBlueprint(Talmor_Actor_Camera::uBLUEPRINT_TYPE, 0xF647AE99u, {});
+    AddActor(OWN, 1, true);
+    const struct
+    {
+        const char* szCase;
+        Kelto_Vector_3 xStart;
+        bool bRagdoll;
+        bool bMoves;
+    } axCases[] = {
+        {"above the body", {0.0f, -5.0f, 0.0f}, false, true},
+        {"above a ragdoll", {0.0f, -5.0f, 0.0f}, true, false},
+        {"level with the body", {0.0f, -1.7f, -5.0f}, false, false},
+    };
+    for (const auto& c : axCases)
+    {
+        m_xMatch.axActors[0].bRagdoll = c.bRagdoll;
+        Talmor_Spectator_Camera xCamera(OWN);
+        xCamera.SetPosition(c.xStart);
+        xCamera.StartKillCamera(91, 0);
+        xCamera.Update();
+        EXPECT_EQ(xCamera.GetPosition() != c.xStart, c.bMoves) << c.szCase;
+    }
 }
 
 TEST_F(SpectatorCameraTest, AnUnknownModeIsReported)

@@ -103,3 +103,79 @@ TEST(BulletCamRecord, CountsBeyondTheRecordAndCutRecordsAreRefused)
     }
     EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
 }
+
+// What the shooter's machine packs, the partner's reads back field for field.
+TEST(BulletCamRecord, ARecordPacksAndUnpacksToTheSameFields)
+{
+    Talmor_BulletCamRecord::Record xOut;
+    xOut.uFirerGuid = 10000001;
+    xOut.uNumNodes = 3;
+    xOut.axNodes[0].m_xPosition = Kelto_Vector_3(1.0f, -2.0f, 3.0f);
+    xOut.axNodes[0].SetKind(TALMOR_BULLETPATH_START);
+    xOut.axNodes[1].m_xPosition = Kelto_Vector_3(5.0f, -2.0f, 9.0f);
+    xOut.axNodes[1].SetKind(TALMOR_BULLETPATH_ENTITY_HIT, 12);
+    xOut.axNodes[1].m_uTypeAndFlags |= Talmor_BulletPathNode::FLAG_VICTIM | Talmor_BulletPathNode::FLAG_ACTOR;
+    xOut.axNodes[1].m_uEntityGuid = 20000;
+    xOut.axNodes[2].m_xPosition = Kelto_Vector_3(6.0f, -2.0f, 11.0f);
+    xOut.axNodes[2].SetKind(TALMOR_BULLETPATH_WORLD_HIT);
+    xOut.axNodes[2].m_uEntityGuid = 0xABCD1234u;
+    xOut.fScore = 12.5f;
+    xOut.uSequenceBlueprint = 0x12345678u;
+    xOut.uSequenceID = 3;
+    xOut.uStartPhaseID = 0;
+    xOut.uTravelPhaseID = 16;
+    xOut.uHitPhaseID = 2;
+    xOut.bStartPhaseDropped = true;
+    xOut.uNumDamagedBodyParts = 2;
+    xOut.auDamagedBodyParts[0] = 0xCAFEF00Du;
+    xOut.auDamagedBodyParts[1] = 7;
+    Kelto_BitPacker xPacker(512);
+    ASSERT_TRUE(Talmor_BulletCamRecord::Pack(xOut, xPacker));
+    u32 uSize = 0;
+    const u8* pData = xPacker.GetPackedData(uSize);
+    Talmor_BulletCamRecord::Record xIn;
+    ASSERT_EQ(Talmor_BulletCamRecord::Unpack(pData, uSize, xIn), nullptr);
+    EXPECT_EQ(xIn.uFirerGuid, xOut.uFirerGuid);
+    ASSERT_EQ(xIn.uNumNodes, 3u);
+    for (u32 u = 0; u < 3; ++u)
+    {
+        EXPECT_NEAR((xIn.axNodes[u].m_xPosition - xOut.axNodes[u].m_xPosition).Magnitude(), 0.0f, 0.02f) << u;
+        EXPECT_EQ(xIn.axNodes[u].m_uTypeAndFlags, xOut.axNodes[u].m_uTypeAndFlags) << u;
+    }
+    EXPECT_EQ(xIn.axNodes[1].m_uEntityGuid, 20000u);
+    EXPECT_EQ(xIn.axNodes[2].m_uEntityGuid, 0xABCD1234u);
+    EXPECT_NEAR(xIn.fScore, 12.5f, 0.01f);
+    EXPECT_EQ(xIn.uSequenceBlueprint, 0x12345678u);
+    EXPECT_EQ(xIn.uSequenceID, 3u);
+    EXPECT_EQ(xIn.uStartPhaseID, 0u);
+    EXPECT_EQ(xIn.uTravelPhaseID, 16u);
+    EXPECT_EQ(xIn.uHitPhaseID, 2u);
+    EXPECT_TRUE(xIn.bStartPhaseDropped);
+    ASSERT_EQ(xIn.uNumDamagedBodyParts, 2u);
+    EXPECT_EQ(xIn.auDamagedBodyParts[0], 0xCAFEF00Du);
+    EXPECT_EQ(xIn.auDamagedBodyParts[1], 7u);
+
+    // A packer too small for the record: nothing is to be sent.
+    Kelto_BitPacker xSmall(6);
+    EXPECT_FALSE(Talmor_BulletCamRecord::Pack(xOut, xSmall));
+    xOut.uNumNodes = 21;
+    Kelto_BitPacker xRoomy(512);
+    EXPECT_FALSE(Talmor_BulletCamRecord::Pack(xOut, xRoomy)) << "more nodes than a reader takes";
+}
+
+// A refused record leaves the reader's record as it was: none of it is applied.
+TEST(BulletCamRecord, ARefusedRecordChangesNothing)
+{
+    const RecordShape axShapes[] = {Shape([](RecordShape& x) { x.uNodes = 21; }),
+                                    Shape([](RecordShape& x) { x.uBodyParts = 11; }),
+                                    Shape([](RecordShape& x) { x.iNodeCountField = 9; })};
+    for (const RecordShape& xShape : axShapes)
+    {
+        const std::vector<u8> auc = PackRecord(xShape);
+        Talmor_BulletCamRecord::Record xIn;
+        xIn.uFirerGuid = 4242;
+        EXPECT_NE(Talmor_BulletCamRecord::Unpack(auc.data(), static_cast<u32>(auc.size()), xIn), nullptr);
+        EXPECT_EQ(xIn.uFirerGuid, 4242u);
+        EXPECT_EQ(xIn.uNumNodes, 0u);
+    }
+}

@@ -254,9 +254,27 @@ TEST_F(PlayerTest, TheChosenCameraPlacesTheEngineCamera)
         m_pxPlayer->SetCamera();
         EXPECT_EQ(Kelto_Camera::GetPosition(), c.xEngineAt) << c.bFixCam;
     }
+    EXPECT_NEAR(Kelto_Camera::GetCurrentVerticalFOV(), xCamera.GetFOV(), 1e-5f) << "the camera's field of view";
     Kelto_CommandConsole::SetVar_Bool("Player.FixCam", false);
     m_pxPlayer->SetActorGuid(ACTOR + 1);
     EXPECT_EQ(m_pxPlayer->GetSpectatorCamera()->GetActorGuid(), ACTOR + 1u) << "rebuilt for the new actor";
+}
+
+// The death view starts where the actor's camera is, showing the death before the killer.
+TEST_F(PlayerTest, TheDeathViewStartsTheKillCameraFromTheActorsCamera)
+{
+    m_pxPlayer->SetActorGuid(ACTOR);
+    Talmor_Actor_Camera xCamera(ACTOR);
+    xCamera.SetPosition(Kelto_Vector_3(4.0f, -2.0f, 9.0f));
+    const Talmor_Spectator_Camera* pxBefore = m_pxPlayer->GetSpectatorCamera();
+    m_pxPlayer->StartDeathView(xCamera, 777, 0);
+    const Talmor_Spectator_Camera* px = m_pxPlayer->GetSpectatorCamera();
+    ASSERT_NE(px, nullptr);
+    EXPECT_NE(px, pxBefore) << "a fresh camera, so a second death starts over";
+    EXPECT_EQ(px->GetPosition(), xCamera.GetPosition());
+    EXPECT_EQ(px->GetSpectatorMode(), Talmor_Spectator_Camera::SPECTATE_KILLCAM);
+    EXPECT_EQ(px->GetKillCamStage(), 0u);
+    EXPECT_EQ(px->GetTargetGuid(), 777u);
 }
 
 // The server's match-control messages to every player restart the level, from its start

@@ -15,12 +15,15 @@
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/decals/kelto_decal_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -179,9 +182,11 @@ void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& 
 
     Talmor_ClientEntity_PhysicalObject::OnDamage(xHit, bKilled);
 
-    // Waiting for the bullet camera: Talmor_BulletCamera::IsRunning() of the local player's camera, asked
-    // only while the actor is registered with it.
-    const bool bBulletCamRunning = false;
+    // Asked only while the actor is registered with the local player's bullet camera.
+    bool bBulletCamRunning = false;
+    if (IsRegisteredWithBulletCam())
+        if (const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+            bBulletCamRunning = pxPlayer->IsBulletCameraActive();
 
     if (GetHealth() <= 0.0f && GetLinkedParentGuid() == KELTO_GUID_UNREGISTERED && !bSilent)
     {
@@ -255,7 +260,13 @@ void Talmor_ClientEntity_Actor::OnKilled(const Talmor_ClientPhysicalObject_Hit& 
         !((IsRegisteredWithBulletCam() && (m_uActorFlags & FLAG_BULLETCAM_STATE) == 0) ||
           (m_uActorFlags & FLAG_BULLETCAM_DEATH_REACTION) != 0 || IsPlayingStealthKilledMove() ||
           xHit.m_uDamageTypeHash == DAMAGETYPE_DEFAULT);
-    // Waiting for the game core's kill camera: Talmor_Player::StartDeathView() for the local player's actor.
+    if (IsLocalPlayersActor() && m_pxCamera && Kelto_CommandConsole::GetVar_Bool("Player.UseKillCamera"))
+        if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+        {
+            pxPlayer->StartDeathView(*m_pxCamera, xHit.m_uAttackerGuid, 0);
+            if (Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler())
+                pxInput->SetActorDead(true);
+        }
     ReleaseTurret();
     const bool bGore = bDeathAnimationAllowed && xHit.m_abFlags[2];
     if (Talmor_Settings::IsMultiplayer() && !Talmor_Settings::IsCoopGame())

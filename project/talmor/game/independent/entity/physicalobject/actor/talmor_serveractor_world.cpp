@@ -345,11 +345,13 @@ bool Talmor_ServerActor_World::IsBulletCameraActive()
     return pxPlayer && pxPlayer->IsBulletCameraActive();
 }
 
-bool Talmor_ServerActor_World::DoesBulletCameraProtect(u32)
+bool Talmor_ServerActor_World::DoesBulletCameraProtect(u32 uGuid)
 {
-    // Waiting for the bullet camera: its second flag (Talmor_BulletCam::GetFlags()) or the GUID the local player
-    // record holds.
-    return false;
+    // A shared sequence protects everyone it shows; an unshared one the local player's own actor.
+    if (Talmor_Game_Core::GetPlayerBulletCameraFlag())
+        return true;
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    return pxPlayer && uGuid == pxPlayer->GetActorGuid();
 }
 
 bool Talmor_ServerActor_World::FindNearestSquadMember(u32 uSquadGuid, const Kelto_Vector_3& xPosition, u32& ruMemberGuid,

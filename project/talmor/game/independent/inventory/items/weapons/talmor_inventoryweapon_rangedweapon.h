@@ -277,6 +277,12 @@ public:
     f32 GetSpreadBase() const;
     u32 GetMuzzleMarker() const;
     void ComputeAim(Kelto_Vector_3& rxStart, Kelto_Vector_3& rxDirection, f32& rfDistance, u32& ruTargetGuid) const;
+    // The local player's aim through its camera: the start in and out, the orientation towards what the
+    // camera's ray meets; the aim distance.
+    f32 AimFromCamera(f32 fMaxPath, Kelto_Vector_3& rxStart, Kelto_Matrix_3x3& rxOrientation) const;
+    // A sight line from the origin along the forward axis, ignoring the owner; the hit distance.
+    f32 CastCameraRay(f32 fMaxPath, const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xForward,
+                      Kelto_Vector_3& rxPoint) const;
     // The pellet points of one shot, accepted in order.
     static u32 MakePelletPattern(Kelto_Vector_2* axPoints, u32 uCount);
     // The direction offset by a point of the unit disc at a spread angle.
@@ -289,6 +295,13 @@ public:
     f32 GetLastBulletSpeed() const { return m_fLastBulletSpeed; }
     // The message-buffer group that holds the last traced bullet's messages.
     u32 GetLastMessageGroup() const { return m_uMessageGroup; }
+    // The local player's sequence of a scoring shot of its own actor: the chosen camera, or the one the
+    // first killed actor names for the kills made after the choice.
+    void StartBulletCameraFor(const Talmor_ShotScore_Outcome& xOutcome, f32 fScore, bool bSynchronised);
+    static constexpr u32 uKEY_BULLETCAM_FORCED = 0x73D1506Bu;
+    static constexpr u32 uKEY_MULTIKILL_CAMERA_2 = 0x3713292Bu;
+    static constexpr u32 uKEY_MULTIKILL_CAMERA_3 = 0x38C801CAu;
+    static constexpr u32 uKEY_MULTIKILL_CAMERA_MORE = 0xA8031C76u;
     void SetSpread(f32 fSpread) { m_fSpread = fSpread; }
     void SetFireTimer(f32 fTimer) { m_fFireTimer = fTimer; }
     u32 GetBurstShotsLeft() const { return m_uBurstShotsLeft; }

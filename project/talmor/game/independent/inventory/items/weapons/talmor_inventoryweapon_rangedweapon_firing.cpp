@@ -389,6 +389,49 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
     OnShotsFired();
 }
 
+f32 Talmor_InventoryWeapon_RangedWeapon::CastCameraRay(f32 fMaxPath, const Kelto_Vector_3& xOrigin,
+                                                       const Kelto_Vector_3& xForward, Kelto_Vector_3& rxPoint) const
+{
+    Kelto_LOS_Result xResult;
+    xResult.Initialise(fMaxPath);
+    Talmor_RangedWeapon_ShotWorld::Get().QueryWorldAndEntities(Kelto_LOS_InputData(xOrigin, xForward, GetOwnerGuid(), fMaxPath),
+                                                               xResult);
+    const f32 fDistance = Kelto_Maths::Min(xResult.m_fDistanceToIntersection, fMaxPath);
+    rxPoint = xOrigin + xForward * fDistance;
+    return fDistance;
+}
+
+f32 Talmor_InventoryWeapon_RangedWeapon::AimFromCamera(f32 fMaxPath, Kelto_Vector_3& rxStart,
+                                                       Kelto_Matrix_3x3& rxOrientation) const
+{
+    const Talmor_RangedWeapon_OwnerView xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(GetOwnerGuid());
+    GetBulletStart(rxStart, &rxOrientation, false);
+    Kelto_Vector_3 xRawMuzzle;
+    GetBulletStart(xRawMuzzle, nullptr, true);
+    if (!xOwner.bClientActor || !xOwner.bHasCamera)
+        return fMaxPath;
+    Kelto_Vector_3 xForward = xOwner.xCameraForward;
+    xForward.Normalise();
+    Kelto_Vector_3 xPoint;
+    CastCameraRay(fMaxPath, xOwner.xCameraPosition, xForward, xPoint);
+    // A ray that meets something behind the muzzle (the camera looks past a wall the gun is beyond) is
+    // cast again from the muzzle.
+    Kelto_Vector_3 xFromMuzzle = xPoint - xRawMuzzle;
+    if (xFromMuzzle.Normalise() > 0.0f && xFromMuzzle.Dot(xForward) < GetAimBehindThreshold())
+        CastCameraRay(fMaxPath, xRawMuzzle, xForward, xPoint);
+    Kelto_Vector_3 xAim = xPoint - rxStart;
+    const f32 fDistance = xAim.Magnitude();
+    if (fDistance <= 0.0f)
+        return fMaxPath;
+    Kelto_Matrix_3x3::FromDirection(rxOrientation, xAim);
+    if (xOwner.uAimingMode == uAIMING_MODE_SCOPED)
+        return fDistance;
+    // Waiting for the client actor's aim-assist target: Talmor_ClientEntity_Actor's query for a target along the
+    // camera's forward axis within the item's aim-assist value, the head test against bone 10's box and the
+    // target's aim point inside the item's aim-assist cone.
+    return fDistance;
+}
+
 void Talmor_InventoryWeapon_RangedWeapon::ComputeAim(Kelto_Vector_3& rxStart, Kelto_Vector_3& rxDirection,
                                                      f32& rfDistance, u32& ruTargetGuid) const
 {
@@ -403,7 +446,8 @@ void Talmor_InventoryWeapon_RangedWeapon::ComputeAim(Kelto_Vector_3& rxStart, Ke
     {
         // Only this machine's own player aims through a camera; the dedicated server has none.
         KELTO_ASSERT(xOwner.bLocalPlayer, "non local player trying to use local camera for weapon");
-        // Waiting for the game cameras: the camera ray with aim assist, Talmor_Actor_Camera::GetPosition().
+        rfDistance = AimFromCamera(GetMaxPathLength(), rxStart, xMuzzle);
+        rxDirection = xMuzzle.GetColumn2();
         return;
     }
     // An AI soldier's brain decides where its shot goes (hits, misses and near misses).

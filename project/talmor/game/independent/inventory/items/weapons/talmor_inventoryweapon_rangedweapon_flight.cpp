@@ -162,10 +162,9 @@ void Talmor_InventoryWeapon_RangedWeapon::PredictScopeImpact()
     const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(GetOwnerGuid());
     if (!xOwner.bHasInputHandler)
         return;
-    // Waiting for the game cameras: the camera's position and forward vector, Talmor_Actor_Camera::GetPosition();
-    // the owner's own view meanwhile.
-    const Kelto_Vector_3 xCamera = xOwner.xPosition;
-    const Kelto_Vector_3 xForward = xOwner.xForward;
+    // The prediction follows the player's camera; an owner without one looks from itself.
+    const Kelto_Vector_3 xCamera = xOwner.bHasCamera ? xOwner.xCameraPosition : xOwner.xPosition;
+    const Kelto_Vector_3 xForward = xOwner.bHasCamera ? xOwner.xCameraForward : xOwner.xForward;
     const f32 fMaxPath = GetMaxPathLength();
     f32 fCovered = 0.0f;
     if (xOwner.uAimingMode == uAIMING_MODE_SCOPED)

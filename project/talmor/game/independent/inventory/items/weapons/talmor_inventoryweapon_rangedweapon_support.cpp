@@ -222,15 +222,22 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleControls(const Controls& xContro
 // Bullet start, materials, accuracy
 
 void Talmor_InventoryWeapon_RangedWeapon::GetBulletStart(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3* pxOrientation,
-                                                         bool /*bNoCameraBlend*/) const
+                                                         bool bNoCameraBlend) const
 {
     Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
     const u32 uMarker = GetMuzzleMarker();
     Kelto_Matrix_3x3 xOrientation;
     u32 uSkinHash = 0;
-    // Waiting for the game cameras: marker 0 starts at the current camera, and a local player's start
-    // blends towards the camera axis, Talmor_Actor_Camera::GetPosition(); the dedicated server has no camera.
-    if (uMarker == 0 || !rxWorld.GetOwnerMarkerTransform(GetOwnerGuid(), uMarker, rxPosition, xOrientation, uSkinHash))
+    // Only the local player's owner has a camera; the dedicated server has none.
+    const Talmor_RangedWeapon_OwnerView xCameraOwner = rxWorld.GetOwnerView(GetOwnerGuid());
+    const bool bCamera = xCameraOwner.bLocalPlayer && xCameraOwner.bHasCamera;
+    if (uMarker == 0 && bCamera)
+    {
+        rxPosition = xCameraOwner.xCameraPosition;
+        xOrientation = xCameraOwner.xCameraOrientation;
+    }
+    else if (uMarker == 0 ||
+             !rxWorld.GetOwnerMarkerTransform(GetOwnerGuid(), uMarker, rxPosition, xOrientation, uSkinHash))
     {
         // An owner without a model (a skinless vehicle) is reported where its model is missing;
         // a model without the marker is reported here.
@@ -247,6 +254,18 @@ void Talmor_InventoryWeapon_RangedWeapon::GetBulletStart(Kelto_Vector_3& rxPosit
             rxPosition = xOwner.xPosition;
             Kelto_Matrix_3x3::FromDirection(xOrientation, xOwner.xForward);
         }
+    }
+    // A player's shot leaves towards the camera's axis, at the muzzle's depth (a thrown or launched item
+    // leaves from the hand).
+    if (!bNoCameraBlend && bCamera && GetItemType() != 4 && GetItemType() != 5)
+    {
+        const Kelto_Matrix_3x3& M = xCameraOwner.xCameraOrientation;
+        Kelto_Vector_3 xLocal = M * (rxPosition - xCameraOwner.xCameraPosition);
+        const f32 fKeep = 1.0f - GetPlayerShotFromCameraParametric();
+        xLocal.x *= fKeep;
+        xLocal.y *= fKeep;
+        rxPosition = xCameraOwner.xCameraPosition + xLocal * M;
+        xOrientation = M;
     }
     if (pxOrientation)
         *pxOrientation = xOrientation;

@@ -6,6 +6,11 @@
 #include <cstdio>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -204,6 +209,38 @@ f32 Talmor_InventoryWeapon_RangedWeapon::ScoreShotHit(const Talmor_ShotScore_Hit
     return fBase;
 }
 
+void Talmor_InventoryWeapon_RangedWeapon::StartBulletCameraFor(const Talmor_ShotScore_Outcome& xOutcome, f32 fScore,
+                                                               bool bSynchronised)
+{
+    Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    if (xOutcome.uBulletCamBlueprint == 0 || !pxPlayer)
+        return;
+    const Kelto_Blueprint* pxCamera =
+        Kelto_Blueprint_System::GetBlueprint(Talmor_Bullet_Camera::uBLUEPRINT_TYPE, xOutcome.uBulletCamBlueprint);
+    const bool bForced = pxCamera && pxCamera->GetBlueprintValueBool(uKEY_BULLETCAM_FORCED, false);
+    if (!pxPlayer->PassesBulletCamTest(fScore, bForced))
+        return;
+    u32 uCamera = xOutcome.uBulletCamBlueprint;
+    // Kills after the choice: the first killed actor may name a camera for that many kills.
+    if (xOutcome.uKillsAfterChoice > 0)
+        if (const Kelto_Entity* pxVictim = Talmor_ClientEntity_Actor::FindByGUID(xOutcome.uFirstKilledActor))
+            if (const Kelto_Blueprint* pxVictimBlueprint = pxVictim->GetBlueprint())
+            {
+                const u32 uKills = xOutcome.uKillsAfterChoice + 1;
+                const u32 uKey = uKills == 2 ? uKEY_MULTIKILL_CAMERA_2 : (uKills == 3 ? uKEY_MULTIKILL_CAMERA_3
+                                                                                       : uKEY_MULTIKILL_CAMERA_MORE);
+                if (const u32 uMultiKill = pxVictimBlueprint->GetBlueprintValueHash(uKey, 0))
+                    uCamera = uMultiKill;
+            }
+    const Talmor_ClientEntity_Actor* pxShooter = Talmor_ClientEntity_Actor::FindByGUID(xOutcome.uShooterGuid);
+    if (!pxShooter || !pxShooter->IsLocalPlayer() || !pxShooter->GetCamera())
+        return;
+    u32 uCount = 0;
+    const Talmor_BulletPathEntry* pxPath = GetLastPath(uCount);
+    pxPlayer->StartBulletCamera(*pxShooter->GetCamera(), pxPath, uCount, xOutcome.uShooterGuid, GetLastMessageGroup(),
+                                uCamera, fScore, bSynchronised);
+}
+
 void Talmor_InventoryWeapon_RangedWeapon::FinishShotScore(const Talmor_ShotScore_Outcome& xOutcome)
 {
     const Talmor_RangedWeapon_SharedSettings& s = GetSharedSettings();
@@ -233,13 +270,8 @@ void Talmor_InventoryWeapon_RangedWeapon::FinishShotScore(const Talmor_ShotScore
     const f32 fLung = xOutcome.bHoldingBreath ? s.fLungBonus : 1.0f;
     fBulletCamScore *= fLung;
     // The bullet camera plays only for a local player, which this server never has; the figures
-    // from the bullet-camera base on stay as cleared.
-    // Waiting for the bullet camera: Talmor_Player::PassesBulletCamTest() and Talmor_Player::StartBulletCamera()
-    // with fBulletCamScore, bSynchronised and the bullet's message group (GetLastMessageGroup()), when a
-    // bullet-camera candidate (xOutcome.uBulletCamBlueprint) was chosen for a local player; the multikill camera of xOutcome.uFirstKilledActor's blueprint for
-    // xOutcome.uKillsAfterChoice + 1 kills replaces the choice.
-    (void)bSynchronised;
-    (void)fBulletCamScore;
+    // from the bullet-camera base on stay as cleared there.
+    StartBulletCameraFor(xOutcome, fBulletCamScore, bSynchronised);
 
     if (xOutcome.bPlayerControlled)
         SendKillScore(xOutcome.uShooterGuid, s_xLive.uShotID, fFinal, xOutcome.uKills, xOutcome.bScoped);

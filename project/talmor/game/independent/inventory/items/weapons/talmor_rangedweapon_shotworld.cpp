@@ -97,7 +97,13 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     xView.bLocalPlayer = pxActor->IsLocalPlayer();
     xView.bHasCamera = pxActor->GetCamera() != nullptr;
     if (xView.bHasCamera)
-        xView.uCameraMode = pxActor->GetCamera()->GetMode();
+    {
+        const Talmor_Actor_Camera& rxCamera = *pxActor->GetCamera();
+        xView.uCameraMode = rxCamera.GetMode();
+        xView.xCameraPosition = rxCamera.GetPosition();
+        xView.xCameraForward = rxCamera.GetOrientation().GetColumn2();
+        xView.xCameraOrientation = rxCamera.GetOrientation();
+    }
     xView.uStance = pxActor->GetStance(false);
     xView.uMovementState = pxActor->GetMovementState(false);
     if (const Talmor_Actor_InputHandler* pxInput = pxActor->GetInputHandler())

@@ -31,6 +31,10 @@ struct Talmor_RangedWeapon_OwnerView
     bool bLocalPlayer = false;
     bool bHasCamera = false;
     u32 uCameraMode = 0;
+    // Where the owner's camera is and looks, with a camera.
+    Kelto_Vector_3 xCameraPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 xCameraForward = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    Kelto_Matrix_3x3 xCameraOrientation = Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     // The client actor's stance: 0 crouching, 1 prone, 2 standing, 3 incapacitated.
     u32 uStance = 0;
     u32 uMovementState = 0;

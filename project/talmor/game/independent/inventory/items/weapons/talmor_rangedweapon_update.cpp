@@ -487,9 +487,16 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateClientState()
 
     if (IsOwnerPlayerControlledClient() && GetCurrentState() != INACTIVE)
     {
-        // Waiting for the game cameras: the player's aim through its camera ray with aim assist,
-        // Talmor_Actor_Camera::GetPosition(), over a path of 1000, which moves m_xAimPoint on after keeping it
-        // in m_xPreviousAimPoint; only this machine's own player has one.
+        // Only this machine's own player aims through a camera.
+        const Talmor_RangedWeapon_OwnerView xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(GetOwnerGuid());
+        if (xOwner.bLocalPlayer && xOwner.bHasCamera)
+        {
+            Kelto_Vector_3 xStart;
+            Kelto_Matrix_3x3 xOrientation;
+            const f32 fDistance = AimFromCamera(1000.0f, xStart, xOrientation);
+            m_xPreviousAimPoint = m_xAimPoint;
+            m_xAimPoint = xStart + xOrientation.GetColumn2() * fDistance;
+        }
     }
 }
 

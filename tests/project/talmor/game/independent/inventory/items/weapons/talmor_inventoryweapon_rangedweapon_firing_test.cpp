@@ -1065,6 +1065,44 @@ TEST_F(RangedWeaponFiringTest, AnAIsOwnAimReplacesTheMuzzlesOnlyWhenTheyNearlyAg
     }
 }
 
+// The local player aims at what its camera's ray meets; a ray that meets something behind the
+// muzzle is cast again from the muzzle along the camera's axis.
+TEST_F(RangedWeaponFiringTest, TheLocalPlayerAimsAtWhatItsCameraSees)
+{
+    W* pxWeapon = Make({});
+    m_xWorld.xOwner.bClientActor = true;
+    m_xWorld.xOwner.bPlayerControlled = true;
+    m_xWorld.xOwner.bLocalPlayer = true;
+    m_xWorld.xOwner.bHasCamera = true;
+    m_xWorld.xOwner.xCameraPosition = Kelto_Vector_3(0.5f, -2.0f, -3.0f);
+    m_xWorld.xOwner.xCameraForward = Kelto_Vector_3(0.0f, 0.0f, 2.0f);
+    const struct
+    {
+        const char* szCase;
+        std::vector<f32> afWalls;
+        Kelto_Vector_3 xAimed;
+    } axCases[] = {
+        {"a wall ahead", {20.0f}, {0.5f, -2.0f, 20.0f}},
+        {"a wall between the camera and the muzzle", {-1.0f, 20.0f}, {0.0f, 0.0f, 20.0f}},
+    };
+    for (const auto& c : axCases)
+    {
+        m_xWorld.axWalls.clear();
+        for (f32 fZ : c.afWalls)
+            m_xWorld.axWalls.push_back(Wall{fZ, 0});
+        Kelto_Vector_3 xStart, xDirection;
+        f32 fDistance = 0.0f;
+        u32 uTarget = 0;
+        pxWeapon->ComputeAim(xStart, xDirection, fDistance, uTarget);
+        EXPECT_NEAR(xStart.x, 0.5f, 1e-5f) << c.szCase << ": the shot leaves from the camera's axis";
+        EXPECT_NEAR(xStart.y, -2.0f, 1e-5f) << c.szCase;
+        Kelto_Vector_3 xWanted = c.xAimed - xStart;
+        EXPECT_NEAR(fDistance, xWanted.Magnitude(), 1e-3f) << c.szCase;
+        xWanted.Normalise();
+        EXPECT_NEAR(xDirection.Dot(xWanted), 1.0f, 1e-5f) << c.szCase;
+    }
+}
+
 TEST_F(RangedWeaponFiringTest, AShotStartsAtTheMuzzleMarkerOrElseAtTheEyesItIsAimedFrom)
 {
     const u32 KEY_MUZZLE_MARKER = 0x3A2380F6;

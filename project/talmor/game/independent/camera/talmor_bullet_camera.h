@@ -1,0 +1,192 @@
+#ifndef TALMOR_BULLET_CAMERA_H
+#define TALMOR_BULLET_CAMERA_H
+
+// The slow-motion camera that follows a scoring shot from the shooter to its victims: a sequence
+// of up to three phases (start, travel, hit) chosen from data by the shot's score, played on real
+// time while the game runs at the phase's time scale. A co-op shooter's machine can send the
+// sequence to its partner, who replays it with the same phases.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
+#include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
+#include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
+
+class Kelto_Blueprint;
+class Kelto_Message;
+class Kelto_Spline;
+class Talmor_BulletCam_Phase;
+
+// What the bullet camera asks of the game beyond its own state; tests give their own.
+class Talmor_Bullet_Camera_Services
+{
+public:
+    virtual ~Talmor_Bullet_Camera_Services() = default;
+    // The frame time before the game's time scale.
+    virtual f32 GetRealFrameTime() = 0;
+    virtual f32 GetGameTimeScale() = 0;
+    // The local player's bullet-camera skip control.
+    virtual f32 GetSkipControl() = 0;
+    virtual bool IsMultiplayer() = 0;
+    virtual bool IsServer() = 0;
+    // The firer's actor exists; its player's GUID in ruPlayerGuid.
+    virtual bool FindFirer(u32 uFirerGuid, u32& ruPlayerGuid) = 0;
+    // The message buffer's messages of the shot.
+    virtual void ReleaseShotUpTo(u32 uShotID, u32 uNode) = 0;
+    virtual void ReleaseShot(u32 uShotID) = 0;
+    virtual void HoldShotUnshared(u32 uShotID) = 0;
+    // Guaranteed.
+    virtual void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) = 0;
+};
+
+class Talmor_Bullet_Camera : public Talmor_Actor_Camera
+{
+public:
+    static constexpr u32 uBLUEPRINT_TYPE = 0x4B4DE38Du;
+    static constexpr u32 uMAX_PHASES = 8;
+    static constexpr u32 uMAX_PATH_NODES = Talmor_BulletCamRecord::uMAX_PATH_NODES;
+    static constexpr u32 uMAX_CANDIDATES = 30;
+    static constexpr u32 uNONE = 999;
+    // The numbered lists: sequences of a bullet-cam blueprint, and the three phase lists of a sequence.
+    static constexpr u32 uSEQUENCE_LIST = 0xBD9E808Du;
+    static constexpr u32 uSTART_PHASE_LIST = 0x4E7D0D51u;
+    static constexpr u32 uTRAVEL_PHASE_LIST = 0xC0696454u;
+    static constexpr u32 uHIT_PHASE_LIST = 0x0030DEFBu;
+    static constexpr u32 uPARAM_MULTIPLAYER_OVERRIDE = 0x17144888u;
+    static constexpr u32 uPARAM_NEEDS_DAMAGED_BODY_PARTS = 0x92BD37C1u;
+    static constexpr u32 uPARAM_ALLOWED_WITHOUT_DAMAGED_BODY_PARTS = 0xCA8F4683u;
+    static constexpr u32 uPARAM_FIRER_WEAPON_EFFECT = 0x4800EFDFu;
+    static constexpr u32 uPARAM_COUNTDOWN_SOUND = 0x335D906Cu;
+    static constexpr u32 uPARAM_COUNTDOWN_TIME = 0x54792F53u;
+    static constexpr u32 uPARAM_INCLUDES_HIT = 0x8AEA992Fu;
+
+    explicit Talmor_Bullet_Camera(u32 uOwnerGuid);
+    ~Talmor_Bullet_Camera() override;
+    Talmor_Bullet_Camera(const Talmor_Bullet_Camera&) = delete;
+    Talmor_Bullet_Camera& operator=(const Talmor_Bullet_Camera&) = delete;
+
+    void Update() override;
+    // The bullet camera gives no near-clip distance of its own.
+    bool GetNearClipDistance(f32&) override { return false; }
+
+    bool IsActive() const { return m_uCurrentPhase < m_uNumPhases; }
+    void SetOwner(u32 uGuid);
+    void CopyFromActorCamera(const Talmor_Actor_Camera& rxActorCamera);
+    // A sequence for the shot; nothing runs when the shot or the data give none.
+    void Start(const Talmor_BulletPathNode* pxNodes, u32 uCount, u32 uFirerGuid, u32 uShotID,
+               const Kelto_Blueprint* pxBulletCam, f32 fScore, bool bSynchronise,
+               const Talmor_BulletCamRecord::Record* pxReplay);
+    // The partner's shared sequence: replayed unless the record is refused or names no sequence.
+    void StartFromMessage(const Talmor_Actor_Camera& rxActorCamera, const Kelto_Message& rxMessage);
+    void Stop(bool bFinished);
+
+    // For the phases.
+    bool NextPathSegment();
+    void SetVictimFromCursor();
+    // The bullet reaches the entity hit of node uNode: its held messages go out and the camera shakes.
+    void TriggerVictimHit(u32 uNode);
+    // The bullet leaves the entity of node uNode (an entity hit or exit).
+    void TriggerVictimExit(u32 uNode);
+    // The exit of the entity of node uNode (an entity hit or exit): the first later exit of the same
+    // entity from a hit; false without one.
+    bool FindVictimExit(u32 uNode, Kelto_Vector_3& rxPosition) const;
+    void ActivateVictimAnimation(u32 uNode);
+    const Talmor_BulletPathNode* GetPathNodes() const { return m_axPaths; }
+    u32 GetNumPathNodes() const { return m_uNumPathNodes; }
+    u32 GetPathCursor() const { return m_uPathCursor; }
+    u32 GetLastPassedNode() const { return m_uLastPassedNode; }
+    const Kelto_Spline* GetPathSpline() const { return m_pxPathSpline; }
+    f32 GetPathLength() const { return m_fPathLength; }
+    const Kelto_Vector_3& GetSegmentStart() const { return m_xSegmentStart; }
+    const Kelto_Vector_3& GetSegmentEnd() const { return m_xSegmentEnd; }
+    const Kelto_Vector_3& GetSegmentDirection() const { return m_xSegmentDirection; }
+    const Kelto_Vector_3& GetBulletPosition() const { return m_xBulletPosition; }
+    const Kelto_Matrix_3x3& GetBulletOrientation() const { return m_xBulletOrientation; }
+    const Kelto_Vector_3& GetAwayDirection() const { return m_xAwayDirection; }
+    bool IsMirrored() const { return m_bMirrored; }
+    bool IsImpactReached() const { return m_bImpactReached; }
+    f32 GetBulletSpin() const { return m_fBulletSpin; }
+
+    u32 GetFirerGuid() const { return m_uFirerGuid; }
+    u32 GetShotID() const { return m_uShotID; }
+    bool IsSynchronised() const { return m_bSynchronised; }
+    u32 GetVictimGuid() const { return m_uVictimGuid; }
+    u32 GetNumPhases() const { return m_uNumPhases; }
+    u32 GetCurrentPhase() const { return m_uCurrentPhase; }
+    Talmor_BulletCam_Phase* GetPhase(u32 uIndex) const { return uIndex < m_uNumPhases ? m_apxPhases[uIndex] : nullptr; }
+    u32 GetSequenceBlueprint() const { return m_uSequenceBlueprint; }
+    // The sequence's and phases' list positions as chosen (0: nothing of that kind).
+    u32 GetSequenceID() const { return m_auIDs[0]; }
+    u32 GetPhaseID(u32 uKind) const { return m_auIDs[1 + uKind]; }
+    bool WasStartPhaseDropped() const { return m_bStartPhaseDropped; }
+    f32 GetScore() const { return m_fScore; }
+    // The current phase's time left and the durations of the later ones; 0 with none current.
+    f32 GetRemainingTime() const;
+    bool IsFirerWithWeaponEffect(u32 uGuid) const { return uGuid == m_uFirerGuid && m_uFirerWeaponEffect != 0; }
+
+    // The factor the game core slows the game by, 1 while no sequence runs.
+    static f32 GetTimeScale();
+    static void RegisterConsoleItems();
+    static void SetServices(Talmor_Bullet_Camera_Services* pxServices);
+
+private:
+    void SetPathNodes(const Talmor_BulletPathNode* pxNodes, u32 uCount);
+    bool ChoosePhases(const Kelto_Blueprint& rxBulletCam, u32 uNumSequences,
+                      const Talmor_BulletCamRecord::Record* pxReplay);
+    void ReleasePhases();
+    void MirrorSide(const Kelto_Vector_3& q);
+    void AdvancePhase(f32 fDt);
+    void SendSequence(const Talmor_BulletCamRecord::Record* pxReplay);
+    void SetVictim(u32 uGuid) { m_uVictimGuid = uGuid; }
+    // The exit node for node uNode (itself for an exit), or the node count for none.
+    u32 FindExitNode(u32 uNode) const;
+
+    u32 m_uFirerGuid = uNONE;
+    u32 m_uSequenceBlueprint = 0;
+    u32 m_uStartPhaseBlueprint = 0;
+    u32 m_uTravelPhaseBlueprint = 0;
+    u32 m_uHitPhaseBlueprint = 0;
+    Kelto_Vector_3 m_xSegmentStart{0.0f, 0.0f, 0.0f};
+    Kelto_Vector_3 m_xSegmentEnd{0.0f, 0.0f, 0.0f};
+    Kelto_Vector_3 m_xSegmentDirection{0.0f, 0.0f, 0.0f};
+    Kelto_Vector_3 m_xBulletPosition{0.0f, 0.0f, 0.0f};
+    Kelto_Matrix_3x3 m_xBulletOrientation;
+    Kelto_Vector_3 m_xAwayDirection{0.0f, 0.0f, 0.0f};
+    bool m_bMirrored = false;
+    f32 m_fPathLength = 0.0f;
+    f32 m_fBulletSpin = 0.0f;
+    f32 m_fImpactSpin = 0.0f;
+    Talmor_BulletCam_Phase* m_apxPhases[uMAX_PHASES] = {};
+    u32 m_uNumPhases = 0;
+    u32 m_uCurrentPhase = 0;
+    u32 m_uFullScreenEffect = 0;
+    f32 m_fFullScreenEffectWeight = 0.0f;
+    f32 m_fFullScreenEffectBlendOut = 0.0f;
+    f32 m_fFullScreenEffectBlendIn = 0.0f;
+    u32 m_uBulletSkin = 0;
+    u32 m_uBulletImpactSkin = 0;
+    u32 m_uTrailEffect = 0;
+    u32 m_uImpactAttachment = 0;
+    u32 m_uFirerWeaponEffect = 0;
+    Talmor_BulletPathNode m_axPaths[uMAX_PATH_NODES];
+    u32 m_uNumPathNodes = 0;
+    u32 m_uPathCursor = 0;
+    u32 m_uShotID = 0;
+    u32 m_uLastPassedNode = 0;
+    bool m_bImpactReached = false;
+    bool m_bImpactEffectsDone = false;
+    Kelto_Spline* m_pxPathSpline = nullptr;
+    f32 m_fCountdownSoundTime = 0.0f;
+    u32 m_uCountdownSound = 0;
+    u32 m_uNumDamagedBodyParts = 0;
+    u32 m_uVictimGuid = uNONE;
+    bool m_bSynchronised = false;
+    // What was chosen, for the partner's replay: the sequence, start, travel and hit IDs.
+    u32 m_auIDs[4] = {};
+    bool m_bStartPhaseDropped = false;
+    f32 m_fScore = 0.0f;
+    bool m_bLocalStart = false;
+};
+
+#endif

@@ -1,0 +1,536 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_bitpacker.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_phase.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_world.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
+#include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+#include "tests/support/kelto_test_asserts.h"
+
+namespace
+{
+using kelto_attachment_test::AddBlueprint;
+using kelto_attachment_test::Param;
+using BcCamera = Talmor_Bullet_Camera;
+using BcNode = Talmor_BulletPathNode;
+
+u32 BcH(const char* sz) { return Kelto_GetHashID(sz); }
+
+u32 BcEntry(u32 uPrefix, u32 uID)
+{
+    char ac[8];
+    std::snprintf(ac, sizeof(ac), "%02u", uID);
+    return Kelto_GetHashID_FromSeed(uPrefix, ac);
+}
+
+u32 BcSibling(u32 uEntry, const char* szSuffix) { return Kelto_GetHashID_FromSeed(uEntry, szSuffix); }
+
+// A phase of each family that reads its own blueprint, moves the bullet along the segment over its
+// duration and is invalid when its blueprint says so; every one made is counted.
+struct BcPhaseLog
+{
+    u32 uCreated = 0;
+    u32 uStarted = 0;
+};
+BcPhaseLog& BcLog()
+{
+    static BcPhaseLog s_x;
+    return s_x;
+}
+
+BcCamera*& CameraUnderTest()
+{
+    static BcCamera* s_px = nullptr;
+    return s_px;
+}
+
+template <u32 KIND>
+class BcProbePhase final : public Talmor_BulletCam_Phase
+{
+public:
+    static constexpr u32 uCLASS = 0x7E570000u + KIND;
+    // The creators make phases for the local player's camera, which a test has none of.
+    BcProbePhase() : Talmor_BulletCam_Phase(CameraUnderTest()) { ++BcLog().uCreated; }
+    BcProbePhase(const BcProbePhase& x) : Talmor_BulletCam_Phase(x), m_bInvalid(x.m_bInvalid) { ++BcLog().uCreated; }
+    u32 GetClassHashID() const override { return uCLASS; }
+    void Initialise(const Kelto_Blueprint* pxStart, const Kelto_Blueprint* pxTravel, const Kelto_Blueprint* pxHit) override
+    {
+        const Kelto_Blueprint* px = KIND == 0 ? pxStart : (KIND == 1 ? pxTravel : pxHit);
+        InitialiseFromBlueprint(px);
+        m_bInvalid = px && px->GetBlueprintValueBool(BcH("Probe.Invalid"), false);
+    }
+    void Start() override
+    {
+        Talmor_BulletCam_Phase::Start();
+        ++BcLog().uStarted;
+    }
+    void GetCameraState(Kelto_Vector_3& rxBullet, Kelto_Vector_3& rxCamera, Kelto_Matrix_3x3&) override
+    {
+        const BcCamera* px = GetBulletCamera();
+        // The bullet reaches the segment's end half way through the phase.
+        const f32 t = m_fDuration > 0.0f ? Kelto_Maths::Min(1.0f, 2.0f * m_fTime / m_fDuration) : 1.0f;
+        rxBullet = px->GetSegmentStart() + (px->GetSegmentEnd() - px->GetSegmentStart()) * t;
+        rxCamera = rxBullet + Kelto_Vector_3(0.0f, -1.0f, -2.0f);
+    }
+    bool IsValid(const BcNode* px, u32 uFirst, u32 uLast, bool bSync) override
+    {
+        return !m_bInvalid && Talmor_BulletCam_Phase::IsValid(px, uFirst, uLast, bSync);
+    }
+
+private:
+    bool m_bInvalid = false;
+};
+
+template <u32 KIND>
+class BcProbeCreator final : public Kelto_ClassFactory_Creator<Talmor_BulletCam_Phase>
+{
+public:
+    Talmor_BulletCam_Phase* CreateCopy(const Talmor_BulletCam_Phase& x) const override
+    {
+        return new BcProbePhase<KIND>(static_cast<const BcProbePhase<KIND>&>(x));
+    }
+    Talmor_BulletCam_Phase* Create() const override { return new BcProbePhase<KIND>(); }
+};
+
+void BcRegisterProbes()
+{
+    static BcProbeCreator<0> s_x0;
+    static BcProbeCreator<1> s_x1;
+    static BcProbeCreator<2> s_x2;
+    static bool s_bDone = false;
+    if (s_bDone)
+        return;
+    s_bDone = true;
+    Talmor_BulletCam_PhaseFactory::Get().RegisterClass(BcProbePhase<0>::uCLASS, &s_x0);
+    Talmor_BulletCam_PhaseFactory::Get().RegisterClass(BcProbePhase<1>::uCLASS, &s_x1);
+    Talmor_BulletCam_PhaseFactory::Get().RegisterClass(BcProbePhase<2>::uCLASS, &s_x2);
+}
+
+struct BcSent
+{
+    u16 usID;
+    u32 uTo, uFrom;
+    std::vector<u8> auc;
+};
+
+class BcServicesDouble final : public Talmor_Bullet_Camera_Services
+{
+public:
+    f32 fFrame = 0.1f, fGameScale = 1.0f, fSkip = 0.0f;
+    bool bMultiplayer = false, bServer = false, bFirer = true;
+    std::vector<u32> auReleasedUpTo;
+    u32 uShotsReleased = 0, uUnshared = 0;
+    std::vector<BcSent> axSent;
+
+    f32 GetRealFrameTime() override { return fFrame; }
+    f32 GetGameTimeScale() override { return fGameScale; }
+    f32 GetSkipControl() override { return fSkip; }
+    bool IsMultiplayer() override { return bMultiplayer; }
+    bool IsServer() override { return bServer; }
+    bool FindFirer(u32, u32& ruPlayer) override
+    {
+        ruPlayer = 1001;
+        return bFirer;
+    }
+    void ReleaseShotUpTo(u32, u32 uNode) override { auReleasedUpTo.push_back(uNode); }
+    void ReleaseShot(u32) override { ++uShotsReleased; }
+    void HoldShotUnshared(u32) override { ++uUnshared; }
+    void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) override
+    {
+        const u8* p = static_cast<const u8*>(pData);
+        axSent.push_back(BcSent{usID, uTo, uFrom, std::vector<u8>(p, p + uSize)});
+    }
+};
+
+constexpr u32 BC_BULLETCAM = 0xB0C00001u;
+constexpr u32 BC_SEQUENCE = 0xB0C00002u;
+constexpr u32 BC_START = 0xB0C00010u, BC_TRAVEL = 0xB0C00011u, BC_HIT = 0xB0C00012u;
+constexpr u32 BC_VICTIM = 500;
+
+class BulletCameraTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_Blueprint_System::Reset();
+        BcRegisterProbes();
+        BcLog() = BcPhaseLog();
+        Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+        Kelto_CommandConsole::Initialise();
+        BcCamera::RegisterConsoleItems();
+        Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ForceSequence.Active", false);
+        BcCamera::SetServices(&m_xServices);
+        CameraUnderTest() = &m_xCamera;
+        Kelto_Random::Seed(7);
+    }
+    void TearDown() override
+    {
+        m_xCamera.Stop(false);
+        CameraUnderTest() = nullptr;
+        BcCamera::SetServices(nullptr);
+        Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ForceSequence.Active", false);
+        Kelto_CommandConsole::Shutdown();
+        Kelto_CommandConsole::SetIOFactory(nullptr);
+        Kelto_Blueprint_System::Shutdown();
+    }
+    // The data of a new case: blueprints keep the first of a hash.
+    static void ClearBlueprints() { Kelto_Blueprint_System::Reset(); }
+    // A phase blueprint of the family's probe kind.
+    static void AddPhase(u32 uHash, u32 uKind, f32 fDuration, std::vector<Param> axMore = {})
+    {
+        axMore.push_back(Param::HashKey(BcH("Type"), 0x7E570000u + uKind));
+        axMore.push_back(Param::FloatKey(BcH("Duration"), fDuration));
+        axMore.push_back(Param::FloatKey(BcH("TimeScale"), 0.25f));
+        AddBlueprint(Talmor_BulletCam_Phase::uBLUEPRINT_TYPE, uHash, axMore);
+    }
+    // The bullet-cam blueprint with one sequence holding the given list entries.
+    static void AddSequence(const std::vector<Param>& axEntries)
+    {
+        AddBlueprint(BcCamera::uBLUEPRINT_TYPE, BC_SEQUENCE, axEntries);
+        AddBlueprint(BcCamera::uBLUEPRINT_TYPE, BC_BULLETCAM, {Param::HashKey(BcEntry(BcCamera::uSEQUENCE_LIST, 1), BC_SEQUENCE)});
+    }
+    static Param ListItem(u32 uPrefix, u32 uID, u32 uPhase) { return Param::HashKey(BcEntry(uPrefix, uID), uPhase); }
+    // Muzzle, the victim's entry and exit, and the bullet's stop.
+    void MakeShot(bool bVictimFlag = true)
+    {
+        m_axNodes.assign(4, BcNode());
+        m_axNodes[0].SetKind(TALMOR_BULLETPATH_START);
+        m_axNodes[1].SetKind(TALMOR_BULLETPATH_ENTITY_HIT, 3);
+        m_axNodes[1].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 10.0f);
+        m_axNodes[1].m_uEntityGuid = BC_VICTIM;
+        if (bVictimFlag)
+            m_axNodes[1].m_uTypeAndFlags |= BcNode::FLAG_VICTIM;
+        m_axNodes[2].SetKind(TALMOR_BULLETPATH_ENTITY_EXIT);
+        m_axNodes[2].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 10.5f);
+        m_axNodes[2].m_uEntityGuid = BC_VICTIM;
+        m_axNodes[3].SetKind(TALMOR_BULLETPATH_WORLD_HIT);
+        m_axNodes[3].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 20.0f);
+    }
+    void StartShot(f32 fScore, bool bSync = false, const Talmor_BulletCamRecord::Record* pxReplay = nullptr)
+    {
+        m_xCamera.Start(m_axNodes.data(), static_cast<u32>(m_axNodes.size()), 77, 5,
+                        Kelto_Blueprint_System::GetBlueprint(BcCamera::uBLUEPRINT_TYPE, BC_BULLETCAM), fScore, bSync,
+                        pxReplay);
+    }
+    BcServicesDouble m_xServices;
+    BcCamera m_xCamera{30};
+    std::vector<BcNode> m_axNodes;
+};
+} // namespace
+
+TEST_F(BulletCameraTest, AShotWithoutAVictimFlaggedHitAfterTheMuzzleStartsNothing)
+{
+    AddPhase(BC_TRAVEL, 1, 1.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)});
+    MakeShot(false);
+    StartShot(10.0f);
+    EXPECT_FALSE(m_xCamera.IsActive());
+    EXPECT_EQ(BcLog().uCreated, 0u);
+    EXPECT_EQ(BcCamera::GetTimeScale(), 1.0f);
+    // A victim flag on the muzzle node does not count either.
+    MakeShot(false);
+    m_axNodes[0].SetKind(TALMOR_BULLETPATH_ENTITY_HIT);
+    m_axNodes[0].m_uTypeAndFlags |= BcNode::FLAG_VICTIM;
+    StartShot(10.0f);
+    EXPECT_FALSE(m_xCamera.IsActive());
+    MakeShot(true);
+    StartShot(10.0f);
+    EXPECT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xCamera.GetVictimGuid(), BC_VICTIM);
+    EXPECT_EQ(BcCamera::GetTimeScale(), 0.25f) << "the first phase's time scale";
+}
+
+// Three sequences are tried on each side, the score halved after each pair of sides; a forced
+// sequence and a replay are tried once on each side.
+TEST_F(BulletCameraTest, ASequenceIsRetriedOnBothSidesWithAFallingScore)
+{
+    AddPhase(BC_TRAVEL, 1, 1.0f, {Param::BoolKey(BcH("Probe.Invalid"), true)});
+    AddPhase(BC_TRAVEL + 1, 1, 1.0f);
+    // Entry 2 only fits a score of 30 or less.
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL), ListItem(BcCamera::uTRAVEL_PHASE_LIST, 2, BC_TRAVEL + 1),
+                 Param::FloatKey(BcSibling(BcEntry(BcCamera::uTRAVEL_PHASE_LIST, 1), ".MaxScore"), 0.0f),
+                 Param::FloatKey(BcSibling(BcEntry(BcCamera::uTRAVEL_PHASE_LIST, 2), ".MaxScore"), 30.0f)});
+    MakeShot();
+    StartShot(200.0f);
+    EXPECT_FALSE(m_xCamera.IsActive()) << "200, 100 and 50 never fit";
+    EXPECT_FLOAT_EQ(m_xCamera.GetScore(), 25.0f);
+    StartShot(100.0f);
+    EXPECT_TRUE(m_xCamera.IsActive()) << "the third pair tries 25";
+    EXPECT_FLOAT_EQ(m_xCamera.GetScore(), 25.0f);
+    EXPECT_EQ(m_xCamera.GetPhaseID(1), 2u);
+    m_xCamera.Stop(false);
+
+    // Every try builds the always-invalid phase: six tries, then two when forced.
+    ClearBlueprints();
+    AddPhase(BC_TRAVEL, 1, 1.0f, {Param::BoolKey(BcH("Probe.Invalid"), true)});
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)});
+    const struct
+    {
+        bool bForced;
+        u32 uTries;
+    } axCases[] = {{false, 6}, {true, 2}};
+    for (const auto& c : axCases)
+    {
+        BcLog() = BcPhaseLog();
+        Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ForceSequence.Active", c.bForced);
+        const bool bMirroredBefore = m_xCamera.IsMirrored();
+        StartShot(10.0f);
+        EXPECT_FALSE(m_xCamera.IsActive());
+        EXPECT_EQ(BcLog().uCreated, c.uTries) << c.bForced;
+        EXPECT_EQ(m_xCamera.IsMirrored(), bMirroredBefore) << "back on the first side after each pair";
+    }
+    Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ForceSequence.Active", false);
+    BcLog() = BcPhaseLog();
+    Talmor_BulletCamRecord::Record xReplay;
+    xReplay.uSequenceID = 1;
+    xReplay.uTravelPhaseID = 1;
+    StartShot(10.0f, true, &xReplay);
+    EXPECT_EQ(BcLog().uCreated, 2u) << "a replay";
+}
+
+TEST_F(BulletCameraTest, ATravelPhaseThatIncludesTheHitDropsTheHitPhase)
+{
+    AddPhase(BC_TRAVEL, 1, 1.0f, {Param::BoolKey(BcCamera::uPARAM_INCLUDES_HIT, true)});
+    AddPhase(BC_HIT, 2, 1.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL), ListItem(BcCamera::uHIT_PHASE_LIST, 1, BC_HIT)});
+    MakeShot();
+    StartShot(10.0f);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xCamera.GetNumPhases(), 1u);
+    EXPECT_EQ(m_xCamera.GetPhase(0)->GetClassHashID(), BcProbePhase<1>::uCLASS);
+    EXPECT_EQ(BcLog().uCreated, 1u) << "the hit phase is not even made";
+}
+
+// A start phase that cannot show the shot is dropped when others follow, and the partner's replay
+// drops it by the record's flag even where it could show it.
+TEST_F(BulletCameraTest, AnInvalidStartPhaseIsDroppedAndTheReplayDropsItToo)
+{
+    AddPhase(BC_START, 0, 1.0f, {Param::BoolKey(BcH("Probe.Invalid"), true)});
+    AddPhase(BC_TRAVEL, 1, 1.0f);
+    AddPhase(BC_HIT, 2, 1.0f);
+    AddSequence({ListItem(BcCamera::uSTART_PHASE_LIST, 1, BC_START), ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL),
+                 ListItem(BcCamera::uHIT_PHASE_LIST, 1, BC_HIT)});
+    MakeShot();
+    StartShot(10.0f);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_TRUE(m_xCamera.WasStartPhaseDropped());
+    ASSERT_EQ(m_xCamera.GetNumPhases(), 2u);
+    EXPECT_EQ(m_xCamera.GetPhase(0)->GetClassHashID(), BcProbePhase<1>::uCLASS);
+    m_xCamera.Stop(false);
+
+    ClearBlueprints();
+    AddPhase(BC_START, 0, 1.0f);
+    AddPhase(BC_TRAVEL, 1, 1.0f);
+    AddPhase(BC_HIT, 2, 1.0f);
+    AddSequence({ListItem(BcCamera::uSTART_PHASE_LIST, 1, BC_START), ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL),
+                 ListItem(BcCamera::uHIT_PHASE_LIST, 1, BC_HIT)});
+    Talmor_BulletCamRecord::Record xReplay;
+    xReplay.uSequenceID = xReplay.uStartPhaseID = xReplay.uTravelPhaseID = xReplay.uHitPhaseID = 1;
+    xReplay.bStartPhaseDropped = true;
+    StartShot(10.0f, true, &xReplay);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xCamera.GetNumPhases(), 2u);
+    EXPECT_EQ(m_xCamera.GetPhase(0)->GetClassHashID(), BcProbePhase<1>::uCLASS);
+    m_xCamera.Stop(false);
+    xReplay.bStartPhaseDropped = false;
+    StartShot(10.0f, true, &xReplay);
+    EXPECT_EQ(m_xCamera.GetNumPhases(), 3u);
+}
+
+// The bullet runs on real time: a paused game freezes it, a node is passed exactly when the bullet
+// reaches it, the held messages go out up to it, and the end of the last phase stops the sequence.
+TEST_F(BulletCameraTest, TheSequenceRunsOnRealTimeAndPassesNodesAsTheBulletReachesThem)
+{
+    AddPhase(BC_TRAVEL, 1, 2.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)});
+    MakeShot();
+    StartShot(10.0f);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    m_xServices.fGameScale = 0.0f;
+    m_xCamera.Update();
+    EXPECT_EQ(m_xCamera.GetPhase(0)->GetTime(), 0.0f) << "paused";
+    m_xServices.fGameScale = 0.25f;
+    m_xServices.fFrame = 0.5f;
+    m_xCamera.Update();
+    EXPECT_FLOAT_EQ(m_xCamera.GetPhase(0)->GetTime(), 0.5f) << "real time, not the game's";
+    EXPECT_FLOAT_EQ(m_xCamera.GetBulletPosition().z, 5.0f);
+    m_xServices.fFrame = 0.25f;
+    m_xCamera.Update();
+    EXPECT_EQ(m_xCamera.GetLastPassedNode(), 0u) << "short of the hit";
+    EXPECT_TRUE(m_xServices.auReleasedUpTo.empty());
+    m_xCamera.Update();
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xCamera.GetBulletPosition().z, 10.0f);
+    EXPECT_EQ(m_xCamera.GetLastPassedNode(), 1u) << "at the node: passed";
+    ASSERT_EQ(m_xServices.auReleasedUpTo.size(), 1u);
+    EXPECT_EQ(m_xServices.auReleasedUpTo.back(), 1u);
+    m_xServices.fFrame = 1.0f;
+    m_xCamera.Update();
+    EXPECT_FALSE(m_xCamera.IsActive()) << "the last phase ended";
+    EXPECT_EQ(BcCamera::GetTimeScale(), 1.0f);
+    EXPECT_GE(m_xServices.uShotsReleased, 1u);
+}
+
+TEST_F(BulletCameraTest, TheSkipControlEndsTheSequenceAtOnce)
+{
+    AddPhase(BC_START, 0, 1.0f);
+    AddPhase(BC_TRAVEL, 1, 1.0f);
+    AddSequence({ListItem(BcCamera::uSTART_PHASE_LIST, 1, BC_START), ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)});
+    MakeShot();
+    StartShot(10.0f);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    m_xServices.fSkip = 1.0f;
+    m_xCamera.Update();
+    EXPECT_FALSE(m_xCamera.IsActive());
+    EXPECT_EQ(BcLog().uStarted, 1u) << "the travel phase never starts";
+    EXPECT_EQ(m_xCamera.GetFirerGuid(), BcCamera::uNONE);
+}
+
+// Entries outside their score window are skipped, a weight of 0 is never chosen, and a list of
+// more than 30 fitting entries is reported and cut there.
+TEST_F(BulletCameraTest, PhasesAreChosenByWeightInsideTheirScoreWindow)
+{
+    AddPhase(BC_TRAVEL, 1, 1.0f);
+    AddPhase(BC_TRAVEL + 1, 1, 2.0f);
+    AddPhase(BC_TRAVEL + 2, 1, 3.0f);
+    const u32 uList = BcCamera::uTRAVEL_PHASE_LIST;
+    AddSequence({ListItem(uList, 1, BC_TRAVEL), ListItem(uList, 2, BC_TRAVEL + 1), ListItem(uList, 3, BC_TRAVEL + 2),
+                 Param::FloatKey(BcSibling(BcEntry(uList, 1), ".MinScore"), 50.0f),
+                 Param::FloatKey(BcSibling(BcEntry(uList, 2), ".Weight"), 0.0f)});
+    MakeShot();
+    for (int i = 0; i < 8; ++i)
+    {
+        StartShot(10.0f);
+        ASSERT_TRUE(m_xCamera.IsActive());
+        EXPECT_EQ(m_xCamera.GetPhaseID(1), 3u);
+        EXPECT_EQ(m_xCamera.GetRemainingTime(), 3.0f);
+        m_xCamera.Stop(false);
+    }
+    ClearBlueprints();
+    AddPhase(BC_TRAVEL, 1, 1.0f);
+    std::vector<Param> axMany;
+    for (u32 u = 1; u <= 31; ++u)
+        axMany.push_back(ListItem(uList, u, BC_TRAVEL));
+    axMany.push_back(Param::FloatKey(BcSibling(BcEntry(uList, 31), ".Weight"), 1000.0f));
+    AddSequence(axMany);
+    Kelto_TestAssertCapture xAsserts;
+    for (int i = 0; i < 8; ++i)
+    {
+        StartShot(10.0f);
+        EXPECT_LE(m_xCamera.GetPhaseID(1), 30u) << "the 31st, however heavy, is past the cap";
+        m_xCamera.Stop(false);
+    }
+    EXPECT_TRUE(xAsserts.Has("Too many valid phases for this score."));
+}
+
+// The console's record of the last sequence, and what a multiplayer start sends: a shared
+// sequence to the server from the firer's player, an unshared one's time left from a client only.
+TEST_F(BulletCameraTest, AStartPublishesTheSequenceAndSendsWhatItsKindAsks)
+{
+    AddPhase(BC_TRAVEL, 1, 1.5f);
+    AddPhase(BC_HIT, 2, 0.5f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL), ListItem(BcCamera::uHIT_PHASE_LIST, 1, BC_HIT)});
+    MakeShot();
+    m_xServices.bMultiplayer = true;
+    StartShot(10.0f, true);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(static_cast<u32>(Kelto_CommandConsole::GetVar_Int("Talmor.BulletCam.LastSequence.Victim")), BC_VICTIM);
+    EXPECT_EQ(Kelto_CommandConsole::GetVar_Int("Talmor.BulletCam.LastSequence.SequenceID"), 1);
+    EXPECT_EQ(Kelto_CommandConsole::GetVar_Int("Talmor.BulletCam.LastSequence.StartPhaseID"), 0)
+        << "no start phase was chosen: an ID that names no entry";
+    EXPECT_EQ(Kelto_CommandConsole::GetVar_Int("Talmor.BulletCam.LastSequence.HitPhaseID"), 1);
+    ASSERT_EQ(m_xServices.axSent.size(), 1u);
+    const BcSent& x = m_xServices.axSent[0];
+    EXPECT_EQ(x.usID, TALMOR_MSGID_SYNCHRONISED_BULLETCAM);
+    EXPECT_EQ(x.uTo, 0u);
+    EXPECT_EQ(x.uFrom, 1001u);
+    Talmor_BulletCamRecord::Record xRecord;
+    ASSERT_EQ(Talmor_BulletCamRecord::Unpack(x.auc.data(), static_cast<u32>(x.auc.size()), xRecord), nullptr);
+    EXPECT_EQ(xRecord.uFirerGuid, 77u);
+    EXPECT_EQ(xRecord.uNumNodes, 4u);
+    EXPECT_EQ(xRecord.uSequenceBlueprint, BC_BULLETCAM);
+    EXPECT_EQ(xRecord.uStartPhaseID, 0u);
+    EXPECT_EQ(xRecord.uTravelPhaseID, 1u);
+    m_xCamera.Stop(false);
+
+    for (bool bServer : {false, true})
+    {
+        m_xServices.axSent.clear();
+        m_xServices.bServer = bServer;
+        StartShot(10.0f, false);
+        ASSERT_TRUE(m_xCamera.IsActive());
+        EXPECT_GE(m_xServices.uUnshared, 1u);
+        if (bServer)
+            EXPECT_TRUE(m_xServices.axSent.empty()) << "the server sends itself nothing";
+        else
+        {
+            ASSERT_EQ(m_xServices.axSent.size(), 1u);
+            EXPECT_EQ(m_xServices.axSent[0].usID, TALMOR_MSGID_REMOTELOCAL_BULLETCAM);
+            EXPECT_EQ(m_xServices.axSent[0].uTo, 77u);
+            f32 fLeft = 0.0f;
+            ASSERT_EQ(m_xServices.axSent[0].auc.size(), 4u);
+            std::memcpy(&fLeft, m_xServices.axSent[0].auc.data(), 4);
+            EXPECT_FLOAT_EQ(fLeft, 2.0f) << "both phases' time";
+        }
+        m_xCamera.Stop(false);
+    }
+}
+
+// The phases find a victim's exit from its hit or from the exit itself, and are told when they
+// ask this of a node that names no entity.
+TEST_F(BulletCameraTest, AVictimsExitIsFoundFromItsHit)
+{
+    AddPhase(BC_TRAVEL, 1, 1.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)});
+    MakeShot();
+    StartShot(10.0f);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    const struct
+    {
+        u32 uNode;
+        bool bFound;
+        const char* szReport;
+    } axCases[] = {
+        {1, true, nullptr},
+        {2, true, nullptr},
+        {3, false, "Trying to find a victim exit on a path index which didn't hit or exit an entity."},
+        {9, false, "Trying to find a victim exit on a path index which didn't hit or exit an entity."},
+    };
+    for (const auto& c : axCases)
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_Vector_3 xExit(0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(m_xCamera.FindVictimExit(c.uNode, xExit), c.bFound) << c.uNode;
+        if (c.bFound)
+        {
+            EXPECT_EQ(xExit.z, 10.5f) << c.uNode;
+        }
+        EXPECT_TRUE(c.szReport ? xAsserts.Has(c.szReport) : xAsserts.Count() == 0) << c.uNode;
+    }
+    // A hit without a later exit of the same entity has none.
+    m_xCamera.Stop(false);
+    m_axNodes[2].m_uEntityGuid = BC_VICTIM + 1;
+    StartShot(10.0f);
+    Kelto_Vector_3 xExit;
+    EXPECT_FALSE(m_xCamera.FindVictimExit(1, xExit));
+    Kelto_TestAssertCapture xAsserts;
+    m_xCamera.TriggerVictimHit(1);
+    EXPECT_EQ(m_xServices.auReleasedUpTo.back(), 1u) << "the held messages up to the hit go out";
+    m_xCamera.TriggerVictimHit(3);
+    EXPECT_TRUE(xAsserts.Has("Triggering a victim hit on a path index which didn't hit an entity."));
+    m_xCamera.ActivateVictimAnimation(0);
+    EXPECT_TRUE(xAsserts.Has("Trying to activate animation on a point that doesn't reference an entity."));
+}
