@@ -221,10 +221,12 @@ TEST_F(FSFXChunkTest, UnknownComponentTypesAreReportedAndSkippedBySize)
     EXPECT_EQ(Component(x, 2).m_iType, 1001);
 }
 
+// The engine's own types have no component class on this server; the game's (1000 and up) read
+// into the game's components, which the game's tests check.
 TEST_F(FSFXChunkTest, WithoutComponentClassesKnownBlocksAreWalkedPast)
 {
     Kelto_TestAssertCapture xReports;
-    ASSERT_TRUE(Load({{1, Body().U32(1u).Str("Stack").S32(3).Block(1, 1, 4).Block(3, 1, 2).Block(1000, 1, 7).Pad().m_auc},
+    ASSERT_TRUE(Load({{1, Body().U32(1u).Str("Stack").S32(2).Block(1, 1, 4).Block(3, 1, 2).Pad().m_auc},
                       {1, Body().U32(2u).Str("After").S32(0).m_auc}}));
     EXPECT_TRUE(xReports.Has("FSFX Component type 3 not recognised"));
     EXPECT_EQ(xReports.Count(), 1u) << xReports.Text();

@@ -203,7 +203,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 43u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 44u) << xCapture.Text();
+            // The displacement map of a version the game's component does not read.
+            EXPECT_EQ(xCapture.Count("Talmor_FSFX_Component_DisplacementMap version not supported. Skipping."), 1u);
             // The menu page chunk holds its header and no page.
             EXPECT_EQ(xCapture.Count("GUI Menu ROOT: the block is cut short (4 bytes wanted, 0 left)"), 1u);
             EXPECT_EQ(xCapture.Count("Too many sound types in GUIMenu audio file."), 1u);

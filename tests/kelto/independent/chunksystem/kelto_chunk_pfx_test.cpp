@@ -725,7 +725,9 @@ TEST_F(PFXChunkTest, GeneratedEffectChunks)
     EXPECT_TRUE(xReports.Has("Naughty naughty, you've been playing with trails before they were officially released"));
     EXPECT_TRUE(xReports.Has("Unexpected chunk version found."));
     EXPECT_TRUE(xReports.Has("FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left"));
-    EXPECT_EQ(xReports.Count(), 4u) << xReports.Text();
+    // The damaged level's displacement map of a version the game's component does not read.
+    EXPECT_TRUE(xReports.Has("Talmor_FSFX_Component_DisplacementMap version not supported. Skipping."));
+    EXPECT_EQ(xReports.Count(), 5u) << xReports.Text();
     EXPECT_EQ(m_xParticles.m_xTemplates.size(), 2u);
     EXPECT_EQ(m_xTrails.m_xTemplates.size(), 1u);
 }

@@ -409,6 +409,14 @@ TEST(MessageCompression, DamageTypesIndexTheBlueprintsDerivedFromBase)
     {
         Kelto_TestAssertCapture xCapture;
         EXPECT_EQ(MC::ConvertDamageHashToIndex(0x11), 0u);
+        // The ignore generation runs 1 to 255 and round again: a site that last reported exactly
+        // that many generations ago (another test of this program) is silent in this one, and
+        // reports in the next.
+        if (!xCapture.Has("Initialise not called"))
+        {
+            Kelto_Assert_NewIgnoreGeneration();
+            EXPECT_EQ(MC::ConvertDamageHashToIndex(0x11), 0u);
+        }
         EXPECT_TRUE(xCapture.Has("Initialise not called"));
     }
     const u32 uBase = MC::DAMAGETYPE_BASE_BLUEPRINT;
