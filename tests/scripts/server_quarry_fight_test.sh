@@ -80,7 +80,9 @@ case "$FIGHT_MODE" in
     wound) CLIENT_FIGHT=(--wound) ;;
     *) CLIENT_FIGHT=(--fight) ;;
 esac
-CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
+# Each message line ends with the server's stamp (--sent-times): what the soldiers did is timed on
+# the server's own clock, however late a loaded machine let the clients read it.
+CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --sent-times --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
 start_client a --slot 1 "${CLIENT_A[@]}"
 start_client b --slot 0 "${CLIENT_B[@]}"
 wait_joined a b
@@ -118,13 +120,15 @@ INCAPACITATED = 1 << 9
 def lines(path):
     return [l.split() for l in open(path, errors="replace") if re.match(r"^\d+ ", l)]
 def field(l, k): return l[l.index(k) + 1]
+# A message's time in milliseconds: the stamp its sender made it with.
+def made(l): return int(round(float(l[-1]) * 1000)) if l[-2] == "sent" else int(l[0])
 def messages(ls, mid):
     return [l for l in ls if len(l) >= 14 and l[2] == "id" and field(l, "id") == mid]
 out = []
 clients = {name: lines(path) for name, path in zip("ab", sys.argv[1:3])}
 def start_of(ls):
     m = messages(ls, "32862")
-    return int(m[0][0]) if m else None
+    return made(m[0]) if m else None
 records, hits, ends, bursts = {}, {}, {}, {}
 for name, ls in clients.items():
     recs = {}
@@ -136,13 +140,13 @@ for name, ls in clients.items():
         flags, = struct.unpack_from("<I", data, 124)
         alert, = struct.unpack_from("<I", data, 144)
         target, = struct.unpack_from("<I", data, 160)
-        recs.setdefault(g, []).append((int(l[0]), health, alert, target, flags, x, z))
+        recs.setdefault(g, []).append((made(l), health, alert, target, flags, x, z))
     records[name] = recs
     # The damage applied to an entity (0x8057 and its plain form 0x8056), sent from the victim.
-    hits[name] = [(int(l[0]), int(field(l, "from"))) for l in ls
+    hits[name] = [(made(l), int(field(l, "from"))) for l in ls
                   if len(l) > 5 and l[1] == "received" and field(l, "id") in ("32855", "32854")]
     # A weapon's use (0x8043), sent from its owner: the soldiers' bursts.
-    bursts[name] = [(int(l[0]), int(field(l, "from"))) for l in ls
+    bursts[name] = [(made(l), int(field(l, "from"))) for l in ls
                     if len(l) > 5 and l[1] == "received" and field(l, "id") == "32835"]
     ends[name] = [bytes.fromhex(field(l, "data")) for l in messages(ls, "32774")]
 # Perception within 30 s of START_MATCH, in both clients' records.
@@ -243,7 +247,7 @@ for name in "ab":
         out.append("%s: END_LEVEL completed %d reason %d is no co-op end%s" %
                    (name, completed, reason, " of players who are down" if STILL else ""))
     start = start_of(clients[name])
-    ended = [int(l[0]) for l in messages(clients[name], "32774")][0]
+    ended = [made(l) for l in messages(clients[name], "32774")][0]
     ai_hits = [h for h in hits[name] if h[1] not in SOLDIERS]
     print("%s: END_LEVEL completed %d reason %d, %.1f s after START_MATCH; %d soldiers' bursts, %d hits on "
           "players' actors, %d on soldiers, %d soldiers dead" %
