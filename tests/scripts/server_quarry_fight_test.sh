@@ -24,9 +24,9 @@
 # position show; the match then ends as in the still mode.
 # With QUARRY_FIGHT_MODE=wound (server_quarry_under_fire_test.sh) the players fight as in the
 # fight mode but each shoots only at soldiers it has not seen hurt (--wound), so most soldiers
-# take one hit and live on: a soldier under fire leaves the cover point it held when it was hit
-# for another that covers it (the line behind, or a fallen comrade's), as both clients' records
-# of its position show; the match ends by the co-op rules, won or lost.
+# take one hit and live on: a wounded soldier leaves the cover point it holds for another that
+# covers it (the line behind, or a fallen comrade's), as both clients' records of its position
+# show; the match ends by the co-op rules, won or lost.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -218,8 +218,22 @@ if FLANK:
         print("%s: soldiers that left their cover for the flank's: %s" % (name, moved), file=sys.stderr)
         if not moved:
             out.append("%s: no soldier left its cover point for one covering it from the flank" % name)
-# Soldiers under fire: a soldier hit at a cover point is later, alive, at another one, at both
-# clients.
+# Soldiers under fire: a wounded soldier leaves a cover point it held for another that it holds,
+# alive, at both clients. A point is held where the soldier's records stand still (within 0.2 m)
+# at it for a second or more, so that a point it only walked past is not one. The hold it left
+# may have begun before the hit: whether the shot came while the soldier fought from its first
+# point or while it was still on its way there depends on how the machine ran the clients.
+def holds(rs):
+    found, run = [], []
+    for r in rs + [None]:
+        if run and (r is None or r[1] <= 0.0 or cover_at(r[5], r[6]) != run[0][7] or
+                    (r[5] - run[0][5]) ** 2 + (r[6] - run[0][6]) ** 2 > 0.04):
+            if run[0][7] and run[-1][0] - run[0][0] >= 1000:
+                found.append((run[0][7], run[0][0], run[-1][0]))
+            run = []
+        if r is not None and r[1] > 0.0:
+            run.append(r + (cover_at(r[5], r[6]),))
+    return found
 if WOUND:
     for name in "ab":
         moved = []
@@ -227,14 +241,14 @@ if WOUND:
             rs = records[name].get(g, [])
             if not rs: continue
             first = rs[0][1]
-            hit = [i for i, r in enumerate(rs) if 0.0 < r[1] < first]
+            hit = [r[0] for r in rs if 0.0 < r[1] < first]
             if not hit: continue
-            held = cover_at(rs[hit[0]][5], rs[hit[0]][6])
-            if held and [r for r in rs[hit[0]:] if r[1] > 0.0 and cover_at(r[5], r[6]) not in (None, held)]:
+            held = [h for h in holds(rs) if h[2] >= hit[0]]
+            if [h for h in held[1:] if h[0] != held[0][0]]:
                 moved.append(g)
         print("%s: soldiers that left their cover under fire: %s" % (name, moved), file=sys.stderr)
         if not moved:
-            out.append("%s: no soldier hit at a cover point moved to another" % name)
+            out.append("%s: no wounded soldier left a cover point it held for another" % name)
 # The end by the co-op rules.
 for name in "ab":
     if not ends[name]:
