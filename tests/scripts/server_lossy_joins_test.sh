@@ -60,13 +60,22 @@ WORKERS="${WORKERS:-3}"
 seen_at() { # file pattern t0
     grep -qaF -- "$2" "$1" 2> /dev/null && echo $((SECONDS - $3)) || echo "-"
 }
+# The whole seconds, rounded up, from <t0ms> (this machine's clock in milliseconds) to when the
+# server made a client's match start, by its stamp (--sent-times): however late the client or
+# this script read it. What the script saw (<seen>) when the client has no stamped update.
+started_after() { # file t0ms seen
+    local made
+    made="$(server_made_at "$1" " id 32862 ")"
+    [ -n "$made" ] && echo $(((made - $2 + 999) / 1000)) || echo "$3"
+}
 
 # One run; writes one line to <run>/result: "started A B", "ended LINE A" or "stalled A B LINE",
-# the seconds after the start at which a and b got the match start and the console line came.
+# the seconds after the start at which the server made a's and b's match start and the console
+# line came.
 one_run() { # name loss reorder seed [options of b]
     local name="$1" loss="$2" reorder="$3" seed="$4" run="$WORK/$1"
     shift 4
-    local fd pids=() relay_port t0 ta="-" tb="-" tl="-" lost="its join did not finish"
+    local fd pids=() relay_port t0 t0ms ta="-" tb="-" tl="-" lost="its join did not finish"
     mkdir -p "$run/a" "$run/b" "$run/logs" "$run/data"
     hold_game_port
     mkfifo "$run/in"
@@ -80,11 +89,12 @@ one_run() { # name loss reorder seed [options of b]
         pids+=($!)
         wait_for 10 "$run/relay.out" "relay port"
         relay_port="$(awk '/relay port/ { print $3; exit }' "$run/relay.out")"
-        (cd "$run/b" && exec "$CLIENT" "$LOBBY_PORT" "$relay_port" 120 --slot 0 "$@" > out 2> err) &
+        (cd "$run/b" && exec "$CLIENT" "$LOBBY_PORT" "$relay_port" 120 --slot 0 --sent-times "$@" > out 2> err) &
         pids+=($!)
-        (cd "$run/a" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 120 --slot 1 > out 2> err) &
+        (cd "$run/a" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 120 --slot 1 --sent-times > out 2> err) &
         pids+=($!)
         if wait_all 40 " lobby name " "$run/a/out" "$run/b/out"; then
+            t0ms="$(date +%s%3N)"
             printf '%s\n' "Dedicated.StartMatch" >&"$fd"
             t0=$SECONDS
             while [ $((SECONDS - t0)) -lt "$END_SECONDS" ]; do
@@ -96,6 +106,9 @@ one_run() { # name loss reorder seed [options of b]
             done
             # b hears why once its removal has reached it.
             [ "$tl" = "-" ] || wait_for 10 "$run/b/out" "game connection ended"
+            # The starts as the server made them; the wait above only finds that they came.
+            [ "$ta" = "-" ] || ta="$(started_after "$run/a/out" "$t0ms" "$ta")"
+            [ "$tb" = "-" ] || tb="$(started_after "$run/b/out" "$t0ms" "$tb")"
             if [ "$ta" != "-" ] && [ "$tb" != "-" ]; then
                 echo "started $ta $tb" > "$run/result"
             elif [ "$ta" != "-" ] && [ "$tl" != "-" ]; then

@@ -47,8 +47,11 @@ OUT="$WORK/out"
 start_server_on_pipe
 host_level 2 TestLevel2 TestLevel2
 CLIENT_SECONDS=120
-# The transport's time-out (20 s) and what a loaded machine may add to it.
-DROP_SECONDS=35
+# The transport's time-out, and what the server's clock may add to it between the last stamp the
+# other client heard before the loss and the drop: a frame of the server's, and the messages
+# the other client had not yet read.
+TIMEOUT_SECONDS=20
+DROP_SLACK_SECONDS=5
 
 guid_of() { grep -a " guid " "$WORK/$1/out" | head -1 | awk '{ print $3 }'; }
 # The player slot in each player's player-info create, and where each player's actor first
@@ -88,13 +91,20 @@ start_match() { # client-a client-b
 # Client <gone> is lost by <signal>: within the time-out the other client sees its player
 # info destroyed, and the match is still playing a few seconds on; then the operator ends it.
 check_dropped() { # signal other gone gone-pid matches-ended-before
-    local signal="$1" other="$2" gone="$3" pid="$4" before="$5" guid lost_at
+    local signal="$1" other="$2" gone="$3" pid="$4" before="$5" guid lost_at dropped_at
     guid="$(guid_of "$gone")"
-    lost_at=$SECONDS
+    # The server's time as the other client last heard it: the loss came no earlier.
+    lost_at="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t }' "$WORK/$other/out")"
     kill "-$signal" "$pid"
-    wait_for "$DROP_SECONDS" "$WORK/$other/out" "entity id 2 class 32778 size 0 from $guid " ||
-        fail "the player of the client lost by SIG$signal was not dropped within $DROP_SECONDS s"
-    echo "the client lost by SIG$signal was dropped after $((SECONDS - lost_at)) s"
+    # The drop is measured on the server's clock, by its stamp on the player info's destroy; the
+    # wait bounds a hang.
+    wait_for 120 "$WORK/$other/out" "entity id 2 class 32778 size 0 from $guid " ||
+        fail "the player of the client lost by SIG$signal was not dropped"
+    dropped_at="$(grep -aF "entity id 2 class 32778 size 0 from $guid " "$WORK/$other/out" | head -1 | awk '{ print $NF }')"
+    awk -v l="$lost_at" -v d="$dropped_at" -v b=$((TIMEOUT_SECONDS + DROP_SLACK_SECONDS)) \
+        'BEGIN { exit !(l != "" && d != "" && d - l <= b) }' ||
+        fail "the player of the client lost by SIG$signal was dropped at the server's $dropped_at s, not within $TIMEOUT_SECONDS s of $lost_at s"
+    echo "the client lost by SIG$signal was dropped $(awk -v l="$lost_at" -v d="$dropped_at" 'BEGIN { printf "%.1f", d - l }') s of the server's clock after it was last heard"
     kill -KILL "$pid" 2> /dev/null
     # Three seconds of the server's play after the drop: the player left still gets its player
     # info's updates, and the match did not end.

@@ -186,12 +186,12 @@ since "$AT" | grep -qxF "Returns the spam message based on the index passed into
 since "$AT" | grep -qx "[0-9]" || fail "the team size did not answer during the match"
 check_actors_and_end 0 a b
 # At "TimeScale 1" the game's end fades to black over 3 s before the level finishes and the
-# lobby's game ends: no sooner than 3 s after the clients got END_LEVEL (less the 50 ms of
-# polling and a network tick of receiving; without the fade it comes within a frame).
+# lobby's game ends: no sooner than 3 s after the server made END_LEVEL (less 150 ms for the
+# gap between the server's clock and this machine's as the clients measure it; without the
+# fade it comes within a frame).
 appeared_at 30 "$LOG" "LOBBYSYSTEM: EndGame Called" 1 > "$WORK/finished_at" &
 FINISH_POLL=$!
 wait_for 30 "$OUT" "Match ending." || fail "the first match did not end"
-ENDED=$SECONDS
 # The line was said more than five seconds ago and the match has ticked since: asked until it
 # has gone, at most 60 s (a bound on a hang).
 end=$((SECONDS + 60))
@@ -208,12 +208,16 @@ since "$AT" | grep -qxF "Match already ending." || fail "a later Dedicated.EndMa
 wait "$FINISH_POLL" || fail "the first level did not finish"
 FINISHED_AT="$(cat "$WORK/finished_at")"
 for c in a b; do
-    GOT_END_LEVEL="$(time_of "$c" " id 32774 ")"
-    [ -n "$GOT_END_LEVEL" ] && [ -n "$FINISHED_AT" ] && [ $((FINISHED_AT - GOT_END_LEVEL)) -ge 2850 ] ||
-        fail "the level finished $((${FINISHED_AT:-0} - ${GOT_END_LEVEL:-0})) ms after client $c got END_LEVEL, not after the 3 s fade"
+    END_MADE="$(server_made_at "$WORK/$c/out" " id 32774 ")"
+    [ -n "$END_MADE" ] && [ -n "$FINISHED_AT" ] && [ $((FINISHED_AT - END_MADE)) -ge 2850 ] ||
+        fail "the level finished $((${FINISHED_AT:-0} - ${END_MADE:-0})) ms after the server made client $c's END_LEVEL, not after the 3 s fade"
 done
 wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not return to its lobby"
-[ $((SECONDS - ENDED)) -ge 10 ] || fail "the lobby came back $((SECONDS - ENDED)) s after the end"
+# No sooner than 10 s after the end: seen here no earlier than it came, measured from when the
+# server made END_LEVEL.
+LOBBY_AT="$(date +%s%3N)"
+[ $((LOBBY_AT - END_MADE)) -ge 10000 ] || fail "the lobby came back $((LOBBY_AT - END_MADE)) ms after the end"
+echo "the level finished $((FINISHED_AT - END_MADE)) ms and the lobby came back $((LOBBY_AT - END_MADE)) ms after the server made END_LEVEL"
 wait_for 30 "$OUT" "Next map will be Test Level Two (COOP)" || fail "the rotation did not move to the second map"
 AT=$(size)
 answered 60 "Dedicated.MatchInfo" "Talmor.MP.Team1.GetTeamSize 0" || fail "the console did not answer in the lobby"
@@ -222,7 +226,9 @@ since "$AT" | grep -qF "Invalid command or variable 'Talmor.MP.Team1.GetTeamSize
     fail "the team command outlived the match"
 check_started a b
 check_ended a b
-# START_MATCH only once both were ready and a second had run.
+# START_MATCH only once both were ready and a second had run. Both times are this machine's clock
+# as the client read it: it says it is ready before its message leaves and reads START_MATCH
+# after it came, so a loaded machine only lengthens the gap.
 LAST_READY=$(($(time_of a "player connected sent") > $(time_of b "player connected sent") ?
     $(time_of a "player connected sent") : $(time_of b "player connected sent")))
 for c in a b; do

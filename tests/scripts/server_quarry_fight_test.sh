@@ -24,9 +24,9 @@
 # position show; the match then ends as in the still mode.
 # With QUARRY_FIGHT_MODE=wound (server_quarry_under_fire_test.sh) the players fight as in the
 # fight mode but each shoots only at soldiers it has not seen hurt (--wound), so most soldiers
-# take one hit and live on: a soldier under fire leaves the cover point it held when it was hit
-# for another that covers it (the line behind, or a fallen comrade's), as both clients' records
-# of its position show; the match ends by the co-op rules, won or lost.
+# take one hit and live on: a wounded soldier leaves the cover point it holds for another that
+# covers it (the line behind, or a fallen comrade's), as both clients' records of its position
+# show; the match ends by the co-op rules, won or lost.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -80,7 +80,9 @@ case "$FIGHT_MODE" in
     wound) CLIENT_FIGHT=(--wound) ;;
     *) CLIENT_FIGHT=(--fight) ;;
 esac
-CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
+# Each message line ends with the server's stamp (--sent-times): what the soldiers did is timed on
+# the server's own clock, however late a loaded machine let the clients read it.
+CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --sent-times --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
 start_client a --slot 1 "${CLIENT_A[@]}"
 start_client b --slot 0 "${CLIENT_B[@]}"
 wait_joined a b
@@ -118,13 +120,15 @@ INCAPACITATED = 1 << 9
 def lines(path):
     return [l.split() for l in open(path, errors="replace") if re.match(r"^\d+ ", l)]
 def field(l, k): return l[l.index(k) + 1]
+# A message's time in milliseconds: the stamp its sender made it with.
+def made(l): return int(round(float(l[-1]) * 1000)) if l[-2] == "sent" else int(l[0])
 def messages(ls, mid):
     return [l for l in ls if len(l) >= 14 and l[2] == "id" and field(l, "id") == mid]
 out = []
 clients = {name: lines(path) for name, path in zip("ab", sys.argv[1:3])}
 def start_of(ls):
     m = messages(ls, "32862")
-    return int(m[0][0]) if m else None
+    return made(m[0]) if m else None
 records, hits, ends, bursts = {}, {}, {}, {}
 for name, ls in clients.items():
     recs = {}
@@ -136,13 +140,13 @@ for name, ls in clients.items():
         flags, = struct.unpack_from("<I", data, 124)
         alert, = struct.unpack_from("<I", data, 144)
         target, = struct.unpack_from("<I", data, 160)
-        recs.setdefault(g, []).append((int(l[0]), health, alert, target, flags, x, z))
+        recs.setdefault(g, []).append((made(l), health, alert, target, flags, x, z))
     records[name] = recs
     # The damage applied to an entity (0x8057 and its plain form 0x8056), sent from the victim.
-    hits[name] = [(int(l[0]), int(field(l, "from"))) for l in ls
+    hits[name] = [(made(l), int(field(l, "from"))) for l in ls
                   if len(l) > 5 and l[1] == "received" and field(l, "id") in ("32855", "32854")]
     # A weapon's use (0x8043), sent from its owner: the soldiers' bursts.
-    bursts[name] = [(int(l[0]), int(field(l, "from"))) for l in ls
+    bursts[name] = [(made(l), int(field(l, "from"))) for l in ls
                     if len(l) > 5 and l[1] == "received" and field(l, "id") == "32835"]
     ends[name] = [bytes.fromhex(field(l, "data")) for l in messages(ls, "32774")]
 # Perception within 30 s of START_MATCH, in both clients' records.
@@ -214,8 +218,22 @@ if FLANK:
         print("%s: soldiers that left their cover for the flank's: %s" % (name, moved), file=sys.stderr)
         if not moved:
             out.append("%s: no soldier left its cover point for one covering it from the flank" % name)
-# Soldiers under fire: a soldier hit at a cover point is later, alive, at another one, at both
-# clients.
+# Soldiers under fire: a wounded soldier leaves a cover point it held for another that it holds,
+# alive, at both clients. A point is held where the soldier's records stand still (within 0.2 m)
+# at it for a second or more, so that a point it only walked past is not one. The hold it left
+# may have begun before the hit: whether the shot came while the soldier fought from its first
+# point or while it was still on its way there depends on how the machine ran the clients.
+def holds(rs):
+    found, run = [], []
+    for r in rs + [None]:
+        if run and (r is None or r[1] <= 0.0 or cover_at(r[5], r[6]) != run[0][7] or
+                    (r[5] - run[0][5]) ** 2 + (r[6] - run[0][6]) ** 2 > 0.04):
+            if run[0][7] and run[-1][0] - run[0][0] >= 1000:
+                found.append((run[0][7], run[0][0], run[-1][0]))
+            run = []
+        if r is not None and r[1] > 0.0:
+            run.append(r + (cover_at(r[5], r[6]),))
+    return found
 if WOUND:
     for name in "ab":
         moved = []
@@ -223,14 +241,14 @@ if WOUND:
             rs = records[name].get(g, [])
             if not rs: continue
             first = rs[0][1]
-            hit = [i for i, r in enumerate(rs) if 0.0 < r[1] < first]
+            hit = [r[0] for r in rs if 0.0 < r[1] < first]
             if not hit: continue
-            held = cover_at(rs[hit[0]][5], rs[hit[0]][6])
-            if held and [r for r in rs[hit[0]:] if r[1] > 0.0 and cover_at(r[5], r[6]) not in (None, held)]:
+            held = [h for h in holds(rs) if h[2] >= hit[0]]
+            if [h for h in held[1:] if h[0] != held[0][0]]:
                 moved.append(g)
         print("%s: soldiers that left their cover under fire: %s" % (name, moved), file=sys.stderr)
         if not moved:
-            out.append("%s: no soldier hit at a cover point moved to another" % name)
+            out.append("%s: no wounded soldier left a cover point it held for another" % name)
 # The end by the co-op rules.
 for name in "ab":
     if not ends[name]:
@@ -243,7 +261,7 @@ for name in "ab":
         out.append("%s: END_LEVEL completed %d reason %d is no co-op end%s" %
                    (name, completed, reason, " of players who are down" if STILL else ""))
     start = start_of(clients[name])
-    ended = [int(l[0]) for l in messages(clients[name], "32774")][0]
+    ended = [made(l) for l in messages(clients[name], "32774")][0]
     ai_hits = [h for h in hits[name] if h[1] not in SOLDIERS]
     print("%s: END_LEVEL completed %d reason %d, %.1f s after START_MATCH; %d soldiers' bursts, %d hits on "
           "players' actors, %d on soldiers, %d soldiers dead" %

@@ -246,3 +246,15 @@ wait_server_stamp_reached() { # until bound file
     done
     return 1
 }
+
+# The millisecond time, on this machine's clock, at which the server made the first message in
+# <file> holding <text> (--sent-times): its stamp plus the least gap between a line's arrival and
+# the stamp of the server's entity updates in <file>. No update arrives before it is made, so
+# this is no earlier than when the server made the message, however late the client read it.
+# Nothing when <file> has no such message or no stamped update.
+server_made_at() { # file text
+    awk -v t="$2" '$(NF - 1) != "sent" { next }
+        / entity id 152 / { o = $1 - $NF * 1000; if (gap == "" || o < gap) gap = o }
+        at == "" && index($0, t) { at = $NF }
+        END { if (gap != "" && at != "") printf "%.0f\n", at * 1000 + gap }' "$1" 2> /dev/null
+}
