@@ -44,6 +44,16 @@ inline void Talmor_LevelData_WriteMenuRootBlock(Kelto_Chunk_Stream& s, const cha
     s << 1.0f << (u8)0;
 }
 
+// The WIDGET_BASE block of version 3 that follows a widget's root block: no exits, no focus or
+// unfocus command, selectable, not always selectable.
+inline void Talmor_LevelData_WriteMenuWidgetBlock(Kelto_Chunk_Stream& s)
+{
+    s << 3u << 0u << 0u << 0u << 0u;
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+    s << (u8)1 << (u8)0;
+}
+
 // The "UIMP" chunk: page version and object type 1, then the page's block of version 15: the
 // root block, an empty child list, no initial widget, the unused name, the initialise,
 // de-initialise, update and back commands, the default page flags (0x107), no design size, not

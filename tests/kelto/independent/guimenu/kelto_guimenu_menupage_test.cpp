@@ -326,15 +326,21 @@ TEST_F(GUIMenuPageTest, TheMenuLevelsPageOpensByNameAndClosesWithItsCommands)
     ASSERT_NE(pxPage, nullptr);
     EXPECT_EQ(Page::PAGE_FLAG_DEFAULT, pxPage->GetPageFlags());
 
+    // The list initialises the page in the first frame; it is open and focused in the next.
     Run("GUIMenu.OpenPage ServerPage");
-    System::Update(0.0f);
-    EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    Frame(0.0f);
     EXPECT_TRUE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.RenderDebugBounds"));
+    Frame(0.0f);
+    EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    EXPECT_TRUE(System::IsMenuPageActive(pxPage->GetID()));
+    EXPECT_EQ((int)pxPage->GetID(), Kelto_CommandConsole::GetVar_Int("GUIMenu.FocusedPage"));
 
     EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), false));
-    System::Update(0.0f);
+    Frame(0.0f);
     EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
     EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.RenderDebugBounds"));
+    EXPECT_FALSE(System::IsInRenderUpdateList(pxPage));
+    EXPECT_EQ(0, Kelto_CommandConsole::GetVar_Int("GUIMenu.FocusedPage"));
     EXPECT_EQ(std::string(), TakeReports());
 }
 
