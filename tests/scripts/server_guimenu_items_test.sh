@@ -6,6 +6,12 @@
 # menu page and its text page load without a report, the text page's file in the server's
 # language, American English ("Text\Menus_am.klt"), is found (loads.txt has no "failed to load"
 # line for it), "GUIMenu.Lang" answers that language (6) and the match starts on both clients.
+# With the GUI log on, "GUIMenu.OpenPage ServerPage" opens the level's page, whose button
+# clicks itself: the log shows the page opened and listed first, then the click, "ServerPage2"
+# opened and "ServerPage" closed, and the list's clean-up last; the button's command set
+# "Frontend.Filter.MapIndex" to 3, the page's custom element turned "GUIMenu.RenderAnimatorInfo"
+# on, "ServerPage2" has the focus and the closed page's de-initialise command set
+# "GUIMenu.RenderDebugBounds" back to false.
 # Usage: server_guimenu_items_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -64,10 +70,18 @@ for c in a b; do
 done
 LEVEL_AT="$(stat -c %s "$OUT")"
 type_lines_and_wait 20 "GUIMenu.Lang" || fail "the server did not answer after the level loaded"
-# Waiting for the render/update list: "GUIMenu.OpenPage ServerPage" then makes
-# "GUIMenu.RenderDebugBounds" answer true and "GUIMenu.FocusedPage" the page's hash, and closing
-# the page brings both back.
-type_lines "Quit"
+# The level's page, opened from the console, runs its auto-click button unattended.
+MENU_AT="$(stat -c %s "$OUT")"
+type_lines "GUIMenu.RenderFunctionalInfo 1" "GUIMenu.OpenPage ServerPage"
+wait_for 30 "$LOG" "RemoveMenuPageFromRenderUpdateList (ServerPage)" ||
+    fail "ServerPage did not leave the render/update list"
+wait_for 10 "$LOG" "CleanUpRenderUpdateList" || fail "the render/update list was not cleaned up"
+type_lines_and_wait 20 "Frontend.Filter.MapIndex" "GUIMenu.FocusedPage" "GUIMenu.RenderDebugBounds" \
+    "GUIMenu.RenderAnimatorInfo" || fail "the server did not answer after the page closed"
+# The GUI log as it stood once the page had closed, without its "GUIMenu Log : <frame> " heads.
+GUI_LOG="$WORK/gui_log"
+plain < "$LOG" | sed -n 's/^GUIMenu Log : [0-9]* //p' > "$GUI_LOG"
+type_lines "GUIMenu.RenderFunctionalInfo 0" "Quit"
 exec 7>&-
 wait "$SERVER_PID"
 rc=$?
@@ -105,8 +119,39 @@ grep -qaF "GUIAudio.klt" "$LOG" "$ASSERTS" 2> /dev/null && fail "the GUI audio f
 # The level's text page was found, and the language it loaded in is the server's.
 grep -aiE "failed to load .*Menus_" "$LOADS" 2> /dev/null && fail "the menu level's text page was not found"
 LEVEL_PLAIN="$WORK/level_plain"
-tail -c +$((LEVEL_AT + 1)) "$OUT" | plain > "$LEVEL_PLAIN"
+head -c "$MENU_AT" "$OUT" | tail -c +$((LEVEL_AT + 1)) | plain > "$LEVEL_PLAIN"
 expect_answer "$LEVEL_PLAIN" "GUIMenu.Lang" "GUIMenu.Lang: 6"
+
+# The page's life in the GUI log: opened and listed first, then the click, the second page
+# opened and the first closed, in that order, and the list's clean-up last.
+[ "$(head -n 2 "$GUI_LOG")" = "$(printf '%s\n' "Open Menu Page (ServerPage)" "AddMenuPageToRenderUpdateList (ServerPage)")" ] ||
+    fail "the GUI log does not start with ServerPage opened and listed: $(head -n 2 "$GUI_LOG" | tr '\n' '|')"
+at=0
+for line in "Auto-click (AutoButton)" "Open Menu Page (ServerPage2)" "Close Menu Page (ServerPage)"; do
+    n="$(grep -nxF -- "$line" "$GUI_LOG" | head -1 | cut -d: -f1)"
+    if [ -z "$n" ] || [ "$n" -le "$at" ]; then
+        fail "the GUI log lacks '$line' after line $at: $(tr '\n' '|' < "$GUI_LOG")"
+    else
+        at="$n"
+    fi
+done
+[ "$(tail -n 1 "$GUI_LOG")" = "CleanUpRenderUpdateList" ] ||
+    fail "the GUI log does not end with the list's clean-up: $(tail -n 3 "$GUI_LOG" | tr '\n' '|')"
+# The button's command ran, the second page has the focus (its hash as the variable's int), and
+# the closed page's de-initialise command ran after its custom element's update did.
+MENU_PLAIN="$WORK/menu_plain"
+tail -c +$((MENU_AT + 1)) "$OUT" | plain > "$MENU_PLAIN"
+page2_hash="$(python3 -c '
+import sys
+v = 0
+for c in sys.argv[1].encode():
+    c = c + 32 if 65 <= c <= 90 else (47 if c == 92 else c)
+    v = (v * 31 + (c - 256 if c >= 128 else c)) & 0xFFFFFFFF
+print(v - (1 << 32) if v >= 1 << 31 else v)' ServerPage2)"
+expect_answer "$MENU_PLAIN" "Frontend.Filter.MapIndex" "Frontend.Filter.MapIndex: 3"
+expect_answer "$MENU_PLAIN" "GUIMenu.FocusedPage" "GUIMenu.FocusedPage: $page2_hash"
+expect_answer "$MENU_PLAIN" "GUIMenu.RenderDebugBounds" "GUIMenu.RenderDebugBounds: false"
+expect_answer "$MENU_PLAIN" "GUIMenu.RenderAnimatorInfo" "GUIMenu.RenderAnimatorInfo: true"
 
 [ "$FAILURES" -eq 0 ] && echo "server guimenu items test passed"
 exit "$FAILURES"

@@ -41,9 +41,11 @@ inline void Talmor_LevelData_WriteMenuElementHead(Kelto_Chunk_Stream& s, u32 uTy
     s << 5u << (u8)0;
 }
 
-inline void Talmor_LevelData_WriteMenuElements(Kelto_Chunk_Stream& s)
+static const unsigned TALMOR_LEVELDATA_MENU_ELEMENT_COUNT = 4;
+
+// The four elements, without the child count in front of them.
+inline void Talmor_LevelData_WriteMenuElementObjects(Kelto_Chunk_Stream& s)
 {
-    s << 4u;
     // Custom element (1007, version 0): render command, update command.
     Talmor_LevelData_WriteMenuElementHead(s, 1007, 0, "AnimatorInfo", 0.0f, 0.0f, 10.0f, 10.0f);
     Talmor_LevelData_WriteMenuCommand(s, "", "");
@@ -69,6 +71,13 @@ inline void Talmor_LevelData_WriteMenuElements(Kelto_Chunk_Stream& s)
     s << 1u << 0 << 3347807u << Kelto_GetHashID("NoPage") << 1.0f << 0.0f << 0.0f << 1.0f;
     s << 6u << 0 << 3347807u << Kelto_GetHashID("Page") << 0.0f << 1.0f << 0.0f << 1.0f;
     s << 0u << (u8)0 << (u8)0;
+}
+
+// The page's child list of the four elements.
+inline void Talmor_LevelData_WriteMenuElements(Kelto_Chunk_Stream& s)
+{
+    s << TALMOR_LEVELDATA_MENU_ELEMENT_COUNT;
+    Talmor_LevelData_WriteMenuElementObjects(s);
 }
 
 #endif

@@ -3,15 +3,17 @@
 
 // The menu level ("TestLevel92"): a menu page "ServerPage" as the editing tool stores it (a
 // "UIMP" chunk of a version-15 page, its root block of version 27) whose initialise command
-// sets "GUIMenu.RenderDebugBounds" to 1 and whose de-initialise command sets it back to 0, and
-// a "UITP" chunk naming the text page "Menus", which loads "Text\Menus_<language code>.klt": the
-// build writes it for English ("en") and for American English ("am", the language the server
-// runs in), each holding one "HTXT" page under the hash of "Menus".
-//
-// The page has no child: no element or widget type has a reader in the server yet, and the
-// factory refuses a child of a type it cannot make.
+// sets "GUIMenu.RenderDebugBounds" to 1 and whose de-initialise command sets it back to 0; its
+// children are the four menu elements (talmor_leveldata_menuelements.h) and a selectable button
+// "AutoButton" that clicks itself 0.5 s after the page shows and closes the page as it does: its
+// ACCEPT entry opens the second page "ServerPage2" (a page without children or commands) and
+// runs "Frontend.Filter.MapIndex 3". A "UITP" chunk names the text page "Menus", which loads
+// "Text\Menus_<language code>.klt": the build writes it for English ("en") and for American
+// English ("am", the language the server runs in), each holding one "HTXT" page under the hash
+// of "Menus".
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -20,6 +22,11 @@
 #include "tools/leveldata/talmor_leveldata_menuelements.h"
 
 static const char* const TALMOR_LEVELDATA_MENU_PAGE = "ServerPage";
+static const char* const TALMOR_LEVELDATA_MENU_SECOND_PAGE = "ServerPage2";
+static const char* const TALMOR_LEVELDATA_MENU_BUTTON = "AutoButton";
+// What the button's ACCEPT entry runs.
+static const char* const TALMOR_LEVELDATA_MENU_BUTTON_COMMAND = "Frontend.Filter.MapIndex";
+static const char* const TALMOR_LEVELDATA_MENU_BUTTON_ARGUMENT = "3";
 static const char* const TALMOR_LEVELDATA_MENU_TEXT_PAGE = "Menus";
 // Where the "UITP" chunk's page loads from in English and in American English.
 static const char* const TALMOR_LEVELDATA_MENU_TEXT_FILES[] = {"Text/Menus_en.klt", "Text/Menus_am.klt"};
@@ -44,20 +51,56 @@ inline void Talmor_LevelData_WriteMenuRootBlock(Kelto_Chunk_Stream& s, const cha
     s << 1.0f << (u8)0;
 }
 
-// The "UIMP" chunk: page version and object type 1, then the page's block of version 15: the
-// root block, an empty child list, no initial widget, the unused name, the initialise,
-// de-initialise, update and back commands, the default page flags (0x107), no design size, not
-// a layer, render priority 500 with no layer pages, not rendered to a target, a clear background.
-inline void Talmor_LevelData_WriteMenuPageChunk(Kelto_Chunk_Stream& s)
+// The WIDGET_BASE block of version 3 that follows a widget's root block: no exits, no focus or
+// unfocus command, selectable, not always selectable.
+inline void Talmor_LevelData_WriteMenuWidgetBlock(Kelto_Chunk_Stream& s)
+{
+    s << 3u << 0u << 0u << 0u << 0u;
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+    s << (u8)1 << (u8)0;
+}
+
+// A button (class version 5, type 2001) under "ServerPage": its root and widget blocks, no
+// children, the flags CLOSE_ON_CLICK (1) and AUTO_CLICK (2), the button settings (version 2) of
+// one ACCEPT entry (input mask 16) hot-linking "ServerPage2" with one command, no time before it
+// is active and its auto-click time.
+inline void Talmor_LevelData_WriteMenuAutoClickButton(Kelto_Chunk_Stream& s)
+{
+    s << 5u << 2001u;
+    const std::string sPath = std::string(TALMOR_LEVELDATA_MENU_PAGE) + "/" + TALMOR_LEVELDATA_MENU_BUTTON;
+    Talmor_LevelData_WriteMenuRootBlock(s, TALMOR_LEVELDATA_MENU_BUTTON, Kelto_GetHashID(sPath.c_str()));
+    Talmor_LevelData_WriteMenuWidgetBlock(s);
+    s << 0u;
+    s << (1u | 2u);
+    s << 2u << 1u << Kelto_GetHashID(TALMOR_LEVELDATA_MENU_SECOND_PAGE) << 16u << 0u << 1u;
+    Talmor_LevelData_WriteMenuCommand(s, TALMOR_LEVELDATA_MENU_BUTTON_COMMAND, TALMOR_LEVELDATA_MENU_BUTTON_ARGUMENT);
+    s << 0.0f << 0.5f;
+}
+
+// A "UIMP" chunk: page version and object type 1, then the page's block of version 15: the root
+// block, the child list, no initial widget, the unused name, the initialise, de-initialise,
+// update and back commands, the default page flags (0x107), no design size, not a layer, render
+// priority 500 with no layer pages, not rendered to a target, a clear background.
+inline void Talmor_LevelData_WriteMenuPageChunkOf(Kelto_Chunk_Stream& s, const char* szName, bool bWithChildren,
+                                                  const char* szInitArgument, const char* szDeInitArgument)
 {
     s.BeginChunk(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), 0, 0);
     s << 15u << 1u;
-    Talmor_LevelData_WriteMenuRootBlock(s, TALMOR_LEVELDATA_MENU_PAGE, Kelto_GetHashID(TALMOR_LEVELDATA_MENU_PAGE));
-    s << 0u;
+    Talmor_LevelData_WriteMenuRootBlock(s, szName, Kelto_GetHashID(szName));
+    if (bWithChildren)
+    {
+        s << TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + 1u;
+        Talmor_LevelData_WriteMenuElementObjects(s);
+        Talmor_LevelData_WriteMenuAutoClickButton(s);
+    }
+    else
+        s << 0u;
     s << 0u;
     Talmor_LevelData_WriteMenuString(s, "");
-    Talmor_LevelData_WriteMenuCommand(s, "GUIMenu.RenderDebugBounds", "1");
-    Talmor_LevelData_WriteMenuCommand(s, "GUIMenu.RenderDebugBounds", "0");
+    Talmor_LevelData_WriteMenuCommand(s, szInitArgument ? "GUIMenu.RenderDebugBounds" : "", szInitArgument ? szInitArgument : "");
+    Talmor_LevelData_WriteMenuCommand(s, szDeInitArgument ? "GUIMenu.RenderDebugBounds" : "",
+                                      szDeInitArgument ? szDeInitArgument : "");
     Talmor_LevelData_WriteMenuCommand(s, "", "");
     Talmor_LevelData_WriteMenuCommand(s, "", "");
     s << 0x107u;
@@ -65,6 +108,18 @@ inline void Talmor_LevelData_WriteMenuPageChunk(Kelto_Chunk_Stream& s)
     s << (u8)0 << (s32)500 << 0u;
     s << (u8)0 << 0.0f << 0.0f << 0.0f << 0.0f;
     s.EndChunk();
+}
+
+// "ServerPage" with its children and its two commands.
+inline void Talmor_LevelData_WriteMenuPageChunk(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteMenuPageChunkOf(s, TALMOR_LEVELDATA_MENU_PAGE, true, "1", "0");
+}
+
+// "ServerPage2": the page the button opens.
+inline void Talmor_LevelData_WriteMenuSecondPageChunk(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteMenuPageChunkOf(s, TALMOR_LEVELDATA_MENU_SECOND_PAGE, false, nullptr, nullptr);
 }
 
 // The "UITP" chunk: the text page's name and its page ID.
@@ -79,6 +134,7 @@ inline void Talmor_LevelData_WriteMenuTextPageChunk(Kelto_Chunk_Stream& s)
 inline void Talmor_LevelData_WriteMenuLevel(Kelto_Chunk_Stream& s)
 {
     Talmor_LevelData_WriteMenuPageChunk(s);
+    Talmor_LevelData_WriteMenuSecondPageChunk(s);
     Talmor_LevelData_WriteMenuTextPageChunk(s);
 }
 

@@ -15,13 +15,6 @@ namespace
 const u8 STATUS_OPEN = 0x1;
 const u8 STATUS_CODE_DRIVEN = 0x2;
 
-// The key of the GUI control map on the input stack.
-u32 GUIControlMapKey()
-{
-    static const u32 s_uKey = Kelto_GetHashID("GUIMenu");
-    return s_uKey;
-}
-
 s32 FindIndex(u32 uHashID)
 {
     const Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
@@ -36,12 +29,15 @@ const char* NameOf(const Kelto_GUIMenu_Root* pxObject)
     return pxObject && pxObject->GetName().GetString() ? pxObject->GetName().GetString() : "";
 }
 
+// The GUI map leaves the override stack, wherever it is on it, so the game's controls speak again.
 void PopControlMap()
 {
     Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
     if (!s.bControlMapPushed)
         return;
-    Kelto_ControlManager::PopControlMap(GUIControlMapKey());
+    if (s.pxPushedControlMap)
+        Kelto_ControlManager::RemoveOverride(s.pxPushedControlMap);
+    s.pxPushedControlMap = nullptr;
     s.bControlMapPushed = false;
 }
 } // namespace
@@ -324,8 +320,9 @@ void Kelto_GUIMenu_System::SetFocusedMenuPage(u32 uHashID)
     s.iFocusedPage = (int)uHashID;
     if (!s.bControlMapPushed)
     {
+        // An override: while a page holds the input, the game's controls go quiet.
         if (Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap())
-            Kelto_ControlManager::PushControlMap(GUIControlMapKey(), pxMap);
+            s.pxPushedControlMap = Kelto_ControlManager::PushOverride(pxMap);
         s.bInputValid = false;
         s.bControlMapPushed = true;
     }

@@ -145,6 +145,7 @@ void Kelto_GUIMenu_System::Initialise()
     Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
     s.uControlMapIndex = 0;
     s.bControlMapPushed = false;
+    s.pxPushedControlMap = nullptr;
     s.fPreviousStickX = 0.0f;
     s.fPreviousStickY = 0.0f;
     InitialiseGUISounds();
@@ -178,11 +179,11 @@ void Kelto_GUIMenu_System::Shutdown()
     StopAllGUISounds();
     // Waiting for the video registry: Kelto_FMV_Registry::Clear().
     ClearLookup();
+    // The GUI map leaves the override stack before the platform's hook frees it.
+    SetFocusedMenuPage(0);
     Platform_GUIMenuInputShutdownHook();
     ShutdownPageLists();
     Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
-    // The control map went with the platform's hook; nothing is left on the input stack.
-    s.bControlMapPushed = false;
     SetFocusedMenuPage(0);
     s.bAllowBack = false;
     UnloadAllMenuPages();

@@ -27,6 +27,8 @@ struct Kelto_GUIMenu_SystemState
     // Input.
     u32 uControlMapIndex = 0;
     bool bControlMapPushed = false;
+    // The map on the control manager's override stack while pushed (none without a platform map).
+    Kelto_ControlMap* pxPushedControlMap = nullptr;
     bool bInputValid = false;
     bool bUseCursor = false;
     f32 fPreviousStickX = 0.0f;

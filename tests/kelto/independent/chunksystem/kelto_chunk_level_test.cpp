@@ -38,6 +38,7 @@
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
@@ -156,6 +157,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
         }
+        // A menu page's image element finds its texture in the texture table, as on the server.
+        if (rxLevel.bMenuPages)
+            Kelto_Texture_Management::Initialise();
         EXPECT_TRUE(Load(rxLevel));
         // Wherever the level carries the soldiers' skin, each of its start points (both slots' and the
         // "base" one) names a players' kind that the level's actor type still holds, on that skin,
@@ -1330,7 +1334,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxPage, nullptr);
             EXPECT_STREQ(pxPage->GetInitCommand().GetName().GetString(), "GUIMenu.RenderDebugBounds");
             EXPECT_STREQ(pxPage->GetDeInitCommand().GetName().GetString(), "GUIMenu.RenderDebugBounds");
+            // Its elements and its button, and the page the button opens.
+            EXPECT_EQ(pxPage->GetContainerPartCount(), TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + 1u);
+            EXPECT_NE(Kelto_GUIMenu_System::GetMenuPageByID(Kelto_GetHashID(TALMOR_LEVELDATA_MENU_SECOND_PAGE)), nullptr);
             Kelto_GUIMenu_System::UnloadAllMenuPages();
+            Kelto_Texture_Management::Shutdown();
         }
         if (rxLevel.bFallingCrate)
         {

@@ -112,9 +112,11 @@ protected:
         Kelto_Resource_System::Initialise();
         m_pfnOldBlue = Kelto_Chunk_SetStreamReader(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), &BlueReader);
         Kelto_AsyncLoader::Initialise(false);
+        Kelto_GUIMenu_FrameSource::Install(&Frames());
     }
     void TearDown() override
     {
+        Kelto_GUIMenu_FrameSource::Install(nullptr);
         Kelto_AsyncLoader::SetReadyToContinue(true);
         Kelto_AsyncLoader::SetAutoFinish(true);
         Kelto_AsyncLoader::Shutdown();
@@ -135,7 +137,18 @@ protected:
         return m_xFolder.Write(sName, xBuilder.End().Bytes());
     }
     static void StartLoad() { Kelto_AsyncLoader::StartLoad(uKELTO_RESOURCE_BANK_HASH_PERMANENT, "Permanent", 1); }
-    // Polls as the main loop does; false when the load did not finish within the bound.
+    // The frame count the loading screen's menu pages see: one poll is one frame.
+    struct LoaderTestFrames : Kelto_GUIMenu_FrameSource
+    {
+        u32 GetFrameCount() override { return uFrame; }
+        u32 uFrame = 1;
+    };
+    static LoaderTestFrames& Frames()
+    {
+        static LoaderTestFrames s_xFrames;
+        return s_xFrames;
+    }
+    // Polls as the main loop does, once a frame; false when the load did not finish within the bound.
     static bool PollUntilFinished(std::vector<float>* pafProgress = nullptr)
     {
         for (int i = 0; i < 3000; ++i)
@@ -143,6 +156,7 @@ protected:
             if (Kelto_AsyncLoader::IsLoadFinished())
                 return true;
             Kelto_AsyncLoader::Update();
+            ++Frames().uFrame;
             if (pafProgress)
                 pafProgress->push_back(Kelto_AsyncLoader::GetProgress());
         }

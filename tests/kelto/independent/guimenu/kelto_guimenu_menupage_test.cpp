@@ -8,6 +8,8 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 #include "tools/leveldata/talmor_leveldata_menupages.h"
@@ -308,34 +310,63 @@ TEST_F(GUIMenuPageTest, OnlyOpenVisiblePagesAboveBothPrioritiesAreDrawn)
     }
 }
 
-// The menu level's page as the level generator writes it: it loads, opens by name with its
-// initialise command and closes with its de-initialise command.
+// The menu level's pages as the level generator writes them: "ServerPage" loads with its four
+// elements and its auto-click button, opens by name with its initialise command and closes with
+// its de-initialise command; "ServerPage2", which the button opens, loads beside it.
 TEST_F(GUIMenuPageTest, TheMenuLevelsPageOpensByNameAndClosesWithItsCommands)
 {
-    Kelto_Chunk_Memory_Stream xWriter(256, true);
-    Talmor_LevelData_WriteMenuPageChunk(xWriter);
-    const std::vector<u8> aucChunk(xWriter.GetBuffer(), xWriter.GetBuffer() + xWriter.GetPosition());
-    bool bRead = false;
-    const u32 uLeft = Kelto_TestReadChunk(aucChunk, [&](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
-        bRead = ProcessRecord<Kelto_Chunk_GUIMenu>(rxStream, puHeader);
-    });
-    ASSERT_TRUE(bRead);
+    // The image element finds its texture in the texture table.
+    Kelto_Texture_Management::Initialise();
+    u32 uRead = 0;
+    u32 uLeft = 0;
+    for (void (*pfnWrite)(Kelto_Chunk_Stream&) : {&Talmor_LevelData_WriteMenuPageChunk, &Talmor_LevelData_WriteMenuSecondPageChunk})
+    {
+        Kelto_Chunk_Memory_Stream xWriter(256, true);
+        pfnWrite(xWriter);
+        uLeft += Kelto_TestReadChunk(std::vector<u8>(xWriter.GetBuffer(), xWriter.GetBuffer() + xWriter.GetPosition()),
+                                     [&](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
+                                         uRead += ProcessRecord<Kelto_Chunk_GUIMenu>(rxStream, puHeader) ? 1 : 0;
+                                     });
+    }
+    ASSERT_EQ(2u, uRead);
     EXPECT_EQ(0u, uLeft);
     EXPECT_EQ(std::string(), TakeReports());
     Page* pxPage = Loaded(TALMOR_LEVELDATA_MENU_PAGE);
     ASSERT_NE(pxPage, nullptr);
     EXPECT_EQ(Page::PAGE_FLAG_DEFAULT, pxPage->GetPageFlags());
+    ASSERT_NE(Loaded(TALMOR_LEVELDATA_MENU_SECOND_PAGE), nullptr);
+    EXPECT_EQ(0u, Loaded(TALMOR_LEVELDATA_MENU_SECOND_PAGE)->GetContainerPartCount());
+    ASSERT_EQ(TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + 1u, pxPage->GetContainerPartCount());
+    auto* pxButton = dynamic_cast<Kelto_GUIMenu_Widget_Button*>(
+        System::FindWidgetByID(Kelto_GetHashID((std::string(TALMOR_LEVELDATA_MENU_PAGE) + "/" + TALMOR_LEVELDATA_MENU_BUTTON).c_str())));
+    ASSERT_NE(pxButton, nullptr);
+    EXPECT_TRUE(pxButton->IsButtonFlagSet(Kelto_GUIMenu_Widget_Button::KELTO_GUIMENU_BUTTON_AUTO_CLICK));
+    EXPECT_TRUE(pxButton->IsButtonFlagSet(Kelto_GUIMenu_Widget_Button::KELTO_GUIMENU_BUTTON_CLOSE_ON_CLICK));
+    const Kelto_GUIMenu_ButtonSettings* pxAccept =
+        pxButton->GetButtonSettings().FindButtonSettings(Kelto_GUIMenu_ButtonSettings::ACCEPT_INPUT_MASK);
+    ASSERT_NE(pxAccept, nullptr);
+    EXPECT_EQ(Kelto_GetHashID(TALMOR_LEVELDATA_MENU_SECOND_PAGE), pxAccept->GetHotLinkID());
 
+    // The list initialises the page in the first frame; it is open and focused in the next.
     Run("GUIMenu.OpenPage ServerPage");
-    System::Update(0.0f);
-    EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    Frame(0.0f);
     EXPECT_TRUE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.RenderDebugBounds"));
+    Frame(0.0f);
+    EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    EXPECT_TRUE(System::IsMenuPageActive(pxPage->GetID()));
+    EXPECT_EQ((int)pxPage->GetID(), Kelto_CommandConsole::GetVar_Int("GUIMenu.FocusedPage"));
 
     EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), false));
-    System::Update(0.0f);
+    Frame(0.0f);
     EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
     EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.RenderDebugBounds"));
+    EXPECT_FALSE(System::IsInRenderUpdateList(pxPage));
+    EXPECT_EQ(0, Kelto_CommandConsole::GetVar_Int("GUIMenu.FocusedPage"));
     EXPECT_EQ(std::string(), TakeReports());
+    System::UnloadAllMenuPages();
+    // The custom element's variable outlives the system: later tests find it at its default.
+    Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderAnimatorInfo", false);
+    Kelto_Texture_Management::Shutdown();
 }
 
 namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
+#include "kelto/independent/input/kelto_controlmanager.h"
+#include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 
 namespace
@@ -378,28 +380,47 @@ TEST_F(GUIMenuSystemTest, AnImmediateCloseCompletesAtOnce)
     EXPECT_TRUE(ListedPages().empty());
 }
 
+// The GUI map is an override while a page has the focus: the game's own maps go quiet, and the
+// map is off the override stack again when the focus goes or the system shuts down.
 TEST_F(GUIMenuSystemTest, FocusPushesTheGUIMapOnceAndZeroPopsIt)
 {
     Page* pxA = LoadPage("A");
     Page* pxB = LoadPage("B");
+    Kelto_ControlMap* pxGUIMap = Platform_GetGUIMenuControlMap();
+    ASSERT_NE(nullptr, pxGUIMap);
     System::SetFocusedMenuPage(Hash("Unloaded"));
     EXPECT_FALSE(System::IsAnyMenuPageFocused());
     EXPECT_FALSE(System::IsControlMapPushed());
+    EXPECT_FALSE(Kelto_ControlManager::HasOverrides());
     EXPECT_EQ(0, Kelto_CommandConsole::GetVar_Int("GUIMenu.FocusedPage"));
 
     System::SetFocusedMenuPage(pxA->GetID());
     EXPECT_EQ(pxA, System::GetFocusedMenuPage());
     EXPECT_TRUE(System::IsControlMapPushed());
+    EXPECT_EQ(pxGUIMap, Kelto_ControlManager::GetTopOverride());
     EXPECT_FALSE(System::IsInputValid());
     EXPECT_EQ((int)pxA->GetID(), Kelto_CommandConsole::GetVar_Int("GUIMenu.FocusedPage"));
     System::SetFocusedMenuPage(pxB->GetID());
     EXPECT_EQ(pxB, System::GetFocusedMenuPage());
     EXPECT_TRUE(System::IsControlMapPushed());
+    Kelto_ControlManager::RemoveOverride(pxGUIMap);
+    EXPECT_FALSE(Kelto_ControlManager::HasOverrides()) << "pushed once only";
+    Kelto_ControlManager::PushOverride(pxGUIMap);
 
     System::SetFocusedMenuPage(0);
     EXPECT_FALSE(System::IsAnyMenuPageFocused());
     EXPECT_FALSE(System::IsControlMapPushed());
+    EXPECT_FALSE(Kelto_ControlManager::HasOverrides());
     EXPECT_EQ(nullptr, System::GetFocusedMenuPage());
+    EXPECT_EQ(std::string(), TakeReports());
+
+    // A shutdown with a page focused leaves no freed map on the override stack.
+    System::SetFocusedMenuPage(pxA->GetID());
+    EXPECT_TRUE(Kelto_ControlManager::HasOverrides());
+    System::Shutdown();
+    EXPECT_FALSE(Kelto_ControlManager::HasOverrides());
+    EXPECT_EQ(std::string(), TakeReports());
+    System::Initialise();
 }
 
 TEST_F(GUIMenuSystemTest, TheActiveWidgetKeepsThePreviousOne)

@@ -84,6 +84,15 @@ protected:
         Talmor_Core::ResetState();
         Kelto_Core::ClearFrameSequences();
     }
+    // Whole game frames: the update, then the frame's end moves the frame count on.
+    void GameFrames(u32 uFrames)
+    {
+        for (u32 u = 0; u < uFrames; ++u)
+        {
+            Talmor_Game_Core::Update();
+            m_xClock.StepFrames(1);
+        }
+    }
     Kelto_TestClock m_xClock;
 };
 
@@ -711,19 +720,16 @@ TEST_F(GameCoreTest, TheCutscenePageIsOpenExactlyWhileACameraCutscenePlays)
     ASSERT_TRUE(Kelto_GUIMenu_System::AddToMenuList(pxPage));
     const u32 uPage = pxPage->GetID();
 
-    for (int i = 0; i < 3; ++i)
-        Talmor_Game_Core::Update();
+    GameFrames(3);
     EXPECT_FALSE(Kelto_GUIMenu_System::IsInRenderUpdateList(pxPage));
     Kelto_Cutscene::SetCameraCutscenePlaying(true);
-    for (int i = 0; i < 3; ++i)
-        Talmor_Game_Core::Update();
+    GameFrames(3);
     EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(uPage));
     EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageActive(uPage));
     // Opened once, however many frames the cutscene plays.
     EXPECT_EQ(1u, Kelto_GUIMenu_System::GetRenderUpdateEntryCount());
     Kelto_Cutscene::SetCameraCutscenePlaying(false);
-    for (int i = 0; i < 3; ++i)
-        Talmor_Game_Core::Update();
+    GameFrames(3);
     EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(uPage));
     EXPECT_FALSE(Kelto_GUIMenu_System::IsInRenderUpdateList(pxPage));
 

@@ -463,7 +463,7 @@ TEST_F(FrontEndLobbyCommandsTest, LobbyPageIndicesChooseTheHostedMap)
 
 namespace
 {
-// A text box that reads its root block: the filter page's score-limit text.
+// A text box that reads its root and widget blocks: the filter page's score-limit text.
 class LobbyCommandsTestTextBox : public Kelto_GUIMenu_Widget_Base
 {
 public:
@@ -486,6 +486,7 @@ void LobbyCommandsTestLoadPage(const char* szName, u32 uPageID, u32 uTextBoxID)
     {
         s << 0u << (u32)KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX;
         Talmor_LevelData_WriteMenuRootBlock(s, "Text", uTextBoxID);
+        Talmor_LevelData_WriteMenuWidgetBlock(s);
     }
     s << 0u;
     Talmor_LevelData_WriteMenuString(s, "");
@@ -506,6 +507,7 @@ void LobbyCommandsTestLoadPage(const char* szName, u32 uPageID, u32 uTextBoxID)
 // state; leaving the lobby closes the page of the game settings' team count.
 TEST_F(FrontEndLobbyCommandsTest, TheLobbyAsksItsMenuPages)
 {
+    Kelto_TestClock xClock;
     Kelto_GUIMenu_System::SetLoadAudio(false);
     Kelto_GUIMenu_System::Initialise();
     Kelto_GUIMenu_Allocators::SetTestRow(KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX, &LobbyCommandsTestTextBox::Make);
@@ -524,8 +526,14 @@ TEST_F(FrontEndLobbyCommandsTest, TheLobbyAsksItsMenuPages)
         LobbyCommandsTestLoadPage(("Teams" + std::to_string(u + 1)).c_str(), auTeamPages[u], 0);
         ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(auTeamPages[u], true, false));
     }
-    Kelto_GUIMenu_System::Update(0.0f);
-    Kelto_GUIMenu_System::Update(0.0f);
+    // The list initialises the pages in one frame; they are open in the next.
+    for (int i = 0; i < 2; ++i)
+    {
+        Kelto_GUIMenu_System::Update(0.0f);
+        xClock.StepFrames(1);
+    }
+    for (u32 u = 0; u < 4; ++u)
+        ASSERT_TRUE(Kelto_GUIMenu_System::IsMenuPageActive(auTeamPages[u])) << u;
     Talmor_Settings::SetNumOfTeams(2);
     Type("Frontend.Lobby.LeaveLobby");
     for (u32 u = 0; u < 4; ++u)
