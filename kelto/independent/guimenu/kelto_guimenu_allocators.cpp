@@ -1,5 +1,6 @@
 #include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
 
+#include "kelto/independent/guimenu/kelto_guimenu_animation.h"
 #include "kelto/independent/guimenu/kelto_guimenu_custom.h"
 #include "kelto/independent/guimenu/kelto_guimenu_fmv.h"
 #include "kelto/independent/guimenu/kelto_guimenu_image.h"
@@ -26,7 +27,6 @@ u32 s_uNumTestRows = 0;
 //   Kelto_GUIMenu_Root* AllocateImage() { return KELTO_NEW Kelto_GUIMenu_Element_Image; }
 // and has its row in the table of Find.
 //
-// Waiting for the GUI elements: KELTO_NEW Kelto_GUIMenu_Element_Animation (1004).
 // Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_Button (2001), _CheckBox (2002), _Slider
 // (2003), _TextBox (2004), _TextListBox (2005), _Group (2006), _AnimatingImage (2007), _ProgressBar
 // (2008), _Numeric (2009), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
@@ -42,6 +42,10 @@ Kelto_GUIMenu_Root* AllocateImage()
 Kelto_GUIMenu_Root* AllocateText()
 {
     return KELTO_NEW Kelto_GUIMenu_Element_Text;
+}
+Kelto_GUIMenu_Root* AllocateAnimation()
+{
+    return KELTO_NEW Kelto_GUIMenu_Element_Animation;
 }
 Kelto_GUIMenu_Root* AllocatePath()
 {
@@ -72,6 +76,7 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_ELEMENT_IMAGE: return &AllocateImage;
     case KELTO_GUIMENU_TYPEID_ELEMENT_TEXT: return &AllocateText;
     case KELTO_GUIMENU_TYPEID_ELEMENT_PATH: return &AllocatePath;
+    case KELTO_GUIMENU_TYPEID_ELEMENT_ANIMATION: return &AllocateAnimation;
     case KELTO_GUIMENU_TYPEID_ELEMENT_STATUSTEXT: return &AllocateStatusText;
     case KELTO_GUIMENU_TYPEID_ELEMENT_FMV: return &AllocateFMV;
     case KELTO_GUIMENU_TYPEID_ELEMENT_CUSTOM: return &AllocateCustom;

@@ -118,15 +118,16 @@ TEST_F(GUIMenuPathTest, FewerThanTwoPointsAreReportedAndNeverBuiltFromMissingPoi
 {
     PlacedPath x;
     Setup(x, {{0, 0}, {100, 0}}, Kelto_Rect(0, 0, 100, 20), Kelto_Rect(0, 0, 100, 20));
+    const Kelto_Vector_2 xOne(30, 10);
     {
+        // A real array with a count of 0: nothing of it may be read.
         Kelto_TestAssertCapture xAsserts;
-        x.SetPointArray(nullptr, 0);
+        x.SetPointArray(&xOne, 0);
         EXPECT_TRUE(xAsserts.Has("uPointCount < 2, needs to be 2 or more points"));
     }
     EXPECT_EQ(x.GetPath(), nullptr);
     EXPECT_FLOAT_EQ(x.PointAt(1.0f).x, 0.0f);
 
-    const Kelto_Vector_2 xOne(30, 10);
     {
         Kelto_TestAssertCapture xAsserts;
         x.SetPointArray(&xOne, 1);
