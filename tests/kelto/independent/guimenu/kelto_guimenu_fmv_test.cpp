@@ -13,6 +13,7 @@
 #include "kelto/independent/fmv/kelto_videototexture_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_factory.h"
 #include "kelto/independent/guimenu/kelto_guimenu_fmvmanager.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_elementtestsupport.h"
 
@@ -374,4 +375,24 @@ TEST_F(GUIMenuFMVTest, AVideoBlockIsReadThroughTheFactory)
         }
     }
     Kelto_Texture_Management::Shutdown();
+}
+
+TEST_F(GUIMenuFMVTest, TheGUIResetAndTheLevelResetStepClearTheRegistry)
+{
+    const s32 i = Registry::Register("Intro", 5, 0, true, false, false);
+    ASSERT_TRUE(Registry::Play(i));
+    Kelto_GUIMenu_System::Reset();
+    EXPECT_EQ(Registry::GetEntryCount(), 0u);
+    EXPECT_EQ(Registry::GetLiveCount(), 0u);
+    EXPECT_EQ(m_xPlayers.uDestroyed, 1u);
+
+    // The GUI update services the registry: a player nobody draws goes after four frames.
+    const s32 iAgain = Registry::Register("Intro", 5, 0, true, false, false);
+    ASSERT_TRUE(Registry::Play(iAgain));
+    for (u32 u = 0; u < 5; ++u)
+    {
+        m_pxClock->StepFrames(1);
+        Kelto_GUIMenu_System::Update(0.02f);
+    }
+    EXPECT_FALSE(FMVEntryHasPlayer(iAgain));
 }
