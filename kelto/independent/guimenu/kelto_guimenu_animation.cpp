@@ -155,7 +155,7 @@ void Kelto_GUIMenu_Element_Animation::Update(f32 fDeltaTime)
     Kelto_GUIMenu_Element_Base::Update(fDeltaTime);
     if (!m_pxInstance)
         CreateInstance();
-    else
+    if (m_pxInstance)
         m_pxInstance->UpdateAndPlaySounds(Kelto_Timers::GetFrameTime(), true);
     m_xModelOrientation += m_xModelSpin * fDeltaTime;
 }
