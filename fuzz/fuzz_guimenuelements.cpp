@@ -1,8 +1,9 @@
 // The GUI menu elements' readers on arbitrary bytes, through the object factory as a menu page's
 // data carries them: the bytes are one child list read into a page inside one chunk, whose
-// objects are made by the program's own allocation rows (custom elements, images, texts and
-// status texts with their element blocks, command blocks, status entries, reveal and
-// depth-field settings blocks); every other type reads as unknown. The elements read are then
+// objects are made by the program's own allocation rows (custom elements, images, texts, status
+// texts, paths with their curve blocks, videos and models, with their element blocks, command
+// blocks, status entries, reveal and depth-field settings blocks); every other type reads as
+// unknown. The elements read are then
 // used as a page uses them: laid out, updated (their commands run against a console that holds
 // only this target's own commands and variables), drawn down to the platform's empty hooks with
 // a loaded font and a tile, told of their page's initialisation, measured, hit-tested and
@@ -174,6 +175,26 @@ void WriteSeeds()
         s << 0u;
         RevealBlock(s);
         DepthFieldBlock(s);
+    });
+    Seed("pathvideomodel", [](Kelto_Chunk_Stream& s) {
+        s << 4u;
+        // A path with a curve block of three samples.
+        Head(s, KELTO_GUIMENU_TYPEID_ELEMENT_PATH, 1, "Path", "");
+        s << 10002u << 1u << 3u << 0.0f << 0.0f << 50.0f << 30.0f << 100.0f << 0.0f << 0u;
+        // An old path: a three-component curve that is read past.
+        Head(s, KELTO_GUIMENU_TYPEID_ELEMENT_PATH, 0, "OldPath", "");
+        s << 10002u << 1u << 2u << 0.0f << 0.0f << 0.0f << 10.0f << 0.0f << 0.0f << 0u;
+        // A video into a texture.
+        Head(s, KELTO_GUIMENU_TYPEID_ELEMENT_FMV, 1, "Video", "");
+        s << 0.0f << 0.0f << 1.0f << 1.0f << 0u;
+        String(s, "\\GUI\\FzVideo.tga");
+        s << 0.25f;
+        String(s, "FzIntro");
+        s << 1u << (u8)1 << (u8)1 << (u8)0 << 0u;
+        // A turning model of a skin that is not loaded.
+        Head(s, KELTO_GUIMENU_TYPEID_ELEMENT_ANIMATION, 5, "Model", "");
+        s << 0xF00Du << 0xBEEFu << 1u << 0.654f << 1.0f << 0.0f << 0.0f << -1.0f << 0.0f << 3.1415927f << 0.0f;
+        s << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 1.0f << 0.0f << (u8)0 << (u8)0 << (u8)1 << 0u;
     });
     Seed("oldversions", [](Kelto_Chunk_Stream& s) {
         s << 2u;

@@ -42,6 +42,7 @@
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/guimenu/kelto_guimenu_fmvmanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
@@ -258,7 +259,7 @@ const Kelto_Core::Step g_axInitialise[] = {
 static_assert(KELTO_ARRAY_SIZE(g_axInitialise) == 42, "the second start-up stage has 42 steps");
 
 const Kelto_Core::Step g_axResetForLevel[] = {
-    {"Kelto_GUIMenu_ElementAnimation::Reset", nullptr},        // waiting for the GUI menu system
+    {"Kelto_GUIMenu_ElementAnimation::Reset", &Kelto_GUIMenu_FMVManager::Clear},
     {"Kelto_GUIMenu_Root::Reset", &Kelto_GUIMenu_Root::ClearCurrentCommandObject},
     {"Platform_Render_Reset", &Platform_LevelResetHook},
     {"Kelto_Task_System::Reset", &Kelto_Task_System::Reset},

@@ -1,8 +1,11 @@
 #include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
 
+#include "kelto/independent/guimenu/kelto_guimenu_animation.h"
 #include "kelto/independent/guimenu/kelto_guimenu_custom.h"
+#include "kelto/independent/guimenu/kelto_guimenu_fmv.h"
 #include "kelto/independent/guimenu/kelto_guimenu_image.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_path.h"
 #include "kelto/independent/guimenu/kelto_guimenu_statustext.h"
 #include "kelto/independent/guimenu/kelto_guimenu_text.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
@@ -26,8 +29,6 @@ u32 s_uNumTestRows = 0;
 //   Kelto_GUIMenu_Root* AllocateImage() { return KELTO_NEW Kelto_GUIMenu_Element_Image; }
 // and has its row in the table of Find.
 //
-// Waiting for the GUI elements: KELTO_NEW Kelto_GUIMenu_Element_Path (1003), _Animation (1004),
-// _FMV (1006).
 // Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_CheckBox (2002), _Slider
 // (2003), _TextBox (2004), _TextListBox (2005), _AnimatingImage (2007), _ProgressBar
 // (2008), _Numeric (2009), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
@@ -44,9 +45,21 @@ Kelto_GUIMenu_Root* AllocateText()
 {
     return KELTO_NEW Kelto_GUIMenu_Element_Text;
 }
+Kelto_GUIMenu_Root* AllocateAnimation()
+{
+    return KELTO_NEW Kelto_GUIMenu_Element_Animation;
+}
+Kelto_GUIMenu_Root* AllocatePath()
+{
+    return KELTO_NEW Kelto_GUIMenu_Element_Path;
+}
 Kelto_GUIMenu_Root* AllocateStatusText()
 {
     return KELTO_NEW Kelto_GUIMenu_Element_StatusText;
+}
+Kelto_GUIMenu_Root* AllocateFMV()
+{
+    return KELTO_NEW Kelto_GUIMenu_Element_FMV;
 }
 Kelto_GUIMenu_Root* AllocateCustom()
 {
@@ -72,7 +85,10 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_MENUPAGE: return &AllocateMenuPage;
     case KELTO_GUIMENU_TYPEID_ELEMENT_IMAGE: return &AllocateImage;
     case KELTO_GUIMENU_TYPEID_ELEMENT_TEXT: return &AllocateText;
+    case KELTO_GUIMENU_TYPEID_ELEMENT_PATH: return &AllocatePath;
+    case KELTO_GUIMENU_TYPEID_ELEMENT_ANIMATION: return &AllocateAnimation;
     case KELTO_GUIMENU_TYPEID_ELEMENT_STATUSTEXT: return &AllocateStatusText;
+    case KELTO_GUIMENU_TYPEID_ELEMENT_FMV: return &AllocateFMV;
     case KELTO_GUIMENU_TYPEID_ELEMENT_CUSTOM: return &AllocateCustom;
     case KELTO_GUIMENU_TYPEID_WIDGET_BUTTON: return &AllocateButton;
     case KELTO_GUIMENU_TYPEID_WIDGET_GROUP: return &AllocateGroup;

@@ -8,6 +8,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
 #include "kelto/independent/guimenu/kelto_guimenu_audio.h"
+#include "kelto/independent/guimenu/kelto_guimenu_fmvmanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_lock.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_systemstate.h"
@@ -149,7 +150,7 @@ void Kelto_GUIMenu_System::Initialise()
     s.fPreviousStickX = 0.0f;
     s.fPreviousStickY = 0.0f;
     InitialiseGUISounds();
-    // Waiting for the video registry: Kelto_FMV_Registry::ClearLiveVideoCount().
+    Kelto_GUIMenu_FMVManager::ResetLiveCount();
     Platform_GUIMenuInputInitialiseHook();
     RegisterConsoleItems();
     ClearLookup();
@@ -163,7 +164,7 @@ void Kelto_GUIMenu_System::Reset()
     Kelto_GUIMenu_Lock xLock;
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Reset().
     StopAllGUISounds();
-    // Waiting for the video registry: Kelto_FMV_Registry::Clear().
+    Kelto_GUIMenu_FMVManager::Clear();
     ShutdownPageLists();
     SetFocusedMenuPage(0);
     UnloadAllMenuPages();
@@ -177,7 +178,7 @@ void Kelto_GUIMenu_System::Shutdown()
     Kelto_GUIMenu_Lock xLock;
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Shutdown().
     StopAllGUISounds();
-    // Waiting for the video registry: Kelto_FMV_Registry::Clear().
+    Kelto_GUIMenu_FMVManager::Clear();
     ClearLookup();
     // The GUI map leaves the override stack before the platform's hook frees it.
     SetFocusedMenuPage(0);
@@ -348,7 +349,7 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
     }
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Update().
     UpdateGUISounds();
-    // Waiting for the video registry: Kelto_FMV_Registry::Update().
+    Kelto_GUIMenu_FMVManager::Update();
     s.uButtonPage = 0;
     s.bAllowBack = false;
     if (Kelto_GUIMenu_Menu_Page* pxFocused = GetFocusedMenuPage())

@@ -19,6 +19,12 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_ControlMap;
+class Kelto_Rect;
+class Kelto_RGBA;
+class Kelto_GUIMenu_Element_Image;
+class Kelto_GUIMenu_Element_Path;
+class Kelto_GUIMenu_Element_StatusText;
+class Kelto_GUIMenu_Element_Text;
 class Kelto_GUIMenu_Menu_Page;
 class Kelto_GUIMenu_Root;
 struct Kelto_Message_GUIMenu_Notify;
@@ -155,6 +161,43 @@ public:
     static void SetLoadAudio(bool bLoad);
 
     // Page table.
+    // Menu objects made by code (kelto_guimenu_create.cpp). A new object gets the rectangle and
+    // a generated name ("Widget_%s_%04d", "Element_%s_%04d", "MenuPage_%04d"); null, reported,
+    // when the type cannot be made (2012 never is).
+    static Kelto_GUIMenu_Root* CreateMenuItem(u32 eTypeID, const Kelto_Rect& xRect, bool bAddToMenuList);
+    // The set-up CreateMenuItem gives an object already made; null is reported.
+    static Kelto_GUIMenu_Root* SetUpNewObject(u32 eTypeID, Kelto_GUIMenu_Root* pxItem, const Kelto_Rect& xRect,
+                                              bool bAddToMenuList);
+    static Kelto_GUIMenu_Root* CreateObject(u32 eTypeID, const Kelto_Rect& xRect, bool bAddToMenuList)
+    {
+        return CreateMenuItem(eTypeID, xRect, bAddToMenuList);
+    }
+    // uCount text elements, each set up as a new object; the caller owns the array (delete[]),
+    // the elements are not in it.
+    static Kelto_GUIMenu_Element_Text** CreateTextElementArray(u32 uCount);
+    // A copy of the source and its subtree under the parent (or alone without one).
+    static Kelto_GUIMenu_Root* CloneMenuItem(Kelto_GUIMenu_Root* pxParent, const Kelto_GUIMenu_Root* pxSource,
+                                             const char* szName);
+    static Kelto_GUIMenu_Root* CloneObject(Kelto_GUIMenu_Root* pxParent, const Kelto_GUIMenu_Root* pxSource,
+                                           const char* szName)
+    {
+        return CloneMenuItem(pxParent, pxSource, szName);
+    }
+    static Kelto_GUIMenu_Menu_Page* CreateMenuPage(const char* szName, const Kelto_Rect& xRect);
+    static Kelto_GUIMenu_Menu_Page* CreateMenuPage(const char* szName, f32 fX, f32 fY, f32 fWidth, f32 fHeight);
+    static Kelto_GUIMenu_Element_Text* CreateTextElement(const Kelto_UnicodeChar* wszText, const char* szFont,
+                                                         const Kelto_Rect& xRect, const Kelto_RGBA* pxColour);
+    static Kelto_GUIMenu_Element_Text* CreateTextElement(const char* szText, const char* szFont, const Kelto_Rect& xRect,
+                                                         const Kelto_RGBA* pxColour);
+    static Kelto_GUIMenu_Element_StatusText* CreateStatusTextElement(const char* szVariable, const Kelto_Rect& xRect,
+                                                                     const Kelto_RGBA* pxColour);
+    static Kelto_GUIMenu_Element_Image* CreateImageElement(const char* szTexture, const Kelto_Rect& xRect,
+                                                           const Kelto_RGBA* pxColour);
+    static Kelto_GUIMenu_Element_Path* CreatePathElement(const Kelto_Vector_2* pxPoints, u32 uCount,
+                                                         const Kelto_RGBA* pxColour);
+    // Back to the first generated names (tests).
+    static void ResetGeneratedNames();
+
     static bool AddToMenuList(Kelto_GUIMenu_Menu_Page* pxMenu);
     static u32 GetNumberOfPages();
     static Kelto_GUIMenu_Menu_Page* GetContainerItem(u32 uIndex);

@@ -155,19 +155,25 @@ void Kelto_Graph<T>::SetLinear(u32 uNumberOfSamples, const T& xStartValue, const
     AddControlPoint(xStartValue, fMinX);
     AddControlPoint(xEndValue, fMaxX);
     AddControlPoint(xEndValue * 2.0f - xStartValue, 2.0f * fMaxX - fMinX);
+    Finalise();
+}
+
+template <class T>
+void Kelto_Graph<T>::Finalise()
+{
     RecalculateEndPoints();
-    if (!GetControlPoints())
+    if (!GetControlPoints() || !m_pxDiscreteSamples)
         return;
 
-    if (uNumberOfSamples == 1)
+    if (m_uNumberOfDiscreteSamples == 1)
     {
         m_pxDiscreteSamples[0] = Evaluate(0.0f);
         return;
     }
-    for (u32 i = 0; i < uNumberOfSamples; ++i)
+    for (u32 i = 0; i < m_uNumberOfDiscreteSamples; ++i)
     {
-        const float fWeight = static_cast<float>(i) / static_cast<float>(uNumberOfSamples - 1);
-        m_pxDiscreteSamples[i] = Evaluate(Kelto_Maths::Lerp(fMinX, fMaxX, fWeight));
+        const float fWeight = static_cast<float>(i) / static_cast<float>(m_uNumberOfDiscreteSamples - 1);
+        m_pxDiscreteSamples[i] = Evaluate(Kelto_Maths::Lerp(m_fMinX, m_fMaxX, fWeight));
     }
 }
 

@@ -87,6 +87,9 @@ public:
         return m_pxGraphSourceData ? m_pxGraphSourceData->m_pxFirstControlPoint : nullptr;
     }
     void AddControlPoint(const T& xValue, float fX);
+    // After keys were added: mirrors the two phantom keys on their new neighbours and takes the
+    // samples again from the keys.
+    void Finalise();
     // Bit 0 clamps below at fMin, bit 1 above at fMax.
     void SetClamping(u32 uFlags, float fMin, float fMax);
 
