@@ -271,6 +271,9 @@ struct Talmor_LevelData_Level
     bool bContainerForces = false;
     bool bContainerBrain = false;
     bool bContainerRoute = false;
+    // A truck (TestLevel90) or a tank (TestLevel91) whose targets come from its vision.
+    bool bVisionTruck = false;
+    bool bVisionTank = false;
     // The game's cutscenes of versions 21 and 22 and its stop-replacing events, one of them
     // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h), and a cutscene that puts a
     // light out and relights it through an attachment (talmor_leveldata_cutsceneattachments.h).
@@ -2666,6 +2669,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_collisioneffects.h"
 #include "tools/leveldata/talmor_leveldata_containerbrain.h"
 #include "tools/leveldata/talmor_leveldata_containerroute.h"
+#include "tools/leveldata/talmor_leveldata_visionvehicles.h"
 #include "tools/leveldata/talmor_leveldata_leveleffectstats.h"
 #include "tools/leveldata/talmor_leveldata_quarry.h"
 
@@ -2720,7 +2724,8 @@ inline bool Talmor_LevelData_CarriesSoldierSkin(const Talmor_LevelData_Level& rx
     return rxLevel.bDefault || rxLevel.bLargeSquad || rxLevel.bFiringSoldiers || rxLevel.bSoldierMovement ||
            rxLevel.bPlayersOnSkin || rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bGameScene ||
            rxLevel.bTemplatePlayback || rxLevel.bTurningSoldier || rxLevel.bBlockedRoutes || rxLevel.bCoverMoves ||
-           rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bContainerRoute;
+           rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bContainerRoute || rxLevel.bVisionTruck ||
+           rxLevel.bVisionTank;
 }
 
 // Whether the level's own start-point blueprints name a players' kind of its own.
@@ -2831,6 +2836,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bCollisionEffects ? Talmor_LevelData_CollisionEffectMessageBlocks()
         : rxLevel.bFallingCrate ? Talmor_LevelData_FallingCrateMessageBlocks()
         : rxLevel.bContainerBrain ? Talmor_LevelData_ContainerBrainMessageBlocks()
+        : rxLevel.bVisionTruck ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK)
+        : rxLevel.bVisionTank ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK)
         : rxLevel.bDefault || rxLevel.bLargeSquad ? Talmor_LevelData_QuarryMessageBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
@@ -2963,6 +2970,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteContainerBrainLevel(xFile);
     if (rxLevel.bContainerRoute)
         Talmor_LevelData_WriteContainerRouteLevel(xFile);
+    if (rxLevel.bVisionTruck || rxLevel.bVisionTank)
+        Talmor_LevelData_WriteVisionVehicleLevel(xFile, rxLevel.bVisionTank);
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
@@ -3241,6 +3250,8 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel83", "Test Level Eighty-Three").bAnimPreview = true;
     AddTestLevel("TestLevel85", "Test Level Eighty-Five").bContainerBrain = true;
     AddTestLevel("TestLevel87", "Test Level Eighty-Seven").bContainerRoute = true;
+    AddTestLevel("TestLevel90", "Test Level Ninety").bVisionTruck = true;
+    AddTestLevel("TestLevel91", "Test Level Ninety-One").bVisionTank = true;
     // Only the default level is a campaign level: the co-op campaign list holds 15.
     for (Talmor_LevelData_Level& rxLevel : ax)
         if (!rxLevel.bDefault)
