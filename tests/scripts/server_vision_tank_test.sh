@@ -1,13 +1,17 @@
 #!/bin/bash
-# A tank whose targets come from what it sees, on the real server binary, in a hosted match on the
+# A tank and an armoured car whose targets come from what they see, on the real server binary, in a hosted match on the
 # generated "TestLevel91" (tools/leveldata/talmor_leveldata_visionvehicles.h): the tank (GUID
 # 13410) stands at (20, 0, 20) facing +z, with the players' actors 27 m behind it and to its left,
 # on a skin whose three markers carry the sensors its blueprint's vehicle-sensor blueprint gives;
-# the third sensor looks both ways. No shoot-at entity and no order: its tree is one Tank Turret
-# node that fires on its own. Its turret's target-acquired event (10001, sent once the turret
-# points at its target) starts a camera shake on every client machine. Both clients are sent that
-# shake, and told of main-gun shots of the tank (its begin-usage, 0x8043, usage 3) and of hits on
-# a player's actor (the damage applied to it, 0x8057 or 0x8056, sent from that actor; nothing else
+# the third sensor looks both ways. No shoot-at entity and no order: its tree runs a Tank Turret
+# node that fires on its own and a Tank Machine Gun node side by side. Its turret's target-acquired
+# event (10001, sent once the turret points at its target) starts a camera shake on every client
+# machine. Both clients are sent that shake, and told of main-gun and machine-gun shots of the tank
+# (its items' begin-usage, 0x8043, usage 3, of each gun's group) and of hits on
+# a player's actor. Beside it, an armoured car (GUID 13420) at (-20, 0, 20), facing the other
+# player's start, on the same skin and sensors, whose tree is one Car Turret node that fires on its
+# own and whose target-acquired event starts the same shake: the clients are told of its vehicle
+# gun's shots too. The hits land on a player's actor (the damage applied to it, 0x8057 or 0x8056, sent from that actor; nothing else
 # in the level shoots), whose health then falls in its records.
 # Usage: server_vision_tank_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -38,20 +42,25 @@ EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b408 for camera shake")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+# The clients play until the test ends them: a loaded machine may start the match late.
+CLIENT_SECONDS=280
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 TANK=13410
 TANK_CLASS=32791
+CAR=13420
 ACTOR_CLASS=32769
 BEGIN_USING=32835
-# The tank's main-gun group (Talmor_ServerVehicle_Tank::uMAIN_GUN_GROUP), as item messages carry it.
+# The tank's main-gun and machine-gun groups (Talmor_ServerVehicle_Tank::uMAIN_GUN_GROUP,
+# uMACHINE_GUN_GROUP), as item messages carry them.
 MAIN_GUN_GROUP=a4ee0986
+MACHINE_GUN_GROUP=d0cdc21c
 # The shake's payload as the clients print it: the tank's mark, then no source (999).
 AIMED_DATA=08b4a751e7030000
 
 start_server_on_pipe
 host_level 2 TestLevel91
-start_client a --watch "$TANK" --received 118 --sent-times
+start_client a --watch "$TANK" --watch "$CAR" --received 118 --sent-times
 start_client b --received 118 --sent-times
 wait_joined a b
 type_lines "Dedicated.StartMatch"
@@ -70,20 +79,27 @@ for c in a b; do
     [ "$got" -ge 1 ] || fail "client $c was sent no shake of the tank's aim: $(grep -a "received id 118 " "$WORK/$c/out")"
 done
 
-python3 - "$WORK/a/out" "$WORK/b/out" "$TANK" "$BEGIN_USING" "$MAIN_GUN_GROUP" "$ACTOR_CLASS" << 'EOF' ||
+python3 - "$WORK/a/out" "$WORK/b/out" "$TANK" "$BEGIN_USING" "$MAIN_GUN_GROUP" "$MACHINE_GUN_GROUP" "$ACTOR_CLASS" \
+    "$CAR" << 'EOF' ||
 import struct, sys
-paths, tank, begin_using, group, actor_class = sys.argv[1:3], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
+paths, tank, begin_using, actor_class, car = sys.argv[1:3], sys.argv[3], sys.argv[4], sys.argv[7], sys.argv[8]
+# The guns looked for: the tank's main gun and machine gun, the armoured car's vehicle gun (of the
+# main gun's group).
+guns = {(tank, sys.argv[5]): "the tank's main gun", (tank, sys.argv[6]): "the tank's machine gun",
+        (car, sys.argv[5]): "the armoured car's gun"}
 out = []
-# The tank's main-gun shots, as client a (which watches the tank) is told of them.
-shots = []
+# The shots of each gun, as client a (which watches both vehicles) is told of them.
+shots = {name: [] for name in guns.values()}
 for line in open(paths[0], errors="replace"):
     words = line.split()
-    if len(words) >= 14 and words[1] == "entity" and words[3] == begin_using and words[9] == tank:
+    if len(words) >= 14 and words[1] == "entity" and words[3] == begin_using:
         data = bytes.fromhex(words[words.index("data") + 1])
-        if data[:4][::-1].hex() == group and (struct.unpack_from("<I", data, 8)[0] >> 8) & 0xF == 3:
-            shots.append(int(words[0]))
-if not shots:
-    out.append("a: told of no main-gun shot of the tank")
+        gun = (words[9], data[:4][::-1].hex())
+        if gun in guns and (struct.unpack_from("<I", data, 8)[0] >> 8) & 0xF == 3:
+            shots[guns[gun]].append(int(words[0]))
+for name, times in shots.items():
+    if not times:
+        out.append("a: told of no shot of %s" % name)
 for name, path in zip("ab", paths):
     actors, hits, health = set(), [], {}
     for line in open(path, errors="replace"):
@@ -105,15 +121,17 @@ for name, path in zip("ab", paths):
         continue
     for g in victims:
         first = min(t for t, v in hits if v == g)
-        before = [h for t, h in health.get(g, []) if t <= first]
-        after = [h for t, h in health.get(g, []) if t > first]
+        # Two guns may hit in one frame: the records stamped with the first hit count as after it.
+        before = [h for t, h in health.get(g, []) if t < first]
+        after = [h for t, h in health.get(g, []) if t >= first]
         if not before or not after or min(after) >= before[-1]:
             out.append("%s: actor %s was hit but its health did not fall (%s, then %s)" % (name, g, before[-1:], after[-1:]))
-    print("%s: %d main-gun shots; hits on the players' actors %s" % (name, len(shots), [g for t, g in hits]))
+    print("%s: hits on the players' actors %s" % (name, [g for t, g in hits]))
+print("shots: %s" % {name: len(times) for name, times in shots.items()})
 if out:
     sys.exit("; ".join(out))
 EOF
-    fail "the tank did not shoot at the players it saw"
+    fail "the vehicles did not shoot at the players they saw"
 
 type_lines "Quit"
 exec 7>&-

@@ -38,6 +38,8 @@ EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b407 for camera shake")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+# The clients play until the test ends them: a loaded machine may start the match late.
+CLIENT_SECONDS=280
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 TRUCK=13400

@@ -9,13 +9,16 @@
 //   nearest threat), driving a chain of four game-scene nodes past the players; its event of a
 //   first nearest target starts a camera shake (mark TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK) on
 //   every client machine.
-// - "TestLevel91": a tank whose tree is one Tank Turret node that fires on its own, its hull facing
-//   a player's start; its turret's target-acquired event starts a shake (mark
-//   TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK) on every client machine. Its guns are a gun of the
-//   level's own (one bullet a shot, no spread).
+// - "TestLevel91": a tank whose tree runs a Tank Turret node that fires on its own and a Tank
+//   Machine Gun node side by side, its hull facing a player's start; its turret's target-acquired event starts a shake (mark
+//   TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK) on every client machine; and an armoured car whose
+//   tree is one Car Turret node that fires on its own, facing the other player's start, whose
+//   target-acquired event starts the same shake. Their guns are a gun of the level's own (one
+//   bullet a shot, no spread).
 // Included by the level writer after the vehicle-driving level, whose node, spline and gun helpers
 // it uses.
 
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_servervehicle_armouredcar.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_vehicleweapons.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_vehicleweapons.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_vehicle.h"
@@ -35,6 +38,9 @@ static const u32 TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT = 0x51A7B404u;
 static const u32 TALMOR_LEVELDATA_VISION_TRUCK_TREE = 0x51A7B405u;
 static const u32 TALMOR_LEVELDATA_VISION_TANK_TREE = 0x51A7B406u;
 static const u32 TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK = 0x51A7B407u;
+static const u32 TALMOR_LEVELDATA_VISION_CAR_GUID = 13420;
+static const u32 TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT = 0x51A7B409u;
+static const u32 TALMOR_LEVELDATA_VISION_CAR_TREE = 0x51A7B40Au;
 static const u32 TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK = 0x51A7B408u;
 // The level carries no level logic: its one block after the first.
 static const u16 TALMOR_LEVELDATA_VISION_EVENT_BLOCK = 1;
@@ -47,6 +53,9 @@ static const f32 TALMOR_LEVELDATA_VISION_TRUCK_MAX_SPEED = 4.0f;
 // animation turns, so its gun points along the hull: it fires once what it sees stands there.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TANK_POSITION(20.0f, 0.0f, 20.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TANK_FACES(2.0f, 0.0f, 0.0f);
+// The armoured car, likewise, faces the other player's start, 27 m away.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_CAR_POSITION(-20.0f, 0.0f, 20.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_CAR_FACES(-2.0f, 0.0f, 0.0f);
 // Each sensor sees 45 m; the third, which looks both ways, also from behind.
 static const f32 TALMOR_LEVELDATA_VISION_SENSOR_RANGE = 45.0f;
 
@@ -122,7 +131,18 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
     Float(Talmor_Sense_Vision_Vehicle::uBP_NOTICE_TIME, 0.5f);
     Float(Talmor_Sense_Vision_Vehicle::uBP_MEMORY_TIME, 10.0f);
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE << (s32)(bTank ? 2 : 1);
+    if (bTank)
+    {
+        Head(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT, 7);
+        Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
+        Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
+        Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
+        Hash(Talmor_Sense_Vision_Vehicle::uBP_SENSOR_BLUEPRINT, TALMOR_LEVELDATA_VISION_SENSORS_BLUEPRINT);
+        Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_VISION_CAR_TREE);
+        Hash(Talmor_ServerVehicle_ArmouredCar::uVEHICLE_GUN, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
+        Hash(Talmor_ServerVehicle_ArmouredCar::uWEAPON, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
+    }
     Head(bTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT, bTank ? 8 : 6);
     Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
     Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
@@ -191,6 +211,31 @@ public:
     }
 };
 
+// The armoured car, active and german, facing the other player's start; its turret's target-acquired
+// event sends the level's block.
+class Talmor_LevelData_VisionCar : public Talmor_ServerVehicle_ArmouredCar
+{
+public:
+    explicit Talmor_LevelData_VisionCar(u32 uGuid)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_ARMOUREDCAR, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_ARMOUREDCAR, uGuid, false),
+          Talmor_ServerVehicle_ArmouredCar(TALMOR_ENTITYCLASS_ARMOUREDCAR, uGuid, false)
+    {
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE);
+        SetBlueprintHash(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT);
+        SetMaxHealth(1000.0f);
+        SetHealth(1000.0f);
+        SetAllegiance(Kelto_GetHashID("german"));
+        SetPosition(TALMOR_LEVELDATA_VISION_CAR_POSITION);
+        Kelto_Matrix_3x3 xFacing;
+        Kelto_Matrix_3x3::FromDirection(xFacing, TALMOR_LEVELDATA_VISION_CAR_FACES - TALMOR_LEVELDATA_VISION_CAR_POSITION);
+        SetOrientation(xFacing);
+        Talmor_LevelData_BindEvents(*this, {{Talmor_Behaviour_BTA_VehicleTurret::usTARGET_ACQUIRED_EVENT,
+                                             TALMOR_LEVELDATA_VISION_EVENT_BLOCK}});
+        CreateAndInitialiseBrain();
+    }
+};
+
 inline void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStream, bool bTank)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
@@ -201,7 +246,15 @@ inline void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStrea
         auto* pxTurret = static_cast<Talmor_BehaviourParams_BTA_TankTurret*>(
             Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_TANK_TURRET, {}));
         pxTurret->m_bFireOnCommandOnly = false;
-        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_VISION_TANK_TREE, pxTurret, [] {});
+        Talmor_LevelData_WriteManagerTree(
+            rxStream, TALMOR_LEVELDATA_VISION_TANK_TREE,
+            Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_PARALLEL,
+                                      {pxTurret, Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_TANK_MACHINE_GUN, {})}),
+            [] {});
+        auto* pxCarTurret = static_cast<Talmor_BehaviourParams_BTA_CarTurret*>(
+            Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_CAR_TURRET, {}));
+        pxCarTurret->m_bFireOnCommandOnly = false;
+        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_VISION_CAR_TREE, pxCarTurret, [] {});
     }
     else
         Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_VISION_TRUCK_TREE,
@@ -210,7 +263,10 @@ inline void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStrea
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
     if (bTank)
+    {
         Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionTank(TALMOR_LEVELDATA_VISION_TANK_GUID));
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionCar(TALMOR_LEVELDATA_VISION_CAR_GUID));
+    }
     else
     {
         const u32 uLast = TALMOR_LEVELDATA_VISION_NUM_NODES - 1;
