@@ -66,21 +66,12 @@ wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "id 153 class $TANK_CLASS size " || fail "the client got no create message of the tank"
 wait_all 120 "received id 118 class 0 size 8 from " "$WORK/a/out" "$WORK/b/out" ||
-    fail "a client was sent no shake of the tank's aim"
+    fail "a client was sent no shake of a turret's aim"
 for c in a b; do
     wait_for 60 "$WORK/$c/out" "entity id 32855 class 0 " || wait_for 1 "$WORK/$c/out" "entity id 32854 class 0 " ||
         fail "client $c was told of no hit"
 done
-wait_server_seconds 3 "$WORK/a/out" || fail "the client did not see the server play on"
-end_clients
-
-for c in a b; do
-    got="$(grep -caE "received id 118 class 0 size 8 from [0-9]+ to [0-9]+ data $AIMED_DATA( sent [0-9.]+)?\$" "$WORK/$c/out")"
-    [ "$got" -ge 1 ] || fail "client $c was sent no shake of the tank's aim: $(grep -a "received id 118 " "$WORK/$c/out")"
-done
-
-python3 - "$WORK/a/out" "$WORK/b/out" "$TANK" "$BEGIN_USING" "$MAIN_GUN_GROUP" "$MACHINE_GUN_GROUP" "$ACTOR_CLASS" \
-    "$CAR" << 'EOF' ||
+cat > "$WORK/shots.py" << 'EOF'
 import struct, sys
 paths, tank, begin_using, actor_class, car = sys.argv[1:3], sys.argv[3], sys.argv[4], sys.argv[7], sys.argv[8]
 # The guns looked for: the tank's main gun and machine gun, the armoured car's vehicle gun (of the
@@ -131,7 +122,24 @@ print("shots: %s" % {name: len(times) for name, times in shots.items()})
 if out:
     sys.exit("; ".join(out))
 EOF
-    fail "the vehicles did not shoot at the players they saw"
+# Each gun's shots and the hits' health records come as the match goes on (it ends once both
+# players are down): read until they are all there, at most 60 s.
+end=$((SECONDS + 60))
+while :; do
+    python3 "$WORK/shots.py" "$WORK/a/out" "$WORK/b/out" "$TANK" "$BEGIN_USING" "$MAIN_GUN_GROUP" "$MACHINE_GUN_GROUP" \
+        "$ACTOR_CLASS" "$CAR" > "$WORK/shots" 2>&1
+    rc=$?
+    [ "$rc" -ne 0 ] && [ "$SECONDS" -lt "$end" ] || break
+    sleep 0.5
+done
+cat "$WORK/shots"
+[ "$rc" -eq 0 ] || fail "the vehicles did not shoot at the players they saw"
+end_clients
+
+for c in a b; do
+    got="$(grep -caE "received id 118 class 0 size 8 from [0-9]+ to [0-9]+ data $AIMED_DATA( sent [0-9.]+)?\$" "$WORK/$c/out")"
+    [ "$got" -ge 1 ] || fail "client $c was sent no shake of a turret's aim: $(grep -a "received id 118 " "$WORK/$c/out")"
+done
 
 type_lines "Quit"
 exec 7>&-

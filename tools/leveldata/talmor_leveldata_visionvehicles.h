@@ -143,7 +143,7 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
         Hash(Talmor_ServerVehicle_ArmouredCar::uVEHICLE_GUN, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
         Hash(Talmor_ServerVehicle_ArmouredCar::uWEAPON, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
     }
-    Head(bTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT, bTank ? 8 : 6);
+    Head(bTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT, bTank ? 10 : 6);
     Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
     Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
     Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
@@ -154,6 +154,9 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
         Hash(Talmor_ServerVehicle_Tank::uMAIN_GUN, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
         Hash(Talmor_ServerVehicle_Tank::uMACHINE_GUN, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
         Hash(Talmor_ServerVehicle_Tank::uALLEGIANCE_KEY, Kelto_GetHashID("german"));
+        // Short pauses between the machine gun's bursts: it fires before the players are down.
+        Float(Talmor_Brain_Vehicle::uBP_BURST_MIN_PAUSE, 0.1f);
+        Float(Talmor_Brain_Vehicle::uBP_BURST_MAX_PAUSE, 0.2f);
     }
     else
         Float(Talmor_Behaviour_Truck_Movement::uBP_MAX_SPEED, TALMOR_LEVELDATA_VISION_TRUCK_MAX_SPEED);
