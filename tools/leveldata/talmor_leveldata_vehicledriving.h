@@ -23,16 +23,11 @@
 #include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving_ids.h"
 
-// The trucks' and the tank's blueprints: the vehicles' box, 1000 health, each naming its tree; the
-// tank's guns are a gun of its own, and it is german. The gun is the players' rifle with one bullet
-// a shot and no spread: a gun blueprint that gives no pellet count fires none.
-inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream)
+// A vehicle gun of the weapon type: the players' rifle with one bullet a shot and no spread (a gun
+// blueprint that gives no pellet count fires none).
+inline void Talmor_LevelData_WriteDrivingGunBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint)
 {
-    const f32 fHealth = 1000.0f;
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
-    rxStream << TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT
-             << (u32)0 << (s32)7;
+    rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)7;
     rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
     rxStream << 0xA2AC3708u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT; // rounds
     rxStream << 0x38928185u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // burst, fewest
@@ -42,6 +37,17 @@ inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream
     const f32 fNoSpread = 0.0f;
     rxStream << 0x13FDFBD7u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fNoSpread; // spread, most
     rxStream << 0x05A4D784u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fNoSpread; // and at rest
+}
+
+// The trucks' and the tank's blueprints: the vehicles' box, 1000 health, each naming its tree; the
+// tank's guns are a gun of its own, and it is german. The gun is the players' rifle with one bullet
+// a shot and no spread: a gun blueprint that gives no pellet count fires none.
+inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    const f32 fHealth = 1000.0f;
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
+    Talmor_LevelData_WriteDrivingGunBlueprint(rxStream, TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT);
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_DRIVING_BLUEPRINT_TYPE << (s32)2;
     rxStream << TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT << (u32)0

@@ -275,6 +275,9 @@ struct Talmor_LevelData_Level
     // A menu page with its commands and a text page, whose file the build writes beside the
     // levels (tools/leveldata/talmor_leveldata_menupages.h).
     bool bMenuPages = false;
+    // A truck (TestLevel90) or a tank (TestLevel91) whose targets come from its vision.
+    bool bVisionTruck = false;
+    bool bVisionTank = false;
     // The game's cutscenes of versions 21 and 22 and its stop-replacing events, one of them
     // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h), and a cutscene that puts a
     // light out and relights it through an attachment (talmor_leveldata_cutsceneattachments.h).
@@ -2683,6 +2686,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_collisioneffects.h"
 #include "tools/leveldata/talmor_leveldata_containerbrain.h"
 #include "tools/leveldata/talmor_leveldata_containerroute.h"
+#include "tools/leveldata/talmor_leveldata_visionvehicles.h"
 #include "tools/leveldata/talmor_leveldata_leveleffectstats.h"
 #include "tools/leveldata/talmor_leveldata_hudrounds.h"
 #include "tools/leveldata/talmor_leveldata_quarry.h"
@@ -2738,7 +2742,8 @@ inline bool Talmor_LevelData_CarriesSoldierSkin(const Talmor_LevelData_Level& rx
     return rxLevel.bDefault || rxLevel.bLargeSquad || rxLevel.bFiringSoldiers || rxLevel.bSoldierMovement ||
            rxLevel.bPlayersOnSkin || rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bGameScene ||
            rxLevel.bTemplatePlayback || rxLevel.bTurningSoldier || rxLevel.bBlockedRoutes || rxLevel.bCoverMoves ||
-           rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bContainerRoute;
+           rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bContainerRoute || rxLevel.bVisionTruck ||
+           rxLevel.bVisionTank;
 }
 
 // Whether the level's own start-point blueprints name a players' kind of its own.
@@ -2852,6 +2857,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bCollisionEffects ? Talmor_LevelData_CollisionEffectMessageBlocks()
         : rxLevel.bFallingCrate ? Talmor_LevelData_FallingCrateMessageBlocks()
         : rxLevel.bContainerBrain ? Talmor_LevelData_ContainerBrainMessageBlocks()
+        : rxLevel.bVisionTruck ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK)
+        : rxLevel.bVisionTank ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK)
         : rxLevel.bDefault || rxLevel.bLargeSquad ? Talmor_LevelData_QuarryMessageBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
@@ -2986,6 +2993,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteContainerRouteLevel(xFile);
     if (rxLevel.bMenuPages)
         Talmor_LevelData_WriteMenuLevel(xFile);
+    if (rxLevel.bVisionTruck || rxLevel.bVisionTank)
+        Talmor_LevelData_WriteVisionVehicleLevel(xFile, rxLevel.bVisionTank);
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
@@ -3266,6 +3275,8 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel83", "Test Level Eighty-Three").bAnimPreview = true;
     AddTestLevel("TestLevel85", "Test Level Eighty-Five").bContainerBrain = true;
     AddTestLevel("TestLevel87", "Test Level Eighty-Seven").bContainerRoute = true;
+    AddTestLevel("TestLevel90", "Test Level Ninety").bVisionTruck = true;
+    AddTestLevel("TestLevel91", "Test Level Ninety-One").bVisionTank = true;
     AddTestLevel("TestLevel92", "Test Level Ninety-Two").bMenuPages = true;
     AddTestLevel("TestLevel95", "Test Level Ninety-Five").bHUDRounds = true;
     // Only the default level is a campaign level: the co-op campaign list holds 15.

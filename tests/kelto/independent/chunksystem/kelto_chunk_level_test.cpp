@@ -745,6 +745,31 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxTank->GetAIBrain(), nullptr);
             EXPECT_EQ(pxTank->GetAIBrain()->GetPrimaryShootAtTarget(), TALMOR_LEVELDATA_DRIVING_SHOOTAT_GUID);
         }
+        else if (rxLevel.bVisionTruck || rxLevel.bVisionTank)
+        {
+            // The soldiers' anim state data has no reader in this program; nothing else is reported.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            // The vehicle's blueprint names its sensors; its event sends the level's block.
+            const Kelto_Blueprint* pxVehicle = Kelto_Blueprint_System::GetBlueprint(
+                TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE,
+                rxLevel.bVisionTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT);
+            ASSERT_NE(pxVehicle, nullptr);
+            const Kelto_Blueprint* pxSensors = Kelto_Blueprint_System::GetBlueprint(
+                Talmor_Sense_Vision_Vehicle::uSENSOR_BLUEPRINT_TYPE,
+                pxVehicle->GetBlueprintValueHash(Talmor_Sense_Vision_Vehicle::uBP_SENSOR_BLUEPRINT, 0));
+            ASSERT_NE(pxSensors, nullptr);
+            const Talmor_ServerEntity_Vehicle* pxEntity = Talmor_ServerEntity_Vehicle::FindByGUID(
+                rxLevel.bVisionTank ? TALMOR_LEVELDATA_VISION_TANK_GUID : TALMOR_LEVELDATA_VISION_TRUCK_GUID);
+            ASSERT_NE(pxEntity, nullptr);
+            ASSERT_EQ(pxEntity->GetNumEvents(), 1);
+            EXPECT_EQ(pxEntity->GetEvents()[0].m_usEventID,
+                      rxLevel.bVisionTank ? Talmor_Behaviour_BTA_VehicleTurret::usTARGET_ACQUIRED_EVENT
+                                          : Talmor_Knowledge_System_Vehicle::usNEAREST_TARGET_EVENT);
+            if (const Talmor_ServerVehicle_Truck* pxTruck = dynamic_cast<const Talmor_ServerVehicle_Truck*>(pxEntity))
+            {
+                EXPECT_TRUE(pxTruck->IsDismountOnTarget());
+            }
+        }
         else if (rxLevel.bContainerRoute)
         {
             // The soldier's anim state data has no reader in this program; nothing else is reported.
@@ -1322,6 +1347,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u) +
                                             (rxLevel.bFallingCrate ? (u32)Talmor_LevelData_FallingCrateMessageBlocks().size() : 0u) +
                                             (rxLevel.bContainerBrain ? (u32)Talmor_LevelData_ContainerBrainMessageBlocks().size() : 0u) +
+                                            (rxLevel.bVisionTruck || rxLevel.bVisionTank ? 1u : 0u) +
                                             (rxLevel.bContainerRoute ? (u32)(Talmor_LevelData_ContainerRouteMessageBlocks().size() +
                                                                              Talmor_LevelData_ContainerRoutePairedBlocks().size())
                                                                      : 0u) +

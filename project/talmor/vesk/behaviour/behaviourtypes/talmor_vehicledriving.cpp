@@ -16,6 +16,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_servervehicle_truck.h"
 #include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
 #include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 
@@ -69,11 +70,15 @@ bool Talmor_VehicleDriving_World::IsImmobilised(Talmor_ServerEntity_Vehicle& rxV
     return pxTank && pxTank->IsDriverKilled();
 }
 
-// Nothing turns a tank's threat reaction off nor a truck's stop for threats on yet: the tank reacts
-// and the truck drives on, as they start.
+// Nothing turns a tank's threat reaction off yet: the tank reacts, as it starts.
 bool Talmor_VehicleDriving_World::IsThreatReactive(Talmor_ServerEntity_Vehicle&) { return true; }
 
-bool Talmor_VehicleDriving_World::StopsForThreats(Talmor_ServerEntity_Vehicle&) { return false; }
+// A truck the level has told to unload once its AI has a target stops for that target too.
+bool Talmor_VehicleDriving_World::StopsForThreats(Talmor_ServerEntity_Vehicle& rxVehicle)
+{
+    const Talmor_ServerVehicle_Truck* pxTruck = dynamic_cast<const Talmor_ServerVehicle_Truck*>(&rxVehicle);
+    return pxTruck && pxTruck->IsDismountOnTarget();
+}
 
 bool Talmor_VehicleDriving_World::GetGroundNormal(Talmor_ServerEntity_Vehicle& rxVehicle, Kelto_Vector_3& rxNormal)
 {

@@ -161,6 +161,32 @@ TEST_F(TruckMovementTest, OnlyATruckToldToStopsForItsNearestThreat)
     }
 }
 
+// The server's own answer: the level's unload-on-target flag of a truck is its stop for threats.
+TEST_F(TruckMovementTest, TheServerStopsATruckForThreatsWhenTheLevelHasItUnloadOnTarget)
+{
+    struct Case
+    {
+        const char* szWhat;
+        Kelto_Entity_Server* (*pfnCreate)(u32);
+        bool bDismountOnTarget;
+        bool bStops;
+    };
+    const Case axCases[] = {{"a truck without the flag", &Talmor_ServerVehicle_Truck::Create, false, false},
+                            {"a truck with the flag", &Talmor_ServerVehicle_Truck::Create, true, true},
+                            {"an armoured car", &Talmor_ServerVehicle_ArmouredCar::Create, true, false}};
+    for (const Case& c : axCases)
+    {
+        Build(c.pfnCreate);
+        if (Talmor_ServerVehicle_Truck* pxTruck = dynamic_cast<Talmor_ServerVehicle_Truck*>(m_pxVehicle))
+            pxTruck->SetDismountOnTarget(c.bDismountOnTarget);
+        Talmor_VehicleDriving_World xServer;
+        EXPECT_EQ(xServer.StopsForThreats(*m_pxVehicle), c.bStops) << c.szWhat;
+        m_pxTruck.reset();
+        ResetWorld();
+        m_xWorld = talmor_driving_test::DrivingWorldDouble();
+    }
+}
+
 TEST_F(TruckMovementTest, CantStopDefersAStopUntilCanStopAndTheStopSendsItsAnimationOnce)
 {
     Build();

@@ -1,0 +1,295 @@
+#ifndef TALMOR_LEVELDATA_VISIONVEHICLES_H
+#define TALMOR_LEVELDATA_VISIONVEHICLES_H
+
+// The vision-vehicle levels. Their vehicles have no shoot-at entity: what they aim at and stop
+// for comes from what they see. Both stand on a skin of their own whose three markers carry the
+// sensors of a vehicle-sensor blueprint (0xC28), which the vehicle's blueprint names; the players'
+// actors stand on the animated soldiers' skin, so that a vehicle's vision finds their pose.
+// - "TestLevel90": a truck told to unload once its AI has a target (which also stops it for its
+//   nearest threat), driving a chain of four game-scene nodes past the players; its event of a
+//   first nearest target starts a camera shake (mark TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK) on
+//   every client machine.
+// - "TestLevel91": a tank whose tree runs a Tank Turret node that fires on its own and a Tank
+//   Machine Gun node side by side, its hull facing a player's start; its turret's target-acquired event starts a shake (mark
+//   TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK) on every client machine; and an armoured car whose
+//   tree is one Car Turret node that fires on its own, facing the other player's start, whose
+//   target-acquired event starts the same shake. Their guns are a gun of the level's own (one
+//   bullet a shot, no spread).
+// Included by the level writer after the vehicle-driving level, whose node, spline and gun helpers
+// it uses.
+
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_servervehicle_armouredcar.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_vehicleweapons.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_vehicleweapons.h"
+#include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_vehicle.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_vehicle.h"
+#include "tools/leveldata/talmor_leveldata_vehicledriving.h"
+
+static const u32 TALMOR_LEVELDATA_VISION_TRUCK_GUID = 13400;
+static const u32 TALMOR_LEVELDATA_VISION_NUM_NODES = 4;
+static const u32 TALMOR_LEVELDATA_VISION_NODE_GUIDS[TALMOR_LEVELDATA_VISION_NUM_NODES] = {13401, 13402, 13403, 13404};
+static const u32 TALMOR_LEVELDATA_VISION_SPLINE_GUIDS[TALMOR_LEVELDATA_VISION_NUM_NODES - 1] = {13405, 13406, 13407};
+static const u32 TALMOR_LEVELDATA_VISION_TANK_GUID = 13410;
+static const u32 TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE = 0x51A7B400u;
+static const u32 TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT = 0x51A7B401u;
+static const u32 TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT = 0x51A7B402u;
+static const u32 TALMOR_LEVELDATA_VISION_SENSORS_BLUEPRINT = 0x51A7B403u;
+static const u32 TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT = 0x51A7B404u;
+static const u32 TALMOR_LEVELDATA_VISION_TRUCK_TREE = 0x51A7B405u;
+static const u32 TALMOR_LEVELDATA_VISION_TANK_TREE = 0x51A7B406u;
+static const u32 TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK = 0x51A7B407u;
+static const u32 TALMOR_LEVELDATA_VISION_CAR_GUID = 13420;
+static const u32 TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT = 0x51A7B409u;
+static const u32 TALMOR_LEVELDATA_VISION_CAR_TREE = 0x51A7B40Au;
+static const u32 TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK = 0x51A7B408u;
+// The level carries no level logic: its one block after the first.
+static const u16 TALMOR_LEVELDATA_VISION_EVENT_BLOCK = 1;
+// The truck's chain runs along x at z 30, 40 m a link, past the players (at x -2 and 2, z 0).
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_NODE_POSITIONS[TALMOR_LEVELDATA_VISION_NUM_NODES] = {
+    Kelto_Vector_3(-70.0f, 0.0f, 30.0f), Kelto_Vector_3(-30.0f, 0.0f, 30.0f), Kelto_Vector_3(10.0f, 0.0f, 30.0f),
+    Kelto_Vector_3(50.0f, 0.0f, 30.0f)};
+static const f32 TALMOR_LEVELDATA_VISION_TRUCK_MAX_SPEED = 4.0f;
+// The tank's hull faces the nearer player's start, 27 m away. Its skin has no turret bone that an
+// animation turns, so its gun points along the hull: it fires once what it sees stands there.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TANK_POSITION(20.0f, 0.0f, 20.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TANK_FACES(2.0f, 0.0f, 0.0f);
+// The armoured car, likewise, faces the other player's start, 27 m away.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_CAR_POSITION(-20.0f, 0.0f, 20.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_CAR_FACES(-2.0f, 0.0f, 0.0f);
+// Each sensor sees 45 m; the third, which looks both ways, also from behind.
+static const f32 TALMOR_LEVELDATA_VISION_SENSOR_RANGE = 45.0f;
+
+static const char* const TALMOR_LEVELDATA_VISION_SKIN = "VisionVehicle";
+static const char* const TALMOR_LEVELDATA_VISION_SENSOR_MARKERS[Talmor_Sense_Vision_Vehicle::uNUM_SENSORS] = {
+    "VisionVehicle_Sensor0", "VisionVehicle_Sensor1", "VisionVehicle_Sensor2"};
+
+inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicleBlocks(u32 uMark)
+{
+    return {{(u16)KELTO_MSG_START_SHAKE_EVENT, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 8, {uMark, (u32)KELTO_GUID_UNREGISTERED}}};
+}
+
+// The vehicles' skin: its sensor markers 2 m above the model's origin, facing its front.
+inline void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_SKIN);
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'M', 'P', 'T'), 0, 0);
+    rxStream << (s32)Talmor_Sense_Vision_Vehicle::uNUM_SENSORS;
+    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_VISION_SKIN);
+    for (const char* szMarker : TALMOR_LEVELDATA_VISION_SENSOR_MARKERS)
+    {
+        rxStream << 0.0f << -2.0f << 0.0f;
+        for (int i = 0; i < 9; ++i)
+            rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
+        rxStream << -1;
+        Talmor_LevelData_WriteString(rxStream, szMarker);
+    }
+    rxStream.EndChunk();
+}
+
+// "BLUE": the tank's gun (of the weapon type), the sensors (the "AI" type, 0xC28: each sensor's
+// marker, range and cone, a short notice time) and the truck's or the tank's blueprint, which names the skin, the
+// sensors and its tree.
+inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rxStream, bool bTank)
+{
+    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
+    };
+    auto Float = [&rxStream](u32 uKey, f32 fValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fValue;
+    };
+    auto Head = [&rxStream](u32 uBlueprint, s32 iValues) {
+        rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << iValues;
+    };
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)(bTank ? 3 : 2);
+    if (bTank)
+    {
+        rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
+        Talmor_LevelData_WriteDrivingGunBlueprint(rxStream, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
+        rxStream << (u32)0;
+    }
+    // Per sensor: marker, range, horizontal, above and below angles (the third's horizontal is fixed).
+    const u32 auKeys[Talmor_Sense_Vision_Vehicle::uNUM_SENSORS][5] = {
+        {0x49877048, 0x7D039A7E, 0x1EC87C3E, 0x0AD211C0, 0x3217AB39},
+        {0xECA47996, 0x2D016670, 0xA2BC250C, 0x6ABB0E32, 0x2C991C2B},
+        {0xCBC68DCC, 0x6BCF5E7A, 0, 0x50492CBC, 0xDF515535},
+    };
+    // The sensors' type is the "AI" type: a chunk of it replaces the type, so it carries the
+    // program-wide friendly-fire test as well.
+    rxStream << Talmor_Sense_Vision_Vehicle::uSENSOR_BLUEPRINT_TYPE << (s32)2;
+    Talmor_LevelData_WriteFriendlyFireTest(rxStream);
+    Head(TALMOR_LEVELDATA_VISION_SENSORS_BLUEPRINT, 3 * 5 - 1 + 2);
+    for (u32 u = 0; u < Talmor_Sense_Vision_Vehicle::uNUM_SENSORS; ++u)
+    {
+        Hash(auKeys[u][0], Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SENSOR_MARKERS[u]));
+        Float(auKeys[u][1], TALMOR_LEVELDATA_VISION_SENSOR_RANGE);
+        if (auKeys[u][2])
+            Float(auKeys[u][2], 60.0f);
+        Float(auKeys[u][3], 40.0f);
+        Float(auKeys[u][4], 40.0f);
+    }
+    Float(Talmor_Sense_Vision_Vehicle::uBP_NOTICE_TIME, 0.5f);
+    Float(Talmor_Sense_Vision_Vehicle::uBP_MEMORY_TIME, 10.0f);
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE << (s32)(bTank ? 2 : 1);
+    if (bTank)
+    {
+        Head(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT, 7);
+        Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
+        Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
+        Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
+        Hash(Talmor_Sense_Vision_Vehicle::uBP_SENSOR_BLUEPRINT, TALMOR_LEVELDATA_VISION_SENSORS_BLUEPRINT);
+        Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_VISION_CAR_TREE);
+        Hash(Talmor_ServerVehicle_ArmouredCar::uVEHICLE_GUN, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
+        Hash(Talmor_ServerVehicle_ArmouredCar::uWEAPON, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
+    }
+    Head(bTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT, bTank ? 10 : 6);
+    Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
+    Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
+    Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
+    Hash(Talmor_Sense_Vision_Vehicle::uBP_SENSOR_BLUEPRINT, TALMOR_LEVELDATA_VISION_SENSORS_BLUEPRINT);
+    Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, bTank ? TALMOR_LEVELDATA_VISION_TANK_TREE : TALMOR_LEVELDATA_VISION_TRUCK_TREE);
+    if (bTank)
+    {
+        Hash(Talmor_ServerVehicle_Tank::uMAIN_GUN, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
+        Hash(Talmor_ServerVehicle_Tank::uMACHINE_GUN, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
+        Hash(Talmor_ServerVehicle_Tank::uALLEGIANCE_KEY, Kelto_GetHashID("german"));
+        // Short pauses between the machine gun's bursts: it fires before the players are down.
+        Float(Talmor_Brain_Vehicle::uBP_BURST_MIN_PAUSE, 0.1f);
+        Float(Talmor_Brain_Vehicle::uBP_BURST_MAX_PAUSE, 0.2f);
+    }
+    else
+        Float(Talmor_Behaviour_Truck_Movement::uBP_MAX_SPEED, TALMOR_LEVELDATA_VISION_TRUCK_MAX_SPEED);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+// The truck, active and german, told to unload once its AI has a target, its brain told the node it
+// starts at; its event of a first nearest target sends the level's block.
+class Talmor_LevelData_VisionTruck : public Talmor_ServerVehicle_Truck
+{
+public:
+    explicit Talmor_LevelData_VisionTruck(u32 uGuid)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_TRUCK, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_TRUCK, uGuid, false),
+          Talmor_ServerVehicle_Truck(TALMOR_ENTITYCLASS_TRUCK, uGuid, false)
+    {
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE);
+        SetBlueprintHash(TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT);
+        SetMaxHealth(1000.0f);
+        SetHealth(1000.0f);
+        SetAllegiance(Kelto_GetHashID("german"));
+        SetDismountOnTarget(true);
+        SetPosition(TALMOR_LEVELDATA_VISION_NODE_POSITIONS[0]);
+        Talmor_LevelData_BindEvents(*this, {{Talmor_Knowledge_System_Vehicle::usNEAREST_TARGET_EVENT,
+                                             TALMOR_LEVELDATA_VISION_EVENT_BLOCK}});
+        CreateAndInitialiseBrain();
+        if (Talmor_Brain_Vehicle* pxBrain = GetAIBrain())
+            pxBrain->SetStartNodeGUID(TALMOR_LEVELDATA_VISION_NODE_GUIDS[0]);
+    }
+};
+
+// The tank, active, facing the nearer player's start; its turret's target-acquired event sends the
+// level's block.
+class Talmor_LevelData_VisionTank : public Talmor_ServerVehicle_Tank
+{
+public:
+    explicit Talmor_LevelData_VisionTank(u32 uGuid)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_TANK, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_TANK, uGuid, false),
+          Talmor_ServerVehicle_Tank(TALMOR_ENTITYCLASS_TANK, uGuid, false)
+    {
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE);
+        SetBlueprintHash(TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT);
+        SetMaxHealth(1000.0f);
+        SetHealth(1000.0f);
+        SetAllegiance(Kelto_GetHashID("german"));
+        SetPosition(TALMOR_LEVELDATA_VISION_TANK_POSITION);
+        Kelto_Matrix_3x3 xFacing;
+        Kelto_Matrix_3x3::FromDirection(xFacing, TALMOR_LEVELDATA_VISION_TANK_FACES - TALMOR_LEVELDATA_VISION_TANK_POSITION);
+        SetOrientation(xFacing);
+        Talmor_LevelData_BindEvents(*this, {{Talmor_Behaviour_BTA_VehicleTurret::usTARGET_ACQUIRED_EVENT,
+                                             TALMOR_LEVELDATA_VISION_EVENT_BLOCK}});
+        CreateAndInitialiseBrain();
+    }
+};
+
+// The armoured car, active and german, facing the other player's start; its turret's target-acquired
+// event sends the level's block.
+class Talmor_LevelData_VisionCar : public Talmor_ServerVehicle_ArmouredCar
+{
+public:
+    explicit Talmor_LevelData_VisionCar(u32 uGuid)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_ARMOUREDCAR, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_ARMOUREDCAR, uGuid, false),
+          Talmor_ServerVehicle_ArmouredCar(TALMOR_ENTITYCLASS_ARMOUREDCAR, uGuid, false)
+    {
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE);
+        SetBlueprintHash(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT);
+        SetMaxHealth(1000.0f);
+        SetHealth(1000.0f);
+        SetAllegiance(Kelto_GetHashID("german"));
+        SetPosition(TALMOR_LEVELDATA_VISION_CAR_POSITION);
+        Kelto_Matrix_3x3 xFacing;
+        Kelto_Matrix_3x3::FromDirection(xFacing, TALMOR_LEVELDATA_VISION_CAR_FACES - TALMOR_LEVELDATA_VISION_CAR_POSITION);
+        SetOrientation(xFacing);
+        Talmor_LevelData_BindEvents(*this, {{Talmor_Behaviour_BTA_VehicleTurret::usTARGET_ACQUIRED_EVENT,
+                                             TALMOR_LEVELDATA_VISION_EVENT_BLOCK}});
+        CreateAndInitialiseBrain();
+    }
+};
+
+inline void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStream, bool bTank)
+{
+    Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    Talmor_LevelData_WriteVisionVehicleSkin(rxStream);
+    Talmor_LevelData_WriteVisionVehicleBlueprints(rxStream, bTank);
+    if (bTank)
+    {
+        auto* pxTurret = static_cast<Talmor_BehaviourParams_BTA_TankTurret*>(
+            Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_TANK_TURRET, {}));
+        pxTurret->m_bFireOnCommandOnly = false;
+        Talmor_LevelData_WriteManagerTree(
+            rxStream, TALMOR_LEVELDATA_VISION_TANK_TREE,
+            Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_PARALLEL,
+                                      {pxTurret, Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_TANK_MACHINE_GUN, {})}),
+            [] {});
+        auto* pxCarTurret = static_cast<Talmor_BehaviourParams_BTA_CarTurret*>(
+            Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_CAR_TURRET, {}));
+        pxCarTurret->m_bFireOnCommandOnly = false;
+        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_VISION_CAR_TREE, pxCarTurret, [] {});
+    }
+    else
+        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_VISION_TRUCK_TREE,
+                                          Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_VEHICLE_MOVEMENT, {}), [] {});
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    if (bTank)
+    {
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionTank(TALMOR_LEVELDATA_VISION_TANK_GUID));
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionCar(TALMOR_LEVELDATA_VISION_CAR_GUID));
+    }
+    else
+    {
+        const u32 uLast = TALMOR_LEVELDATA_VISION_NUM_NODES - 1;
+        for (u32 u = 0; u <= uLast; ++u)
+            Talmor_LevelData_WriteEntity(
+                rxStream, u < uLast ? new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_VISION_NODE_GUIDS[u],
+                                                                       TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u],
+                                                                       {TALMOR_LEVELDATA_VISION_SPLINE_GUIDS[u]})
+                                    : new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_VISION_NODE_GUIDS[u],
+                                                                       TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u], {}));
+        for (u32 u = 0; u < uLast; ++u)
+            Talmor_LevelData_WriteEntity(
+                rxStream, new Talmor_LevelData_DrivingSpline(
+                              TALMOR_LEVELDATA_VISION_SPLINE_GUIDS[u], TALMOR_LEVELDATA_VISION_NODE_GUIDS[u],
+                              TALMOR_LEVELDATA_VISION_NODE_GUIDS[u + 1], TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u],
+                              TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u + 1]));
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionTruck(TALMOR_LEVELDATA_VISION_TRUCK_GUID));
+    }
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+#endif
