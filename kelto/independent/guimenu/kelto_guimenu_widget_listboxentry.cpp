@@ -1,5 +1,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listboxentry.h"
 
+#include "kelto/independent/guimenu/kelto_guimenu_element.h"
+
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_factory.h"
 #include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
@@ -132,8 +134,14 @@ bool Kelto_GUIMenu_Widget_ListBoxEntry::ReadFromChunkStream(Kelto_Chunk_Stream& 
         SetPosition(Kelto_Vector_2(0.0f, 0.0f));
     if (!Kelto_GUIMenu_Factory::ReadContainerParts(rxStream, this))
         return false;
-    // Waiting for the GUI elements: for a version below 2, Kelto_GUIMenu_Element_Base's
-    // clip-to-parent flag set on each element child (type 1000 to 1999), so that it is drawn
-    // clipped to the list box.
+    // Records before version 2 had no clip flag of their own: their elements are drawn clipped
+    // to the list box.
+    if (uVersion < 2)
+        for (u32 u = 0; u < GetContainerPartCount(); ++u)
+        {
+            Kelto_GUIMenu_Root* pxChild = GetContainerPart(u);
+            if (pxChild && Kelto_GUIMenu_IsElementType(pxChild->GetType()))
+                static_cast<Kelto_GUIMenu_Element_Base*>(pxChild)->SetClipToParent(true);
+        }
     return true;
 }

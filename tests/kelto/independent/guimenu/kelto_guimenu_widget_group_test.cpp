@@ -7,6 +7,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listboxentry.h"
 #include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
+#include "tests/kelto/independent/guimenu/kelto_guimenu_elementtestsupport.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_widgettestsupport.h"
 
 namespace
@@ -176,4 +177,38 @@ TEST_F(GUIMenuWidgetTest, AnEntryClipsToItsListBoxNotToItself)
     EXPECT_TRUE(pxEntry->GetClipRect(xClip));
     EXPECT_EQ(100.0f, xClip.x1);
     EXPECT_EQ(100.0f, xClip.y1);
+}
+
+// An entry record older than version 2 clips its element children to the list box; a newer one
+// leaves each element's own flag.
+TEST_F(GUIMenuWidgetTest, AnOldEntryRecordClipsItsElementsToTheListBox)
+{
+    for (u32 v = 1; v <= 2; ++v)
+    {
+        Page* pxPage = LoadPage("Page");
+        System::SetLoadingPage(pxPage);
+        // The read adds the entry to the page, which owns it from then on.
+        Entry* pxEntry = new Entry;
+        Kelto_TestBytes x;
+        x.Bytes(Kelto_TestGUIChildRootBlock("Entry").Get())
+            .Bytes(Kelto_TestGUIWidgetBlock(Kelto_TestGUIWidgetFields()).Get())
+            .U32(1)
+            .Bytes(Kelto_TestGUIObjectHeader(KELTO_GUIMENU_TYPEID_ELEMENT_CUSTOM, 0).Get())
+            .Bytes(Kelto_TestGUIElementHead().Get())
+            .Bytes(Kelto_TestGUICommandBlock("", "").Get())
+            .Bytes(Kelto_TestGUICommandBlock("", "").Get())
+            .U32(0);
+        u32 uLeft = 99;
+        EXPECT_TRUE(Kelto_TestGUIRead(
+            x, [&](Kelto_Chunk_Stream& rxStream) { return pxEntry->ReadFromChunkStream(rxStream, pxPage, v); }, &uLeft))
+            << v;
+        System::SetLoadingPage(nullptr);
+        EXPECT_EQ(0u, uLeft) << v;
+        ASSERT_EQ(1u, pxEntry->GetContainerPartCount()) << v;
+        const auto* pxCell = static_cast<const Kelto_GUIMenu_Element_Base*>(pxEntry->GetContainerPart(0));
+        ASSERT_EQ((u32)KELTO_GUIMENU_TYPEID_ELEMENT_CUSTOM, pxCell->GetType()) << v;
+        EXPECT_EQ(v < 2, pxCell->IsClippedToParent()) << v;
+        System::UnloadMenuPage(pxPage->GetID(), true);
+    }
+    EXPECT_EQ(std::string(), TakeReports());
 }
