@@ -1,5 +1,5 @@
 #!/bin/bash
-# A co-op match on the generated "TestLevel95" through a wave and its round statistics, on the
+# A co-op match on the generated "TestLevel92" through a wave and its round statistics, on the
 # real server binary: a client names the level's two actions, whose triggers send the server an
 # incoming wave's description and then the round's statistics, and the server passes each on to
 # every player once. The dedicated server has no local player, so it makes no HUD: the level
@@ -46,7 +46,7 @@ size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 
 start_server_on_pipe
 
-host_level 2 TestLevel95
+host_level 2 TestLevel92
 
 start_client a --hold 2 --action "$WAVE_ACTION" --action "$ROUND_STATS_ACTION" --sent-times
 start_client b --sent-times

@@ -3277,8 +3277,10 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel87", "Test Level Eighty-Seven").bContainerRoute = true;
     AddTestLevel("TestLevel90", "Test Level Ninety").bVisionTruck = true;
     AddTestLevel("TestLevel91", "Test Level Ninety-One").bVisionTank = true;
-    AddTestLevel("TestLevel92", "Test Level Ninety-Two").bMenuPages = true;
-    AddTestLevel("TestLevel95", "Test Level Ninety-Five").bHUDRounds = true;
+    // The menu level also holds the round's two action triggers: the level list holds 64 levels.
+    Talmor_LevelData_Level& rxMenus = AddTestLevel("TestLevel92", "Test Level Ninety-Two");
+    rxMenus.bMenuPages = true;
+    rxMenus.bHUDRounds = true;
     // Only the default level is a campaign level: the co-op campaign list holds 15.
     for (Talmor_LevelData_Level& rxLevel : ax)
         if (!rxLevel.bDefault)
