@@ -207,7 +207,8 @@ void Kelto_GUIMenu_Element_Animation::Render(u32, const Kelto_Rect& xRect)
     m_xModelOrientation.ToMatrix(xModelMatrix);
     m_pxInstance->SetPositionAndOrientation(m_xModelPosition, xModelMatrix);
     Kelto_GUIMenu_AnimationHooks::Get().pfDrawModel(*m_pxInstance, *this);
-    // Waiting for the renderer's model states: that model state set off and the switch restored.
+    // Waiting for the renderer's model states: Kelto_RenderState::SetModelState() of that state off, then the
+    // switch restored.
 
     Kelto_Camera::SetViewport(xOldViewport);
     Kelto_Camera::SetHorizontalFOV(fOldFieldOfView > 0.0f ? fOldFieldOfView : DEFAULT_FIELD_OF_VIEW, 1.0f);

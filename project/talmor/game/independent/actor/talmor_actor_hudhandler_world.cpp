@@ -269,7 +269,7 @@ Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentWeapon(u32 /*uGuid*/)
 
 Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentItem(u32 /*uGuid*/)
 {
-    // Waiting for the items' HUD readouts: the current item of the inventory group "Item".
+    // Waiting for the items' HUD readouts: Talmor_Inventory_System::GetCurrentItemOfGroup() of the group "Item".
     return Talmor_HUD_ItemFacts();
 }
 

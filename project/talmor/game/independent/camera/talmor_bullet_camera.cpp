@@ -727,8 +727,8 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
     delete m_pxPathSpline;
     m_pxPathSpline = nullptr;
     ReleasePhases();
-    // Waiting for the client physical objects' bullet-camera hold: ExitBulletCam() of each hit entity and of
-    // the firer.
+    // Waiting for the client physical objects' bullet-camera hold: Kelto_ClientEntity_PhysicalObject::ExitBulletCam()
+    // of each hit entity and of the firer.
     for (u32 u = 0; u < m_uNumPathNodes; ++u)
         m_axPaths[u].SetWoundRecord(nullptr);
     m_uNumPathNodes = 0;

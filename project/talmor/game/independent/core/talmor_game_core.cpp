@@ -829,7 +829,7 @@ void Talmor_Game_Core::Shutdown()
         Kelto_SinglePlayerStats::EndGame();
     Talmor_Multiplayer_GameMessageSystem::Shutdown();
     Talmor_MeshRenderEffect::ShutdownSystem();
-    // Waiting for the lobby frontend: the end of the lobby's 75 player slots.
+    // Waiting for the lobby frontend: Talmor_FrontEnd_Lobby::ShutdownPlayerSlots() ends the lobby's 75 player slots.
     Talmor_Server::FreeInitialisationList();
     if (s.bActive)
         SetupFrameSequences(false);
