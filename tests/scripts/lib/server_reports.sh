@@ -28,6 +28,41 @@ REPORT_CHECK_DEFAULT=report
 REPORT_CHECK_README="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/README.md"
 [ -n "${EXPECTED_REPORTS+x}" ] || EXPECTED_REPORTS=()
 [ -n "${EXPECTED_CLIENT_REPORTS+x}" ] || EXPECTED_CLIENT_REPORTS=()
+
+# Script tests run side by side, and this machine can number its processes from a small space
+# (kernel.pid_max 32768, used up in minutes by the tests' polling greps and sleeps), so the
+# number of a client or server this test started and that has since ended can already belong to
+# another test's server: a "kill" of it would end that test's match. A test's kill therefore
+# signals only processes this shell started (this shell is among their ancestors); another
+# number is left alone, as a process already gone is.
+kill() {
+    local options=() own=() pid
+    while [ $# -gt 0 ] && [ "${1:0:1}" = - ]; do
+        [ "$1" = -- ] && { shift; break; }
+        options+=("$1")
+        shift
+    done
+    for pid; do
+        if [[ "$pid" =~ ^[0-9]+$ ]]; then
+            started_by_this_shell "$pid" && own+=("$pid")
+        else
+            own+=("$pid") # a job ("%1") is this shell's own
+        fi
+    done
+    [ ${#own[@]} -gt 0 ] || return 1
+    builtin kill "${options[@]}" "${own[@]}"
+}
+started_by_this_shell() { # pid
+    local pid="$1" stat fields
+    while [ "$pid" -gt 1 ]; do
+        read -r stat 2> /dev/null < "/proc/$pid/stat" || return 1
+        # The fields after the command's name (which may hold spaces) in parentheses: state, parent.
+        read -r -a fields <<< "${stat##*) }"
+        pid="${fields[1]:-0}"
+        [ "$pid" = "$$" ] && return 0
+    done
+    return 1
+}
 [ -n "${REPORT_CHECK_CLIENT_DIRS+x}" ] || REPORT_CHECK_CLIENT_DIRS=()
 [ -n "${REPORT_CHECK_DIRS+x}" ] || REPORT_CHECK_DIRS=()
 REPORT_CHECK_PREVIOUS=""
