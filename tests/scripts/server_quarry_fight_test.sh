@@ -22,6 +22,11 @@
 # soldier whose cover point then no longer covers it from its threat leaves it for a free point
 # that does, one of the flank's points facing the line's end, as both clients' records of its
 # position show; the match then ends as in the still mode.
+# With QUARRY_FIGHT_MODE=alert (server_quarry_squad_alert_test.sh) the players stand and never
+# shoot as in the still mode, and the squad's dozing soldier (14003, 13 m from either start point,
+# whose eyes reach 4 m while it is passive) learns of them from its squad mates: its records show
+# it alert with a player's actor as its target within 30 s of START_MATCH, while no player's
+# actor had come within its 4 m; the match then ends as in the still mode.
 # With QUARRY_FIGHT_MODE=wound (server_quarry_under_fire_test.sh) the players fight as in the
 # fight mode but each shoots only at soldiers it has not seen hurt (--wound), so most soldiers
 # take one hit and live on: a wounded soldier leaves the cover point it holds for another that
@@ -74,7 +79,7 @@ FIGHT_MODE="${QUARRY_FIGHT_MODE:-fight}"
 CLIENT_A=()
 CLIENT_B=()
 case "$FIGHT_MODE" in
-    still) CLIENT_FIGHT=() ;;
+    still|alert) CLIENT_FIGHT=() ;;
     # Round the line's ends (the soldiers at z -8), beside it: slot 1 starts at x -6, slot 0 at 6.
     flank) CLIENT_FIGHT=(); CLIENT_A=(--flank -8,-4); CLIENT_B=(--flank 8,-4) ;;
     wound) CLIENT_FIGHT=(--wound) ;;
@@ -101,7 +106,10 @@ CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" "$FIGHT_MODE" << 'PYEOF'
 import re, struct, sys
 SOLDIERS = set(range(14000, 14008))
 FLANK = sys.argv[3] == "flank"
-STILL = sys.argv[3] == "still" or FLANK
+ALERT = sys.argv[3] == "alert"
+STILL = sys.argv[3] == "still" or FLANK or ALERT
+# The dozing soldier and how far it sees while passive.
+DOZING, DOZING_SIGHT = 14003, 4.0
 WOUND = sys.argv[3] == "wound"
 # The cover points: one 2 m in front of each soldier's post facing the players, and the flank's,
 # 1 m behind and 1 m to either side of each post, facing that end of the line.
@@ -218,6 +226,26 @@ if FLANK:
         print("%s: soldiers that left their cover for the flank's: %s" % (name, moved), file=sys.stderr)
         if not moved:
             out.append("%s: no soldier left its cover point for one covering it from the flank" % name)
+# Squad mates alerted: the dozing soldier is alert with a player's actor as its target within
+# 30 s, at both clients, and before that no player's actor was within its passive sight (any
+# record of either against any of the other, so a moment between records is not missed).
+if ALERT:
+    for name in "ab":
+        start = start_of(clients[name])
+        player_actors = {g for g in records[name] if g not in SOLDIERS}
+        rs = records[name].get(DOZING, [])
+        woke = [r for r in rs if r[2] != 0 and r[3] in player_actors]
+        if not woke or woke[0][0] - start > 30000:
+            out.append("%s: the dozing soldier was not alert with a player as its target within 30 s" % name)
+            continue
+        t = woke[0][0]
+        nearest = min([((s[5] - p[5]) ** 2 + (s[6] - p[6]) ** 2) ** 0.5 for s in rs if s[0] <= t
+                       for g in player_actors for p in records[name][g] if p[0] <= t] or [0.0])
+        print("%s: the dozing soldier alert %.1f s after START_MATCH with target %d; nearest player %.1f m" %
+              (name, (t - start) / 1000.0, woke[0][3], nearest), file=sys.stderr)
+        if nearest <= DOZING_SIGHT:
+            out.append("%s: a player's actor came within %.1f m of the dozing soldier before it was alert" %
+                       (name, nearest))
 # Soldiers under fire: a wounded soldier leaves a cover point it held for another that it holds,
 # alive, at both clients. A point is held where the soldier's records stand still (within 0.2 m)
 # at it for a second or more, so that a point it only walked past is not one. The hold it left

@@ -6,8 +6,9 @@
 // soldiers' skin with its muzzle marker and hit boxes, carrying the soldiers' rifle, with a low
 // cover point 2 m in front of each post, one 1 m behind it on either side facing that end of the
 // line (the flank's), and one 3 m behind it facing the players (the line to fall back to). They
-// see through one cone of 30 m; each one's tree is a Continuous (a priority selector that keeps
-// looking) over the fight and a Wander round its post.
+// see through one cone of 30 m, but for one dozing soldier that sees 4 m until it is no longer
+// passive and learns of the players from its squad mates' sightings; each one's tree is a
+// Continuous (a priority selector that keeps looking) over the fight and a Wander round its post.
 // The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
 // target; it chooses the nearest free cover point within 10 m (other than the one it stands at)
 // that covers it from the threat and walks to it (or fights where it stands when there is none);
@@ -25,6 +26,7 @@
 // players down end it as the co-op rules end a lost one.
 
 #include <cstring>
+#include <iterator>
 
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_canchoosenode.h"
@@ -65,6 +67,15 @@ static const u32 TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT = 0x51A7D003u;
 static const u32 TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT = 0x51A7D004u;
 static const u32 TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT = 0x51A7D005u;
 static const u32 TALMOR_LEVELDATA_QUARRY_TREE = 0x51A7D010u;
+// The squad's dozing soldier: one of the line (the fourth from the left, 13 m from either start
+// point) whose eyes reach 4 m while it is passive, so that it learns of the players from its
+// squad mates; once it is suspicious or more it sees as they do.
+static const u32 TALMOR_LEVELDATA_QUARRY_DOZING_SOLDIER = 3;
+static const u32 TALMOR_LEVELDATA_QUARRY_DOZING_BLUEPRINT = 0x51A7D006u;
+static const u32 TALMOR_LEVELDATA_QUARRY_DOZING_VISION_BLUEPRINT = 0x51A7D007u;
+static const f32 TALMOR_LEVELDATA_QUARRY_DOZING_VISION_RANGE = 4.0f;
+// The owner blueprint's keys naming its vision when suspicious, alert and aggressive.
+static const u32 TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS[] = {0xA847B0DDu, 0xCFFD63DCu, 0xE4B09184u};
 // The soldiers' rifle: bursts of three at ten rounds a second from a magazine of six, 10 damage a
 // round. The players' rifle (the loadout every level offers) deals 50, two hits to a soldier.
 static const f32 TALMOR_LEVELDATA_QUARRY_SOLDIER_RIFLE_DAMAGE = 2.0f;
@@ -180,21 +191,33 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)7;
 
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
-    Record(TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT, 6);
-    Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
-    Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_QUARRY_TREE);
-    Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT);
-    Hash(TALMOR_LEVELDATA_VISION_KEY_PASSIVE, TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT);
-    Real(Vesk_Project_Brain::uBP_BURST_MIN_PAUSE, 2.0f);
-    Real(Vesk_Project_Brain::uBP_BURST_MAX_PAUSE, 4.0f);
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
+    // The soldiers' kind, and the dozing soldier's: the same but for its passive vision (a vision
+    // given for no other level is kept at every level).
+    for (const bool bDozing : {false, true})
+    {
+        const u32 uAwakeKeys = bDozing ? (u32)std::size(TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS) : 0u;
+        Record(bDozing ? TALMOR_LEVELDATA_QUARRY_DOZING_BLUEPRINT : TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT,
+               6 + (s32)uAwakeKeys);
+        Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
+        Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_QUARRY_TREE);
+        Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT);
+        Hash(TALMOR_LEVELDATA_VISION_KEY_PASSIVE,
+             bDozing ? TALMOR_LEVELDATA_QUARRY_DOZING_VISION_BLUEPRINT : TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT);
+        for (u32 u = 0; u < uAwakeKeys; ++u)
+            Hash(TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS[u], TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT);
+        Real(Vesk_Project_Brain::uBP_BURST_MIN_PAUSE, 2.0f);
+        Real(Vesk_Project_Brain::uBP_BURST_MAX_PAUSE, 4.0f);
+    }
     Record(TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT, 1);
     Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
     rxStream << (u32)0;
 
-    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)3;
     Talmor_LevelData_WriteFriendlyFireTest(rxStream);
     Talmor_LevelData_WriteSoldierVision(rxStream, TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT);
+    Talmor_LevelData_WriteSoldierVision(rxStream, TALMOR_LEVELDATA_QUARRY_DOZING_VISION_BLUEPRINT,
+                                        TALMOR_LEVELDATA_QUARRY_DOZING_VISION_RANGE);
     rxStream << (u32)0;
 
     // The loadouts and weapons replace the types every level offers: the players' loadout and
@@ -367,14 +390,13 @@ public:
 class Talmor_LevelData_QuarrySoldier : public Talmor_LevelData_Actor
 {
 public:
-    Talmor_LevelData_QuarrySoldier(u32 uGuid, const Kelto_Vector_3& xPosition)
+    Talmor_LevelData_QuarrySoldier(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uBlueprint)
         : Kelto_Entity_Server(TALMOR_ENTITYCLASS_ACTOR, uGuid),
           Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_ACTOR, uGuid, true),
-          Talmor_LevelData_Actor(uGuid, xPosition, Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN,
-                                 TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT)
+          Talmor_LevelData_Actor(uGuid, xPosition, Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, uBlueprint)
     {
         Kelto_Chunk_Memory_Stream xPart(64, true);
-        xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT << GetBlueprintTypeHash()
+        xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << uBlueprint << GetBlueprintTypeHash()
               << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)1
               << (u16)Kelto_ServerEntity_PhysicalObject::EVENT_DIED << TALMOR_LEVELDATA_QUARRY_INCREMENT_BLOCK;
         Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
@@ -465,8 +487,10 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSold
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_QUARRY_SQUAD_GUID, true);
     for (u32 u = 0; u < uSoldiers; ++u)
     {
-        Talmor_LevelData_QuarrySoldier* pxSoldier =
-            new Talmor_LevelData_QuarrySoldier(TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID + u, Talmor_LevelData_QuarrySoldierPosition(u));
+        Talmor_LevelData_QuarrySoldier* pxSoldier = new Talmor_LevelData_QuarrySoldier(
+            TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID + u, Talmor_LevelData_QuarrySoldierPosition(u),
+            u == TALMOR_LEVELDATA_QUARRY_DOZING_SOLDIER ? TALMOR_LEVELDATA_QUARRY_DOZING_BLUEPRINT
+                                                        : TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT);
         pxSoldier->SetSquad(TALMOR_LEVELDATA_QUARRY_SQUAD_GUID);
         pxSoldier->CreateAndInitialiseBrain();
         Kelto_Chunk_Entity::WriteToChunkStream(pxSoldier, rxStream);

@@ -163,16 +163,16 @@ inline void Talmor_LevelData_WriteAITuningBlueprints(Kelto_Chunk_Stream& rxStrea
     rxStream.EndChunk();
 }
 
-// One blueprint (of the "AI" type) of a vision of one cone of 30 m and 90 degrees that sees a
-// target whole in any stance, whatever the light.
-inline void Talmor_LevelData_WriteSoldierVision(Kelto_Chunk_Stream& rxStream, u32 uHash)
+// One blueprint (of the "AI" type) of a vision of one cone of 30 m (or the given range) and 90
+// degrees that sees a target whole in any stance, whatever the light.
+inline void Talmor_LevelData_WriteSoldierVision(Kelto_Chunk_Stream& rxStream, u32 uHash, f32 fRange = 30.0f)
 {
     auto Float = [](f32 f) {
         u32 u;
         std::memcpy(&u, &f, 4);
         return u;
     };
-    const std::pair<const char*, f32> axCone[] = {{"Cone.00.Range", 30.0f},
+    const std::pair<const char*, f32> axCone[] = {{"Cone.00.Range", fRange},
                                                  {"Cone.00.Angle.Horizontal", 90.0f},
                                                  {"Cone.00.Angle.Vertical.Up", 45.0f},
                                                  {"Cone.00.Angle.Vertical.Down", 45.0f},
