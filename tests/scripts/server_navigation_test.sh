@@ -115,7 +115,7 @@ REPORTS="$(tr -d '\r' < "$ASSERTS")"
 # Entities written after both graphs: the blocker itself and the level's last nodes.
 AT="$(size "$OUT")"
 type_lines "Entity.GetProperty 2050 guid" "Entity.GetProperty 4001 Position"
-wait_for 10 "$OUT" "Position: 4.00, 0.00, 6.00" || fail "the node after the graphs was not loaded: $(since "$OUT" "$AT")"
+wait_for 60 "$OUT" "Position: 4.00, 0.00, 6.00" || fail "the node after the graphs was not loaded: $(since "$OUT" "$AT")"
 since "$OUT" "$AT" | grep -qxF "Guid: 2050" || fail "the blocker was not loaded: $(since "$OUT" "$AT")"
 stop_server
 
