@@ -102,15 +102,20 @@ play_level TestLevel2
 GRAPH="$(report_graph)"
 [ "$GRAPH" = "$(printf '%s\n' "Num waypoints: 3 (=96 bytes), num links: 4 (=32 bytes)" \
     "Waypoint tree: 128 bytes, waypoint weights: 3 bytes")" ] || fail "TestLevel2's first graph was not the one kept: $GRAPH"
+# The blocker takes its waypoints when the level's entities are initialised for the players, a
+# step after "Loading finished." that waits for the clients: on a loaded machine the report above
+# can come first. So the blocker's report is waited for (the wait only bounds a hang); the graphs'
+# reports were written while the level loaded, before it.
+STALE="Waypoint index out of range - this is probably because the entity file is out of sync with the nav file"
+wait_for 60 "$ASSERTS" "$STALE" ||
+    fail "the blocker naming waypoint 60000 was not reported: $(tr -d '\r' < "$ASSERTS" 2> /dev/null)"
 REPORTS="$(tr -d '\r' < "$ASSERTS")"
 [ "$(grep -caxF "Kelto_Chunk_Navigation::Process - already loaded navigation data" <<< "$REPORTS")" -eq 1 ] ||
     fail "the second graph was not reported exactly once: $REPORTS"
-grep -qaxF "Waypoint index out of range - this is probably because the entity file is out of sync with the nav file" \
-    <<< "$REPORTS" || fail "the blocker naming waypoint 60000 was not reported: $REPORTS"
 # Entities written after both graphs: the blocker itself and the level's last nodes.
 AT="$(size "$OUT")"
 type_lines "Entity.GetProperty 2050 guid" "Entity.GetProperty 4001 Position"
-wait_for 10 "$OUT" "Position: 4.00, 0.00, 6.00" || fail "the node after the graphs was not loaded: $(since "$OUT" "$AT")"
+wait_for 60 "$OUT" "Position: 4.00, 0.00, 6.00" || fail "the node after the graphs was not loaded: $(since "$OUT" "$AT")"
 since "$OUT" "$AT" | grep -qxF "Guid: 2050" || fail "the blocker was not loaded: $(since "$OUT" "$AT")"
 stop_server
 

@@ -60,7 +60,7 @@ ACTIONS=()
 for _ in $(seq "$ORDERS"); do ACTIONS+=(--gated-action "$FIRE_ACTION"); done
 start_client a --send-on-start --send "rawto:$TANK:8020:" --action-gate "$GATE" "${ACTIONS[@]}" \
     --watch "$TANK" --sent-times
-start_client b
+start_client b --sent-times
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "id 153 class $TANK_CLASS size " || fail "the client got no create message of the tank"
@@ -146,26 +146,30 @@ for name, path in zip("ab", paths):
         field = lambda key: words[words.index(key) + 1] if key in words else None
         if words[1] == "create" and field("id") == "153" and field("class") == actor_class:
             actors.add(field("from"))
+        # The server's stamp (--sent-times) orders a hit against the health records: they come in
+        # datagrams of their own, in either order.
+        made = float(field("sent") or "nan")
         if words[1] == "entity" and words[3] in ("32855", "32854"):
-            hits.append((int(words[0]), field("from")))
+            hits.append((int(words[0]), field("from"), made))
         if words[1] == "entity" and words[3] == "152" and field("class") == actor_class:
             data = bytes.fromhex(field("data"))
             if len(data) >= 36:
-                health.setdefault(field("from"), []).append((int(words[0]), struct.unpack_from("<f", data, 32)[0]))
+                health.setdefault(field("from"), []).append((made, struct.unpack_from("<f", data, 32)[0]))
     early = [h for h in hits if h[0] < order_at]
     if early:
         out.append("%s: hits before the first fire order: %s" % (name, early))
-    victims = {g for t, g in hits if t >= order_at}
+    victims = {g for t, g, m in hits if t >= order_at}
     if not victims or not victims <= actors:
         out.append("%s: the hits came from %s, not only from the players' actors %s" % (name, sorted(victims), sorted(actors)))
         continue
     for g in victims:
-        first = min(t for t, v in hits if v == g)
-        before = [h for t, h in health.get(g, []) if t <= first]
-        after = [h for t, h in health.get(g, []) if t > first]
+        # The records made in the first hit's frame count as after it.
+        first = min(m for t, v, m in hits if v == g)
+        before = [h for m, h in sorted(health.get(g, [])) if m < first]
+        after = [h for m, h in sorted(health.get(g, [])) if m >= first]
         if not before or not after or min(after) >= before[-1]:
             out.append("%s: actor %s was hit but its health did not fall (%s, then %s)" % (name, g, before[-1:], after[-1:]))
-    print("%s: hits on the players' actors %s" % (name, [g for t, g in hits]))
+    print("%s: hits on the players' actors %s" % (name, [g for t, g, m in hits]))
 if out:
     sys.exit("; ".join(out))
 EOF

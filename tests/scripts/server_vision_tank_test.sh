@@ -100,20 +100,24 @@ for name, path in zip("ab", paths):
         field = lambda key: words[words.index(key) + 1] if key in words else None
         if words[1] == "create" and field("id") == "153" and field("class") == actor_class:
             actors.add(field("from"))
+        # Ordered by the server's stamps (--sent-times): a hit's message and the record of the frame
+        # that applied it come in datagrams of their own, in either order.
+        made = float(field("sent") or "nan")
         if words[1] == "entity" and words[3] in ("32855", "32854"):
-            hits.append((int(words[0]), field("from")))
+            hits.append((made, field("from")))
         if words[1] == "entity" and words[3] == "152" and field("class") == actor_class:
             data = bytes.fromhex(field("data"))
             if len(data) >= 36:
-                health.setdefault(field("from"), []).append((int(words[0]), struct.unpack_from("<f", data, 32)[0]))
+                health.setdefault(field("from"), []).append((made, struct.unpack_from("<f", data, 32)[0]))
     victims = {g for t, g in hits}
     if not victims or not victims <= actors:
         out.append("%s: the hits came from %s, not only from the players' actors %s" % (name, sorted(victims), sorted(actors)))
         continue
     for g in victims:
         first = min(t for t, v in hits if v == g)
-        # Two guns may hit in one frame: the records stamped with the first hit count as after it.
-        before = [h for t, h in health.get(g, []) if t < first]
+        # The records the server made in the first hit's frame count as after it: two guns may hit
+        # in one frame, and the record may show what both did.
+        before = [h for t, h in sorted(health.get(g, [])) if t < first]
         after = [h for t, h in health.get(g, []) if t >= first]
         if not before or not after or min(after) >= before[-1]:
             out.append("%s: actor %s was hit but its health did not fall (%s, then %s)" % (name, g, before[-1:], after[-1:]))

@@ -44,9 +44,12 @@ expect_answer() { # file typed-line expected-answer-lines...
 # Puts the server into <work>/bin and the level, font and text data of the build folder <data> beside
 # it, the layout the server expects; then works in <work>. The server is a hard link where
 # it can be: tests run side by side, and a copy each of the sanitizer build's server would
-# fill a small /tmp.
+# fill a small /tmp. The per-user data folder (the hosted server's ban list) is <work>/appdata:
+# in the user's own folder it would be one file for every test, of every checkout, running
+# beside this one, and a ban one of them wrote would refuse another's players.
 install_server() { # server data work
     mkdir -p "$3/bin"
+    export XDG_DATA_HOME="$3/appdata"
     ln "$1" "$3/bin/talmor_server" 2> /dev/null || cp "$1" "$3/bin/talmor_server"
     cp -r "$2/DLCData" "$3/" 2> /dev/null
     cp -r "$2/envs" "$3/" 2> /dev/null
