@@ -171,6 +171,9 @@ void Kelto_GUIMenu_System::Reset()
     Kelto_GUIMenu_Animator_Sequence::DeleteAllSequences();
     ClearLookup();
     g_xGUIMenuState.bRenderToTargetRequested = false;
+    // Every page is gone, and the widgets the two items name with them.
+    g_xGUIMenuState.iActiveWidget = 0;
+    g_xGUIMenuState.iLastActiveWidget = 0;
 }
 
 void Kelto_GUIMenu_System::Shutdown()
@@ -562,7 +565,10 @@ void Kelto_GUIMenu_System::ResizeAllMenuPages()
     Kelto_GUIMenu_Lock xLock;
     SetPageSize((f32)GetScreenWidth(), (f32)GetScreenHeight());
     SetPageOffset(0.0f, 0.0f);
-    // Waiting for the menu page layout: Kelto_GUIMenu_Menu_Page::UpdateLayout() fits every open page to the screen.
+    for (u32 u = 0; u < GetNumberOfPages(); ++u)
+        if (Kelto_GUIMenu_Menu_Page* pxPage = GetContainerItem(u))
+            if (IsMenuPageOpen(pxPage))
+                pxPage->UpdateLayout();
 }
 
 void Kelto_GUIMenu_System::SetMinRenderPriority(s32 iPriority)
