@@ -11,6 +11,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_fmvmanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_lock.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_messagebox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_systemstate.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -153,16 +154,17 @@ void Kelto_GUIMenu_System::Initialise()
     Kelto_GUIMenu_FMVManager::ResetLiveCount();
     Platform_GUIMenuInputInitialiseHook();
     RegisterConsoleItems();
+    Kelto_GUIMenu_MsgBoxes::RegisterConsoleItems();
     ClearLookup();
     s.bRenderToTargetRequested = false;
     s.bInitialised = true;
-    // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::CheckMessageBoxes().
+    Kelto_GUIMenu_MsgBoxes::CheckMessageBoxes();
 }
 
 void Kelto_GUIMenu_System::Reset()
 {
     Kelto_GUIMenu_Lock xLock;
-    // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Reset().
+    Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
     StopAllGUISounds();
     Kelto_GUIMenu_FMVManager::Clear();
     ShutdownPageLists();
@@ -179,7 +181,7 @@ void Kelto_GUIMenu_System::Reset()
 void Kelto_GUIMenu_System::Shutdown()
 {
     Kelto_GUIMenu_Lock xLock;
-    // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Shutdown().
+    Kelto_GUIMenu_MsgBoxes::ShutdownMessageBoxes();
     StopAllGUISounds();
     Kelto_GUIMenu_FMVManager::Clear();
     ClearLookup();
@@ -350,7 +352,7 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
         // The console server's platform refuses every render target: the request is dropped.
         s.bRenderToTargetRequested = false;
     }
-    // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Update().
+    Kelto_GUIMenu_MsgBoxes::Update();
     UpdateGUISounds();
     Kelto_GUIMenu_FMVManager::Update();
     s.uButtonPage = 0;
