@@ -8,6 +8,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/guimenu/kelto_guimenu_blockreader.h"
 #include "kelto/independent/guimenu/kelto_guimenu_factory.h"
+#include "kelto/independent/guimenu/kelto_guimenu_lock.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_base.h"
@@ -500,7 +501,11 @@ bool Kelto_GUIMenu_Menu_Page::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, 
     // table refused is still read to its end so that the stream stays in step.
     m_bJoinedTable = Kelto_GUIMenu_System::AddToMenuList(this);
     if (m_bJoinedTable)
+    {
+        // The page is in the table now, where the main thread can reach it.
+        Kelto_GUIMenu_Lock xLock;
         UpdateLayout();
+    }
     if (uVersion >= 12)
     {
         u8 ucIsLayer = 0;

@@ -10,14 +10,9 @@ namespace
 typedef Kelto_GUIMenu_System System;
 typedef Kelto_GUIMenu_Menu_Page Page;
 
+// The menu system's shutdown forgets the page size a test sets.
 class GUIMenuPageLayersTest : public GUIMenuSystemTest
 {
-protected:
-    void TearDown() override
-    {
-        System::ResizeAllMenuPages();
-        GUIMenuSystemTest::TearDown();
-    }
 };
 } // namespace
 
