@@ -99,24 +99,26 @@ bool Command_Open(const char* szName, bool bNoParameter, bool bHelp)
     return true;
 }
 
-bool Command_PopulateDialog(unsigned uIndex, bool bNoParameter, bool bHelp)
+// The front box's text (or its number field's label) with 0; false with another index; true
+// with nothing to ask.
+bool PopulateFrontBox(bool (Box::*pfnPopulate)(), unsigned uIndex, bool bNoParameter, bool bHelp)
 {
     if (bHelp || bNoParameter)
         return true;
     Box* pxFront = Boxes::GetFrontBox();
     if (!pxFront)
         return true;
-    return uIndex == 0 && pxFront->PopulateDialog();
+    return uIndex == 0 && (pxFront->*pfnPopulate)();
+}
+
+bool Command_PopulateDialog(unsigned uIndex, bool bNoParameter, bool bHelp)
+{
+    return PopulateFrontBox(&Box::PopulateDialog, uIndex, bNoParameter, bHelp);
 }
 
 bool Command_PopulateNumericLabel(unsigned uIndex, bool bNoParameter, bool bHelp)
 {
-    if (bHelp || bNoParameter)
-        return true;
-    Box* pxFront = Boxes::GetFrontBox();
-    if (!pxFront)
-        return true;
-    return uIndex == 0 && pxFront->PopulateNumericLabel();
+    return PopulateFrontBox(&Box::PopulateNumericLabel, uIndex, bNoParameter, bHelp);
 }
 } // namespace
 
@@ -486,13 +488,11 @@ void Kelto_GUIMenu_MsgBoxes::Update()
     MakeCorrectButtonsVisible();
 }
 
-bool Kelto_GUIMenu_MsgBoxes::AcceptYes(bool bHelp)
+bool Kelto_GUIMenu_MsgBoxes::Accept(bool bYes)
 {
-    if (bHelp)
-        return true;
     Kelto_GUIMenu_Lock xLock;
     if (Box* pxFirstMessageBox = BoxState().pxFirstOpen)
-        HandleAnswer(pxFirstMessageBox, pxFirstMessageBox->OnYes(), false);
+        HandleAnswer(pxFirstMessageBox, bYes ? pxFirstMessageBox->OnYes() : pxFirstMessageBox->OnNo(), false);
     else if (IsMessageBoxPageOpen())
     {
         CloseMessageBoxPage();
@@ -501,19 +501,14 @@ bool Kelto_GUIMenu_MsgBoxes::AcceptYes(bool bHelp)
     return true;
 }
 
+bool Kelto_GUIMenu_MsgBoxes::AcceptYes(bool bHelp)
+{
+    return bHelp || Accept(true);
+}
+
 bool Kelto_GUIMenu_MsgBoxes::AcceptNo(bool bHelp)
 {
-    if (bHelp)
-        return true;
-    Kelto_GUIMenu_Lock xLock;
-    if (Box* pxFirstMessageBox = BoxState().pxFirstOpen)
-        HandleAnswer(pxFirstMessageBox, pxFirstMessageBox->OnNo(), false);
-    else if (IsMessageBoxPageOpen())
-    {
-        CloseMessageBoxPage();
-        KELTO_ASSERT(false, "Not Supported");
-    }
-    return true;
+    return bHelp || Accept(false);
 }
 
 void Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes()

@@ -142,6 +142,8 @@ private:
     static bool UnlinkOpenBox(Kelto_GUIMenu_MessageBox* pxBox);
     // Handles a box's answer; true when the update is to end (code 4 from the update).
     static bool HandleAnswer(Kelto_GUIMenu_MessageBox* pxBox, u32 uAnswer, bool bFromUpdate);
+    // The front box's yes or no; with no box, an open message-box page closes (reported).
+    static bool Accept(bool bYes);
     static bool AcceptYes(bool bHelp);
     static bool AcceptNo(bool bHelp);
 };
