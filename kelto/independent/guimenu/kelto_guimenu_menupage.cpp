@@ -91,7 +91,6 @@ void Kelto_GUIMenu_Menu_Page::SetPageState(u32 uState)
         return;
     const u32 uLeaving = LeavingEvent(m_uPageState);
     m_uPageState = uState;
-    m_fTimeInState = 0.0f;
     if (uLeaving)
         TriggerEvent(uLeaving, true);
     if (const u32 uEntering = EnteringEvent(uState))
@@ -182,7 +181,6 @@ void Kelto_GUIMenu_Menu_Page::Update(f32 fDeltaTime)
         Kelto_GUIMenu_System::SetActiveWidget(m_uHashActiveWidget);
     Kelto_GUIMenu_Root::Update(fDeltaTime);
     m_xUpdateCommand.Execute();
-    m_fTimeInState += fDeltaTime;
     switch (m_uPageState)
     {
     case STATE_OPEN: m_fStateTime += fDeltaTime; break;

@@ -233,7 +233,6 @@ private:
     u32 m_uInitialWidgetCount = 0;
     bool m_bJoinedTable = false;
     u32 m_uLinkedPageID = 0;
-    f32 m_fTimeInState = 0.0f;
     u32* m_puLayers = nullptr;
     u32 m_uLayerCount = 0;
     u32 m_uLayerCapacity = 0;
