@@ -8,8 +8,10 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/guimenu/kelto_guimenu_blockreader.h"
 #include "kelto/independent/guimenu/kelto_guimenu_factory.h"
+#include "kelto/independent/guimenu/kelto_guimenu_lock.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_base.h"
 #include "kelto/independent/rendering/kelto_render.h"
 
 namespace
@@ -78,91 +80,9 @@ void Kelto_GUIMenu_Menu_Page::CallLogHook(const char* szLine)
         s_pfnLogHook(szLine);
 }
 
-bool Kelto_GUIMenu_Menu_Page::AcceptsInput() const
-{
-    switch (m_uPageState)
-    {
-    case PAGE_STATE_CLOSING_FORWARDS:
-    case PAGE_STATE_CLOSING_BACKWARDS: return false;
-    case PAGE_STATE_OPENING_FORWARDS:
-    case PAGE_STATE_OPENING_BACKWARDS: return m_fTimeInState >= OPENING_INPUT_DELAY;
-    default: return true;
-    }
-}
-
 bool Kelto_GUIMenu_Menu_Page::IsBusy() const
 {
     return m_uLinkedPageID != 0 && Kelto_GUIMenu_System::IsMenuPageClosing(m_uLinkedPageID);
-}
-
-void Kelto_GUIMenu_Menu_Page::AddLayer(u32 uPageID)
-{
-    if (uPageID == 0)
-        return;
-    if (m_uLayerCount == m_uLayerCapacity)
-    {
-        const u32 uCapacity = m_uLayerCapacity ? m_uLayerCapacity * 2 : 4;
-        u32* puLayers = new u32[uCapacity];
-        std::copy(m_puLayers, m_puLayers + m_uLayerCount, puLayers);
-        delete[] m_puLayers;
-        m_puLayers = puLayers;
-        m_uLayerCapacity = uCapacity;
-    }
-    m_puLayers[m_uLayerCount++] = uPageID;
-    KELTO_ASSERT(m_uLayerCount <= MAX_LAYERS, "Too many layers have been added to this menu page");
-}
-
-bool Kelto_GUIMenu_Menu_Page::OwnsLayer(const Kelto_GUIMenu_Menu_Page* pxLayer) const
-{
-    if (!pxLayer)
-        return false;
-    for (u32 u = 0; u < m_uLayerCount; ++u)
-        if (m_puLayers[u] == pxLayer->GetID())
-            return true;
-    return false;
-}
-
-bool Kelto_GUIMenu_Menu_Page::InitLayer(Kelto_GUIMenu_Menu_Page* pxOwner)
-{
-    if (!m_bIsLayer)
-        return false;
-    m_bReverseTransition = pxOwner && pxOwner->m_bReverseTransition;
-    const u32 uState = m_bReverseTransition ? PAGE_STATE_OPENING_BACKWARDS : PAGE_STATE_OPENING_FORWARDS;
-    Reset();
-    for (u32 u = 0; u < GetContainerPartCount(); ++u)
-        if (Kelto_GUIMenu_Root* pxChild = GetContainerPart(u))
-            pxChild->ApplyDisplayConditionsNow();
-    m_fFocusedTime = 0.0f;
-    m_fStateTime = std::min(MAX_TRANSITION_TIME, GetTransitionDuration(uState));
-    SetPageState(uState);
-    for (u32 u = 0; u < GetContainerPartCount(); ++u)
-        if (Kelto_GUIMenu_Root* pxChild = GetContainerPart(u))
-            WhisperToChild(pxChild, KELTO_GUIMENU_NOTIFY_PAGE_INIT);
-    for (u32 u = 0; u < GetContainerPartCount(); ++u)
-    {
-        Kelto_GUIMenu_Root* pxChild = GetContainerPart(u);
-        if (pxChild && !Kelto_GUIMenu_IsWidgetType(pxChild->GetType()))
-            pxChild->TriggerEvent(KELTO_GUIMENU_TRIGGER_EVENT_ENTER_ALL_STATES, true);
-    }
-    return true;
-}
-
-bool Kelto_GUIMenu_Menu_Page::DeInitLayer(Kelto_GUIMenu_Menu_Page* pxOwner)
-{
-    if (!m_bIsLayer)
-        return false;
-    if (!pxOwner || !pxOwner->m_bCloseImmediately)
-    {
-        m_bReverseTransition = pxOwner && pxOwner->m_bReverseTransition;
-        const u32 uState = m_bReverseTransition ? PAGE_STATE_CLOSING_BACKWARDS : PAGE_STATE_CLOSING_FORWARDS;
-        m_fStateTime = std::min(MAX_TRANSITION_TIME, GetTransitionDuration(uState));
-        SetPageState(uState);
-    }
-    m_xDeInitCommand.Execute();
-    for (u32 u = 0; u < GetContainerPartCount(); ++u)
-        if (Kelto_GUIMenu_Root* pxChild = GetContainerPart(u))
-            WhisperToChild(pxChild, KELTO_GUIMENU_NOTIFY_PAGE_DEINIT);
-    return true;
 }
 
 void Kelto_GUIMenu_Menu_Page::SetPageState(u32 uState)
@@ -171,7 +91,6 @@ void Kelto_GUIMenu_Menu_Page::SetPageState(u32 uState)
         return;
     const u32 uLeaving = LeavingEvent(m_uPageState);
     m_uPageState = uState;
-    m_fTimeInState = 0.0f;
     if (uLeaving)
         TriggerEvent(uLeaving, true);
     if (const u32 uEntering = EnteringEvent(uState))
@@ -240,13 +159,14 @@ void Kelto_GUIMenu_Menu_Page::Render(u32 /*uState*/)
 
 void Kelto_GUIMenu_Menu_Page::FinishClosing(bool bBackwards)
 {
+    m_fStateTime = 0.0f;
+    // A layer ran its de-initialise command when its owner closed it (CloseAsLayer).
+    if (m_bIsLayer)
+        return;
     m_xDeInitCommand.Execute();
     if (!m_xDeInitCommand.GetName().IsEmpty())
         Log("Call Deinit Command (%s) for Page (%s)", m_xDeInitCommand.GetName().GetString(),
             GetName().GetString() ? GetName().GetString() : "");
-    m_fStateTime = 0.0f;
-    if (m_bIsLayer)
-        return;
     if (!bBackwards)
         Log("Update() deactivate page (%s)", GetName().GetString() ? GetName().GetString() : "");
     // The list runs the back command when it takes out a page closing backwards.
@@ -261,7 +181,6 @@ void Kelto_GUIMenu_Menu_Page::Update(f32 fDeltaTime)
         Kelto_GUIMenu_System::SetActiveWidget(m_uHashActiveWidget);
     Kelto_GUIMenu_Root::Update(fDeltaTime);
     m_xUpdateCommand.Execute();
-    m_fTimeInState += fDeltaTime;
     switch (m_uPageState)
     {
     case STATE_OPEN: m_fStateTime += fDeltaTime; break;
@@ -290,8 +209,14 @@ void Kelto_GUIMenu_Menu_Page::Update(f32 fDeltaTime)
         m_pxActiveWidget = nullptr;
         m_uHashActiveWidget = 0;
     }
-    // Waiting for the menu page input: Kelto_GUIMenu_Menu_Page::IsWidgetSelectable() of the
-    // active widget, and Kelto_GUIMenu_Menu_Page::UpdateLayout() while the scroll moves.
+    // A widget that can no longer be selected, or is hidden by its conditions, stops being active;
+    // the next input picks the default widget.
+    if (m_pxActiveWidget && (!IsWidgetSelectable(m_pxActiveWidget) ||
+                             m_pxActiveWidget->IsFlagSet(FLAG_DISPLAY_CONDITIONS_FAILED) ||
+                             Kelto_GUIMenu_Widget_Base::IsInConditionHiddenWidget(m_pxActiveWidget)))
+        ClearActiveWidget();
+    if (m_bScrollDragging || m_fScrollPosition != m_fScrollTarget)
+        UpdateLayout();
 }
 
 void Kelto_GUIMenu_Menu_Page::Copy(const Kelto_GUIMenu_Root* pxSource)
@@ -406,10 +331,12 @@ bool Kelto_GUIMenu_Menu_Page::OnInit(Kelto_Message_GUIMenu_Notify* pxNotify)
         if (pxChild && !Kelto_GUIMenu_IsWidgetType(pxChild->GetType()))
             pxChild->TriggerEvent(KELTO_GUIMENU_TRIGGER_EVENT_ENTER_ALL_STATES, true);
     }
-    // Waiting for the menu page input: Kelto_GUIMenu_Menu_Page::SetInitialActiveWidget()
-    // (m_uHashOpenOnWidget, else the default widget, with event 24 and notification 4), then
-    // Kelto_GUIMenu_Menu_Page::UpdateLayout() and Kelto_GUIMenu_Menu_Page::UpdateScrollLimits().
-    m_uHashOpenOnWidget = 0;
+    SelectInitialActiveWidget();
+    m_fScrollPosition = 0.0f;
+    m_fScrollTarget = 0.0f;
+    m_bScrollDragging = false;
+    UpdateLayout();
+    UpdateScrollLimits();
     return true;
 }
 
@@ -422,6 +349,7 @@ bool Kelto_GUIMenu_Menu_Page::OnDeInit(Kelto_Message_GUIMenu_Notify* pxNotify)
         KELTO_ASSERT(false, "Trying to call OnDeInit for a page already transitioning out");
         return true;
     }
+    m_uLinkedPageID = 0;
     u32 uState = PAGE_STATE_CLOSING_FORWARDS;
     if (m_bReverseTransition)
     {
@@ -570,7 +498,12 @@ bool Kelto_GUIMenu_Menu_Page::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, 
     // The page joins the table before its layer fields, as the data was written; a page the
     // table refused is still read to its end so that the stream stays in step.
     m_bJoinedTable = Kelto_GUIMenu_System::AddToMenuList(this);
-    // Waiting for the menu page layers: Kelto_GUIMenu_Menu_Page::UpdateLayout() when the page joined the table.
+    if (m_bJoinedTable)
+    {
+        // The page is in the table now, where the main thread can reach it.
+        Kelto_GUIMenu_Lock xLock;
+        UpdateLayout();
+    }
     if (uVersion >= 12)
     {
         u8 ucIsLayer = 0;

@@ -85,6 +85,8 @@ public:
     bool HasDesignSize() const { return m_xDesignSize.x >= 1.0f && m_xDesignSize.y >= 1.0f; }
     u32 GetFirstInitialWidget() const { return m_uInitialWidgetCount ? m_puInitialWidgets[0] : 0; }
     u32 GetInitialWidgetCount() const { return m_uInitialWidgetCount; }
+    // The widgets the page tries first when it opens, in order (pages made by code).
+    void SetInitialWidgets(const u32* puWidgetIDs, u32 uCount);
     f32 GetTransitionTimeLeft() const;
     f32 GetFocusedTime() const;
     bool IsFocusable() const { return m_bFocusable; }
@@ -99,28 +101,84 @@ public:
         m_uHashBackWidget = uWidgetHash;
     }
     u32 GetActiveWidgetID() const { return m_uHashActiveWidget; }
-    void SetOpenOnWidget(u32 uWidgetHash) { m_uHashOpenOnWidget = uWidgetHash; }
+    // Takes the ID when the page's subtree holds that object; answers whether it did.
+    bool SetOpenOnWidget(u32 uWidgetHash);
     u32 GetOpenOnWidget() const { return m_uHashOpenOnWidget; }
     s32 GetRenderPriority() const { return m_iRenderPriority; }
     bool IsRenderToTarget() const { return m_bRenderToTarget; }
     const Kelto_RGBA& GetBackgroundColour() const { return m_xBackgroundColour; }
     bool IsRenderable() const;
     bool IsRendering() const { return IsRenderable(); }
-    // False while closing and during the first OPENING_INPUT_DELAY seconds of an opening.
-    bool AcceptsInput() const;
     // The page (flag 0x400) that this page waits for, by ID; busy while that page is closing.
     void SetLinkedPage(u32 uPageID) { m_uLinkedPageID = uPageID; }
     u32 GetLinkedPage() const { return m_uLinkedPageID; }
     bool IsBusy() const;
 
+    // Input, the active widget and the horizontal scroll (kelto_guimenu_menupage_input.cpp).
+    // The result bit of HandleInput that says the back input was used.
+    static constexpr u32 INPUT_RESULT_BACK = 0x4000;
+    // The input of one frame: the pointer's focus, the back input or the active widget's input,
+    // the default widget when none is active, then the drag scroll. Answers the result word.
+    u32 HandleInput(Kelto_GUIMenu_InputData* pxInput);
+    bool ProcessInput(Kelto_GUIMenu_InputData* pxInput) override { return HandleInput(pxInput) != 0; }
+    // False while closing; while opening, until the page has been focused OPENING_INPUT_DELAY seconds.
+    bool IsAcceptingInput() const;
+    bool AcceptsInput() const { return IsAcceptingInput(); }
+    Kelto_GUIMenu_Root* GetActiveWidget() const { return m_pxActiveWidget; }
+    // Clears the active widget, then makes the widget of that ID active (notify 4); false when
+    // none is found.
+    bool SetActiveWidgetByID(u32 uWidgetID);
+    bool SelectDefaultWidget();
+    // The active widget (notify 5) and its ID go.
+    void ClearActiveWidget();
+    // The widget of that ID among this page's objects, through the fast lookup first.
+    Kelto_GUIMenu_Root* FindWidget(u32 uWidgetID);
+    // The first usable initial widget, else the best among the children (buttons with the most
+    // exits win); null for none.
+    Kelto_GUIMenu_Root* GetDefaultWidget();
+    static bool IsWidgetSelectable(const Kelto_GUIMenu_Root* pxWidget);
+    // The first button with the trap-back option (selectable and shown at the top level; any,
+    // inside a group).
+    Kelto_GUIMenu_Root* FindBackButton();
+    Kelto_GUIMenu_Root* GetBackButton() { return FindBackButton(); }
+    // Input waits while that page closes. The page is kept by ID: one that is gone holds nothing.
+    void SuppressInputUntilClosed(const Kelto_GUIMenu_Menu_Page* pxPage);
+    bool IsInputSuppressed() const { return IsBusy(); }
+    void UpdateScrollLimits();
+    f32 GetPageHorizontalScroll() const override { return m_fScrollPosition; }
+    f32 GetScrollPosition() const { return m_fScrollPosition; }
+    f32 GetScrollTarget() const { return m_fScrollTarget; }
+    bool IsScrollDragging() const { return m_bScrollDragging; }
+    bool CanScrollLeft() const { return m_bCanScrollLeft; }
+    bool CanScrollRight() const { return m_bCanScrollRight; }
+
+    // Layers, back navigation and layout (kelto_guimenu_menupage_layers.cpp).
     // Layer pages, by ID: 0 is ignored; more than MAX_LAYERS is reported and kept.
     void AddLayer(u32 uPageID);
     u32 GetLayerCount() const { return m_uLayerCount; }
     u32 GetLayerID(u32 uIndex) const { return uIndex < m_uLayerCount ? m_puLayers[uIndex] : 0; }
-    bool OwnsLayer(const Kelto_GUIMenu_Menu_Page* pxLayer) const;
+    // False for null, for this page and without layers.
+    bool HasLayer(const Kelto_GUIMenu_Menu_Page* pxLayer) const;
+    bool OwnsLayer(const Kelto_GUIMenu_Menu_Page* pxLayer) const { return HasLayer(pxLayer); }
     // A layer page opens and closes with its owner; false for a page that is not a layer.
-    bool InitLayer(Kelto_GUIMenu_Menu_Page* pxOwner);
-    bool DeInitLayer(Kelto_GUIMenu_Menu_Page* pxOwner);
+    bool OpenAsLayer(Kelto_GUIMenu_Menu_Page* pxOwner);
+    bool CloseAsLayer(Kelto_GUIMenu_Menu_Page* pxOwner);
+    bool InitLayer(Kelto_GUIMenu_Menu_Page* pxOwner) { return OpenAsLayer(pxOwner); }
+    bool DeInitLayer(Kelto_GUIMenu_Menu_Page* pxOwner) { return CloseAsLayer(pxOwner); }
+    void SetBackMenu(u32 uPageID, u32 uWidgetID) { SetBackLink(uPageID, uWidgetID); }
+    void ClearBackMenu() { SetBackLink(0, 0); }
+    void ClearBackLink() { ClearBackMenu(); }
+    // The stored back link; unless bDirect, followed past pages that are not back destinations
+    // (flag 0x1), clearing each passed page's link. A walk that meets a page again gives none.
+    void GetBackMenu(u32& ruPageID, u32& ruWidgetID, bool bDirect);
+    void GetBackLink(u32& ruPageID, u32& ruWidgetID, bool bDirect) { GetBackMenu(ruPageID, ruWidgetID, bDirect); }
+    u32 GetBackMenuID(bool bDirect);
+    // Opens the back page on its widget; with flag 0x4 this page closes while the back page waits.
+    void GoBack();
+    // The authored rectangle scaled to the design size.
+    Kelto_Rect GetDesignRect() const;
+    // Fits the page to the page area (the 16:9 band with flag 0x80, centred with flag 0x8).
+    void UpdateLayout();
     void SetIsLayer(bool bLayer) { m_bIsLayer = bLayer; }
     void SetRenderPriority(s32 iPriority) { m_iRenderPriority = iPriority; }
     // Whether the last read ended with the page in the page table; a page the table refused
@@ -145,6 +203,9 @@ private:
     // Sends a notification to one child with the child as target and this page as source.
     void WhisperToChild(Kelto_GUIMenu_Root* pxChild, u32 uType);
     void FinishClosing(bool bBackwards);
+    // The first active widget of an opening page (event 24 and notify 4).
+    void SelectInitialActiveWidget();
+    void SetActive(Kelto_GUIMenu_Root* pxWidget);
 
     Kelto_GUIMenu_Root* m_pxActiveWidget = nullptr;
     u32 m_uHashActiveWidget = 0;
@@ -172,10 +233,16 @@ private:
     u32 m_uInitialWidgetCount = 0;
     bool m_bJoinedTable = false;
     u32 m_uLinkedPageID = 0;
-    f32 m_fTimeInState = 0.0f;
     u32* m_puLayers = nullptr;
     u32 m_uLayerCount = 0;
     u32 m_uLayerCapacity = 0;
+    f32 m_fScrollPosition = 0.0f;
+    f32 m_fScrollTarget = 0.0f;
+    bool m_bScrollDragging = false;
+    bool m_bCanScrollRight = false;
+    bool m_bCanScrollLeft = false;
+    // What the scroll was off its target when the drag began; one drag at a time for all pages.
+    static f32 s_fScrollDragOrigin;
 };
 
 #endif

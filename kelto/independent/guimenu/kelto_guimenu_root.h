@@ -98,8 +98,24 @@ struct Kelto_GUIMenu_InputData
 {
     // KELTO_GUIMENU_INPUT_* bits.
     u32 uInputBits = 0;
+    // The pointer's screen position; with bHasCursor the object under it may become active.
     Kelto_Vector_2 xCursor = Kelto_Vector_2(0.0f, 0.0f);
     bool bHasCursor = false;
+    // The pointer's movement, taken as a flick speed when a drag ends.
+    Kelto_Vector_2 xPointerSpeed = Kelto_Vector_2(0.0f, 0.0f);
+    // A drag starts or goes on; a drag ends; with pressed, the drag offset counts.
+    bool bPointerPressed = false;
+    bool bPointerReleased = false;
+    bool bPointerHeld = false;
+    // Where the pointer went down.
+    Kelto_Vector_2 xPressPosition = Kelto_Vector_2(0.0f, 0.0f);
+
+    Kelto_Vector_2 GetDragOffset() const
+    {
+        if (!bPointerPressed && !bPointerHeld)
+            return Kelto_Vector_2(0.0f, 0.0f);
+        return Kelto_Vector_2(xCursor.x - xPressPosition.x, xCursor.y - xPressPosition.y);
+    }
 };
 static const u32 KELTO_GUIMENU_INPUT_UP = 0x1;
 static const u32 KELTO_GUIMENU_INPUT_DOWN = 0x2;

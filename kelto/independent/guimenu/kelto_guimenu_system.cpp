@@ -11,6 +11,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_fmvmanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_lock.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_messagebox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_systemstate.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -153,16 +154,17 @@ void Kelto_GUIMenu_System::Initialise()
     Kelto_GUIMenu_FMVManager::ResetLiveCount();
     Platform_GUIMenuInputInitialiseHook();
     RegisterConsoleItems();
+    Kelto_GUIMenu_MsgBoxes::RegisterConsoleItems();
     ClearLookup();
     s.bRenderToTargetRequested = false;
     s.bInitialised = true;
-    // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::CheckMessageBoxes().
+    Kelto_GUIMenu_MsgBoxes::CheckMessageBoxes();
 }
 
 void Kelto_GUIMenu_System::Reset()
 {
     Kelto_GUIMenu_Lock xLock;
-    // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Reset().
+    Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
     StopAllGUISounds();
     Kelto_GUIMenu_FMVManager::Clear();
     ShutdownPageLists();
@@ -171,12 +173,15 @@ void Kelto_GUIMenu_System::Reset()
     Kelto_GUIMenu_Animator_Sequence::DeleteAllSequences();
     ClearLookup();
     g_xGUIMenuState.bRenderToTargetRequested = false;
+    // Every page is gone, and the widgets the two items name with them.
+    g_xGUIMenuState.iActiveWidget = 0;
+    g_xGUIMenuState.iLastActiveWidget = 0;
 }
 
 void Kelto_GUIMenu_System::Shutdown()
 {
     Kelto_GUIMenu_Lock xLock;
-    // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Shutdown().
+    Kelto_GUIMenu_MsgBoxes::ShutdownMessageBoxes();
     StopAllGUISounds();
     Kelto_GUIMenu_FMVManager::Clear();
     ClearLookup();
@@ -347,7 +352,7 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
         // The console server's platform refuses every render target: the request is dropped.
         s.bRenderToTargetRequested = false;
     }
-    // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Update().
+    Kelto_GUIMenu_MsgBoxes::Update();
     UpdateGUISounds();
     Kelto_GUIMenu_FMVManager::Update();
     s.uButtonPage = 0;
@@ -562,7 +567,10 @@ void Kelto_GUIMenu_System::ResizeAllMenuPages()
     Kelto_GUIMenu_Lock xLock;
     SetPageSize((f32)GetScreenWidth(), (f32)GetScreenHeight());
     SetPageOffset(0.0f, 0.0f);
-    // Waiting for the menu page layout: Kelto_GUIMenu_Menu_Page::UpdateLayout() fits every open page to the screen.
+    for (u32 u = 0; u < GetNumberOfPages(); ++u)
+        if (Kelto_GUIMenu_Menu_Page* pxPage = GetContainerItem(u))
+            if (IsMenuPageOpen(pxPage))
+                pxPage->UpdateLayout();
 }
 
 void Kelto_GUIMenu_System::SetMinRenderPriority(s32 iPriority)

@@ -552,7 +552,7 @@ void Kelto_GUIMenu_System::SetWaitingToClose(Kelto_GUIMenu_Menu_Page* pxPage, Ke
         return;
     if (pxPage->GetPageFlags() & Kelto_GUIMenu_Menu_Page::PAGE_FLAG_KEEPS_WAITING_PAGE)
     {
-        pxPage->SetLinkedPage(pxOther ? pxOther->GetID() : 0);
+        pxPage->SuppressInputUntilClosed(pxOther);
         return;
     }
     Entry* pxEntry = FindRenderUpdateEntry(pxPage);

@@ -85,6 +85,11 @@ bool Platform_GUIMenuIsAcceptKeyHook(u32 uKeyState, u32 uModifierState)
     return (uKeyState & uBoth) == uBoth && !(uModifierState & KELTO_GUIMENU_ACCEPT_PRESSED_BIT);
 }
 
+bool Platform_IsGUIInputBlocked()
+{
+    return false;
+}
+
 void Platform_GUIMenuUpdateBeginHook()
 {
 }

@@ -32,6 +32,8 @@ void Platform_GUIMenuFocusLostHook();
 void Platform_GUIMenuSelectHook();
 void Platform_GUIMenuTextInputHook();
 bool Platform_GUIMenuIsAcceptKeyHook(u32 uKeyState, u32 uModifierState);
+// Whether the platform holds the GUI's input back this frame (never on the console server).
+bool Platform_IsGUIInputBlocked();
 
 void Platform_GUIMenuUpdateBeginHook();
 void Platform_GUIMenuUpdateEndHook();

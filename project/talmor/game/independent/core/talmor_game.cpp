@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_texture_streaming.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_messagebox.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -484,7 +485,9 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         Kelto_GUIMenu_System::CloseAllMenuPages(false);
         break;
     case TALMOR_GAMESTATE_RESTARTING:
-        // Waiting for the GUI menu system: Kelto_GUIMenu_System::ResetModal() in multiplayer.
+        // The modal dialogs of a multiplayer game are its message boxes.
+        if (Talmor_Settings::IsMultiplayer())
+            Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
         break;
     case TALMOR_GAMESTATE_FINISHINGPLAYING:
         EnterFinishingPlaying();

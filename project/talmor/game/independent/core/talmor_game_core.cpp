@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
+#include "kelto/independent/guimenu/kelto_guimenu_messagebox.h"
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
@@ -981,9 +982,8 @@ void Talmor_Game_Core::SendActionQuery(u8 ucAction)
         pxMessage->SetGuaranteedDelivery(true);
         Kelto_Network::SendMessage(pxMessage, true, true);
     }
-    // Waiting for the frontend: its message box closed (Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes)
-    // and, in multiplayer, the action handed
-    // to the in-game menu's query state.
+    Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
+    // Waiting for the frontend: in multiplayer, the action handed to the in-game menu's query state.
 }
 
 void Talmor_Game_Core::SendActionResponse(u8 ucAction, u8 ucAnswer)

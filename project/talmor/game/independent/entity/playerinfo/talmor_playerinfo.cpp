@@ -9,6 +9,7 @@
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
+#include "kelto/independent/guimenu/kelto_guimenu_messagebox.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
@@ -811,8 +812,8 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
         // Only the partner's machine, whose local player the relay names as sender, asks.
         if (!Talmor_Game_Core::IsLocalPlayerGuid(pxMessage->GetFromGuid()))
             return true;
-        // Waiting for the message boxes: Kelto_GUIMenu_MsgBoxes::CloseAll(), then
-        // Talmor_GUIMenu_MessageBox_RestartQuery::Activate() with ucAction.
+        Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
+        // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_RestartQuery::Activate() with ucAction.
         return true;
     }
     case TALMOR_MSGID_ACTION_RESPONSE:
@@ -825,9 +826,9 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
         // Only the machine whose player asked shows the answer.
         if (ucSecond != 0 || !Talmor_Game_Core::IsLocalPlayerGuid(pxMessage->GetFromGuid()))
             return true;
-        // Waiting for the message boxes: Kelto_GUIMenu_MsgBoxes::CloseAll(), then
-        // Talmor_GUIMenu_MessageBox_Confirm::Activate() (one button, no strings) with text
-        // 0x3970E53E for answer 3, else 0xF8A9C180.
+        Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
+        // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_Confirm::Activate() (one
+        // button, no strings) with text 0x3970E53E for answer 3, else 0xF8A9C180.
         return true;
     }
     case TALMOR_MSGID_KILLSCORE:
