@@ -84,9 +84,9 @@ bool IsFocusCandidate(const Entry* pxEntry)
            !Kelto_GUIMenu_System::IsWaitingToClose(pxEntry->pxMenuPage) && pxEntry->pxMenuPage->IsFocusable();
 }
 
-// Visits the page's layer pages, and theirs in turn; fVisit answers whether to go into the
-// layer's own layers. Layers naming each other would recurse without end, and no data nests
-// deeper than the pool.
+// Visits the page's layer pages, and theirs in turn, each with the page that owns it; fVisit
+// answers whether to go into the layer's own layers. Layers naming each other would recurse
+// without end, and no data nests deeper than the pool.
 template <class F> void WalkLayers(Kelto_GUIMenu_Menu_Page* pxPage, F&& fVisit, u32 uDepth = 0)
 {
     if (uDepth > KELTO_GUIMENU_MAX_RENDER_UPDATE_ENTRIES)
@@ -94,14 +94,14 @@ template <class F> void WalkLayers(Kelto_GUIMenu_Menu_Page* pxPage, F&& fVisit, 
     for (u32 u = 0; u < pxPage->GetLayerCount(); ++u)
     {
         Kelto_GUIMenu_Menu_Page* pxLayer = Kelto_GUIMenu_System::GetMenuPageByID(pxPage->GetLayerID(u));
-        if (pxLayer && pxLayer != pxPage && fVisit(pxLayer))
+        if (pxLayer && pxLayer != pxPage && fVisit(pxLayer, pxPage))
             WalkLayers(pxLayer, fVisit, uDepth + 1);
     }
 }
 
 void SetLayerEntriesWaiting(Kelto_GUIMenu_Menu_Page* pxPage, u32 uOtherID)
 {
-    WalkLayers(pxPage, [uOtherID](Kelto_GUIMenu_Menu_Page* pxLayer) {
+    WalkLayers(pxPage, [uOtherID](Kelto_GUIMenu_Menu_Page* pxLayer, Kelto_GUIMenu_Menu_Page*) {
         Entry* pxEntry = Kelto_GUIMenu_System::FindRenderUpdateEntry(pxLayer);
         if (pxEntry && pxEntry->uCount == 1)
             pxEntry->uWaitingToCloseID = uOtherID;
@@ -109,15 +109,16 @@ void SetLayerEntriesWaiting(Kelto_GUIMenu_Menu_Page* pxPage, u32 uOtherID)
     });
 }
 
-// One holder more for each layer; a new layer entry joins activated, and a closing one opens again.
-bool HoldLayer(Kelto_GUIMenu_Menu_Page* pxLayer)
+// One holder more for each layer; a new layer entry joins activated, and a closing one opens again,
+// in the direction its owner moves.
+bool HoldLayer(Kelto_GUIMenu_Menu_Page* pxLayer, Kelto_GUIMenu_Menu_Page* pxOwner)
 {
     if (Entry* pxEntry = Kelto_GUIMenu_System::FindRenderUpdateEntry(pxLayer))
     {
         ++pxEntry->uCount;
         if (pxEntry->bClosing)
         {
-            pxLayer->InitLayer(pxLayer);
+            pxLayer->InitLayer(pxOwner);
             pxEntry->bRender = true;
             pxEntry->bClosing = false;
         }
@@ -127,14 +128,14 @@ bool HoldLayer(Kelto_GUIMenu_Menu_Page* pxLayer)
     if (!pxEntry)
         return false;
     pxEntry->bLayer = true;
-    pxLayer->InitLayer(pxLayer);
+    pxLayer->InitLayer(pxOwner);
     pxEntry->bRender = true;
     // A layer does not take the focus.
     pxLayer->SetFocusable(false);
     return true;
 }
 
-bool ReleaseLayer(Kelto_GUIMenu_Menu_Page* pxLayer)
+bool ReleaseLayer(Kelto_GUIMenu_Menu_Page* pxLayer, Kelto_GUIMenu_Menu_Page*)
 {
     if (Entry* pxEntry = Kelto_GUIMenu_System::FindRenderUpdateEntry(pxLayer))
         --pxEntry->uCount;

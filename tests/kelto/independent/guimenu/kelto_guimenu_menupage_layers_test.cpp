@@ -143,3 +143,27 @@ TEST_F(GUIMenuPageLayersTest, ALayerRunsItsDeInitialiseCommandOnceWhenItsOwnerCl
     EXPECT_FALSE(System::IsInRenderUpdateList(pxLayer));
     EXPECT_EQ((std::vector<std::string>{"Record "}), TakeCalls());
 }
+
+TEST_F(GUIMenuPageLayersTest, ALayerOpensInTheDirectionItsOwnerOpens)
+{
+    for (const bool bBackwards : {false, true})
+    {
+        Page* pxLayer = LoadPage(bBackwards ? "BackLayer" : "Layer");
+        pxLayer->SetIsLayer(true);
+        Page* pxOwner = LoadPage(bBackwards ? "BackOwner" : "Owner");
+        pxOwner->AddLayer(pxLayer->GetID());
+        if (bBackwards)
+            pxOwner->SetReverseTransition();
+        // The owner's activation holds its layers before its first frame takes it out of its
+        // opening state.
+        ASSERT_TRUE(System::OpenMenuPage(pxOwner->GetID(), true, false));
+        ASSERT_TRUE(System::IsInRenderUpdateList(pxLayer));
+        EXPECT_EQ(bBackwards ? Kelto_GUIMenu_Root::PAGE_STATE_OPENING_BACKWARDS
+                             : Kelto_GUIMenu_Root::PAGE_STATE_OPENING_FORWARDS,
+                  pxLayer->GetPageState())
+            << bBackwards;
+        ASSERT_TRUE(System::CloseMenuPage(pxOwner->GetID(), true));
+        for (u32 u = 0; u < 4; ++u)
+            Frame(0.1f);
+    }
+}
