@@ -15,6 +15,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_phase.h"
@@ -123,6 +124,20 @@ public:
         pxMessage->SetFromGuid(uFrom);
         pxMessage->SetGuaranteedDelivery(true);
         Kelto_Network::SendMessage(pxMessage, true, true);
+    }
+    s32 PlaySound(u32 uEvent, const Kelto_Vector_3* pxPosition) override
+    {
+        s32 iHandle = -1;
+        if (Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::GetEvent(uEvent, false))
+            Kelto_SoundEvent_System::PlayEvent(pxEvent, &iHandle, pxPosition);
+        return iHandle;
+    }
+    bool IsSoundPlaying(s32 iHandle) override { return iHandle >= 0 && Kelto_SoundEvent_System::IsEventPlaying(iHandle); }
+    void StopSound(s32& riHandle) override
+    {
+        if (riHandle >= 0)
+            Kelto_SoundEvent_System::StopEvent(&riHandle);
+        riHandle = -1;
     }
 };
 
@@ -473,6 +488,7 @@ bool Talmor_Bullet_Camera::ChoosePhases(const Kelto_Blueprint& rxBulletCam, u32 
                 apx[k] = nullptr;
                 continue;
             }
+            pxPhase->SetBulletCamera(this);
             pxPhase->Initialise(apx[0], apx[1], apx[2]);
             m_apxPhases[m_uNumPhases++] = pxPhase;
             if (k == 0)
@@ -633,6 +649,14 @@ void Talmor_Bullet_Camera::ActivateVictimAnimation(u32 uNode)
     // node's client actor.
 }
 
+void Talmor_Bullet_Camera::PlayTravelLoopSound(u32 uEvent)
+{
+    Talmor_Bullet_Camera_Services& rxServices = Services();
+    if (uEvent == 0 || rxServices.IsSoundPlaying(m_iTravelLoopSound))
+        return;
+    m_iTravelLoopSound = rxServices.PlaySound(uEvent, &m_xBulletPosition);
+}
+
 f32 Talmor_Bullet_Camera::GetRemainingTime() const
 {
     if (!IsActive())
@@ -724,6 +748,7 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
         Kelto_FSFX_System::SetValue(m_uFullScreenEffect, 0.0f, m_fFullScreenEffectBlendOut);
     // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::ReleaseEffects(), the bullet model, the
     // trail, the sounds, the mixer preset, the particle filter, the X-ray look and the internals skin.
+    rxServices.StopSound(m_iTravelLoopSound);
     delete m_pxPathSpline;
     m_pxPathSpline = nullptr;
     ReleasePhases();

@@ -38,6 +38,11 @@ public:
     virtual void HoldShotUnshared(u32 uShotID) = 0;
     // Guaranteed.
     virtual void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) = 0;
+    // Sound events at full volume and pitch, owned by no entity; a handle, -1 when nothing plays.
+    virtual s32 PlaySound(u32 uEvent, const Kelto_Vector_3* pxPosition) = 0;
+    virtual bool IsSoundPlaying(s32 iHandle) = 0;
+    // With the event's own fade-out; the handle becomes -1.
+    virtual void StopSound(s32& riHandle) = 0;
 };
 
 class Talmor_Bullet_Camera : public Talmor_Actor_Camera
@@ -92,6 +97,8 @@ public:
     // entity from a hit; false without one.
     bool FindVictimExit(u32 uNode, Kelto_Vector_3& rxPosition) const;
     void ActivateVictimAnimation(u32 uNode);
+    // The travel loop at the bullet, unless one is already running.
+    void PlayTravelLoopSound(u32 uEvent);
     const Talmor_BulletPathNode* GetPathNodes() const { return m_axPaths; }
     u32 GetNumPathNodes() const { return m_uNumPathNodes; }
     u32 GetPathCursor() const { return m_uPathCursor; }
@@ -187,6 +194,7 @@ private:
     bool m_bStartPhaseDropped = false;
     f32 m_fScore = 0.0f;
     bool m_bLocalStart = false;
+    s32 m_iTravelLoopSound = -1;
 };
 
 #endif
