@@ -115,6 +115,7 @@ expected=(
   "s_xSingleRigCreator"
   "s_xBlendRegionsCreator"
   "s_xFirerStartPhaseCreator"
+  "s_xChaseTravelPhaseCreator"
   "s_xVictimViewTravelPhaseCreator"
   "s_xBlendTemplateRegistrar"
   "s_xFlinchTemplateRegistrar"

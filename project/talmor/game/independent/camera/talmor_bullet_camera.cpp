@@ -657,6 +657,12 @@ void Talmor_Bullet_Camera::PlayTravelLoopSound(u32 uEvent)
     m_iTravelLoopSound = rxServices.PlaySound(uEvent, &m_xBulletPosition);
 }
 
+void Talmor_Bullet_Camera::PlayCollisionSound(u32 uEvent)
+{
+    if (uEvent != 0)
+        Services().PlaySound(uEvent, nullptr);
+}
+
 f32 Talmor_Bullet_Camera::GetRemainingTime() const
 {
     if (!IsActive())

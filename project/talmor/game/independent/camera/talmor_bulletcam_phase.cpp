@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_startphase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase_chase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_world.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -21,6 +22,8 @@ constexpr f32 fPHASE_PROBE_HALF_EXTENT = 0.08f;
 // keeps that order.
 const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_StartPhase_Firer>
     s_xFirerStartPhaseCreator(Talmor_BulletCam_StartPhase_Firer::uCLASS_HASH, &Talmor_BulletCam_PhaseFactory::Get);
+const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_TravelPhase_Chase>
+    s_xChaseTravelPhaseCreator(Talmor_BulletCam_TravelPhase_Chase::uCLASS_HASH, &Talmor_BulletCam_PhaseFactory::Get);
 const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_TravelPhase_VictimView>
     s_xVictimViewTravelPhaseCreator(Talmor_BulletCam_TravelPhase_VictimView::uCLASS_HASH,
                                     &Talmor_BulletCam_PhaseFactory::Get);
