@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_actors.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_phase.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_victims.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_world.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -159,7 +160,119 @@ public:
     }
     // Sounds end at once unless a test keeps them running.
     bool IsSoundPlaying(s32 iHandle) override { return bSoundsRun && iHandle > 0; }
-    void StopSound(s32& riHandle) override { riHandle = -1; }
+    void StopSound(s32& riHandle) override
+    {
+        if (riHandle > 0)
+            ++uStopped;
+        riHandle = -1;
+    }
+    void QueueMixerPreset(u32 uPreset) override { auQueued.push_back(uPreset); }
+    void UnqueueMixerPreset(u32 uPreset) override { auUnqueued.push_back(uPreset); }
+    u32 uStopped = 0;
+    std::vector<u32> auQueued, auUnqueued;
+};
+
+struct AttachedEffect
+{
+    u32 uGuid, uPart;
+    bool bExit;
+    u32 uContainer;
+};
+struct StartedEffect
+{
+    u32 uEffect, uFirer, uVictim, uLink;
+    s32 iValue;
+    Kelto_Vector_3 xPosition;
+};
+struct SkinElementCall
+{
+    u32 uGuid, uElement;
+    bool bOn;
+};
+struct AttachedContainer
+{
+    u32 uGuid, uBone, uContainer, uID;
+};
+
+// The victims' looks: every request recorded; bones, skins and containers as a test sets them.
+class VictimsDouble final : public Talmor_BulletCam_Victims
+{
+public:
+    std::map<u32, bool> abMarks;
+    std::map<u32, bool> abAnimated;
+    std::map<u32, bool> abVehicles;
+    std::map<u32, Kelto_Vector_3> axForward;
+    std::vector<AttachedEffect> axAttached;
+    std::vector<StartedEffect> axStarted;
+    std::map<u32, std::map<u32, Kelto_Vector_3>> axBones;
+    std::map<u32, bool> abSlotInUse;
+    std::map<u32, u32> auInternalsSet, auSlotCleared;
+    std::map<u32, bool> abShowsInternals;
+    std::map<u32, bool> abXRay;
+    std::vector<SkinElementCall> axSkinElements;
+    std::vector<AttachedContainer> axContainers;
+    std::vector<std::pair<u32, u32>> axInputs;
+    std::vector<u32> auDeleted;
+    std::map<u32, bool> abOrphaned;
+    std::map<s32, u32> auVehicleParts;
+    u32 uNextHandle = 100;
+    bool bAttachFails = false;
+
+    void SetVictimMark(u32 uGuid, bool bVictim) override { abMarks[uGuid] = bVictim; }
+    bool HasAnimation(u32 uGuid) override { return abAnimated[uGuid]; }
+    bool IsVehicle(u32 uGuid) override { return abVehicles[uGuid]; }
+    bool GetForwardDirection(u32 uGuid, Kelto_Vector_3& rxForward) override
+    {
+        if (!axForward.count(uGuid))
+            return false;
+        rxForward = axForward[uGuid];
+        return true;
+    }
+    bool AttachVictimEffect(u32 uGuid, u32 uPart, bool bExit, u32 uContainer, const Kelto_Vector_3&,
+                            const Kelto_Vector_3&) override
+    {
+        axAttached.push_back(AttachedEffect{uGuid, uPart, bExit, uContainer});
+        return true;
+    }
+    void StartCollisionEffect(const Kelto_Vector_3& xPosition, const Kelto_Vector_3&, const Kelto_Vector_3&, u32 uEffect,
+                              u32 uFirer, u32 uVictim, u32 uLink, s32 iValue) override
+    {
+        axStarted.push_back(StartedEffect{uEffect, uFirer, uVictim, uLink, iValue, xPosition});
+    }
+    bool GetBoneTransform(u32 uGuid, u32 uBone, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        if (!axBones.count(uGuid) || !axBones[uGuid].count(uBone))
+            return false;
+        rxPosition = axBones[uGuid][uBone];
+        rxOrientation = Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        return true;
+    }
+    bool IsTemporarySkinSlotInUse(u32 uGuid) override { return abSlotInUse[uGuid]; }
+    void SetInternalsSkin(u32 uGuid) override
+    {
+        ++auInternalsSet[uGuid];
+        abSlotInUse[uGuid] = true;
+    }
+    void ClearTemporarySkinSlot(u32 uGuid) override
+    {
+        ++auSlotCleared[uGuid];
+        abSlotInUse[uGuid] = false;
+    }
+    bool CanShowInternals(u32 uGuid) override { return abShowsInternals[uGuid]; }
+    void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3&, bool) override { abXRay[uGuid] = bOn; }
+    void SetSkinElement(u32 uGuid, u32 uElement, bool bOn) override
+    {
+        axSkinElements.push_back(SkinElementCall{uGuid, uElement, bOn});
+    }
+    u32 AttachContainer(u32 uGuid, u32 uBone, u32 uContainer, u32 uID) override
+    {
+        axContainers.push_back(AttachedContainer{uGuid, uBone, uContainer, uID});
+        return bAttachFails ? 0 : ++uNextHandle;
+    }
+    void SendContainerInput(u32 uAttachment, u32 uInput) override { axInputs.push_back({uAttachment, uInput}); }
+    bool HasParentAnimation(u32 uAttachment) override { return !abOrphaned[uAttachment]; }
+    void DeleteAttachment(u32 uAttachment) override { auDeleted.push_back(uAttachment); }
+    u32 GetVehiclePartBlueprint(u32, s32 iPart) override { return auVehicleParts.count(iPart) ? auVehicleParts[iPart] : 0; }
 };
 
 class PhaseStage : public ::testing::Test
@@ -174,6 +287,7 @@ protected:
         Talmor_Bullet_Camera::SetServices(&m_xServices);
         Talmor_BulletCam_Actors::Set(&m_xActors);
         Talmor_BulletCam_World::Set(&m_xWorld);
+        Talmor_BulletCam_Victims::Set(&m_xVictims);
         Kelto_Random::Seed(7);
         // The firer stands at the muzzle facing the shot; the victim 10 ahead.
         ActorRecord& rxFirer = m_xActors.axEntities[uFIRER];
@@ -197,6 +311,7 @@ protected:
     void TearDown() override
     {
         m_xCamera.Stop(false);
+        Talmor_BulletCam_Victims::Set(nullptr);
         Talmor_BulletCam_World::Set(nullptr);
         Talmor_BulletCam_Actors::Set(nullptr);
         Talmor_Bullet_Camera::SetServices(nullptr);
@@ -236,6 +351,7 @@ protected:
     PhaseServicesDouble m_xServices;
     ActorsDouble m_xActors;
     OpenWorld m_xWorld;
+    VictimsDouble m_xVictims;
     Talmor_Bullet_Camera m_xCamera{30};
     std::vector<Talmor_BulletPathNode> m_axNodes;
 };
