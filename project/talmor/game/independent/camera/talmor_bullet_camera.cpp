@@ -384,7 +384,7 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     m_xAwayDirection = -q;
     SetVictim(m_axPaths[uPrimary].m_uEntityGuid);
     // Waiting for the client physical objects' bullet-camera victim: the away direction and victim node told to
-    // the victim's client physical object (or its client container).
+    // the victim's client physical object or client container, Talmor_ClientEntity_PhysicalObject::SetBulletCamVictim().
     const Kelto_Blueprint* pxChosen = pxBulletCam;
     if (const Kelto_Blueprint* pxPartOverride = ChooseDamagedBodyParts(pxReplay))
         pxChosen = pxPartOverride;
@@ -786,7 +786,8 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
     if (m_uFullScreenEffect != 0)
         Kelto_FSFX_System::SetValue(m_uFullScreenEffect, 0.0f, m_fFullScreenEffectBlendOut);
     // Waiting for the bullet camera's effects: the bullet model, its trail and the particle system's global
-    // effect filter; and the full-screen effects' template override map cleared.
+    // effect filter, Talmor_Bullet_Camera::ReleaseBulletModel(); and the full-screen effects' template override
+    // map cleared, Kelto_FSFX_System::SetTemplateOverrideMap().
     ShutdownSounds();
     m_bExclusiveBodyPart = m_bSecondaryXRay = false;
     RemoveInternalsSkin();
@@ -1439,7 +1440,8 @@ void Talmor_Bullet_Camera::PlayImpactEffects()
 {
     if (m_bImpactEffectsDone)
         return;
-    // Waiting for the bullet camera's effects: the bullet model's skin slot 0 takes the impact skin
+    // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::CreateBulletModel(); then the model's
+    // skin slot 0 takes the impact skin
     // (m_uBulletImpactSkin), the trail stops emitting, and a particle attachment of m_uImpactAttachment
     // (flags 15, owner 999) at marker 0xBA632778.
     m_bImpactEffectsDone = true;
@@ -1447,7 +1449,8 @@ void Talmor_Bullet_Camera::PlayImpactEffects()
 
 void Talmor_Bullet_Camera::RenderBullet()
 {
-    // Waiting for the bullet camera's effects: the bullet model (Kelto_Animation of m_uBulletSkin) placed at
+    // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::CreateBulletModel(), the bullet model (a
+    // Kelto_Animation of m_uBulletSkin) placed at
     // the bullet with its spins, advanced by the frame time and rendered with flag 0x10000000; the trail
     // following marker 0xBA632778 until the impact effects ran.
 }
@@ -1457,8 +1460,9 @@ void Talmor_Bullet_Camera::RenderDebug()
     if (!IsActive())
         return;
     Talmor_BulletCam_Phase& rxPhase = *m_apxPhases[m_uCurrentPhase];
-    // Waiting for the mesh render effects: the skinned entity's X-ray skin effect fed with the phase's
-    // GetBulletDrawState() (and GetSecondaryDrawState() with m_bSecondaryXRay).
+    // Waiting for the client physical objects' mesh render effect slot: Talmor_ClientEntity_PhysicalObject::
+    // GetMeshRenderEffect() of the skinned entity, fed with the phase's GetBulletDrawState() (and
+    // GetSecondaryDrawState() with m_bSecondaryXRay).
     rxPhase.Render();
     const BulletCamItems& c = BC();
     if (c.bLastSequenceRender && c.uLastVictim != uNONE)

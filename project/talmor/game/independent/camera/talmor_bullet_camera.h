@@ -191,8 +191,8 @@ public:
     void PlayTravelLoopSound(u32 uEvent);
     // Once, unpositioned: a chasing camera meeting geometry.
     void PlayCollisionSound(u32 uEvent);
-    // Waiting for the bullet camera's effects: the bullet model made at Start (CreateBulletModel()); until
-    // then there is none, and the phases look at the hit instead.
+    // Waiting for the bullet camera's effects: the bullet model made at Start, Talmor_Bullet_Camera::
+    // CreateBulletModel(); until then there is none, and the phases look at the hit instead.
     bool HasBulletModel() const { return false; }
     const Talmor_BulletPathNode* GetPathNodes() const { return m_axPaths; }
     u32 GetNumPathNodes() const { return m_uNumPathNodes; }

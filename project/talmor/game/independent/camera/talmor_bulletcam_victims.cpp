@@ -7,6 +7,12 @@
 
 namespace
 {
+Kelto_Animation* VictimAnimation(u32 uGuid)
+{
+    Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
+    return pxObject ? pxObject->GetAnimation() : nullptr;
+}
+
 class BulletCamGameVictims final : public Talmor_BulletCam_Victims
 {
 public:
@@ -14,11 +20,7 @@ public:
     {
         // Waiting for the client actors' bullet-camera victim mark: Talmor_ClientEntity_Actor::SetBulletCamVictim().
     }
-    bool HasAnimation(u32 uGuid) override
-    {
-        Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
-        return pxObject && pxObject->GetAnimation() != nullptr;
-    }
+    bool HasAnimation(u32 uGuid) override { return VictimAnimation(uGuid) != nullptr; }
     bool IsVehicle(u32 uGuid) override { return Talmor_ClientEntity_Vehicle::FindByGUID(uGuid) != nullptr; }
     bool GetForwardDirection(u32 uGuid, Kelto_Vector_3& rxForward) override
     {
@@ -43,24 +45,24 @@ public:
         Talmor_CollisionFX_System::StartLinkedImpactEffect(xPosition, xDirection, xNormal, uEffect, uFirerGuid,
                                                            uVictimGuid, uLink);
     }
-    bool GetBoneTransform(u32, u32, Kelto_Vector_3&, Kelto_Matrix_3x3&) override
+    bool GetBoneTransform(u32 uGuid, u32 uBone, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
     {
-        // Waiting for the animation core: the bone lookup of Kelto_Entity_Renderable and
-        // Kelto_Animation::GetBoneTransform().
-        return false;
+        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
+        return pxAnimation && pxAnimation->GetBoneTransformByHash(uBone, &rxPosition, &rxOrientation, true);
     }
     bool IsTemporarySkinSlotInUse(u32) override
     {
-        // Waiting for the animation instance's skin slots: Kelto_Animation::GetSkin(TALMOR_SKIN_SLOT_TEMPORARY).
+        // Waiting for the game's skin slots: TALMOR_SKIN_SLOT_TEMPORARY, then Kelto_Animation::GetSkin() of it.
         return false;
     }
     void SetInternalsSkin(u32) override
     {
-        // Waiting for the client actors' internals skin in the temporary skin slot.
+        // Waiting for the client actors' internals skin: Talmor_ClientEntity_Actor::GetInternalsSkin(), set into
+        // the temporary skin slot (Kelto_Animation::SetSkin()).
     }
     void ClearTemporarySkinSlot(u32) override
     {
-        // Waiting for the animation instance's skin slots: Kelto_Animation::SetSkin(TALMOR_SKIN_SLOT_TEMPORARY, null).
+        // Waiting for the game's skin slots: TALMOR_SKIN_SLOT_TEMPORARY, then Kelto_Animation::SetSkin() of it.
     }
     bool CanShowInternals(u32) override
     {
@@ -69,12 +71,15 @@ public:
     }
     void SetXRay(u32, bool, const Kelto_Vector_3&, bool) override
     {
-        // Waiting for the mesh render effects: the entity's X-ray skin effect (Talmor_MeshRenderEffect, type 1)
-        // enabled and focused, or its skin render flag with its attachments.
+        // Waiting for the client physical objects' mesh render effect slot: Talmor_ClientEntity_PhysicalObject::
+        // GetMeshRenderEffect(), holding the X-ray skin effect (Talmor_MeshRenderEffect::Create(1)) enabled and
+        // focused, or else Kelto_Animation::SetSkinRenderFlag() with its attachments.
     }
-    void SetSkinElement(u32, u32, bool) override
+    void SetSkinElement(u32 uGuid, u32 uElement, bool bOn) override
     {
-        // Waiting for the animation instance's skin elements: Kelto_Animation::SetSkinElementEnabled().
+        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
+        if (pxAnimation && uElement < static_cast<u32>(pxAnimation->GetNumSkinElements()))
+            pxAnimation->SetSkinElementEnabled(static_cast<s32>(uElement), bOn);
     }
     u32 AttachContainer(u32, u32, u32, u32) override
     {
@@ -83,7 +88,7 @@ public:
     }
     void SendContainerInput(u32, u32) override
     {
-        // Waiting for the container-instance attachments: their container's input events.
+        // Waiting for the container-instance attachments: Kelto_ContainerInstance_Attachment::SendInput().
     }
     bool HasParentAnimation(u32) override { return false; }
     void DeleteAttachment(u32) override {}
