@@ -91,6 +91,15 @@ f32 Talmor_BulletCam_TravelPhase::GetTimeScale() const
     return m_bLastPhaseThroughImpact && m_bImpactDone ? m_fPostHitTimeScale : m_fTimeScale;
 }
 
+u32 Talmor_BulletCam_TravelPhase::FindVictimHitNode(const Talmor_BulletPathNode* pxNodes, u32 uFirst, u32 uLast)
+{
+    for (u32 u = uFirst + 1; u <= uLast; ++u)
+        if (pxNodes[u].GetType() == Talmor_BulletPathNode::TYPE_HITENT &&
+            (pxNodes[u].m_uTypeAndFlags & Talmor_BulletPathNode::FLAG_VICTIM))
+            return u;
+    return uLast + 1;
+}
+
 f32 Talmor_BulletCam_TravelPhase::GetBulletDistance() const
 {
     if (!m_bImpactDone)
@@ -163,14 +172,7 @@ bool Talmor_BulletCam_TravelPhase_VictimView::IsValid(const Talmor_BulletPathNod
     if (!Talmor_BulletCam_Phase::IsValid(pxNodes, uFirstNode, uLastNode, bSynchronised) || !pxNodes ||
         !m_pxBulletCamera)
         return false;
-    u32 uTarget = uLastNode + 1;
-    for (u32 u = uFirstNode + 1; u <= uLastNode; ++u)
-        if (pxNodes[u].GetType() == Talmor_BulletPathNode::TYPE_HITENT &&
-            (pxNodes[u].m_uTypeAndFlags & Talmor_BulletPathNode::FLAG_VICTIM))
-        {
-            uTarget = u;
-            break;
-        }
+    const u32 uTarget = FindVictimHitNode(pxNodes, uFirstNode, uLastNode);
     if (uTarget > uLastNode)
         return false;
     Talmor_BulletCam_Actors& rxActors = Talmor_BulletCam_Actors::Get();

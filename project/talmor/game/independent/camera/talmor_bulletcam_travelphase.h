@@ -35,6 +35,9 @@ public:
     bool IsImpactDone() const { return m_bImpactDone; }
 
 protected:
+    // The first node after uFirst, up to uLast, that hits an entity with the victim flag; uLast + 1 for none.
+    static u32 FindVictimHitNode(const Talmor_BulletPathNode* pxNodes, u32 uFirst, u32 uLast);
+
     f32 m_fImpactTime = 0.0f;
     f32 m_fPostHitTimeScale = 0.0f;
     f32 m_fBulletStartDistance = 0.0f;

@@ -56,24 +56,28 @@ void Talmor_BulletCam_TravelPhase_Chase::Mirror()
     m_fAngleFinal = -m_fAngleFinal;
 }
 
+// The side of the path an angle puts the camera on; none when it is straight behind or in front of
+// the bullet.
+bool Talmor_BulletCam_TravelPhase_Chase::HasSide(f32 fAngle, bool& rbSide) const
+{
+    const f32 b = WrapAngle(fAngle + (m_fCameraOffsetFinal > 0.0f ? Kelto_Maths::Pi : 0.0f));
+    const f32 c = WrapAngle(b + Kelto_Maths::Pi);
+    rbSide = b <= 0.0f;
+    return Kelto_Maths::Abs(b) >= 0.00001f && Kelto_Maths::Abs(c) >= 0.00001f;
+}
+
 bool Talmor_BulletCam_TravelPhase_Chase::GetStartSide() const
 {
-    const f32 a = m_fAngleInitial + (m_fCameraOffsetFinal > 0.0f ? Kelto_Maths::Pi : 0.0f);
-    const f32 b = WrapAngle(a);
-    const f32 c = WrapAngle(b + Kelto_Maths::Pi);
-    if (Kelto_Maths::Abs(b) < 0.00001f || Kelto_Maths::Abs(c) < 0.00001f)
-        return GetEndSide();
-    return b <= 0.0f;
+    bool bSide = false;
+    return HasSide(m_fAngleInitial, bSide) ? bSide : GetEndSide();
 }
 
 bool Talmor_BulletCam_TravelPhase_Chase::GetEndSide() const
 {
-    const f32 a = m_fAngleFinal + (m_fCameraOffsetFinal > 0.0f ? Kelto_Maths::Pi : 0.0f);
-    const f32 b = WrapAngle(a);
-    const f32 c = WrapAngle(b + Kelto_Maths::Pi);
-    if (Kelto_Maths::Abs(b) < 0.00001f || Kelto_Maths::Abs(c) < 0.00001f)
-        return m_pxBulletCamera && m_pxBulletCamera->IsMirrored();
-    return b <= 0.0f;
+    bool bSide = false;
+    if (HasSide(m_fAngleFinal, bSide))
+        return bSide;
+    return m_pxBulletCamera && m_pxBulletCamera->IsMirrored();
 }
 
 f32 Talmor_BulletCam_TravelPhase_Chase::BuildBulletPath(const Talmor_BulletPathNode* pxNodes, u32 uFirst, u32 uHit)
@@ -152,14 +156,7 @@ bool Talmor_BulletCam_TravelPhase_Chase::IsValid(const Talmor_BulletPathNode* px
 {
     if (!Talmor_BulletCam_Phase::IsValid(pxNodes, uFirstNode, uLastNode, bSynchronised) || !pxNodes)
         return false;
-    u32 uHit = uLastNode + 1;
-    for (u32 u = uFirstNode + 1; u <= uLastNode; ++u)
-        if (pxNodes[u].GetType() == Talmor_BulletPathNode::TYPE_HITENT &&
-            (pxNodes[u].m_uTypeAndFlags & Talmor_BulletPathNode::FLAG_VICTIM))
-        {
-            uHit = u;
-            break;
-        }
+    const u32 uHit = FindVictimHitNode(pxNodes, uFirstNode, uLastNode);
     if (uHit > uLastNode)
         return false;
     m_xHitPoint = pxNodes[uHit].m_xPosition;

@@ -49,6 +49,7 @@ public:
 private:
     // A step of a scan: how far the probe got, as a fraction of the movement (1: not stopped).
     f32 ProbeFraction(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xMovement, f32 fHalfExtent) const;
+    bool HasSide(f32 fAngle, bool& rbSide) const;
     void AddAngleSegment(u32 uIndex, f32 fStart, f32 fLength, f32 fFrom, f32 fTo) const;
 
     f32 m_fAngleInitial = 0.0f;

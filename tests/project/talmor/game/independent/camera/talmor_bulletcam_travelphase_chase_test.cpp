@@ -194,3 +194,34 @@ TEST_F(BulletCamChasePhaseTest, TheProbeSoundPlaysOnTheFirstBlockedFrameOnly)
     EXPECT_EQ(m_xServices.axPlayed[0].uEvent, uSound);
     EXPECT_FALSE(m_xServices.axPlayed[0].bPositioned);
 }
+
+// The chase's side is where its angle puts the camera (turned half round when the camera is ahead
+// of the bullet); straight behind or ahead there is none, and the start side falls back to the
+// end's, the end's to the camera's. Read from its blueprint, the chase turns to end on the
+// camera's side (unmirrored here: false).
+TEST_F(BulletCamChasePhaseTest, TheSidesFollowTheAnglesAndFallBackWhenStraightBehind)
+{
+    const struct
+    {
+        f32 fInitial, fFinal, fOffset;
+        bool bStart;
+    } axCases[] = {
+        {30.0f, -30.0f, -2.0f, true},  // mirrored to -30 / 30
+        {-30.0f, 30.0f, -2.0f, true},  // already ending on the camera's side
+        {30.0f, 30.0f, 2.0f, false},   // ahead: 210 degrees, mirrored to -30 (150)
+        {0.0f, -30.0f, -2.0f, false},  // straight behind at the start: the end's side
+        {0.0f, 0.0f, -2.0f, false},    // behind throughout: the camera's side
+        {180.0f, 0.0f, -2.0f, false},  // straight ahead at the start
+    };
+    ASSERT_FALSE(m_xCamera.IsMirrored());
+    u32 uHash = uTRAVEL;
+    for (const auto& c : axCases)
+    {
+        AddPhase(++uHash, Chase::uCLASS_HASH,
+                 {Param::Float("Duration", 1.0f), Param::FloatKey(Chase::uPARAM_ANGLE_INITIAL, c.fInitial),
+                  Param::FloatKey(Chase::uPARAM_ANGLE_FINAL, c.fFinal), Param::Float("Camera.Offset.Final", c.fOffset)});
+        const Chase x = MakeChase(uHash);
+        EXPECT_EQ(x.GetStartSide(), c.bStart) << c.fInitial << " " << c.fFinal << " " << c.fOffset;
+        EXPECT_FALSE(x.GetEndSide()) << c.fInitial << " " << c.fFinal << " " << c.fOffset;
+    }
+}
