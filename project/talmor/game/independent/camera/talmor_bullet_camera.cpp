@@ -762,9 +762,16 @@ void Talmor_Bullet_Camera::Update()
     if (i != m_uLastPassedNode)
     {
         rxServices.ReleaseShotUpTo(m_uShotID, i);
-        // Waiting for the client actors' held hit reactions: each passed entity hit of a client actor other
-        // than the victim plays its reaction, with ApplyVictimHit, TriggerVictimExit and
-        // ActivateVictimAnimation of its node (Talmor_ClientEntity_Actor::PlayHeldHitReaction()).
+        // Other actors the bullet passes through react as it passes them.
+        for (u32 u = m_uLastPassedNode + 1; u <= i; ++u)
+            if (m_axPaths[u].GetType() == Node::TYPE_HITENT && m_axPaths[u].m_uEntityGuid != m_uVictimGuid &&
+                Talmor_BulletCam_Actors::Get().IsActor(m_axPaths[u].m_uEntityGuid))
+            {
+                // Waiting for the client actors' held hit reactions: Talmor_ClientEntity_Actor::PlayHeldHitReaction().
+                ApplyVictimHit(u);
+                TriggerVictimExit(u);
+                ActivateVictimAnimation(u);
+            }
         m_uLastPassedNode = i;
         const u32 uType = m_axPaths[i].GetType();
         if (uType == Node::TYPE_EXITENT || uType == Node::TYPE_STOP)
@@ -1320,8 +1327,7 @@ void Talmor_Bullet_Camera::ApplyInternalsSkin(u32 uGuid)
         // with the internals map.
         (void)uFSFX_INTERNALS_OVERRIDE_MAP;
     }
-    // Without the new look the entity's skin render flag stands in for the X-ray effect.
-    rxVictims.SetXRay(uGuid, true, m_xBulletPosition, c.bUseNewFX && m_bSecondaryXRay);
+    rxVictims.SetXRay(uGuid, true, m_xBulletPosition, c.bUseNewFX, m_bSecondaryXRay);
     if (Talmor_BulletCam_Actors::Get().IsActor(uGuid))
     {
         // A slot in use is left alone: writing over it would lose what holds it.
@@ -1357,7 +1363,7 @@ void Talmor_Bullet_Camera::RemoveInternalsSkin()
     m_uNumDamagedBodyParts = 0;
     if (m_uSkinnedGuid != uNONE)
     {
-        rxVictims.SetXRay(m_uSkinnedGuid, false, m_xBulletPosition, false);
+        rxVictims.SetXRay(m_uSkinnedGuid, false, m_xBulletPosition, BC().bUseNewFX, false);
         if (Talmor_BulletCam_Actors::Get().IsActor(m_uSkinnedGuid))
             rxVictims.ClearTemporarySkinSlot(m_uSkinnedGuid);
     }

@@ -69,7 +69,7 @@ public:
         // Waiting for the client physical objects' internals test: Talmor_ClientEntity_PhysicalObject::CanShowInternals().
         return false;
     }
-    void SetXRay(u32, bool, const Kelto_Vector_3&, bool) override
+    void SetXRay(u32, bool, const Kelto_Vector_3&, bool, bool) override
     {
         // Waiting for the client physical objects' mesh render effect slot: Talmor_ClientEntity_PhysicalObject::
         // GetMeshRenderEffect(), holding the X-ray skin effect (Talmor_MeshRenderEffect::Create(1)) enabled and

@@ -38,8 +38,9 @@ public:
     virtual void ClearTemporarySkinSlot(u32 uGuid) = 0;
     // The client physical object's own test.
     virtual bool CanShowInternals(u32 uGuid) = 0;
-    // The X-ray look on the entity, focused on the point; off removes it.
-    virtual void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3& xFocus, bool bSecondary) = 0;
+    // The X-ray look on the entity, focused on the point; off removes it. The new look is the X-ray skin
+    // effect (its secondary value kept only when asked); the old one the skin render flag.
+    virtual void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3& xFocus, bool bNewLook, bool bSecondary) = 0;
     virtual void SetSkinElement(u32 uGuid, u32 uElement, bool bOn) = 0;
     // A container-instance attachment at the bone, owned by the GUID; 0 when it could not be attached.
     virtual u32 AttachContainer(u32 uGuid, u32 uBone, u32 uContainer, u32 uAttachmentID) = 0;

@@ -117,6 +117,8 @@ TEST_F(BulletCameraVictimsTest, TheVictimsEffectsFollowTheWoundFromEntryToExit)
     };
     for (const auto& c : axCases)
     {
+        // A fresh stage for each case.
+        TearDown();
         SetUp();
         if (!c.bExitNode)
             m_axNodes[2].m_uEntityGuid = uVICTIM + 1;
@@ -133,8 +135,8 @@ TEST_F(BulletCameraVictimsTest, TheVictimsEffectsFollowTheWoundFromEntryToExit)
             EXPECT_EQ(rx.bExit, c.axEffects[u].bExit) << c.szCase << " " << u;
         }
         EXPECT_TRUE(m_xVictims.abMarks[uVICTIM]) << "marked as the victim";
-        TearDown();
     }
+    TearDown();
     SetUp();
     std::vector<Talmor_BoneIntersection> axMany;
     for (u32 u = 0; u < 10; ++u)
@@ -221,6 +223,7 @@ TEST_F(BulletCameraVictimsTest, DamagedBodyPartsAreChosenAlongTheBulletsLine)
     };
     for (const auto& c : axCases)
     {
+        TearDown();
         SetUp();
         for (const auto& x : c.axParts)
         {
@@ -248,7 +251,6 @@ TEST_F(BulletCameraVictimsTest, DamagedBodyPartsAreChosenAlongTheBulletsLine)
         EXPECT_EQ(m_xCamera.IsExclusiveBodyPart(), c.bExclusive) << c.szCase;
         EXPECT_TRUE(m_xCamera.AreBodyPartsChosenLocally());
         EXPECT_EQ(m_xVictims.auInternalsSet[uVICTIM], m_xVictims.auSlotCleared[uVICTIM]) << "the skin was lent";
-        TearDown();
     }
 }
 
@@ -468,4 +470,42 @@ TEST_F(BulletCameraVictimsTest, TheProjectionTestWithAndWithoutTheFullBox)
     }
     Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ProjectPFXRenderEnabled", false);
     Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ProjectPFXCheckFullBB", true);
+}
+
+// An actor the bullet passes through on its way to the victim reacts as the bullet passes it: its
+// exit plays the exit sound. An entity that is no actor does not.
+TEST_F(BulletCameraVictimsTest, AnActorOnTheWayReactsAsTheBulletPassesIt)
+{
+    const u32 uOther = 600;
+    const struct
+    {
+        bool bActor;
+        size_t uExitSounds;
+    } axCases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : axCases)
+    {
+        TearDown();
+        SetUp();
+        m_xActors.axEntities[uOther].bActor = c.bActor;
+        std::vector<Talmor_BulletPathNode> axNodes(6);
+        axNodes[0].SetKind(TALMOR_BULLETPATH_START);
+        axNodes[1].SetKind(TALMOR_BULLETPATH_ENTITY_HIT, 2);
+        axNodes[1].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 4.0f);
+        axNodes[1].m_uEntityGuid = uOther;
+        axNodes[2].SetKind(TALMOR_BULLETPATH_ENTITY_EXIT);
+        axNodes[2].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 4.4f);
+        axNodes[2].m_uEntityGuid = uOther;
+        for (u32 u = 3; u < 6; ++u)
+            axNodes[u] = m_axNodes[u - 2];
+        m_axNodes = axNodes;
+        Restart();
+        m_xServices.axPlayed.clear();
+        m_xServices.fFrame = 0.5f;
+        m_xCamera.Update();
+        ASSERT_GE(m_xCamera.GetLastPassedNode(), 2u) << c.bActor;
+        size_t uExits = 0;
+        for (const PlayedSound& x : m_xServices.axPlayed)
+            uExits += x.uEvent == uEXIT_SOUND;
+        EXPECT_EQ(uExits, c.uExitSounds) << c.bActor;
+    }
 }

@@ -259,7 +259,7 @@ public:
         abSlotInUse[uGuid] = false;
     }
     bool CanShowInternals(u32 uGuid) override { return abShowsInternals[uGuid]; }
-    void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3&, bool) override { abXRay[uGuid] = bOn; }
+    void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3&, bool, bool) override { abXRay[uGuid] = bOn; }
     void SetSkinElement(u32 uGuid, u32 uElement, bool bOn) override
     {
         axSkinElements.push_back(SkinElementCall{uGuid, uElement, bOn});
