@@ -114,6 +114,9 @@ expected=(
   "s_xSingleCreator"
   "s_xSingleRigCreator"
   "s_xBlendRegionsCreator"
+  "s_xFirerStartPhaseCreator"
+  "s_xChaseTravelPhaseCreator"
+  "s_xVictimViewTravelPhaseCreator"
   "s_xBlendTemplateRegistrar"
   "s_xFlinchTemplateRegistrar"
   "s_xHierarchyAnimRegistrar"
@@ -170,7 +173,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 54 ]; then
+if [ "$count" -ne 55 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -15,9 +16,17 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_actors.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_phase.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_victims.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_maths.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "project/talmor/game/independent/camera/talmor_rotatingcameraanalyser.h"
 #include "project/talmor/game/independent/camera/talmor_trackingcamerapath.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -43,6 +52,7 @@ constexpr u32 uPARAM_IMPACT_ATTACHMENT = 0x35061706u;
 constexpr u32 uBULLETCAM_SKIP_CONTROL = 20;
 constexpr f32 fMIN_TIME_SCALE = 1e-5f;
 constexpr u32 uVICTIM_HIT_SHAKE = 0xB5115ADAu;
+constexpr u32 uPARAM_START_SOUND = 0xFFCE51DFu;
 
 struct BulletCamItems
 {
@@ -124,6 +134,22 @@ public:
         pxMessage->SetGuaranteedDelivery(true);
         Kelto_Network::SendMessage(pxMessage, true, true);
     }
+    s32 PlaySound(u32 uEvent, const Kelto_Vector_3* pxPosition) override
+    {
+        s32 iHandle = -1;
+        if (Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::GetEvent(uEvent, false))
+            Kelto_SoundEvent_System::PlayEvent(pxEvent, &iHandle, pxPosition);
+        return iHandle;
+    }
+    bool IsSoundPlaying(s32 iHandle) override { return iHandle >= 0 && Kelto_SoundEvent_System::IsEventPlaying(iHandle); }
+    void StopSound(s32& riHandle) override
+    {
+        if (riHandle >= 0)
+            Kelto_SoundEvent_System::StopEvent(&riHandle);
+        riHandle = -1;
+    }
+    void QueueMixerPreset(u32 uPreset) override { Kelto_Sound_Mixer_System::QueuePreset(uPreset, -1.0f); }
+    void UnqueueMixerPreset(u32 uPreset) override { Kelto_Sound_Mixer_System::UnqueuePreset(uPreset, -1.0f); }
 };
 
 Talmor_Bullet_Camera_Services*& ServicesPointer()
@@ -313,8 +339,7 @@ void Talmor_Bullet_Camera::MirrorSide(const Kelto_Vector_3& q)
     Kelto_Vector_3 xLocal = Q * m_xAwayDirection;
     xLocal.x = -xLocal.x;
     m_xAwayDirection = xLocal * Q;
-    // Waiting for the bullet camera's victims: each damaged body part's direction mirrored the same way,
-    // Talmor_Bullet_Camera::MirrorDamagedBodyParts().
+    MirrorDamagedBodyParts(Q);
     m_bMirrored = !m_bMirrored;
 }
 
@@ -358,17 +383,17 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     q.Normalise();
     m_xAwayDirection = -q;
     SetVictim(m_axPaths[uPrimary].m_uEntityGuid);
-    // Waiting for the bullet camera's victims: the away direction and victim node told to the victim's
-    // client physical object, and Talmor_Bullet_Camera::ChooseDamagedBodyParts(), which may name a body-part
-    // override blueprint.
-    m_uNumDamagedBodyParts = 0;
+    // Waiting for the client physical objects' bullet-camera victim: the away direction and victim node told to
+    // the victim's client physical object or client container, Talmor_ClientEntity_PhysicalObject::SetBulletCamVictim().
     const Kelto_Blueprint* pxChosen = pxBulletCam;
+    if (const Kelto_Blueprint* pxPartOverride = ChooseDamagedBodyParts(pxReplay))
+        pxChosen = pxPartOverride;
     if (m_bLocalStart && !bSynchronise && rxServices.IsMultiplayer())
         if (const Kelto_Blueprint* pxOverride =
                 BulletCamBlueprint(pxChosen->GetBlueprintValueHash(uPARAM_MULTIPLAYER_OVERRIDE, 0)))
             pxChosen = pxOverride;
     m_uSequenceBlueprint = pxChosen->GetHashID();
-    m_bMirrored = (m_xAwayDirection ^ q).y < 0.0f;
+    m_bMirrored = (GetFocusDirection() ^ q).y < 0.0f;
     // The phases are validated for the kind of sequence this is.
     m_bSynchronised = bSynchronise;
     const u32 uNumSequences = pxChosen->CountHashedParameters(uSEQUENCE_LIST, 2);
@@ -377,6 +402,12 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
         Stop(false);
         return;
     }
+    // Damaged body parts are shown only by a phase that looks at them.
+    bool bVignette = false;
+    for (u32 u = 0; u < m_uNumPhases; ++u)
+        bVignette |= m_apxPhases[u]->UsesVignette();
+    if (!bVignette)
+        m_uNumDamagedBodyParts = 0;
     m_uFullScreenEffect = pxChosen->GetBlueprintValueHash(uPARAM_FSFX_TEMPLATE, 0);
     m_fFullScreenEffectWeight = pxChosen->GetBlueprintValueFloat(uPARAM_FSFX_WEIGHT, 0.0f);
     m_fFullScreenEffectBlendOut = pxChosen->GetBlueprintValueFloat(uPARAM_FSFX_BLEND_OUT, 0.0f);
@@ -398,8 +429,14 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     m_apxPhases[0]->Start();
     m_fFOV = m_apxPhases[0]->GetFieldOfView();
     BC().fTimeScale = Kelto_Maths::Max(m_apxPhases[0]->GetTimeScale(), fMIN_TIME_SCALE);
-    // Waiting for the bullet camera's sounds: the start sound and Talmor_Bullet_Camera::InitialiseSounds(); and
-    // the local player's record of the sequence's score.
+    const Kelto_Blueprint* pxSoundPhase = PhaseBlueprint(m_uStartPhaseBlueprint);
+    if (!pxSoundPhase)
+        pxSoundPhase = PhaseBlueprint(m_uTravelPhaseBlueprint);
+    if (pxSoundPhase)
+        if (const u32 uStartSound = pxSoundPhase->GetBlueprintValueHash(uPARAM_START_SOUND, 0))
+            rxServices.PlaySound(uStartSound, nullptr);
+    InitialiseSounds();
+    // Waiting for the local player's record of the sequence's score: Talmor_Player::RecordBulletCamScore().
     BulletCamItems& c = BC();
     c.uLastVictim = m_uVictimGuid;
     c.uLastSequenceID = m_auIDs[0];
@@ -473,6 +510,7 @@ bool Talmor_Bullet_Camera::ChoosePhases(const Kelto_Blueprint& rxBulletCam, u32 
                 apx[k] = nullptr;
                 continue;
             }
+            pxPhase->SetBulletCamera(this);
             pxPhase->Initialise(apx[0], apx[1], apx[2]);
             m_apxPhases[m_uNumPhases++] = pxPhase;
             if (k == 0)
@@ -593,9 +631,15 @@ void Talmor_Bullet_Camera::TriggerVictimHit(u32 uNode)
     const bool bHit = uNode < m_uNumPathNodes && m_axPaths[uNode].GetType() == Node::TYPE_HITENT;
     KELTO_ASSERT(bHit, "Triggering a victim hit on a path index which didn't hit an entity.");
     Services().ReleaseShotUpTo(m_uShotID, uNode);
-    KELTO_ASSERT(!bHit || uNode != 0, "Hit entity should never be at the zeroth path node.");
-    // Waiting for the bullet camera's victims: the hit sounds and Talmor_Bullet_Camera::ApplyVictimHit() on the
-    // node's client actor with the current cursor.
+    if (bHit)
+    {
+        if (m_uNumDamagedBodyParts > 0 || IsHitSoundPlaying())
+            PlayPhaseSound(uPARAM_XRAY_HIT_SOUND);
+        else
+            PlayHitSound();
+        if (Talmor_BulletCam_Actors::Get().IsActor(m_axPaths[uNode].m_uEntityGuid))
+            ApplyVictimHit(m_uPathCursor);
+    }
     Kelto_Shake_System::StartShakeAtPosition(uVICTIM_HIT_SHAKE, m_xBulletPosition);
 }
 
@@ -604,10 +648,14 @@ void Talmor_Bullet_Camera::TriggerVictimExit(u32 uNode)
     const bool bEntity = uNode < m_uNumPathNodes && (m_axPaths[uNode].GetType() == Node::TYPE_HITENT ||
                                                      m_axPaths[uNode].GetType() == Node::TYPE_EXITENT);
     KELTO_ASSERT(bEntity, "Triggering a victim exit on a path index which didn't hit or exit an entity.");
-    if (!bEntity || FindExitNode(uNode) == m_uNumPathNodes)
+    if (!bEntity)
         return;
-    // Waiting for the bullet camera's victims: the current victim's remaining effects and the exit sound,
-    // Talmor_Bullet_Camera::TriggerVictimEffects().
+    const u32 uExit = FindExitNode(uNode);
+    if (uExit == m_uNumPathNodes)
+        return;
+    if (m_axPaths[uExit].m_uEntityGuid == m_uVictimGuid && m_uNumCurrentVictimEffects > 0)
+        TriggerVictimEffects(m_uNumCurrentVictimEffects - 1);
+    PlayPhaseSound(uPARAM_EXIT_SOUND);
 }
 
 bool Talmor_Bullet_Camera::FindVictimExit(u32 uNode, Kelto_Vector_3& rxPosition) const
@@ -631,6 +679,20 @@ void Talmor_Bullet_Camera::ActivateVictimAnimation(u32 uNode)
     KELTO_ASSERT(bEntity, "Trying to activate animation on a point that doesn't reference an entity.");
     // Waiting for the client actors' held hit reactions: Talmor_ClientEntity_Actor::PlayHeldHitReaction() of the
     // node's client actor.
+}
+
+void Talmor_Bullet_Camera::PlayTravelLoopSound(u32 uEvent)
+{
+    Talmor_Bullet_Camera_Services& rxServices = Services();
+    if (uEvent == 0 || rxServices.IsSoundPlaying(m_iTravelLoopSound))
+        return;
+    m_iTravelLoopSound = rxServices.PlaySound(uEvent, &m_xBulletPosition);
+}
+
+void Talmor_Bullet_Camera::PlayCollisionSound(u32 uEvent)
+{
+    if (uEvent != 0)
+        Services().PlaySound(uEvent, nullptr);
 }
 
 f32 Talmor_Bullet_Camera::GetRemainingTime() const
@@ -700,16 +762,24 @@ void Talmor_Bullet_Camera::Update()
     if (i != m_uLastPassedNode)
     {
         rxServices.ReleaseShotUpTo(m_uShotID, i);
-        // Waiting for the client actors' held hit reactions: each passed entity hit of a client actor other
-        // than the victim plays its reaction, with ApplyVictimHit, TriggerVictimExit and
-        // ActivateVictimAnimation of its node (Talmor_ClientEntity_Actor::PlayHeldHitReaction()).
+        // Other actors the bullet passes through react as it passes them.
+        for (u32 u = m_uLastPassedNode + 1; u <= i; ++u)
+            if (m_axPaths[u].GetType() == Node::TYPE_HITENT && m_axPaths[u].m_uEntityGuid != m_uVictimGuid &&
+                Talmor_BulletCam_Actors::Get().IsActor(m_axPaths[u].m_uEntityGuid))
+            {
+                // Waiting for the client actors' held hit reactions: Talmor_ClientEntity_Actor::PlayHeldHitReaction().
+                ApplyVictimHit(u);
+                TriggerVictimExit(u);
+                ActivateVictimAnimation(u);
+            }
         m_uLastPassedNode = i;
         const u32 uType = m_axPaths[i].GetType();
         if (uType == Node::TYPE_EXITENT || uType == Node::TYPE_STOP)
             m_bImpactReached = true;
-        // Waiting for the bullet camera's effects: the impact effects of an exit,
-        // Talmor_Bullet_Camera::RunImpactEffects().
+        if (uType == Node::TYPE_EXITENT)
+            PlayImpactEffects();
     }
+    UpdateDamagedBodyPartAttachments();
 }
 
 void Talmor_Bullet_Camera::Stop(bool bFinished)
@@ -722,8 +792,12 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
     }
     if (m_uFullScreenEffect != 0)
         Kelto_FSFX_System::SetValue(m_uFullScreenEffect, 0.0f, m_fFullScreenEffectBlendOut);
-    // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::ReleaseEffects(), the bullet model, the
-    // trail, the sounds, the mixer preset, the particle filter, the X-ray look and the internals skin.
+    // Waiting for the bullet camera's effects: the bullet model, its trail and the particle system's global
+    // effect filter, Talmor_Bullet_Camera::ReleaseBulletModel(); and the full-screen effects' template override
+    // map cleared, Kelto_FSFX_System::SetTemplateOverrideMap().
+    ShutdownSounds();
+    m_bExclusiveBodyPart = m_bSecondaryXRay = false;
+    RemoveInternalsSkin();
     delete m_pxPathSpline;
     m_pxPathSpline = nullptr;
     ReleasePhases();
@@ -766,7 +840,9 @@ void Talmor_Bullet_Camera::SendSequence(const Talmor_BulletCamRecord::Record*)
         xRecord.uTravelPhaseID = m_auIDs[2];
         xRecord.uHitPhaseID = m_auIDs[3];
         xRecord.bStartPhaseDropped = m_bStartPhaseDropped;
-        xRecord.uNumDamagedBodyParts = 0;
+        xRecord.uNumDamagedBodyParts = Kelto_Maths::Min(m_uNumDamagedBodyParts, Talmor_BulletCamRecord::uMAX_DAMAGED_BODY_PARTS);
+        for (u32 u = 0; u < xRecord.uNumDamagedBodyParts; ++u)
+            xRecord.auDamagedBodyParts[u] = m_auDamagedBodyParts[u];
         Kelto_BitPacker xPacker(1024);
         if (!Talmor_BulletCamRecord::Pack(xRecord, xPacker))
             return;
@@ -802,4 +878,639 @@ void Talmor_Bullet_Camera::StartFromMessage(const Talmor_Actor_Camera& rxActorCa
         return;
     CopyFromActorCamera(rxActorCamera);
     Start(xRecord.axNodes, xRecord.uNumNodes, xRecord.uFirerGuid, 0, pxSequence, xRecord.fScore, true, &xRecord);
+}
+
+// ---- Victims, damaged body parts and effects ----
+
+namespace
+{
+using VictimRecord = Talmor_BulletCamVictimRecord;
+
+constexpr u32 uPARAM_PART_BOX_SHAPE = 0xF1543DD3u;
+constexpr u32 uPARAM_PART_BOX_RADIUS = 0x263A7914u;
+constexpr u32 uPARAM_PART_BOX_LENGTH = 0x5B20B455u;
+constexpr u32 uPARAM_PART_LOCATION = 0x714F9FB5u;
+constexpr u32 uPARAM_PART_CONTAINER = 0xE7814C81u;
+constexpr u32 uPARAM_PART_EXCLUSIVE = 0x7CFA60ABu;
+constexpr u32 uPARAM_PART_OVERRIDE = 0x3C3875A6u;
+constexpr u32 uPARAM_PART_VIEW_ANGLE = 0x9C5414F2u;
+constexpr u32 uPARAM_PART_VIEW_FROM_AWAY = 0xFD5DD23Bu;
+constexpr u32 uPARAM_PART_SHOW_WITH_INTERNALS = 0xF7CFB16Cu;
+constexpr u32 uPARAM_PART_SKIN_OFF_1 = 0x0F7091E0u;
+constexpr u32 uPARAM_PART_SKIN_OFF_2 = 0xF5939FA4u;
+constexpr u32 uPARAM_PART_SKIN_ON = 0x6BDA574Eu;
+constexpr u32 uPARAM_PART_SKIN_LIST = 0x54C49B67u;
+constexpr u32 uPARAM_PART_STATISTIC = 0x35E448CBu;
+constexpr u32 uFSFX_INTERNALS_OVERRIDE_MAP = 0xD58C1FB1u;
+constexpr u32 uPART_ATTACHMENT_ID_BASE = 0x3FE5C596u;
+// A box whose shape parameters are absent: a 0.1 cube half extent.
+constexpr f32 fDEFAULT_PART_HALF_EXTENT = 0.1f;
+
+const Kelto_Blueprint* DamagedBodyPartBlueprint(u32 uHash)
+{
+    return uHash ? Kelto_Blueprint_System::GetBlueprint(Talmor_Bullet_Camera::uDAMAGED_BODY_PART_TYPE, uHash) : nullptr;
+}
+
+bool SamePoint(const Kelto_Vector_3& a, const Kelto_Vector_3& b) { return (a - b).MagnitudeSquared() < 1e-6f; }
+
+u32 VictimPartOf(const Talmor_BulletPathNode& rxNode)
+{
+    const u32 uBone = rxNode.GetBone();
+    return uBone >= Talmor_BulletPathNode::NO_BONE ? Talmor_Bullet_Camera::uNO_BODY_PART : uBone;
+}
+
+// The damaged-body-part blueprints a victim can show: those that derive, at any depth, from the
+// root and have no children of their own.
+template <class F> void ForEachDamagedBodyPartCandidate(F&& fn)
+{
+    const u32 uType = Talmor_Bullet_Camera::uDAMAGED_BODY_PART_TYPE;
+    if (!Kelto_Blueprint_System::HasType(uType))
+        return;
+    const u32 uCount = Kelto_Blueprint_System::GetNumChildBlueprints(uType, Talmor_Bullet_Camera::uDAMAGED_BODY_PART_ROOT,
+                                                                      false);
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        const Kelto_Blueprint* px =
+            Kelto_Blueprint_System::GetChildBlueprint(uType, Talmor_Bullet_Camera::uDAMAGED_BODY_PART_ROOT, false, u);
+        if (px && Kelto_Blueprint_System::GetNumChildBlueprints(uType, px->GetHashID(), true) == 0)
+            fn(*px);
+    }
+}
+} // namespace
+
+void Talmor_Bullet_Camera::SetVictim(u32 uGuid)
+{
+    Talmor_BulletCam_Victims& rxVictims = Talmor_BulletCam_Victims::Get();
+    if (m_uVictimGuid != uNONE)
+        rxVictims.SetVictimMark(m_uVictimGuid, false);
+    m_uVictimGuid = uGuid;
+    m_uNextVictimEffect = 0;
+    m_uNumCurrentVictimEffects = 0;
+    m_uWoundEntryEffect = m_uWoundExitEffect = 0;
+    if (uGuid == uNONE)
+        return;
+    rxVictims.SetVictimMark(uGuid, true);
+    u32 k = m_uNumPathNodes;
+    for (u32 u = 0; u < m_uNumPathNodes; ++u)
+        if (m_axPaths[u].GetType() == Node::TYPE_HITENT && m_axPaths[u].m_uEntityGuid == uGuid)
+        {
+            k = u;
+            break;
+        }
+    if (k == m_uNumPathNodes)
+        return;
+    const Node& rxHit = m_axPaths[k];
+    m_axVictimEffects[0] = VictimEffect{rxHit.m_xPosition, rxHit.m_xNormal, VictimPartOf(rxHit), -1, false};
+    m_uNumCurrentVictimEffects = 1;
+    u32 n = m_uNumPathNodes;
+    for (u32 u = k + 1; u < m_uNumPathNodes; ++u)
+        if (m_axPaths[u].GetType() == Node::TYPE_EXITENT && m_axPaths[u].m_uEntityGuid == uGuid)
+        {
+            n = u;
+            break;
+        }
+    if (n == m_uNumPathNodes)
+        return;
+    const Node& rxExit = m_axPaths[n];
+    const VictimRecord* pxWound = rxHit.GetCameraRecord();
+    if (!pxWound)
+    {
+        m_axVictimEffects[m_uNumCurrentVictimEffects++] =
+            VictimEffect{rxExit.m_xPosition, rxExit.m_xNormal, VictimPartOf(rxExit), -1, true};
+        return;
+    }
+    // The wound names its effect blueprint and the materials the bullet went in and out by; its
+    // crossings are the points between.
+    m_uWoundEntryEffect = m_uWoundExitEffect = pxWound->m_uHitRecordHash;
+    const s32 iWoundValue = static_cast<s32>(pxWound->m_uCollisionType);
+    m_axVictimEffects[0].uPart = pxWound->m_uEntryMaterial;
+    m_axVictimEffects[0].iValue = iWoundValue;
+    const u32 uCrossings = pxWound->GetIntersectionCount();
+    for (u32 u = 0; u < uCrossings && m_uNumCurrentVictimEffects < uMAX_VICTIM_EFFECTS; ++u)
+    {
+        const Talmor_BoneIntersection& rxPoint = pxWound->GetIntersection(u);
+        if (u == 0 && SamePoint(rxPoint.m_xPoint, rxHit.m_xPosition))
+            continue;
+        const u32 uPart = rxPoint.m_iBone >= 0 && rxPoint.m_iBone < static_cast<s32>(Node::NO_BONE)
+                              ? static_cast<u32>(rxPoint.m_iBone)
+                              : uNO_BODY_PART;
+        m_axVictimEffects[m_uNumCurrentVictimEffects++] =
+            VictimEffect{rxPoint.m_xPoint, rxPoint.m_xNormal, uPart, -1, rxPoint.m_bExit};
+    }
+    const Talmor_BoneIntersection* pxWoundExit = pxWound->GetFirstExit();
+    if (m_uNumCurrentVictimEffects < uMAX_VICTIM_EFFECTS &&
+        !(pxWoundExit && SamePoint(pxWoundExit->m_xPoint, rxExit.m_xPosition)))
+        m_axVictimEffects[m_uNumCurrentVictimEffects++] =
+            VictimEffect{rxExit.m_xPosition, rxExit.m_xNormal, pxWound->m_uExitMaterial, iWoundValue, true};
+}
+
+const Talmor_Bullet_Camera::VictimEffect& Talmor_Bullet_Camera::GetVictimEffect(u32 uIndex) const
+{
+    KELTO_ASSERT(uIndex < m_uNumCurrentVictimEffects, "Victim effect index out of range.");
+    return m_axVictimEffects[uIndex < uMAX_VICTIM_EFFECTS ? uIndex : 0];
+}
+
+const Kelto_Blueprint* Talmor_Bullet_Camera::GetEffectsPhaseBlueprint() const
+{
+    const Kelto_Blueprint* pxHit = PhaseBlueprint(m_uHitPhaseBlueprint);
+    return pxHit ? pxHit : PhaseBlueprint(m_uTravelPhaseBlueprint);
+}
+
+void Talmor_Bullet_Camera::TriggerVictimEffects(u32 uUpToIndex)
+{
+    if (uUpToIndex < m_uNextVictimEffect)
+        return;
+    Talmor_BulletCam_Victims& rxVictims = Talmor_BulletCam_Victims::Get();
+    const Kelto_Blueprint* pxPhase = GetEffectsPhaseBlueprint();
+    if (!rxVictims.HasAnimation(m_uVictimGuid) || !pxPhase)
+        return;
+    for (u32 u = m_uNextVictimEffect; u <= uUpToIndex && u < m_uNumCurrentVictimEffects; ++u)
+    {
+        const VictimEffect& rx = m_axVictimEffects[u];
+        if (rx.iValue == -1)
+        {
+            const Kelto_Vector_3 xDirection = rx.bExit ? m_xSegmentDirection : -m_xSegmentDirection;
+            const u32 uContainer =
+                pxPhase->GetBlueprintValueHash(rx.bExit ? uPARAM_EXIT_EFFECT_CONTAINER : uPARAM_ENTRY_EFFECT_CONTAINER, 0);
+            rxVictims.AttachVictimEffect(m_uVictimGuid, rx.uPart, rx.bExit, uContainer, rx.xPosition, xDirection);
+        }
+        else
+            rxVictims.StartCollisionEffect(rx.xPosition, m_xSegmentDirection, rx.xNormal,
+                                           rx.bExit ? m_uWoundExitEffect : m_uWoundEntryEffect, m_uFirerGuid,
+                                           m_uVictimGuid, rx.uPart, rx.iValue);
+    }
+    m_uNextVictimEffect = uUpToIndex + 1;
+}
+
+void Talmor_Bullet_Camera::ApplyVictimHit(u32 uNode)
+{
+    KELTO_ASSERT(uNode != 0, "Hit entity should never be at the zeroth path node.");
+    if (uNode == 0 || uNode >= m_uNumPathNodes)
+        return;
+    // Waiting for the client actors' hit reactions: the hit record (Talmor_HitRecord) from the camera's owner at
+    // the node, stored for later by an actor-flag node or a dead actor, else played now with the actor marked
+    // as hit by the bullet camera (Talmor_ClientEntity_Actor::ApplyBulletCamHit()).
+    if (m_axPaths[uNode].m_uEntityGuid == m_uVictimGuid)
+        TriggerVictimEffects(0);
+}
+
+const Kelto_Blueprint* Talmor_Bullet_Camera::ChooseDamagedBodyParts(const Talmor_BulletCamRecord::Record* pxReplay)
+{
+    Talmor_BulletCam_Victims& rxVictims = Talmor_BulletCam_Victims::Get();
+    Talmor_BulletCam_Actors& rxActors = Talmor_BulletCam_Actors::Get();
+    m_bBodyPartsChosenLocally = true;
+    m_uNumDamagedBodyParts = 0;
+    m_bExclusiveBodyPart = false;
+    u32 k = m_uNumPathNodes;
+    for (u32 u = 0; u < m_uNumPathNodes; ++u)
+        if (m_axPaths[u].GetType() == Node::TYPE_HITENT && (m_axPaths[u].m_uTypeAndFlags & Node::FLAG_VICTIM) &&
+            m_axPaths[u].m_uEntityGuid == m_uVictimGuid)
+        {
+            k = u;
+            break;
+        }
+    if (k == m_uNumPathNodes || !rxActors.IsPhysicalObject(m_uVictimGuid))
+        return nullptr;
+    const bool bActor = rxActors.IsActor(m_uVictimGuid);
+    if (pxReplay)
+    {
+        // The boxes follow the bones of the internals skin, when the slot is free for it.
+        const bool bSkin = bActor && rxVictims.HasAnimation(m_uVictimGuid) &&
+                           !rxVictims.IsTemporarySkinSlotInUse(m_uVictimGuid);
+        if (bSkin)
+            rxVictims.SetInternalsSkin(m_uVictimGuid);
+        const u32 uCount = Kelto_Maths::Min(pxReplay->uNumDamagedBodyParts, uMAX_DAMAGED_BODY_PARTS);
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            m_auDamagedBodyParts[u] = pxReplay->auDamagedBodyParts[u];
+            m_axDamagedBodyPartPositions[u] = m_axPaths[k].m_xPosition;
+            Kelto_OBB xBox;
+            if (const Kelto_Blueprint* pxPart = DamagedBodyPartBlueprint(m_auDamagedBodyParts[u]))
+                if (GetDamagedBodyPartBox(xBox, *pxPart, m_uVictimGuid))
+                    m_axDamagedBodyPartPositions[u] = Kelto_Vector_3(xBox.GetCentre());
+            m_auDamagedBodyPartAttachments[u] = 0;
+        }
+        m_uNumDamagedBodyParts = uCount;
+        if (bSkin)
+            rxVictims.ClearTemporarySkinSlot(m_uVictimGuid);
+        m_bBodyPartsChosenLocally = false;
+    }
+    else if (bActor)
+    {
+        Kelto_Vector_3 xExit;
+        if (FindVictimExit(k, xExit))
+        {
+            Kelto_Vector_3 xDirection = xExit - m_axPaths[k].m_xPosition;
+            xDirection.Normalise();
+            FindDamagedBodyPartsAlongPath(m_axPaths[k].m_xPosition, xDirection);
+        }
+    }
+    else if (const VictimRecord* pxWound = m_axPaths[k].GetCameraRecord())
+    {
+        if (pxWound->m_iPartId != -1)
+            if (const u32 uPart = rxVictims.GetVehiclePartBlueprint(m_uVictimGuid, pxWound->m_iPartId))
+            {
+                m_auDamagedBodyParts[0] = uPart;
+                m_axDamagedBodyPartPositions[0] = m_axPaths[k].m_xPosition;
+                m_auDamagedBodyPartAttachments[0] = 0;
+                m_uNumDamagedBodyParts = 1;
+                m_bExclusiveBodyPart = false;
+            }
+    }
+    Kelto_Vector_3 xForward(0.0f, 0.0f, 1.0f);
+    rxVictims.GetForwardDirection(m_uVictimGuid, xForward);
+    xForward.y = 0.0f;
+    if (xForward.MagnitudeSquared() < 1e-6f)
+        xForward = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    xForward.Normalise();
+    Kelto_Matrix_3x3 F;
+    Kelto_Matrix_3x3::FromDirection(F, xForward);
+    m_bSecondaryXRay = false;
+    const Kelto_Blueprint* pxOverride = nullptr;
+    for (u32 u = 0; u < m_uNumDamagedBodyParts; ++u)
+    {
+        m_axDamagedBodyPartDirections[u] = m_xAwayDirection;
+        const Kelto_Blueprint* pxPart = DamagedBodyPartBlueprint(m_auDamagedBodyParts[u]);
+        if (!pxPart)
+            continue;
+        if (u == 0 && m_bBodyPartsChosenLocally)
+            pxOverride = BulletCamBlueprint(pxPart->GetBlueprintValueHash(uPARAM_PART_OVERRIDE, 0));
+        m_bSecondaryXRay |= pxPart->GetBlueprintValueBool(uPARAM_PART_SHOW_WITH_INTERNALS, false);
+        if (!pxPart->GetBlueprintValueBool(uPARAM_PART_VIEW_FROM_AWAY, false))
+        {
+            const f32 a = pxPart->GetBlueprintValueFloat(uPARAM_PART_VIEW_ANGLE, 0.0f) * Kelto_Maths::DegreesToRadians;
+            m_axDamagedBodyPartDirections[u] = Kelto_Vector_3(std::sin(a), 0.0f, std::cos(a)) * F;
+        }
+    }
+    return pxOverride;
+}
+
+void Talmor_Bullet_Camera::FindDamagedBodyPartsAlongPath(const Kelto_Vector_3& xEntry, const Kelto_Vector_3& xDirection)
+{
+    Talmor_BulletCam_Victims& rxVictims = Talmor_BulletCam_Victims::Get();
+    // The boxes follow the bones of the internals skin; a slot already in use is left alone and the
+    // victim's own bones give the boxes.
+    const bool bSkin = !rxVictims.IsTemporarySkinSlotInUse(m_uVictimGuid);
+    if (bSkin)
+        rxVictims.SetInternalsSkin(m_uVictimGuid);
+    f32 afDistances[uMAX_DAMAGED_BODY_PARTS];
+    for (f32& f : afDistances)
+        f = 1e30f;
+    u32& n = m_uNumDamagedBodyParts;
+    ForEachDamagedBodyPartCandidate([&](const Kelto_Blueprint& rxPart) {
+        Kelto_OBB xBox;
+        if (!GetDamagedBodyPartBox(xBox, rxPart, m_uVictimGuid))
+            return;
+        f32 fHit = 0.0f;
+        bool bInside = false;
+        if (!Talmor_Maths::RayIntersectsOrientedBox_AllowInside(xEntry, xDirection, xBox, fHit, nullptr, bInside,
+                                                                nullptr))
+            return;
+        const bool bExclusive = rxPart.GetBlueprintValueBool(uPARAM_PART_EXCLUSIVE, false);
+        if (bExclusive && !m_bExclusiveBodyPart)
+        {
+            n = 0;
+            m_bExclusiveBodyPart = true;
+        }
+        else if (!bExclusive && m_bExclusiveBodyPart)
+            return;
+        const Kelto_Vector_3 c(xBox.GetCentre());
+        Kelto_Vector_3 xOffset;
+        Talmor_Maths::GetRayToPointOffset(xEntry, xDirection, c, xOffset);
+        const f32 d = xOffset.Magnitude();
+        if (n == uMAX_DAMAGED_BODY_PARTS_ALONG_PATH)
+        {
+            u32 uNearest = 0;
+            for (u32 u = 1; u < n; ++u)
+                if (afDistances[u] < afDistances[uNearest])
+                    uNearest = u;
+            if (!(d < afDistances[uNearest]))
+                return;
+            for (u32 u = uNearest; u + 1 < n; ++u)
+            {
+                m_auDamagedBodyParts[u] = m_auDamagedBodyParts[u + 1];
+                m_axDamagedBodyPartPositions[u] = m_axDamagedBodyPartPositions[u + 1];
+                afDistances[u] = afDistances[u + 1];
+            }
+            --n;
+        }
+        u32 uAt = n;
+        for (u32 u = 0; u < n; ++u)
+            if ((c - m_axDamagedBodyPartPositions[u]).Dot(xDirection) <= 0.0f)
+            {
+                uAt = u;
+                break;
+            }
+        for (u32 u = n; u > uAt; --u)
+        {
+            m_auDamagedBodyParts[u] = m_auDamagedBodyParts[u - 1];
+            m_axDamagedBodyPartPositions[u] = m_axDamagedBodyPartPositions[u - 1];
+            afDistances[u] = afDistances[u - 1];
+        }
+        m_auDamagedBodyParts[uAt] = rxPart.GetHashID();
+        m_axDamagedBodyPartPositions[uAt] = c;
+        m_auDamagedBodyPartAttachments[uAt] = 0;
+        afDistances[uAt] = d;
+        ++n;
+    });
+    if (bSkin)
+        rxVictims.ClearTemporarySkinSlot(m_uVictimGuid);
+}
+
+bool Talmor_Bullet_Camera::GetDamagedBodyPartBox(Kelto_OBB& rxBox, const Kelto_Blueprint& rxPart, u32 uGuid)
+{
+    // The shape's two extents: the half width across the bone and the half length along it.
+    (void)uPARAM_PART_BOX_SHAPE;
+    const f32 fRadius = rxPart.GetBlueprintValueFloat(uPARAM_PART_BOX_RADIUS, fDEFAULT_PART_HALF_EXTENT);
+    const f32 fLength = rxPart.GetBlueprintValueFloat(uPARAM_PART_BOX_LENGTH, fDEFAULT_PART_HALF_EXTENT);
+    const u32 uBone = rxPart.GetBlueprintValueHash(uPARAM_PART_LOCATION, 0);
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    if (uBone == 0 || !Talmor_BulletCam_Victims::Get().GetBoneTransform(uGuid, uBone, xPosition, xOrientation))
+    {
+        rxBox = Kelto_OBB(Kelto_AVector3(fRadius, fRadius, fLength), Kelto_AVector3(0.0f, 0.0f, 0.0f),
+                          Kelto_Maths::IdentityAMatrix3x3);
+        return false;
+    }
+    rxBox = Kelto_OBB(Kelto_AVector3(fRadius, fRadius, fLength), Kelto_AVector3(xPosition),
+                      Kelto_AMatrix3x3(xOrientation));
+    return true;
+}
+
+void Talmor_Bullet_Camera::AddDamagedBodyPart(u32 uHash, const Kelto_Vector_3& xPosition)
+{
+    if (m_uNumDamagedBodyParts < uMAX_DAMAGED_BODY_PARTS)
+    {
+        m_auDamagedBodyParts[m_uNumDamagedBodyParts] = uHash;
+        m_axDamagedBodyPartPositions[m_uNumDamagedBodyParts] = xPosition;
+        m_axDamagedBodyPartDirections[m_uNumDamagedBodyParts] = m_xAwayDirection;
+        m_auDamagedBodyPartAttachments[m_uNumDamagedBodyParts] = 0;
+        ++m_uNumDamagedBodyParts;
+    }
+    m_bBodyPartsChosenLocally = false;
+}
+
+void Talmor_Bullet_Camera::ApplyBodyPartBlueprint(u32 uIndex, const Kelto_Blueprint& rxPart, u32 uGuid)
+{
+    Talmor_BulletCam_Victims& rxVictims = Talmor_BulletCam_Victims::Get();
+    if (const u32 u = rxPart.GetBlueprintValueHash(uPARAM_PART_SKIN_OFF_1, 0))
+        rxVictims.SetSkinElement(uGuid, u, false);
+    if (const u32 u = rxPart.GetBlueprintValueHash(uPARAM_PART_SKIN_OFF_2, 0))
+        rxVictims.SetSkinElement(uGuid, u, false);
+    if (const u32 u = rxPart.GetBlueprintValueHash(uPARAM_PART_SKIN_ON, 0))
+        rxVictims.SetSkinElement(uGuid, u, true);
+    const u32 uBone = rxPart.GetBlueprintValueHash(uPARAM_PART_LOCATION, 0);
+    const u32 uContainer = rxPart.GetBlueprintValueHash(uPARAM_PART_CONTAINER, 0);
+    if (uBone != 0 && uContainer != 0)
+        m_auDamagedBodyPartAttachments[uIndex] =
+            rxVictims.AttachContainer(uGuid, uBone, uContainer, uIndex - uPART_ATTACHMENT_ID_BASE);
+}
+
+void Talmor_Bullet_Camera::TriggerDamagedBodyPart(u32 uIndex)
+{
+    if (uIndex >= m_uNumDamagedBodyParts || m_auDamagedBodyParts[uIndex] == 0)
+        return;
+    Talmor_BulletCam_Victims& rxVictims = Talmor_BulletCam_Victims::Get();
+    const Kelto_Blueprint* pxPart = DamagedBodyPartBlueprint(m_auDamagedBodyParts[uIndex]);
+    if (m_auDamagedBodyPartAttachments[uIndex] != 0)
+        rxVictims.SendContainerInput(m_auDamagedBodyPartAttachments[uIndex], uDAMAGED_BODY_PART_INPUT);
+    else if (pxPart)
+        ApplyBodyPartBlueprint(uIndex, *pxPart, m_uVictimGuid);
+    if (uIndex > 0 || IsHitSoundPlaying())
+        PlayPhaseSound(uPARAM_DAMAGED_BODY_PART_SOUND);
+    else
+        PlayHitSound();
+    m_bImpactReached = true;
+    PlayImpactEffects();
+    if (m_bBodyPartsChosenLocally && pxPart)
+        Talmor_Game::ReportDamagedBodyPart(pxPart->GetBlueprintValueHash(uPARAM_PART_STATISTIC, 0));
+}
+
+const Kelto_Vector_3& Talmor_Bullet_Camera::GetDamagedBodyPartPosition(u32 uIndex) const
+{
+    KELTO_ASSERT(uIndex < m_uNumDamagedBodyParts, "Damaged body part index out of range.");
+    return m_axDamagedBodyPartPositions[uIndex < uMAX_DAMAGED_BODY_PARTS ? uIndex : 0];
+}
+
+const Kelto_Vector_3& Talmor_Bullet_Camera::GetDamagedBodyPartDirection(u32 uIndex) const
+{
+    KELTO_ASSERT(uIndex < m_uNumDamagedBodyParts, "Damaged body part index out of range.");
+    return m_axDamagedBodyPartDirections[uIndex < uMAX_DAMAGED_BODY_PARTS ? uIndex : 0];
+}
+
+const Kelto_Vector_3& Talmor_Bullet_Camera::GetFocusDirection() const
+{
+    return m_uNumDamagedBodyParts > 0 ? m_axDamagedBodyPartDirections[0] : m_xAwayDirection;
+}
+
+void Talmor_Bullet_Camera::MirrorDamagedBodyParts(const Kelto_Matrix_3x3& Q)
+{
+    for (u32 u = 0; u < m_uNumDamagedBodyParts; ++u)
+    {
+        Kelto_Vector_3 xLocal = Q * m_axDamagedBodyPartDirections[u];
+        xLocal.x = -xLocal.x;
+        m_axDamagedBodyPartDirections[u] = xLocal * Q;
+    }
+}
+
+void Talmor_Bullet_Camera::ApplyInternalsSkin(u32 uGuid)
+{
+    Talmor_BulletCam_Victims& rxVictims = Talmor_BulletCam_Victims::Get();
+    if (m_uSkinnedGuid != uNONE)
+        RemoveInternalsSkin();
+    if (!Talmor_BulletCam_Actors::Get().IsPhysicalObject(uGuid) || !rxVictims.CanShowInternals(uGuid))
+        return;
+    BulletCamItems& c = BC();
+    if (!c.bDisableAllFSFX)
+    {
+        // Waiting for the full-screen effects' template sets: Kelto_FSFX_System::SetTemplateOverrideMap()
+        // with the internals map.
+        (void)uFSFX_INTERNALS_OVERRIDE_MAP;
+    }
+    rxVictims.SetXRay(uGuid, true, m_xBulletPosition, c.bUseNewFX, m_bSecondaryXRay);
+    if (Talmor_BulletCam_Actors::Get().IsActor(uGuid))
+    {
+        // A slot in use is left alone: writing over it would lose what holds it.
+        if (rxVictims.IsTemporarySkinSlotInUse(uGuid))
+            KELTO_ASSERT(false, "Temporary skin slot already in use, can't be safely used for internals skin");
+        else
+            rxVictims.SetInternalsSkin(uGuid);
+    }
+    for (u32 u = 0; u < m_uNumDamagedBodyParts; ++u)
+    {
+        const Kelto_Blueprint* pxPart = DamagedBodyPartBlueprint(m_auDamagedBodyParts[u]);
+        if (!pxPart)
+            continue;
+        if (pxPart->GetBlueprintValueBool(uPARAM_PART_SHOW_WITH_INTERNALS, false))
+            ApplyBodyPartBlueprint(u, *pxPart, uGuid);
+        const u32 uElements = pxPart->CountHashedParameters(uPARAM_PART_SKIN_LIST, 2);
+        for (u32 e = 1; e <= uElements; ++e)
+            rxVictims.SetSkinElement(uGuid, pxPart->GetBlueprintValueHash(ListEntry(uPARAM_PART_SKIN_LIST, e), 0), true);
+    }
+    m_uSkinnedGuid = uGuid;
+}
+
+void Talmor_Bullet_Camera::RemoveInternalsSkin()
+{
+    Talmor_BulletCam_Victims& rxVictims = Talmor_BulletCam_Victims::Get();
+    for (u32 u = 0; u < m_uNumDamagedBodyParts; ++u)
+    {
+        m_auDamagedBodyParts[u] = 0;
+        if (m_auDamagedBodyPartAttachments[u] != 0)
+            rxVictims.DeleteAttachment(m_auDamagedBodyPartAttachments[u]);
+        m_auDamagedBodyPartAttachments[u] = 0;
+    }
+    m_uNumDamagedBodyParts = 0;
+    if (m_uSkinnedGuid != uNONE)
+    {
+        rxVictims.SetXRay(m_uSkinnedGuid, false, m_xBulletPosition, BC().bUseNewFX, false);
+        if (Talmor_BulletCam_Actors::Get().IsActor(m_uSkinnedGuid))
+            rxVictims.ClearTemporarySkinSlot(m_uSkinnedGuid);
+    }
+    m_uSkinnedGuid = uNONE;
+}
+
+void Talmor_Bullet_Camera::UpdateDamagedBodyPartAttachments()
+{
+    Talmor_BulletCam_Victims& rxVictims = Talmor_BulletCam_Victims::Get();
+    for (u32 u = 0; u < m_uNumDamagedBodyParts; ++u)
+        if (m_auDamagedBodyPartAttachments[u] != 0 && !rxVictims.HasParentAnimation(m_auDamagedBodyPartAttachments[u]))
+        {
+            rxVictims.DeleteAttachment(m_auDamagedBodyPartAttachments[u]);
+            m_auDamagedBodyPartAttachments[u] = 0;
+        }
+}
+
+void Talmor_Bullet_Camera::InitialiseSounds()
+{
+    if (m_bPresetQueued)
+    {
+        KELTO_ASSERT(false, "Talmor_Bullet_Camera::InitialiseSounds() - Preset alreay queued .. hmmmm");
+        return;
+    }
+    Services().QueueMixerPreset(uMIXER_PRESET);
+    m_bPresetQueued = true;
+}
+
+void Talmor_Bullet_Camera::ShutdownSounds()
+{
+    Talmor_Bullet_Camera_Services& rxServices = Services();
+    rxServices.StopSound(m_iTravelLoopSound);
+    rxServices.StopSound(m_iAmbientLoopSound);
+    rxServices.StopSound(m_iHitSound);
+    rxServices.StopSound(m_iCountdownLoopSound);
+    if (m_bPresetQueued)
+        rxServices.UnqueueMixerPreset(uMIXER_PRESET);
+    m_bPresetQueued = false;
+}
+
+void Talmor_Bullet_Camera::PlayAmbientLoopSound(u32 uEvent)
+{
+    Talmor_Bullet_Camera_Services& rxServices = Services();
+    if (uEvent == 0 || rxServices.IsSoundPlaying(m_iAmbientLoopSound))
+        return;
+    m_iAmbientLoopSound = rxServices.PlaySound(uEvent, nullptr);
+}
+
+bool Talmor_Bullet_Camera::IsHitSoundPlaying() const { return Services().IsSoundPlaying(m_iHitSound); }
+
+void Talmor_Bullet_Camera::PlayHitSound()
+{
+    Talmor_Bullet_Camera_Services& rxServices = Services();
+    if (const Kelto_Blueprint* pxPhase = GetEffectsPhaseBlueprint())
+        if (const u32 uSound = pxPhase->GetBlueprintValueHash(uPARAM_HIT_SOUND, 0))
+        {
+            const s32 iHandle = rxServices.PlaySound(uSound, &m_xBulletPosition);
+            if (pxPhase->GetBlueprintValueBool(uPARAM_HIT_SOUND_LOOPS, true))
+                m_iHitSound = iHandle;
+        }
+    StopLoopSounds();
+}
+
+void Talmor_Bullet_Camera::PlayPhaseSound(u32 uParameter)
+{
+    if (const Kelto_Blueprint* pxPhase = GetEffectsPhaseBlueprint())
+        if (const u32 uSound = pxPhase->GetBlueprintValueHash(uParameter, 0))
+            Services().PlaySound(uSound, &m_xBulletPosition);
+    StopLoopSounds();
+}
+
+void Talmor_Bullet_Camera::StopLoopSounds()
+{
+    Talmor_Bullet_Camera_Services& rxServices = Services();
+    rxServices.StopSound(m_iAmbientLoopSound);
+    rxServices.StopSound(m_iTravelLoopSound);
+}
+
+void Talmor_Bullet_Camera::PlayImpactEffects()
+{
+    if (m_bImpactEffectsDone)
+        return;
+    // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::CreateBulletModel(); then the model's
+    // skin slot 0 takes the impact skin
+    // (m_uBulletImpactSkin), the trail stops emitting, and a particle attachment of m_uImpactAttachment
+    // (flags 15, owner 999) at marker 0xBA632778.
+    m_bImpactEffectsDone = true;
+}
+
+void Talmor_Bullet_Camera::RenderBullet()
+{
+    // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::CreateBulletModel(), the bullet model (a
+    // Kelto_Animation of m_uBulletSkin) placed at
+    // the bullet with its spins, advanced by the frame time and rendered with flag 0x10000000; the trail
+    // following marker 0xBA632778 until the impact effects ran.
+}
+
+void Talmor_Bullet_Camera::RenderDebug()
+{
+    if (!IsActive())
+        return;
+    Talmor_BulletCam_Phase& rxPhase = *m_apxPhases[m_uCurrentPhase];
+    // Waiting for the client physical objects' mesh render effect slot: Talmor_ClientEntity_PhysicalObject::
+    // GetMeshRenderEffect() of the skinned entity, fed with the phase's GetBulletDrawState() (and
+    // GetSecondaryDrawState() with m_bSecondaryXRay).
+    rxPhase.Render();
+    const BulletCamItems& c = BC();
+    if (c.bLastSequenceRender && c.uLastVictim != uNONE)
+    {
+        const f32 x = 5.0f * Kelto_Primitive_Render::GetDebugTextCharWidth();
+        const f32 h = Kelto_Primitive_Render::GetDebugTextLineHeight();
+        Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(x, 10.0f * h), 0xFFFFFFFFu, "Victim: %d", c.uLastVictim);
+        Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(x, 11.0f * h), 0xFFFFFFFFu, "Sequence ID: %d", c.uLastSequenceID);
+        Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(x, 12.0f * h), 0xFFFFFFFFu, "Start phase ID: %d",
+                                            c.uLastStartPhaseID);
+        Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(x, 13.0f * h), 0xFFFFFFFFu, "Travel phase ID: %d",
+                                            c.uLastTravelPhaseID);
+        Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(x, 14.0f * h), 0xFFFFFFFFu, "Hit phase ID: %d",
+                                            c.uLastHitPhaseID);
+    }
+    if (c.bRenderRotatingCameraAnalysis)
+        Talmor_RotatingCameraAnalyser::DebugRender();
+}
+
+void Talmor_Bullet_Camera::SetProjectionPlanes(const Kelto_Vector_3& xPoint)
+{
+    m_xProjectionNormal = xPoint - m_xPosition;
+    m_xProjectionNormal.Normalise();
+    m_xProjectionTarget = xPoint;
+    m_xProjectionCamera = m_xPosition;
+}
+
+bool Talmor_Bullet_Camera::IsEffectInProjection(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xBoxMin,
+                                                const Kelto_Vector_3& xBoxMax) const
+{
+    const BulletCamItems& c = BC();
+    if (!c.bProjectPFXRenderEnabled)
+        return false;
+    auto BeyondTarget = [&](const Kelto_Vector_3& p) { return (p - m_xProjectionTarget).Dot(m_xProjectionNormal) > 0.0f; };
+    auto BehindCamera = [&](const Kelto_Vector_3& p) { return (p - m_xProjectionCamera).Dot(m_xProjectionNormal) < 0.0f; };
+    if (c.bProjectPFXCheckFullBB)
+    {
+        if (BeyondTarget(xBoxMin) && BeyondTarget(xBoxMax))
+            return false;
+        return !BehindCamera(xBoxMax) || !BehindCamera(xBoxMin);
+    }
+    if (BeyondTarget(xPosition))
+        return false;
+    return !BehindCamera(xPosition);
 }

@@ -13,6 +13,8 @@
 #include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
 
+class Kelto_OBB;
+
 class Kelto_Blueprint;
 class Kelto_Message;
 class Kelto_Spline;
@@ -38,6 +40,14 @@ public:
     virtual void HoldShotUnshared(u32 uShotID) = 0;
     // Guaranteed.
     virtual void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) = 0;
+    // Sound events at full volume and pitch, owned by no entity; a handle, -1 when nothing plays.
+    virtual s32 PlaySound(u32 uEvent, const Kelto_Vector_3* pxPosition) = 0;
+    virtual bool IsSoundPlaying(s32 iHandle) = 0;
+    // With the event's own fade-out; the handle becomes -1.
+    virtual void StopSound(s32& riHandle) = 0;
+    // The audio mixer's presets, with the default fade.
+    virtual void QueueMixerPreset(u32 uPreset) = 0;
+    virtual void UnqueueMixerPreset(u32 uPreset) = 0;
 };
 
 class Talmor_Bullet_Camera : public Talmor_Actor_Camera
@@ -60,6 +70,34 @@ public:
     static constexpr u32 uPARAM_COUNTDOWN_SOUND = 0x335D906Cu;
     static constexpr u32 uPARAM_COUNTDOWN_TIME = 0x54792F53u;
     static constexpr u32 uPARAM_INCLUDES_HIT = 0x8AEA992Fu;
+    static constexpr u32 uMAX_VICTIM_EFFECTS = 8;
+    static constexpr u32 uMAX_DAMAGED_BODY_PARTS = 10;
+    // Along the bullet's line through the victim at most this many are chosen.
+    static constexpr u32 uMAX_DAMAGED_BODY_PARTS_ALONG_PATH = 3;
+    static constexpr u32 uNO_BODY_PART = 255;
+    static constexpr u32 uDAMAGED_BODY_PART_TYPE = 0xF6388455u;
+    static constexpr u32 uDAMAGED_BODY_PART_ROOT = 0x0585A9F5u;
+    static constexpr u32 uMIXER_PRESET = 0x1E6CC312u;
+    static constexpr u32 uDAMAGED_BODY_PART_INPUT = 0x766B9619u;
+    static constexpr u32 uPARAM_HIT_SOUND = 0x4347BF02u;
+    static constexpr u32 uPARAM_HIT_SOUND_LOOPS = 0x528DD77Au;
+    static constexpr u32 uPARAM_XRAY_HIT_SOUND = 0x25457849u;
+    static constexpr u32 uPARAM_EXIT_SOUND = 0x43447267u;
+    static constexpr u32 uPARAM_DAMAGED_BODY_PART_SOUND = 0xA76DD6B0u;
+    static constexpr u32 uPARAM_ENTRY_EFFECT_CONTAINER = 0xF0BDD07Du;
+    static constexpr u32 uPARAM_EXIT_EFFECT_CONTAINER = 0x70DC7299u;
+
+    // A wound or blood effect along the victim's entry and exit.
+    struct VictimEffect
+    {
+        Kelto_Vector_3 xPosition{0.0f, 0.0f, 0.0f};
+        Kelto_Vector_3 xNormal{0.0f, 0.0f, 0.0f};
+        // A body part 0..77 (uNO_BODY_PART for none), or a wound's material link.
+        u32 uPart = uNO_BODY_PART;
+        // -1: attached to the body part; else handed to the collision effect.
+        s32 iValue = -1;
+        bool bExit = false;
+    };
 
     explicit Talmor_Bullet_Camera(u32 uOwnerGuid);
     ~Talmor_Bullet_Camera() override;
@@ -92,6 +130,70 @@ public:
     // entity from a hit; false without one.
     bool FindVictimExit(u32 uNode, Kelto_Vector_3& rxPosition) const;
     void ActivateVictimAnimation(u32 uNode);
+    // The reactions of the node's entity to the bullet; the current victim's first effect.
+    void ApplyVictimHit(u32 uNode);
+
+    // The victim and its effects (999: none).
+    void SetVictim(u32 uGuid);
+    // The untriggered effects up to the index.
+    void TriggerVictimEffects(u32 uUpToIndex);
+    const VictimEffect& GetVictimEffect(u32 uIndex) const;
+    u32 GetNumVictimEffects() const { return m_uNumCurrentVictimEffects; }
+    u32 GetNextVictimEffect() const { return m_uNextVictimEffect; }
+
+    // The body parts of the primary victim shown damaged; the override bullet-cam blueprint the
+    // first names, or null. A replay takes the record's parts.
+    const Kelto_Blueprint* ChooseDamagedBodyParts(const Talmor_BulletCamRecord::Record* pxReplay);
+    void FindDamagedBodyPartsAlongPath(const Kelto_Vector_3& xEntry, const Kelto_Vector_3& xDirection);
+    // The part's box at the entity's bone; false without the bone.
+    static bool GetDamagedBodyPartBox(Kelto_OBB& rxBox, const Kelto_Blueprint& rxPart, u32 uGuid);
+    void AddDamagedBodyPart(u32 uHash, const Kelto_Vector_3& xPosition);
+    void TriggerDamagedBodyPart(u32 uIndex);
+    const Kelto_Vector_3& GetDamagedBodyPartPosition(u32 uIndex) const;
+    const Kelto_Vector_3& GetDamagedBodyPartDirection(u32 uIndex) const;
+    u32 GetDamagedBodyPart(u32 uIndex) const { return uIndex < m_uNumDamagedBodyParts ? m_auDamagedBodyParts[uIndex] : 0; }
+    u32 GetDamagedBodyPartAttachment(u32 uIndex) const
+    {
+        return uIndex < m_uNumDamagedBodyParts ? m_auDamagedBodyPartAttachments[uIndex] : 0;
+    }
+    u32 GetNumDamagedBodyParts() const { return m_uNumDamagedBodyParts; }
+    bool IsExclusiveBodyPart() const { return m_bExclusiveBodyPart; }
+    bool UsesSecondaryXRay() const { return m_bSecondaryXRay; }
+    bool AreBodyPartsChosenLocally() const { return m_bBodyPartsChosenLocally; }
+    // The first damaged body part's direction, else the away direction.
+    const Kelto_Vector_3& GetFocusDirection() const;
+
+    // The internals skin and X-ray look of the entity; a previous one is removed first.
+    void ApplyInternalsSkin(u32 uGuid);
+    void RemoveInternalsSkin();
+    u32 GetSkinnedGuid() const { return m_uSkinnedGuid; }
+
+    void InitialiseSounds();
+    void ShutdownSounds();
+    void PlayAmbientLoopSound(u32 uEvent);
+    // The phase blueprint's hit sound at the bullet, kept while it loops.
+    void PlayHitSound();
+    // The sound the phase blueprint names by the parameter, at the bullet.
+    void PlayPhaseSound(u32 uParameter);
+    void StopLoopSounds();
+    bool IsHitSoundPlaying() const;
+
+    // Once: the impact skin, the trail's last particles and the impact attachment.
+    void PlayImpactEffects();
+    bool AreImpactEffectsDone() const { return m_bImpactEffectsDone; }
+    void RenderBullet();
+    void RenderDebug();
+    // The planes a phase's particle filter tests against: through the point and through the camera.
+    void SetProjectionPlanes(const Kelto_Vector_3& xPoint);
+    bool IsEffectInProjection(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xBoxMin,
+                              const Kelto_Vector_3& xBoxMax) const;
+    // The travel loop at the bullet, unless one is already running.
+    void PlayTravelLoopSound(u32 uEvent);
+    // Once, unpositioned: a chasing camera meeting geometry.
+    void PlayCollisionSound(u32 uEvent);
+    // Waiting for the bullet camera's effects: the bullet model made at Start, Talmor_Bullet_Camera::
+    // CreateBulletModel(); until then there is none, and the phases look at the hit instead.
+    bool HasBulletModel() const { return false; }
     const Talmor_BulletPathNode* GetPathNodes() const { return m_axPaths; }
     u32 GetNumPathNodes() const { return m_uNumPathNodes; }
     u32 GetPathCursor() const { return m_uPathCursor; }
@@ -138,7 +240,12 @@ private:
     void MirrorSide(const Kelto_Vector_3& q);
     void AdvancePhase(f32 fDt);
     void SendSequence(const Talmor_BulletCamRecord::Record* pxReplay);
-    void SetVictim(u32 uGuid) { m_uVictimGuid = uGuid; }
+    void MirrorDamagedBodyParts(const Kelto_Matrix_3x3& Q);
+    void ApplyBodyPartBlueprint(u32 uIndex, const Kelto_Blueprint& rxPart, u32 uGuid);
+    // The hit phase blueprint, else the travel phase's; null with neither.
+    const Kelto_Blueprint* GetEffectsPhaseBlueprint() const;
+    // Per frame: attachments whose parent animation went are deleted.
+    void UpdateDamagedBodyPartAttachments();
     // The exit node for node uNode (itself for an exit), or the node count for none.
     u32 FindExitNode(u32 uNode) const;
 
@@ -187,6 +294,27 @@ private:
     bool m_bStartPhaseDropped = false;
     f32 m_fScore = 0.0f;
     bool m_bLocalStart = false;
+    s32 m_iTravelLoopSound = -1;
+    s32 m_iAmbientLoopSound = -1;
+    s32 m_iHitSound = -1;
+    s32 m_iCountdownLoopSound = -1;
+    bool m_bPresetQueued = false;
+    u32 m_auDamagedBodyParts[uMAX_DAMAGED_BODY_PARTS] = {};
+    Kelto_Vector_3 m_axDamagedBodyPartPositions[uMAX_DAMAGED_BODY_PARTS];
+    Kelto_Vector_3 m_axDamagedBodyPartDirections[uMAX_DAMAGED_BODY_PARTS];
+    u32 m_auDamagedBodyPartAttachments[uMAX_DAMAGED_BODY_PARTS] = {};
+    bool m_bExclusiveBodyPart = false;
+    bool m_bSecondaryXRay = false;
+    bool m_bBodyPartsChosenLocally = false;
+    u32 m_uSkinnedGuid = uNONE;
+    VictimEffect m_axVictimEffects[uMAX_VICTIM_EFFECTS];
+    u32 m_uWoundEntryEffect = 0;
+    u32 m_uWoundExitEffect = 0;
+    u32 m_uNumCurrentVictimEffects = 0;
+    u32 m_uNextVictimEffect = 0;
+    Kelto_Vector_3 m_xProjectionNormal{0.0f, 0.0f, 1.0f};
+    Kelto_Vector_3 m_xProjectionTarget{0.0f, 0.0f, 0.0f};
+    Kelto_Vector_3 m_xProjectionCamera{0.0f, 0.0f, 0.0f};
 };
 
 #endif

@@ -7,6 +7,9 @@
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_startphase.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase_chase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_world.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -14,6 +17,16 @@
 namespace
 {
 constexpr f32 fPHASE_PROBE_HALF_EXTENT = 0.08f;
+
+// Every phase kind's creator, in the order the kinds register at start-up; one translation unit
+// keeps that order.
+const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_StartPhase_Firer>
+    s_xFirerStartPhaseCreator(Talmor_BulletCam_StartPhase_Firer::uCLASS_HASH, &Talmor_BulletCam_PhaseFactory::Get);
+const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_TravelPhase_Chase>
+    s_xChaseTravelPhaseCreator(Talmor_BulletCam_TravelPhase_Chase::uCLASS_HASH, &Talmor_BulletCam_PhaseFactory::Get);
+const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_TravelPhase_VictimView>
+    s_xVictimViewTravelPhaseCreator(Talmor_BulletCam_TravelPhase_VictimView::uCLASS_HASH,
+                                    &Talmor_BulletCam_PhaseFactory::Get);
 
 Talmor_Bullet_Camera* LocalPlayersBulletCamera()
 {

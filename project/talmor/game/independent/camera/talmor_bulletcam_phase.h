@@ -76,6 +76,8 @@ public:
     f32 GetCameraOffsetInitial() const { return m_fCameraOffsetInitial; }
     f32 GetCameraOffsetFinal() const { return m_fCameraOffsetFinal; }
     Talmor_Bullet_Camera* GetBulletCamera() const { return m_pxBulletCamera; }
+    // The camera that made the phase; the local player's is the only one in a game.
+    void SetBulletCamera(Talmor_Bullet_Camera* pxBulletCamera) { m_pxBulletCamera = pxBulletCamera; }
 
 protected:
     Talmor_Bullet_Camera* m_pxBulletCamera;

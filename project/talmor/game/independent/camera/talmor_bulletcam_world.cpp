@@ -50,6 +50,16 @@ public:
         const Kelto_Physics_MovementQueryResult xResult(xQuery);
         return Kelto_Vector_3(xResult.m_xMovement).Magnitude();
     }
+    f32 SweepDistanceIgnoringTwo(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xMovement, f32 fHalfExtent,
+                                 s32 iIgnoreHandle, s32 iSecondIgnoreHandle) override
+    {
+        Kelto_Physics_MovementQuery xQuery(Kelto_AVector3(xFrom), Kelto_AVector3(xMovement), Kelto_OBB(fHalfExtent), 1,
+                                           2, true, true, true, true, true, true, 0xFFFFFFFFu, 0xFFFFFFFFu);
+        xQuery.SetIgnoreHandle(iIgnoreHandle);
+        xQuery.SetSecondIgnoreHandle(iSecondIgnoreHandle);
+        const Kelto_Physics_MovementQueryResult xResult(xQuery);
+        return Kelto_Vector_3(xResult.m_xMovement).Magnitude();
+    }
     bool CanPlaceProbe(const Kelto_Vector_3& xPosition, f32 fHalfExtent, s32 iIgnoreHandle) override
     {
         const Kelto_CollisionObject_Box xBox(-fHalfExtent, fHalfExtent, -fHalfExtent, fHalfExtent, -fHalfExtent,

@@ -20,6 +20,14 @@ public:
     // ignoring the body. bAllBodies adds the actors to the world and the dynamic bodies.
     virtual f32 SweepDistance(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xMovement, f32 fHalfExtent,
                               s32 iIgnoreHandle, bool bAllBodies) = 0;
+    // The same sweep against everything, ignoring two bodies. Worlds that do not tell bodies apart
+    // may keep this default, which ignores the first only.
+    virtual f32 SweepDistanceIgnoringTwo(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xMovement, f32 fHalfExtent,
+                                         s32 iIgnoreHandle, s32 iSecondIgnoreHandle)
+    {
+        (void)iSecondIgnoreHandle;
+        return SweepDistance(xFrom, xMovement, fHalfExtent, iIgnoreHandle, true);
+    }
     // Whether the cube fits at the point, ignoring the body.
     virtual bool CanPlaceProbe(const Kelto_Vector_3& xPosition, f32 fHalfExtent, s32 iIgnoreHandle) = 0;
 

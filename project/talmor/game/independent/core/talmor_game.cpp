@@ -220,6 +220,8 @@ void Talmor_Game::Shutdown()
     Talmor_Game_Core::Shutdown();
 }
 
+void Talmor_Game::ReportDamagedBodyPart(u32) {}
+
 void Talmor_Game::Terminate(u32 uReason)
 {
     S().uTerminationReason = uReason;

@@ -49,6 +49,9 @@ public:
     static void Shutdown();
 
     static void Terminate(u32 uReason);
+    // A damaged body part the bullet camera showed, by its statistic hash; this game keeps no such
+    // statistic.
+    static void ReportDamagedBodyPart(u32 uStatistic);
     static void RequestRestart(bool bFromCheckpoint);
     static void RequestNextLevel();
     static void RequestFinish();

@@ -163,8 +163,7 @@ void RenderPlayers()
 }
 void RenderPlayersDeferred()
 {
-    // Waiting for the bullet camera's drawing: each player's deferred bullet-camera render,
-    // Talmor_Bullet_Camera::RenderDeferred().
+    ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.RenderBulletCamera(); });
 }
 
 enum Placement

@@ -195,7 +195,14 @@ void Talmor_Player::Render()
             Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(10.0f, 10.0f), 0xFFFFFFFFu, "Player Light Value %0.6f",
                                                 static_cast<double>(std::pow(pxActor->GetLightLevel(),
                                                                              C().fPlayerLightValuePower)));
-    // Waiting for the bullet camera's victims and effects: their drawing, Talmor_Bullet_Camera::Render().
+}
+
+void Talmor_Player::RenderBulletCamera()
+{
+    if (!m_pxBulletCamera)
+        return;
+    m_pxBulletCamera->RenderBullet();
+    m_pxBulletCamera->RenderDebug();
 }
 
 void Talmor_Player::SetCamera()

@@ -82,6 +82,8 @@ public:
     ~Talmor_Player() override;
 
     virtual void Render();
+    // The bullet camera's bullet and debug drawing, in the deferred render pass.
+    void RenderBulletCamera();
     virtual void SetCamera();
     virtual void Deprecated();
 

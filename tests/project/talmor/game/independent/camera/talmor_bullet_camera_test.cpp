@@ -153,6 +153,11 @@ public:
         const u8* p = static_cast<const u8*>(pData);
         axSent.push_back(BcSent{usID, uTo, uFrom, std::vector<u8>(p, p + uSize)});
     }
+    s32 PlaySound(u32, const Kelto_Vector_3*) override { return -1; }
+    bool IsSoundPlaying(s32) override { return false; }
+    void StopSound(s32& riHandle) override { riHandle = -1; }
+    void QueueMixerPreset(u32) override {}
+    void UnqueueMixerPreset(u32) override {}
 };
 
 constexpr u32 BC_BULLETCAM = 0xB0C00001u;

@@ -1,0 +1,35 @@
+#ifndef TALMOR_BULLETCAM_ACTORS_H
+#define TALMOR_BULLETCAM_ACTORS_H
+
+// What the bullet-camera phases ask of the firer and the victims: whether they exist, where their
+// named nodes are, how they stand and face, and their animation held for the camera. The game's
+// answers come from the client entities; tests give their own.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+class Talmor_BulletCam_Actors
+{
+public:
+    virtual ~Talmor_BulletCam_Actors() = default;
+    // A client actor of the GUID.
+    virtual bool IsActor(u32 uGuid) = 0;
+    // A client physical object of the GUID that is not marked for destruction.
+    virtual bool IsPhysicalObject(u32 uGuid) = 0;
+    // The world transform of the entity's named node; false when the entity or the node is missing.
+    virtual bool GetNodeTransform(u32 uGuid, u32 uNode, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) = 0;
+    virtual bool IsProne(u32 uGuid) = 0;
+    // The actor's facing; false without the actor.
+    virtual bool GetFacingDirection(u32 uGuid, Kelto_Vector_3& rxDirection) = 0;
+    // Plays the actor's animation on by the time, with its sounds.
+    virtual void AdvanceAnimation(u32 uGuid, f32 fTime) = 0;
+    // Hands the actor back to its own update.
+    virtual void ReleaseFromBulletCamera(u32 uGuid) = 0;
+
+    // The game's entities unless a test set its own.
+    static Talmor_BulletCam_Actors& Get();
+    static void Set(Talmor_BulletCam_Actors* pxActors);
+};
+
+#endif

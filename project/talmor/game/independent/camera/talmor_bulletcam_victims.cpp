@@ -1,0 +1,115 @@
+#include "project/talmor/game/independent/camera/talmor_bulletcam_victims.h"
+
+#include "kelto/independent/animation/kelto_animation.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
+#include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
+
+namespace
+{
+Kelto_Animation* VictimAnimation(u32 uGuid)
+{
+    Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
+    return pxObject ? pxObject->GetAnimation() : nullptr;
+}
+
+class BulletCamGameVictims final : public Talmor_BulletCam_Victims
+{
+public:
+    void SetVictimMark(u32, bool) override
+    {
+        // Waiting for the client actors' bullet-camera victim mark: Talmor_ClientEntity_Actor::SetBulletCamVictim().
+    }
+    bool HasAnimation(u32 uGuid) override { return VictimAnimation(uGuid) != nullptr; }
+    bool IsVehicle(u32 uGuid) override { return Talmor_ClientEntity_Vehicle::FindByGUID(uGuid) != nullptr; }
+    bool GetForwardDirection(u32 uGuid, Kelto_Vector_3& rxForward) override
+    {
+        Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
+        if (!pxObject)
+            return false;
+        rxForward = pxObject->GetOrientation().GetColumn2();
+        return true;
+    }
+    bool AttachVictimEffect(u32, u32, bool, u32, const Kelto_Vector_3&, const Kelto_Vector_3&) override
+    {
+        // Waiting for the client actors' body-part bones and the animation attachments:
+        // Talmor_ClientEntity_Actor::GetBoneForBodyPart() (entry and exit lookups), the skin's bone-local
+        // transform, and Kelto_Animation_Attachment / the container-instance attachment owned by the victim.
+        return false;
+    }
+    void StartCollisionEffect(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
+                              const Kelto_Vector_3& xNormal, u32 uEffect, u32 uFirerGuid, u32 uVictimGuid, u32 uLink,
+                              s32) override
+    {
+        // The landed linked impact effect takes no value of its own.
+        Talmor_CollisionFX_System::StartLinkedImpactEffect(xPosition, xDirection, xNormal, uEffect, uFirerGuid,
+                                                           uVictimGuid, uLink);
+    }
+    bool GetBoneTransform(u32 uGuid, u32 uBone, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
+        return pxAnimation && pxAnimation->GetBoneTransformByHash(uBone, &rxPosition, &rxOrientation, true);
+    }
+    bool IsTemporarySkinSlotInUse(u32) override
+    {
+        // Waiting for the game's skin slots: TALMOR_SKIN_SLOT_TEMPORARY, then Kelto_Animation::GetSkin() of it.
+        return false;
+    }
+    void SetInternalsSkin(u32) override
+    {
+        // Waiting for the client actors' internals skin: Talmor_ClientEntity_Actor::GetInternalsSkin(), set into
+        // the temporary skin slot (Kelto_Animation::SetSkin()).
+    }
+    void ClearTemporarySkinSlot(u32) override
+    {
+        // Waiting for the game's skin slots: TALMOR_SKIN_SLOT_TEMPORARY, then Kelto_Animation::SetSkin() of it.
+    }
+    bool CanShowInternals(u32) override
+    {
+        // Waiting for the client physical objects' internals test: Talmor_ClientEntity_PhysicalObject::CanShowInternals().
+        return false;
+    }
+    void SetXRay(u32, bool, const Kelto_Vector_3&, bool, bool) override
+    {
+        // Waiting for the client physical objects' mesh render effect slot: Talmor_ClientEntity_PhysicalObject::
+        // GetMeshRenderEffect(), holding the X-ray skin effect (Talmor_MeshRenderEffect::Create(1)) enabled and
+        // focused, or else Kelto_Animation::SetSkinRenderFlag() with its attachments.
+    }
+    void SetSkinElement(u32 uGuid, u32 uElement, bool bOn) override
+    {
+        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
+        if (pxAnimation && uElement < static_cast<u32>(pxAnimation->GetNumSkinElements()))
+            pxAnimation->SetSkinElementEnabled(static_cast<s32>(uElement), bOn);
+    }
+    u32 AttachContainer(u32, u32, u32, u32) override
+    {
+        // Waiting for the container-instance attachments: Kelto_ContainerInstance_Attachment at the bone.
+        return 0;
+    }
+    void SendContainerInput(u32, u32) override
+    {
+        // Waiting for the container-instance attachments: Kelto_ContainerInstance_Attachment::SendInput().
+    }
+    bool HasParentAnimation(u32) override { return false; }
+    void DeleteAttachment(u32) override {}
+    u32 GetVehiclePartBlueprint(u32, s32) override
+    {
+        // Waiting for the client vehicles' part table: Talmor_ClientEntity_Vehicle::GetDamagedBodyPartBlueprint().
+        return 0;
+    }
+};
+
+Talmor_BulletCam_Victims*& BulletCamVictimsPointer()
+{
+    static Talmor_BulletCam_Victims* s_px = nullptr;
+    return s_px;
+}
+} // namespace
+
+Talmor_BulletCam_Victims& Talmor_BulletCam_Victims::Get()
+{
+    static BulletCamGameVictims s_xGame;
+    return BulletCamVictimsPointer() ? *BulletCamVictimsPointer() : s_xGame;
+}
+
+void Talmor_BulletCam_Victims::Set(Talmor_BulletCam_Victims* pxVictims) { BulletCamVictimsPointer() = pxVictims; }

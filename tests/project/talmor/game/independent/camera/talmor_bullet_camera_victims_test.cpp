@@ -1,0 +1,511 @@
+#include <gtest/gtest.h>
+
+#include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
+#include "tests/project/talmor/game/independent/camera/talmor_bulletcam_phase_testsupport.h"
+#include "tests/support/kelto_test_asserts.h"
+
+namespace
+{
+using namespace bulletcam_phase_test;
+using BulletCam = Talmor_Bullet_Camera;
+using VictimView = Talmor_BulletCam_TravelPhase_VictimView;
+
+constexpr u32 uENTRY_CONTAINER = 0xC0A70001u, uEXIT_CONTAINER = 0xC0A70002u;
+constexpr u32 uHIT_SOUND = 0x50D0201u, uXRAY_SOUND = 0x50D0202u, uEXIT_SOUND = 0x50D0203u, uPART_SOUND = 0x50D0204u;
+constexpr u32 uPART_ROOT_CHILD = 0xD0B00001u;
+
+Talmor_BoneIntersection VictimsCrossing(f32 z, s32 iBone, bool bExit)
+{
+    Talmor_BoneIntersection x;
+    x.m_xPoint = Kelto_Vector_3(0.0f, 0.0f, z);
+    x.m_iBone = iBone;
+    x.m_bExit = bExit;
+    return x;
+}
+
+class BulletCameraVictimsTest : public PhaseStage
+{
+protected:
+    void SetUp() override
+    {
+        PhaseStage::SetUp();
+        m_xVictims.abAnimated[uVICTIM] = true;
+        // The victim view travels through the hit (end offset 0) and names the effects' data.
+        AddPhase(uTRAVEL, VictimView::uCLASS_HASH,
+                 {Param::Float("Duration", 2.0f), Param::Float("Duration.ImpactTime", 1.0f),
+                  Param::Float("Camera.SideOffset.Initial", 1.0f), Param::Float("Camera.SideOffset.Final", 1.0f),
+                  Param::Float("Camera.Offset.Initial", 2.0f), Param::Float("Camera.Offset.Final", 2.0f),
+                  Param::HashKey(H("Camera.Target.Firer"), H("Head")), Param::HashKey(H("Camera.Target.Victim"), H("Chest")),
+                  Param::HashKey(VictimView::uPARAM_PIVOT_NODE, H("Pivot")),
+                  Param::HashKey(BulletCam::uPARAM_ENTRY_EFFECT_CONTAINER, uENTRY_CONTAINER),
+                  Param::HashKey(BulletCam::uPARAM_EXIT_EFFECT_CONTAINER, uEXIT_CONTAINER),
+                  Param::HashKey(BulletCam::uPARAM_HIT_SOUND, uHIT_SOUND),
+                  Param::HashKey(BulletCam::uPARAM_XRAY_HIT_SOUND, uXRAY_SOUND),
+                  Param::HashKey(BulletCam::uPARAM_EXIT_SOUND, uEXIT_SOUND),
+                  Param::HashKey(BulletCam::uPARAM_DAMAGED_BODY_PART_SOUND, uPART_SOUND)});
+        AddSequence(0, uTRAVEL, 0);
+    }
+    // A wound on the victim's hit: the effect blueprint, the entry and exit materials and value, and crossings.
+    void SetWound(std::vector<Talmor_BoneIntersection> axCrossings)
+    {
+        Talmor_BulletCamVictimRecord* pxWound = new Talmor_BulletCamVictimRecord;
+        pxWound->m_uHitRecordHash = 0xEFF00001u;
+        pxWound->m_uEntryMaterial = 0x11110001u;
+        pxWound->m_uExitMaterial = 0x11110002u;
+        pxWound->m_uCollisionType = 4;
+        for (const Talmor_BoneIntersection& x : axCrossings)
+            pxWound->AddIntersection(x);
+        m_axNodes[1].SetWoundRecord(pxWound);
+    }
+    void Restart()
+    {
+        m_xCamera.Stop(false);
+        StartShot();
+        ASSERT_TRUE(m_xCamera.IsActive());
+    }
+    // A damaged-body-part blueprint under the root, at a bone of the victim placed at z.
+    void AddPart(u32 uHash, f32 z, std::vector<Param> axMore = {}, u32 uParent = BulletCam::uDAMAGED_BODY_PART_ROOT)
+    {
+        const u32 uBone = uHash ^ 0xB0000000u;
+        axMore.push_back(Param::HashKey(0x714F9FB5u, uBone));
+        Kelto_Blueprint* px = AddBlueprint(BulletCam::uDAMAGED_BODY_PART_TYPE, uHash, axMore);
+        px->SetHashes(uHash, uParent);
+        m_xVictims.axBones[uVICTIM][uBone] = Kelto_Vector_3(0.0f, 0.0f, z);
+    }
+    void LinkParts()
+    {
+        if (!Kelto_Blueprint_System::GetBlueprint(BulletCam::uDAMAGED_BODY_PART_TYPE, BulletCam::uDAMAGED_BODY_PART_ROOT))
+            AddBlueprint(BulletCam::uDAMAGED_BODY_PART_TYPE, BulletCam::uDAMAGED_BODY_PART_ROOT, {});
+        Kelto_Blueprint_System::EstablishLinkage(BulletCam::uDAMAGED_BODY_PART_TYPE);
+    }
+};
+} // namespace
+
+// The victim's effects: its entry, the wound's crossings between (the one at the entry itself
+// left out), and its exit unless the wound's own exit is at the exit node; eight at most.
+TEST_F(BulletCameraVictimsTest, TheVictimsEffectsFollowTheWoundFromEntryToExit)
+{
+    struct Expected
+    {
+        f32 z;
+        u32 uPart;
+        s32 iValue;
+        bool bExit;
+    };
+    const struct
+    {
+        const char* szCase;
+        bool bExitNode;
+        bool bWound;
+        std::vector<Talmor_BoneIntersection> axCrossings;
+        std::vector<Expected> axEffects;
+    } axCases[] = {
+        {"no exit node", false, false, {}, {{10.0f, 3, -1, false}}},
+        {"no wound", true, false, {}, {{10.0f, 3, -1, false}, {10.5f, BulletCam::uNO_BODY_PART, -1, true}}},
+        {"a wound without crossings", true, true, {}, {{10.0f, 0x11110001u, 4, false}, {10.5f, 0x11110002u, 4, true}}},
+        {"the wound's exit at the exit node",
+         true,
+         true,
+         {VictimsCrossing(10.0f, 3, false), VictimsCrossing(10.2f, 7, false), VictimsCrossing(10.5f, -1, true)},
+         {{10.0f, 0x11110001u, 4, false}, {10.2f, 7, -1, false}, {10.5f, BulletCam::uNO_BODY_PART, -1, true}}},
+        {"the wound's exit short of the exit node",
+         true,
+         true,
+         {VictimsCrossing(10.2f, 7, false), VictimsCrossing(10.4f, 8, true)},
+         {{10.0f, 0x11110001u, 4, false}, {10.2f, 7, -1, false}, {10.4f, 8, -1, true}, {10.5f, 0x11110002u, 4, true}}},
+    };
+    for (const auto& c : axCases)
+    {
+        // A fresh stage for each case.
+        TearDown();
+        SetUp();
+        if (!c.bExitNode)
+            m_axNodes[2].m_uEntityGuid = uVICTIM + 1;
+        if (c.bWound)
+            SetWound(c.axCrossings);
+        Restart();
+        ASSERT_EQ(m_xCamera.GetNumVictimEffects(), c.axEffects.size()) << c.szCase;
+        for (u32 u = 0; u < c.axEffects.size(); ++u)
+        {
+            const BulletCam::VictimEffect& rx = m_xCamera.GetVictimEffect(u);
+            EXPECT_NEAR(rx.xPosition.z, c.axEffects[u].z, 1e-6f) << c.szCase << " " << u;
+            EXPECT_EQ(rx.uPart, c.axEffects[u].uPart) << c.szCase << " " << u;
+            EXPECT_EQ(rx.iValue, c.axEffects[u].iValue) << c.szCase << " " << u;
+            EXPECT_EQ(rx.bExit, c.axEffects[u].bExit) << c.szCase << " " << u;
+        }
+        EXPECT_TRUE(m_xVictims.abMarks[uVICTIM]) << "marked as the victim";
+    }
+    TearDown();
+    SetUp();
+    std::vector<Talmor_BoneIntersection> axMany;
+    for (u32 u = 0; u < 10; ++u)
+        axMany.push_back(VictimsCrossing(10.01f + 0.04f * static_cast<f32>(u), 5, false));
+    SetWound(axMany);
+    Restart();
+    EXPECT_EQ(m_xCamera.GetNumVictimEffects(), BulletCam::uMAX_VICTIM_EFFECTS);
+    EXPECT_FALSE(m_xCamera.GetVictimEffect(7).bExit) << "no room left for the exit";
+    {
+        Kelto_TestAssertCapture xAsserts;
+        m_xCamera.GetVictimEffect(8);
+        EXPECT_TRUE(xAsserts.Has("Victim effect index out of range."));
+    }
+    m_xCamera.Stop(false);
+    EXPECT_FALSE(m_xVictims.abMarks[uVICTIM]) << "the mark goes with the sequence";
+}
+
+// The hit triggers the entry; an index below the next does nothing; the exit triggers the rest.
+// Effects of value -1 are attached at the victim's bone with the phase's container; the others
+// are collision effects of the wound's blueprint with its material link.
+TEST_F(BulletCameraVictimsTest, TheHitAndExitTriggerTheVictimsEffectsInOrder)
+{
+    SetWound({VictimsCrossing(10.2f, 7, false), VictimsCrossing(10.4f, 8, true)});
+    Restart();
+    ASSERT_EQ(m_xCamera.GetNumVictimEffects(), 4u);
+    m_xServices.axPlayed.clear();
+    m_xCamera.TriggerVictimHit(1);
+    EXPECT_EQ(m_xCamera.GetNextVictimEffect(), 1u);
+    ASSERT_EQ(m_xVictims.axStarted.size(), 1u) << "the entry has the wound's value";
+    EXPECT_EQ(m_xVictims.axStarted[0].uEffect, 0xEFF00001u);
+    EXPECT_EQ(m_xVictims.axStarted[0].uLink, 0x11110001u);
+    EXPECT_EQ(m_xVictims.axStarted[0].iValue, 4);
+    EXPECT_EQ(m_xVictims.axStarted[0].uFirer, uFIRER);
+    EXPECT_EQ(m_xVictims.axStarted[0].uVictim, uVICTIM);
+    ASSERT_FALSE(m_xServices.axPlayed.empty());
+    EXPECT_EQ(m_xServices.axPlayed[0].uEvent, uHIT_SOUND) << "no damaged body parts: the hit sound";
+
+    m_xCamera.TriggerVictimEffects(0);
+    EXPECT_EQ(m_xVictims.axStarted.size(), 1u) << "below the next index";
+    EXPECT_TRUE(m_xVictims.axAttached.empty());
+
+    m_xServices.axPlayed.clear();
+    m_xCamera.TriggerVictimExit(1);
+    EXPECT_EQ(m_xCamera.GetNextVictimEffect(), 4u);
+    ASSERT_EQ(m_xVictims.axAttached.size(), 2u);
+    EXPECT_EQ(m_xVictims.axAttached[0].uPart, 7u);
+    EXPECT_EQ(m_xVictims.axAttached[0].uContainer, uENTRY_CONTAINER);
+    EXPECT_EQ(m_xVictims.axAttached[1].uPart, 8u);
+    EXPECT_EQ(m_xVictims.axAttached[1].uContainer, uEXIT_CONTAINER);
+    ASSERT_EQ(m_xVictims.axStarted.size(), 2u);
+    EXPECT_EQ(m_xVictims.axStarted[1].uLink, 0x11110002u);
+    ASSERT_FALSE(m_xServices.axPlayed.empty());
+    EXPECT_EQ(m_xServices.axPlayed.back().uEvent, uEXIT_SOUND);
+
+    // Without an animation the victim shows nothing.
+    Restart();
+    m_xVictims.abAnimated[uVICTIM] = false;
+    m_xVictims.axStarted.clear();
+    m_xCamera.TriggerVictimEffects(3);
+    EXPECT_TRUE(m_xVictims.axStarted.empty());
+    EXPECT_EQ(m_xCamera.GetNextVictimEffect(), 0u);
+}
+
+// Along the bullet's line through the victim: at most three parts, in order along the bullet; an
+// exclusive part drops those before it and keeps out the ones after it.
+TEST_F(BulletCameraVictimsTest, DamagedBodyPartsAreChosenAlongTheBulletsLine)
+{
+    const u32 uA = 0xD0B10001u, uB = 0xD0B10002u, uC = 0xD0B10003u, uD = 0xD0B10004u, uE = 0xD0B10005u;
+    const u32 uF = 0xD0B10006u, uX = 0xD0B10000u;
+    const struct
+    {
+        const char* szCase;
+        std::vector<std::pair<u32, f32>> axParts;
+        std::vector<u32> auExclusive;
+        std::vector<u32> auExpected;
+        bool bExclusive;
+    } axCases[] = {
+        {"in order along the bullet", {{uB, 10.3f}, {uA, 10.1f}}, {}, {uA, uB}, false},
+        {"three at most, the nearest to the line kept", {{uA, 10.1f}, {uB, 10.2f}, {uC, 10.3f}, {uD, 10.4f}}, {}, {uA, uB, uC},
+         false},
+        // The candidates come in the order of their hashes.
+        {"an exclusive part after two", {{uA, 10.1f}, {uB, 10.2f}, {uE, 10.3f}, {uF, 10.4f}}, {uE}, {uE}, true},
+        {"parts after an exclusive one", {{uX, 10.3f}, {uA, 10.1f}, {uB, 10.2f}}, {uX}, {uX}, true},
+    };
+    for (const auto& c : axCases)
+    {
+        TearDown();
+        SetUp();
+        for (const auto& x : c.axParts)
+        {
+            std::vector<Param> ax;
+            for (u32 uEx : c.auExclusive)
+                if (uEx == x.first)
+                    ax.push_back(Param::BoolKey(0x7CFA60ABu, true));
+            AddPart(x.first, x.second, ax);
+        }
+        // A part off the line and a parent of others are no candidates.
+        AddPart(0xD0B1FFFFu, 10.2f);
+        m_xVictims.axBones[uVICTIM][0xD0B1FFFFu ^ 0xB0000000u] = Kelto_Vector_3(3.0f, 0.0f, 10.2f);
+        AddPart(uPART_ROOT_CHILD, 10.25f);
+        AddPart(0xD0B1EEEEu, 30.0f, {}, uPART_ROOT_CHILD);
+        m_xVictims.axBones[uVICTIM][0xD0B1EEEEu ^ 0xB0000000u] = Kelto_Vector_3(3.0f, 0.0f, 30.0f);
+        // A fourth part a little off the line loses to the three on it, whichever comes first.
+        m_xVictims.axBones[uVICTIM][uD ^ 0xB0000000u] = Kelto_Vector_3(0.05f, 0.0f, 10.4f);
+        LinkParts();
+        Restart();
+        // No phase of this sequence shows the parts, so Start dropped them: choose them again.
+        m_xCamera.ChooseDamagedBodyParts(nullptr);
+        ASSERT_EQ(m_xCamera.GetNumDamagedBodyParts(), c.auExpected.size()) << c.szCase;
+        for (u32 u = 0; u < c.auExpected.size(); ++u)
+            EXPECT_EQ(m_xCamera.GetDamagedBodyPart(u), c.auExpected[u]) << c.szCase << " " << u;
+        EXPECT_EQ(m_xCamera.IsExclusiveBodyPart(), c.bExclusive) << c.szCase;
+        EXPECT_TRUE(m_xCamera.AreBodyPartsChosenLocally());
+        EXPECT_EQ(m_xVictims.auInternalsSet[uVICTIM], m_xVictims.auSlotCleared[uVICTIM]) << "the skin was lent";
+    }
+}
+
+// A temporary skin slot already in use is left alone: the parts come from the victim's own bones
+// and the slot keeps what it held.
+TEST_F(BulletCameraVictimsTest, ATemporarySkinSlotInUseIsNotOverwritten)
+{
+    AddPart(0xD0B20001u, 10.2f);
+    LinkParts();
+    Restart();
+    m_xVictims.abSlotInUse[uVICTIM] = true;
+    m_xVictims.auInternalsSet.clear();
+    m_xVictims.auSlotCleared.clear();
+    m_xCamera.ChooseDamagedBodyParts(nullptr);
+    EXPECT_EQ(m_xCamera.GetNumDamagedBodyParts(), 1u);
+    EXPECT_EQ(m_xVictims.auInternalsSet[uVICTIM], 0u);
+    EXPECT_EQ(m_xVictims.auSlotCleared[uVICTIM], 0u);
+    EXPECT_TRUE(m_xVictims.abSlotInUse[uVICTIM]);
+
+    m_xVictims.abShowsInternals[uVICTIM] = true;
+    {
+        Kelto_TestAssertCapture xAsserts;
+        m_xCamera.ApplyInternalsSkin(uVICTIM);
+        EXPECT_TRUE(xAsserts.Has("Temporary skin slot already in use, can't be safely used for internals skin"));
+    }
+    EXPECT_EQ(m_xVictims.auInternalsSet[uVICTIM], 0u);
+    m_xCamera.RemoveInternalsSkin();
+    EXPECT_EQ(m_xVictims.auSlotCleared[uVICTIM], 1u);
+}
+
+// The internals skin on a second entity first takes it off the first, with the parts chosen for it.
+TEST_F(BulletCameraVictimsTest, TheInternalsSkinOnASecondEntityDropsTheFirstsParts)
+{
+    AddPart(0xD0B30001u, 10.2f, {Param::BoolKey(0xF7CFB16Cu, true), Param::HashKey(0x0F7091E0u, 21)});
+    LinkParts();
+    Restart();
+    m_xCamera.ChooseDamagedBodyParts(nullptr);
+    ASSERT_EQ(m_xCamera.GetNumDamagedBodyParts(), 1u);
+    EXPECT_TRUE(m_xCamera.UsesSecondaryXRay());
+    m_xVictims.abShowsInternals[uVICTIM] = m_xVictims.abShowsInternals[uFIRER] = true;
+    const u32 uLent = m_xVictims.auInternalsSet[uVICTIM];
+    m_xCamera.ApplyInternalsSkin(uVICTIM);
+    EXPECT_EQ(m_xCamera.GetSkinnedGuid(), uVICTIM);
+    EXPECT_TRUE(m_xVictims.abXRay[uVICTIM]);
+    EXPECT_EQ(m_xVictims.auInternalsSet[uVICTIM], uLent + 1);
+    ASSERT_EQ(m_xVictims.axContainers.size(), 0u) << "no container named";
+    ASSERT_FALSE(m_xVictims.axSkinElements.empty()) << "the part shows with the internals";
+    EXPECT_EQ(m_xVictims.axSkinElements[0].uElement, 21u);
+    EXPECT_FALSE(m_xVictims.axSkinElements[0].bOn);
+    m_xCamera.ApplyInternalsSkin(uFIRER);
+    EXPECT_EQ(m_xCamera.GetSkinnedGuid(), uFIRER);
+    EXPECT_FALSE(m_xVictims.abXRay[uVICTIM]);
+    EXPECT_FALSE(m_xVictims.abSlotInUse[uVICTIM]);
+    EXPECT_EQ(m_xCamera.GetNumDamagedBodyParts(), 0u);
+}
+
+// A part with an attachment is sent the container input; without one its blueprint is applied:
+// skin elements off and on, and its container attached at the bone with an ID from the index.
+TEST_F(BulletCameraVictimsTest, TriggeringADamagedBodyPartShowsItOnTheVictim)
+{
+    const u32 uPart = 0xD0B40001u;
+    AddPart(uPart, 10.2f, {Param::HashKey(0x0F7091E0u, 21), Param::HashKey(0xF5939FA4u, 22), Param::HashKey(0x6BDA574Eu, 23),
+                           Param::HashKey(0xE7814C81u, 0xC0C00001u)});
+    LinkParts();
+    Restart();
+    m_xCamera.AddDamagedBodyPart(uPart, Kelto_Vector_3(0.0f, 0.0f, 10.2f));
+    m_xCamera.AddDamagedBodyPart(uPart, Kelto_Vector_3(0.0f, 0.0f, 10.2f));
+    EXPECT_FALSE(m_xCamera.AreBodyPartsChosenLocally());
+    m_xServices.axPlayed.clear();
+    m_xCamera.TriggerDamagedBodyPart(1);
+    ASSERT_EQ(m_xVictims.axSkinElements.size(), 3u);
+    EXPECT_EQ(m_xVictims.axSkinElements[0].uElement, 21u);
+    EXPECT_FALSE(m_xVictims.axSkinElements[0].bOn);
+    EXPECT_EQ(m_xVictims.axSkinElements[1].uElement, 22u);
+    EXPECT_FALSE(m_xVictims.axSkinElements[1].bOn);
+    EXPECT_EQ(m_xVictims.axSkinElements[2].uElement, 23u);
+    EXPECT_TRUE(m_xVictims.axSkinElements[2].bOn);
+    ASSERT_EQ(m_xVictims.axContainers.size(), 1u);
+    EXPECT_EQ(m_xVictims.axContainers[0].uContainer, 0xC0C00001u);
+    EXPECT_EQ(m_xVictims.axContainers[0].uBone, uPart ^ 0xB0000000u);
+    EXPECT_EQ(m_xVictims.axContainers[0].uID, 1u - 0x3FE5C596u);
+    EXPECT_TRUE(m_xVictims.axInputs.empty());
+    ASSERT_FALSE(m_xServices.axPlayed.empty());
+    EXPECT_EQ(m_xServices.axPlayed[0].uEvent, uPART_SOUND) << "a later part";
+    EXPECT_TRUE(m_xCamera.IsImpactReached());
+    EXPECT_TRUE(m_xCamera.AreImpactEffectsDone());
+
+    const u32 uAttachment = m_xCamera.GetDamagedBodyPartAttachment(1);
+    ASSERT_NE(uAttachment, 0u);
+    m_xCamera.TriggerDamagedBodyPart(1);
+    ASSERT_EQ(m_xVictims.axInputs.size(), 1u);
+    EXPECT_EQ(m_xVictims.axInputs[0].first, uAttachment);
+    EXPECT_EQ(m_xVictims.axInputs[0].second, BulletCam::uDAMAGED_BODY_PART_INPUT);
+    EXPECT_EQ(m_xVictims.axContainers.size(), 1u) << "not attached twice";
+
+    m_xServices.axPlayed.clear();
+    m_xCamera.TriggerDamagedBodyPart(0);
+    ASSERT_FALSE(m_xServices.axPlayed.empty());
+    EXPECT_EQ(m_xServices.axPlayed[0].uEvent, uHIT_SOUND) << "the first part, no hit sound running";
+    // Out of range or empty: nothing.
+    const size_t uSkins = m_xVictims.axSkinElements.size();
+    m_xCamera.TriggerDamagedBodyPart(2);
+    m_xCamera.AddDamagedBodyPart(0, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    m_xCamera.TriggerDamagedBodyPart(2);
+    EXPECT_EQ(m_xVictims.axSkinElements.size(), uSkins);
+    // An attachment whose parent animation went is deleted on the next frame.
+    m_xVictims.abOrphaned[uAttachment] = true;
+    m_xCamera.Update();
+    EXPECT_EQ(m_xCamera.GetDamagedBodyPartAttachment(1), 0u);
+    ASSERT_FALSE(m_xVictims.auDeleted.empty());
+    EXPECT_EQ(m_xVictims.auDeleted[0], uAttachment);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        m_xCamera.GetDamagedBodyPartPosition(3);
+        EXPECT_TRUE(xAsserts.Has("Damaged body part index out of range."));
+    }
+}
+
+// A replay takes the record's parts, placed at their boxes' centres; a vehicle maps its hit part
+// to one blueprint.
+TEST_F(BulletCameraVictimsTest, AReplayTakesTheRecordsPartsAndAVehicleMapsItsPart)
+{
+    const u32 uPart = 0xD0B50001u;
+    AddPart(uPart, 10.3f);
+    LinkParts();
+    Restart();
+    Talmor_BulletCamRecord::Record xRecord;
+    xRecord.uNumDamagedBodyParts = 2;
+    xRecord.auDamagedBodyParts[0] = uPart;
+    xRecord.auDamagedBodyParts[1] = 0xD0B5FFFFu;
+    m_xCamera.ChooseDamagedBodyParts(&xRecord);
+    ASSERT_EQ(m_xCamera.GetNumDamagedBodyParts(), 2u);
+    EXPECT_EQ(m_xCamera.GetDamagedBodyPart(0), uPart);
+    EXPECT_NEAR(m_xCamera.GetDamagedBodyPartPosition(0).z, 10.3f, 1e-6f) << "the box's centre";
+    EXPECT_NEAR(m_xCamera.GetDamagedBodyPartPosition(1).z, 10.0f, 1e-6f) << "no blueprint: the hit";
+    EXPECT_FALSE(m_xCamera.AreBodyPartsChosenLocally());
+    EXPECT_EQ(m_xVictims.auSlotCleared[uVICTIM], m_xVictims.auInternalsSet[uVICTIM]);
+
+    m_xActors.axEntities[uVICTIM].bActor = false;
+    m_xVictims.abVehicles[uVICTIM] = true;
+    m_xVictims.auVehicleParts[6] = uPart;
+    SetWound({});
+    m_axNodes[1].GetCameraRecord()->m_iPartId = 6;
+    Restart();
+    m_xCamera.ChooseDamagedBodyParts(nullptr);
+    ASSERT_EQ(m_xCamera.GetNumDamagedBodyParts(), 1u);
+    EXPECT_EQ(m_xCamera.GetDamagedBodyPart(0), uPart);
+    EXPECT_NEAR(m_xCamera.GetDamagedBodyPartPosition(0).z, 10.0f, 1e-6f) << "at the hit";
+    EXPECT_FALSE(m_xCamera.IsExclusiveBodyPart());
+}
+
+// The mixer preset is queued once per sequence; a victim hit with damaged body parts plays the
+// X-ray hit sound; the impact effects run once.
+TEST_F(BulletCameraVictimsTest, SoundsAndImpactEffectsOfASequence)
+{
+    Restart();
+    ASSERT_EQ(m_xServices.auQueued.size(), 1u);
+    EXPECT_EQ(m_xServices.auQueued[0], BulletCam::uMIXER_PRESET);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        m_xCamera.InitialiseSounds();
+        EXPECT_TRUE(xAsserts.Has("Talmor_Bullet_Camera::InitialiseSounds() - Preset alreay queued .. hmmmm"));
+    }
+    EXPECT_EQ(m_xServices.auQueued.size(), 1u);
+    m_xCamera.AddDamagedBodyPart(0xD0B60001u, Kelto_Vector_3(0.0f, 0.0f, 10.0f));
+    m_xServices.axPlayed.clear();
+    m_xCamera.TriggerVictimHit(1);
+    ASSERT_FALSE(m_xServices.axPlayed.empty());
+    EXPECT_EQ(m_xServices.axPlayed[0].uEvent, uXRAY_SOUND);
+    EXPECT_FALSE(m_xCamera.AreImpactEffectsDone());
+    m_xCamera.PlayImpactEffects();
+    EXPECT_TRUE(m_xCamera.AreImpactEffectsDone());
+    m_xCamera.Stop(false);
+    ASSERT_EQ(m_xServices.auUnqueued.size(), 1u);
+    m_xCamera.Stop(false);
+    EXPECT_EQ(m_xServices.auUnqueued.size(), 1u) << "unqueued once";
+
+    // The hit sound loops by default and then counts as playing: a second hit plays the X-ray sound.
+    Restart();
+    m_xServices.bSoundsRun = true;
+    m_xServices.axPlayed.clear();
+    m_xCamera.PlayHitSound();
+    EXPECT_TRUE(m_xCamera.IsHitSoundPlaying());
+    m_xCamera.TriggerVictimHit(1);
+    ASSERT_EQ(m_xServices.axPlayed.size(), 2u);
+    EXPECT_EQ(m_xServices.axPlayed[1].uEvent, uXRAY_SOUND);
+}
+
+// The particle filter's test: off unless enabled; the box is out when both corners lie beyond the
+// target plane, in when either corner is not behind the camera; a point the same way.
+TEST_F(BulletCameraVictimsTest, TheProjectionTestWithAndWithoutTheFullBox)
+{
+    Restart();
+    m_xCamera.Update();
+    const Kelto_Vector_3 xCamera = m_xCamera.GetPosition();
+    Kelto_Vector_3 xAhead = m_xCamera.GetBulletPosition() - xCamera;
+    xAhead.Normalise();
+    m_xCamera.SetProjectionPlanes(xCamera + xAhead * 4.0f);
+    auto At = [&](f32 f) { return xCamera + xAhead * f; };
+    EXPECT_FALSE(m_xCamera.IsEffectInProjection(At(2.0f), At(1.9f), At(2.1f))) << "not enabled";
+    Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ProjectPFXRenderEnabled", true);
+    const struct
+    {
+        bool bFullBox;
+        f32 fPoint, fMin, fMax;
+        bool bIn;
+    } axCases[] = {
+        {true, 2.0f, 1.9f, 2.1f, true},   {true, 2.0f, 4.5f, 5.0f, false}, {true, 2.0f, 3.5f, 5.0f, true},
+        {true, 2.0f, -2.0f, -1.0f, false}, {true, 2.0f, -1.0f, 1.0f, true}, {false, 2.0f, 5.0f, 6.0f, true},
+        {false, 5.0f, 1.0f, 2.0f, false},  {false, -1.0f, 1.0f, 2.0f, false},
+    };
+    for (const auto& c : axCases)
+    {
+        Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ProjectPFXCheckFullBB", c.bFullBox);
+        EXPECT_EQ(m_xCamera.IsEffectInProjection(At(c.fPoint), At(c.fMin), At(c.fMax)), c.bIn)
+            << c.bFullBox << " " << c.fPoint << " " << c.fMin << " " << c.fMax;
+    }
+    Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ProjectPFXRenderEnabled", false);
+    Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ProjectPFXCheckFullBB", true);
+}
+
+// An actor the bullet passes through on its way to the victim reacts as the bullet passes it: its
+// exit plays the exit sound. An entity that is no actor does not.
+TEST_F(BulletCameraVictimsTest, AnActorOnTheWayReactsAsTheBulletPassesIt)
+{
+    const u32 uOther = 600;
+    const struct
+    {
+        bool bActor;
+        size_t uExitSounds;
+    } axCases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : axCases)
+    {
+        TearDown();
+        SetUp();
+        m_xActors.axEntities[uOther].bActor = c.bActor;
+        std::vector<Talmor_BulletPathNode> axNodes(6);
+        axNodes[0].SetKind(TALMOR_BULLETPATH_START);
+        axNodes[1].SetKind(TALMOR_BULLETPATH_ENTITY_HIT, 2);
+        axNodes[1].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 4.0f);
+        axNodes[1].m_uEntityGuid = uOther;
+        axNodes[2].SetKind(TALMOR_BULLETPATH_ENTITY_EXIT);
+        axNodes[2].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 4.4f);
+        axNodes[2].m_uEntityGuid = uOther;
+        for (u32 u = 3; u < 6; ++u)
+            axNodes[u] = m_axNodes[u - 2];
+        m_axNodes = axNodes;
+        Restart();
+        m_xServices.axPlayed.clear();
+        m_xServices.fFrame = 0.5f;
+        m_xCamera.Update();
+        ASSERT_GE(m_xCamera.GetLastPassedNode(), 2u) << c.bActor;
+        size_t uExits = 0;
+        for (const PlayedSound& x : m_xServices.axPlayed)
+            uExits += x.uEvent == uEXIT_SOUND;
+        EXPECT_EQ(uExits, c.uExitSounds) << c.bActor;
+    }
+}
