@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ Talmor_Actor_HUDHandler::Talmor_Actor_HUDHandler(u32 uActorGuid, Talmor_Actor_He
     // Waiting for the objective markers' position hook: Kelto_ClientEntity_ObjectiveMarker's callback
     // installed as Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition().
     Talmor_Actor_AwarenessMeter::Create(uActorGuid);
-    // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::Create().
+    Talmor_Actor_HUDPromptHandler::Create();
     m_awcRewardProgress[0] = 0;
     SetHUDEnabled(true, PAGE_MAIN);
     v.fObjectiveOffset = 0.0f;
@@ -154,7 +155,7 @@ Talmor_Actor_HUDHandler::~Talmor_Actor_HUDHandler()
     if (!s.pxInstance || s.pxInstance == this)
     {
         Talmor_Actor_AwarenessMeter::Destroy();
-        // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::Destroy().
+        Talmor_Actor_HUDPromptHandler::Destroy();
         s.pxInstance = nullptr;
         SetHUDEnabled(false, PAGE_DISABLED);
     }
@@ -226,8 +227,18 @@ void Talmor_Actor_HUDHandler::SetMaskSound(bool bMask)
         return;
     pxHUD->m_bMaskSound = bMask;
     Vars().fMaskSound = bMask ? 1.0f : 0.0f;
-    // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::ShowTutorialPrompt() of prompt 4 for owner 999.
+    if (bMask)
+        Talmor_Actor_HUDPromptHandler::ShowTutorialPrompt(4, Talmor_Actor_HUDPromptHandler::OWNER_NONE);
 }
+
+void Talmor_Actor_HUDHandler::ShowContextMovePrompts(u32 uMoveTypeA, u32 uMoveTypeB)
+{
+    Talmor_HUD_S().uLastContextPrompt = Talmor_Actor_HUDPromptHandler::GetPromptIDForMoveType(uMoveTypeA);
+    Talmor_Actor_HUDPromptHandler::AddMovePrompt(uMoveTypeA, nullptr, Talmor_Actor_HUDPromptHandler::OWNER_NONE);
+    Talmor_Actor_HUDPromptHandler::AddMovePrompt(uMoveTypeB, nullptr, Talmor_Actor_HUDPromptHandler::OWNER_NONE);
+}
+
+u32 Talmor_Actor_HUDHandler::GetLastContextPrompt() { return Talmor_HUD_S().uLastContextPrompt; }
 
 void Talmor_Actor_HUDHandler::SetRiflePressed(bool bPressed)
 {
@@ -390,7 +401,7 @@ void Talmor_Actor_HUDHandler::Update()
     Talmor_HUD_Vars& v = Vars();
     Talmor_HUD_State& s = Talmor_HUD_S();
     const f32 fDt = w.GetGameFrameTime();
-    // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::Update().
+    Talmor_Actor_HUDPromptHandler::Update();
     if (w.IsMultiplayer())
         UpdateMultiplayer();
     if (v.bEnable)

@@ -216,6 +216,10 @@ public:
     static void SetRifleZoomToggled(bool bToggled);
     static void ResetRemainingTargets();
     static f32 GetAwarenessBlueprintValue(u32 uGuid);
+    // The move-tests handler's two current context moves: their prompts, and the first one's
+    // prompt ID kept as the last context prompt.
+    static void ShowContextMovePrompts(u32 uMoveTypeA, u32 uMoveTypeB);
+    static u32 GetLastContextPrompt();
 
     // The objective render list (its hooks work without an instance).
     static void OnObjectiveStateChanged(Kelto_ClientEntity_Objective* pxObjective, bool bRevealed, u32 uNewState,

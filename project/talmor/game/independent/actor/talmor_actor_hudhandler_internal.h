@@ -35,6 +35,7 @@ struct Talmor_HUD_State
     bool bPartnerDown = false;
     bool bPartnerRevived = false;
     s32 iBuddyLoopHandle = -1;
+    u32 uLastContextPrompt = 64;
     // The shot-score popup.
     Talmor_HUDShotScore xPendingShotScore;
     Talmor_HUDShotScore xShownShotScore;

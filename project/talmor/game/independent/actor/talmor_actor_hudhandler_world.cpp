@@ -9,6 +9,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
@@ -462,4 +463,48 @@ bool Talmor_Actor_HUD_World::GetWind(Kelto_Vector_3& /*rxWind*/, f32& /*rfMaxStr
 {
     // Waiting for the client wind entity: Talmor_ClientEntity_Wind's vector and maximum strength.
     return false;
+}
+
+bool Talmor_Actor_HUD_World::AreTutorialsEnabled()
+{
+    return Kelto_CommandConsole::VarExists_Narrow("Profile.TutorialsEnabled") &&
+           Kelto_CommandConsole::GetVar_Bool("Profile.TutorialsEnabled");
+}
+
+bool Talmor_Actor_HUD_World::IsTutorialSeen(u32 /*uID*/)
+{
+    // Waiting for the player profile's tutorial flags: Talmor_PlayerProfile::IsTutorialSeen(); until the profile
+    // keeps them every profile tutorial counts as seen, so none is shown again and again.
+    return true;
+}
+
+void Talmor_Actor_HUD_World::SetTutorialSeen(u32 /*uID*/, bool /*bSeen*/)
+{
+    // Waiting for the player profile's tutorial flags: Talmor_PlayerProfile::SetTutorialSeen().
+}
+
+bool Talmor_Actor_HUD_World::IsCurrentMissionTutorial()
+{
+    // Waiting for the frontend: Talmor_FrontEnd::IsCurrentMissionTutorial().
+    return false;
+}
+
+bool Talmor_Actor_HUD_World::IsOverlayPageOpen(u32 /*uPage*/)
+{
+    // Waiting for the frontend: Talmor_FrontEnd::IsOverlayPageOpen().
+    return false;
+}
+
+bool Talmor_Actor_HUD_World::IsControlDisabled(u32 uControl)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(GetLocalActorGuid());
+    const Talmor_Actor_InputHandler* pxInput = pxActor ? pxActor->GetInputHandler() : nullptr;
+    return !pxInput || pxInput->GetIsControlDisabled(uControl);
+}
+
+void Talmor_Actor_HUD_World::ShowWeaponsAndAmmo()
+{
+    // What the client actor's request does: the display on, its timer from the start.
+    Talmor_Actor_HUDHandler::Vars().bDisplayWeaponsAndAmmo = true;
+    Talmor_HUD_S().fWeaponsAndAmmoTimer = 0.0f;
 }

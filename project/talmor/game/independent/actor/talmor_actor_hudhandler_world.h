@@ -178,6 +178,17 @@ public:
     virtual void ResetScopeAmmo();
     virtual void ResetScopeBlur();
 
+    // The prompts' profile, frontend and input facts. The profile keeps a seen flag for each of
+    // the nine profile tutorials; false without a local player's actor or input handler.
+    virtual bool AreTutorialsEnabled();
+    virtual bool IsTutorialSeen(u32 uID);
+    virtual void SetTutorialSeen(u32 uID, bool bSeen);
+    virtual bool IsCurrentMissionTutorial();
+    virtual bool IsOverlayPageOpen(u32 uPage);
+    virtual bool IsControlDisabled(u32 uControl);
+    // The client actor's request to show the weapons and ammo display.
+    virtual void ShowWeaponsAndAmmo();
+
     // Effects and the wind.
     virtual void SetFullScreenEffect(u32 uEffectHash, f32 fIntensity);
     virtual void SetLowHealthOverride(f32 fValue);

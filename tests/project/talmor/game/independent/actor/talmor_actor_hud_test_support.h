@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 
@@ -385,6 +386,31 @@ public:
         rf = fWindMax;
         return bWind;
     }
+
+    // The prompts' profile, frontend and input facts.
+    bool bTutorialsEnabled = true;
+    std::set<u32> auTutorialsSeen;
+    bool bTutorialMission = false;
+    std::set<u32> auOverlayPagesOpen;
+    std::set<u32> auControlsDisabled;
+    u32 uWeaponsAndAmmoShown = 0;
+    bool AreTutorialsEnabled() override { return bTutorialsEnabled; }
+    bool IsTutorialSeen(u32 u) override { return auTutorialsSeen.count(u) != 0; }
+    void SetTutorialSeen(u32 u, bool b) override
+    {
+        if (b)
+            auTutorialsSeen.insert(u);
+        else
+            auTutorialsSeen.erase(u);
+    }
+    bool IsCurrentMissionTutorial() override { return bTutorialMission; }
+    bool IsOverlayPageOpen(u32 u) override { return auOverlayPagesOpen.count(u) != 0; }
+    bool IsControlDisabled(u32 u) override { return auControlsDisabled.count(u) != 0; }
+    void ShowWeaponsAndAmmo() override
+    {
+        ++uWeaponsAndAmmoShown;
+        Talmor_Actor_HUD_World::ShowWeaponsAndAmmo();
+    }
 };
 
 inline TestParam HudFloat(u32 uKey, f32 f)
@@ -414,6 +440,7 @@ protected:
     {
         Kelto_Blueprint_System::Reset();
         Talmor_Actor_HUDHandler::ResetStatics();
+        Talmor_Actor_HUDPromptHandler::ResetStatics();
         Talmor_Actor_HeartRate::ResetGlobals();
         Talmor_Actor_AwarenessMeter::Destroy();
         Talmor_Actor_HUD_World::Set(&w);
@@ -422,6 +449,7 @@ protected:
     void TearDown() override
     {
         Talmor_Actor_AwarenessMeter::Destroy();
+        Talmor_Actor_HUDPromptHandler::ResetStatics();
         Talmor_Actor_HUDHandler::ResetStatics();
         Talmor_Actor_HeartRate::ResetGlobals();
         Talmor_Actor_HUD_World::Set(nullptr);
