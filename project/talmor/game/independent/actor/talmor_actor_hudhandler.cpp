@@ -147,6 +147,16 @@ void Talmor_Actor_HUDHandler::ReadBlueprint()
     m_uBuddyRevivedSound = pxHUDBP->GetBlueprintValueHash(0x4AEB9736u, 0);
     s.fShotScoreDistanceThreshold = pxHUDBP->GetBlueprintValueFloat(0xAC6B6D13u, 100.0f);
     s.fShotScoreSecondThreshold = pxHUDBP->GetBlueprintValueFloat(0x1C34C14Du, 2.0f);
+    s.fMeterHeightStanding = pxHUDBP->GetBlueprintValueFloat(0x426FD8F2u, 1.0f);
+    s.fMeterHeightCrouched = pxHUDBP->GetBlueprintValueFloat(0x72D6987Fu, 0.5f);
+    s.fMeterHeightProne = pxHUDBP->GetBlueprintValueFloat(0x99A4DE3Eu, 0.3f);
+    s.fTiltMaximum = pxHUDBP->GetBlueprintValueFloat(0x98CF8DEDu, 10.0f);
+    s.fTiltTime = pxHUDBP->GetBlueprintValueFloat(0x8B2BD88Bu, 1.0f);
+    s.fTiltStart = pxHUDBP->GetBlueprintValueFloat(0x0C55E575u, 14.0f);
+    s.fTiltRelease = pxHUDBP->GetBlueprintValueFloat(0x7CC011E3u, 12.5f);
+    s.fCoopAmmoRange = pxHUDBP->GetBlueprintValueFloat(0xB72C1B68u, 20.0f);
+    s.fCoopAmmoFade = pxHUDBP->GetBlueprintValueFloat(0x2E5B01F7u, 5.0f);
+    s.fObjectiveMarkerRange = pxHUDBP->GetBlueprintValueFloat(0xFD5B1B87u, 100.0f);
 }
 
 Talmor_Actor_HUDHandler::~Talmor_Actor_HUDHandler()
@@ -165,6 +175,7 @@ Talmor_Actor_HUDHandler::~Talmor_Actor_HUDHandler()
     s.bPartnerDown = false;
     s.bPartnerRevived = false;
     ClearRenderList();
+    s.axAimHelpers.clear();
 }
 
 bool Talmor_Actor_HUDHandler::IsHUDAllowed()
@@ -425,7 +436,7 @@ void Talmor_Actor_HUDHandler::Update()
             v.bNearMissIndicatorActive = false;
         }
     }
-    // Waiting for the HUD prompts: Talmor_Actor_HUDHandler::UpdateAimHelpers().
+    UpdateAimHelpers();
     if (m_fRewardPopupTimer > 0.0f && w.GetGameTimeScale() > 0.0f)
         m_fRewardPopupTimer -= w.GetRealFrameTime();
     UpdateHealthEffect();

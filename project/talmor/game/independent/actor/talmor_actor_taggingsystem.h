@@ -39,6 +39,8 @@ public:
     virtual void SetPosition(const Kelto_Vector_2& xPosition) = 0;
     virtual void SetRotation(f32 fRadians) = 0;
     virtual void SetColour(s32 /*iColour*/) {}
+    // The colour as its four components; alpha may lie outside 0 to 1 and is passed on as it is.
+    virtual void SetColourRGBA(f32 /*fRed*/, f32 /*fGreen*/, f32 /*fBlue*/, f32 /*fAlpha*/) {}
     virtual void SetUV(const Kelto_Vector_2& /*xUV0*/, const Kelto_Vector_2& /*xUV1*/) {}
     virtual void SetTexture(u32 /*uTextureIndex*/) {}
     virtual void Draw(u32 uDrawMode) = 0;
