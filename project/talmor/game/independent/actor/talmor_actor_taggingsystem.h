@@ -127,7 +127,7 @@ public:
     // HUD prompts.
     virtual bool CanShowPrompt(u32 uPrompt);
     virtual void ShowPrompt(u32 uPrompt, u32 uGuid);
-    virtual void QueuePrompt(u32 uPriority, u32 uPrompt, u32 uGuid);
+    virtual void QueuePrompt(u32 uKind, u32 uPrompt, u32 uGuid);
     virtual void RemovePrompt(u32 uPrompt);
 
     // Drawing: the frontend's in-game pages and HUD elements, the screen and the camera.

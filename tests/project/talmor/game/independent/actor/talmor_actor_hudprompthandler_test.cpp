@@ -649,3 +649,22 @@ TEST_F(HUDPromptTest, MaskingTheSoundShowsTutorialFour)
     EXPECT_TRUE(Prompts::IsPromptActive(4));
 }
 } // namespace
+
+namespace
+{
+// The tagging system raises its prompt 3 as a tutorial while one is due, else as an action
+// prompt, and takes the tutorial away with the tag.
+TEST_F(HUDPromptTest, TheTaggingSystemsPromptIsATutorialOnceThenAnAction)
+{
+    Prompts& x = Make();
+    Talmor_Actor_Tagging_World xTagging;
+    ASSERT_TRUE(xTagging.CanShowPrompt(3));
+    xTagging.ShowPrompt(3, 999);
+    EXPECT_EQ(x.GetTutorialSlot(false)->uID, 3u);
+    xTagging.RemovePrompt(3);
+    EXPECT_FALSE(Prompts::IsPromptActive(3));
+    EXPECT_FALSE(xTagging.CanShowPrompt(3)) << "seen";
+    xTagging.QueuePrompt(0, 3, 999);
+    EXPECT_EQ(x.GetActionIDs(), std::vector<u32>{3});
+}
+} // namespace
