@@ -143,7 +143,9 @@ TEST_F(HUDIndicatorTest, PickupMarkersFadeWithDistance)
         HudElementDouble& rx = Element(c.uSlot, 8);
         EXPECT_EQ(rx.uDraws, c.bDrawn ? 1u : 0u) << c.fDistance;
         if (c.bDrawn)
+        {
             EXPECT_NEAR(rx.fAlpha, c.fAlpha, 1e-5f) << c.fDistance;
+        }
     }
     w.axPickups[0].bHiddenOrTaken = true;
     Element(68, 8) = HudElementDouble();
@@ -174,7 +176,9 @@ TEST_F(HUDIndicatorTest, ObjectiveMarkersFadeOverTheSecondHalfOfTheirRange)
         HUD::DrawObjectiveMarkers();
         EXPECT_EQ(Element(31, 8).uDraws, c.bDrawn ? 1u : 0u) << c.fDistance;
         if (c.bDrawn)
+        {
             EXPECT_NEAR(Element(31, 8).fAlpha, c.fAlpha, 1e-5f) << c.fDistance;
+        }
     }
     w.uGameType = 1;
     Element(31, 8) = HudElementDouble();

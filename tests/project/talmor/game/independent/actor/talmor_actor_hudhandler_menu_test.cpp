@@ -128,7 +128,9 @@ TEST_F(HUDMenuTest, WithoutAHUDTheInstanceCommandsDoNothing)
         EXPECT_TRUE(x.bReached) << Kelto_ToUTF8(wsz);
         EXPECT_TRUE(x.asLines.empty()) << Kelto_ToUTF8(wsz);
         if (std::u16string(wsz) != u"TLM.HUD.WaveDescription_RenderCount 0")
+        {
             EXPECT_TRUE(x.bResult) << Kelto_ToUTF8(wsz);
+        }
     }
     const Ran xCan = Run(u"TLM.HUD.CanRenderObjectiveInfo 0");
     EXPECT_EQ(xCan.asLines, Lines{u"0"});
