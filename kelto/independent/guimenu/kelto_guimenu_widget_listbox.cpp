@@ -455,7 +455,8 @@ void Kelto_GUIMenu_Widget_ListBox::Render(u32 uStateFlags)
         if (apxArrows[u]->GetModifierCount() == 0 && afTimers[u] > 0.0f)
             apxArrows[u]->SetColour(&m_xArrowFlashColour);
     }
-    // Waiting for the elements' own state bits: the scroll bar's bit 4 while it is dragged.
+    // Waiting for the elements' own state bits: Kelto_GUIMenu_Element_Base::SetOwnStateBit(4) on the scroll bar
+    // while it is dragged (and bit 1 cleared).
     Kelto_GUIMenu_Widget_Base::Render(uStateFlags);
     for (u32 u = 0; u < 2; ++u)
         if (apxArrows[u])
