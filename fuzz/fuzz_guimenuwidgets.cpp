@@ -1,7 +1,11 @@
 // The GUI widgets' records on arbitrary bytes, through the object factory with the product's
 // classes: the bytes are one child list read into a menu page that is being loaded, so buttons
-// (2001), groups (2006) and list-box entries (2011) read their root block, their WIDGET_BASE
-// block, their children and their own fields, and join the page's widget lookup. The tree read
+// (2001), groups (2006), list-box entries (2011), list boxes (2010, with their entry templates
+// and function registries), drop-downs (2013), text list boxes (2005) and list views (2015, with
+// their views) read their root block,
+// their WIDGET_BASE block, their children and their own fields, and join the page's widget
+// lookup. List boxes and text list boxes populate from "Fz.Say", which prints its argument (the
+// row index) and so answers every row. The tree read
 // is then used as the menus use it: initialised, focused, given input, pressed, updated for a
 // few frames (commands against a console that holds only this target's own commands), drawn,
 // listed in the debug panel and deleted. No read may pass its chunk or leave an object unowned,
@@ -22,7 +26,11 @@
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_dropdown.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_listview.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_textlistbox.h"
 
 namespace
 {
@@ -125,6 +133,58 @@ void WriteSeeds()
         WWidget(s, 0);
         s << 0u << 0x1234u << 0x21u << 2u << 0u << 1.0f << 0.5f << 0x4000u << 0u;
     });
+    Seed("listbox", [](Kelto_Chunk_Stream& s) {
+        // A list box (version 19) of three entries, one template with a text child populated by
+        // "Fz.Say", wrapping, its selection kept in no variable.
+        s << 1u << 19u << 2010u;
+        WRoot(s, "List");
+        WWidget(s, 0);
+        s << 0u << 3u << 2.0f << 2u << 0u;
+        s << 1u << 2u << 2011u;
+        WRoot(s, "Row");
+        WWidget(s, 0);
+        s << 0u;
+        s << 1u << 0x1234u;
+        WCommand(s, "Fz.Say", "");
+        s << 0x1234u;
+        WCommand(s, "", "");
+        s << 0.5f << 0.2f << 1u << 0u << 0u << 0u << 0.0f << 1.0f << 0.0f << 0.0f << 0.0f << 0.0f;
+        s << 1.0f << 1.0f << 1.0f << 1.0f << 0.1f;
+        for (int i = 0; i < 3; ++i)
+        {
+            s << 0u;
+            WString(s, "");
+        }
+        s << (u8)0;
+        WCommand(s, "", "");
+        WCommand(s, "", "");
+        WCommand(s, "", "");
+    });
+    Seed("textlistbox", [](Kelto_Chunk_Stream& s) {
+        // A text list box (version 10) of up to four lines from "Fz.Say", two shown.
+        s << 1u << 10u << 2005u;
+        WRoot(s, "Lines");
+        WWidget(s, 0);
+        s << 0u << 4u << 2u;
+        WString(s, "Font");
+        s << 1.0f << 0u << 2u << 0u;
+        WCommand(s, "Fz.Say", "");
+        s << 0u << 0u << 1.0f << 1.0f << 1.0f << 1.0f << 0.1f << 0.5f << 0.2f << 0.0f << 0u;
+        WString(s, "");
+        s << 0u;
+    });
+    Seed("listview", [](Kelto_Chunk_Stream& s) {
+        // A list view (version 2) of five items cloned from a group, in a grid view of 2 x 2
+        // visible cells and 3 columns.
+        s << 1u << 2u << 2015u;
+        WRoot(s, "Items");
+        WWidget(s, 0);
+        s << 1u << 2u << 2006u;
+        WRoot(s, "Cell");
+        WWidget(s, 0);
+        s << 0u << (u8)0 << 0u;
+        s << 5 << 3u << 2 << 2 << 3;
+    });
     Seed("entry", [](Kelto_Chunk_Stream& s) {
         s << 1u << 1u << 2011u;
         WRoot(s, "Entry");
@@ -152,6 +212,22 @@ void UseTree(Kelto_GUIMenu_Root* pxObject, u32 uDepth, u32 uSalt)
             pxButton->Press(KELTO_GUIMENU_INPUT_ACCEPT);
         if (Kelto_GUIMenu_Widget_Group* pxGroup = dynamic_cast<Kelto_GUIMenu_Widget_Group*>(pxWidget))
             (void)pxGroup->FindDefaultFocusWidget();
+        if (Kelto_GUIMenu_Widget_ListBox* pxList = dynamic_cast<Kelto_GUIMenu_Widget_ListBox*>(pxWidget))
+        {
+            for (u32 u = 0; u < pxList->GetChildCount(); ++u)
+                (void)pxList->GetChild(u);
+            (void)pxList->GetContentBounds();
+            pxList->SetSelectedIndex(uSalt % 7u);
+        }
+        if (Kelto_GUIMenu_Widget_DropDown* pxDrop = dynamic_cast<Kelto_GUIMenu_Widget_DropDown*>(pxWidget))
+            pxDrop->SetListOpen((uSalt & 2) != 0);
+        if (Kelto_GUIMenu_Widget_ListView* pxItems = dynamic_cast<Kelto_GUIMenu_Widget_ListView*>(pxWidget))
+        {
+            pxItems->TriggerEvent(15 + uSalt % 9u, true);
+            pxItems->SetSelectedIndex((s32)(uSalt % 9u) - 1);
+        }
+        if (Kelto_GUIMenu_Widget_TextListBox* pxLines = dynamic_cast<Kelto_GUIMenu_Widget_TextListBox*>(pxWidget))
+            pxLines->SetSelectedIndex(uSalt % 5u, (uSalt & 4) != 0);
         Kelto_Rect xClip;
         (void)pxWidget->GetClipRect(xClip);
         Kelto_GUIMenu_System::SendNotifyToObject(pxWidget, 0, KELTO_GUIMENU_NOTIFY_SET_ENABLED, 0, uSalt & 1);

@@ -10,7 +10,9 @@
 // runs "Frontend.Filter.MapIndex 3". A "UITP" chunk names the text page "Menus", which loads
 // "Text\Menus_<language code>.klt": the build writes it for English ("en") and for American
 // English ("am", the language the server runs in), each holding one "HTXT" page under the hash
-// of "Menus".
+// of "Menus". A third page "ServerPage3" holds a list box "GameTypes" of eight entries whose
+// template's text element "GameTypeName" is populated by "Frontend.Lobby.PopulateGameTypeList"
+// and whose initial and output selection variable is "Frontend.Filter.GameTypeIndex".
 
 #include <cstring>
 #include <string>
@@ -31,17 +33,24 @@ static const char* const TALMOR_LEVELDATA_MENU_TEXT_PAGE = "Menus";
 // Where the "UITP" chunk's page loads from in English and in American English.
 static const char* const TALMOR_LEVELDATA_MENU_TEXT_FILES[] = {"Text/Menus_en.klt", "Text/Menus_am.klt"};
 static const char* const TALMOR_LEVELDATA_MENU_TEXT_STRING = "Server page";
+static const char* const TALMOR_LEVELDATA_MENU_LIST_PAGE = "ServerPage3";
+static const char* const TALMOR_LEVELDATA_MENU_LIST = "GameTypes";
+static const char* const TALMOR_LEVELDATA_MENU_LIST_TEMPLATE = "GameTypeEntry";
+static const char* const TALMOR_LEVELDATA_MENU_LIST_TEXT = "GameTypeName";
+static const char* const TALMOR_LEVELDATA_MENU_LIST_POPULATION = "Frontend.Lobby.PopulateGameTypeList";
+static const char* const TALMOR_LEVELDATA_MENU_LIST_VARIABLE = "Frontend.Filter.GameTypeIndex";
 
 // The root block of version 27 of an object that shows on a 640 by 480 page: its name, colour,
 // rectangle (x0, x1, y0, y1), ID (the hash of its path), flags and translucency, no unused
 // bytes, an empty display-condition manager (version 1), no modifiers, no unused records,
 // position modes and pivot, size flags, no trigger, no commands, the scroll factor.
-inline void Talmor_LevelData_WriteMenuRootBlock(Kelto_Chunk_Stream& s, const char* szName, u32 uID)
+inline void Talmor_LevelData_WriteMenuRootBlock(Kelto_Chunk_Stream& s, const char* szName, u32 uID,
+                                                f32 fHeight = 480.0f)
 {
     s << 27u;
     Talmor_LevelData_WriteMenuString(s, szName);
     s << 1.0f << 1.0f << 1.0f << 1.0f;
-    s << 0.0f << 640.0f << 0.0f << 480.0f;
+    s << 0.0f << 640.0f << 0.0f << fHeight;
     s << uID << 0x2u << 1u;
     s << 0u << 0u << (s32)0;
     s << 1u << 0u << 0u;
@@ -78,22 +87,72 @@ inline void Talmor_LevelData_WriteMenuAutoClickButton(Kelto_Chunk_Stream& s)
     s << 0.0f << 0.5f;
 }
 
+// "ServerPage"'s child list: the four elements and the button.
+inline void Talmor_LevelData_WriteMenuPageChildren(Kelto_Chunk_Stream& s)
+{
+    s << TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + 1u;
+    Talmor_LevelData_WriteMenuElementObjects(s);
+    Talmor_LevelData_WriteMenuAutoClickButton(s);
+}
+
+// "ServerPage3"'s child list: a list box (class version 19, type 2010) 480 high without children,
+// eight entries, no spacing, no settings, one template (an entry of version 2, 20 high) holding a
+// text element (version 12, no text) populated by the lobby's game type list, no visibility
+// command, the default repeat delays, no flags, arrows or scroll bar, entries downwards, no
+// margins, the flash colour and time, the selection variables, no text effect and no commands.
+inline void Talmor_LevelData_WriteMenuListPageChildren(Kelto_Chunk_Stream& s)
+{
+    const std::string sList = std::string(TALMOR_LEVELDATA_MENU_LIST_PAGE) + "/" + TALMOR_LEVELDATA_MENU_LIST;
+    const std::string sTemplate = sList + "/" + TALMOR_LEVELDATA_MENU_LIST_TEMPLATE;
+    const std::string sText = sTemplate + "/" + TALMOR_LEVELDATA_MENU_LIST_TEXT;
+    s << 1u << 19u << 2010u;
+    Talmor_LevelData_WriteMenuRootBlock(s, TALMOR_LEVELDATA_MENU_LIST, Kelto_GetHashID(sList.c_str()));
+    Talmor_LevelData_WriteMenuWidgetBlock(s);
+    s << 0u << 8u << 0.0f;
+    s << 2u << 0u;
+    s << 1u << 2u << 2011u;
+    Talmor_LevelData_WriteMenuRootBlock(s, TALMOR_LEVELDATA_MENU_LIST_TEMPLATE, Kelto_GetHashID(sTemplate.c_str()), 20.0f);
+    Talmor_LevelData_WriteMenuWidgetBlock(s);
+    s << 1u;
+    Talmor_LevelData_WriteMenuElementHead(s, 1002, 12, TALMOR_LEVELDATA_MENU_LIST_TEXT, 0.0f, 0.0f, 200.0f, 20.0f);
+    s << 3347807u << 0u << Kelto_GetHashID("\\fonts\\DefaultFont_14") << 1.0f << 0x8100u << 0.0f << 1.0f << 0.0f
+      << 0.0f << 0u;
+    s << (u8)0 << (u8)0;
+    s << 1u << Kelto_GetHashID(sText.c_str());
+    Talmor_LevelData_WriteMenuCommand(s, TALMOR_LEVELDATA_MENU_LIST_POPULATION, "");
+    s << Kelto_GetHashID(sText.c_str());
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+    s << 0.5f << 0.2f << 0u;
+    s << 0u << 0u << 0u;
+    s << 0.0f << 1.0f;
+    s << 0.0f << 0.0f << 0.0f << 0.0f;
+    s << 1.0f << 1.0f << 1.0f << 1.0f << 0.1f;
+    s << 0u;
+    Talmor_LevelData_WriteMenuString(s, TALMOR_LEVELDATA_MENU_LIST_VARIABLE);
+    s << 0u;
+    Talmor_LevelData_WriteMenuString(s, TALMOR_LEVELDATA_MENU_LIST_VARIABLE);
+    s << 0u;
+    Talmor_LevelData_WriteMenuString(s, "");
+    s << (u8)0;
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+}
+
 // A "UIMP" chunk: page version and object type 1, then the page's block of version 15: the root
-// block, the child list, no initial widget, the unused name, the initialise, de-initialise,
-// update and back commands, the default page flags (0x107), no design size, not a layer, render
-// priority 500 with no layer pages, not rendered to a target, a clear background.
-inline void Talmor_LevelData_WriteMenuPageChunkOf(Kelto_Chunk_Stream& s, const char* szName, bool bWithChildren,
+// block, the child list (none without a writer), no initial widget, the unused name, the
+// initialise, de-initialise, update and back commands, the default page flags (0x107), no design
+// size, not a layer, render priority 500 with no layer pages, not rendered to a target, a clear
+// background.
+inline void Talmor_LevelData_WriteMenuPageChunkOf(Kelto_Chunk_Stream& s, const char* szName,
+                                                  void (*pfnChildren)(Kelto_Chunk_Stream&),
                                                   const char* szInitArgument, const char* szDeInitArgument)
 {
     s.BeginChunk(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), 0, 0);
     s << 15u << 1u;
     Talmor_LevelData_WriteMenuRootBlock(s, szName, Kelto_GetHashID(szName));
-    if (bWithChildren)
-    {
-        s << TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + 1u;
-        Talmor_LevelData_WriteMenuElementObjects(s);
-        Talmor_LevelData_WriteMenuAutoClickButton(s);
-    }
+    if (pfnChildren)
+        pfnChildren(s);
     else
         s << 0u;
     s << 0u;
@@ -113,13 +172,20 @@ inline void Talmor_LevelData_WriteMenuPageChunkOf(Kelto_Chunk_Stream& s, const c
 // "ServerPage" with its children and its two commands.
 inline void Talmor_LevelData_WriteMenuPageChunk(Kelto_Chunk_Stream& s)
 {
-    Talmor_LevelData_WriteMenuPageChunkOf(s, TALMOR_LEVELDATA_MENU_PAGE, true, "1", "0");
+    Talmor_LevelData_WriteMenuPageChunkOf(s, TALMOR_LEVELDATA_MENU_PAGE, &Talmor_LevelData_WriteMenuPageChildren, "1", "0");
 }
 
 // "ServerPage2": the page the button opens.
 inline void Talmor_LevelData_WriteMenuSecondPageChunk(Kelto_Chunk_Stream& s)
 {
-    Talmor_LevelData_WriteMenuPageChunkOf(s, TALMOR_LEVELDATA_MENU_SECOND_PAGE, false, nullptr, nullptr);
+    Talmor_LevelData_WriteMenuPageChunkOf(s, TALMOR_LEVELDATA_MENU_SECOND_PAGE, nullptr, nullptr, nullptr);
+}
+
+// "ServerPage3": the page of the list box.
+inline void Talmor_LevelData_WriteMenuListPageChunk(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteMenuPageChunkOf(s, TALMOR_LEVELDATA_MENU_LIST_PAGE, &Talmor_LevelData_WriteMenuListPageChildren,
+                                          nullptr, nullptr);
 }
 
 // The "UITP" chunk: the text page's name and its page ID.
@@ -135,6 +201,7 @@ inline void Talmor_LevelData_WriteMenuLevel(Kelto_Chunk_Stream& s)
 {
     Talmor_LevelData_WriteMenuPageChunk(s);
     Talmor_LevelData_WriteMenuSecondPageChunk(s);
+    Talmor_LevelData_WriteMenuListPageChunk(s);
     Talmor_LevelData_WriteMenuTextPageChunk(s);
 }
 

@@ -97,6 +97,7 @@ public:
     bool IsAlwaysSelectable() const { return m_bAlwaysSelectable; }
     bool IsEnabled() const { return m_bEnabled; }
     void SetSelectable(bool bSelectable) { m_bSelectable = bSelectable; }
+    void SetEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
     void SetAlwaysSelectable(bool bAlways) { m_bAlwaysSelectable = bAlways; }
 
     // The ID of the selectable widget the exit reaches, skipping those that cannot take focus;
