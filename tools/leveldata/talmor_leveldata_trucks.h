@@ -8,7 +8,7 @@
 // of seat 0 out (mask 0x2). The trigger stays active, so the order may be given again.
 // The truck stands on a skin of its own whose markers carry the four wheels (not the seats); each
 // wheel is a part of the wheel's skin, which the wheel-roll animation turns, and the truck's skin
-// has the steering animation.
+// has the steering animation. The passengers are of the level's soldiers' kind.
 
 #include <utility>
 #include <vector>
@@ -33,7 +33,8 @@ static const u32 TALMOR_LEVELDATA_DISMOUNT_MASK = 0x2;
 static const u32 TALMOR_LEVELDATA_TRUCK_BLUEPRINT = 0x51A77500u;
 static const u32 TALMOR_LEVELDATA_TRUCK_SEAT_SET_BLUEPRINT = 0x51A77501u;
 static const u32 TALMOR_LEVELDATA_TRUCK_SEAT_BLUEPRINTS[2] = {0x51A77502u, 0x51A77504u};
-// The seats' markers, which the truck's skin does not carry: no seat records its passenger.
+// The seats' markers, which the truck's skin does not carry: no seat records its passenger, and
+// each passenger's client twin reports that it found no marker to link to.
 static const u32 TALMOR_LEVELDATA_TRUCK_SEAT_MARKERS[2] = {0x51A77510u, 0x51A77512u};
 static const u32 TALMOR_LEVELDATA_TRUCK_WHEEL_BLUEPRINTS[4] = {0x51A77505u, 0x51A77506u, 0x51A77507u, 0x51A77508u};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_TRUCK_POSITION(-40.0f, 0.0f, 40.0f);
@@ -168,7 +169,8 @@ inline void Talmor_LevelData_WriteTruck(Kelto_Chunk_Stream& rxStream)
     for (u32 u = 0; u < 2; ++u)
         Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[u],
                                     TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS[u],
-                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN);
+                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false,
+                                    TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT);
     Talmor_LevelData_Truck* pxTruck = new Talmor_LevelData_Truck(TALMOR_LEVELDATA_TRUCK_GUID);
     Talmor_LevelData_PlaceActive(*pxTruck);
     Talmor_LevelData_WriteEntity(rxStream, pxTruck);

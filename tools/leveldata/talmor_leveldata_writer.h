@@ -3112,7 +3112,14 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteLift(xFile);
         Talmor_LevelData_WriteSunlight(xFile);
         Talmor_LevelData_WriteWorldEntities(xFile);
-        Talmor_LevelData_WriteSquads(xFile);
+        // The level's soldiers: their skin (as many bones as the animated soldiers') with its hit
+        // boxes, the animated soldiers' animations and their rifle's states, then the soldiers.
+        Talmor_LevelData_WriteSkinChunk(xFile, TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
+        Talmor_LevelData_WriteVertebrateSectionBoxes(xFile, TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN);
+        Talmor_LevelData_WriteVertebrateClips(xFile);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT,
+                                               TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+        Talmor_LevelData_WriteSquads(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
         Talmor_LevelData_WriteTurretsAndSquad(xFile);
         Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_TURRET_TRIGGER_GUID, TALMOR_LEVELDATA_USE_TURRET_BLOCK,
                                             TALMOR_LEVELDATA_USE_TURRET_ACTION);

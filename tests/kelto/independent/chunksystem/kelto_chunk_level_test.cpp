@@ -1482,8 +1482,8 @@ std::vector<std::string> StateChunkCodes()
     return asCodes;
 }
 
-// The level with physical objects: its truck and tank stand on skins it carries.
-TEST_F(GeneratedLevelTest, TheVehiclesOfTheLevelWithPhysicalObjectsStandOnSkinsAndPartsItCarries)
+// The level with physical objects: its truck, tank and soldiers stand on skins it carries.
+TEST_F(GeneratedLevelTest, TheVehiclesAndSoldiersOfTheLevelWithPhysicalObjectsStandOnSkinsAndPartsItCarries)
 {
     const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
     const auto itLevel = std::find_if(axLevels.begin(), axLevels.end(), [](const Talmor_LevelData_Level& rx) {
@@ -1564,6 +1564,27 @@ TEST_F(GeneratedLevelTest, TheVehiclesOfTheLevelWithPhysicalObjectsStandOnSkinsA
                           nullptr);
             }
         }
+        // The level's soldiers' kinds (the truck's passengers', the mistuned one) stand on a skin of
+        // the level with hit boxes (shots and blasts meet them) and carry the loadout; the animations
+        // their states name and the hit reaction are there.
+        for (u32 uKind : {TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT})
+        {
+            const Kelto_Blueprint* pxKind = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE, uKind);
+            ASSERT_NE(pxKind, nullptr) << uKind;
+            const Kelto_Hierarchy* pxBody =
+                Kelto_Animation_System::FindSkin(pxKind->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, 0));
+            ASSERT_NE(pxBody, nullptr) << uKind;
+            EXPECT_TRUE(pxBody->m_bHasSectionBoundingBoxes) << uKind;
+            EXPECT_EQ(pxKind->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_LOADOUT, 0),
+                      TALMOR_LEVELDATA_LOADOUT_BLUEPRINT)
+                << uKind;
+        }
+        for (const char* szAnim : {TALMOR_LEVELDATA_VERTEBRATE_IDLE, TALMOR_LEVELDATA_VERTEBRATE_WALK,
+                                   TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER})
+            EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(szAnim)), nullptr) << szAnim;
+        EXPECT_NE(Kelto_Blueprint_System::GetBlueprint(Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE,
+                                                       TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION),
+                  nullptr);
     }();
     Kelto_Entity_System::DestroyAllEntities();
     Kelto_Animation_System::Shutdown();
