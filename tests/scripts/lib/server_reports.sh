@@ -82,6 +82,10 @@ TESTLEVEL1_REPORTS=(
     # The spawners' drones are plain physical objects (class 2), whose updates no replication
     # record describes, so they go out whole (spawners).
     "entity class KeltoEntityClass_PhysicalObject is not using Kelto_NetMsg_System for its updates"
+    # The truck's skin carries no seat markers, so no seat records its passenger and each
+    # passenger's twin finds no marker to link to (trucks).
+    "Failed to link to our parent entity. Guid 7501, ParentGuid: 7500"
+    "Failed to link to our parent entity. Guid 7502, ParentGuid: 7500"
 )
 # The level's countdown variable changes while the match runs; its client half is level data,
 # which the test clients do not load.
