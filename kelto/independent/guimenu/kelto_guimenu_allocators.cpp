@@ -10,6 +10,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_text.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
@@ -31,7 +32,7 @@ u32 s_uNumTestRows = 0;
 //
 // Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_CheckBox (2002), _Slider
 // (2003), _TextBox (2004), _TextListBox (2005), _AnimatingImage (2007), _ProgressBar
-// (2008), _Numeric (2009), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
+// (2008), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
 // _ListView (2015).
 Kelto_GUIMenu_Root* AllocateMenuPage()
 {
@@ -69,6 +70,10 @@ Kelto_GUIMenu_Root* AllocateButton()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Button;
 }
+Kelto_GUIMenu_Root* AllocateNumeric()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Numeric;
+}
 Kelto_GUIMenu_Root* AllocateGroup()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Group;
@@ -92,6 +97,7 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_ELEMENT_CUSTOM: return &AllocateCustom;
     case KELTO_GUIMENU_TYPEID_WIDGET_BUTTON: return &AllocateButton;
     case KELTO_GUIMENU_TYPEID_WIDGET_GROUP: return &AllocateGroup;
+    case KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC: return &AllocateNumeric;
     default:
         return nullptr;
     }
