@@ -9,6 +9,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_statustext.h"
 #include "kelto/independent/guimenu/kelto_guimenu_text.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_checkbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
 
@@ -30,7 +31,7 @@ u32 s_uNumTestRows = 0;
 //   Kelto_GUIMenu_Root* AllocateImage() { return KELTO_NEW Kelto_GUIMenu_Element_Image; }
 // and has its row in the table of Find.
 //
-// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_CheckBox (2002), _Slider
+// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_Slider
 // (2003), _TextBox (2004), _TextListBox (2005), _AnimatingImage (2007), _ProgressBar
 // (2008), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
 // _ListView (2015).
@@ -70,6 +71,10 @@ Kelto_GUIMenu_Root* AllocateButton()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Button;
 }
+Kelto_GUIMenu_Root* AllocateCheckBox()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_CheckBox;
+}
 Kelto_GUIMenu_Root* AllocateNumeric()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Numeric;
@@ -97,6 +102,7 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_ELEMENT_CUSTOM: return &AllocateCustom;
     case KELTO_GUIMENU_TYPEID_WIDGET_BUTTON: return &AllocateButton;
     case KELTO_GUIMENU_TYPEID_WIDGET_GROUP: return &AllocateGroup;
+    case KELTO_GUIMENU_TYPEID_WIDGET_CHECKBOX: return &AllocateCheckBox;
     case KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC: return &AllocateNumeric;
     default:
         return nullptr;
