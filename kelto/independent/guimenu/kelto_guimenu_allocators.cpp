@@ -12,6 +12,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_widget_checkbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_slider.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_textbox.h"
 
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -32,9 +33,8 @@ u32 s_uNumTestRows = 0;
 //   Kelto_GUIMenu_Root* AllocateImage() { return KELTO_NEW Kelto_GUIMenu_Element_Image; }
 // and has its row in the table of Find.
 //
-// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_Slider
-// (2003), _TextListBox (2005), _AnimatingImage (2007), _ProgressBar
-// (2008), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
+// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_TextListBox (2005), _AnimatingImage
+// (2007), _ProgressBar (2008), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
 // _ListView (2015).
 Kelto_GUIMenu_Root* AllocateMenuPage()
 {
@@ -84,6 +84,10 @@ Kelto_GUIMenu_Root* AllocateTextBox()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_TextBox;
 }
+Kelto_GUIMenu_Root* AllocateSlider()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Slider;
+}
 Kelto_GUIMenu_Root* AllocateGroup()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Group;
@@ -110,6 +114,7 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_WIDGET_CHECKBOX: return &AllocateCheckBox;
     case KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC: return &AllocateNumeric;
     case KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX: return &AllocateTextBox;
+    case KELTO_GUIMENU_TYPEID_WIDGET_SLIDER: return &AllocateSlider;
     default:
         return nullptr;
     }
