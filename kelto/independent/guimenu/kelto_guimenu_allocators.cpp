@@ -12,6 +12,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_widget_checkbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_progressbar.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_slider.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_textbox.h"
 
@@ -34,7 +35,7 @@ u32 s_uNumTestRows = 0;
 // and has its row in the table of Find.
 //
 // Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_TextListBox (2005), _AnimatingImage
-// (2007), _ProgressBar (2008), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
+// (2007), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
 // _ListView (2015).
 Kelto_GUIMenu_Root* AllocateMenuPage()
 {
@@ -88,6 +89,10 @@ Kelto_GUIMenu_Root* AllocateSlider()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Slider;
 }
+Kelto_GUIMenu_Root* AllocateProgressBar()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_ProgressBar;
+}
 Kelto_GUIMenu_Root* AllocateGroup()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Group;
@@ -115,6 +120,7 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC: return &AllocateNumeric;
     case KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX: return &AllocateTextBox;
     case KELTO_GUIMENU_TYPEID_WIDGET_SLIDER: return &AllocateSlider;
+    case KELTO_GUIMENU_TYPEID_WIDGET_PROGRESSBAR: return &AllocateProgressBar;
     default:
         return nullptr;
     }
