@@ -8,6 +8,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_path.h"
 #include "kelto/independent/guimenu/kelto_guimenu_statustext.h"
 #include "kelto/independent/guimenu/kelto_guimenu_text.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_animatingimage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_checkbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
@@ -34,9 +35,8 @@ u32 s_uNumTestRows = 0;
 //   Kelto_GUIMenu_Root* AllocateImage() { return KELTO_NEW Kelto_GUIMenu_Element_Image; }
 // and has its row in the table of Find.
 //
-// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_TextListBox (2005), _AnimatingImage
-// (2007), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
-// _ListView (2015).
+// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_TextListBox (2005), _ListBox (2010,
+// also for 2012), _DropDown (2013), _Grid (2014), _ListView (2015).
 Kelto_GUIMenu_Root* AllocateMenuPage()
 {
     return KELTO_NEW Kelto_GUIMenu_Menu_Page;
@@ -93,6 +93,10 @@ Kelto_GUIMenu_Root* AllocateProgressBar()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_ProgressBar;
 }
+Kelto_GUIMenu_Root* AllocateAnimatingImage()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_AnimatingImage;
+}
 Kelto_GUIMenu_Root* AllocateGroup()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Group;
@@ -121,6 +125,7 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX: return &AllocateTextBox;
     case KELTO_GUIMENU_TYPEID_WIDGET_SLIDER: return &AllocateSlider;
     case KELTO_GUIMENU_TYPEID_WIDGET_PROGRESSBAR: return &AllocateProgressBar;
+    case KELTO_GUIMENU_TYPEID_WIDGET_ANIMATINGIMAGE: return &AllocateAnimatingImage;
     default:
         return nullptr;
     }
