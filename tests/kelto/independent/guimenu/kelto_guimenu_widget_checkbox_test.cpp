@@ -133,12 +133,15 @@ TEST_F(GUIMenuCheckBoxTest, TheLiveValueReportsAnUnusableVariableOncePerWidgetUn
     Notify(pxInt, KELTO_GUIMENU_NOTIFY_PAGE_INIT, 0, 0);
     Notify(pxMissing, KELTO_GUIMENU_NOTIFY_PAGE_INIT, 0, 0);
     TakeReports();
+    // Each taking of the reports lets every check site report again, as the console's
+    // "Asserts.Enable" does: only the widget keeps its report to one.
+    std::string sReports;
     for (int i = 0; i < 5; ++i)
     {
         pxInt->Update(0.1f);
         pxMissing->Update(0.1f);
+        sReports += TakeReports();
     }
-    const std::string sReports = TakeReports();
     EXPECT_EQ(1u, CountOf(sReports, "Checkbox supports bool types only at present :Box")) << sReports;
     EXPECT_EQ(1u, CountOf(sReports, "hasn't been created yet. :Missing")) << sReports;
     EXPECT_FALSE(pxInt->IsChecked());

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/guimenu/kelto_guimenu_text.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_checkbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_textbox.h"
 #include "kelto/independent/rendering/kelto_font.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_texttestsupport.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_valuewidgettestsupport.h"
+#include "tools/leveldata/talmor_leveldata_menupages.h"
 
 namespace
 {
@@ -232,4 +236,65 @@ TEST_F(GUIMenuTextBoxTest, ScrollingStopsAtTheMeasuredMinimumAndAtZero)
     pxBox->GetActiveTextElement()->SetText(u"a");
     pxBox->Update(0.0f);
     EXPECT_EQ(fMin, pxBox->GetMinScrollOffset());
+}
+
+namespace
+{
+template <class TRecord> bool TextBoxPageRecord(Kelto_Chunk_Stream& rxStream, const u32* puHeader)
+{
+    TRecord xRecord;
+    std::memcpy(&xRecord, puHeader, sizeof(xRecord));
+    return xRecord.Process(rxStream);
+}
+
+Kelto_UnicodeChar s_awcTextBoxScore[11];
+// The lobby's command as the page uses it: the score text held within 1000000.
+bool TextBoxConsumeScore(const char*, bool, bool bHelp)
+{
+    if (!bHelp && std::u16string(s_awcTextBoxScore).size() > 6)
+        std::memcpy(s_awcTextBoxScore, u"1000000", sizeof(u"1000000"));
+    return true;
+}
+} // namespace
+
+// The menu level's "ServerPage4" as the level generator writes it: its text box, the page's
+// initial widget, fills from its variable at page initialisation within the variable's length,
+// and once it has the focus its entry completes at the next update, running its accept command
+// and reading the result back; its check box follows an int variable live.
+TEST_F(GUIMenuTextBoxTest, TheMenuLevelsValuePageLoadsItsTextBoxAndLiveCheckBox)
+{
+    std::memcpy(s_awcTextBoxScore, u"2000000", sizeof(u"2000000"));
+    Kelto_CommandConsole::AddVar_String(u"Frontend.Filter.ScoreLimitText", s_awcTextBoxScore, 11);
+    Kelto_CommandConsole::AddCmd_String(u"Frontend.Filter.ConsumeScoreLimitText", &TextBoxConsumeScore);
+    Kelto_Chunk_Memory_Stream xWriter(256, true);
+    Talmor_LevelData_WriteMenuValuePageChunk(xWriter);
+    bool bRead = false;
+    EXPECT_EQ(0u, Kelto_TestReadChunk(std::vector<u8>(xWriter.GetBuffer(), xWriter.GetBuffer() + xWriter.GetPosition()),
+                                      [&](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
+                                          bRead = TextBoxPageRecord<Kelto_Chunk_GUIMenu>(rxStream, puHeader);
+                                      }));
+    ASSERT_TRUE(bRead);
+    EXPECT_EQ("", TakeReports());
+    Kelto_GUIMenu_Menu_Page* pxPage = System::GetMenuPageByID(Hash(TALMOR_LEVELDATA_MENU_VALUE_PAGE));
+    ASSERT_NE(pxPage, nullptr);
+    const std::string sPath = std::string(TALMOR_LEVELDATA_MENU_VALUE_PAGE) + "/";
+    TextBox* pxBox = dynamic_cast<TextBox*>(System::FindWidgetByID(Hash((sPath + TALMOR_LEVELDATA_MENU_TEXT_BOX).c_str())));
+    auto* pxCheck = dynamic_cast<Kelto_GUIMenu_Widget_CheckBox*>(
+        System::FindWidgetByID(Hash((sPath + TALMOR_LEVELDATA_MENU_CHECK_BOX).c_str())));
+    ASSERT_NE(pxBox, nullptr);
+    ASSERT_NE(pxCheck, nullptr);
+    EXPECT_EQ(pxBox->GetID(), pxPage->GetFirstInitialWidget());
+    EXPECT_FALSE(pxBox->GetNoEntryOnFocus());
+    EXPECT_TRUE(pxCheck->IsCheckBoxFlagSet(Kelto_GUIMenu_Widget_CheckBox::KELTO_GUIMENU_CHECKBOX_FLAG_LIVE_VALUE));
+    EXPECT_STREQ("Frontend.Lobby.TimeLimitSeconds", pxCheck->GetConsoleVar().GetName().GetString());
+
+    Notify(pxBox, KELTO_GUIMENU_NOTIFY_PAGE_INIT, 0, 0);
+    EXPECT_EQ(9u, pxBox->GetTextEntryMaxChars());
+    EXPECT_EQ("2000000", Kelto_ToUTF8(pxBox->GetText()));
+    // Waiting for the menu page input, which gives the page's initial widget the focus.
+    Notify(pxBox, KELTO_GUIMENU_NOTIFY_FOCUS_GAINED, 0, 0);
+    Frame(0.0f);
+    EXPECT_EQ("1000000", Kelto_ToUTF8(s_awcTextBoxScore));
+    EXPECT_EQ("1000000", Kelto_ToUTF8(pxBox->GetText()));
+    EXPECT_EQ("", TakeReports());
 }
