@@ -191,27 +191,6 @@ bool Kelto_GUIMenu_Widget_CheckBox::OnValueRequest(Kelto_Message_GUIMenu_Notify*
     return true;
 }
 
-bool Kelto_GUIMenu_Widget_CheckBox::OnFocusGained(Kelto_Message_GUIMenu_Notify*)
-{
-    SetState(KELTO_GUIMENU_WIDGET_STATE_FOCUSING);
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_CheckBox::OnFocusLost(Kelto_Message_GUIMenu_Notify*)
-{
-    SetState(KELTO_GUIMENU_WIDGET_STATE_UNFOCUSING);
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_CheckBox::OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify)
-{
-    if (pxNotify->uValue2 != 0)
-        SetState(IsFocused() ? KELTO_GUIMENU_WIDGET_STATE_FOCUSED : KELTO_GUIMENU_WIDGET_STATE_NORMAL);
-    else
-        SetState(KELTO_GUIMENU_WIDGET_STATE_DISABLED);
-    return true;
-}
-
 void Kelto_GUIMenu_Widget_CheckBox::Copy(const Kelto_GUIMenu_Root* pxSource)
 {
     Kelto_GUIMenu_Widget_Base::Copy(pxSource);

@@ -33,9 +33,9 @@ public:
     bool OnValueChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override;
     bool OnValueRequest(Kelto_Message_GUIMenu_Notify* pxNotify) override;
     bool OnInputAction(Kelto_Message_GUIMenu_Notify* pxNotify) override;
-    bool OnFocusGained(Kelto_Message_GUIMenu_Notify* pxNotify) override;
-    bool OnFocusLost(Kelto_Message_GUIMenu_Notify* pxNotify) override;
-    bool OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override;
+    bool OnFocusGained(Kelto_Message_GUIMenu_Notify*) override { return EnterFocusState(true); }
+    bool OnFocusLost(Kelto_Message_GUIMenu_Notify*) override { return EnterFocusState(false); }
+    bool OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override { return EnterEnabledState(pxNotify->uValue2); }
     void WidgetHook() override {}
 
     void SetCheckBoxFlags(u32 uFlags) { m_uCheckBoxFlags = uFlags; }

@@ -37,11 +37,6 @@ s64 NumericNearest(f32 fValue)
         return 0;
     return d >= 4294967295.0 ? 4294967295LL : (d <= -2147483648.0 ? -2147483648LL : (s64)d);
 }
-// As the notify's 32-bit word (a negative value in two's complement).
-u32 NumericNotifyWord(f32 fValue)
-{
-    return (u32)NumericNearest(fValue);
-}
 } // namespace
 
 Kelto_GUIMenu_Widget_Numeric::Kelto_GUIMenu_Widget_Numeric()
@@ -341,28 +336,6 @@ void Kelto_GUIMenu_Widget_Numeric::Render(u32 uStateFlags)
 // -------------------------------------------------------------------------------------------
 // Input
 
-bool Kelto_GUIMenu_Widget_Numeric::RepeatGate(bool bRequested)
-{
-    if (!bRequested)
-    {
-        m_uRepeatPhase = 0;
-        m_fRepeatTimer = 0.0f;
-        return false;
-    }
-    if (m_uRepeatPhase == 0)
-    {
-        m_uRepeatPhase = 1;
-        m_fRepeatTimer = m_fRepeatDelay;
-        return true;
-    }
-    m_fRepeatTimer -= m_fDeltaSeconds;
-    if (!(m_fRepeatTimer < 0.0f))
-        return false;
-    m_fRepeatTimer += m_fRepeatInterval;
-    m_uRepeatPhase = 2;
-    return true;
-}
-
 void Kelto_GUIMenu_Widget_Numeric::Step(bool bIncrease, bool bFlash)
 {
     TakeLimitsFromVariable();
@@ -426,10 +399,7 @@ u32 Kelto_GUIMenu_Widget_Numeric::HandleInput(Kelto_GUIMenu_InputData* pxInput)
             uConsumed |= KELTO_GUIMENU_INPUT_RIGHT | NUMERIC_INPUT_RIGHT_HELD;
         }
         if (uBits & (KELTO_GUIMENU_INPUT_LEFT | KELTO_GUIMENU_INPUT_RIGHT))
-        {
-            m_uRepeatPhase = 0;
-            m_fRepeatTimer = 0.0f;
-        }
+            m_xRepeat.Restart();
         if (!IsNumericFlagSet(KELTO_GUIMENU_NUMERIC_FLAG_EDIT_ON_FOCUS))
         {
             if (uBits & (KELTO_GUIMENU_INPUT_ACCEPT | NUMERIC_INPUT_BACK))
@@ -489,7 +459,7 @@ u32 Kelto_GUIMenu_Widget_Numeric::HandleInput(Kelto_GUIMenu_InputData* pxInput)
     }
     else
         m_uCursorLatch = 0;
-    if (!RepeatGate(uRequest != REQUEST_NONE))
+    if (!m_xRepeat.Gate(uRequest != REQUEST_NONE, m_fDeltaSeconds))
         return uConsumed;
     if (uRequest & REQUEST_DECREASE)
         Step(false, true);
@@ -519,7 +489,7 @@ bool Kelto_GUIMenu_Widget_Numeric::OnMenuPageDeInit(Kelto_Message_GUIMenu_Notify
         TakeLimitsFromVariable();
         WriteVariable();
         Kelto_GUIMenu_System::SendNotify(NUMERIC_EXTERNAL, GetID(), KELTO_GUIMENU_NOTIFY_VALUE_CHANGED,
-                                         KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC, NumericNotifyWord(m_fValue * 100.0f));
+                                         KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC, RoundToNotifyWord(m_fValue * 100.0f));
     }
     return true;
 }
@@ -542,28 +512,7 @@ bool Kelto_GUIMenu_Widget_Numeric::OnValueRequest(Kelto_Message_GUIMenu_Notify* 
     if (pxNotify->uSourceID == GetID())
         return false;
     Kelto_GUIMenu_System::SendNotify(pxNotify->uSourceID, GetID(), KELTO_GUIMENU_NOTIFY_VALUE_CHANGED,
-                                     KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC, NumericNotifyWord(m_fValue * 1000.0f));
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_Numeric::OnFocusGained(Kelto_Message_GUIMenu_Notify*)
-{
-    SetState(KELTO_GUIMENU_WIDGET_STATE_FOCUSING);
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_Numeric::OnFocusLost(Kelto_Message_GUIMenu_Notify*)
-{
-    SetState(KELTO_GUIMENU_WIDGET_STATE_UNFOCUSING);
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_Numeric::OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify)
-{
-    if (pxNotify->uValue2 != 0)
-        SetState(IsFocused() ? KELTO_GUIMENU_WIDGET_STATE_FOCUSED : KELTO_GUIMENU_WIDGET_STATE_NORMAL);
-    else
-        SetState(KELTO_GUIMENU_WIDGET_STATE_DISABLED);
+                                     KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC, RoundToNotifyWord(m_fValue * 1000.0f));
     return true;
 }
 
@@ -626,8 +575,8 @@ bool Kelto_GUIMenu_Widget_Numeric::ReadFromChunkStream(Kelto_Chunk_Stream& rxStr
         return false;
     if (uVersion >= 1 && !m_xConsoleVar.ReadFromChunkStream(rxStream))
         return false;
-    f32 fDelay = m_fRepeatDelay;
-    f32 fInterval = m_fRepeatInterval;
+    f32 fDelay = m_xRepeat.fDelay;
+    f32 fInterval = m_xRepeat.fInterval;
     u32 uFlags = m_uNumericFlags;
     if ((uVersion >= 2 && (!xReader.ReadFloat(fDelay) || !xReader.ReadFloat(fInterval))) ||
         (uVersion >= 3 && !xReader.ReadU32(uFlags)))
@@ -652,8 +601,8 @@ bool Kelto_GUIMenu_Widget_Numeric::ReadFromChunkStream(Kelto_Chunk_Stream& rxStr
         else
             Kelto_DebugPrintf("GUIMenu: no feedback text for numeric widget %s\n", NumericName(this));
     }
-    m_fRepeatDelay = fDelay;
-    m_fRepeatInterval = fInterval;
+    m_xRepeat.fDelay = fDelay;
+    m_xRepeat.fInterval = fInterval;
     m_uNumericFlags = uFlags;
     if (uVersion < 4)
         m_uNumericFlags |= KELTO_GUIMENU_NUMERIC_FLAG_RANGE_FROM_VAR;

@@ -43,9 +43,9 @@ public:
     bool OnValueChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override;
     bool OnValueRequest(Kelto_Message_GUIMenu_Notify* pxNotify) override;
     bool OnInputAction(Kelto_Message_GUIMenu_Notify*) override { return true; }
-    bool OnFocusGained(Kelto_Message_GUIMenu_Notify* pxNotify) override;
-    bool OnFocusLost(Kelto_Message_GUIMenu_Notify* pxNotify) override;
-    bool OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override;
+    bool OnFocusGained(Kelto_Message_GUIMenu_Notify*) override { return EnterFocusState(true); }
+    bool OnFocusLost(Kelto_Message_GUIMenu_Notify*) override { return EnterFocusState(false); }
+    bool OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override { return EnterEnabledState(pxNotify->uValue2); }
     void WidgetHook() override {}
 
     // Each refused setting is reported and leaves the old one.
@@ -82,8 +82,8 @@ public:
     bool IsNumericFlagSet(u32 uBits) const { return (m_uNumericFlags & uBits) != 0; }
     void SetConsoleVarName(const char* szName) { m_xConsoleVar.SetName(Kelto_String(szName)); }
     Kelto_GUIMenu_ConsoleVar& GetConsoleVar() { return m_xConsoleVar; }
-    f32 GetRepeatDelay() const { return m_fRepeatDelay; }
-    f32 GetRepeatInterval() const { return m_fRepeatInterval; }
+    f32 GetRepeatDelay() const { return m_xRepeat.fDelay; }
+    f32 GetRepeatInterval() const { return m_xRepeat.fInterval; }
 
     // The value from the variable (with its limits under RANGE_FROM_VAR); reported when the
     // variable is missing or neither int nor float.
@@ -99,8 +99,6 @@ private:
         REQUEST_INCREASE = 2,
         REQUEST_DRAG = 4,
     };
-    // True when a request acts in this frame.
-    bool RepeatGate(bool bRequested);
     void TakeLimitsFromVariable();
     void Step(bool bIncrease, bool bFlash);
     void DragTo(const Kelto_Vector_2& xCursor);
@@ -110,10 +108,8 @@ private:
     bool IsChild(const Kelto_GUIMenu_Root* pxObject) const;
 
     f32 m_fDeltaSeconds = 0.0f;
-    u32 m_uRepeatPhase = 0;
-    f32 m_fRepeatTimer = 0.0f;
-    f32 m_fRepeatDelay = 0.5f;
-    f32 m_fRepeatInterval = 0.2f;
+    // At once, after 0.5 s, then every 0.2 s.
+    Kelto_GUIMenu_KeyRepeat m_xRepeat;
     f32 m_fValue = 0.0f;
     f32 m_fMinValue = 0.0f;
     f32 m_fMaxValue = 1.0f;

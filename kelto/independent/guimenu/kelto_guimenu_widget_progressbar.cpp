@@ -15,15 +15,6 @@ typedef Kelto_GUIMenu_ProgressBarImageOverlay Overlay;
 const u32 PROGRESSBAR_FLAG_REPORT_ON_DEINIT = 0x80;
 const u32 PROGRESSBAR_EXTERNAL = 0xFFFFFFFFu;
 
-// The nearest integer of the value x 100 (halves to the even neighbour) as the notify's word.
-u32 ProgressBarPercent(f32 fValue)
-{
-    const double d = std::nearbyint((double)fValue * 100.0);
-    if (!(d == d))
-        return 0;
-    return d >= 4294967295.0 ? 0xFFFFFFFFu : (d <= -2147483648.0 ? 0x80000000u : (u32)(s64)d);
-}
-
 Kelto_GUIMenu_Element_Image* ProgressBarImage(Kelto_GUIMenu_Root* pxObject)
 {
     return pxObject && pxObject->GetType() == KELTO_GUIMENU_TYPEID_ELEMENT_IMAGE ? static_cast<Kelto_GUIMenu_Element_Image*>(pxObject)
@@ -284,7 +275,7 @@ bool Kelto_GUIMenu_Widget_ProgressBar::OnMenuPageDeInit(Kelto_Message_GUIMenu_No
 {
     if (IsFlagSet(PROGRESSBAR_FLAG_REPORT_ON_DEINIT))
         Kelto_GUIMenu_System::SendNotify(PROGRESSBAR_EXTERNAL, GetID(), KELTO_GUIMENU_NOTIFY_VALUE_CHANGED,
-                                         KELTO_GUIMENU_TYPEID_WIDGET_PROGRESSBAR, ProgressBarPercent(m_fValue));
+                                         KELTO_GUIMENU_TYPEID_WIDGET_PROGRESSBAR, RoundToNotifyWord(m_fValue * 100.0f));
     return true;
 }
 
@@ -299,7 +290,7 @@ bool Kelto_GUIMenu_Widget_ProgressBar::OnValueChanged(Kelto_Message_GUIMenu_Noti
     case 1: SetValue((f32)pxNotify->uValue2 / 100.0f); break;
     case 2:
         Kelto_GUIMenu_System::SendNotify(pxNotify->uSourceID, GetID(), KELTO_GUIMENU_NOTIFY_VALUE_CHANGED,
-                                         KELTO_GUIMENU_TYPEID_WIDGET_PROGRESSBAR, ProgressBarPercent(GetValue()));
+                                         KELTO_GUIMENU_TYPEID_WIDGET_PROGRESSBAR, RoundToNotifyWord(GetValue() * 100.0f));
         break;
     case 3: StepUp(); break;
     case 4: StepDown(); break;
@@ -313,28 +304,7 @@ bool Kelto_GUIMenu_Widget_ProgressBar::OnValueRequest(Kelto_Message_GUIMenu_Noti
     if (pxNotify->uSourceID == GetID())
         return false;
     Kelto_GUIMenu_System::SendNotify(pxNotify->uSourceID, GetID(), KELTO_GUIMENU_NOTIFY_VALUE_CHANGED,
-                                     KELTO_GUIMENU_TYPEID_WIDGET_PROGRESSBAR, ProgressBarPercent(GetValue()));
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_ProgressBar::OnFocusGained(Kelto_Message_GUIMenu_Notify*)
-{
-    SetState(KELTO_GUIMENU_WIDGET_STATE_FOCUSING);
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_ProgressBar::OnFocusLost(Kelto_Message_GUIMenu_Notify*)
-{
-    SetState(KELTO_GUIMENU_WIDGET_STATE_UNFOCUSING);
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_ProgressBar::OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify)
-{
-    if (pxNotify->uValue2 != 0)
-        SetState(IsFocused() ? KELTO_GUIMENU_WIDGET_STATE_FOCUSED : KELTO_GUIMENU_WIDGET_STATE_NORMAL);
-    else
-        SetState(KELTO_GUIMENU_WIDGET_STATE_DISABLED);
+                                     KELTO_GUIMENU_TYPEID_WIDGET_PROGRESSBAR, RoundToNotifyWord(GetValue() * 100.0f));
     return true;
 }
 

@@ -57,9 +57,9 @@ public:
     bool OnValueChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override;
     bool OnValueRequest(Kelto_Message_GUIMenu_Notify* pxNotify) override;
     bool OnInputAction(Kelto_Message_GUIMenu_Notify*) override { return true; }
-    bool OnFocusGained(Kelto_Message_GUIMenu_Notify* pxNotify) override;
-    bool OnFocusLost(Kelto_Message_GUIMenu_Notify* pxNotify) override;
-    bool OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override;
+    bool OnFocusGained(Kelto_Message_GUIMenu_Notify*) override { return EnterFocusState(true); }
+    bool OnFocusLost(Kelto_Message_GUIMenu_Notify*) override { return EnterFocusState(false); }
+    bool OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override { return EnterEnabledState(pxNotify->uValue2); }
     void WidgetHook() override {}
 
     // Each refused setting is reported and leaves the old one; the fraction stays.

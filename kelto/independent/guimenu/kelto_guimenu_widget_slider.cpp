@@ -25,14 +25,6 @@ const u32 SLIDER_INPUT_CURSOR_HELD = 0x80000000u;
 Kelto_GUIMenu_SliderSoundHooks s_xEngineSliderHooks;
 Kelto_GUIMenu_SliderSoundHooks* s_pxSliderHooks = &s_xEngineSliderHooks;
 
-// The nearest integer of fraction x 100 (halves to the even neighbour) as the notify's word.
-u32 SliderPercent(f32 fFraction)
-{
-    const double d = std::nearbyint((double)fFraction * 100.0);
-    if (!(d == d))
-        return 0;
-    return d >= 4294967295.0 ? 0xFFFFFFFFu : (d <= -2147483648.0 ? 0x80000000u : (u32)(s64)d);
-}
 } // namespace
 
 // -------------------------------------------------------------------------------------------
@@ -239,30 +231,8 @@ void Kelto_GUIMenu_Widget_Slider::Update(f32 fDeltaTime)
     m_pxPathElement->SetPathPosition(m_fValue);
     if (m_fValue != m_fPreviousValue && IsFlagSet(SLIDER_FLAG_REPORT_CHANGES))
         Kelto_GUIMenu_System::SendNotify(SLIDER_EXTERNAL, GetID(), KELTO_GUIMENU_NOTIFY_VALUE_CHANGED,
-                                         KELTO_GUIMENU_TYPEID_WIDGET_SLIDER, SliderPercent(m_fValue));
+                                         KELTO_GUIMENU_TYPEID_WIDGET_SLIDER, RoundToNotifyWord(m_fValue * 100.0f));
     m_fPreviousValue = m_fValue;
-}
-
-bool Kelto_GUIMenu_Widget_Slider::RepeatGate(bool bRequested)
-{
-    if (!bRequested)
-    {
-        m_uRepeatPhase = 0;
-        m_fRepeatTimer = 0.0f;
-        return false;
-    }
-    if (m_uRepeatPhase == 0)
-    {
-        m_uRepeatPhase = 1;
-        m_fRepeatTimer = m_fRepeatDelay;
-        return true;
-    }
-    m_fRepeatTimer -= m_fDeltaSeconds;
-    if (!(m_fRepeatTimer < 0.0f))
-        return false;
-    m_fRepeatTimer += m_fRepeatInterval;
-    m_uRepeatPhase = 2;
-    return true;
 }
 
 void Kelto_GUIMenu_Widget_Slider::StartEditing()
@@ -329,7 +299,7 @@ u32 Kelto_GUIMenu_Widget_Slider::HandleInput(Kelto_GUIMenu_InputData* pxInput)
         uConsumed |= KELTO_GUIMENU_INPUT_LEFT | SLIDER_INPUT_LEFT_HELD;
     if (bIncrease)
         uConsumed |= KELTO_GUIMENU_INPUT_RIGHT | SLIDER_INPUT_RIGHT_HELD;
-    if (RepeatGate(bDecrease || bIncrease))
+    if (m_xRepeat.Gate(bDecrease || bIncrease, m_fDeltaSeconds))
     {
         f32 fValue = bDecrease ? m_fValue - fStep : m_fValue + fStep;
         const bool bStopped = fValue < 0.0f || fValue > 1.0f;
@@ -387,7 +357,7 @@ bool Kelto_GUIMenu_Widget_Slider::OnMenuPageDeInit(Kelto_Message_GUIMenu_Notify*
     if (IsFlagSet(SLIDER_FLAG_WRITE_ON_DEINIT))
     {
         Kelto_GUIMenu_System::SendNotify(SLIDER_EXTERNAL, GetID(), KELTO_GUIMENU_NOTIFY_VALUE_CHANGED,
-                                         KELTO_GUIMENU_TYPEID_WIDGET_SLIDER, SliderPercent(m_fValue));
+                                         KELTO_GUIMENU_TYPEID_WIDGET_SLIDER, RoundToNotifyWord(m_fValue * 100.0f));
         WriteVariable();
     }
     return true;
@@ -410,28 +380,7 @@ bool Kelto_GUIMenu_Widget_Slider::OnValueRequest(Kelto_Message_GUIMenu_Notify* p
     if (pxNotify->uSourceID == GetID())
         return false;
     Kelto_GUIMenu_System::SendNotify(pxNotify->uSourceID, GetID(), KELTO_GUIMENU_NOTIFY_VALUE_CHANGED,
-                                     KELTO_GUIMENU_TYPEID_WIDGET_SLIDER, SliderPercent(m_fValue));
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_Slider::OnFocusGained(Kelto_Message_GUIMenu_Notify*)
-{
-    SetState(KELTO_GUIMENU_WIDGET_STATE_FOCUSING);
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_Slider::OnFocusLost(Kelto_Message_GUIMenu_Notify*)
-{
-    SetState(KELTO_GUIMENU_WIDGET_STATE_UNFOCUSING);
-    return true;
-}
-
-bool Kelto_GUIMenu_Widget_Slider::OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify)
-{
-    if (pxNotify->uValue2 != 0)
-        SetState(IsFocused() ? KELTO_GUIMENU_WIDGET_STATE_FOCUSED : KELTO_GUIMENU_WIDGET_STATE_NORMAL);
-    else
-        SetState(KELTO_GUIMENU_WIDGET_STATE_DISABLED);
+                                     KELTO_GUIMENU_TYPEID_WIDGET_SLIDER, RoundToNotifyWord(m_fValue * 100.0f));
     return true;
 }
 

@@ -62,9 +62,9 @@ public:
     bool OnValueChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override;
     bool OnValueRequest(Kelto_Message_GUIMenu_Notify* pxNotify) override;
     bool OnInputAction(Kelto_Message_GUIMenu_Notify*) override { return true; }
-    bool OnFocusGained(Kelto_Message_GUIMenu_Notify* pxNotify) override;
-    bool OnFocusLost(Kelto_Message_GUIMenu_Notify* pxNotify) override;
-    bool OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override;
+    bool OnFocusGained(Kelto_Message_GUIMenu_Notify*) override { return EnterFocusState(true); }
+    bool OnFocusLost(Kelto_Message_GUIMenu_Notify*) override { return EnterFocusState(false); }
+    bool OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override { return EnterEnabledState(pxNotify->uValue2); }
     void WidgetHook() override {}
 
     // The first direct child of that ID that is a path element; otherwise the link stays.
@@ -91,7 +91,6 @@ public:
     void WriteVariable();
 
 private:
-    bool RepeatGate(bool bRequested);
     void StartEditing();
     void EndEditing();
     void PlayStepSound();
@@ -110,10 +109,8 @@ private:
     f32 m_fMaxValue = 1.0f;
     Kelto_GUIMenu_ConsoleVar m_xConsoleVar;
     bool m_bDragging = false;
-    u32 m_uRepeatPhase = 0;
-    f32 m_fRepeatTimer = 0.0f;
-    f32 m_fRepeatDelay = 0.3f;
-    f32 m_fRepeatInterval = 0.1f;
+    // At once, after 0.3 s, then every 0.1 s.
+    Kelto_GUIMenu_KeyRepeat m_xRepeat{0, 0.0f, 0.3f, 0.1f};
 };
 
 #endif

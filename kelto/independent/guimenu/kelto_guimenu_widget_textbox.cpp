@@ -317,15 +317,6 @@ bool Kelto_GUIMenu_Widget_TextBox::OnFocusLost(Kelto_Message_GUIMenu_Notify*)
     return true;
 }
 
-bool Kelto_GUIMenu_Widget_TextBox::OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify)
-{
-    if (pxNotify->uValue2 != 0)
-        SetState(IsFocused() ? KELTO_GUIMENU_WIDGET_STATE_FOCUSED : KELTO_GUIMENU_WIDGET_STATE_NORMAL);
-    else
-        SetState(KELTO_GUIMENU_WIDGET_STATE_DISABLED);
-    return true;
-}
-
 // -------------------------------------------------------------------------------------------
 // Copies and the menu data
 

@@ -45,7 +45,7 @@ public:
     bool OnInputAction(Kelto_Message_GUIMenu_Notify*) override { return true; }
     bool OnFocusGained(Kelto_Message_GUIMenu_Notify* pxNotify) override;
     bool OnFocusLost(Kelto_Message_GUIMenu_Notify* pxNotify) override;
-    bool OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override;
+    bool OnEnableChanged(Kelto_Message_GUIMenu_Notify* pxNotify) override { return EnterEnabledState(pxNotify->uValue2); }
     void WidgetHook() override {}
 
     // A new empty buffer of that many characters; 0 switches text entry off. A maximum above
