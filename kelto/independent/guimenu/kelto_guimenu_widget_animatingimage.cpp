@@ -242,6 +242,16 @@ void Kelto_GUIMenu_Widget_AnimatingImage::Update(f32 fDeltaTime)
     if (!(fPeriod > 0.0f) || !std::isfinite(fPeriod) || rxAnimation.uCount == 0)
         return;
     m_fFrameTimer += fDeltaTime;
+    // A period far below the frame time (a huge rate from the data) would take millions of
+    // steps, or for ever once subtracting it no longer changes the timer: such an update makes
+    // the most steps one update makes and drops the time beyond them.
+    if ((double)m_fFrameTimer / (double)fPeriod > (double)MAX_STEPS_PER_UPDATE)
+    {
+        for (u32 u = 0; u < MAX_STEPS_PER_UPDATE; ++u)
+            StepOnce(rxAnimation.uCount);
+        m_fFrameTimer = std::fmod(m_fFrameTimer, fPeriod);
+        return;
+    }
     while (m_fFrameTimer > fPeriod)
     {
         m_fFrameTimer -= fPeriod;

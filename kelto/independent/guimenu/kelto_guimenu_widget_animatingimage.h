@@ -61,6 +61,8 @@ public:
     static constexpr u32 HIGHEST_VERSION = 0;
     static constexpr u16 NO_ANIMATION = 0xFFFF;
     static constexpr u16 ENDLESS = 0xFFFF;
+    // The most steps one update makes.
+    static constexpr u32 MAX_STEPS_PER_UPDATE = 256;
 
     Kelto_GUIMenu_Widget_AnimatingImage();
     ~Kelto_GUIMenu_Widget_AnimatingImage() override;

@@ -1,6 +1,6 @@
 // The animating image: its step period, the play modes forwards and backwards with their
 // repeats, the commands of value notifies, the speed scale, what it refuses, the frame it draws,
-// and data that would make it step for ever or past its bytes.
+// and data that would make it step for ever, without bound or past its bytes.
 
 #include <gtest/gtest.h>
 
@@ -157,7 +157,7 @@ TEST_F(GUIMenuAnimatingImageTest, ANinthFrameAFifthAnimationAndAChildThatIsNoIma
     EXPECT_NE(std::string::npos, TakeReports().find("uTexID not found"));
 }
 
-TEST_F(GUIMenuAnimatingImageTest, ARateThatIsNotPositiveOrAnAnimationOfNoPositionsDoesNotStep)
+TEST_F(GUIMenuAnimatingImageTest, ARateThatIsNotPositiveTooHighOrAnAnimationOfNoPositionsStepsNeverOrBounded)
 {
     for (f32 fRate : {-10.0f, 0.0f})
     {
@@ -168,6 +168,17 @@ TEST_F(GUIMenuAnimatingImageTest, ARateThatIsNotPositiveOrAnAnimationOfNoPositio
         EXPECT_EQ(0u, pxAnim->GetPosition()) << fRate;
         m_pxPage->RemoveFromContainer(pxAnim);
         delete pxAnim;
+    }
+    // A rate so high that the period vanishes beside the frame time makes a bounded number of steps.
+    for (f32 fRate : {1.0e30f, 1.0e6f})
+    {
+        AnimImage* pxFast = AddAnimImage(3, fRate);
+        pxFast->Play(0, KELTO_GUIMENU_ANIMIMAGE_MODE_LOOP, AnimImage::ENDLESS);
+        pxFast->Update(0.25f);
+        pxFast->Update(0.25f);
+        EXPECT_EQ((2u * AnimImage::MAX_STEPS_PER_UPDATE) % 3u, pxFast->GetPosition()) << fRate;
+        m_pxPage->RemoveFromContainer(pxFast);
+        delete pxFast;
     }
     AnimImage* pxEmpty = AddAnimImage(3, 10.0f);
     pxEmpty->FreeAnimation(0);
