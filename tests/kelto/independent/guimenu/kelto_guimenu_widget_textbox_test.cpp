@@ -291,7 +291,8 @@ TEST_F(GUIMenuTextBoxTest, TheMenuLevelsValuePageLoadsItsTextBoxAndLiveCheckBox)
     Notify(pxBox, KELTO_GUIMENU_NOTIFY_PAGE_INIT, 0, 0);
     EXPECT_EQ(9u, pxBox->GetTextEntryMaxChars());
     EXPECT_EQ("2000000", Kelto_ToUTF8(pxBox->GetText()));
-    // Waiting for the menu page input, which gives the page's initial widget the focus.
+    // Waiting for the menu page input: Kelto_GUIMenu_Menu_Page::SetInitialActiveWidget() gives the
+    // page's initial widget the focus; the test sends it.
     Notify(pxBox, KELTO_GUIMENU_NOTIFY_FOCUS_GAINED, 0, 0);
     Frame(0.0f);
     EXPECT_EQ("1000000", Kelto_ToUTF8(s_awcTextBoxScore));
