@@ -197,11 +197,60 @@ inline void Talmor_LevelData_WriteMenuTextPageChunk(Kelto_Chunk_Stream& s)
     s.EndChunk();
 }
 
+// "ServerPage4", the value widgets' page: a text box "ScoreText" (class version 6, type 2004) as
+// its initial widget, entering text on focus, bound to "Frontend.Filter.ScoreLimitText" with the
+// accept command "Frontend.Filter.ConsumeScoreLimitText" (no active element, at most 32
+// characters, an empty text shown as empty), and a check box "LiveBox" (class version 2, type
+// 2002) with the live-value flag (2) bound to the int variable "Frontend.Lobby.TimeLimitSeconds".
+static const char* const TALMOR_LEVELDATA_MENU_VALUE_PAGE = "ServerPage4";
+static const char* const TALMOR_LEVELDATA_MENU_TEXT_BOX = "ScoreText";
+static const char* const TALMOR_LEVELDATA_MENU_CHECK_BOX = "LiveBox";
+
+inline void Talmor_LevelData_WriteMenuValueWidgets(Kelto_Chunk_Stream& s)
+{
+    const std::string sPage = std::string(TALMOR_LEVELDATA_MENU_VALUE_PAGE) + "/";
+    s << 6u << 2004u;
+    Talmor_LevelData_WriteMenuRootBlock(s, TALMOR_LEVELDATA_MENU_TEXT_BOX, Kelto_GetHashID((sPage + TALMOR_LEVELDATA_MENU_TEXT_BOX).c_str()));
+    Talmor_LevelData_WriteMenuWidgetBlock(s);
+    s << 0u << 0u << 32u << (u8)0 << (u8)1;
+    s << 0u;
+    Talmor_LevelData_WriteMenuString(s, "Frontend.Filter.ScoreLimitText");
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+    Talmor_LevelData_WriteMenuCommand(s, "Frontend.Filter.ConsumeScoreLimitText", "");
+    s << (u8)0 << (u8)0 << (u8)0 << (u8)1 << (u8)0 << (u8)0 << (u8)0;
+    s << 2u << 2002u;
+    Talmor_LevelData_WriteMenuRootBlock(s, TALMOR_LEVELDATA_MENU_CHECK_BOX, Kelto_GetHashID((sPage + TALMOR_LEVELDATA_MENU_CHECK_BOX).c_str()));
+    Talmor_LevelData_WriteMenuWidgetBlock(s);
+    s << 0u << 0u;
+    Talmor_LevelData_WriteMenuString(s, "Frontend.Lobby.TimeLimitSeconds");
+    s << 2u;
+}
+
+inline void Talmor_LevelData_WriteMenuValuePageChunk(Kelto_Chunk_Stream& s)
+{
+    const char* szName = TALMOR_LEVELDATA_MENU_VALUE_PAGE;
+    s.BeginChunk(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), 0, 0);
+    s << 15u << 1u;
+    Talmor_LevelData_WriteMenuRootBlock(s, szName, Kelto_GetHashID(szName));
+    s << 2u;
+    Talmor_LevelData_WriteMenuValueWidgets(s);
+    s << 1u << Kelto_GetHashID((std::string(szName) + "/" + TALMOR_LEVELDATA_MENU_TEXT_BOX).c_str());
+    Talmor_LevelData_WriteMenuString(s, "");
+    for (int i = 0; i < 4; ++i)
+        Talmor_LevelData_WriteMenuCommand(s, "", "");
+    s << 0x107u;
+    s << 0.0f << 0.0f;
+    s << (u8)0 << (s32)500 << 0u;
+    s << (u8)0 << 0.0f << 0.0f << 0.0f << 0.0f;
+    s.EndChunk();
+}
+
 inline void Talmor_LevelData_WriteMenuLevel(Kelto_Chunk_Stream& s)
 {
     Talmor_LevelData_WriteMenuPageChunk(s);
     Talmor_LevelData_WriteMenuSecondPageChunk(s);
     Talmor_LevelData_WriteMenuListPageChunk(s);
+    Talmor_LevelData_WriteMenuValuePageChunk(s);
     Talmor_LevelData_WriteMenuTextPageChunk(s);
 }
 

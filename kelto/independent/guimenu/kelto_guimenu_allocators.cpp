@@ -8,11 +8,17 @@
 #include "kelto/independent/guimenu/kelto_guimenu_path.h"
 #include "kelto/independent/guimenu/kelto_guimenu_statustext.h"
 #include "kelto/independent/guimenu/kelto_guimenu_text.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_animatingimage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_checkbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_dropdown.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listview.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_progressbar.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_slider.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_textbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_textlistbox.h"
 
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -33,9 +39,7 @@ u32 s_uNumTestRows = 0;
 //   Kelto_GUIMenu_Root* AllocateImage() { return KELTO_NEW Kelto_GUIMenu_Element_Image; }
 // and has its row in the table of Find.
 //
-// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_CheckBox (2002), _Slider
-// (2003), _TextBox (2004), _AnimatingImage (2007), _ProgressBar
-// (2008), _Numeric (2009), _Grid (2014).
+// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_Grid (2014).
 Kelto_GUIMenu_Root* AllocateMenuPage()
 {
     return KELTO_NEW Kelto_GUIMenu_Menu_Page;
@@ -71,6 +75,30 @@ Kelto_GUIMenu_Root* AllocateCustom()
 Kelto_GUIMenu_Root* AllocateButton()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Button;
+}
+Kelto_GUIMenu_Root* AllocateCheckBox()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_CheckBox;
+}
+Kelto_GUIMenu_Root* AllocateNumeric()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Numeric;
+}
+Kelto_GUIMenu_Root* AllocateTextBox()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_TextBox;
+}
+Kelto_GUIMenu_Root* AllocateSlider()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Slider;
+}
+Kelto_GUIMenu_Root* AllocateProgressBar()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_ProgressBar;
+}
+Kelto_GUIMenu_Root* AllocateAnimatingImage()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_AnimatingImage;
 }
 Kelto_GUIMenu_Root* AllocateGroup()
 {
@@ -115,6 +143,12 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_WIDGET_LISTVIEW: return &AllocateListView;
     case KELTO_GUIMENU_TYPEID_WIDGET_TEXTLISTBOX: return &AllocateTextListBox;
     case KELTO_GUIMENU_TYPEID_WIDGET_DROPDOWN: return &AllocateDropDown;
+    case KELTO_GUIMENU_TYPEID_WIDGET_CHECKBOX: return &AllocateCheckBox;
+    case KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC: return &AllocateNumeric;
+    case KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX: return &AllocateTextBox;
+    case KELTO_GUIMENU_TYPEID_WIDGET_SLIDER: return &AllocateSlider;
+    case KELTO_GUIMENU_TYPEID_WIDGET_PROGRESSBAR: return &AllocateProgressBar;
+    case KELTO_GUIMENU_TYPEID_WIDGET_ANIMATINGIMAGE: return &AllocateAnimatingImage;
     default:
         return nullptr;
     }

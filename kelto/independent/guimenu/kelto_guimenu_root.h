@@ -321,6 +321,7 @@ public:
     }
     bool MoveChildToIndex(Kelto_GUIMenu_Root* pxChild, u32 uNewIndex) { return MoveContainerPart(pxChild, uNewIndex); }
     const Kelto_Rect& GetBounds() const { return GetScreenRect(); }
+    void SetScreenBounds(const Kelto_Rect& xRect) { SetScreenRect(xRect); }
     Kelto_Vector_2 GetLayoutOffset() const { return GetScrollOffset(); }
     u32 GetRenderMode() const { return GetTranslucencyMode(); }
     void SetBaseBounds(const Kelto_Rect& xRect) { SetRect(xRect); }
