@@ -4,8 +4,9 @@
 // The menu level ("TestLevel92"): a menu page "ServerPage" as the editing tool stores it (a
 // "UIMP" chunk of a version-15 page, its root block of version 27) whose initialise command
 // sets "GUIMenu.RenderDebugBounds" to 1 and whose de-initialise command sets it back to 0; its
-// children are the four menu elements (talmor_leveldata_menuelements.h) and a selectable button
-// "AutoButton" that clicks itself 0.5 s after the page shows and closes the page as it does: its
+// children are the four menu elements (talmor_leveldata_menuelements.h), a path, a video and an
+// animation element whose skin the level does not hold, and a selectable button "AutoButton"
+// that clicks itself 3 s after the page shows and closes the page as it does: its
 // ACCEPT entry opens the second page "ServerPage2" (a page without children or commands) and
 // runs "Frontend.Filter.MapIndex 3". A "UITP" chunk names the text page "Menus", which loads
 // "Text\Menus_<language code>.klt": the build writes it for English ("en") and for American
@@ -39,6 +40,9 @@ static const char* const TALMOR_LEVELDATA_MENU_LIST_TEMPLATE = "GameTypeEntry";
 static const char* const TALMOR_LEVELDATA_MENU_LIST_TEXT = "GameTypeName";
 static const char* const TALMOR_LEVELDATA_MENU_LIST_POPULATION = "Frontend.Lobby.PopulateGameTypeList";
 static const char* const TALMOR_LEVELDATA_MENU_LIST_VARIABLE = "Frontend.Filter.GameTypeIndex";
+// The skin the page's animation element names, which no level holds.
+static const char* const TALMOR_LEVELDATA_MENU_MISSING_SKIN = "ServerPageModel";
+static const unsigned TALMOR_LEVELDATA_MENU_MODEL_ELEMENT_COUNT = 3;
 
 // The root block of version 27 of an object that shows on a 640 by 480 page: its name, colour,
 // rectangle (x0, x1, y0, y1), ID (the hash of its path), flags and translucency, no unused
@@ -84,14 +88,40 @@ inline void Talmor_LevelData_WriteMenuAutoClickButton(Kelto_Chunk_Stream& s)
     s << (1u | 2u);
     s << 2u << 1u << Kelto_GetHashID(TALMOR_LEVELDATA_MENU_SECOND_PAGE) << 16u << 0u << 1u;
     Talmor_LevelData_WriteMenuCommand(s, TALMOR_LEVELDATA_MENU_BUTTON_COMMAND, TALMOR_LEVELDATA_MENU_BUTTON_ARGUMENT);
-    s << 0.0f << 0.5f;
+    s << 0.0f << 3.0f;
 }
 
-// "ServerPage"'s child list: the four elements and the button.
+// A path (class version 1, type 1003) with a two-sample curve block; a video element (version 1,
+// type 1006): UVs, texture hash and name, rotation, the video's name, audio track, audio on, not
+// looped, the third flag; an animation element (version 5, type 1004) of the missing skin: no
+// animation, enabled, field of view, zoom, camera position, model orientation, model position,
+// camera orientation, spin, an unused byte, horizontal field of view, not square. Each with an
+// empty child list.
+inline void Talmor_LevelData_WriteMenuModelElements(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteMenuElementHead(s, 1003, 1, "Route", 0.0f, 140.0f, 100.0f, 20.0f);
+    s << 10002u << 1u << 2u << 0.0f << 0.0f << 100.0f << 20.0f;
+    s << 0u;
+    Talmor_LevelData_WriteMenuElementHead(s, 1006, 1, "Video", 300.0f, 10.0f, 160.0f, 120.0f);
+    s << 0.0f << 0.0f << 1.0f << 1.0f << 0u;
+    Talmor_LevelData_WriteMenuString(s, "ServerPageVideoTarget");
+    s << 0.0f;
+    Talmor_LevelData_WriteMenuString(s, "ServerPageVideo");
+    s << 0u << (u8)0 << (u8)0 << (u8)0;
+    s << 0u;
+    Talmor_LevelData_WriteMenuElementHead(s, 1004, 5, "Model", 300.0f, 200.0f, 160.0f, 120.0f);
+    s << Kelto_GetHashID(TALMOR_LEVELDATA_MENU_MISSING_SKIN) << 0u << 1u << 0.654f << 1.0f;
+    s << 0.0f << 0.0f << -5.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f;
+    s << 0.0f << 0.0f << 0.0f << (u8)0 << (u8)0 << (u8)0;
+    s << 0u;
+}
+
+// "ServerPage"'s child list: the four elements, the three naming the missing skin and the button.
 inline void Talmor_LevelData_WriteMenuPageChildren(Kelto_Chunk_Stream& s)
 {
-    s << TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + 1u;
+    s << TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + TALMOR_LEVELDATA_MENU_MODEL_ELEMENT_COUNT + 1u;
     Talmor_LevelData_WriteMenuElementObjects(s);
+    Talmor_LevelData_WriteMenuModelElements(s);
     Talmor_LevelData_WriteMenuAutoClickButton(s);
 }
 

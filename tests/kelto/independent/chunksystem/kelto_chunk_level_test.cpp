@@ -1362,7 +1362,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_STREQ(pxPage->GetInitCommand().GetName().GetString(), "GUIMenu.RenderDebugBounds");
             EXPECT_STREQ(pxPage->GetDeInitCommand().GetName().GetString(), "GUIMenu.RenderDebugBounds");
             // Its elements and its button, and the page the button opens.
-            EXPECT_EQ(pxPage->GetContainerPartCount(), TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + 1u);
+            EXPECT_EQ(pxPage->GetContainerPartCount(),
+                      TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + TALMOR_LEVELDATA_MENU_MODEL_ELEMENT_COUNT + 1u);
             EXPECT_NE(Kelto_GUIMenu_System::GetMenuPageByID(Kelto_GetHashID(TALMOR_LEVELDATA_MENU_SECOND_PAGE)), nullptr);
             Kelto_GUIMenu_System::UnloadAllMenuPages();
             Kelto_Texture_Management::Shutdown();
