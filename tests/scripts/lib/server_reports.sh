@@ -180,12 +180,19 @@ report_check_messages() { # Assert!.txt
 
 }
 
+# Read once per check: every message of every log is held against them.
+REPORT_CHECK_PATTERNS=()
+REPORT_CHECK_PATTERNS_READ=""
 report_check_expected() { # message [file]
     local pattern entry dir
-    while IFS= read -r pattern; do
+    if [ -z "$REPORT_CHECK_PATTERNS_READ" ]; then
+        mapfile -t REPORT_CHECK_PATTERNS <<< "$(report_check_readme_patterns)"
+        REPORT_CHECK_PATTERNS_READ=1
+    fi
+    for pattern in "${REPORT_CHECK_PATTERNS[@]}"; do
         # shellcheck disable=SC2053
         [[ "$1" == $pattern ]] && return 0
-    done <<< "$(report_check_readme_patterns)"
+    done
     for entry in "${EXPECTED_REPORTS[@]}"; do
         [[ "$1" == *"$entry"* ]] && return 0
     done
