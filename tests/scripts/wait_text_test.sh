@@ -99,5 +99,25 @@ grows S "" 12.5 2 "a sent 12.4\nb sent 1" "2.5" "\n" ||
 grows S "" 12.5 2 "a sent 13 x\nsent\n" "b sent 12.50\n" ||
     fail "a stamp not last on its line, or a line too short, was taken"
 
+# A log longer than one read is read in pieces within one look: a line cut by a piece's end is
+# whole before it is matched ("foo$" holds for the piece "xfoo" but not for the line "xfoobar").
+printf 'xfoobar\nab\033[1mcd\nyy foo\n%.0s' 1 2 3 > "$WORK/long"
+printf 'tail foo' >> "$WORK/long"
+printf 'xfoobar\n' > "$WORK/cut"
+for case in 'long|E|foo$|4|1' 'long|E|foo$|5|0' 'long|F|abcd|3|1' 'long|F|abcd|4|0' 'long|F|foo|7|1' 'long|F|foo|8|0' \
+    'cut|E|foo$|1|0'; do
+    IFS='|' read -r file mode pattern count found <<< "$case"
+    whole_file "$mode" "$WORK/$file" "$pattern" "$count"
+    [ $((! $?)) = "$found" ] || fail "the whole-file pipe answered otherwise than $found for '$case'"
+    python3 - "$LIB" "$WORK/$file" "$mode" "$pattern" "$count" "$found" << 'EOF2' || fail "a wait reading in pieces answered otherwise than the whole file for '$case'"
+import sys
+sys.path.insert(0, sys.argv[1])
+import wait_text
+wait_text.READ_BYTES = 4
+found = wait_text.main(["wait_text.py", sys.argv[3], "0", sys.argv[2], sys.argv[4], sys.argv[5]]) == 0
+sys.exit(0 if found == (sys.argv[6] == "1") else 1)
+EOF2
+done
+
 [ "$FAILURES" -eq 0 ] && echo "wait text test passed"
 exit "$FAILURES"

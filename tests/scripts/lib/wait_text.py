@@ -20,6 +20,7 @@ import sys
 import time
 
 POLL_SECONDS = 0.1
+READ_BYTES = 1 << 22
 # Bells and carriage returns end a line on the terminal as a newline does.
 LINE_ENDS = bytes.maketrans(b"\a\r", b"\n\n")
 COLOUR_CODE = re.compile(rb"\x1b\[[0-9;]*[A-Za-z]")
@@ -63,7 +64,8 @@ def main(argv):
                     # Written anew: read it from its start.
                     offset, counted, carry = 0, 0, b""
                 source.seek(offset)
-                appended = source.read()
+                # A log of hundreds of megabytes is read a piece at a time, forty tests side by side.
+                appended = source.read(READ_BYTES)
         except OSError:
             appended = b""
         offset += len(appended)
@@ -76,6 +78,11 @@ def main(argv):
             if plain:
                 complete = COLOUR_CODE.sub(b"", complete)
             counted += sum(1 for line in complete.split(b"\n")[:-1] if matches(line))
+        if len(appended) == READ_BYTES:
+            if counted >= wanted:
+                return 0
+            continue
+        # At the end of what was written, the line not yet ended is a line, as grep reads it.
         last = COLOUR_CODE.sub(b"", carry) if plain else carry
         if counted + (1 if carry and matches(last) else 0) >= wanted:
             return 0
