@@ -68,11 +68,13 @@ wait_for_match() { # seconds file regex [count]
 # One process per wait, reading only what the file gained since its last look (wait_text.py); the
 # pipe below, which re-reads the whole file each time, only where there is no python3.
 WAIT_TEXT="$(dirname "${BASH_SOURCE[0]}")/wait_text.py"
-# The interpreter itself, found once: where python3 is a version manager's shim, each start
-# through it costs a shell and a manager run, more than the whole wait.
+# The interpreter itself, found once and put first in PATH: where python3 is a version manager's
+# shim, each start through it costs a shell and a manager run, more than the whole wait. (A
+# function would not do: a test that starts python3 in the background and kills it by its
+# number would kill only the function's subshell.)
 KELTO_PYTHON3="$(command -v python3 > /dev/null && python3 -I -S -c 'import sys; print(sys.executable)' 2> /dev/null)"
 if [ -x "$KELTO_PYTHON3" ]; then
-    python3() { "$KELTO_PYTHON3" "$@"; }
+    [ "$(command -v python3)" = "$KELTO_PYTHON3" ] || PATH="$(dirname "$KELTO_PYTHON3"):$PATH"
 else
     WAIT_TEXT=""
 fi
