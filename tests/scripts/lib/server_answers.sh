@@ -67,7 +67,8 @@ wait_for_match() { # seconds file regex [count]
 }
 # One process per wait, reading only what the file gained since its last look (wait_text.py); the
 # pipe below, which re-reads the whole file each time, only where there is no python3.
-WAIT_TEXT="$(dirname "${BASH_SOURCE[0]}")/wait_text.py"
+# Absolute: the tests change into their working folders.
+WAIT_TEXT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wait_text.py"
 # The interpreter itself, found once and put first in PATH: where python3 is a version manager's
 # shim, each start through it costs a shell and a manager run, more than the whole wait. (A
 # function would not do: a test that starts python3 in the background and kills it by its
