@@ -4,7 +4,11 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_rayintersection.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/cutscene/kelto_serverentity_cutscenecontroller.h"
+#include "kelto/independent/network/kelto_message.h"
 
 namespace
 {
@@ -168,4 +172,88 @@ void Talmor_BulletCam_HitPhase::ComputeBulletLineAndEffectTimes()
         m_afVictimEffectTimes[u] =
             HitTimeAlongLine(rxCamera.GetVictimEffect(u).xPosition, xImpact, xDirection, m_fHitEffectImpactOffset,
                              bHasExit ? m_fThroughDistance : 0.0f, fSpan, m_fImpactTime);
+}
+
+namespace
+{
+Talmor_BulletCam_Cutscenes*& InstalledHitCutscenes()
+{
+    static Talmor_BulletCam_Cutscenes* s_px = nullptr;
+    return s_px;
+}
+} // namespace
+
+bool Talmor_BulletCam_Cutscenes::FindController(u32 uNameHash, u32& ruGuid)
+{
+    Kelto_HashedList<Kelto_ServerEntity_CutsceneController>& rxList = Kelto_ServerEntity_CutsceneController::GetList();
+    for (Kelto_HashedList_It<Kelto_ServerEntity_CutsceneController> it(&rxList, true); !it.IsFinished(); it.Next())
+    {
+        const Kelto_ServerEntity_CutsceneController* px = it.GetCurrent();
+        if (px->GetCutsceneName().GetHashID() == uNameHash)
+        {
+            ruGuid = px->GetGuid();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Talmor_BulletCam_Cutscenes::DrivesCamera(u32 uNameHash)
+{
+    Kelto_Cutscene* pxCutscene = Kelto_Cutscene_System::FindCutscene(uNameHash);
+    return pxCutscene && pxCutscene->ControlsCamera();
+}
+
+Talmor_BulletCam_Cutscenes& Talmor_BulletCam_Cutscenes::Get()
+{
+    static Talmor_BulletCam_Cutscenes s_xGame;
+    return InstalledHitCutscenes() ? *InstalledHitCutscenes() : s_xGame;
+}
+
+void Talmor_BulletCam_Cutscenes::Set(Talmor_BulletCam_Cutscenes* pxCutscenes) { InstalledHitCutscenes() = pxCutscenes; }
+
+void Talmor_BulletCam_HitPhase_Cutscene::InitialiseFromBlueprint(const Kelto_Blueprint* pxBlueprint)
+{
+    Talmor_BulletCam_HitPhase::InitialiseFromBlueprint(pxBlueprint);
+    if (pxBlueprint)
+        m_uCutsceneName = pxBlueprint->GetBlueprintValueHash(Kelto_GetHashID("CutsceneName"), 0);
+}
+
+bool Talmor_BulletCam_HitPhase_Cutscene::IsValid(const Talmor_BulletPathNode* pxNodes, u32 uFirstNode, u32 uLastNode,
+                                                 bool bSynchronised)
+{
+    if (!Talmor_BulletCam_Phase::IsValid(pxNodes, uFirstNode, uLastNode, bSynchronised))
+        return false;
+    Talmor_BulletCam_Cutscenes& rxCutscenes = Talmor_BulletCam_Cutscenes::Get();
+    u32 uGuid = Talmor_Bullet_Camera::uNONE;
+    if (rxCutscenes.FindController(m_uCutsceneName, uGuid))
+    {
+        m_uControllerGuid = uGuid;
+        return rxCutscenes.DrivesCamera(m_uCutsceneName);
+    }
+    // A pure client has no controller of its own: the server's plays the cutscene of a shared shot.
+    return !Talmor_Bullet_Camera::GetServices().IsServer() && bSynchronised;
+}
+
+void Talmor_BulletCam_HitPhase_Cutscene::Start()
+{
+    // The cutscene shows the hit: none of the family's start work.
+    Talmor_BulletCam_Phase::Start();
+    if (m_uControllerGuid != Talmor_Bullet_Camera::uNONE)
+        Talmor_Bullet_Camera::GetServices().Send(KELTO_MSG_ACTIVATE, m_uControllerGuid, Talmor_Bullet_Camera::uNONE,
+                                                 nullptr, 0);
+}
+
+bool Talmor_BulletCam_HitPhase_Cutscene::Update(f32& rfDt) { return Talmor_BulletCam_Phase::Update(rfDt); }
+
+void Talmor_BulletCam_HitPhase_Cutscene::GetCameraState(Kelto_Vector_3& rxBulletPosition,
+                                                        Kelto_Vector_3& rxCameraPosition,
+                                                        Kelto_Matrix_3x3& rxCameraOrientation)
+{
+    // The cutscene moves the camera.
+    if (!m_pxBulletCamera)
+        return;
+    rxBulletPosition = m_pxBulletCamera->GetBulletPosition();
+    rxCameraPosition = m_pxBulletCamera->GetPosition();
+    rxCameraOrientation = m_pxBulletCamera->GetOrientation();
 }

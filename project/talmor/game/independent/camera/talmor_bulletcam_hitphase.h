@@ -71,4 +71,41 @@ protected:
     bool m_bLastPhase = false;
 };
 
+// The level's cutscenes as the cutscene hit phase sees them; the game's unless a test sets its own.
+class Talmor_BulletCam_Cutscenes
+{
+public:
+    virtual ~Talmor_BulletCam_Cutscenes() = default;
+    // The first cutscene controller on this machine, in list order, whose cutscene name has the hash.
+    virtual bool FindController(u32 uNameHash, u32& ruGuid);
+    // A loaded cutscene of that name hash that moves the camera.
+    virtual bool DrivesCamera(u32 uNameHash);
+
+    static Talmor_BulletCam_Cutscenes& Get();
+    static void Set(Talmor_BulletCam_Cutscenes* pxCutscenes);
+};
+
+// The hit shown by a level cutscene, started through its controller on this machine.
+class Talmor_BulletCam_HitPhase_Cutscene final : public Talmor_BulletCam_HitPhase
+{
+public:
+    static constexpr u32 uCLASS_HASH = 0x43DB4F0Bu;
+
+    using Talmor_BulletCam_HitPhase::Talmor_BulletCam_HitPhase;
+
+    u32 GetClassHashID() const override { return uCLASS_HASH; }
+    void InitialiseFromBlueprint(const Kelto_Blueprint* pxBlueprint) override;
+    bool IsValid(const Talmor_BulletPathNode* pxNodes, u32 uFirstNode, u32 uLastNode, bool bSynchronised) override;
+    void Start() override;
+    bool Update(f32& rfDt) override;
+    void GetCameraState(Kelto_Vector_3& rxBulletPosition, Kelto_Vector_3& rxCameraPosition,
+                        Kelto_Matrix_3x3& rxCameraOrientation) override;
+
+    u32 GetControllerGuid() const { return m_uControllerGuid; }
+
+private:
+    u32 m_uCutsceneName = 0;
+    u32 m_uControllerGuid = Talmor_Bullet_Camera::uNONE;
+};
+
 #endif

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
 #include "tests/project/talmor/game/independent/camera/talmor_bulletcam_phase_testsupport.h"
@@ -252,4 +253,141 @@ TEST_F(BulletCamHitPhaseTest, ThePostHitTimeScaleAppliesAfterTheHitOfTheLastPhas
         Step(x, 0.6f);
         EXPECT_FLOAT_EQ(x.GetTimeScale(), bLast ? 0.9f : 0.2f) << bLast;
     }
+}
+
+namespace
+{
+using HitCutscene = Talmor_BulletCam_HitPhase_Cutscene;
+
+// The level's cutscene controllers in list order, and the cutscenes that move the camera.
+class CutscenesDouble final : public Talmor_BulletCam_Cutscenes
+{
+public:
+    std::vector<std::pair<u32, u32>> axControllers; // name hash, GUID
+    std::vector<u32> auCameraCutscenes;
+    bool FindController(u32 uNameHash, u32& ruGuid) override
+    {
+        for (const auto& x : axControllers)
+            if (x.first == uNameHash)
+            {
+                ruGuid = x.second;
+                return true;
+            }
+        return false;
+    }
+    bool DrivesCamera(u32 uNameHash) override
+    {
+        for (u32 u : auCameraCutscenes)
+            if (u == uNameHash)
+                return true;
+        return false;
+    }
+};
+
+class BulletCamCutsceneHitPhaseTest : public BulletCamHitPhaseTest
+{
+protected:
+    void SetUp() override
+    {
+        BulletCamHitPhaseTest::SetUp();
+        Talmor_BulletCam_Cutscenes::Set(&m_xCutscenes);
+    }
+    void TearDown() override
+    {
+        Talmor_BulletCam_Cutscenes::Set(nullptr);
+        BulletCamHitPhaseTest::TearDown();
+    }
+    CutscenesDouble m_xCutscenes;
+};
+} // namespace
+
+// Valid with a controller of the named cutscene on this machine when the cutscene moves the
+// camera; without one only a client's shared shot is valid, the server's controller playing it.
+TEST_F(BulletCamCutsceneHitPhaseTest, ValidWithTheLevelsControllerOrOnAClientsSharedShot)
+{
+    const u32 uName = H("Ambush");
+    const struct
+    {
+        const char* szCase;
+        bool bController, bDrivesCamera, bServer, bSynchronised, bValid;
+        u32 uGuid;
+    } axCases[] = {
+        {"controller, camera cutscene", true, true, true, false, true, 4242},
+        {"controller on a client", true, true, false, true, true, 4242},
+        {"the cutscene leaves the camera alone", true, false, true, false, false, 4242},
+        {"no controller on the server", false, false, true, true, false, Talmor_Bullet_Camera::uNONE},
+        {"no controller, a client's shared shot", false, false, false, true, true, Talmor_Bullet_Camera::uNONE},
+        {"no controller, a client's own shot", false, false, false, false, false, Talmor_Bullet_Camera::uNONE},
+    };
+    for (const auto& c : axCases)
+    {
+        m_xCutscenes.axControllers.clear();
+        m_xCutscenes.auCameraCutscenes.clear();
+        m_xCutscenes.axControllers.push_back({H("Elsewhere"), 17});
+        if (c.bController)
+        {
+            m_xCutscenes.axControllers.push_back({uName, c.uGuid});
+            m_xCutscenes.axControllers.push_back({uName, 9999});
+        }
+        if (c.bDrivesCamera)
+            m_xCutscenes.auCameraCutscenes.push_back(uName);
+        m_xServices.bServer = c.bServer;
+        const u32 uHash = uHIT + 0x200 + m_uNextHit++;
+        AddPhase(uHash, HitCutscene::uCLASS_HASH, {Param::Float("Duration", 2.0f), Param::HashKey(H("CutsceneName"), uName)});
+        Talmor_BulletCam_Phase* px = nullptr;
+        ASSERT_TRUE(Talmor_BulletCam_PhaseFactory::CreatePhaseFromBlueprint(Blueprint(uHash), px)) << "registered";
+        ASSERT_EQ(px->GetClassHashID(), HitCutscene::uCLASS_HASH);
+        px->SetBulletCamera(&m_xCamera);
+        px->Initialise(nullptr, nullptr, Blueprint(uHash));
+        HitCutscene& rx = static_cast<HitCutscene&>(*px);
+        EXPECT_EQ(rx.IsValid(m_axNodes.data(), 0, 3, c.bSynchronised), c.bValid) << c.szCase;
+        EXPECT_EQ(rx.GetControllerGuid(), c.uGuid) << c.szCase << ": the first of the name";
+        m_xServices.axSent.clear();
+        rx.Start();
+        if (c.uGuid != Talmor_Bullet_Camera::uNONE)
+        {
+            ASSERT_EQ(m_xServices.axSent.size(), 1u) << c.szCase;
+            EXPECT_EQ(m_xServices.axSent[0].usID, KELTO_MSG_ACTIVATE);
+            EXPECT_EQ(m_xServices.axSent[0].uTo, c.uGuid);
+            EXPECT_EQ(m_xServices.axSent[0].uFrom, Talmor_Bullet_Camera::uNONE);
+            EXPECT_EQ(m_xServices.axSent[0].uSize, 0u);
+        }
+        else
+            EXPECT_TRUE(m_xServices.axSent.empty()) << c.szCase;
+        Talmor_BulletCam_PhaseFactory::Destroy(px);
+    }
+    // No time to show it in.
+    AddPhase(uHIT + 0x2FF, HitCutscene::uCLASS_HASH, {Param::HashKey(H("CutsceneName"), uName)});
+    HitCutscene x(&m_xCamera);
+    x.Initialise(nullptr, nullptr, Blueprint(uHIT + 0x2FF));
+    m_xCutscenes.axControllers = {{uName, 4242}};
+    m_xCutscenes.auCameraCutscenes = {uName};
+    EXPECT_FALSE(x.IsValid(m_axNodes.data(), 0, 3, true));
+}
+
+// The cutscene shows the hit and moves the camera: the phase only keeps time and hands back the
+// camera where the cutscene put it.
+TEST_F(BulletCamCutsceneHitPhaseTest, TheCutsceneTakesThePicture)
+{
+    StartShotToVictim();
+    AddPhase(uHIT + 0x300, HitCutscene::uCLASS_HASH,
+             {Param::Float("Duration", 1.0f), Param::Float("Duration.ImpactTime", 0.2f),
+              Param::Float("Duration.ExitTime", 0.4f), Param::HashKey(H("CutsceneName"), H("Ambush"))});
+    HitCutscene x(&m_xCamera);
+    x.Initialise(nullptr, nullptr, Blueprint(uHIT + 0x300));
+    x.Start();
+    f32 fDt = 0.5f;
+    EXPECT_TRUE(x.Update(fDt));
+    EXPECT_FLOAT_EQ(x.GetTime(), 0.5f);
+    EXPECT_FALSE(x.IsHitDone());
+    EXPECT_EQ(m_xCamera.GetPathCursor(), 1u) << "no hit handling";
+    EXPECT_EQ(m_xCamera.GetNextVictimEffect(), 0u);
+    fDt = 1.0f;
+    EXPECT_FALSE(x.Update(fDt));
+    EXPECT_EQ(m_xCamera.GetPathCursor(), 1u);
+    Kelto_Vector_3 xBullet, xCamera;
+    Kelto_Matrix_3x3 xOrientation;
+    x.GetCameraState(xBullet, xCamera, xOrientation);
+    EXPECT_TRUE(VectorNear(xBullet, m_xCamera.GetBulletPosition(), 1e-6f));
+    EXPECT_TRUE(VectorNear(xCamera, m_xCamera.GetPosition(), 1e-6f));
 }
