@@ -260,7 +260,7 @@ namespace
 using HitCutscene = Talmor_BulletCam_HitPhase_Cutscene;
 
 // The level's cutscene controllers in list order, and the cutscenes that move the camera.
-class CutscenesDouble final : public Talmor_BulletCam_Cutscenes
+class HitCutscenesDouble final : public Talmor_BulletCam_Cutscenes
 {
 public:
     std::vector<std::pair<u32, u32>> axControllers; // name hash, GUID
@@ -297,7 +297,7 @@ protected:
         Talmor_BulletCam_Cutscenes::Set(nullptr);
         BulletCamHitPhaseTest::TearDown();
     }
-    CutscenesDouble m_xCutscenes;
+    HitCutscenesDouble m_xCutscenes;
 };
 } // namespace
 
