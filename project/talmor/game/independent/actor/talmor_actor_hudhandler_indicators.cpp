@@ -372,8 +372,8 @@ void Talmor_Actor_HUDHandler::DrawObjectiveMarkers()
             Kelto_Vector_2 xScreen;
             if (MarkProject(xMarker, xFrameMin, xFrameMax, xScreen))
             {
-                // Waiting for the GUI menu's text elements: the distance "<d>m" in element slot 30 of page 8,
-                // centred under the icon, while the objective display is up.
+                // Waiting for the HUD's text elements: Talmor_Actor_GUIElement::SetText() of the distance "<d>m" in
+                // element slot 30 of page 8, centred under the icon, while the objective display is up.
                 if (!bDisplay)
                     pxIcon->SetColourRGBA(1.0f, 1.0f, 1.0f, fAlpha);
                 MarkCentreOn(pxIcon, xScreen);

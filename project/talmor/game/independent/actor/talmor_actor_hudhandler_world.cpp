@@ -19,12 +19,14 @@
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_maths.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
@@ -71,9 +73,11 @@ u32 Talmor_Actor_HUD_World::GetLocalActorGuid()
 
 u32 Talmor_Actor_HUD_World::GetOtherPlayerActorGuid()
 {
-    // Waiting for the player infos' actor lookup: the partner's client actor through
-    // Talmor_ClientEntity_PlayerInfo of Talmor_Game_Core::GetOtherPlayerGuid().
-    return 999;
+    const u32 uOther = Talmor_Game_Core::GetOtherPlayerGuid();
+    const Talmor_ClientEntity_PlayerInfo* pxInfo =
+        uOther == KELTO_GUID_UNREGISTERED ? nullptr : Talmor_ClientEntity_PlayerInfo::FindByGUID(uOther);
+    const Kelto_Entity_Client* pxActor = pxInfo ? pxInfo->GetActor() : nullptr;
+    return pxActor ? pxActor->GetGuid() : 999;
 }
 
 u32 Talmor_Actor_HUD_World::GetLocalPlayerKills()
@@ -158,7 +162,8 @@ f32 Talmor_Actor_HUD_World::GetVisionTimer(u32 uGuid, u32 uPlayerGuid)
 {
     if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
         return pxActor->GetVisionTimer(uPlayerGuid);
-    // Waiting for the vehicles' vision timers: Talmor_ClientEntity_Vehicle::GetVisionTimer().
+    if (Talmor_ClientEntity_Vehicle* pxVehicle = Talmor_ClientEntity_Vehicle::FindByGUID(uGuid))
+        return pxVehicle->GetVisionTimer(uPlayerGuid);
     return 1e30f;
 }
 
@@ -283,9 +288,10 @@ Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentItem(u32 /*uGuid*/)
     return Talmor_HUD_ItemFacts();
 }
 
-void Talmor_Actor_HUD_World::PlayVocal(u32 /*uGuid*/, u32 /*uVocal*/)
+void Talmor_Actor_HUD_World::PlayVocal(u32 uGuid, u32 uVocal)
 {
-    // Waiting for the actor's public vocals: Talmor_ClientEntity_Actor::PlayVocal().
+    if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
+        pxActor->PlayVocal(uVocal);
 }
 
 bool Talmor_Actor_HUD_World::HasInputHandler(u32 uGuid)
@@ -294,10 +300,11 @@ bool Talmor_Actor_HUD_World::HasInputHandler(u32 uGuid)
     return pxActor && pxActor->GetInputHandler();
 }
 
-u32 Talmor_Actor_HUD_World::GetAimingType(u32 /*uGuid*/)
+u32 Talmor_Actor_HUD_World::GetAimingType(u32 uGuid)
 {
-    // Waiting for the input handler's aiming type: Talmor_Actor_InputHandler::GetAimingType().
-    return 0;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    const Talmor_Actor_InputHandler* pxInput = pxActor ? pxActor->GetInputHandler() : nullptr;
+    return pxInput ? pxInput->GetAimingType() : 0;
 }
 
 f32 Talmor_Actor_HUD_World::ApplyDistanceExponent(f32 fDistance)
@@ -534,7 +541,8 @@ u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 /*uGuid*/)
 
 u32 Talmor_Actor_HUD_World::GetWeaponSlotImage(u32 /*uGuid*/, u32 /*uSlot*/)
 {
-    // Waiting for the items' HUD readouts: the image hash of the weapon in a slot of the weapon group.
+    // Waiting for the items' HUD readouts: Talmor_Inventory_Item::GetHUDImageHash() of the weapon in a slot of the
+    // weapon group.
     return 0;
 }
 
@@ -556,10 +564,11 @@ void Talmor_Actor_HUD_World::GetCameraView(Kelto_Vector_3& rxPosition, Kelto_Vec
     rxSide = Kelto_Camera::GetOrientation().GetColumn0();
 }
 
-u32 Talmor_Actor_HUD_World::GetCameraMode(u32 /*uActorGuid*/)
+u32 Talmor_Actor_HUD_World::GetCameraMode(u32 uActorGuid)
 {
-    // Waiting for the game cameras: Talmor_Actor_Camera::GetMode() of the actor's camera.
-    return 0;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uActorGuid);
+    const Talmor_Actor_Camera* pxCamera = pxActor ? pxActor->GetCamera() : nullptr;
+    return pxCamera ? pxCamera->GetMode() : 0;
 }
 
 f32 Talmor_Actor_HUD_World::QueryLineOfSight(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo, u32 uIgnoreGuid)
@@ -595,26 +604,28 @@ bool Talmor_Actor_HUD_World::GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint)
     return GetPosition(uGuid, rxPoint);
 }
 
-bool Talmor_Actor_HUD_World::IsTagged(u32 /*uGuid*/)
+bool Talmor_Actor_HUD_World::IsTagged(u32 uGuid)
 {
-    // Waiting for the tagging system's flag: Talmor_Actor_Tagging_System::IsTagged() of the local player's.
-    return false;
+    return Talmor_Actor_Tagging_System::World().IsTagged(uGuid);
 }
 
 void Talmor_Actor_HUD_World::ApplyAimCorrection(u32 /*uActorGuid*/, u32 /*uTargetGuid*/, Kelto_Vector_3& /*rxPoint*/)
 {
-    // Waiting for the items' HUD readouts: the current weapon's aim correction toward a target.
+    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::ApplyAimCorrection() of the
+    // current weapon toward a target.
 }
 
 bool Talmor_Actor_HUD_World::GetPredictedImpact(u32 /*uActorGuid*/, Kelto_Vector_3& /*rxPoint*/)
 {
-    // Waiting for the items' HUD readouts: the current weapon's predicted impact point.
+    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::GetPredictedImpact() of the
+    // current weapon.
     return false;
 }
 
 f32 Talmor_Actor_HUD_World::GetWeaponZoomFraction(u32 /*uActorGuid*/)
 {
-    // Waiting for the items' HUD readouts: the current weapon's zoom fraction.
+    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::GetZoomFraction() of the current
+    // weapon.
     return 0.0f;
 }
 

@@ -171,9 +171,9 @@ TEST_F(BulletCamHitPhaseTest, EffectsAreTimedAlongTheLineThroughTheVictim)
         f32 fPartZ;
         f32 fPartTime, fExitEffectTime;
     } axCases[] = {
-        {"a part 0.1 past the entry", 0.0f, 10.1f, 1.1f, 1.4f},
+        {"a body part 0.1 past the entry", 0.0f, 10.1f, 1.1f, 1.4f},
         {"shifted by the offset", 0.1f, 10.1f, 1.2f, 1.5f},
-        {"a part at the entry", 0.0f, 10.0f, 1.0f, 1.4f},
+        {"a body part at the entry", 0.0f, 10.0f, 1.0f, 1.4f},
     };
     for (const auto& c : axCases)
     {
