@@ -648,10 +648,13 @@ bool Kelto_TCPSocket_Connection::RawSend(const void* pData, u32 uSize)
     m_uLastSendTime = Kelto_Timers::GetMSecsSinceStart();
     if (iBytesSent < 0 && (iError == EPIPE || iError == ECONNRESET))
     {
-        // The peer closed its end (a player who quit): an ordinary leave, not a fault.
+        // The peer closed its end (a player who quit, a server that shut down): an ordinary
+        // leave, not a fault, and told as the same close a read of the peer's end gives. A
+        // client whose send meets a server that has just quit is told the server quit, not
+        // that its connection failed.
         m_bLastSendFoundPeerGone = true;
         TCPLog("connection %u: the peer has gone (error %i), closing\n", m_uConnectionID, iError);
-        Disconnect(true, KELTO_TCP_REASON_SOCKET_ERROR);
+        Disconnect(true, KELTO_TCP_REASON_CLOSED);
         return false;
     }
     KELTO_ASSERTF(iBytesSent > 0, "Failed to send data. Error code: %i", iError);

@@ -167,6 +167,8 @@ TEST_F(NetworkFixture, MessagesForMissingClientEntities)
         {"destruct is remembered", KELTO_MSG_DESTRUCT, KeltoEntityClass_TimeTrigger, true, {}, nullptr},
         {"hide is ignored", KELTO_MSG_HIDE, KeltoEntityClass_TimeTrigger, true, {}, nullptr},
         {"the game ignores activate", KELTO_MSG_ACTIVATE, KeltoEntityClass_TimeTrigger, true, {}, nullptr},
+        {"the game drops a reward for a player whose copy is not here yet", KELTO_MSG_TRIGGER_REWARD_EVENT,
+         KeltoEntityClass_TimeTrigger, true, {}, nullptr},
         {"a container update asks the server every time", KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED,
          KeltoEntityClass_Container, true, {"to-server " + sRequest + " to 34000"}, nullptr},
         {"anything else cannot create", KELTO_MSG_LOCK, KeltoEntityClass_TimeTrigger, false, {},

@@ -714,7 +714,7 @@ TEST_F(TCPSocketTest, ClientConnectionFailuresAndSendsToAClosedPeer)
     EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_TIMED_OUT});
     EXPECT_EQ(Kelto_ReliableSocket::GetNumMachines(), 0u);
 
-    // The peer goes away; sending to it must fail with 5, without a signal ending the process.
+    // The peer goes away; sending to it must close with 4, without a signal ending the process.
     g_xSeen.auDisconnects.clear();
     {
         RawPeerReliablesocket xPeer(m_usPort);
@@ -729,7 +729,7 @@ TEST_F(TCPSocketTest, ClientConnectionFailuresAndSendsToAClosedPeer)
         std::this_thread::yield();
     }
     EXPECT_FALSE(bSent);
-    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_SOCKET_ERROR});
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_CLOSED});
 }
 
 // A player who quit leaves its connection with a closed peer: sending to everyone then closes
@@ -749,7 +749,8 @@ TEST_F(TCPSocketTest, SendingToAPeerThatHasGoneClosesItsConnectionWithALogLineAn
         std::this_thread::yield();
     }
     EXPECT_FALSE(bSent);
-    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_SOCKET_ERROR});
+    // The same close as a read of the peer's end gives, which the lobby tells as a quit.
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_CLOSED});
     EXPECT_FALSE(m_xAsserts.Has("Failed to send data")) << m_xAsserts.Text();
     std::ifstream xFile(std::string(Kelto_LogFile_GetDirectory()) + "/tcp.txt");
     std::stringstream xText;
@@ -783,7 +784,7 @@ TEST_F(TCPSocketTest, APeerGoneWhileTheOthersAreToldOfItIsNoReport)
     }
     g_xSeen.pxAnnounceTo = nullptr;
     EXPECT_FALSE(bSent);
-    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_SOCKET_ERROR});
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_CLOSED});
     EXPECT_FALSE(m_xAsserts.Has("Failed to send data")) << m_xAsserts.Text();
     ASSERT_NE(m_pxListener->FindConnection(uStays), nullptr);
     EXPECT_TRUE(m_pxListener->FindConnection(uStays)->IsConnected()) << "the other player was told";

@@ -31,6 +31,11 @@ bool Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(const Ke
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED:
         return true;
+    case KELTO_MSG_TRIGGER_REWARD_EVENT:
+        // A player's reward is relayed to the machines holding a copy of its player info; a
+        // machine whose copy is not made yet (a player joining a running match is first
+        // written to it with its next update) has no player here to reward.
+        return true;
     case KELTO_MSG_PLAY_DIALOGUE_EVENT:
         // Dialogue for a client actor is played by the actor itself.
         return Talmor_ClientEntity_Actor::FindByGUID(pxMessage->GetToGuid()) == nullptr;
