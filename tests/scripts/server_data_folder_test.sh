@@ -22,6 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+REPORT_CHECK_TEST_DEFAULT=on
 
 # The folder the user's data would be in: the test's environment names it, as a user's may.
 SHARED="$WORK/shared"

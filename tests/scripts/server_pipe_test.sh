@@ -23,6 +23,12 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_reports.sh"
+# Started from the build folder without the game's data, with hostile lines and switches: what it
+# reports for them is the test's own doing.
+EXPECTED_REPORTS+=("Suspiciously we found no damage blueprints" "font '\\Fonts\\Arial_11_Bold' not loaded"
+    "Hit EOF unexpectedly" "Invalid command or variable 'Bad" "Process finishing with Error Value -1"
+    "command line too long, max length is 2047 chars")
+REPORT_CHECK_TEST_DEFAULT=on
 
 fail() {
     echo "FAIL: $*"

@@ -34,6 +34,9 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+# The squad is sent to the inactive turret on purpose.
+EXPECTED_REPORTS+=("TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET - Turret Guid is either not set, or turret entity is Inactive")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

@@ -1509,8 +1509,9 @@ int main(int iArgc, char** pszArgv)
             Say("guid %u\n", (unsigned)uGuid);
             Kelto_Network::StartGame();
             pxPlayer = new RecordedPlayer(uGuid);
+            // A watched GUID's half only records what comes for it; every entity needs a class.
             for (u32 uWatched : auWatched)
-                new RecordedClientEntity(0, uWatched);
+                new RecordedClientEntity(KeltoEntityClass_PhysicalObject, uWatched);
             // The player's GUID, six selections, no items and the word the server skips, or what --loadout gave.
             std::vector<u8> aucLoadout(4 * (1 + (auLoadout.empty() ? 8 : auLoadout.size())), 0);
             PutU32(aucLoadout.data(), uGuid);
