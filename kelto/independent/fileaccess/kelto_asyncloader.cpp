@@ -336,6 +336,15 @@ bool Kelto_AsyncLoader::AddFileToQueue(const char* szFilename)
     return true;
 }
 
+u32 Kelto_AsyncLoader::GetQueueLength() { return s_uLoadQueueLen; }
+
+const char* Kelto_AsyncLoader::GetQueuedFileName(u32 uIndex)
+{
+    if (uIndex >= s_uLoadQueueLen || s_axLoadQueue[uIndex].bIsCallback)
+        return nullptr;
+    return s_axLoadQueue[uIndex].xFileName;
+}
+
 bool Kelto_AsyncLoader::AddCallbackToQueue(const Kelto_Callback& xCallback)
 {
     if (!CanAddItem())

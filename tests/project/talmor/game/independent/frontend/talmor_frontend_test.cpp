@@ -9,6 +9,9 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_fixture.h"
 #include "support/kelto_test_asserts.h"
 
@@ -72,6 +75,87 @@ TEST_F(FrontEndTest, TheStartStateMovesToLoadingAndInvalidStatesAreReportedOnEnt
         EXPECT_EQ(1u, xCapture.Count("Invalid frontend state"));
         EXPECT_EQ(TALMOR_FRONTENDSTATE_LOADING, Talmor_FrontEnd::GetPendingState());
     }
+}
+
+// The first visit of a run skips the load (the hand-over loaded the menus) and shows the start
+// page once; the next visit leaves the start page, loads the menu data again and opens the menus.
+TEST_F(FrontEndTest, TheFirstVisitShowsTheStartPageOnceAndTheNextLoadsTheMenusAgain)
+{
+    Kelto_AsyncLoader::Initialise(true);
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(false);
+    Talmor_FrontEnd::Enter();
+    for (u32 u = 0; u < 3; ++u)
+    {
+        Talmor_FrontEnd::Update();
+        if (Talmor_FrontEnd::GetState() == TALMOR_FRONTENDSTATE_LOADING)
+        {
+            EXPECT_EQ(0u, Kelto_AsyncLoader::GetQueueLength());
+        }
+    }
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_STARTPAGE, Talmor_FrontEnd::GetState());
+    EXPECT_FALSE(Talmor_FrontEnd::GetHasRequestedIIS());
+    EXPECT_FALSE(Talmor_FrontEnd::HasEnteredMainMenu());
+    Talmor_FrontEnd::Exit();
+
+    Talmor_FrontEnd::Enter();
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_START, Talmor_FrontEnd::GetState());
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_LOADING, Talmor_FrontEnd::GetState());
+    const std::vector<std::string> asExpected = {"Envs\\3D_FrontEnd\\3D_FrontEnd.pc", "Envs\\3D_FrontEnd\\3D_FrontEnd.ts",
+                                                 "GUIMenu\\Frontend.gui", "GUIMenu\\Options.gui",
+                                                 "GUIMenu\\global.gui"};
+    std::vector<std::string> asQueued;
+    for (u32 u = 0; u < Kelto_AsyncLoader::GetQueueLength(); ++u)
+        asQueued.push_back(Kelto_AsyncLoader::GetQueuedFileName(u) ? Kelto_AsyncLoader::GetQueuedFileName(u) : "");
+    EXPECT_EQ(asExpected, asQueued);
+    for (u32 u = 0; u < 10 && Talmor_FrontEnd::GetState() != TALMOR_FRONTENDSTATE_MENUS; ++u)
+        Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_TRUE(Talmor_FrontEnd::HasEnteredMainMenu());
+    EXPECT_TRUE(Talmor_Settings::IsSinglePlayer());
+    Talmor_FrontEnd::Exit();
+    Kelto_AsyncLoader::ResetQueue();
+    Kelto_AsyncLoader::Shutdown();
+}
+
+// With the full link up and no message box the menus move to the pre-game menus, where the
+// lobby frontend runs; the next visit's first update leaves them and shuts it down, and when
+// the link drops the menus come back without it.
+TEST_F(FrontEndTest, TheFullLinkMovesTheMenusToThePregameMenusAndLeavingThemEndsTheLobbyFrontEnd)
+{
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(true);
+    Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_MENUS);
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_PREGAME, Talmor_FrontEnd::GetPendingState());
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_PREGAME, Talmor_FrontEnd::GetState());
+    EXPECT_FALSE(Talmor_Settings::IsSinglePlayer());
+    EXPECT_TRUE(Talmor_Core::IsExternalNetwork());
+    EXPECT_TRUE(Talmor_FrontEnd_Lobby::IsInitialised());
+
+    // Left from the pre-game menus, the next visit first leaves them.
+    Talmor_FrontEnd::Exit();
+    EXPECT_TRUE(Talmor_FrontEnd_Lobby::IsInitialised());
+    Talmor_FrontEnd::Enter();
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_START, Talmor_FrontEnd::GetState());
+    EXPECT_FALSE(Talmor_FrontEnd_Lobby::IsInitialised());
+    Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_PREGAME);
+    Talmor_FrontEnd::Update();
+    EXPECT_TRUE(Talmor_FrontEnd_Lobby::IsInitialised());
+
+    Kelto_NetLinkManager::Disconnect();
+    for (u32 u = 0; u < 10 && !Kelto_NetLinkManager::IsDisconnected(); ++u)
+        Kelto_NetLinkManager::Update();
+    ASSERT_TRUE(Kelto_NetLinkManager::IsDisconnected());
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetPendingState());
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_FALSE(Talmor_FrontEnd_Lobby::IsInitialised());
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(false);
 }
 
 TEST_F(FrontEndTest, TheEnvironmentNameTakesThePlatformSuffixOnce)
