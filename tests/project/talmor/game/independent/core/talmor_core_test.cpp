@@ -13,6 +13,8 @@
 #include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -55,6 +57,9 @@ protected:
     void SetUp() override
     {
         Talmor_Core::ResetState();
+        Talmor_FrontEnd::ResetState();
+        // The frontend's visits after a game load the menus; a synchronous loader ends them in place.
+        Kelto_AsyncLoader::Initialise(true);
         Talmor_Core::SetStepObserver(&Record);
         // Entering the hosting state brings a link up and may fail hosting: no sleep here.
         Talmor_DedicatedLobby::SetSleepFunction([](u32) {});
@@ -67,6 +72,9 @@ protected:
         Talmor_Core::ShutdownNetwork();
         Talmor_Core::SetStepObserver(nullptr);
         Talmor_Core::ResetState();
+        Talmor_FrontEnd::ResetState();
+        Kelto_AsyncLoader::ResetQueue();
+        Kelto_AsyncLoader::Shutdown();
     }
     // Walks the core from start-up to the given state through the pending request.
     static void MoveTo(Talmor_Core_State eState)
