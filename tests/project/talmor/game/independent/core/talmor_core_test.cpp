@@ -71,6 +71,9 @@ protected:
         Talmor_DedicatedLobby::SetSleepFunction(nullptr);
         Talmor_Core::ShutdownNetwork();
         Talmor_Core::SetStepObserver(nullptr);
+        // A test left in the frontend leaves it, so its load, bank and message system go.
+        if (Talmor_Core::GetState() == TALMOR_CORESTATE_FRONTEND)
+            Talmor_FrontEnd::Exit();
         Talmor_Core::ResetState();
         Talmor_FrontEnd::ResetState();
         Kelto_AsyncLoader::ResetQueue();

@@ -40,6 +40,9 @@ protected:
     }
     void TearDown() override
     {
+        // The menus set the game's mode and the profile's readiness; later tests start from the defaults.
+        Talmor_Settings::SetIsSinglePlayer(true);
+        Talmor_PlayerProfileLoadAndSave::SetProfileReady(false);
         Talmor_FrontEnd::ResetState();
         FrontEndLobbyTest::TearDown();
     }
