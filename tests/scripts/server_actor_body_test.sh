@@ -35,6 +35,7 @@ trap cleanup EXIT
 EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
+REPORT_CHECK_TEST_DEFAULT=on
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

@@ -13,15 +13,26 @@
 #   health 0 at both clients, and the level's objective ends the match as completed (END_LEVEL
 #   completed, reason 0);
 # - back in the lobby (the game's end runs the level reset) "Cheat.Player.Invisible" is no console
-#   name again.
-# The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
+#   name again;
+# - then the rotation's "TestLevel1" with two clients: with "Cheat.Player.ImmunityToDamage 1" a
+#   radial request of client c in its own name at the level's origin, between the two players'
+#   start positions and 1 m from the blast crate, and a hit of 10 that c claims on its own actor
+#   and one on the other player's: the hits reach both players' actors (their damage messages come
+#   to both clients), and those actors stay at full health in every record the clients receive,
+#   while the crate still takes the blast; with "Cheat.Player.InfiniteAmmo 1" the player whose
+#   loadout holds one grenade gets three in the hand from three requests (the most the item
+#   holds), none refused.
+# The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh): all
+# of it up to the second match, whatever the caller asks; what "TestLevel1" writes as the caller
+# asks (the level's vehicles and actors still report parts the generator leaves out).
 # Usage: server_cheats_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
-export REPORT_CHECK="${REPORT_CHECK:-on}"
 
 if [ -z "${SERVER_CHEATS_TEST_INNER:-}" ]; then
-    SERVER_CHEATS_TEST_INNER=1 exec timeout 400 bash "$0" "$@"
+    SERVER_CHEATS_TEST_INNER=1 exec timeout 600 bash "$0" "$@"
 fi
+CALLER_REPORT_CHECK="${REPORT_CHECK:-}"
+export REPORT_CHECK="${REPORT_CHECK:-on}"
 
 SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
 CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
@@ -114,6 +125,7 @@ type_lines "Exec host.cfg"
 wait_for 30 "$OUT" "Server listening on" || { fail "host.cfg did not start the game server"; exit 1; }
 find_hosted_lobby
 wait_for 30 "$OUT" "Next map will be Quarry (COOP)" || fail "host.cfg did not put Quarry next"
+type_lines "MapRotation.AddMap TestLevel1 COOP"
 
 CLIENT_SECONDS=240
 CLIENT_OPTIONS=(--sent-times --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854)
@@ -168,6 +180,99 @@ wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not go b
 # The game's end took its cheats away.
 type_lines_and_wait 30 "Cheat.Player.Invisible" || fail "the server did not answer in the lobby"
 unknown_name "Cheat.Player.Invisible" || fail "after the match 'Cheat.Player.Invisible' was still a console name"
+
+# Nothing unexpected was written up to here.
+FINDINGS="$(report_check_findings)" || fail "the server wrote what nobody expects before TestLevel1: $FINDINGS"
+export REPORT_CHECK="$CALLER_REPORT_CHECK"
+
+# --- TestLevel1: the players immune to a blast that still hits the crate, and grenades without end.
+# "TestLevel1" reports its old and incomplete parts on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
+EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+wait_for 30 "$OUT" "Next map will be Test Level One (COOP)" || fail "the rotation did not move to TestLevel1"
+BLAST_CRATE=7100
+GATE="$WORK/gate"
+: > "$GATE"
+# The level's grenade held in the hand at (0, 1, 0), as the held grenades test asks for it.
+HELD="000000000000803f00000000""000000000000000000000000""000000000000000000000000""0000803f"
+HELD+="0000803f""0065a751""00000000""e7030000""01000000"
+GRENADE="rawas:myactor:myactor:803f:$HELD"
+CLIENT_SECONDS=180
+CLIENT_OPTIONS=(--sent-times --projectiles)
+# Client c, whose loadout holds one grenade, asks for it in the hand as soon as it knows its actor;
+# the rest waits for the gate: the blast and the two hits on the gate's first three lines, two more
+# grenades on the next two.
+start_client c --slot 1 --loadout 0x51A76750,0x51A76751,0,0,0,0,1,0,0x51A76500,1 --send-on-actor --send "$GRENADE" \
+    --action-gate "$GATE" --gated-send radial:self:2:8 --gated-send victim:myactor:10 --gated-send victim:otheractor:10 \
+    --gated-send "$GRENADE" --gated-send "$GRENADE"
+start_client d --slot 0
+wait_joined c d
+type_lines "Dedicated.StartMatch"
+wait_all 90 "$START_MATCH" "$WORK/c/out" "$WORK/d/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
+type_lines_and_wait 30 "Cheat.Player.ImmunityToDamage 1" "Cheat.Player.InfiniteAmmo 1" "Cheat.Player.ImmunityToDamage" \
+    "Cheat.Player.InfiniteAmmo" || fail "the server did not answer the cheats on TestLevel1"
+for name in Cheat.Player.ImmunityToDamage Cheat.Player.InfiniteAmmo; do
+    plain < "$OUT" | grep -qaxF -- "$name: true" || fail "on TestLevel1 '$name' did not read true"
+done
+wait_for 60 "$WORK/c/out" " 803f sent size" || fail "client c did not ask for its first grenade"
+
+printf '%s\n' blast "hit c" "hit d" >> "$GATE"
+wait_for 60 "$WORK/c/out" "radial sent attacker" || fail "client c did not send its blast"
+for c in c d; do
+    wait_for 30 "$WORK/$c/out" " id 32855 class 0 size " || fail "client $c heard of no damage"
+    python3 - "$WORK/$c/out" "$BLAST_CRATE" << 'PYEOF' || fail "client $c did not hear of the blast's hit on the crate"
+import sys
+for line in open(sys.argv[1], errors="replace"):
+    words = line.split()
+    if len(words) > 9 and words[1] == "entity" and words[3] == "32855" and words[9] == sys.argv[2]:
+        sys.exit(0)
+sys.exit("no damage message from the crate")
+PYEOF
+done
+wait_server_seconds 2 "$WORK/c/out" || fail "client c did not see the server play two seconds more"
+for n in 1 2; do echo "grenade $n" >> "$GATE"; done
+for c in c d; do
+    wait_for_grep E 60 "$WORK/$c/out" "^[0-9]+ create id [0-9]+ class 32779 " 3 ||
+        fail "client $c was not told of three grenades"
+done
+wait_server_seconds 2 "$WORK/c/out" || fail "client c did not see the server play two seconds more"
+python3 - "$WORK/c/out" "$WORK/d/out" << 'PYEOF' || fail "on TestLevel1: see above"
+import re, struct, sys
+out = []
+for name, path in zip("cd", sys.argv[1:3]):
+    health = {}
+    grenades = 0
+    for l in open(path, errors="replace"):
+        l = l.split()
+        if not re.match(r"^\d+$", l[0] if l else "") or len(l) < 14 or l[2] != "id":
+            continue
+        if l[1] == "create" and l[l.index("class") + 1] == "32779":
+            grenades += 1
+        if l[l.index("id") + 1] != "152" or l[l.index("class") + 1] != "32769":
+            continue
+        data = bytes.fromhex(l[l.index("data") + 1])
+        # The player's GUID an actor's record names (999: an AI's).
+        if len(data) < 164 or struct.unpack_from("<I", data, 140)[0] == 999:
+            continue
+        health.setdefault(int(l[l.index("from") + 1]), []).append(struct.unpack_from("<f", data, 32)[0])
+    if len(health) != 2:
+        out.append("%s: records of %d players' actors" % (name, len(health)))
+    # The damage applied to an entity (0x8057 and its plain form 0x8056), sent from the victim.
+    victims = {l.split()[9] for l in open(path, errors="replace")
+               if len(l.split()) > 9 and l.split()[1] == "entity" and l.split()[3] in ("32855", "32854")}
+    unhit = sorted(g for g in health if str(g) not in victims)
+    if unhit:
+        out.append("%s: no hit reached the players' actors %s" % (name, unhit))
+    for g, h in sorted(health.items()):
+        if min(h) < max(h):
+            out.append("%s: player's actor %d lost health (%.1f to %.1f) though immune" % (name, g, max(h), min(h)))
+    if grenades != 3:
+        out.append("%s: told of %d grenades, not 3" % (name, grenades))
+if out:
+    sys.exit("; ".join(out))
+PYEOF
+grep -qaF "Held projectile 0x51a76500" "$WORK/logfiles/Assert!.txt" && fail "a grenade was refused with the ammunition cheat on"
+end_clients
 
 type_lines "Quit"
 wait "$SERVER_PID"

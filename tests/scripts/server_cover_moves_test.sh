@@ -63,7 +63,9 @@ wait_all 30 "from $SOLDIER to 1 " "$WORK/a/out" "$WORK/b/out" ||
     fail "a client did not hear from the soldier's tree: $(grep -a " id $LOGIC_MESSAGE " "$CLIENT_OUT" | tail -3)"
 wait_for 40 "$CLIENT_OUT" "action $WHOLE_ACTION sent" || fail "the client did not name the whole entry's action"
 # The entry's animation runs 1 s and is then held; the records of the seconds after are checked.
-wait_server_seconds 3 "$CLIENT_OUT" || fail "the server did not play 3 s more"
+# The server's stamps measure it: 6 s of its play after the action left the client leave room for
+# a loaded server's late start of the entry before the 2 s it is checked over.
+wait_server_seconds 6 "$CLIENT_OUT" || fail "the server did not play 6 s more"
 
 # The soldier's records (id 152 of the actors' class 32769): the orientation at bytes 4 to 19
 # (x, y, z, w), the position at 20 to 31. Each record is placed against the moments the client
@@ -93,7 +95,10 @@ for line in open(path, errors="replace"):
         continue
     data = bytes.fromhex(field(w, "data"))
     if len(data) >= 32:
-        records[phase].append((int(w[0]), yaw(struct.unpack_from("<4f", data, 4)), struct.unpack_from("<3f", data, 20)))
+        # Timed by the server's stamp (--sent-times), in ms: when the client read a record
+        # depends on the machine's load.
+        made = int(float(w[w.index("sent") + 1]) * 1000) if "sent" in w else int(w[0])
+        records[phase].append((made, yaw(struct.unpack_from("<4f", data, 4)), struct.unpack_from("<3f", data, 20)))
 problems = []
 before = records[0] + records[1]
 if not records[0] or not records[2]:

@@ -49,8 +49,8 @@ start_server_on_pipe
 host_level 2 TestLevel58
 
 CLIENT_SECONDS=90
-start_client a --synced --action-wait 4 --action "$ACTION" --received 209 --received 210
-start_client b --synced --received 209 --received 210
+start_client a --sent-times --action-wait 4 --action "$ACTION" --received 209 --received 210
+start_client b --sent-times --received 209 --received 210
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -75,8 +75,10 @@ for c in a b; do
     first="$(printf '%s\n' "$lines" | sed -n 1p | sed -E 's/.* data ([0-9a-f]{8}).*/\1/')"
     second="$(printf '%s\n' "$lines" | sed -n 2p | sed -E 's/.* data ([0-9a-f]{8}).*/\1/')"
     [ "$first" != "$second" ] || fail "client $c got the same line twice: $lines"
-    t1="$(printf '%s\n' "$lines" | sed -n 1p | sed -E 's/.* synced ([0-9.]+).*/\1/')"
-    t2="$(printf '%s\n' "$lines" | sed -n 2p | sed -E 's/.* synced ([0-9.]+).*/\1/')"
+    # The server's stamps on the two lines (--sent-times): when a client read them depends on
+    # the machine's load.
+    t1="$(printf '%s\n' "$lines" | sed -n 1p | sed -E 's/.* sent ([0-9.]+).*/\1/')"
+    t2="$(printf '%s\n' "$lines" | sed -n 2p | sed -E 's/.* sent ([0-9.]+).*/\1/')"
     python3 -c "import sys; sys.exit(0 if float('$t2') - float('$t1') >= 1.8 else 1)" ||
         fail "client $c got the second line $t1 -> $t2, sooner than the first line's 2 s"
     grep -qaE "received id 210 " "$WORK/$c/out" && fail "client $c got a stop of a line: $(grep -a 'id 210' "$WORK/$c/out")"

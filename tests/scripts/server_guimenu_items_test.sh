@@ -45,6 +45,8 @@ LOG="$WORK/logfiles/debugger_output.txt"
 ASSERTS="$WORK/logfiles/Assert!.txt"
 LOADS="$WORK/logfiles/loads.txt"
 EXPECTED_REPORTS+=("Kelto_Dynamic_Music_System::PlayTrack is depracated") # asked for below
+# The page's animation element names a skin no level holds (server_guimenu_elements_test.sh).
+EXPECTED_REPORTS+=("Skin '0xf8ad2617' not found.")
 REPORT_CHECK_TEST_DEFAULT=on
 VARS=(GUIMenu.ActiveWidget GUIMenu.LastActiveWidget GUIMenu.FocusedPage GUIMenu.SuppressingInput GUIMenu.Lang
     GUIMenu.AllowBack GUIMenu.RenderDebugInfo GUIMenu.RenderDebugBounds GUIMenu.RenderFunctionalInfo

@@ -4,7 +4,7 @@
 # incoming wave's description and then the round's statistics, and the server passes each on to
 # every player once. The dedicated server has no local player, so it makes no HUD: the level
 # holds no HUD blueprint, yet nothing looks for one, and the HUD's heart-rate and health
-# variables are names the console does not know.
+# variables, its menu commands and its prompts' commands are names the console does not know.
 # Usage: server_hud_rounds_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -73,14 +73,18 @@ for c in a b; do
         fail "client $c heard of the round statistics (line ${first_stats:-none}) before the wave (line ${first_wave:-none})"
 done
 
-# No HUD on the server: its variables are unknown names, and no HUD blueprint was looked for.
-NAMES=("Player.HR.HRSpeedU" "TLM.HUD.RemainingHealth" "Player.HR.EnableHRSpeedUp" "TLM.HUD.DisplayRoundStats")
-type_lines_and_wait 30 "${NAMES[@]}" || fail "the server did not answer the HUD's names"
-for name in "${NAMES[@]}"; do
-    expect_answer "$OUT" "$name" "Invalid command or variable '$name'."
+# No HUD on the server: its variables, its menu commands and its prompts' commands and variable
+# are unknown names, and neither a HUD blueprint nor a prompt blueprint was looked for.
+LINES=("Player.HR.HRSpeedU" "TLM.HUD.RemainingHealth" "Player.HR.EnableHRSpeedUp" "TLM.HUD.DisplayRoundStats"
+    "Talmor.HUDPrompt.RenderActionPrompt 0" "TLM.HUD.RemainingAmmo 0" "Talmor.HUDPrompt.DisplayPriorityTutorialPrompt")
+type_lines_and_wait 30 "${LINES[@]}" || fail "the server did not answer the HUD's names"
+for line in "${LINES[@]}"; do
+    expect_answer "$OUT" "$line" "Invalid command or variable '${line%% *}'."
 done
-grep -qaF "Cannot access HUD BP when HUDHandler is contructed." "$ASSERTS" 2> /dev/null &&
-    fail "the server looked for a HUD blueprint: $(grep -aF "HUD BP" "$ASSERTS")"
+for report in "Cannot access HUD BP when HUDHandler is contructed." "Cannot locate HUD prompt BP for prompt id"; do
+    grep -qaF "$report" "$ASSERTS" 2> /dev/null &&
+        fail "the server looked for a HUD blueprint: $(grep -aF "$report" "$ASSERTS")"
+done
 
 type_lines "Quit"
 exec 7>&-

@@ -38,6 +38,7 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
+REPORT_CHECK_TEST_DEFAULT=on
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 
 install_server "$SERVER" "$DATA" "$WORK"
@@ -52,6 +53,8 @@ SEEDS_20="${SEEDS_20:-1 2 3 4 5 6 7 8 9 10}"
 RUNS=()
 for seed in $SEEDS_10; do RUNS+=("loss10_seed$seed 0.10 0.05 $seed"); done
 for seed in $SEEDS_20; do RUNS+=("loss20_seed$seed 0.20 0.10 $seed"); done
+# Each run's two test clients are test clients to the report check (their folders are made in the runs).
+for r in "${RUNS[@]}"; do REPORT_CHECK_CLIENT_DIRS+=("$WORK/${r%% *}/a" "$WORK/${r%% *}/b"); done
 # b holds its claim back longer than the bound.
 RUNS+=("unfinished_join 0 0 0 --hold 60")
 WORKERS="${WORKERS:-3}"

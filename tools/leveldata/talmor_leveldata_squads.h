@@ -8,7 +8,8 @@
 // and two action triggers that ask the german squad to take the first german actor and the
 // russian one. The AI actors carry their brains; the second german actor is of an actor kind whose
 // tuning its brain repairs (a burst-fire range of 0, a sniper's 1.5 s between shots) and names a
-// squad the level does not have; it sees through one cone of 30 m.
+// squad the level does not have; it sees through one cone of 30 m. That kind, and the soldiers' kind
+// of the truck's passengers, stand on the level's soldier skin and carry the loadout given.
 
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
 
 static const u32 TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID = 7400;
@@ -60,6 +62,11 @@ static const u32 TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT = 0x51A77411u;
 static const u32 TALMOR_LEVELDATA_VISION_KEY_PASSIVE = 0xCDB1A9A7u;
 static const u32 TALMOR_LEVELDATA_SOLDIER_VISION_BLUEPRINT = 0x51A77412u;
 static const u32 TALMOR_LEVELDATA_MISSING_SQUAD_GUID = 4242;
+// The level's soldiers' kind (the truck's passengers) and the skin it shares with the mistuned kind,
+// and the hit reaction their states name: no body zone plays one (the skin has no flinch animations).
+static const u32 TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT = 0x51A77413u;
+static const char* const TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN = "SquadSoldier";
+static const u32 TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION = 0x51A77414u;
 
 // An AI actor standing active at a place, of an allegiance, in no squad, as the level's
 // exporter writes it: the actor's own current record.
@@ -185,19 +192,30 @@ inline void Talmor_LevelData_WriteSoldierVision(Kelto_Chunk_Stream& rxStream, u3
     rxStream << 0xCDB64B8Fu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(0.0f); // light penalty
 }
 
-// A "BLUE" chunk of the mistuned actor kind and the sniper skill it names.
-inline void Talmor_LevelData_WriteActorTuningBlueprints(Kelto_Chunk_Stream& rxStream)
+// A "BLUE" chunk of the mistuned actor kind and the sniper skill it names, of the soldiers' kind and
+// of their hit reaction.
+inline void Talmor_LevelData_WriteActorTuningBlueprints(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
 {
+    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
+    };
+    const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN);
     auto Float = [](f32 f) {
         u32 u;
         std::memcpy(&u, &f, 4);
         return u;
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2;
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, 1);
+    rxStream << (u32)3 << (s32)3;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
+    rxStream << TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT << (u32)0
+             << (s32)2;
+    Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
+    Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, uLoadout);
     rxStream << TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT << (u32)0
-             << (s32)3;
+             << (s32)5;
+    Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
+    Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, uLoadout);
     rxStream << Kelto_GetHashID("AI.BurstFire.MaxDistance") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(0.0f);
     rxStream << 0xEED4BDECu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT;
     // The vision of the Passive level.
@@ -211,12 +229,16 @@ inline void Talmor_LevelData_WriteActorTuningBlueprints(Kelto_Chunk_Stream& rxSt
     rxStream << 0xBAF220F1u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.5f); // time between shots
     Talmor_LevelData_WriteSoldierVision(rxStream, TALMOR_LEVELDATA_SOLDIER_VISION_BLUEPRINT);
     rxStream << (u32)0;
+    rxStream << Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION << (u32)10 << TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION
+             << (u32)0 << (s32)0;
+    rxStream << (u32)0;
     rxStream.EndChunk();
 }
 
-inline void Talmor_LevelData_WriteSquads(Kelto_Chunk_Stream& rxStream)
+inline void Talmor_LevelData_WriteSquads(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
 {
-    Talmor_LevelData_WriteActorTuningBlueprints(rxStream);
+    Talmor_LevelData_WriteActorTuningBlueprints(rxStream, uLoadout);
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID, true);
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_SECOND_DEFAULT_SQUAD_GUID, true);
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_SQUAD_GUID, false);

@@ -90,11 +90,12 @@ inline void Talmor_LevelData_WriteVertebrateStates(Kelto_Chunk_Stream& rxStream,
 // The soldiers' hit boxes ("HSBB"), one a bone in the bone's own space: each reaches from its bone
 // up to the next one (the model's -y is up), the first down to the feet and the last a head's
 // height over it, so that a ray anywhere along the body meets one.
-inline void Talmor_LevelData_WriteVertebrateSectionBoxes(Kelto_Chunk_Stream& rxStream)
+inline void Talmor_LevelData_WriteVertebrateSectionBoxes(Kelto_Chunk_Stream& rxStream,
+                                                       const char* szSkin = TALMOR_LEVELDATA_VERTEBRATE_SKIN)
 {
     const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    Talmor_LevelData_WriteString(rxStream, szSkin);
     rxStream << (u32)iBones;
     for (s32 i = 0; i < iBones; ++i)
     {
@@ -105,16 +106,22 @@ inline void Talmor_LevelData_WriteVertebrateSectionBoxes(Kelto_Chunk_Stream& rxS
     rxStream.EndChunk();
 }
 
-// The skin with its hit boxes, its animations and the state data that names them, without the soldiers.
-inline void Talmor_LevelData_WriteVertebrateAnimations(Kelto_Chunk_Stream& rxStream)
+// The soldiers' animations alone, which any skin of as many bones plays.
+inline void Talmor_LevelData_WriteVertebrateClips(Kelto_Chunk_Stream& rxStream)
 {
     const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, iBones);
-    Talmor_LevelData_WriteVertebrateSectionBoxes(rxStream);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_IDLE, iBones, 2.0f, true, 0.0f);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_WALK, iBones, 1.0f, true,
                                               TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER, iBones, 1.0f, false, 0.0f);
+}
+
+// The skin with its hit boxes, its animations and the state data that names them, without the soldiers.
+inline void Talmor_LevelData_WriteVertebrateAnimations(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
+    Talmor_LevelData_WriteVertebrateSectionBoxes(rxStream);
+    Talmor_LevelData_WriteVertebrateClips(rxStream);
     Talmor_LevelData_WriteVertebrateStates(rxStream);
 }
 

@@ -66,6 +66,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
+#include "project/talmor/game/independent/vehicle/talmor_tank_animationhandler.h"
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
 #include "kelto/independent/entity/dynamiclight/kelto_dynamiclight_fadestate.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
@@ -484,11 +485,38 @@ static const u32 TALMOR_LEVELDATA_TRAP_BLUEPRINT = 0x51A70128u;
 static const u32 TALMOR_LEVELDATA_CARRIED_TRAP_BLUEPRINT = 0x51A70129u;
 static const u32 TALMOR_LEVELDATA_TRAP_GUID = 6850;
 // A german tank of 1000 health whose main gun and machine gun are the loadout's rifle, standing
-// away from the other entities.
+// away from the other entities. It stands on a skin of its own, whose animations turn the turret,
+// raise the gun and traverse and raise the machine gun, and whose two markers carry the tracks:
+// each a part of the track's skin, which the road-wheel animation turns.
 static const u32 TALMOR_LEVELDATA_TANK_GUID = 7450;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_TANK_POSITION(40.0f, 0.0f, 40.0f);
 static const u32 TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE = 0x14638F2Cu;
 static const u32 TALMOR_LEVELDATA_TANK_BLUEPRINT = 0x51A77450u;
+static const u32 TALMOR_LEVELDATA_TANK_TRACK_BLUEPRINTS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {0x51A77451u,
+                                                                                                   0x51A77452u};
+static const char* const TALMOR_LEVELDATA_TANK_SKIN = "TestTank";
+static const char* const TALMOR_LEVELDATA_TANK_TRACK_MARKERS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {
+    "TestTank_Track0", "TestTank_Track1"};
+static const Kelto_Vector_3 TALMOR_LEVELDATA_TANK_TRACK_OFFSETS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {
+    Kelto_Vector_3(-1.5f, -0.5f, 0.0f), Kelto_Vector_3(1.5f, -0.5f, 0.0f)};
+// The turret, the gun's elevation, the machine gun's traverse and its elevation.
+static const char* const TALMOR_LEVELDATA_TANK_ANIMS[4] = {"TestTank_Turret", "TestTank_GunElevation",
+                                                           "TestTank_MGTraverse", "TestTank_MGElevation"};
+static const char* const TALMOR_LEVELDATA_TANK_TRACK_SKIN = "TestTankTrack";
+static const char* const TALMOR_LEVELDATA_TANK_ROAD_WHEEL_ANIM = "TestTankTrack_Roll";
+
+// The tank's skin with its track markers and its four animations, and the tracks' skin with its roll.
+inline void Talmor_LevelData_WriteTankModels(Kelto_Chunk_Stream& rxStream)
+{
+    std::vector<std::pair<const char*, Kelto_Vector_3>> axMarkers;
+    for (u32 u = 0; u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
+        axMarkers.push_back({TALMOR_LEVELDATA_TANK_TRACK_MARKERS[u], TALMOR_LEVELDATA_TANK_TRACK_OFFSETS[u]});
+    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_TANK_SKIN, axMarkers);
+    for (const char* szAnim : TALMOR_LEVELDATA_TANK_ANIMS)
+        Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, szAnim, 2, 1.0f, false, 0.0f);
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_TANK_TRACK_SKIN, 14, 1);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_TANK_ROAD_WHEEL_ANIM, 1, 1.0f, false, 0.0f);
+}
 static const Kelto_Vector_3 TALMOR_LEVELDATA_TRAP_POSITION(0.0f, -5.0f, 0.0f);
 static const s32 TALMOR_LEVELDATA_TRAP_REWARD = 25;
 // The spawned drone: a blueprint whose "Classification" is the physical object class.
@@ -650,8 +678,24 @@ inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream
     f32 fHealth = 1000.0f;
     u32 uHealth;
     std::memcpy(&uHealth, &fHealth, 4);
-    rxStream << TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE << (s32)(1 + TALMOR_LEVELDATA_TRUCK_NUM_BLUEPRINTS);
-    rxStream << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)0 << (s32)8;
+    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
+    };
+    using Tank = Talmor_Tank_AnimationHandler;
+    rxStream << TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE
+             << (s32)(1 + Tank::uNUM_TRACKS + TALMOR_LEVELDATA_TRUCK_NUM_BLUEPRINTS);
+    rxStream << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)0
+             << (s32)(8 + 5 + 2 * Tank::uNUM_TRACKS);
+    Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_TANK_SKIN));
+    const u32 auAnimKeys[4] = {Tank::uTURRET_ANIM, Tank::uGUN_ELEVATION_ANIM, Tank::uMG_TRAVERSE_ANIM,
+                               Tank::uMG_ELEVATION_ANIM};
+    for (u32 u = 0; u < 4; ++u)
+        Hash(auAnimKeys[u], Kelto_GetHashID(TALMOR_LEVELDATA_TANK_ANIMS[u]));
+    for (u32 u = 0; u < Tank::uNUM_TRACKS; ++u)
+    {
+        Hash(Tank::s_auTrackKeys[u], TALMOR_LEVELDATA_TANK_TRACK_BLUEPRINTS[u]);
+        Hash(Tank::s_auRoadWheelAnims[u], Kelto_GetHashID(TALMOR_LEVELDATA_TANK_ROAD_WHEEL_ANIM));
+    }
     // Destroyed, the tank leaves a wreck container switched on.
     rxStream << Talmor_ServerEntity_Vehicle::uWRECK_BLUEPRINT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x51A79E48u;
     rxStream << Talmor_ServerVehicle_Tank::uDESTROYED_STATE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x00000DDFu;
@@ -665,6 +709,14 @@ inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream
              << TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
     rxStream << Talmor_ServerVehicle_Tank::uALLEGIANCE_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID("german");
+    // Each track: the tracks' skin on its marker.
+    for (u32 u = 0; u < Tank::uNUM_TRACKS; ++u)
+    {
+        rxStream << TALMOR_LEVELDATA_TANK_TRACK_BLUEPRINTS[u] << (u32)10 << TALMOR_LEVELDATA_TANK_TRACK_BLUEPRINTS[u]
+                 << (u32)0 << (s32)2;
+        Hash(Kelto_GetHashID("Skin"), Kelto_GetHashID(TALMOR_LEVELDATA_TANK_TRACK_SKIN));
+        Hash(Kelto_GetHashID("MarkerPoint"), Kelto_GetHashID(TALMOR_LEVELDATA_TANK_TRACK_MARKERS[u]));
+    }
     Talmor_LevelData_WriteTruckBlueprints(rxStream);
     rxStream << (u32)0;
 }
@@ -1582,6 +1634,7 @@ template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& r
 inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_GRENADE_PICKUP_SKIN, 14, 1, 1);
+    Talmor_LevelData_WriteTankModels(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
@@ -3059,7 +3112,14 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteLift(xFile);
         Talmor_LevelData_WriteSunlight(xFile);
         Talmor_LevelData_WriteWorldEntities(xFile);
-        Talmor_LevelData_WriteSquads(xFile);
+        // The level's soldiers: their skin (as many bones as the animated soldiers') with its hit
+        // boxes, the animated soldiers' animations and their rifle's states, then the soldiers.
+        Talmor_LevelData_WriteSkinChunk(xFile, TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
+        Talmor_LevelData_WriteVertebrateSectionBoxes(xFile, TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN);
+        Talmor_LevelData_WriteVertebrateClips(xFile);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT,
+                                               TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+        Talmor_LevelData_WriteSquads(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
         Talmor_LevelData_WriteTurretsAndSquad(xFile);
         Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_TURRET_TRIGGER_GUID, TALMOR_LEVELDATA_USE_TURRET_BLOCK,
                                             TALMOR_LEVELDATA_USE_TURRET_ACTION);

@@ -8,8 +8,18 @@
 #include "kelto/independent/guimenu/kelto_guimenu_path.h"
 #include "kelto/independent/guimenu/kelto_guimenu_statustext.h"
 #include "kelto/independent/guimenu/kelto_guimenu_text.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_animatingimage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_checkbox.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_dropdown.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_listview.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_progressbar.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_slider.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_textbox.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_textlistbox.h"
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
@@ -29,10 +39,7 @@ u32 s_uNumTestRows = 0;
 //   Kelto_GUIMenu_Root* AllocateImage() { return KELTO_NEW Kelto_GUIMenu_Element_Image; }
 // and has its row in the table of Find.
 //
-// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_CheckBox (2002), _Slider
-// (2003), _TextBox (2004), _TextListBox (2005), _AnimatingImage (2007), _ProgressBar
-// (2008), _Numeric (2009), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
-// _ListView (2015).
+// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_Grid (2014).
 Kelto_GUIMenu_Root* AllocateMenuPage()
 {
     return KELTO_NEW Kelto_GUIMenu_Menu_Page;
@@ -69,9 +76,49 @@ Kelto_GUIMenu_Root* AllocateButton()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Button;
 }
+Kelto_GUIMenu_Root* AllocateCheckBox()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_CheckBox;
+}
+Kelto_GUIMenu_Root* AllocateNumeric()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Numeric;
+}
+Kelto_GUIMenu_Root* AllocateTextBox()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_TextBox;
+}
+Kelto_GUIMenu_Root* AllocateSlider()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Slider;
+}
+Kelto_GUIMenu_Root* AllocateProgressBar()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_ProgressBar;
+}
+Kelto_GUIMenu_Root* AllocateAnimatingImage()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_AnimatingImage;
+}
 Kelto_GUIMenu_Root* AllocateGroup()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_Group;
+}
+Kelto_GUIMenu_Root* AllocateDropDown()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_DropDown;
+}
+Kelto_GUIMenu_Root* AllocateTextListBox()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_TextListBox;
+}
+Kelto_GUIMenu_Root* AllocateListView()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_ListView;
+}
+Kelto_GUIMenu_Root* AllocateListBox()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_ListBox;
 }
 } // namespace
 
@@ -92,6 +139,16 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_ELEMENT_CUSTOM: return &AllocateCustom;
     case KELTO_GUIMENU_TYPEID_WIDGET_BUTTON: return &AllocateButton;
     case KELTO_GUIMENU_TYPEID_WIDGET_GROUP: return &AllocateGroup;
+    case KELTO_GUIMENU_TYPEID_WIDGET_LISTBOX: return &AllocateListBox;
+    case KELTO_GUIMENU_TYPEID_WIDGET_LISTVIEW: return &AllocateListView;
+    case KELTO_GUIMENU_TYPEID_WIDGET_TEXTLISTBOX: return &AllocateTextListBox;
+    case KELTO_GUIMENU_TYPEID_WIDGET_DROPDOWN: return &AllocateDropDown;
+    case KELTO_GUIMENU_TYPEID_WIDGET_CHECKBOX: return &AllocateCheckBox;
+    case KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC: return &AllocateNumeric;
+    case KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX: return &AllocateTextBox;
+    case KELTO_GUIMENU_TYPEID_WIDGET_SLIDER: return &AllocateSlider;
+    case KELTO_GUIMENU_TYPEID_WIDGET_PROGRESSBAR: return &AllocateProgressBar;
+    case KELTO_GUIMENU_TYPEID_WIDGET_ANIMATINGIMAGE: return &AllocateAnimatingImage;
     default:
         return nullptr;
     }

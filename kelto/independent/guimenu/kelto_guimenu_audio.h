@@ -26,6 +26,8 @@ enum Kelto_GUIMenu_AudioType : s32
     // Every command a command list ran failed.
     // A page goes back, or a button that traps the back input is pressed.
     KELTO_GUIMENU_AUDIO_TYPE_BACK = 2,
+    // A value widget changed its value.
+    KELTO_GUIMENU_AUDIO_TYPE_VALUE_CHANGE = 3,
     KELTO_GUIMENU_AUDIO_TYPE_ERROR = 4,
     KELTO_GUIMENU_AUDIO_TYPE_END_OF_LIST = 6,
 };

@@ -268,6 +268,12 @@ public:
     // 31. Appends the child (growing the array by CONTAINER_GROWTH when full) and sets its
     // parent; false, the child left out, when there is no room.
     virtual bool AddToThisContainer(Kelto_GUIMenu_Root* pxObject);
+    // The parent without a place in its child array (a list box's entries and templates).
+    void SetParentOnly(Kelto_GUIMenu_Root* pxParent)
+    {
+        m_pxParent = pxParent;
+        m_pxMenuPage = nullptr;
+    }
     // 32. Removes the first match, keeping the order of the rest.
     virtual bool RemoveFromContainer(Kelto_GUIMenu_Root* pxObject);
     // 33. Makes room for one more child; false.
@@ -315,6 +321,7 @@ public:
     }
     bool MoveChildToIndex(Kelto_GUIMenu_Root* pxChild, u32 uNewIndex) { return MoveContainerPart(pxChild, uNewIndex); }
     const Kelto_Rect& GetBounds() const { return GetScreenRect(); }
+    void SetScreenBounds(const Kelto_Rect& xRect) { SetScreenRect(xRect); }
     Kelto_Vector_2 GetLayoutOffset() const { return GetScrollOffset(); }
     u32 GetRenderMode() const { return GetTranslucencyMode(); }
     void SetBaseBounds(const Kelto_Rect& xRect) { SetRect(xRect); }

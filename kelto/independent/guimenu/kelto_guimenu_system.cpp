@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_localisedtext.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -586,7 +587,7 @@ s32 Kelto_GUIMenu_System::GetMinRenderPriority()
 // -------------------------------------------------------------------------------------------
 // Text pages and audio
 
-bool Kelto_GUIMenu_System::LoadTextPage(const char* szName, u32 /*uHash*/, s32 iLanguage, bool bReload)
+bool Kelto_GUIMenu_System::LoadTextPage(const char* szName, u32 uHash, s32 iLanguage, bool bReload)
 {
     // The file is loaded without the GUI lock: on the loader's worker a whole file's load under
     // it would stall the main thread's menus for as long, and would run every reader of that
@@ -595,7 +596,13 @@ bool Kelto_GUIMenu_System::LoadTextPage(const char* szName, u32 /*uHash*/, s32 i
     if (!szName)
         return false;
     const u32 uLanguage = iLanguage <= 0 ? Kelto_LocalisedText::GetCurrentLanguage() : (u32)iLanguage;
-    // Waiting for the localised text banks: Kelto_LocalisedText::IsBankLoaded(uHash) loads nothing when true.
+    // A page already loaded (by another level's menus, or this one's read again) is not read twice.
+    if (Kelto_HashedLocalisedText::GetPage(uHash))
+    {
+        Kelto_GUIMenu_Lock xLock;
+        g_xGUIMenuState.iLanguage = (s32)uLanguage;
+        return true;
+    }
     char acPath[50];
     const int iLength = snprintf(acPath, sizeof(acPath), "Text\\%s_%s.klt", szName,
                                  Kelto_LocalisedText::GetLanguageCode(uLanguage));

@@ -1,5 +1,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_widget_base.h"
 
+#include <cmath>
+
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/guimenu/kelto_guimenu_audio.h"
 #include "kelto/independent/guimenu/kelto_guimenu_blockreader.h"
@@ -76,6 +78,50 @@ void Kelto_GUIMenu_Widget_Base::Update(f32 fDeltaTime)
         SetState(KELTO_GUIMENU_WIDGET_STATE_FOCUSED);
     else if (m_uCurrentState == KELTO_GUIMENU_WIDGET_STATE_UNFOCUSING)
         SetState(KELTO_GUIMENU_WIDGET_STATE_NORMAL);
+}
+
+bool Kelto_GUIMenu_KeyRepeat::Gate(bool bRequested, f32 fDeltaSeconds)
+{
+    if (!bRequested)
+    {
+        Restart();
+        return false;
+    }
+    if (uPhase == 0)
+    {
+        uPhase = 1;
+        fTimer = fDelay;
+        return true;
+    }
+    fTimer -= fDeltaSeconds;
+    if (!(fTimer < 0.0f))
+        return false;
+    fTimer += fInterval;
+    uPhase = 2;
+    return true;
+}
+
+bool Kelto_GUIMenu_Widget_Base::EnterFocusState(bool bGained)
+{
+    SetState(bGained ? KELTO_GUIMENU_WIDGET_STATE_FOCUSING : KELTO_GUIMENU_WIDGET_STATE_UNFOCUSING);
+    return true;
+}
+
+bool Kelto_GUIMenu_Widget_Base::EnterEnabledState(u32 uEnabled)
+{
+    if (uEnabled != 0)
+        SetState(IsFocused() ? KELTO_GUIMENU_WIDGET_STATE_FOCUSED : KELTO_GUIMENU_WIDGET_STATE_NORMAL);
+    else
+        SetState(KELTO_GUIMENU_WIDGET_STATE_DISABLED);
+    return true;
+}
+
+u32 Kelto_GUIMenu_Widget_Base::RoundToNotifyWord(f32 fValue)
+{
+    const double d = std::nearbyint((double)fValue);
+    if (!(d == d))
+        return 0;
+    return d >= 4294967295.0 ? 0xFFFFFFFFu : (d <= -2147483648.0 ? 0x80000000u : (u32)(s64)d);
 }
 
 // -------------------------------------------------------------------------------------------

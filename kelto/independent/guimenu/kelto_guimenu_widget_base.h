@@ -50,6 +50,25 @@ static const s32 KELTO_GUIMENU_SILENCE_ACCEPT = 0x2;
 static const s32 KELTO_GUIMENU_SILENCE_BACK = 0x4;
 static const s32 KELTO_GUIMENU_SILENCE_ERROR = 0x10;
 
+// The key repeat of a held direction: a request acts at once, again after the delay and then
+// once per interval (the timer keeps its remainder), at most once a call; a call without a
+// request starts it again.
+struct Kelto_GUIMenu_KeyRepeat
+{
+    // Whether a request acts in this call, after fDeltaSeconds since the last.
+    bool Gate(bool bRequested, f32 fDeltaSeconds);
+    void Restart()
+    {
+        uPhase = 0;
+        fTimer = 0.0f;
+    }
+    // 0 idle, 1 waiting for the first repeat, 2 repeating.
+    u32 uPhase = 0;
+    f32 fTimer = 0.0f;
+    f32 fDelay = 0.5f;
+    f32 fInterval = 0.2f;
+};
+
 class Kelto_GUIMenu_Widget_Base : public Kelto_GUIMenu_Root
 {
 public:
@@ -97,6 +116,7 @@ public:
     bool IsAlwaysSelectable() const { return m_bAlwaysSelectable; }
     bool IsEnabled() const { return m_bEnabled; }
     void SetSelectable(bool bSelectable) { m_bSelectable = bSelectable; }
+    void SetEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
     void SetAlwaysSelectable(bool bAlways) { m_bAlwaysSelectable = bAlways; }
 
     // The ID of the selectable widget the exit reaches, skipping those that cannot take focus;
@@ -133,6 +153,13 @@ public:
 
 protected:
     Kelto_GUIMenu_Widget_Base() = default;
+    // The value widgets' handlers: FOCUSING or UNFOCUSING without the focus commands; and an
+    // enable notify's value to FOCUSED or NORMAL (by the focus), or DISABLED. Both answer true.
+    bool EnterFocusState(bool bGained);
+    bool EnterEnabledState(u32 uEnabled);
+    // The nearest integer to a value (halves to the even neighbour) as a notify's 32-bit word, a
+    // negative one in two's complement; kept within the 32-bit range, NaN gives 0.
+    static u32 RoundToNotifyWord(f32 fValue);
     // The WIDGET_BASE block alone.
     bool ReadWidgetBaseBlock(Kelto_Chunk_Stream& rxStream);
     // The root update only, for classes that step their states themselves.

@@ -27,7 +27,12 @@ public:
     virtual void RemoveVisibilityFunction(u32 uChildID) = 0;
     virtual void RenamePopulationFunction(u32 uOldID, u32 uNewID) = 0;
     virtual void RenameVisibilityFunction(u32 uOldID, u32 uNewID) = 0;
+    // The commands registered for a template child, null for none.
+    virtual Kelto_GUIMenu_ConsoleCmd* GetPopulationFunction(u32) { return nullptr; }
+    virtual Kelto_GUIMenu_ConsoleCmd* GetVisibilityFunction(u32) { return nullptr; }
 };
+
+struct Kelto_GUIMenu_ImagePopulationData;
 
 class Kelto_GUIMenu_Widget_ListBoxEntry : public Kelto_GUIMenu_Widget_Base
 {
@@ -61,6 +66,23 @@ public:
     bool HasContentBounds() const;
 
     static Kelto_GUIMenu_Root* Create();
+
+    // Population (the list box's population pass runs them on its entries).
+    // Fills this entry's elements from the template's commands for the row; true when the row
+    // has data. Refused (reported, false) while another population runs.
+    bool Populate(u32 uIndex, Kelto_GUIMenu_Widget_ListBoxEntry* pxTemplate);
+    // This entry's copy of the template element at the child index being populated, made (or
+    // remade for another type) from the template element.
+    Kelto_GUIMenu_Root* GetElement(Kelto_GUIMenu_Root* pxTemplateElement);
+    // Each sets HasChanged to whether the value differs from the current element's, and
+    // applies it when it does.
+    void SetElementText(const Kelto_UnicodeChar* wszText);
+    void SetElementAnimation(const Kelto_UnicodeChar* wszText);
+    void SetElementImage(const Kelto_GUIMenu_ImagePopulationData& rxData);
+    static bool HasCommand(const Kelto_GUIMenu_ConsoleCmd* pxCommand) { return pxCommand && !pxCommand->IsBlank(); }
+    // A template's commands for its child (reported for an entry that is not a template).
+    Kelto_GUIMenu_ConsoleCmd* GetPopulationFunction(u32 uChildID);
+    Kelto_GUIMenu_ConsoleCmd* GetVisibilityFunction(u32 uChildID);
 
 private:
     Kelto_GUIMenu_ListBoxEntryOwner* m_pxOwner = nullptr;

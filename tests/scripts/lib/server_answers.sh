@@ -68,7 +68,22 @@ wait_for() { # seconds file pattern [count]
 wait_for_match() { # seconds file regex [count]
     wait_for_grep E "$@"
 }
+# One process per wait, reading only what the file gained since its last look (wait_text.py); the
+# pipe below, which re-reads the whole file each time, only where there is no python3.
+# Absolute: the tests change into their working folders.
+WAIT_TEXT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wait_text.py"
+# The interpreter itself, found once and put first in PATH: where python3 is a version manager's
+# shim, each start through it costs a shell and a manager run, more than the whole wait. (A
+# function would not do: a test that starts python3 in the background and kills it by its
+# number would kill only the function's subshell.)
+KELTO_PYTHON3="$(command -v python3 > /dev/null && python3 -I -S -c 'import sys; print(sys.executable)' 2> /dev/null)"
+if [ -x "$KELTO_PYTHON3" ]; then
+    [ "$(command -v python3)" = "$KELTO_PYTHON3" ] || PATH="$(dirname "$KELTO_PYTHON3"):$PATH"
+else
+    WAIT_TEXT=""
+fi
 wait_for_grep() { # F|E seconds file pattern [count]
+    [ -n "$WAIT_TEXT" ] && { "$KELTO_PYTHON3" -I -S "$WAIT_TEXT" "$1" "$2" "$3" "$4" "${5:-1}"; return; }
     local end=$((SECONDS + $2))
     while [ "$SECONDS" -lt "$end" ]; do
         [ "$(plain 2> /dev/null < "$3" | grep -ca"$1" -- "$4")" -ge "${5:-1}" ] && return 0
@@ -241,6 +256,7 @@ wait_server_stamp() { # seconds from file
 
 # Until <file> holds a message stamped <until> or later, at most <bound> seconds of wall time.
 wait_server_stamp_reached() { # until bound file
+    [ -n "$WAIT_TEXT" ] && { "$KELTO_PYTHON3" -I -S "$WAIT_TEXT" S "$2" "$3" "$1"; return; }
     local end=$((SECONDS + $2))
     while [ "$SECONDS" -lt "$end" ]; do
         awk -v u="$1" '$(NF - 1) == "sent" && $NF + 0 >= u + 0 { found = 1; exit } END { exit !found }' "$3" 2> /dev/null &&

@@ -82,6 +82,10 @@ TESTLEVEL1_REPORTS=(
     # The spawners' drones are plain physical objects (class 2), whose updates no replication
     # record describes, so they go out whole (spawners).
     "entity class KeltoEntityClass_PhysicalObject is not using Kelto_NetMsg_System for its updates"
+    # The truck's skin carries no seat markers, so no seat records its passenger and each
+    # passenger's twin finds no marker to link to (trucks).
+    "Failed to link to our parent entity. Guid 7501, ParentGuid: 7500"
+    "Failed to link to our parent entity. Guid 7502, ParentGuid: 7500"
 )
 # The level's countdown variable changes while the match runs; its client half is level data,
 # which the test clients do not load.
@@ -170,22 +174,32 @@ report_check_readme_patterns() {
 }
 
 # Every report message of one "Assert!.txt", one a line: the text between the "Assertion
-# failed" line and the source file, joined.
+# failed" line and the source file, joined; then a tab and the source file and line, so that a
+# report on a machine whose logs are gone still says where it was made.
 report_check_messages() { # Assert!.txt
     awk '{ sub(/^[ \t]+/, ""); sub(/[ \t\r]+$/, "") }
-         /^Assertion failed/ { on = 1; text = ""; next }
-         on && /^Source file:/ { print text; on = 0; next }
-         on && $0 != "" { text = text (text == "" ? "" : " ") $0 }' "$1" |
-        sed -E 's/ \([0-9]+ more not shown\)$//'
+         /^Assertion failed/ { on = 1; where = 0; text = ""; next }
+         on && /^Source file:/ { where = 1; next }
+         where && $0 != "" { sub(/^(\.\.\/)+/, ""); print text "\t" $0; on = 0; where = 0; next }
+         on && !where && $0 != "" { text = text (text == "" ? "" : " ") $0 }
+         END { if (where) print text "\t" }' "$1" |
+        sed -E 's/ \([0-9]+ more not shown\)\t/\t/'
 
 }
 
+# Read once per check: every message of every log is held against them.
+REPORT_CHECK_PATTERNS=()
+REPORT_CHECK_PATTERNS_READ=""
 report_check_expected() { # message [file]
     local pattern entry dir
-    while IFS= read -r pattern; do
+    if [ -z "$REPORT_CHECK_PATTERNS_READ" ]; then
+        mapfile -t REPORT_CHECK_PATTERNS <<< "$(report_check_readme_patterns)"
+        REPORT_CHECK_PATTERNS_READ=1
+    fi
+    for pattern in "${REPORT_CHECK_PATTERNS[@]}"; do
         # shellcheck disable=SC2053
         [[ "$1" == $pattern ]] && return 0
-    done <<< "$(report_check_readme_patterns)"
+    done
     for entry in "${EXPECTED_REPORTS[@]}"; do
         [[ "$1" == *"$entry"* ]] && return 0
     done
@@ -207,10 +221,10 @@ report_check_findings() {
         [ -z "${seen[$dir]:-}" ] || continue
         seen[$dir]=1
         while IFS= read -r -d '' file; do
-            while IFS= read -r message; do
+            while IFS=$'\t' read -r message where; do
                 [ -n "$message" ] || continue
                 report_check_expected "$message" "$file" && continue
-                echo "unexpected report in ${file#"$dir"/}: $(echo "$message" | cut -c1-300)"
+                echo "unexpected report in ${file#"$dir"/}: $(echo "$message" | cut -c1-300)${where:+ (at $where)}"
                 found=1
             done <<< "$(report_check_messages "$file" | sort -u)"
         done < <(find "$dir" -name 'Assert!.txt' -type f -print0 2> /dev/null)

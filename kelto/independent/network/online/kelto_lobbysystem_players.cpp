@@ -122,36 +122,55 @@ void Kelto_Lobby_System::RunLobbyExchange()
     Kelto_Lobby* pxLobby = s.pxLobby;
     if (!IsHost() || !pxLobby)
         return;
+    // A send that finds its peer gone closes that connection at once, and its disconnect removes
+    // the player from the lobby inside the send (telling the others). So the exchange walks the
+    // players present when it began, finds each afresh by client ID before every send, and sends
+    // nothing more to one that has left.
+    u32 auClientIDs[KELTO_LOBBY_MAX_PLAYERS];
+    const u32 uNumPlayers = pxLobby->GetNumPlayers();
+    for (u32 i = 0; i < uNumPlayers; ++i)
+        auClientIDs[i] = pxLobby->GetPlayer(i)->GetClientID();
     bool bAnyNew = false;
-    for (u32 i = 0; i < pxLobby->GetNumPlayers(); ++i)
+    for (u32 i = 0; i < uNumPlayers; ++i)
     {
-        Kelto_Lobby_Player* pxPlayer = pxLobby->GetPlayer(i);
+        const u32 uClientID = auClientIDs[i];
+        Kelto_Lobby_Player* pxPlayer = pxLobby->FindPlayerByClientID(uClientID);
+        if (!pxPlayer)
+            continue;
         if (pxPlayer->IsStatusChanged())
         {
             Kelto_Lobby_PlayerStatus xStatus;
             pxPlayer->BuildPlayerStatus(&xStatus);
-            for (u32 j = 0; j < pxLobby->GetNumPlayers(); ++j)
-                if (!pxLobby->GetPlayer(j)->IsNew())
-                    SendToClient(IDOf(pxLobby->GetPlayer(j)), KELTO_MSG_LOBBY_PLAYER_STATUS, xStatus);
+            for (u32 j = 0; j < uNumPlayers; ++j)
+                if (const Kelto_Lobby_Player* pxTo = pxLobby->FindPlayerByClientID(auClientIDs[j]))
+                    if (!pxTo->IsNew())
+                        SendToClient(IDOf(pxTo), KELTO_MSG_LOBBY_PLAYER_STATUS, xStatus);
+            pxPlayer = pxLobby->FindPlayerByClientID(uClientID);
+            if (!pxPlayer)
+                continue;
             pxPlayer->ClearStatusChanged();
         }
         if (!pxPlayer->IsNew())
             continue;
         bAnyNew = true;
-        u8 aucData[Kelto_Lobby_PlayerData::kuSize];
-        pxPlayer->GetData().Write(aucData);
-        if (s.pxHostSocket)
-            s.pxHostSocket->SendToAllExcept(KELTO_MSG_LOBBY_PLAYER_DATA, sizeof(aucData), aucData, IDOf(pxPlayer));
+        // The others hear of the new player only while it is still there: one that has left is
+        // not announced after its removal.
+        for (u32 j = 0; j < uNumPlayers && pxLobby->FindPlayerByClientID(uClientID); ++j)
+            if (const Kelto_Lobby_Player* pxTo = pxLobby->FindPlayerByClientID(auClientIDs[j]))
+                if (pxTo->GetClientID() != uClientID)
+                    SendToClient(IDOf(pxTo), KELTO_MSG_LOBBY_PLAYER_DATA, pxPlayer->GetData());
         if (pxPlayer->IsLocal())
             continue;
-        for (u32 j = 0; j < pxLobby->GetNumPlayers(); ++j)
+        for (u32 j = 0; j < uNumPlayers && pxLobby->FindPlayerByClientID(uClientID); ++j)
         {
-            Kelto_Lobby_Player* pxOther = pxLobby->GetPlayer(j);
-            if (!pxOther->IsNew() || pxOther == pxPlayer)
+            const Kelto_Lobby_Player* pxOther = pxLobby->FindPlayerByClientID(auClientIDs[j]);
+            if (pxOther && (!pxOther->IsNew() || pxOther->GetClientID() == uClientID))
                 SendToClient(IDOf(pxPlayer), KELTO_MSG_LOBBY_PLAYER_DATA, pxOther->GetData());
         }
-        SendToClient(IDOf(pxPlayer), KELTO_MSG_LOBBY_UPDATE, pxLobby->GetData());
-        SendWelcomeText(IDOf(pxPlayer));
+        if (pxLobby->FindPlayerByClientID(uClientID))
+            SendToClient(IDOf(pxPlayer), KELTO_MSG_LOBBY_UPDATE, pxLobby->GetData());
+        if (pxLobby->FindPlayerByClientID(uClientID))
+            SendWelcomeText(IDOf(pxPlayer));
     }
     if (bAnyNew)
         for (u32 i = 0; i < pxLobby->GetNumPlayers(); ++i)

@@ -16,6 +16,7 @@
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/guimenu/kelto_guimenu_audio.h"
 #include "kelto/independent/guimenu/kelto_guimenu_lock.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "tools/leveldata/talmor_leveldata_menupages.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
@@ -151,9 +152,12 @@ TEST(GUIMenuChunks, ATextPageLoadsItsFileWithoutHoldingTheGUILock)
         Kelto_HashedLocalisedText::GetString(Kelto_GetHashID("Menus"), Kelto_GetHashID(TALMOR_LEVELDATA_MENU_PAGE));
     ASSERT_NE(wszText, nullptr);
     EXPECT_EQ(std::u16string(u"Server page"), std::u16string(wszText));
+    // A page already loaded is not read again: its file is gone, and the load still succeeds quietly.
+    std::filesystem::remove_all("Text");
+    EXPECT_TRUE(Kelto_GUIMenu_System::LoadTextPage("Menus", Kelto_GetHashID("Menus"), 0, false));
+    EXPECT_EQ(0u, xReports.Count()) << xReports.Text();
 
     Kelto_HashedLocalisedText::ReleaseAll();
-    std::filesystem::remove_all("Text");
     Kelto_Resource_System::Shutdown();
     Kelto_FileAccess::Shutdown();
 }

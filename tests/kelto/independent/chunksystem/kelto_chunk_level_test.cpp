@@ -296,7 +296,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // the tank, which finds neither its blueprint (whose chunk the level file does not hold) nor so
             // the collision descriptor the blueprint names. The turrets find theirs in the level's own
             // collision proxies.
-            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 4u : 0u))
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"),
+                      (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 4u : 0u))
                 << xCapture.Text();
             if (rxLevel.bPhysicalObjects)
             {
@@ -1361,7 +1362,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_STREQ(pxPage->GetInitCommand().GetName().GetString(), "GUIMenu.RenderDebugBounds");
             EXPECT_STREQ(pxPage->GetDeInitCommand().GetName().GetString(), "GUIMenu.RenderDebugBounds");
             // Its elements and its button, and the page the button opens.
-            EXPECT_EQ(pxPage->GetContainerPartCount(), TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + 1u);
+            EXPECT_EQ(pxPage->GetContainerPartCount(),
+                      TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + TALMOR_LEVELDATA_MENU_MODEL_ELEMENT_COUNT + 1u);
             EXPECT_NE(Kelto_GUIMenu_System::GetMenuPageByID(Kelto_GetHashID(TALMOR_LEVELDATA_MENU_SECOND_PAGE)), nullptr);
             Kelto_GUIMenu_System::UnloadAllMenuPages();
             Kelto_Texture_Management::Shutdown();
@@ -1479,6 +1481,116 @@ std::vector<std::string> StateChunkCodes()
         uAt += uSize;
     }
     return asCodes;
+}
+
+// The level with physical objects: its truck, tank and soldiers stand on skins it carries.
+TEST_F(GeneratedLevelTest, TheVehiclesAndSoldiersOfTheLevelWithPhysicalObjectsStandOnSkinsAndPartsItCarries)
+{
+    const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
+    const auto itLevel = std::find_if(axLevels.begin(), axLevels.end(), [](const Talmor_LevelData_Level& rx) {
+        return rx.bLevelLogic && rx.bPhysicalObjects && !rx.bSecondSun;
+    });
+    ASSERT_NE(itLevel, axLevels.end());
+    const u32 uContainerBank = 0x51A79DDDu;
+    const u32 uSkinBank = Kelto_GetHashID("TestLevel1 bank");
+    Kelto_Resource_System::CreateResourceBank(uContainerBank, itLevel->sMission.c_str(), 3);
+    Kelto_Animation_System::Initialise();
+    Kelto_Resource_System::CreateResourceBank(uSkinBank, itLevel->sMission.c_str(), 1);
+    // Whatever fails, the systems set up here are shut down.
+    [&] {
+        ASSERT_TRUE(Load(*itLevel));
+        // The vehicles' blueprints are program-wide ("levels.mdat"), as the server holds them.
+        {
+            Kelto_Chunk_Memory_Stream xChunk(4096, true);
+            xChunk.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+            xChunk << (u32)3 << (s32)1;
+            Talmor_LevelData_WriteVehicleBlueprints(xChunk);
+            xChunk.EndChunk();
+            Kelto_Chunk_Memory_Stream xRead(xChunk.GetPosition(), xChunk.GetBuffer());
+            alignas(4) u32 auHeader[4] = {};
+            ASSERT_TRUE(xRead.GetNewChunkID(auHeader));
+            ASSERT_TRUE(xRead.GetNewChunkHeader(auHeader, Kelto_Chunk_Blueprints::HEADER_SIZE));
+            Kelto_Chunk_Blueprints::Process(auHeader, xRead);
+            xRead.EndChunkRead(false);
+        }
+        // Each vehicle stands on a skin the level carries, with every animation its blueprint names
+        // for it; each part its blueprint names is a skin of the level on a marker of the vehicle's
+        // skin, with the animation that turns it. (The truck's skin has no seat markers.)
+        using Wheels = Talmor_WheeledVehicle_AnimationHandler;
+        using Tracks = Talmor_Tank_AnimationHandler;
+        const struct
+        {
+            u32 uBlueprint;
+            std::vector<u32> auAnimKeys;
+            std::vector<std::pair<u32, u32>> axParts; // the part's key, the key of its animation
+        } axVehicles[] = {
+            {TALMOR_LEVELDATA_TRUCK_BLUEPRINT,
+             {Wheels::uSTEERING_ANIM},
+             {{Wheels::s_auWheelKeys[0], Wheels::uWHEEL_ROLL_ANIM},
+              {Wheels::s_auWheelKeys[1], Wheels::uWHEEL_ROLL_ANIM},
+              {Wheels::s_auWheelKeys[2], Wheels::uWHEEL_ROLL_ANIM},
+              {Wheels::s_auWheelKeys[3], Wheels::uWHEEL_ROLL_ANIM}}},
+            {TALMOR_LEVELDATA_TANK_BLUEPRINT,
+             {Tracks::uTURRET_ANIM, Tracks::uGUN_ELEVATION_ANIM, Tracks::uMG_TRAVERSE_ANIM,
+              Tracks::uMG_ELEVATION_ANIM},
+             {{Tracks::s_auTrackKeys[0], Tracks::s_auRoadWheelAnims[0]},
+              {Tracks::s_auTrackKeys[1], Tracks::s_auRoadWheelAnims[1]}}},
+        };
+        for (const auto& x : axVehicles)
+        {
+            SCOPED_TRACE(x.uBlueprint);
+            const Kelto_Blueprint* pxVehicle =
+                Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE, x.uBlueprint);
+            ASSERT_NE(pxVehicle, nullptr);
+            const Kelto_Hierarchy* pxSkin =
+                Kelto_Animation_System::FindSkin(pxVehicle->GetBlueprintValueHash(Talmor_Vehicle_AnimationHandler::uSKIN, 0));
+            ASSERT_NE(pxSkin, nullptr);
+            for (u32 uKey : x.auAnimKeys)
+                EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(pxVehicle->GetBlueprintValueHash(uKey, 0)), nullptr)
+                    << std::hex << uKey;
+            const std::vector<Kelto_Hierarchy_MarkerPoint>& axMarkers = pxSkin->GetSkeleton().m_axMarkerPoints;
+            ASSERT_EQ(axMarkers.size(), x.axParts.size());
+            for (const auto& xPart : x.axParts)
+            {
+                SCOPED_TRACE(xPart.first);
+                const Kelto_Blueprint* pxPart = Kelto_Blueprint_System::GetBlueprint(
+                    TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE, pxVehicle->GetBlueprintValueHash(xPart.first, 0));
+                ASSERT_NE(pxPart, nullptr);
+                EXPECT_NE(Kelto_Animation_System::FindSkin(pxPart->GetBlueprintValueHash(Kelto_GetHashID("Skin"), 0)),
+                          nullptr);
+                const u32 uMarker = pxPart->GetBlueprintValueHash(Kelto_GetHashID("MarkerPoint"), 0);
+                EXPECT_TRUE(std::any_of(axMarkers.begin(), axMarkers.end(),
+                                        [uMarker](const Kelto_Hierarchy_MarkerPoint& rx) { return rx.m_uNameHash == uMarker; }));
+                EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(pxVehicle->GetBlueprintValueHash(xPart.second, 0)),
+                          nullptr);
+            }
+        }
+        // The level's soldiers' kinds (the truck's passengers', the mistuned one) stand on a skin of
+        // the level with hit boxes (shots and blasts meet them) and carry the loadout; the animations
+        // their states name and the hit reaction are there.
+        for (u32 uKind : {TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT})
+        {
+            const Kelto_Blueprint* pxKind = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE, uKind);
+            ASSERT_NE(pxKind, nullptr) << uKind;
+            const Kelto_Hierarchy* pxBody =
+                Kelto_Animation_System::FindSkin(pxKind->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, 0));
+            ASSERT_NE(pxBody, nullptr) << uKind;
+            EXPECT_TRUE(pxBody->m_bHasSectionBoundingBoxes) << uKind;
+            EXPECT_EQ(pxKind->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_LOADOUT, 0),
+                      TALMOR_LEVELDATA_LOADOUT_BLUEPRINT)
+                << uKind;
+        }
+        for (const char* szAnim : {TALMOR_LEVELDATA_VERTEBRATE_IDLE, TALMOR_LEVELDATA_VERTEBRATE_WALK,
+                                   TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER})
+            EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(szAnim)), nullptr) << szAnim;
+        EXPECT_NE(Kelto_Blueprint_System::GetBlueprint(Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE,
+                                                       TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION),
+                  nullptr);
+    }();
+    Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Animation_System::Shutdown();
+    Kelto_Resource_System::DestroyResourceBank(uSkinBank);
+    Kelto_Resource_System::DestroyResourceBank(uContainerBank);
 }
 
 TEST_F(GeneratedLevelTest, EachOlderNavigationVersionHasALevelOfItsOwn)

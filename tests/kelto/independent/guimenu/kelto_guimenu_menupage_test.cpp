@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -336,7 +337,8 @@ TEST_F(GUIMenuPageTest, TheMenuLevelsPageOpensByNameAndClosesWithItsCommands)
     EXPECT_EQ(Page::PAGE_FLAG_DEFAULT, pxPage->GetPageFlags());
     ASSERT_NE(Loaded(TALMOR_LEVELDATA_MENU_SECOND_PAGE), nullptr);
     EXPECT_EQ(0u, Loaded(TALMOR_LEVELDATA_MENU_SECOND_PAGE)->GetContainerPartCount());
-    ASSERT_EQ(TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + 1u, pxPage->GetContainerPartCount());
+    ASSERT_EQ(TALMOR_LEVELDATA_MENU_ELEMENT_COUNT + TALMOR_LEVELDATA_MENU_MODEL_ELEMENT_COUNT + 1u,
+              pxPage->GetContainerPartCount());
     auto* pxButton = dynamic_cast<Kelto_GUIMenu_Widget_Button*>(
         System::FindWidgetByID(Kelto_GetHashID((std::string(TALMOR_LEVELDATA_MENU_PAGE) + "/" + TALMOR_LEVELDATA_MENU_BUTTON).c_str())));
     ASSERT_NE(pxButton, nullptr);
@@ -362,7 +364,12 @@ TEST_F(GUIMenuPageTest, TheMenuLevelsPageOpensByNameAndClosesWithItsCommands)
     EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.RenderDebugBounds"));
     EXPECT_FALSE(System::IsInRenderUpdateList(pxPage));
     EXPECT_EQ(0, Kelto_CommandConsole::GetVar_Int("GUIMenu.FocusedPage"));
-    EXPECT_EQ(std::string(), TakeReports());
+    // The animation element's skin is in no level: reported once over the page's frames.
+    const std::string sReports = TakeReports();
+    char szMissing[64];
+    std::snprintf(szMissing, sizeof(szMissing), "Skin '0x%x' not found.", Kelto_GetHashID(TALMOR_LEVELDATA_MENU_MISSING_SKIN));
+    EXPECT_NE(std::string::npos, sReports.find(szMissing)) << sReports;
+    EXPECT_EQ(sReports.find("Assertion failed"), sReports.rfind("Assertion failed")) << sReports;
     System::UnloadAllMenuPages();
     // The custom element's variable outlives the system: later tests find it at its default.
     Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderAnimatorInfo", false);

@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ Talmor_Actor_HUDHandler::Talmor_Actor_HUDHandler(u32 uActorGuid, Talmor_Actor_He
     // Waiting for the objective markers' position hook: Kelto_ClientEntity_ObjectiveMarker's callback
     // installed as Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition().
     Talmor_Actor_AwarenessMeter::Create(uActorGuid);
-    // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::Create().
+    Talmor_Actor_HUDPromptHandler::Create();
     m_awcRewardProgress[0] = 0;
     SetHUDEnabled(true, PAGE_MAIN);
     v.fObjectiveOffset = 0.0f;
@@ -146,6 +147,16 @@ void Talmor_Actor_HUDHandler::ReadBlueprint()
     m_uBuddyRevivedSound = pxHUDBP->GetBlueprintValueHash(0x4AEB9736u, 0);
     s.fShotScoreDistanceThreshold = pxHUDBP->GetBlueprintValueFloat(0xAC6B6D13u, 100.0f);
     s.fShotScoreSecondThreshold = pxHUDBP->GetBlueprintValueFloat(0x1C34C14Du, 2.0f);
+    s.fMeterHeightStanding = pxHUDBP->GetBlueprintValueFloat(0x426FD8F2u, 1.0f);
+    s.fMeterHeightCrouched = pxHUDBP->GetBlueprintValueFloat(0x72D6987Fu, 0.5f);
+    s.fMeterHeightProne = pxHUDBP->GetBlueprintValueFloat(0x99A4DE3Eu, 0.3f);
+    s.fTiltMaximum = pxHUDBP->GetBlueprintValueFloat(0x98CF8DEDu, 10.0f);
+    s.fTiltTime = pxHUDBP->GetBlueprintValueFloat(0x8B2BD88Bu, 1.0f);
+    s.fTiltStart = pxHUDBP->GetBlueprintValueFloat(0x0C55E575u, 14.0f);
+    s.fTiltRelease = pxHUDBP->GetBlueprintValueFloat(0x7CC011E3u, 12.5f);
+    s.fCoopAmmoRange = pxHUDBP->GetBlueprintValueFloat(0xB72C1B68u, 20.0f);
+    s.fCoopAmmoFade = pxHUDBP->GetBlueprintValueFloat(0x2E5B01F7u, 5.0f);
+    s.fObjectiveMarkerRange = pxHUDBP->GetBlueprintValueFloat(0xFD5B1B87u, 100.0f);
 }
 
 Talmor_Actor_HUDHandler::~Talmor_Actor_HUDHandler()
@@ -154,7 +165,7 @@ Talmor_Actor_HUDHandler::~Talmor_Actor_HUDHandler()
     if (!s.pxInstance || s.pxInstance == this)
     {
         Talmor_Actor_AwarenessMeter::Destroy();
-        // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::Destroy().
+        Talmor_Actor_HUDPromptHandler::Destroy();
         s.pxInstance = nullptr;
         SetHUDEnabled(false, PAGE_DISABLED);
     }
@@ -164,6 +175,7 @@ Talmor_Actor_HUDHandler::~Talmor_Actor_HUDHandler()
     s.bPartnerDown = false;
     s.bPartnerRevived = false;
     ClearRenderList();
+    s.axAimHelpers.clear();
 }
 
 bool Talmor_Actor_HUDHandler::IsHUDAllowed()
@@ -226,8 +238,18 @@ void Talmor_Actor_HUDHandler::SetMaskSound(bool bMask)
         return;
     pxHUD->m_bMaskSound = bMask;
     Vars().fMaskSound = bMask ? 1.0f : 0.0f;
-    // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::ShowTutorialPrompt() of prompt 4 for owner 999.
+    if (bMask)
+        Talmor_Actor_HUDPromptHandler::ShowTutorialPrompt(4, Talmor_Actor_HUDPromptHandler::OWNER_NONE);
 }
+
+void Talmor_Actor_HUDHandler::ShowContextMovePrompts(u32 uMoveTypeA, u32 uMoveTypeB)
+{
+    Talmor_HUD_S().uLastContextPrompt = Talmor_Actor_HUDPromptHandler::GetPromptIDForMoveType(uMoveTypeA);
+    Talmor_Actor_HUDPromptHandler::AddMovePrompt(uMoveTypeA, nullptr, Talmor_Actor_HUDPromptHandler::OWNER_NONE);
+    Talmor_Actor_HUDPromptHandler::AddMovePrompt(uMoveTypeB, nullptr, Talmor_Actor_HUDPromptHandler::OWNER_NONE);
+}
+
+u32 Talmor_Actor_HUDHandler::GetLastContextPrompt() { return Talmor_HUD_S().uLastContextPrompt; }
 
 void Talmor_Actor_HUDHandler::SetRiflePressed(bool bPressed)
 {
@@ -390,7 +412,7 @@ void Talmor_Actor_HUDHandler::Update()
     Talmor_HUD_Vars& v = Vars();
     Talmor_HUD_State& s = Talmor_HUD_S();
     const f32 fDt = w.GetGameFrameTime();
-    // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::Update().
+    Talmor_Actor_HUDPromptHandler::Update();
     if (w.IsMultiplayer())
         UpdateMultiplayer();
     if (v.bEnable)
@@ -414,7 +436,7 @@ void Talmor_Actor_HUDHandler::Update()
             v.bNearMissIndicatorActive = false;
         }
     }
-    // Waiting for the HUD prompts: Talmor_Actor_HUDHandler::UpdateAimHelpers().
+    UpdateAimHelpers();
     if (m_fRewardPopupTimer > 0.0f && w.GetGameTimeScale() > 0.0f)
         m_fRewardPopupTimer -= w.GetRealFrameTime();
     UpdateHealthEffect();

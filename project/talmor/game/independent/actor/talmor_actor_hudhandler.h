@@ -38,6 +38,12 @@ struct Talmor_HUD_Vars
     s32 iScopeIndex = -1;
     bool bRifleShotFired = false;
     bool bRifleZoomToggled = false;
+    bool bUsePerTargetAimHelper = false;
+    bool bShowBulletDropMarker = false;
+    f32 fAimingAidAlpha = 0.0f;
+    f32 fHelperIncludeRadius = 0.35f;
+    f32 fHelperExcludeRadius = 0.45f;
+    f32 fHelperFadeInTime = 2.0f;
     // Stance: indexed by stance (0 crouch, 1 prone, 2 stand, 3 unnamed).
     bool bShowNoStanceChangeIcon = false;
     bool abCanNot[4] = {false, false, false, false};
@@ -52,11 +58,16 @@ struct Talmor_HUD_Vars
     bool bDisplayPetalGraph = false;
     bool bRiflePressedModifier = false;
     bool bNextWeaponPressedModifier = false;
+    bool bNextItemPressedModifier = false;
+    bool bPreviousItemPressedModifier = false;
     u32 uShowGrenadeIndicator = 0;
     bool bShowExplosiveTimer = false;
     // Health, heart rate and breath.
     f32 fRemainingHealth = 0.0f;
     bool bDisplayFSFXForHealth = true;
+    f32 fFullHealthRechargeRate = 0.0f;
+    f32 fLowHealthRechargeRate = 0.0f;
+    bool bIsHealthRecharging = false;
     bool bHeartBeat = false;
     bool bHeartBeatOn = true;
     s32 iHeartRate = 0;
@@ -73,6 +84,9 @@ struct Talmor_HUD_Vars
     bool bIsPlayerHitScope = false;
     bool bNearMissIndicatorActive = false;
     bool bDisplayAwarenessMeter = true;
+    bool bAwarenessRenderOverride = true;
+    bool bIconRenderOverride = true;
+    bool bRotateAwarenessMeterWithCamera = true;
     f32 fPlayerDirection = 0.0f;
     f32 fDeathFadeTimer = 0.0f;
     // Wind.
@@ -87,6 +101,8 @@ struct Talmor_HUD_Vars
     bool bDisplaySearchProgressBar = false;
     bool bSearchProgressCompanion = false;
     bool bCarryingPart = false;
+    f32 fSearchProgress = 0.0f;
+    bool bBuddyIsIncap = false;
     bool bDisplayResusitationProgress = false;
     bool bDisplayBleedoutTimer = false;
     f32 fResuscitationProgress = 0.0f;
@@ -96,10 +112,17 @@ struct Talmor_HUD_Vars
     bool bDisplayRoundStats = false;
     bool bDisplayRemainingEnemies = false;
     s32 iWaveNumber = 0;
+    f32 fWaveCountdownTimer = 0.0f;
     bool bWaveComplete = false;
     bool bLocalPlayerKillsChanged = false;
     f32 fMaskSound = 0.0f;
     bool bPulseCurrentNoise = false;
+    // Noise.
+    f32 fAllowedNoiseLevel = 1.0f;
+    f32 fCurrentNoiseLevel = 0.0f;
+    bool bAllowNoise = true;
+    bool bDisplayAllowedNoiseForTagsOnly = false;
+    bool bNoiseLevelBreached = false;
 };
 
 // One entry of the objective render list.
@@ -115,6 +138,17 @@ struct Talmor_HUD_ObjectiveEntry
     bool CountChanged = false;
     bool Expired = false;
 };
+
+// An aim-helper marker on a target.
+struct Talmor_HUD_AimHelper
+{
+    Kelto_Vector_2 xScreenPosition{0.0f, 0.0f};
+    u32 uTargetGuid = 999;
+    f32 fFade = 0.0f;
+    bool bClosest = false;
+};
+
+class Talmor_Actor_GUIElement;
 
 // What a scoring shot leaves for the popup.
 struct Talmor_HUDShotScore
@@ -192,6 +226,32 @@ public:
     f32 GetMaxCrosshairSpread() const { return m_fMaxCrosshairSpread; }
     f32 GetRewardPopupTimer() const { return m_fRewardPopupTimer; }
     const Kelto_UnicodeChar* GetRewardProgress() const { return m_awcRewardProgress; }
+    const Kelto_UnicodeChar* GetRewardName() const { return m_wszRewardName; }
+    u32 GetSearchProgressImage() const { return m_uSearchProgressImage; }
+    u32 GetResuscitationProgressImage() const { return m_uResuscitationProgressImage; }
+
+    // The HUD's menu vocabulary: its commands (then the prompt handler's) and its variables
+    // (then the awareness meter's and the prompt handler's). The frontend's in-game registration
+    // groups call them, after the heart rate's variables; nothing on the dedicated server does.
+    static void RegisterMenuCommands();
+    static void RegisterMenuVariables();
+
+    // The screen-space indicators. UpdateAimHelpers is a step of Update; the draw calls come from
+    // the HUD pages and the menu commands, and do nothing without an instance.
+    void UpdateAimHelpers();
+    static const std::vector<Talmor_HUD_AimHelper>& GetAimHelpers();
+    static void SetElementPosition(Talmor_Actor_GUIElement* pxElement, f32 fX, f32 fY);
+    // The off-screen arrow toward a projected point, clamped inside the frame (its min and max).
+    static void DrawEdgeArrow(Talmor_Actor_GUIElement* pxArrow, const Kelto_Vector_2& xFrameMin,
+                              const Kelto_Vector_2& xFrameMax, const Kelto_Vector_2& xPoint, u32 uDrawMode);
+    static void DrawAimHelpers();
+    static void DrawDamageIndicators();
+    static void DrawAwarenessMeterModel();
+    static f32 GetAwarenessMeterTilt();
+    static void DrawObjectiveMarkers();
+    static void DrawBuddyMarker();
+    static void DrawCoopAmmoMarkers();
+    static void DrawGrenadeIndicators();
 
     // The instance, null when none.
     static Talmor_Actor_HUDHandler* Get();
@@ -216,6 +276,10 @@ public:
     static void SetRifleZoomToggled(bool bToggled);
     static void ResetRemainingTargets();
     static f32 GetAwarenessBlueprintValue(u32 uGuid);
+    // The move-tests handler's two current context moves: their prompts, and the first one's
+    // prompt ID kept as the last context prompt.
+    static void ShowContextMovePrompts(u32 uMoveTypeA, u32 uMoveTypeB);
+    static u32 GetLastContextPrompt();
 
     // The objective render list (its hooks work without an instance).
     static void OnObjectiveStateChanged(Kelto_ClientEntity_Objective* pxObjective, bool bRevealed, u32 uNewState,

@@ -35,6 +35,25 @@ struct Talmor_HUD_State
     bool bPartnerDown = false;
     bool bPartnerRevived = false;
     s32 iBuddyLoopHandle = -1;
+    u32 uLastContextPrompt = 64;
+    // The screen-space indicators: aim-helper markers by target, the meter's tilt in degrees,
+    // the objective-indicator alpha and the blueprint's marker and meter values.
+    std::vector<Talmor_HUD_AimHelper> axAimHelpers;
+    f32 fTilt = 0.0f;
+    f32 fObjectiveIndicatorAlpha = 0.5f;
+    f32 fMeterHeightStanding = 1.0f;
+    f32 fMeterHeightCrouched = 0.5f;
+    f32 fMeterHeightProne = 0.3f;
+    f32 fTiltMaximum = 10.0f;
+    f32 fTiltTime = 1.0f;
+    f32 fTiltStart = 14.0f;
+    f32 fTiltRelease = 12.5f;
+    f32 fCoopAmmoRange = 20.0f;
+    f32 fCoopAmmoFade = 5.0f;
+    f32 fObjectiveMarkerRange = 100.0f;
+    // Where the 3D awareness meter was placed last, and its rotation about the camera's side (radians).
+    Kelto_Vector_3 xMeterPosition{0.0f, 0.0f, 0.0f};
+    f32 fMeterRotation = 0.0f;
     // The shot-score popup.
     Talmor_HUDShotScore xPendingShotScore;
     Talmor_HUDShotScore xShownShotScore;

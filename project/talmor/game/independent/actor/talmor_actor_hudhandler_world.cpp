@@ -1,6 +1,13 @@
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
 
+#include <cmath>
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
@@ -9,12 +16,17 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_maths.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
@@ -61,9 +73,11 @@ u32 Talmor_Actor_HUD_World::GetLocalActorGuid()
 
 u32 Talmor_Actor_HUD_World::GetOtherPlayerActorGuid()
 {
-    // Waiting for the player infos' actor lookup: the partner's client actor through
-    // Talmor_ClientEntity_PlayerInfo of Talmor_Game_Core::GetOtherPlayerGuid().
-    return 999;
+    const u32 uOther = Talmor_Game_Core::GetOtherPlayerGuid();
+    const Talmor_ClientEntity_PlayerInfo* pxInfo =
+        uOther == KELTO_GUID_UNREGISTERED ? nullptr : Talmor_ClientEntity_PlayerInfo::FindByGUID(uOther);
+    const Kelto_Entity_Client* pxActor = pxInfo ? pxInfo->GetActor() : nullptr;
+    return pxActor ? pxActor->GetGuid() : 999;
 }
 
 u32 Talmor_Actor_HUD_World::GetLocalPlayerKills()
@@ -148,7 +162,8 @@ f32 Talmor_Actor_HUD_World::GetVisionTimer(u32 uGuid, u32 uPlayerGuid)
 {
     if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
         return pxActor->GetVisionTimer(uPlayerGuid);
-    // Waiting for the vehicles' vision timers: Talmor_ClientEntity_Vehicle::GetVisionTimer().
+    if (Talmor_ClientEntity_Vehicle* pxVehicle = Talmor_ClientEntity_Vehicle::FindByGUID(uGuid))
+        return pxVehicle->GetVisionTimer(uPlayerGuid);
     return 1e30f;
 }
 
@@ -273,9 +288,10 @@ Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentItem(u32 /*uGuid*/)
     return Talmor_HUD_ItemFacts();
 }
 
-void Talmor_Actor_HUD_World::PlayVocal(u32 /*uGuid*/, u32 /*uVocal*/)
+void Talmor_Actor_HUD_World::PlayVocal(u32 uGuid, u32 uVocal)
 {
-    // Waiting for the actor's public vocals: Talmor_ClientEntity_Actor::PlayVocal().
+    if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
+        pxActor->PlayVocal(uVocal);
 }
 
 bool Talmor_Actor_HUD_World::HasInputHandler(u32 uGuid)
@@ -284,10 +300,11 @@ bool Talmor_Actor_HUD_World::HasInputHandler(u32 uGuid)
     return pxActor && pxActor->GetInputHandler();
 }
 
-u32 Talmor_Actor_HUD_World::GetAimingType(u32 /*uGuid*/)
+u32 Talmor_Actor_HUD_World::GetAimingType(u32 uGuid)
 {
-    // Waiting for the input handler's aiming type: Talmor_Actor_InputHandler::GetAimingType().
-    return 0;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    const Talmor_Actor_InputHandler* pxInput = pxActor ? pxActor->GetInputHandler() : nullptr;
+    return pxInput ? pxInput->GetAimingType() : 0;
 }
 
 f32 Talmor_Actor_HUD_World::ApplyDistanceExponent(f32 fDistance)
@@ -326,7 +343,7 @@ void Talmor_Actor_HUD_World::GetObjectives(std::vector<u32>& rauGuids)
 
 bool Talmor_Actor_HUD_World::GetObjective(u32 uGuid, Talmor_HUD_ObjectiveFacts& rxFacts)
 {
-    const Kelto_ClientEntity_Objective* pxObjective =
+    Kelto_ClientEntity_Objective* pxObjective =
         uGuid == 999 ? nullptr : Kelto_ClientEntity_Objective::FindByGUID(uGuid);
     if (!pxObjective)
         return false;
@@ -336,6 +353,8 @@ bool Talmor_Actor_HUD_World::GetObjective(u32 uGuid, Talmor_HUD_ObjectiveFacts& 
     rxFacts.uCurrentValue = pxObjective->GetCurrentValue();
     rxFacts.uTargetValue = pxObjective->GetTargetValue();
     rxFacts.bActive = pxObjective->IsActive();
+    rxFacts.bReady = pxObjective->IsReady();
+    rxFacts.fTimeValue = pxObjective->GetTimerValue();
     rxFacts.bTimed = pxObjective->IsTimerRunning();
     rxFacts.bFirstDisplay = pxObjective->IsKeptOnHUD();
     rxFacts.bSecondDisplay = pxObjective->IsShownOnHUD();
@@ -462,4 +481,187 @@ bool Talmor_Actor_HUD_World::GetWind(Kelto_Vector_3& /*rxWind*/, f32& /*rfMaxStr
 {
     // Waiting for the client wind entity: Talmor_ClientEntity_Wind's vector and maximum strength.
     return false;
+}
+
+bool Talmor_Actor_HUD_World::AreTutorialsEnabled()
+{
+    return Kelto_CommandConsole::VarExists_Narrow("Profile.TutorialsEnabled") &&
+           Kelto_CommandConsole::GetVar_Bool("Profile.TutorialsEnabled");
+}
+
+bool Talmor_Actor_HUD_World::IsTutorialSeen(u32 /*uID*/)
+{
+    // Waiting for the player profile's tutorial flags: Talmor_PlayerProfile::IsTutorialSeen(); until the profile
+    // keeps them every profile tutorial counts as seen, so none is shown again and again.
+    return true;
+}
+
+void Talmor_Actor_HUD_World::SetTutorialSeen(u32 /*uID*/, bool /*bSeen*/)
+{
+    // Waiting for the player profile's tutorial flags: Talmor_PlayerProfile::SetTutorialSeen().
+}
+
+bool Talmor_Actor_HUD_World::IsCurrentMissionTutorial()
+{
+    // Waiting for the frontend: Talmor_FrontEnd::IsCurrentMissionTutorial().
+    return false;
+}
+
+bool Talmor_Actor_HUD_World::IsOverlayPageOpen(u32 /*uPage*/)
+{
+    // Waiting for the frontend: Talmor_FrontEnd::IsOverlayPageOpen().
+    return false;
+}
+
+bool Talmor_Actor_HUD_World::IsControlDisabled(u32 uControl)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(GetLocalActorGuid());
+    const Talmor_Actor_InputHandler* pxInput = pxActor ? pxActor->GetInputHandler() : nullptr;
+    return !pxInput || pxInput->GetIsControlDisabled(uControl);
+}
+
+void Talmor_Actor_HUD_World::ShowWeaponsAndAmmo()
+{
+    // What the client actor's request does: the display on, its timer from the start.
+    Talmor_Actor_HUDHandler::Vars().bDisplayWeaponsAndAmmo = true;
+    Talmor_HUD_S().fWeaponsAndAmmoTimer = 0.0f;
+}
+
+void Talmor_Actor_HUD_World::SetElementImage(u32 /*uTextureHash*/, bool /*bTiled*/)
+{
+    // Waiting for the GUI menu: Kelto_GUIMenu_ConsoleCmd's image of the element running the command
+    // (a texture by hash, tiled or whole).
+}
+
+u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 /*uGuid*/)
+{
+    // Waiting for the items' HUD readouts: the slot count of Talmor_Inventory_System's weapon group.
+    return 0;
+}
+
+u32 Talmor_Actor_HUD_World::GetWeaponSlotImage(u32 /*uGuid*/, u32 /*uSlot*/)
+{
+    // Waiting for the items' HUD readouts: Talmor_Inventory_Item::GetHUDImageHash() of the weapon in a slot of the
+    // weapon group.
+    return 0;
+}
+
+void Talmor_Actor_HUD_World::RenderTagIndicators() { Talmor_Actor_Tagging_System::Render(); }
+
+void Talmor_Actor_HUD_World::ProjectToScreen(Kelto_Vector_3& rxPoint) { Talmor_Maths::ProjectToScreenFront(rxPoint); }
+
+void Talmor_Actor_HUD_World::GetScreenSize(f32& rfWidth, f32& rfHeight)
+{
+    rfWidth = static_cast<f32>(Kelto_GUIMenu_System::GetScreenWidth());
+    rfHeight = static_cast<f32>(Kelto_GUIMenu_System::GetScreenHeight());
+}
+
+void Talmor_Actor_HUD_World::GetCameraView(Kelto_Vector_3& rxPosition, Kelto_Vector_3& rxDirection,
+                                           Kelto_Vector_3& rxSide)
+{
+    rxPosition = Kelto_Camera::GetPosition();
+    Kelto_Camera::GetForwardVector(rxDirection, false);
+    rxSide = Kelto_Camera::GetOrientation().GetColumn0();
+}
+
+u32 Talmor_Actor_HUD_World::GetCameraMode(u32 uActorGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uActorGuid);
+    const Talmor_Actor_Camera* pxCamera = pxActor ? pxActor->GetCamera() : nullptr;
+    return pxCamera ? pxCamera->GetMode() : 0;
+}
+
+f32 Talmor_Actor_HUD_World::QueryLineOfSight(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo, u32 uIgnoreGuid)
+{
+    Kelto_Vector_3 xDirection = xTo - xFrom;
+    const f32 fLength = std::sqrt(xDirection.Dot(xDirection));
+    if (!(fLength > 0.0f))
+        return 0.0f;
+    xDirection = xDirection * (1.0f / fLength);
+    const Kelto_LOS_InputData xInput(xFrom, xDirection, uIgnoreGuid, fLength, false, 0);
+    const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorld(xInput);
+    return pxResult && pxResult->m_bHitWorld ? pxResult->m_fDistanceToIntersection : fLength;
+}
+
+bool Talmor_Actor_HUD_World::GetWeaponDifficultyFlag(u32 uKey, bool bDefault)
+{
+    const Kelto_Blueprint* pxBlueprint = Talmor_Settings::GetWeaponDifficultyBlueprint();
+    return pxBlueprint ? pxBlueprint->GetBlueprintValueBool(uKey, bDefault) : bDefault;
+}
+
+bool Talmor_Actor_HUD_World::GetTacticalDifficultyFlag(u32 uKey, bool bDefault)
+{
+    const Kelto_Blueprint* pxBlueprint = Talmor_Settings::GetTacticalDifficultyBlueprint();
+    return pxBlueprint ? pxBlueprint->GetBlueprintValueBool(uKey, bDefault) : bDefault;
+}
+
+bool Talmor_Actor_HUD_World::IsCoopGame() { return Talmor_Settings::IsCoopGame(); }
+
+bool Talmor_Actor_HUD_World::GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint)
+{
+    // Waiting for the client actors' target point: Talmor_ClientEntity_Actor::GetTargetPoint(); the
+    // actor's position meanwhile.
+    return GetPosition(uGuid, rxPoint);
+}
+
+bool Talmor_Actor_HUD_World::IsTagged(u32 uGuid)
+{
+    return Talmor_Actor_Tagging_System::World().IsTagged(uGuid);
+}
+
+void Talmor_Actor_HUD_World::ApplyAimCorrection(u32 /*uActorGuid*/, u32 /*uTargetGuid*/, Kelto_Vector_3& /*rxPoint*/)
+{
+    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::ApplyAimCorrection() of the
+    // current weapon toward a target.
+}
+
+bool Talmor_Actor_HUD_World::GetPredictedImpact(u32 /*uActorGuid*/, Kelto_Vector_3& /*rxPoint*/)
+{
+    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::GetPredictedImpact() of the
+    // current weapon.
+    return false;
+}
+
+f32 Talmor_Actor_HUD_World::GetWeaponZoomFraction(u32 /*uActorGuid*/)
+{
+    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::GetZoomFraction() of the current
+    // weapon.
+    return 0.0f;
+}
+
+void Talmor_Actor_HUD_World::GetPickups(std::vector<Talmor_HUD_PickupFacts>& /*raxPickups*/)
+{
+    // Waiting for the client pickups' HUD facts: Talmor_ClientEntity_Pickup's box, kind, class value and flags.
+}
+
+void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFacts>& /*raxMarkers*/)
+{
+    // Waiting for the co-op ammo markers' HUD facts: Talmor_ClientEntity_AmmoMarker's position and flags.
+}
+
+void Talmor_Actor_HUD_World::GetProjectiles(std::vector<Talmor_HUD_ProjectileFacts>& /*raxProjectiles*/)
+{
+    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile's arming, kind and radii.
+}
+
+void Talmor_Actor_HUD_World::GetOtherPlayers(std::vector<Talmor_HUD_BuddyFacts>& /*raxPlayers*/)
+{
+    // Waiting for the player infos' actor lookup: Talmor_ClientEntity_PlayerInfo's client actor and state.
+}
+
+void Talmor_Actor_HUD_World::GetObjectiveMarkers(u32 /*uObjectiveGuid*/, u32 (&rauMarkers)[8])
+{
+    // Waiting for the client objective's marker list: Kelto_ClientEntity_Objective's eight marker GUIDs.
+    for (u32& ru : rauMarkers)
+        ru = 999;
+}
+
+bool Talmor_Actor_HUD_World::GetMarkerPosition(u32 uMarkerGuid, Kelto_Vector_3& rxPosition)
+{
+    Kelto_ClientEntity_ObjectiveMarker* pxMarker =
+        uMarkerGuid == 999 ? nullptr : Kelto_ClientEntity_ObjectiveMarker::FindByGUID(uMarkerGuid);
+    if (!pxMarker || !pxMarker->IsActive())
+        return false;
+    rxPosition = pxMarker->GetPosition();
+    return true;
 }

@@ -51,7 +51,10 @@ struct Talmor_HUD_ObjectiveFacts
     u32 uCurrentValue = 0;
     u32 uTargetValue = 0;
     bool bActive = false;
+    bool bReady = false;
     bool bTimed = false;
+    // The objective's time value in seconds.
+    f32 fTimeValue = 0.0f;
     bool bFirstDisplay = false;
     bool bSecondDisplay = false;
     bool bCurrent = false;
@@ -62,6 +65,44 @@ struct Talmor_HUD_ObjectiveFacts
     const Kelto_UnicodeChar* wszName = nullptr;
 
     bool IsHUDVisible() const { return bFirstDisplay || bSecondDisplay; }
+};
+
+// A client pickup, co-op ammo marker, projectile or other player as the screen markers read them.
+struct Talmor_HUD_PickupFacts
+{
+    Kelto_Vector_3 xBoxCentre{0.0f, 0.0f, 0.0f};
+    f32 fBoxHeight = 0.0f;
+    u32 uPickupKind = 0;
+    u32 uClassValue = 0;
+    bool bActive = true;
+    bool bHiddenOrTaken = false;
+    bool bInViewFrustum = true;
+};
+
+struct Talmor_HUD_AmmoMarkerFacts
+{
+    Kelto_Vector_3 xPosition{0.0f, 0.0f, 0.0f};
+    bool bActive = true;
+    bool bInViewFrustum = true;
+};
+
+struct Talmor_HUD_ProjectileFacts
+{
+    Kelto_Vector_3 xPosition{0.0f, 0.0f, 0.0f};
+    bool bArmed = false;
+    u32 uKindHash = 0;
+    bool bBoxInViewFrustum = false;
+    f32 fInnerRadius = 0.0f;
+    f32 fOuterRadius = 0.0f;
+};
+
+struct Talmor_HUD_BuddyFacts
+{
+    u32 uActorGuid = 999;
+    u32 uState = 0;
+    bool bHasPhysicalObject = false;
+    Kelto_Vector_3 xBoxCentre{0.0f, 0.0f, 0.0f};
+    f32 fBoxHeight = 0.0f;
 };
 
 class Talmor_Actor_HUD_World
@@ -177,6 +218,54 @@ public:
     virtual void ShowScopeAmmo(bool bLow);
     virtual void ResetScopeAmmo();
     virtual void ResetScopeBlur();
+
+    // The image of the menu element that runs a HUD command (or of the list entry being filled).
+    virtual void SetElementImage(u32 uTextureHash, bool bTiled);
+    // The actor's weapon group: its slot count and the image hash of the weapon in a slot (0 for none).
+    virtual u32 GetWeaponSlotCount(u32 uGuid);
+    virtual u32 GetWeaponSlotImage(u32 uGuid, u32 uSlot);
+    // The tagging system's indicators.
+    virtual void RenderTagIndicators();
+
+    // The camera and the screen. A world point projects to screen pixels with its depth in z
+    // (negative when the point was behind the camera and was mirrored to the front).
+    virtual void ProjectToScreen(Kelto_Vector_3& rxPoint);
+    virtual void GetScreenSize(f32& rfWidth, f32& rfHeight);
+    // The current camera's position, view direction and first orientation column; its mode.
+    virtual void GetCameraView(Kelto_Vector_3& rxPosition, Kelto_Vector_3& rxDirection, Kelto_Vector_3& rxSide);
+    virtual u32 GetCameraMode(u32 uActorGuid);
+    // The distance to the first world hit along the segment, ignoring an entity; the length when clear.
+    virtual f32 QueryLineOfSight(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo, u32 uIgnoreGuid);
+    // The difficulty blueprints' bool keys (their defaults without a blueprint).
+    virtual bool GetWeaponDifficultyFlag(u32 uKey, bool bDefault);
+    virtual bool GetTacticalDifficultyFlag(u32 uKey, bool bDefault);
+    virtual bool IsCoopGame();
+    // An actor's target point, its tagged flag, and the local weapon's view of a target.
+    virtual bool GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint);
+    virtual bool IsTagged(u32 uGuid);
+    virtual void ApplyAimCorrection(u32 uActorGuid, u32 uTargetGuid, Kelto_Vector_3& rxPoint);
+    virtual bool GetPredictedImpact(u32 uActorGuid, Kelto_Vector_3& rxPoint);
+    virtual f32 GetWeaponZoomFraction(u32 uActorGuid);
+    // The things the screen markers point at.
+    virtual void GetPickups(std::vector<Talmor_HUD_PickupFacts>& raxPickups);
+    virtual void GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFacts>& raxMarkers);
+    virtual void GetProjectiles(std::vector<Talmor_HUD_ProjectileFacts>& raxProjectiles);
+    virtual void GetOtherPlayers(std::vector<Talmor_HUD_BuddyFacts>& raxPlayers);
+    // An objective's eight marker GUIDs (999 for none), and a marker's position; false for a missing
+    // or inactive marker.
+    virtual void GetObjectiveMarkers(u32 uObjectiveGuid, u32 (&rauMarkers)[8]);
+    virtual bool GetMarkerPosition(u32 uMarkerGuid, Kelto_Vector_3& rxPosition);
+
+    // The prompts' profile, frontend and input facts. The profile keeps a seen flag for each of
+    // the nine profile tutorials; false without a local player's actor or input handler.
+    virtual bool AreTutorialsEnabled();
+    virtual bool IsTutorialSeen(u32 uID);
+    virtual void SetTutorialSeen(u32 uID, bool bSeen);
+    virtual bool IsCurrentMissionTutorial();
+    virtual bool IsOverlayPageOpen(u32 uPage);
+    virtual bool IsControlDisabled(u32 uControl);
+    // The client actor's request to show the weapons and ammo display.
+    virtual void ShowWeaponsAndAmmo();
 
     // Effects and the wind.
     virtual void SetFullScreenEffect(u32 uEffectHash, f32 fIntensity);

@@ -1,4 +1,6 @@
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 
 #include <cmath>
 
@@ -2984,14 +2986,16 @@ bool Talmor_MoveTests_ActorPlayerSide::IsWeaponBusy()
     return pxWeapon && !pxWeapon->IsIdling(true) && pxWeapon->GetCurrentUsageType() != 1;
 }
 
-void Talmor_MoveTests_ActorPlayerSide::ShowPrompts(Talmor_ContextMove, Talmor_ContextMove)
+void Talmor_MoveTests_ActorPlayerSide::ShowPrompts(Talmor_ContextMove eContextMove, Talmor_ContextMove eCoverMove)
 {
-    // Waiting for the HUD handler: Talmor_Actor_HUDHandler::ShowContextMovePrompts() of both offered moves.
+    Talmor_Actor_HUDHandler::ShowContextMovePrompts(eContextMove, eCoverMove);
 }
 
 void Talmor_MoveTests_ActorPlayerSide::ClearPrompts()
 {
-    // Waiting for the HUD prompts: Talmor_HUD_PromptHandler::RemovePrompt() of the context-move prompts.
+    // A started move takes its prompt away at once rather than at the next early update.
+    Talmor_Actor_HUDPromptHandler::RemovePrompt(Talmor_Actor_HUDHandler::GetLastContextPrompt(),
+                                                Talmor_Actor_HUDPromptHandler::OWNER_NONE);
 }
 
 u32 Talmor_MoveTests_ActorPlayerSide::GetAimingMode()

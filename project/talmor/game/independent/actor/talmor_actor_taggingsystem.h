@@ -39,6 +39,8 @@ public:
     virtual void SetPosition(const Kelto_Vector_2& xPosition) = 0;
     virtual void SetRotation(f32 fRadians) = 0;
     virtual void SetColour(s32 /*iColour*/) {}
+    // The colour as its four components; alpha may lie outside 0 to 1 and is passed on as it is.
+    virtual void SetColourRGBA(f32 /*fRed*/, f32 /*fGreen*/, f32 /*fBlue*/, f32 /*fAlpha*/) {}
     virtual void SetUV(const Kelto_Vector_2& /*xUV0*/, const Kelto_Vector_2& /*xUV1*/) {}
     virtual void SetTexture(u32 /*uTextureIndex*/) {}
     virtual void Draw(u32 uDrawMode) = 0;
@@ -125,7 +127,7 @@ public:
     // HUD prompts.
     virtual bool CanShowPrompt(u32 uPrompt);
     virtual void ShowPrompt(u32 uPrompt, u32 uGuid);
-    virtual void QueuePrompt(u32 uPriority, u32 uPrompt, u32 uGuid);
+    virtual void QueuePrompt(u32 uKind, u32 uPrompt, u32 uGuid);
     virtual void RemovePrompt(u32 uPrompt);
 
     // Drawing: the frontend's in-game pages and HUD elements, the screen and the camera.

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
@@ -291,30 +292,23 @@ void Talmor_Actor_Tagging_World::SendTagged(const u8* pucPayload, u32 uOwnerGuid
 
 bool Talmor_Actor_Tagging_World::CanShowPrompt(u32 uPrompt)
 {
-    (void)uPrompt;
-    // Waiting for the hud prompts: Talmor_Actor_HUDPromptHandler::CanShowPrompt().
-    return false;
+    return Talmor_Actor_HUDPromptHandler::ShouldShowTutorial(uPrompt);
 }
 
 void Talmor_Actor_Tagging_World::ShowPrompt(u32 uPrompt, u32 uGuid)
 {
-    (void)uPrompt;
-    (void)uGuid;
-    // Waiting for the hud prompts: Talmor_Actor_HUDPromptHandler::ShowPrompt().
+    Talmor_Actor_HUDPromptHandler::ShowTutorialPrompt(uPrompt, uGuid);
 }
 
-void Talmor_Actor_Tagging_World::QueuePrompt(u32 uPriority, u32 uPrompt, u32 uGuid)
+void Talmor_Actor_Tagging_World::QueuePrompt(u32 uKind, u32 uPrompt, u32 uGuid)
 {
-    (void)uPriority;
-    (void)uPrompt;
-    (void)uGuid;
-    // Waiting for the hud prompts: Talmor_Actor_HUDPromptHandler::QueuePrompt().
+    Talmor_Actor_HUDPromptHandler::AddPrompt(uKind, uPrompt, nullptr, uGuid);
 }
 
 void Talmor_Actor_Tagging_World::RemovePrompt(u32 uPrompt)
 {
-    (void)uPrompt;
-    // Waiting for the hud prompts: Talmor_Actor_HUDPromptHandler::RemovePrompt().
+    // The tag prompt's tutorial goes with the tag.
+    Talmor_Actor_HUDPromptHandler::RemoveTutorialPrompt(uPrompt);
 }
 
 bool Talmor_Actor_Tagging_World::IsInGamePageOpen(u32 uPage)

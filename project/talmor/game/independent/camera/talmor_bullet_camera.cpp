@@ -278,6 +278,8 @@ void Talmor_Bullet_Camera::RegisterConsoleItems()
     Kelto_CommandConsole::AddCmd_Void(u"SetTimeScaleToPoint03", &Command_SetTimeScaleToPoint03);
 }
 
+Talmor_Bullet_Camera_Services& Talmor_Bullet_Camera::GetServices() { return Services(); }
+
 void Talmor_Bullet_Camera::SetServices(Talmor_Bullet_Camera_Services* pxServices) { ServicesPointer() = pxServices; }
 
 f32 Talmor_Bullet_Camera::GetTimeScale() { return BC().fTimeScale; }

@@ -231,6 +231,8 @@ public:
     static f32 GetTimeScale();
     static void RegisterConsoleItems();
     static void SetServices(Talmor_Bullet_Camera_Services* pxServices);
+    // The installed services, else the game's.
+    static Talmor_Bullet_Camera_Services& GetServices();
 
 private:
     void SetPathNodes(const Talmor_BulletPathNode* pxNodes, u32 uCount);

@@ -243,7 +243,12 @@ void Talmor_DedicatedLobby::Update()
 
 void Talmor_DedicatedLobby::Exit()
 {
-    LobbyShutdown(false);
+    // Back from a match whose lobby module had gone, the state may be left (a quit, typed
+    // or signalled) before the lobby is back in its pre-game state: there is nothing to shut
+    // down then, and nothing to initialise on the next entry.
+    if (LobbyIsInitialised())
+        LobbyShutdown(false);
+    s.bWaitForLobbyReinitialise = false;
     Kelto_Timers::Reset();
     Talmor_Core::SetStartupHold(true);
 }

@@ -982,7 +982,8 @@ void Talmor_Game_Core::SendActionQuery(u8 ucAction)
         Kelto_Network::SendMessage(pxMessage, true, true);
     }
     Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
-    // Waiting for the frontend: in multiplayer, the action handed to the in-game menu's query state.
+    // Waiting for the game message boxes: in multiplayer, Talmor_GUIMenu_MessageBox_Restart::Activate() with
+    // mode 1 and the action.
 }
 
 void Talmor_Game_Core::SendActionResponse(u8 ucAction, u8 ucAnswer)

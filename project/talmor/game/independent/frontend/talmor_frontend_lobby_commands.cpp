@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
@@ -112,8 +113,9 @@ void PrintPreviewImage(u32 uMap)
         KELTO_ASSERT(false, "Map header preview image could not be found");
         return;
     }
-    // Waiting for the GUI menu system: Kelto_GUIMenu_Widget_ListBox::SetPopulationImage with a
-    // Kelto_GUIMenu_ImagePopulationData of the texture, UVs (0, 0) and (1, 1), no apply flags.
+    Kelto_GUIMenu_ImagePopulationData xImage(iTexture, 0.0f, 0.0f, 1.0f, 1.0f);
+    xImage.bSetUVs = false;
+    Kelto_GUIMenu_Widget_ListBox::SetPopulationImage(xImage);
 }
 
 bool IsSingleRow(unsigned uRow) { return uRow == 0; }
@@ -691,8 +693,9 @@ bool Cmd_FilterPopulateMapPreviewImage(unsigned uRow, bool bNoParameter, bool bH
         return false;
     if (bAny)
     {
-        // Waiting for the GUI menu system: Kelto_GUIMenu_Widget_ListBox::SetPopulationImage with a
-        // Kelto_GUIMenu_ImagePopulationData of texture -1.
+        Kelto_GUIMenu_ImagePopulationData xImage(-1, 0.0f, 0.0f, 0.0f, 0.0f);
+        xImage.bSetUVs = false;
+        Kelto_GUIMenu_Widget_ListBox::SetPopulationImage(xImage);
     }
     else
     {

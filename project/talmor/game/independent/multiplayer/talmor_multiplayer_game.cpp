@@ -2,15 +2,18 @@
 #include "kelto/independent/core/kelto_hashid.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
@@ -248,8 +251,21 @@ bool RunTeamCommand(s32 iTeam, u32 uKind, unsigned uValue, bool bNoParameter, bo
         // The team data holds no per-player kill count: the index is only checked.
         break;
     case PLAYER_ICON:
-        // Waiting for the gui menu system: the player icon's image entry (its texture found by hash
-        // in the texture table) added to the Kelto_GUIMenu_Widget_ListBox being populated.
+        if (const Talmor_ClientEntity_PlayerInfo* pxInfo = Talmor_ClientEntity_PlayerInfo::FindByGUID(pxPlayer->uGuid))
+        {
+            const Talmor_IconRect& rxIcon = pxInfo->GetIcon();
+            const s32 iTexture = Kelto_Texture_Management::GetTextureIndex(rxIcon.m_uTextureId);
+            if (iTexture != KELTO_TEXTURE_NONE)
+            {
+                Kelto_GUIMenu_ImagePopulationData xImage;
+                xImage.iTexture = iTexture;
+                xImage.bSetRect = true;
+                xImage.vPosition = Kelto_Vector_2(rxIcon.m_afRect[0], rxIcon.m_afRect[1]);
+                xImage.vSize = Kelto_Vector_2(rxIcon.m_afRect[2] - rxIcon.m_afRect[0],
+                                              rxIcon.m_afRect[3] - rxIcon.m_afRect[1]);
+                Kelto_GUIMenu_Widget_ListBox::SetPopulationImage(xImage);
+            }
+        }
         break;
     case PLAYER_MARKER_IN_SCREEN:
         Kelto_CommandConsole::Printf("%s", pxPlayer->ucInLocalPlayersView ? "1" : "0");
@@ -340,8 +356,15 @@ void Talmor_Multiplayer_Team::AddPlayer(u32 uGuid)
     Talmor_Multiplayer_TeamPlayer& rxPlayer = m_pxPlayers[m_uNumPlayersInTeam++];
     rxPlayer = Talmor_Multiplayer_TeamPlayer();
     rxPlayer.uGuid = uGuid;
-    // Waiting for the gui menu system: the slot's "IDMarkers/IDMarker_Team<N>_Player<n>"
-    // element (Kelto_GUIMenu_System::FindElement) given n entries with entry n - 1 selected.
+    char acMarker[64];
+    std::snprintf(acMarker, sizeof(acMarker), "%s%d%s%u", "IDMarkers/IDMarker_Team", (int)m_eTeam + 1, "_Player",
+                  m_uNumPlayersInTeam);
+    if (Kelto_GUIMenu_Widget_ListBox* pxList = dynamic_cast<Kelto_GUIMenu_Widget_ListBox*>(
+            Kelto_GUIMenu_System::FindRootObjectByID(Kelto_GetHashID(acMarker))))
+    {
+        pxList->SetMaxEntries(m_uNumPlayersInTeam);
+        pxList->SetSelectedIndex(m_uNumPlayersInTeam - 1);
+    }
     MarkChanged();
 }
 

@@ -5,6 +5,7 @@
 #include "kelto/independent/collections/kelto_collection_arraywrapper.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -164,10 +165,13 @@ bool AddIconEntry(const Talmor_IconRect& rxIcon)
         KELTO_ASSERT(false, "Icon texture could not be found");
         return false;
     }
-    // Waiting for the GUI menu system: add to the Kelto_GUIMenu_Widget_ListBox being populated an
-    // image entry with the texture and the rectangle from (left, top) to (right, bottom), and yield
-    // true; until then nothing is added.
-    return false;
+    Kelto_GUIMenu_ImagePopulationData xImage;
+    xImage.iTexture = iTexture;
+    xImage.bSetRect = true;
+    xImage.vPosition = Kelto_Vector_2(rxIcon.m_afRect[0], rxIcon.m_afRect[1]);
+    xImage.vSize = Kelto_Vector_2(rxIcon.m_afRect[2] - rxIcon.m_afRect[0], rxIcon.m_afRect[3] - rxIcon.m_afRect[1]);
+    Kelto_GUIMenu_Widget_ListBox::SetPopulationImage(xImage);
+    return true;
 }
 
 enum KilledField

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 #include "project/talmor/game/independent/camera/talmor_watch_camera.h"
@@ -367,7 +368,9 @@ bool Talmor_Player::IsOwnGuid(u32 uGuid) const
 
 void Talmor_Player::UpdateEarly()
 {
-    // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::ClearPromptsOfKind() of kind 1, then kind 0.
+    // An ownerless action prompt lives one frame: its raiser raises it again while it still applies.
+    Talmor_Actor_HUDPromptHandler::ClearPromptsOfKind(Talmor_Actor_HUDPromptHandler::HP_TYPE_INFO);
+    Talmor_Actor_HUDPromptHandler::ClearPromptsOfKind(Talmor_Actor_HUDPromptHandler::HP_TYPE_ACTION);
     // The hit flag holds for the frame of a hit.
     Talmor_Actor_HUDHandler::Vars().bIsPlayerHit = false;
     SendInput();
@@ -550,9 +553,14 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
             return pxActor->HandleMessage(pxMessage);
         return false;
     case TALMOR_MSGID_REQUEST_TUTORIAL_PROMPT:
+        if (Talmor_Game_Core::GetPlayer() == this)
+            Talmor_Actor_HUDPromptHandler::HandleRequestTutorialPrompt(
+                static_cast<const u8*>(pxMessage->GetConstData()), pxMessage->GetDataSize());
+        return true;
     case TALMOR_MSGID_REMOVE_TUTORIAL_PROMPT:
-        // Waiting for the HUD prompts and the player profile: Talmor_Actor_HUDPromptHandler::AddMessagePrompt()
-        // and RemovePrompt().
+        if (Talmor_Game_Core::GetPlayer() == this)
+            Talmor_Actor_HUDPromptHandler::HandleRemoveTutorialPrompt(
+                static_cast<const u8*>(pxMessage->GetConstData()), pxMessage->GetDataSize());
         return true;
     case TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION:
         if (Talmor_Actor_HUDHandler* pxHUD = Talmor_Actor_HUDHandler::Get())

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,21 @@ public:
     void Update() override {}
     bool SendTo(const Kelto_ReliableSocket_ConnectionID& xID, u16 usID, u16 usSize, const void* pBody) override
     {
+        // A send to a connection whose peer has gone closes it, and the closing connection's
+        // disconnect runs inside the send, as the TCP listener's does; a later send to it is a
+        // send on a closed connection.
+        if (m_xGone.count(xID.m_uID))
+        {
+            m_axSentWhenClosed.push_back({xID.m_uID, usID});
+            return false;
+        }
+        if (m_xPeersGone.count(xID.m_uID))
+        {
+            m_xGone.insert(xID.m_uID);
+            m_xPeers.erase(xID.m_uID);
+            Kelto_Lobby_System::OnClientDisconnected(xID, 0);
+            return false;
+        }
         const u8* puc = static_cast<const u8*>(pBody);
         m_axSent.push_back({xID.m_uID, usID, std::vector<u8>(puc, puc + usSize)});
         return true;
@@ -61,9 +77,12 @@ public:
     }
     bool SendToAllExcept(u16 usID, u16 usSize, const void* pBody, const Kelto_ReliableSocket_ConnectionID& xExcluded) override
     {
+        std::vector<u32> auPeers;
         for (const auto& rxPeer : m_xPeers)
-            if (rxPeer.first != xExcluded.m_uID)
-                SendTo(Kelto_ReliableSocket_ConnectionID(rxPeer.first), usID, usSize, pBody);
+            auPeers.push_back(rxPeer.first);
+        for (u32 uPeer : auPeers)
+            if (uPeer != xExcluded.m_uID && m_xPeers.count(uPeer))
+                SendTo(Kelto_ReliableSocket_ConnectionID(uPeer), usID, usSize, pBody);
         return true;
     }
     u16 GetLocalPort() override { return 4242; }
@@ -91,6 +110,9 @@ public:
     std::map<u32, u32> m_xPeers; // connection ID to its IPv4Lobbysystem
     std::vector<Sent> m_axSent;
     std::vector<std::pair<u32, u32>> m_axDisconnects;
+    std::set<u32> m_xPeersGone; // peers that have closed their end: the next send finds them gone
+    std::set<u32> m_xGone;      // connections closed by such a send
+    std::vector<std::pair<u32, u16>> m_axSentWhenClosed;
 };
 
 class RecordingClient : public Kelto_ReliableSocket
@@ -207,6 +229,31 @@ TEST_F(LobbySystemTest, AJoinerIsIntroducedInOrderAndTheOthersSeeOnlyItsData)
     rxListener.m_axSent.clear();
     Kelto_Lobby_System::RunLobbyExchange();
     EXPECT_TRUE(rxListener.m_axSent.empty());
+}
+
+// Players who quit are found gone by the exchange's own sends, whose disconnects remove them from
+// the lobby inside the send: the exchange sends a gone player nothing more (a send on its closed
+// connection is a report), and the players still there hear of it and go on being served.
+TEST_F(LobbySystemTest, APlayerFoundGoneByTheExchangesOwnSendIsSentNothingMore)
+{
+    RecordingListener& rxListener = Host(4, 2);
+    Kelto_Lobby_System::SetWelcomeText(u"Hello", 3);
+    ASSERT_EQ(Join(rxListener, 4, IPv4Lobbysystem(10, 0, 0, 4), 0x44, u"Four"), (u32)KELTO_RSDR_NONE);
+    ASSERT_EQ(Join(rxListener, 5, IPv4Lobbysystem(10, 0, 0, 5), 0x55, u"Five"), (u32)KELTO_RSDR_NONE);
+    Kelto_Lobby_System::RunLobbyExchange();
+    rxListener.m_axSent.clear();
+    // A new joiner, and both it and a player already present have quit before the exchange.
+    ASSERT_EQ(Join(rxListener, 6, IPv4Lobbysystem(10, 0, 0, 6), 0x66, u"Six"), (u32)KELTO_RSDR_NONE);
+    rxListener.m_xPeersGone = {4, 6};
+    Kelto_Lobby_System::RunLobbyExchange();
+
+    EXPECT_TRUE(rxListener.m_axSentWhenClosed.empty())
+        << rxListener.m_axSentWhenClosed.size() << " sends on closed connections, the first to "
+        << (rxListener.m_axSentWhenClosed.empty() ? 0u : rxListener.m_axSentWhenClosed[0].first);
+    EXPECT_EQ(m_pxLobby->FindPlayerByClientID(4), nullptr);
+    EXPECT_EQ(m_pxLobby->FindPlayerByClientID(6), nullptr);
+    ASSERT_NE(m_pxLobby->FindPlayerByClientID(5), nullptr);
+    EXPECT_EQ(rxListener.IDsSentTo(5), (std::vector<u16>{KELTO_MSG_LOBBY_REMOVE_PLAYER, KELTO_MSG_LOBBY_REMOVE_PLAYER}));
 }
 
 // Connect data of any size but the two the lobby knows is refused as another version,

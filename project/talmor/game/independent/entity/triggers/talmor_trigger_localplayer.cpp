@@ -1,5 +1,8 @@
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
 
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
+
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -66,3 +69,18 @@ void Talmor_Trigger_LocalPlayer::SetSearchProgress(f32 fProgress)
     if (Kelto_CommandConsole::VarExists_Narrow(s_szSEARCH_PROGRESS))
         Kelto_CommandConsole::SetVar_Float(s_szSEARCH_PROGRESS, fProgress);
 }
+
+bool Talmor_Trigger_LocalPlayer::IsPromptEnabled(u32 uControl) const
+{
+    return Talmor_Actor_HUDPromptHandler::IsPromptControlEnabled(uControl);
+}
+
+void Talmor_Trigger_LocalPlayer::AddPrompt(u32 uID, u32 uKind, u32 uTextPage, u32 uTextHash, u32 uOwner)
+{
+    if (!Talmor_Actor_HUDPromptHandler::Get())
+        return;
+    Talmor_Actor_HUDPromptHandler::AddPrompt(uKind, uID, Kelto_HashedLocalisedText::GetString(uTextPage, uTextHash),
+                                             uOwner);
+}
+
+void Talmor_Trigger_LocalPlayer::RemovePrompt(u32 uID, u32 uOwner) { Talmor_Actor_HUDPromptHandler::RemovePrompt(uID, uOwner); }

@@ -42,11 +42,12 @@ public:
     // The wire anchors of the placed trip mines.
     virtual void GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>& raxPositions) const;
 
-    // Waiting for the actor handlers: Talmor_HUDPromptHandler::IsPromptEnabled(),
-    // Talmor_HUDPromptHandler::AddPrompt() and Talmor_HUDPromptHandler::RemovePrompt().
-    virtual bool IsPromptEnabled(u32) const { return false; }
-    virtual void AddPrompt(u32, u32, u32, u32, u32) {}
-    virtual void RemovePrompt(u32, u32) {}
+    // The HUD prompts: whether the prompt of a control mapping may show, a prompt (ID, kind, the
+    // text's page and string hash, owner) raised, and a prompt of an owner removed. Nothing
+    // without a local player's HUD.
+    virtual bool IsPromptEnabled(u32 uControl) const;
+    virtual void AddPrompt(u32 uID, u32 uKind, u32 uTextPage, u32 uTextHash, u32 uOwner);
+    virtual void RemovePrompt(u32 uID, u32 uOwner);
     // The HUD's console variables "TLM.HUD.CarryingPart", "TLM.HUD.DisplaySearchProgressBar" and
     // "TLM.HUD.SearchProgress"; while no HUD has registered them, nothing carries a part and
     // writes go nowhere. The label variant of the bar is the HUD's own.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -20,6 +21,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 
@@ -87,12 +89,18 @@ public:
     void CopyFrom(const Talmor_Actor_GUIElement&) override {}
     void GetRect(Kelto_Vector_2& rxMin, Kelto_Vector_2& rxMax) const override
     {
-        rxMin = Kelto_Vector_2(0.0f, 0.0f);
-        rxMax = Kelto_Vector_2(1.0f, 1.0f);
+        rxMin = xRectMin;
+        rxMax = xRectMax;
     }
-    void SetPosition(const Kelto_Vector_2&) override {}
+    void SetPosition(const Kelto_Vector_2& x) override { xPosition = x; }
     void SetRotation(f32 f) override { fRotation = f; }
-    void Draw(u32) override {}
+    void SetColourRGBA(f32, f32, f32, f32 fA) override { fAlpha = fA; }
+    void Draw(u32 uMode) override
+    {
+        ++uDraws;
+        uLastDrawMode = uMode;
+        axDrawnAt.push_back(xPosition);
+    }
     void Render() override
     {
         ++uRenders;
@@ -101,6 +109,13 @@ public:
 
     f32 fRotation = 0.0f;
     u32 uRenders = 0;
+    Kelto_Vector_2 xRectMin{0.0f, 0.0f};
+    Kelto_Vector_2 xRectMax{1.0f, 1.0f};
+    Kelto_Vector_2 xPosition{0.0f, 0.0f};
+    f32 fAlpha = -99.0f;
+    u32 uDraws = 0;
+    u32 uLastDrawMode = 0;
+    std::vector<Kelto_Vector_2> axDrawnAt;
     Talmor_Actor_AwarenessMeter::Values xValuesAtRender;
 
 private:
@@ -385,6 +400,110 @@ public:
         rf = fWindMax;
         return bWind;
     }
+
+    // The camera and the screen: a world point (x, y, z) projects to the pixel (x, y) with depth z.
+    f32 fScreenWidth = 1000.0f;
+    f32 fScreenHeight = 1000.0f;
+    Kelto_Vector_3 xCamera{500.0f, 500.0f, 0.0f};
+    Kelto_Vector_3 xView{0.0f, 0.0f, 1.0f};
+    Kelto_Vector_3 xCameraSide{1.0f, 0.0f, 0.0f};
+    u32 uCameraMode = 0;
+    std::map<u32, f32> axLineOfSightHits;
+    std::map<u32, bool> axWeaponFlags;
+    std::map<u32, bool> axTacticalFlags;
+    bool bCoop = true;
+    std::set<u32> auTagged;
+    std::vector<Talmor_HUD_PickupFacts> axPickups;
+    std::vector<Talmor_HUD_AmmoMarkerFacts> axAmmoMarkers;
+    std::vector<Talmor_HUD_ProjectileFacts> axProjectiles;
+    std::vector<Talmor_HUD_BuddyFacts> axOtherPlayers;
+    std::map<u32, std::vector<u32>> axObjectiveMarkers;
+    std::map<u32, Kelto_Vector_3> axMarkerPositions;
+    std::vector<std::pair<u32, bool>> axImages;
+    u32 uWeaponSlots = 0;
+    std::map<u32, u32> axSlotImages;
+    void ProjectToScreen(Kelto_Vector_3&) override {}
+    void GetScreenSize(f32& rfW, f32& rfH) override
+    {
+        rfW = fScreenWidth;
+        rfH = fScreenHeight;
+    }
+    void GetCameraView(Kelto_Vector_3& rxPos, Kelto_Vector_3& rxDir, Kelto_Vector_3& rxSide) override
+    {
+        rxPos = xCamera;
+        rxDir = xView;
+        rxSide = xCameraSide;
+    }
+    u32 GetCameraMode(u32) override { return uCameraMode; }
+    // The line toward a target actor is blocked at the distance set for it.
+    f32 QueryLineOfSight(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo, u32 uIgnore) override
+    {
+        EXPECT_EQ(uIgnore, uLocalActor);
+        const Kelto_Vector_3 d = xTo - xFrom;
+        const f32 fLength = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        for (auto& x : axLineOfSightHits)
+            if (Find(x.first) && Find(x.first)->xPosition.x == xTo.x && Find(x.first)->xPosition.y == xTo.y)
+                return x.second;
+        return fLength;
+    }
+    bool GetWeaponDifficultyFlag(u32 uKey, bool bDefault) override
+    {
+        return axWeaponFlags.count(uKey) ? axWeaponFlags[uKey] : bDefault;
+    }
+    bool GetTacticalDifficultyFlag(u32 uKey, bool bDefault) override
+    {
+        return axTacticalFlags.count(uKey) ? axTacticalFlags[uKey] : bDefault;
+    }
+    bool IsCoopGame() override { return bCoop; }
+    bool GetTargetPoint(u32 u, Kelto_Vector_3& rx) override { return GetPosition(u, rx); }
+    bool IsTagged(u32 u) override { return auTagged.count(u) != 0; }
+    void ApplyAimCorrection(u32, u32, Kelto_Vector_3&) override {}
+    void GetPickups(std::vector<Talmor_HUD_PickupFacts>& rax) override { rax = axPickups; }
+    void GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFacts>& rax) override { rax = axAmmoMarkers; }
+    void GetProjectiles(std::vector<Talmor_HUD_ProjectileFacts>& rax) override { rax = axProjectiles; }
+    void GetOtherPlayers(std::vector<Talmor_HUD_BuddyFacts>& rax) override { rax = axOtherPlayers; }
+    void GetObjectiveMarkers(u32 uObjective, u32 (&rau)[8]) override
+    {
+        for (u32 u = 0; u < 8; ++u)
+            rau[u] = u < axObjectiveMarkers[uObjective].size() ? axObjectiveMarkers[uObjective][u] : 999;
+    }
+    bool GetMarkerPosition(u32 u, Kelto_Vector_3& rx) override
+    {
+        if (!axMarkerPositions.count(u))
+            return false;
+        rx = axMarkerPositions[u];
+        return true;
+    }
+    void SetElementImage(u32 uHash, bool bTiled) override { axImages.push_back({uHash, bTiled}); }
+    u32 GetWeaponSlotCount(u32) override { return uWeaponSlots; }
+    u32 GetWeaponSlotImage(u32, u32 uSlot) override { return axSlotImages.count(uSlot) ? axSlotImages[uSlot] : 0; }
+    u32 uTagIndicatorRenders = 0;
+    void RenderTagIndicators() override { ++uTagIndicatorRenders; }
+
+    // The prompts' profile, frontend and input facts.
+    bool bTutorialsEnabled = true;
+    std::set<u32> auTutorialsSeen;
+    bool bTutorialMission = false;
+    std::set<u32> auOverlayPagesOpen;
+    std::set<u32> auControlsDisabled;
+    u32 uWeaponsAndAmmoShown = 0;
+    bool AreTutorialsEnabled() override { return bTutorialsEnabled; }
+    bool IsTutorialSeen(u32 u) override { return auTutorialsSeen.count(u) != 0; }
+    void SetTutorialSeen(u32 u, bool b) override
+    {
+        if (b)
+            auTutorialsSeen.insert(u);
+        else
+            auTutorialsSeen.erase(u);
+    }
+    bool IsCurrentMissionTutorial() override { return bTutorialMission; }
+    bool IsOverlayPageOpen(u32 u) override { return auOverlayPagesOpen.count(u) != 0; }
+    bool IsControlDisabled(u32 u) override { return auControlsDisabled.count(u) != 0; }
+    void ShowWeaponsAndAmmo() override
+    {
+        ++uWeaponsAndAmmoShown;
+        Talmor_Actor_HUD_World::ShowWeaponsAndAmmo();
+    }
 };
 
 inline TestParam HudFloat(u32 uKey, f32 f)
@@ -414,6 +533,7 @@ protected:
     {
         Kelto_Blueprint_System::Reset();
         Talmor_Actor_HUDHandler::ResetStatics();
+        Talmor_Actor_HUDPromptHandler::ResetStatics();
         Talmor_Actor_HeartRate::ResetGlobals();
         Talmor_Actor_AwarenessMeter::Destroy();
         Talmor_Actor_HUD_World::Set(&w);
@@ -422,6 +542,7 @@ protected:
     void TearDown() override
     {
         Talmor_Actor_AwarenessMeter::Destroy();
+        Talmor_Actor_HUDPromptHandler::ResetStatics();
         Talmor_Actor_HUDHandler::ResetStatics();
         Talmor_Actor_HeartRate::ResetGlobals();
         Talmor_Actor_HUD_World::Set(nullptr);

@@ -143,7 +143,8 @@ public:
     f32 GetGameTimeScale() override { return 1.0f; }
     f32 GetSkipControl() override { return 0.0f; }
     bool IsMultiplayer() override { return false; }
-    bool IsServer() override { return false; }
+    bool bServer = false;
+    bool IsServer() override { return bServer; }
     bool FindFirer(u32, u32& ruPlayer) override
     {
         ruPlayer = 1001;
@@ -152,7 +153,16 @@ public:
     void ReleaseShotUpTo(u32, u32 uNode) override { auReleasedUpTo.push_back(uNode); }
     void ReleaseShot(u32) override {}
     void HoldShotUnshared(u32) override {}
-    void Send(u16, u32, u32, const void*, u32) override {}
+    struct SentMessage
+    {
+        u16 usID;
+        u32 uTo, uFrom, uSize;
+    };
+    std::vector<SentMessage> axSent;
+    void Send(u16 usID, u32 uTo, u32 uFrom, const void*, u32 uSize) override
+    {
+        axSent.push_back(SentMessage{usID, uTo, uFrom, uSize});
+    }
     s32 PlaySound(u32 uEvent, const Kelto_Vector_3* pxPosition) override
     {
         axPlayed.push_back(PlayedSound{uEvent, pxPosition != nullptr});

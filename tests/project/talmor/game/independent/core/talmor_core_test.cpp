@@ -19,6 +19,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
@@ -67,6 +68,10 @@ protected:
     }
     void TearDown() override
     {
+        // The link the hosting state brought up started the lobby system: it gives back its
+        // transport, which the hosting state's exit leaves to the core's shutdown.
+        if (Kelto_Lobby_System::IsInitialised())
+            Kelto_Lobby_System::Shutdown();
         Kelto_NetLinkManager::Shutdown();
         Talmor_DedicatedLobby::SetSleepFunction(nullptr);
         Talmor_Core::ShutdownNetwork();

@@ -262,6 +262,23 @@ TEST_F(DedicatedLobbyTest, ReturnFromAMatchAdvancesTheRotationOnce)
     EXPECT_FALSE(Talmor_DedicatedLobby::IsWaitingForLobbyReinitialise());
 }
 
+// A quit while the lobby module waits to be initialised again (the lobby not yet back in its
+// pre-game state, which a loaded machine can take many frames to reach) shuts nothing down, and
+// the next return from a match with the module up does not initialise it a second time.
+TEST_F(DedicatedLobbyTest, LeavingWhileTheLobbyIsAwaitedShutsNothingDown)
+{
+    ReturnFromMatch(KELTO_LOBBY_STATE_POST_GAME);
+    ASSERT_TRUE(Talmor_DedicatedLobby::IsWaitingForLobbyReinitialise());
+    Talmor_DedicatedLobby::Exit();
+    EXPECT_EQ(std::vector<std::string>(), g_xLobby.asCalls);
+    EXPECT_FALSE(Talmor_DedicatedLobby::IsWaitingForLobbyReinitialise());
+
+    g_xLobby.bInitialised = true;
+    ReturnFromMatch(KELTO_LOBBY_STATE_PRE_GAME);
+    Talmor_DedicatedLobby::Update();
+    EXPECT_EQ(std::vector<std::string>({"ClearMatchStarted", "ResetMatchStart", "Update"}), g_xLobby.asCalls);
+}
+
 TEST_F(DedicatedLobbyTest, EnterPrintsAndAnInvalidSubStateIsReported)
 {
     IO().TakeLines();

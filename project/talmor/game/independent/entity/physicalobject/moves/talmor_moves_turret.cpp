@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_turret.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -115,10 +116,12 @@ Kelto_Move* Talmor_Move_Mount::Update()
         pxActor->SetTurretGuids(KELTO_GUID_UNREGISTERED, m_uTurretGuid);
         if (pxActor->IsLocalPlayer())
         {
-            // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::AddMovePrompt(), reached through the
-            // prompts hook until the prompt handler exists.
+            // The prompt handler, unless a test put its own prompts in its place.
             if (Talmor_Move_TurretPrompts* pxPrompts = Prompts())
                 pxPrompts->AddMovePrompt(Talmor_Move_TurretPrompts::uDISMOUNT_MOVE_KIND, m_uTurretGuid);
+            else
+                Talmor_Actor_HUDPromptHandler::AddMovePrompt(Talmor_Move_TurretPrompts::uDISMOUNT_MOVE_KIND, nullptr,
+                                                             m_uTurretGuid);
         }
     }
     s32 iHandle = -1;
@@ -245,10 +248,11 @@ Kelto_Move* Talmor_Move_Dismount::Update()
     {
         if (pxActor->IsLocalPlayer())
         {
-            // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::RemovePrompt(), reached through the
-            // prompts hook until the prompt handler exists.
             if (Talmor_Move_TurretPrompts* pxPrompts = Prompts())
                 pxPrompts->RemovePromptForGuid(Talmor_Move_TurretPrompts::uDISMOUNT_PROMPT, pxActor->GetMountedTurretGuid());
+            else
+                Talmor_Actor_HUDPromptHandler::RemovePrompt(Talmor_Move_TurretPrompts::uDISMOUNT_PROMPT,
+                                                            pxActor->GetMountedTurretGuid());
         }
         pxActor->SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_NONE);
         pxActor->SetTurretGuids(pxActor->GetMountedTurretGuid(), KELTO_GUID_UNREGISTERED);

@@ -315,11 +315,17 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
             if (m_uRoundsInClip == 0 && m_pxClientEffectsHandler && !m_bRefireFromAnimation)
                 m_fFireTimer -= m_pxClientEffectsHandler->GetWeaponAnimationLength(uWEAPON_ANIMATION_LAST_ROUND);
             ++uShots;
+            // A burst's last shot ends the frame's firing too: a frame longer than the gap between
+            // shots (a loaded server's) would otherwise go on firing an automatic weapon past it.
+            bool bBurstDone = false;
             if (m_uBurstShotsLeft > 0)
+            {
                 --m_uBurstShotsLeft;
+                bBurstDone = m_uBurstShotsLeft == 0;
+            }
             // A shot that leaves no time before the next (no rate, no animation) would fire the
             // whole magazine, or forever on a turret, within one frame: it ends the frame instead.
-            if (!(IsAutomatic() || m_uBurstShotsLeft > 0) || !(m_fFireTimer > 0.0f))
+            if (bBurstDone || !(IsAutomatic() || m_uBurstShotsLeft > 0) || !(m_fFireTimer > 0.0f))
                 fRemaining = 0.0f;
             continue;
         }

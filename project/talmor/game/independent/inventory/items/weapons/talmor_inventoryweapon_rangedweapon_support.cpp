@@ -2,6 +2,7 @@
 // ammunition bookkeeping, its saved fields, the bullet start point, material
 // penetration values, the AI accuracy factors and the launcher's projectile.
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 
 #include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
@@ -343,7 +344,7 @@ bool Talmor_InventoryWeapon_RangedWeapon::TryAutoReload()
     if (!BeginUsing(uUSAGE_RELOAD, 0))
         return false;
     m_bReloadStarted = true;
-    // Waiting for the actor handlers: the reload prompt, Talmor_Actor_Handlers::ShowPrompt() with prompt 1 and GUID 999.
+    Talmor_Actor_HUDPromptHandler::ShowTutorialPrompt(1, Talmor_Actor_HUDPromptHandler::OWNER_NONE);
     return true;
 }
 

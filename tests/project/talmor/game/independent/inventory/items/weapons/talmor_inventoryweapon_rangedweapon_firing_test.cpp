@@ -548,6 +548,13 @@ TEST_F(RangedWeaponFiringTest, RateOfTenInAQuarterSecondFiresTwoOrThreeByTheTime
     pxSemi->FireShots(3, 0.25f);
     EXPECT_EQ(30u - pxSemi->GetRoundsInClip(), 2u);
     EXPECT_EQ(pxSemi->GetBurstShotsLeft(), 0u);
+    // An automatic weapon's burst ends at its last shot however long the frame (a loaded server's
+    // frame of a second holds ten shots at ten a second).
+    W* pxBurst = Make({}, ++uHash);
+    pxBurst->SetBurstShotsLeft(3);
+    pxBurst->FireShots(3, 1.0f);
+    EXPECT_EQ(30u - pxBurst->GetRoundsInClip(), 3u);
+    EXPECT_EQ(pxBurst->GetBurstShotsLeft(), 0u);
 }
 
 TEST_F(RangedWeaponFiringTest, EmptyMagazineClicksOncePerCycleAndTheMasterEndsTheUsage)
