@@ -261,6 +261,9 @@ void Kelto_AsyncLoader::Shutdown()
     for (LoadQueueItem& xItem : s_axLoadQueue)
         ReleaseItem(xItem);
     s_uLoadQueueLen = 0;
+    // The next initialisation chooses the mode again: a synchronous loader shut down must not
+    // go on loading in place for a program that never initialises it again.
+    s_bSynchronous = false;
     s_bInitialised = false;
 }
 
