@@ -49,6 +49,7 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -795,6 +796,7 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Lobby::RegisterConsoleItems();
     Talmor_FrontEnd::RegisterConsoleVariables();
     Talmor_FrontEnd::RegisterConsoleCommands();
+    Talmor_FrontEnd_3DMenuHandler::RegisterConsoleItems();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the

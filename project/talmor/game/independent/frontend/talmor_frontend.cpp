@@ -27,6 +27,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_maprotation.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 
@@ -67,18 +68,9 @@ FrontEndState s;
 
 bool IsFullLinkUp() { return Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); }
 
-void ActivateCutscene(const char* szName)
-{
-    // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::ActivateCutscene(szName).
-    (void)szName;
-}
+void ActivateCutscene(const char* szName) { Talmor_FrontEnd_3DMenuHandler::ActivateCutscene(szName, false, false); }
 
-bool IsTransitionCutscenePlaying()
-{
-    // Waiting for the 3D menu handler: "FrontEnd.IsTransitionCutscene",
-    // Talmor_FrontEnd_3DMenuHandler::IsTransitionCutscene().
-    return false;
-}
+bool IsTransitionCutscenePlaying() { return Talmor_FrontEnd_3DMenuHandler::IsTransitionCutscene(); }
 
 bool HasPendingLobbyJoin()
 {
@@ -86,10 +78,7 @@ bool HasPendingLobbyJoin()
     return false;
 }
 
-void Update3DMenu()
-{
-    // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::Update().
-}
+void Update3DMenu() { Talmor_FrontEnd_3DMenuHandler::Update(); }
 
 // Opens a page over a cleared menu stack unless it is up already.
 void OpenPageAlone(u32 uPage)
@@ -455,7 +444,7 @@ void Talmor_FrontEnd::Exit()
             Kelto_AsyncLoader::Update();
     }
     Kelto_AsyncLoader::FinishLoad();
-    // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::Reset().
+    Talmor_FrontEnd_3DMenuHandler::Reset();
     Kelto_Resource_System::DestroyResourceBank(RESOURCEBANK);
     Register3DMenuUpdate(false);
 }
