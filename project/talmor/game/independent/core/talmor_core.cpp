@@ -50,6 +50,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -797,6 +798,10 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd::RegisterConsoleVariables();
     Talmor_FrontEnd::RegisterConsoleCommands();
     Talmor_FrontEnd_3DMenuHandler::RegisterConsoleItems();
+    Talmor_FrontEnd_MainMenu::RegisterConsoleCommands();
+    Talmor_FrontEnd_MainMenu::RegisterMultiplayerCommands();
+    // The multiplayer pages' net-link commands.
+    Talmor_FrontEnd_MainMenu::RegisterNetLinkCommands();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the

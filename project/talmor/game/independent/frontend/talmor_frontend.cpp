@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 
 namespace
@@ -72,11 +73,7 @@ void ActivateCutscene(const char* szName) { Talmor_FrontEnd_3DMenuHandler::Activ
 
 bool IsTransitionCutscenePlaying() { return Talmor_FrontEnd_3DMenuHandler::IsTransitionCutscene(); }
 
-bool HasPendingLobbyJoin()
-{
-    // Waiting for the main menu: Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin().
-    return false;
-}
+bool HasPendingLobbyJoin() { return Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin(); }
 
 void Update3DMenu() { Talmor_FrontEnd_3DMenuHandler::Update(); }
 
