@@ -51,6 +51,7 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -799,6 +800,11 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd::RegisterConsoleCommands();
     Talmor_FrontEnd_3DMenuHandler::RegisterConsoleItems();
     Talmor_FrontEnd_MainMenu::RegisterConsoleCommands();
+    Talmor_FrontEnd_Start::RegisterConsoleCommands();
+    Talmor_FrontEnd_NetworkError::RegisterConsoleCommands();
+    Talmor_FrontEnd_Preferences::RegisterConsoleCommands();
+    Talmor_FrontEnd_Results::RegisterConsoleCommands();
+    Talmor_FrontEnd_SearchingGame::RegisterConsoleCommands();
     Talmor_FrontEnd_MainMenu::RegisterMultiplayerCommands();
     // The multiplayer pages' net-link commands.
     Talmor_FrontEnd_MainMenu::RegisterNetLinkCommands();

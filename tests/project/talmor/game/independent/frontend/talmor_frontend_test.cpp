@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_fixture.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
@@ -254,6 +255,11 @@ protected:
         Talmor_FrontEnd_MainMenu::RegisterConsoleCommands();
         Talmor_FrontEnd_MainMenu::RegisterMultiplayerCommands();
         Talmor_FrontEnd_MainMenu::RegisterNetLinkCommands();
+        Talmor_FrontEnd_Start::RegisterConsoleCommands();
+        Talmor_FrontEnd_NetworkError::RegisterConsoleCommands();
+        Talmor_FrontEnd_Preferences::RegisterConsoleCommands();
+        Talmor_FrontEnd_Results::RegisterConsoleCommands();
+        Talmor_FrontEnd_SearchingGame::RegisterConsoleCommands();
     }
     void TearDown() override
     {
@@ -421,6 +427,31 @@ TEST_F(FrontEndMainMenuTest, AnInvitationFromEitherSourceIsPendingAndTheMultipla
     EXPECT_TRUE(Type("Frontend.MainMenu.MultiplayerOnInit", &bResult).empty());
     EXPECT_FALSE(Talmor_FrontEnd::IsPregamePageOpened());
     EXPECT_TRUE(Type("Frontend.SplashScreenExit", &bResult).empty());
+    EXPECT_TRUE(bResult);
+}
+
+TEST_F(FrontEndMainMenuTest, TheStartPageMakesTheProfileReadyAndTheNetworkErrorPageGoesBackByTheLinksState)
+{
+    bool bResult = false;
+    EXPECT_EQ((std::vector<std::string>{"Start menu init"}), Type("FrontEnd.Start.OnInit", &bResult));
+    EXPECT_TRUE(Type("FrontEnd.Start.OnInit anything", &bResult).empty());
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ((std::vector<std::string>{"Start menu shutdown"}), Type("FrontEnd.Start.OnDeInit", &bResult));
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(false);
+    EXPECT_TRUE(Type("FrontEnd.Start.OnUpdate", &bResult).empty());
+    EXPECT_TRUE(Talmor_PlayerProfileLoadAndSave::IsProfileReady());
+
+    StartMenus();
+    MainMenuTestLoadPage("Start", Talmor_FrontEnd_NetworkError::PAGE_START);
+    // The link is up: back to the multiplayer menu.
+    Type("FrontEnd.NetworkError.OnContinuePressed", &bResult);
+    EXPECT_TRUE(Showing(Talmor_FrontEnd_NetworkError::PAGE_MULTIPLAYER));
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_NetworkError::PAGE_START));
+    // A dropped link starts over from the start page.
+    ASSERT_TRUE(Kelto_NetLinkManager::DropConnection(KELTO_NETLINK_ERROR_DROPPED_GENERIC, KELTO_NETLINK_BASIC));
+    Type("FrontEnd.NetworkError.OnContinuePressed", &bResult);
+    EXPECT_TRUE(Showing(Talmor_FrontEnd_NetworkError::PAGE_START));
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_NetworkError::PAGE_MULTIPLAYER));
     EXPECT_TRUE(bResult);
 }
 
