@@ -261,6 +261,9 @@ void Kelto_AsyncLoader::Shutdown()
     for (LoadQueueItem& xItem : s_axLoadQueue)
         ReleaseItem(xItem);
     s_uLoadQueueLen = 0;
+    // The next initialisation chooses the mode again: a synchronous loader shut down must not
+    // go on loading in place for a program that never initialises it again.
+    s_bSynchronous = false;
     s_bInitialised = false;
 }
 
@@ -334,6 +337,15 @@ bool Kelto_AsyncLoader::AddFileToQueue(const char* szFilename)
     xItem.szFailure = nullptr;
     ++s_uLoadQueueLen;
     return true;
+}
+
+u32 Kelto_AsyncLoader::GetQueueLength() { return s_uLoadQueueLen; }
+
+const char* Kelto_AsyncLoader::GetQueuedFileName(u32 uIndex)
+{
+    if (uIndex >= s_uLoadQueueLen || s_axLoadQueue[uIndex].bIsCallback)
+        return nullptr;
+    return s_axLoadQueue[uIndex].xFileName;
 }
 
 bool Kelto_AsyncLoader::AddCallbackToQueue(const Kelto_Callback& xCallback)

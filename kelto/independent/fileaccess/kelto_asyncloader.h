@@ -40,6 +40,9 @@ public:
     // Both refuse (with a report) while a load is running and when the queue is full.
     static bool AddFileToQueue(const char* szFilename);
     static bool AddCallbackToQueue(const Kelto_Callback& xCallback);
+    static u32 GetQueueLength();
+    // The file queued at that place; null for a callback or past the queue.
+    static const char* GetQueuedFileName(u32 uIndex);
 
     static void StartLoad(u32 uResourceBankHash, const char* szResourceBankName, int iTextureResettableGroup);
     // Once per frame of the main loop while a load is in progress.

@@ -439,6 +439,33 @@ TEST_F(AsyncLoaderTest, SynchronousLoadRunsInUpdateAndWaitsToContinue)
     EXPECT_TRUE(Kelto_AsyncLoader::IsInactive());
 }
 
+// Shutting a synchronous loader down ends its loading in place: a program (or a later test)
+// that never initialises it again must not find its files read inside Update.
+TEST_F(AsyncLoaderTest, ASynchronousLoaderShutDownNoLongerLoadsInUpdate)
+{
+    Kelto_AsyncLoader::Shutdown();
+    Kelto_AsyncLoader::Initialise(true);
+    Kelto_AsyncLoader::Shutdown();
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("late.klt", 5).c_str()));
+    StartLoad();
+    Kelto_AsyncLoader::Update();
+    Kelto_AsyncLoader::Update();
+    {
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        EXPECT_TRUE(g_aiOrder.empty());
+    }
+    EXPECT_EQ(Kelto_AsyncLoader::GetState(), KELTO_ASYNC_LOADING_ACTIVE);
+
+    // Initialised again, the loader takes the waiting load up (its queue is kept, as reported).
+    Kelto_TestAssertCapture xReports;
+    Kelto_AsyncLoader::Initialise(true);
+    EXPECT_TRUE(xReports.Has("Cannot reset the load queue during loading")) << xReports.Text();
+    Kelto_AsyncLoader::WaitForLoad();
+    EXPECT_TRUE(Kelto_AsyncLoader::IsInactive());
+    std::lock_guard<std::mutex> xLock(g_xLock);
+    EXPECT_EQ(g_aiOrder, (std::vector<int>{5}));
+}
+
 std::vector<std::u16string> g_asConsoleLines;
 void CaptureConsoleLine(const Kelto_UnicodeChar* wszLine)
 {

@@ -48,6 +48,10 @@
 #include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -297,7 +301,7 @@ void ExitState(Talmor_Core_State eState)
         // Waiting for the frontend: leave the development frontend, Talmor_DevelopmentFrontEnd::Shutdown().
         break;
     case TALMOR_CORESTATE_FRONTEND:
-        // Waiting for the frontend: leave the frontend, Talmor_FrontEnd::Exit().
+        Talmor_FrontEnd::Exit();
         break;
     case TALMOR_CORESTATE_DEDICATEDLOBBY:
         Talmor_DedicatedLobby::Exit();
@@ -336,7 +340,7 @@ void EnterState(Talmor_Core_State eState)
         s.bFrontendMode = true;
         Talmor_Settings::SetIsServer(true);
         s.bExternalNetwork = false;
-        // Waiting for the frontend: enter the frontend, Talmor_FrontEnd::Enter().
+        Talmor_FrontEnd::Enter();
         break;
     case TALMOR_CORESTATE_DEDICATEDLOBBY:
         // The core still answers the state being left.
@@ -369,13 +373,13 @@ void UpdateState(Talmor_Core_State eState)
         s.bQuit = true;
         break;
     case TALMOR_CORESTATE_DEVFRONTEND:
-        // Waiting for the frontend: the development frontend's step and its choice,
+        // Waiting for the development frontend: its step and its choice,
         // Talmor_DevelopmentFrontEnd::Update(), IsDone(), IsQuitRequested() and IsLoadFrontEndRequested(),
         // then Talmor_FrontEnd::LoadMenus(true, false) and the wait for its load.
         break;
     case TALMOR_CORESTATE_FRONTEND:
         Talmor_PlayerProfileLoadAndSave::Update();
-        // Waiting for the frontend: its state machine, Talmor_FrontEnd::Update().
+        Talmor_FrontEnd::Update();
         break;
     case TALMOR_CORESTATE_DEDICATEDLOBBY:
         Talmor_DedicatedLobby::Update();
@@ -792,6 +796,18 @@ void Talmor_Core::Initialise()
     RegisterDebugItems();
     // The menu pages' items exist from the start, so the operator can type them before hosting.
     Talmor_FrontEnd_Lobby::RegisterConsoleItems();
+    Talmor_FrontEnd::RegisterConsoleVariables();
+    Talmor_FrontEnd::RegisterConsoleCommands();
+    Talmor_FrontEnd_3DMenuHandler::RegisterConsoleItems();
+    Talmor_FrontEnd_MainMenu::RegisterConsoleCommands();
+    Talmor_FrontEnd_Start::RegisterConsoleCommands();
+    Talmor_FrontEnd_NetworkError::RegisterConsoleCommands();
+    Talmor_FrontEnd_Preferences::RegisterConsoleCommands();
+    Talmor_FrontEnd_Results::RegisterConsoleCommands();
+    Talmor_FrontEnd_SearchingGame::RegisterConsoleCommands();
+    Talmor_FrontEnd_MainMenu::RegisterMultiplayerCommands();
+    // The multiplayer pages' net-link commands.
+    Talmor_FrontEnd_MainMenu::RegisterNetLinkCommands();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_internal.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend.h"
 
 #include <cstring>
 
@@ -206,7 +207,7 @@ bool Talmor_FrontEnd_Lobby::Initialise()
     KELTO_ASSERT(!s.bInitialised, "already initialised");
     s.bFailed = false;
     s.bMatchStarted = false;
-    // Waiting for the frontend: Talmor_FrontEnd::ClearPregamePageOpened()
+    Talmor_FrontEnd::ClearPregamePageOpened();
     s.bAllowJoinInProgress = true;
     s.awcScoreLimitText[0] = 0;
     if (!s.bInitialised)

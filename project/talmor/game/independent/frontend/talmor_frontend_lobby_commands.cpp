@@ -31,6 +31,8 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_internal.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 
@@ -316,11 +318,8 @@ bool Cmd_Shutdown(bool bHelp)
 
 bool Cmd_ShutdownAndOnBackCutscene(const char* szCutscene, bool bNoParameter, bool bHelp)
 {
-    (void)szCutscene;
-    (void)bNoParameter;
     Cmd_Shutdown(bHelp);
-    // Waiting for the 3D menu handler: the handler of "FrontEnd.ActivateCutscene"
-    // (Talmor_FrontEnd_3DMenuHandler::ActivateCutscene) with the string and the same flags.
+    Talmor_FrontEnd_3DMenuHandler::ActivateCutscene(szCutscene, bNoParameter, bHelp);
     return true;
 }
 
@@ -360,7 +359,7 @@ bool Cmd_LeaveLobby(bool bHelp)
     const u32 uTeams = Talmor_Settings::GetNumOfTeams();
     if (uTeams >= 1 && uTeams <= 4)
         Kelto_GUIMenu_System::CloseMenuPage(0x2C356652u + uTeams - 1, false);
-    // Waiting for the frontend: Talmor_FrontEnd::ClearPregamePageOpened()
+    Talmor_FrontEnd::ClearPregamePageOpened();
     return true;
 }
 
@@ -377,8 +376,7 @@ bool Cmd_LeaveGameLobby(bool bHelp)
     if (Help(bHelp, nullptr))
         return true;
     Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
-    // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::ActivateCutscene() with
-    // "pregame-multiplayer".
+    Talmor_FrontEnd_3DMenuHandler::ActivateCutscene("pregame-multiplayer", false, false);
     return true;
 }
 

@@ -4,12 +4,12 @@
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend.h"
 
 bool Kelto_NetLinkManager::Project_IsProcessingInvitation()
 {
     if (Talmor_Core::GetState() == TALMOR_CORESTATE_DEVFRONTEND)
         return true;
-    // Waiting for the frontend: Talmor_FrontEnd::GetState() is TALMOR_FRONTENDSTATE_PREGAME (7)
-    // while the core is in TALMOR_CORESTATE_FRONTEND.
-    return false;
+    return Talmor_Core::GetState() == TALMOR_CORESTATE_FRONTEND &&
+           Talmor_FrontEnd::GetState() == TALMOR_FRONTENDSTATE_PREGAME;
 }

@@ -13,6 +13,8 @@
 #include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -56,6 +58,9 @@ protected:
     void SetUp() override
     {
         Talmor_Core::ResetState();
+        Talmor_FrontEnd::ResetState();
+        // The frontend's visits after a game load the menus; a synchronous loader ends them in place.
+        Kelto_AsyncLoader::Initialise(true);
         Talmor_Core::SetStepObserver(&Record);
         // Entering the hosting state brings a link up and may fail hosting: no sleep here.
         Talmor_DedicatedLobby::SetSleepFunction([](u32) {});
@@ -71,7 +76,13 @@ protected:
         Talmor_DedicatedLobby::SetSleepFunction(nullptr);
         Talmor_Core::ShutdownNetwork();
         Talmor_Core::SetStepObserver(nullptr);
+        // A test left in the frontend leaves it, so its load, bank and message system go.
+        if (Talmor_Core::GetState() == TALMOR_CORESTATE_FRONTEND)
+            Talmor_FrontEnd::Exit();
         Talmor_Core::ResetState();
+        Talmor_FrontEnd::ResetState();
+        Kelto_AsyncLoader::ResetQueue();
+        Kelto_AsyncLoader::Shutdown();
     }
     // Walks the core from start-up to the given state through the pending request.
     static void MoveTo(Talmor_Core_State eState)

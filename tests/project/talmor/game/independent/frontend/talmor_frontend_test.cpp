@@ -1,0 +1,458 @@
+// The frontend's state machine, its environment name, its 3D menu update step and its console
+// items, over the real lobby system and net link of the lobby frontend's fixture.
+
+#include "project/talmor/game/independent/frontend/talmor_frontend.h"
+
+#include <cstring>
+#include <string>
+
+#include "kelto/independent/core/kelto_callback.h"
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_functionsequencer.h"
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby_fixture.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
+#include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
+#include "tools/leveldata/talmor_leveldata_menupages.h"
+#include "support/kelto_test_asserts.h"
+
+namespace
+{
+
+void NoStep() {}
+
+s32 StepIndex(u32 uID)
+{
+    for (u32 u = 0; u < UpdateSequence.GetNumSteps(); ++u)
+        if (UpdateSequence.GetStep(u)->m_uID == uID)
+            return static_cast<s32>(u);
+    return -1;
+}
+
+class FrontEndTest : public FrontEndLobbyTest
+{
+protected:
+    void SetUp() override
+    {
+        FrontEndLobbyTest::SetUp();
+        Talmor_FrontEnd::ResetState();
+        Talmor_FrontEnd::RegisterConsoleVariables();
+        Talmor_FrontEnd::RegisterConsoleCommands();
+    }
+    void TearDown() override
+    {
+        // The menus set the game's mode and the profile's readiness; later tests start from the defaults.
+        Talmor_Settings::SetIsSinglePlayer(true);
+        Talmor_PlayerProfileLoadAndSave::SetProfileReady(false);
+        Talmor_FrontEnd::ResetState();
+        FrontEndLobbyTest::TearDown();
+    }
+    std::vector<std::string> Type(const std::string& sLine, bool* pbResult)
+    {
+        IO().TakeLines();
+        const std::u16string sWide = Kelto_ToWide(sLine);
+        Kelto_CommandConsole::ExecuteLine(sWide.c_str(), false, false, pbResult, nullptr, KELTO_CONSOLE_ACCESS_CONSOLE);
+        return IO().TakeLines();
+    }
+};
+
+TEST_F(FrontEndTest, TheStartStateMovesToLoadingAndInvalidStatesAreReportedOnEnterUpdateAndExit)
+{
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_START, Talmor_FrontEnd::GetState());
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_LOADING, Talmor_FrontEnd::GetPendingState());
+
+    Talmor_FrontEnd::ResetState();
+    {
+        Kelto_TestAssertCapture xCapture;
+        Talmor_FrontEnd::SetState(2);
+        Talmor_FrontEnd::Update();
+        // Its enter and its update.
+        EXPECT_EQ(2u, xCapture.Count("Invalid frontend state"));
+        EXPECT_EQ(2, Talmor_FrontEnd::GetState());
+    }
+    {
+        Kelto_TestAssertCapture xCapture;
+        Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_START);
+        Talmor_FrontEnd::Update();
+        // The exit of the invalid state only; the start state then moves on.
+        EXPECT_EQ(1u, xCapture.Count("Invalid frontend state"));
+        EXPECT_EQ(TALMOR_FRONTENDSTATE_LOADING, Talmor_FrontEnd::GetPendingState());
+    }
+}
+
+// The first visit of a run skips the load (the hand-over loaded the menus) and shows the start
+// page once; the next visit leaves the start page, loads the menu data again and opens the menus.
+TEST_F(FrontEndTest, TheFirstVisitShowsTheStartPageOnceAndTheNextLoadsTheMenusAgain)
+{
+    Kelto_AsyncLoader::Initialise(true);
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(false);
+    Talmor_FrontEnd::Enter();
+    for (u32 u = 0; u < 3; ++u)
+    {
+        Talmor_FrontEnd::Update();
+        if (Talmor_FrontEnd::GetState() == TALMOR_FRONTENDSTATE_LOADING)
+        {
+            EXPECT_EQ(0u, Kelto_AsyncLoader::GetQueueLength());
+        }
+    }
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_STARTPAGE, Talmor_FrontEnd::GetState());
+    EXPECT_FALSE(Talmor_FrontEnd::GetHasRequestedIIS());
+    EXPECT_FALSE(Talmor_FrontEnd::HasEnteredMainMenu());
+    Talmor_FrontEnd::Exit();
+
+    Talmor_FrontEnd::Enter();
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_START, Talmor_FrontEnd::GetState());
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_LOADING, Talmor_FrontEnd::GetState());
+    const std::vector<std::string> asExpected = {"Envs\\3D_FrontEnd\\3D_FrontEnd.pc", "Envs\\3D_FrontEnd\\3D_FrontEnd.ts",
+                                                 "GUIMenu\\Frontend.gui", "GUIMenu\\Options.gui",
+                                                 "GUIMenu\\global.gui"};
+    std::vector<std::string> asQueued;
+    for (u32 u = 0; u < Kelto_AsyncLoader::GetQueueLength(); ++u)
+        asQueued.push_back(Kelto_AsyncLoader::GetQueuedFileName(u) ? Kelto_AsyncLoader::GetQueuedFileName(u) : "");
+    EXPECT_EQ(asExpected, asQueued);
+    for (u32 u = 0; u < 10 && Talmor_FrontEnd::GetState() != TALMOR_FRONTENDSTATE_MENUS; ++u)
+        Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_TRUE(Talmor_FrontEnd::HasEnteredMainMenu());
+    EXPECT_TRUE(Talmor_Settings::IsSinglePlayer());
+    Talmor_FrontEnd::Exit();
+    Kelto_AsyncLoader::ResetQueue();
+    Kelto_AsyncLoader::Shutdown();
+}
+
+// With the full link up and no message box the menus move to the pre-game menus, where the
+// lobby frontend runs; the next visit's first update leaves them and shuts it down, and when
+// the link drops the menus come back without it.
+TEST_F(FrontEndTest, TheFullLinkMovesTheMenusToThePregameMenusAndLeavingThemEndsTheLobbyFrontEnd)
+{
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(true);
+    Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_MENUS);
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_PREGAME, Talmor_FrontEnd::GetPendingState());
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_PREGAME, Talmor_FrontEnd::GetState());
+    EXPECT_FALSE(Talmor_Settings::IsSinglePlayer());
+    EXPECT_TRUE(Talmor_Core::IsExternalNetwork());
+    EXPECT_TRUE(Talmor_FrontEnd_Lobby::IsInitialised());
+
+    // Left from the pre-game menus, the next visit first leaves them.
+    Talmor_FrontEnd::Exit();
+    EXPECT_TRUE(Talmor_FrontEnd_Lobby::IsInitialised());
+    Talmor_FrontEnd::Enter();
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_START, Talmor_FrontEnd::GetState());
+    EXPECT_FALSE(Talmor_FrontEnd_Lobby::IsInitialised());
+    Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_PREGAME);
+    Talmor_FrontEnd::Update();
+    EXPECT_TRUE(Talmor_FrontEnd_Lobby::IsInitialised());
+
+    Kelto_NetLinkManager::Disconnect();
+    for (u32 u = 0; u < 10 && !Kelto_NetLinkManager::IsDisconnected(); ++u)
+        Kelto_NetLinkManager::Update();
+    ASSERT_TRUE(Kelto_NetLinkManager::IsDisconnected());
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetPendingState());
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_FALSE(Talmor_FrontEnd_Lobby::IsInitialised());
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(false);
+}
+
+TEST_F(FrontEndTest, TheEnvironmentNameTakesThePlatformSuffixOnce)
+{
+    const std::string sExpected = "Envs\\3D_FrontEnd\\3D_FrontEnd.pc";
+    EXPECT_EQ(sExpected, Talmor_FrontEnd::GetEnvironmentFileName());
+    EXPECT_EQ(sExpected, Talmor_FrontEnd::GetEnvironmentFileName());
+}
+
+TEST_F(FrontEndTest, TheMenuUpdateStepSitsBeforeMenuUpdateAndGoesAtExit)
+{
+    const bool bOwnMenuUpdate = StepIndex(Talmor_FrontEnd::MENU_UPDATE_STEP) < 0;
+    if (bOwnMenuUpdate)
+    {
+        UpdateSequence.PushBack(Kelto_GetHashID("Before"), &NoStep, "NoStep", "Before", 0);
+        UpdateSequence.PushBack(Talmor_FrontEnd::MENU_UPDATE_STEP, &NoStep, "NoStep", "Menu Update", 0);
+    }
+    Talmor_FrontEnd::Register3DMenuUpdate(true);
+    const s32 iMenu = StepIndex(Talmor_FrontEnd::MENU_UPDATE_STEP);
+    EXPECT_EQ(iMenu - 1, StepIndex(Talmor_FrontEnd::UPDATE_3DMENU_STEP));
+    EXPECT_EQ(Kelto_GetHashID("Update 3D Menu"), Talmor_FrontEnd::UPDATE_3DMENU_STEP);
+    Talmor_FrontEnd::Register3DMenuUpdate(false);
+    EXPECT_EQ(-1, StepIndex(Talmor_FrontEnd::UPDATE_3DMENU_STEP));
+    if (bOwnMenuUpdate)
+    {
+        UpdateSequence.Remove(Talmor_FrontEnd::MENU_UPDATE_STEP);
+        UpdateSequence.Remove(Kelto_GetHashID("Before"));
+    }
+}
+
+TEST_F(FrontEndTest, TheConsoleItemsAnswerAsTheMenuDataExpects)
+{
+    struct Case
+    {
+        const char* szLine;
+        std::vector<std::string> asLines;
+        bool bResult;
+    };
+    const Case axCases[] = {
+        {"FrontEnd.SetBackToMenu", {"Sets the menu to back to"}, false},
+        {"FrontEnd.SetBackToMenu 2", {}, true},
+        {"Frontend.BackToMenu", {"Frontend.BackToMenu: 2"}, true},
+        // No page is current: nothing is printed.
+        {"FrontEnd.GetMenuHeader 0", {}, true},
+        {"FrontEnd.GetMenuHeader", {"Menu header"}, false},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szLine);
+        bool bResult = !x.bResult;
+        EXPECT_EQ(x.asLines, Type(x.szLine, &bResult));
+        EXPECT_EQ(x.bResult, bResult);
+    }
+}
+
+// A menu page with that ID in the menu system's table.
+void MainMenuTestLoadPage(const char* szName, u32 uPageID)
+{
+    Kelto_Chunk_Memory_Stream s(256, true);
+    s.BeginChunk(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), 0, 0);
+    s << 15u << 1u;
+    Talmor_LevelData_WriteMenuRootBlock(s, szName, uPageID);
+    s << 0u << 0u;
+    Talmor_LevelData_WriteMenuString(s, "");
+    for (int i = 0; i < 4; ++i)
+        Talmor_LevelData_WriteMenuCommand(s, "", "");
+    s << 0x107u << 0.0f << 0.0f << (u8)0 << (s32)500 << 0u << (u8)0 << 0.0f << 0.0f << 0.0f << 0.0f;
+    s.EndChunk();
+    Kelto_TestReadChunk(std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition()),
+                        [](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
+                            Kelto_Chunk_GUIMenu xRecord;
+                            std::memcpy(&xRecord, puHeader, sizeof(xRecord));
+                            EXPECT_TRUE(xRecord.Process(rxStream));
+                        });
+}
+
+class FrontEndMainMenuTest : public FrontEndTest
+{
+protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        Talmor_FrontEnd_MainMenu::ResetState();
+        Talmor_FrontEnd_MainMenu::RegisterConsoleCommands();
+        Talmor_FrontEnd_MainMenu::RegisterMultiplayerCommands();
+        Talmor_FrontEnd_MainMenu::RegisterNetLinkCommands();
+        Talmor_FrontEnd_Start::RegisterConsoleCommands();
+        Talmor_FrontEnd_NetworkError::RegisterConsoleCommands();
+        Talmor_FrontEnd_Preferences::RegisterConsoleCommands();
+        Talmor_FrontEnd_Results::RegisterConsoleCommands();
+        Talmor_FrontEnd_SearchingGame::RegisterConsoleCommands();
+    }
+    void TearDown() override
+    {
+        if (m_bMenus)
+            Kelto_GUIMenu_System::Shutdown();
+        Kelto_GUIMenu_FrameSource::Install(nullptr);
+        Talmor_FrontEnd_MainMenu::ResetState();
+        Talmor_Core::SetExternalNetwork(false);
+        FrontEndTest::TearDown();
+    }
+    // The menu system with the main menu's pages in its table.
+    void StartMenus()
+    {
+        Kelto_GUIMenu_FrameSource::Install(&m_xFrames);
+        Kelto_GUIMenu_System::SetLoadAudio(false);
+        Kelto_GUIMenu_System::Initialise();
+        m_bMenus = true;
+        MainMenuTestLoadPage("Leaderboards", Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS);
+        MainMenuTestLoadPage("Multiplayer", Talmor_FrontEnd_MainMenu::PAGE_MULTIPLAYER);
+        MainMenuTestLoadPage("MainMenu", Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
+    }
+    static void DropLink()
+    {
+        Kelto_NetLinkManager::Disconnect();
+        for (u32 u = 0; u < 10 && !Kelto_NetLinkManager::IsDisconnected(); ++u)
+            Kelto_NetLinkManager::Update();
+        ASSERT_EQ(static_cast<u32>(KELTO_NETLINK_DISCONNECTED), Kelto_NetLinkManager::GetStatus());
+    }
+    static void BringDirectLinkUp()
+    {
+        ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
+        for (u32 u = 0; u < 10 && !Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); ++u)
+            Kelto_NetLinkManager::Update();
+        ASSERT_TRUE(Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL));
+    }
+    static void CloseAllPages()
+    {
+        Kelto_GUIMenu_System::CloseAllMenuPages(false);
+        ASSERT_FALSE(Showing(Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS));
+        ASSERT_FALSE(Showing(Talmor_FrontEnd_MainMenu::PAGE_MULTIPLAYER));
+    }
+    // Open and not on its way out.
+    static bool Showing(u32 uPage)
+    {
+        return Kelto_GUIMenu_System::IsMenuPageOpen(uPage) && !Kelto_GUIMenu_System::IsMenuPageClosing(uPage);
+    }
+    static u32 BackPageOf(u32 uPage)
+    {
+        u32 uBackPage = 0;
+        u32 uBackWidget = 0;
+        if (Kelto_GUIMenu_Menu_Page* pxPage = Kelto_GUIMenu_System::GetMenuPageByID(uPage))
+            pxPage->GetBackLink(uBackPage, uBackWidget, false);
+        return uBackPage;
+    }
+    Kelto_TestGUIFrameSource m_xFrames;
+    bool m_bMenus = false;
+};
+
+TEST_F(FrontEndMainMenuTest, TheNetLinkCommandsCheckTheTypeAndAlwaysGoOnline)
+{
+    struct Case
+    {
+        const char* szLine;
+        std::vector<std::string> asLines;
+        bool bResult;
+    };
+    const Case axCases[] = {
+        {"Talmor.NetLink.IsConnected", {"1"}, true},
+        {"Talmor.NetLink.IsConnectedFull", {"1"}, true},
+        {"Talmor.NetLink.Connect 5", {"Invalid NetLink type"}, false},
+        {"Talmor.NetLink.Connect -1", {"Invalid NetLink type"}, false},
+        {"Talmor.NetLink.Connect", {"Initiate network startup with type (0 = Internet, 1 = LAN)"}, true},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szLine);
+        bool bResult = !x.bResult;
+        EXPECT_EQ(x.asLines, Type(x.szLine, &bResult));
+        EXPECT_EQ(x.bResult, bResult);
+    }
+    // None of those changed the link or the game's mode.
+    EXPECT_EQ(KELTO_NETLINK_DIRECT, Kelto_NetLinkManager::GetType());
+    EXPECT_FALSE(Talmor_Core::IsExternalNetwork());
+
+    // A full link is kept as it is; the game goes into its multiplayer mode.
+    bool bResult = false;
+    EXPECT_TRUE(Type("Talmor.NetLink.Connect 1", &bResult).empty());
+    EXPECT_TRUE(bResult);
+    EXPECT_TRUE(Talmor_Core::IsExternalNetwork());
+    EXPECT_EQ(KELTO_NETLINK_DIRECT, Kelto_NetLinkManager::GetType());
+
+    // Without it, the type given is only checked: the full internet link is asked for (an API this
+    // build has not stands in for it, so its chosen type is not read here).
+    DropLink();
+    EXPECT_EQ((std::vector<std::string>{"0"}), Type("Talmor.NetLink.IsConnected", &bResult));
+    EXPECT_TRUE(Type("Talmor.NetLink.Connect 4", &bResult).empty());
+    EXPECT_TRUE(bResult);
+    EXPECT_TRUE(Kelto_NetLinkManager::IsConnecting());
+    EXPECT_EQ(static_cast<u32>(KELTO_NETLINK_FULL), Kelto_NetLinkManager::GetTargetLevel());
+}
+
+TEST_F(FrontEndMainMenuTest, TheLeaderboardsOpenAtOnceWithTheLinkUpOrLaterWithTheWayBackToTheMainMenu)
+{
+    StartMenus();
+    bool bResult = false;
+    // The full link is up: the page opens at once, without a back link.
+    Type("FrontEnd.Main.OnLeaderboardsPressed", &bResult);
+    EXPECT_TRUE(Showing(Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS));
+    EXPECT_EQ(0u, BackPageOf(Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS));
+    EXPECT_FALSE(Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards());
+
+    // With the full link up and nothing waiting, every update moves on to the multiplayer menu.
+    CloseAllPages();
+    Type("FrontEnd.Main.OnUpdate", &bResult);
+    EXPECT_TRUE(Showing(Talmor_FrontEnd_MainMenu::PAGE_MULTIPLAYER));
+
+    // Idle: the press asks for the basic link and waits for it.
+    DropLink();
+    CloseAllPages();
+    Type("FrontEnd.Main.OnLeaderboardsPressed", &bResult);
+    EXPECT_TRUE(Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards());
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS));
+    EXPECT_TRUE(Kelto_NetLinkManager::IsConnecting() || Kelto_NetLinkManager::HasFailedError());
+    // A link that failed (this build has no internet API) cancels the wait.
+    if (Kelto_NetLinkManager::HasFailedError())
+    {
+        Type("FrontEnd.Main.OnUpdate", &bResult);
+        EXPECT_FALSE(Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards());
+        Kelto_NetLinkManager::ResetError();
+    }
+
+    // A press while the link connects waits; once it is up the update opens the page with the
+    // way back to the main menu.
+    DropLink();
+    ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
+    ASSERT_TRUE(Kelto_NetLinkManager::IsConnecting());
+    Type("FrontEnd.Main.OnLeaderboardsPressed", &bResult);
+    ASSERT_TRUE(Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards());
+    for (u32 u = 0; u < 10 && !Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); ++u)
+        Kelto_NetLinkManager::Update();
+    ASSERT_TRUE(Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL));
+    Type("FrontEnd.Main.OnUpdate", &bResult);
+    EXPECT_FALSE(Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards());
+    // The page closed before is still on its way out here: the back link shows this path ran.
+    EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS));
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_MainMenu::PAGE_MULTIPLAYER));
+    EXPECT_EQ(Talmor_FrontEnd_MainMenu::PAGE_MAINMENU, BackPageOf(Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS));
+
+}
+
+TEST_F(FrontEndMainMenuTest, AnInvitationFromEitherSourceIsPendingAndTheMultiplayerMenuReopensThePregamePage)
+{
+    // The link takes an invitation only while it is not fully up.
+    DropLink();
+    bool bResult = false;
+    EXPECT_EQ((std::vector<std::string>{"0"}), Type("Frontend.IsInvitationPending", &bResult));
+    Kelto_NetLinkManager::SetInvitationPending(KELTO_NETLINK_INTERNET);
+    EXPECT_EQ((std::vector<std::string>{"1"}), Type("Frontend.IsInvitationPending", &bResult));
+    Kelto_NetLinkManager::ClearInvitationPending();
+    Kelto_Lobby_System::SetInvitationPending(true);
+    EXPECT_EQ((std::vector<std::string>{"1"}), Type("Frontend.IsInvitationPending", &bResult));
+    Kelto_Lobby_System::SetInvitationPending(false);
+
+    Talmor_FrontEnd::SetPregamePageOpened();
+    EXPECT_TRUE(Type("Frontend.MainMenu.MultiplayerOnInit", &bResult).empty());
+    EXPECT_FALSE(Talmor_FrontEnd::IsPregamePageOpened());
+    EXPECT_TRUE(Type("Frontend.SplashScreenExit", &bResult).empty());
+    EXPECT_TRUE(bResult);
+}
+
+TEST_F(FrontEndMainMenuTest, TheStartPageMakesTheProfileReadyAndTheNetworkErrorPageGoesBackByTheLinksState)
+{
+    bool bResult = false;
+    EXPECT_EQ((std::vector<std::string>{"Start menu init"}), Type("FrontEnd.Start.OnInit", &bResult));
+    EXPECT_TRUE(Type("FrontEnd.Start.OnInit anything", &bResult).empty());
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ((std::vector<std::string>{"Start menu shutdown"}), Type("FrontEnd.Start.OnDeInit", &bResult));
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(false);
+    EXPECT_TRUE(Type("FrontEnd.Start.OnUpdate", &bResult).empty());
+    EXPECT_TRUE(Talmor_PlayerProfileLoadAndSave::IsProfileReady());
+
+    StartMenus();
+    MainMenuTestLoadPage("Start", Talmor_FrontEnd_NetworkError::PAGE_START);
+    // The link is up: back to the multiplayer menu.
+    Type("FrontEnd.NetworkError.OnContinuePressed", &bResult);
+    EXPECT_TRUE(Showing(Talmor_FrontEnd_NetworkError::PAGE_MULTIPLAYER));
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_NetworkError::PAGE_START));
+    // A dropped link starts over from the start page.
+    ASSERT_TRUE(Kelto_NetLinkManager::DropConnection(KELTO_NETLINK_ERROR_DROPPED_GENERIC, KELTO_NETLINK_BASIC));
+    Type("FrontEnd.NetworkError.OnContinuePressed", &bResult);
+    EXPECT_TRUE(Showing(Talmor_FrontEnd_NetworkError::PAGE_START));
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_NetworkError::PAGE_MULTIPLAYER));
+    EXPECT_TRUE(bResult);
+}
+
+} // namespace
