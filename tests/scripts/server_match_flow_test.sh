@@ -302,7 +302,10 @@ for line in "Kelto_AsyncLoader: [item 0] Loading file 'envs\\TestGrounds\\TestLe
 done
 [ "$(tr -d '\r' < "$LOG" | grep -caE "^Saved level start block\. Used [0-9]+ bytes of 1572864 \([0-9]+% full\)\.$")" -eq 3 ] ||
     fail "not every level start saved its block"
-for text in "Failed to create player with GUID" "Could not find any players to add to the initialisation list!"; do
+# The game's message boxes are asked every frame; none opens on a server without a local player
+# (it has no message-box page), and none closes against its own wish to open.
+for text in "Failed to create player with GUID" "Could not find any players to add to the initialisation list!" \
+    "ShouldOpen returning true while OnUpdate returns CLOSE" "Failed to open page: 0x9b39ac64."; do
     grep -qaF "$text" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "the server reported \"$text\""
 done
 

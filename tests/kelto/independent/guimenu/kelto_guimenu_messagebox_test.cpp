@@ -73,7 +73,9 @@ protected:
     void SetUp() override
     {
         GUIMenuWidgetTest::SetUp();
-        ASSERT_EQ(0u, Boxes::GetBoxCount());
+        // The program's own boxes, made before main, are in the list already.
+        m_uProgramBoxes = Boxes::GetBoxCount();
+        ASSERT_LT(m_uProgramBoxes, Boxes::MAX_BOXES);
     }
     void TearDown() override
     {
@@ -97,6 +99,8 @@ protected:
         return bResult;
     }
     static bool PageOpen() { return System::IsMenuPageOpen(Boxes::MESSAGE_BOX_PAGE_ID); }
+
+    u32 m_uProgramBoxes = 0;
 };
 } // namespace
 
@@ -296,10 +300,10 @@ TEST_F(GUIMenuMessageBoxTest, ADeleteOnCloseBoxDeletesItselfAndAnOpenBoxDestroye
     bool bDeleted = false;
     Kelto_TestMessageBox* pxGeneric = new Kelto_TestMessageBox(Box::FLAG_CONFIRM, 5, nullptr, &bDeleted);
     pxGeneric->Open(true);
-    EXPECT_EQ(1u, Boxes::GetBoxCount());
+    EXPECT_EQ(m_uProgramBoxes + 1, Boxes::GetBoxCount());
     EXPECT_TRUE(Run(u"GUIMenu.Messagebox.AcceptXButtonYes"));
     EXPECT_TRUE(bDeleted);
-    EXPECT_EQ(0u, Boxes::GetBoxCount());
+    EXPECT_EQ(m_uProgramBoxes, Boxes::GetBoxCount());
     EXPECT_EQ(nullptr, Boxes::GetFrontBox());
     {
         Kelto_TestMessageBox xGone(Box::FLAG_YES_NO, 1);
@@ -314,14 +318,14 @@ TEST_F(GUIMenuMessageBoxTest, ADeleteOnCloseBoxDeletesItselfAndAnOpenBoxDestroye
         EXPECT_TRUE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.Messagebox.VisibleButtonConfirm"));
         EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.Messagebox.VisibleButtonNo"));
     }
-    EXPECT_EQ(0u, Boxes::GetBoxCount());
+    EXPECT_EQ(m_uProgramBoxes, Boxes::GetBoxCount());
 }
 
 TEST_F(GUIMenuMessageBoxTest, TheTwentyFirstBoxIsReportedAndTheMenuStartUpReportsItAgain)
 {
     std::vector<std::unique_ptr<Kelto_TestMessageBox>> apxBoxes;
     Kelto_TestAssertCapture xAsserts;
-    for (u32 u = 0; u < Boxes::MAX_BOXES; ++u)
+    for (u32 u = m_uProgramBoxes; u < Boxes::MAX_BOXES; ++u)
         apxBoxes.push_back(std::make_unique<Kelto_TestMessageBox>(0, 0));
     EXPECT_EQ(0u, xAsserts.Count());
     apxBoxes.push_back(std::make_unique<Kelto_TestMessageBox>(0, 0));

@@ -97,6 +97,7 @@
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
 #include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 #include "project/talmor/game/independent/specialfx/talmor_skineffect.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 
 namespace
 {
@@ -415,9 +416,10 @@ bool Command_OnQuitPressed(bool bHelp)
         return true;
     if (!Talmor_Game_Core::IsLeaveGameRequested())
     {
-        // Waiting for the frontend: the message box of kind 8 whose confirm action quits to
-        // the front end (text hash 0x4ADB4B8A in single player),
-        // Talmor_GUIMenu_MessageBox_Confirm::ActivateWithCallbacks and SetTextID.
+        Talmor_GUIMenu_MessageBox_Confirm& rxBox = Talmor_GUIMenu_MessageBox_Confirm::Get();
+        rxBox.ActivateWithCallbacks(&Talmor_Core::QuitToFrontend, nullptr, Kelto_GUIMenu_MessageBox::FLAG_YES_NO, false);
+        if (Talmor_Settings::IsSinglePlayer())
+            rxBox.SetTextID(0x4ADB4B8Au);
     }
     return true;
 }
@@ -450,9 +452,13 @@ bool Command_OnRestartPressed(bool bHelp)
     if (ShowHelp(bHelp, "Core.OnRestartPressed: Asks whether to restart the level"))
         return true;
     if (!Project_ConfirmsRestart())
+    {
         Talmor_Core::Restart();
-    // Waiting for the frontend: Talmor_Frontend::OpenMessageBox() otherwise, kind 8, text hash
-    // 0xCECA478F, whose confirmation restarts the level.
+        return true;
+    }
+    Talmor_GUIMenu_MessageBox_Confirm& rxBox = Talmor_GUIMenu_MessageBox_Confirm::Get();
+    rxBox.ActivateWithCallbacks(&Talmor_Core::Restart, nullptr, Kelto_GUIMenu_MessageBox::FLAG_YES_NO, false);
+    rxBox.SetTextID(0xCECA478Fu);
     return true;
 }
 
@@ -460,8 +466,8 @@ bool Command_OnQuitApplicationPressed(bool bHelp)
 {
     if (ShowHelp(bHelp, "Core.OnQuitApplicationPressed: Asks whether to quit the game"))
         return true;
-    // Waiting for the frontend: Talmor_Frontend::OpenMessageBox() of kind 8 whose confirmation
-    // quits the program.
+    Talmor_GUIMenu_MessageBox_Confirm::Get().ActivateWithCallbacks(&Talmor_Core::RequestQuit, nullptr,
+                                                                  Kelto_GUIMenu_MessageBox::FLAG_YES_NO, false);
     return true;
 }
 // Players do not count as looking while the game shows them another camera.

@@ -13,6 +13,8 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_messagebox.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -191,6 +193,18 @@ void SetDebugWaypointTriggerers()
             auGuids[uCount++] = pxActor->GetGuid();
     Kelto_ServerEntity_DebugWaypointTrigger::SetTriggeringGuids(auGuids, uCount);
 }
+
+// The invitation prompt's answers: follow the invitation through the frontend, or drop it.
+void AcceptInvitationPrompt()
+{
+    Kelto_AsyncLoader::SetReadyToContinue(true);
+    Talmor_Core::QuitToFrontend();
+}
+
+void DeclineInvitationPrompt()
+{
+    Kelto_NetLinkManager::ClearInvitationPending();
+}
 } // namespace
 
 void Talmor_Game::Start()
@@ -328,9 +342,13 @@ void Talmor_Game::Update()
 {
     ChangeState();
     UpdateState(S().eState);
-    // Waiting for the link manager and the frontend: the invitation prompt (message box of
-    // kind 8, text hash 0x4ADB4B8A, Talmor_GUIMenu_MessageBox_Confirm::ActivateWithCallbacks) while
-    // Kelto_NetLinkManager::HasPendingInvitation() and no Talmor_GUIMenu_MessageBox_Generic::IsAnyMessageBoxShown().
+    if (Kelto_NetLinkManager::HasInvitationPending() && !Talmor_GUIMenu_MessageBox_Generic::IsAnyMessageBoxShown())
+    {
+        Talmor_GUIMenu_MessageBox_Confirm& rxBox = Talmor_GUIMenu_MessageBox_Confirm::Get();
+        rxBox.ActivateWithCallbacks(&AcceptInvitationPrompt, &DeclineInvitationPrompt,
+                                    Kelto_GUIMenu_MessageBox::FLAG_YES_NO, false);
+        rxBox.SetTextID(0x4ADB4B8Au);
+    }
     Render();
 }
 
@@ -766,8 +784,10 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         if (Talmor_Settings::IsMultiplayer() && !s.bEndMessageShown &&
             Talmor_Multiplayer_Game::IsOtherLobbyPlayerInPreGame())
         {
-            // Waiting for the frontend: its message box, kind 8, text hash 0x49AEEBAC, whose
-            // confirmation quits to the frontend (Talmor_GUIMenu_MessageBox_Confirm::ActivateWithCallbacks).
+            Talmor_GUIMenu_MessageBox_Confirm& rxBox = Talmor_GUIMenu_MessageBox_Confirm::Get();
+            rxBox.ActivateWithCallbacks(&Talmor_Core::QuitToFrontend, nullptr, Kelto_GUIMenu_MessageBox::FLAG_YES_NO,
+                                        false);
+            rxBox.SetTextID(0x49AEEBACu);
             s.bEndMessageShown = true;
         }
         break;
@@ -1143,4 +1163,10 @@ void Talmor_Game::SetStepObserver(StepObserver pfnObserver)
 void Talmor_Game::ResetState()
 {
     S() = GameState();
+}
+
+void Talmor_Game::SetStateForTest(Talmor_GameState eState)
+{
+    S().eState = eState;
+    S().ePending = eState;
 }

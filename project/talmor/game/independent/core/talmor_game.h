@@ -105,6 +105,8 @@ public:
     static void SetStepObserver(StepObserver pfnObserver);
     // Back to the state of a freshly loaded program (used between test runs).
     static void ResetState();
+    // Tests of code that only reads the state: current and pending, without the state actions.
+    static void SetStateForTest(Talmor_GameState eState);
 
 private:
     static void ChangeState();

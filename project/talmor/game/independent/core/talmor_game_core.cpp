@@ -74,6 +74,7 @@
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/rendering/talmor_meshrendereffect.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "project/vesk/core/vesk_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
@@ -325,13 +326,19 @@ bool Command_CheckpointSave(bool bHelp)
     return true;
 }
 
+// The checkpoint restart question's Yes: ask the other player (action 1).
+void AskForCheckpointRestart()
+{
+    Talmor_Game_Core::SendActionQuery(1);
+}
+
 bool Command_OnCheckpointRestartPressed(bool bHelp)
 {
     if (bHelp)
         return false;
-    // Waiting for the frontend: the confirmation box (kind 8, text hash 0x902DC4CB,
-    // Talmor_GUIMenu_MessageBox_Confirm::ActivateWithCallbacks) whose
-    // confirm action asks the other player for the checkpoint restart (action 1).
+    Talmor_GUIMenu_MessageBox_Confirm& rxBox = Talmor_GUIMenu_MessageBox_Confirm::Get();
+    rxBox.ActivateWithCallbacks(&AskForCheckpointRestart, nullptr, Kelto_GUIMenu_MessageBox::FLAG_YES_NO, false);
+    rxBox.SetTextID(0x902DC4CBu);
     return true;
 }
 
@@ -982,8 +989,8 @@ void Talmor_Game_Core::SendActionQuery(u8 ucAction)
         Kelto_Network::SendMessage(pxMessage, true, true);
     }
     Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
-    // Waiting for the game message boxes: in multiplayer, Talmor_GUIMenu_MessageBox_Restart::Activate() with
-    // mode 1 and the action.
+    if (Talmor_Settings::IsMultiplayer())
+        Talmor_GUIMenu_MessageBox_Restart::Get().Activate(Talmor_GUIMenu_MessageBox_Restart::MODE_WAITING, ucAction);
 }
 
 void Talmor_Game_Core::SendActionResponse(u8 ucAction, u8 ucAnswer)

@@ -35,6 +35,7 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_internal.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 
 namespace
 {
@@ -384,7 +385,7 @@ bool Cmd_OnBackKeypress(bool bHelp)
 {
     if (Help(bHelp, "Responds to the user pressing back to get out of the lobby"))
         return true;
-    // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_Confirm::ActivateGoBack (8).
+    Talmor_GUIMenu_MessageBox_Confirm::Get().ActivateGoBack(Kelto_GUIMenu_MessageBox::FLAG_YES_NO);
     return true;
 }
 
@@ -794,8 +795,9 @@ bool Cmd_FindQuickmatch(bool bHelp)
 {
     if (Help(bHelp, "Begin searching for a quickmatch"))
         return true;
-    // Waiting for the game message boxes: Kelto_GUIMenu_MessageBox::Activate of
-    // Talmor_GUIMenu_MessageBox_QuickMatch with value 0.
+    // The search runs for a player who watches it; the dedicated server has none.
+    if (Talmor_GUIMenu_MessageBox_CanShow())
+        Talmor_GUIMenu_MessageBox_QuickMatch::Get().Activate(false);
     return true;
 }
 

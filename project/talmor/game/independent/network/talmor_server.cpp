@@ -38,6 +38,7 @@
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 
 namespace
 {
@@ -365,8 +366,9 @@ void HandleActionQuery(const Kelto_Message* pxMessage)
             Talmor_Game::RequestRestart(ucKind == 1);
         return;
     }
-    // Waiting for the GUI menu system: the restart message box in its answer mode with the
-    // kind, shown to the local player, Talmor_GUIMenu_MessageBox_Restart::Activate().
+    // This machine's own player answers in the box; a machine without one (the dedicated
+    // server) opens none.
+    Talmor_GUIMenu_MessageBox_Restart::Get().Activate(Talmor_GUIMenu_MessageBox_Restart::MODE_QUESTION, ucKind);
 }
 
 void HandleActionResponse(const Kelto_Message* pxMessage)

@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 
 namespace
 {
@@ -813,7 +814,7 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
         if (!Talmor_Game_Core::IsLocalPlayerGuid(pxMessage->GetFromGuid()))
             return true;
         Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
-        // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_RestartQuery::Activate() with ucAction.
+        Talmor_GUIMenu_MessageBox_Restart::Get().Activate(Talmor_GUIMenu_MessageBox_Restart::MODE_QUESTION, ucAction);
         return true;
     }
     case TALMOR_MSGID_ACTION_RESPONSE:
@@ -827,8 +828,9 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
         if (ucSecond != 0 || !Talmor_Game_Core::IsLocalPlayerGuid(pxMessage->GetFromGuid()))
             return true;
         Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
-        // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_Confirm::Activate() (one
-        // button, no strings) with text 0x3970E53E for answer 3, else 0xF8A9C180.
+        Talmor_GUIMenu_MessageBox_Confirm& rxBox = Talmor_GUIMenu_MessageBox_Confirm::Get();
+        rxBox.ActivateWithCallbacks(nullptr, nullptr, Kelto_GUIMenu_MessageBox::FLAG_CONFIRM, false);
+        rxBox.SetTextID(ucAnswer == Talmor_GUIMenu_MessageBox_Restart::OPTION_WITHDRAWN ? 0x3970E53Eu : 0xF8A9C180u);
         return true;
     }
     case TALMOR_MSGID_KILLSCORE:
