@@ -34,6 +34,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
@@ -862,7 +863,7 @@ void Talmor_Game::EnterStartingPlaying()
 
 void Talmor_Game::ResetFrontendState()
 {
-    // Waiting for the in-game menu: Talmor_Frontend_InGameMenu::ClosePages(0).
+    Talmor_FrontEnd_InGame::CloseEndOfPlayPages(false);
     Talmor_Actor_PlayerLoadoutSelector::Reset();
     // Waiting for the loading screen: Talmor_Frontend_LoadingScreen::ClearLists().
 }
