@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_loadingscreen.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_pause.h"
 
@@ -391,7 +392,7 @@ u32 Talmor_FrontEnd_InGame::GetGameOverText() { return InGame().uGameOverText; }
 void Talmor_FrontEnd_InGame::RegisterConsoleCommands()
 {
     // Waiting for the map and objectives page: Talmor_FrontEnd_MapAndObjectives::RegisterConsoleCommands().
-    // Waiting for the loading screen: Talmor_FrontEnd_LoadingScreen::RegisterConsoleCommands().
+    Talmor_FrontEnd_LoadingScreen::RegisterConsoleCommands();
     Talmor_Actor_HUDHandler::RegisterMenuCommands();
     // Waiting for the scope overlay: Talmor_HUD_Scope::RegisterConsoleCommands().
     // Waiting for the binoculars overlay: Talmor_HUD_Binoculars::RegisterConsoleCommands().
@@ -407,7 +408,7 @@ void Talmor_FrontEnd_InGame::RegisterConsoleVariables()
     Talmor_Actor_MoveTestsHandler::RegisterConsoleVariables();
     Talmor_Actor_TaggingSystem::RegisterConsoleVariables();
     // The map and objectives page has no variables.
-    // Waiting for the loading screen: Talmor_FrontEnd_LoadingScreen::RegisterConsoleVariables().
+    Talmor_FrontEnd_LoadingScreen::RegisterConsoleVariables();
     // Waiting for the scope overlay: Talmor_HUD_Scope::RegisterConsoleVariables().
     // Waiting for the binoculars overlay: Talmor_HUD_Binoculars::RegisterConsoleVariables().
 }
