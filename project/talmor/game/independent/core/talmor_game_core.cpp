@@ -57,6 +57,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_soundevents.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
@@ -1027,7 +1028,7 @@ void Talmor_Game_Core::OnLevelFinished(bool bCompleted, u32 uValue, u32 uReason,
     }
     else if (bNotify)
     {
-        // Waiting for the results page: Talmor_FrontEnd_MP::OpenResultsPage().
+        Talmor_FrontEnd_MP::OpenResultsPage();
         Talmor_PlayerProfileLoadAndSave::RequestProfileSave(false);
     }
 }

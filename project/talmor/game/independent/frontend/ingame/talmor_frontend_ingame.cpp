@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_loadingscreen.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mapandobjectives.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_pause.h"
 
@@ -391,7 +392,7 @@ u32 Talmor_FrontEnd_InGame::GetGameOverText() { return InGame().uGameOverText; }
 // No start-up step runs these two: the in-game items exist only where a caller registers them.
 void Talmor_FrontEnd_InGame::RegisterConsoleCommands()
 {
-    // Waiting for the map and objectives page: Talmor_FrontEnd_MapAndObjectives::RegisterConsoleCommands().
+    Talmor_FrontEnd_MapAndObjectives::RegisterConsoleCommands();
     Talmor_FrontEnd_LoadingScreen::RegisterConsoleCommands();
     Talmor_Actor_HUDHandler::RegisterMenuCommands();
     // Waiting for the scope overlay: Talmor_HUD_Scope::RegisterConsoleCommands().

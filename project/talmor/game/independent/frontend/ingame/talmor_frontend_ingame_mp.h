@@ -8,6 +8,8 @@
 
 #include "kelto/independent/core/kelto_types.h"
 
+class Talmor_ClientEntity_PlayerInfo;
+
 class Talmor_FrontEnd_MP
 {
 public:
@@ -21,6 +23,18 @@ public:
     // The teams page for the current number of teams (0 outside 1 to 4).
     static u32 GetTeamPageID();
     static bool IsTeamPageOpen();
+
+    static void OpenPlayerStatusPage();
+    static void ClosePlayerStatusPage(bool bImmediate);
+    static void OpenResultsPage();
+    static void OpenGameMessagePage();
+    static void CloseGameMessagePage(bool bImmediate);
+    static void OpenChatPage(bool bTeamChat);
+    static void CloseChatPage();
+    static Talmor_ClientEntity_PlayerInfo* FindPlayerInfo(u32 uGuid);
+
+    // The "Frontend.MP." commands.
+    static void RegisterConsoleCommands();
 };
 
 #endif
