@@ -638,8 +638,8 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         {
             Kelto_DebugPrintf("Loading finished.\n");
             RequestState(TALMOR_GAMESTATE_WAITFORGUID);
-            // Waiting for the frontend: the Talmor_FrontEnd_LoadingScreen page flag when continuing from a
-            // checkpoint whose data the frontend has read.
+            // Waiting for the asynchronous loader's loading-screen page flag: set when continuing from a
+            // checkpoint whose data the profile has read.
         }
         break;
     case TALMOR_GAMESTATE_WAITFORGUID:
@@ -744,8 +744,10 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             if (bNoEndFade || Kelto_FullScreenSFX_System::IsFadeComplete())
                 RequestFinish();
         }
-        // Waiting for the frontend: the in-game pause check once the overlay is ready,
-        // Talmor_FrontEnd_InGame::IsPauseOpen().
+        // Once the overlay is ready the pause page follows a pause; only a local player drains the request.
+        if (Talmor_Core::GetOverlayReadiness() >= 1.0f && Talmor_Game_Core::GetPlayer() &&
+            !Talmor_FrontEnd_InGame::IsPauseOpen(false) && Talmor_Game_Core::IsAnyPlayerPaused())
+            Talmor_FrontEnd_InGame::RequestPause();
         break;
     case TALMOR_GAMESTATE_RESETTING:
         if (bServer)

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "kelto/independent/core/kelto_anytype.h"
+
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/guimenu/kelto_guimenu_text.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -30,6 +33,9 @@ constexpr u32 LOADING_SLOT_PISTOLS = 57;
 constexpr u32 LOADING_SLOT_FIRST_ITEM = 58;
 constexpr u32 LOADING_ITEM_BLUEPRINT_TYPE = 0x2D6282F8u;
 constexpr u32 LOADING_ITEM_MAXIMUM_PARAM = 0x28B065EFu;
+constexpr u32 LOADING_SCREEN_BLUEPRINT_TYPE = 0x85253153u;
+constexpr u32 LOADING_TITLE_STRING_PARAM = 0x84F165CBu;
+constexpr u32 LOADING_DIALOGUE_PARAM = 0xFDE0DF14u;
 
 struct LoadingState
 {
@@ -55,6 +61,12 @@ LoadingState& Loading()
 {
     static LoadingState s_xState;
     return s_xState;
+}
+
+u32 LoadingHashParam(const Kelto_Blueprint* pxBlueprint, u32 uParam)
+{
+    Kelto_Value xValue;
+    return pxBlueprint && pxBlueprint->GetParameterValue(uParam, xValue) ? xValue.GetHash() : 0;
 }
 
 void PrintLoadingText(u32 uPage, u32 uHash, const char* szSuffixFormat, u32 uTarget)
@@ -172,10 +184,18 @@ bool LoadingOnInit(int iStage, bool, bool bHelp)
     }
     if (iStage == 0)
     {
-        // Waiting for the loading-screen blueprint's texts and picture: page and string of text element 50, the
-        // level's loading picture on image element 69, and the loading-screen dialogue event (parameter 0xFDE0DF14)
-        // played through Kelto_Dialogue_System::PlayEvent() when no line plays.
-        (void)LOADING_SLOT_TEXT;
+        const Kelto_Blueprint* pxScreen =
+            Kelto_Blueprint_System::GetBlueprint(LOADING_SCREEN_BLUEPRINT_TYPE, Talmor_Settings::GetLevelID());
+        const u32 uTitle = LoadingHashParam(pxScreen, LOADING_TITLE_STRING_PARAM);
+        const u32 uDialogue = LoadingHashParam(pxScreen, LOADING_DIALOGUE_PARAM);
+        if (auto* pxTitle = dynamic_cast<Kelto_GUIMenu_Element_Text*>(Talmor_FrontEnd_InGame::GetElement(
+                static_cast<s32>(LOADING_SLOT_TEXT), TALMOR_INGAMEPAGE_LOADINGSCREEN_MAP, false, false)))
+            pxTitle->SetTextID(uTitle);
+        // Waiting for the text elements' own text page: the title's page, parameter 0x84F34869 of the
+        // loading-screen blueprint; and for the level's loading picture on image element 69.
+        if (Kelto_Dialogue_Event* pxEvent = uDialogue ? Kelto_Dialogue_System::FindEvent(uDialogue) : nullptr)
+            if (s.iDialogueHandle == -1)
+                Kelto_Dialogue_System::PlayEvent(pxEvent, KELTO_GUID_UNREGISTERED, &s.iDialogueHandle);
     }
     else if (iStage == 1)
     {
@@ -221,7 +241,9 @@ bool LoadingOnUpdate(int iStage, bool, bool bHelp)
         ShowMarkersOnMap();
         s.bCheckpointTaken = true;
     }
-    // Waiting for the dialogue playback's update: Kelto_Dialogue_System's update of the loading-screen line.
+    // The line ends by itself; a finished one frees the handle for the next loading screen.
+    if (s.iDialogueHandle != -1 && !Kelto_Dialogue_System::IsLinePlaying(s.iDialogueHandle))
+        s.iDialogueHandle = -1;
     return true;
 }
 
@@ -359,8 +381,8 @@ bool LoadingPopulateItemIsNew(unsigned uRow, bool, bool bHelp)
 
 bool LoadingPopulateDisplayImage(bool)
 {
-    // Waiting for the page's current image element: the focused slot's image applied through a
-    // Kelto_GUIMenu_ImagePopulationData record.
+    // Waiting for the menu system's current image element: Kelto_GUIMenu_System::SetCurrentImage() with the
+    // focused slot's image.
     return true;
 }
 
