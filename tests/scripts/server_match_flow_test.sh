@@ -184,6 +184,19 @@ since "$AT" | grep -qxF "$NAME_A: hello there" || fail "the chat line is not the
 since "$AT" | grep -qxF "Returns the spam message based on the index passed into the spam message list" ||
     fail "the spam command without an index gave no help"
 since "$AT" | grep -qx "[0-9]" || fail "the team size did not answer during the match"
+# The results pages' match items answer the operator: the time left of the 600 s limit, the
+# return-to-lobby countdown before the end; the in-game group's items are not registered here.
+AT=$(size)
+answered 60 "Frontend.MP.GameTimeRemaining 0" "Frontend.MP.PopulateMatchEndTimer 0" \
+    "Frontend.LoadingScreen.OnInit" "HUD.Scope.OnInit" || fail "the console did not answer the match items"
+since "$AT" | grep -qxE "(10:00|0[0-9]:[0-5][0-9])" || fail "the time remaining was not a time within the 10 minutes"
+since "$AT" | grep -qxF "15" || fail "the end timer did not say 15 before the end"
+for name in Frontend.LoadingScreen.OnInit HUD.Scope.OnInit; do
+    since "$AT" | grep -qF "Invalid command or variable '$name'." || fail "$name is registered on the server"
+done
+AT=$(size)
+answered 60 "Frontend.MP.GameTimeRemaining 1" || fail "the console did not answer the time with a value of 1"
+since "$AT" | grep -qxE "[0-9]{2}:[0-9]{2}" && fail "the time remaining answered a value of 1"
 check_actors_and_end 0 a b
 # At "TimeScale 1" the game's end fades to black over 3 s before the level finishes and the
 # lobby's game ends: no sooner than 3 s after the server made END_LEVEL (less 150 ms for the
@@ -192,6 +205,12 @@ check_actors_and_end 0 a b
 appeared_at 30 "$LOG" "LOBBYSYSTEM: EndGame Called" 1 > "$WORK/finished_at" &
 FINISH_POLL=$!
 wait_for 30 "$OUT" "Match ending." || fail "the first match did not end"
+# Right after the end the countdown to the lobby runs: not yet over, a number of seconds from 15 down.
+AT=$(size)
+answered 60 "Frontend.MP.EndMatchCountdownZero" "Frontend.MP.PopulateMatchEndTimer 0" ||
+    fail "the console did not answer the end countdown"
+since "$AT" | grep -qxF "0" || fail "the end countdown was over right after the end"
+since "$AT" | grep -qxE "([1-9]|1[0-5])" || fail "the end timer was not a number of seconds from 15 down"
 # The line was said more than five seconds ago and the match has ticked since: asked until it
 # has gone, at most 60 s (a bound on a hang).
 end=$((SECONDS + 60))

@@ -286,6 +286,9 @@ struct Talmor_LevelData_Level
     // The lift's start sound and the sound controller's phonon with their looping events
     // (tools/leveldata/talmor_leveldata_levelsounds.h).
     bool bLevelSounds = false;
+    // The objectives and player markers of the loading screen's "oinf" chunk
+    // (tools/leveldata/talmor_leveldata_objectiveinfo.h).
+    bool bObjectiveInfo = false;
     // 301 enabled looping phonons at the origin, one more than the sound handles.
     bool bPhononFlood = false;
     // A lift's held start sound among 299 looping phonons, and a sound controller's phonon that
@@ -2733,6 +2736,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_dynamicmusic.h"
 #include "tools/leveldata/talmor_leveldata_dialoguegraph.h"
 #include "tools/leveldata/talmor_leveldata_levelsounds.h"
+#include "tools/leveldata/talmor_leveldata_objectiveinfo.h"
 #include "tools/leveldata/talmor_leveldata_liftsoundhandles.h"
 #include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 #include "tools/leveldata/talmor_leveldata_cutsceneattachments.h"
@@ -2841,6 +2845,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     // Sounds before the entities that name them.
     if (rxLevel.bLevelSounds)
         Talmor_LevelData_WriteLevelSounds(xFile, TALMOR_LEVELDATA_LIFT_START_SOUND, TALMOR_LEVELDATA_SOUND_PHONON_GUID);
+    if (rxLevel.bObjectiveInfo)
+        Talmor_LevelData_WriteObjectiveInfoChunk(xFile);
     if (rxLevel.bPhononFlood)
         Talmor_LevelData_WritePhononFlood(xFile);
     if (rxLevel.bLiftSoundHandles)
@@ -3239,6 +3245,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[1].bFallingActor = true;
     ax[1].bNavigation = true;
     ax[1].bLevelSounds = true;
+    ax[1].bObjectiveInfo = true;
     ax[2].sMission = "TestLevel2";
     ax[2].sEnvironment = "TestGrounds";
     ax[2].sDisplayName = "Test Level Two";

@@ -296,7 +296,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // the tank, which finds neither its blueprint (whose chunk the level file does not hold) nor so
             // the collision descriptor the blueprint names. The turrets find theirs in the level's own
             // collision proxies.
-            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"),
+            // This fixture has no project chunk handler: the game's own chunks are unknown here.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'") -
+                          xCapture.Count("Unknown chunk type 'oinf'"),
                       (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 4u : 0u))
                 << xCapture.Text();
             if (rxLevel.bPhysicalObjects)

@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_loadingscreen.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
@@ -210,29 +211,31 @@ bool Talmor_Chunk_ObjectiveInfo::ReadFromChunkStream(const Kelto_Chunk_Header& r
         KELTO_ASSERT(false, "Objective count runs past the objective information chunk");
         return true;
     }
+    Talmor_FrontEnd_LoadingScreen::BeginObjectives(uKind, uNumObjectives, uValue);
     for (u32 uObjective = 0; uObjective < uNumObjectives; ++uObjective)
     {
-        u32 auWords[4];
-        rxStream >> auWords[0] >> auWords[1] >> auWords[2] >> auWords[3];
-        if (uKind == 0)
-            continue;
-        u32 uMarkerCount = 0;
-        rxStream >> uMarkerCount;
-        if (!CountFits(uMarkerCount, 12, rxStream))
+        Talmor_FrontEnd_LoadingScreen_Objective xObjective;
+        rxStream >> xObjective.uSortKey >> xObjective.uTextPage >> xObjective.uTextHash >> xObjective.uTargetCount;
+        if (uKind != 0)
         {
-            KELTO_ASSERT(false, "Marker count runs past the objective information chunk");
-            return true;
+            u32 uMarkerCount = 0;
+            rxStream >> uMarkerCount;
+            if (!CountFits(uMarkerCount, 12, rxStream))
+            {
+                KELTO_ASSERT(false, "Marker count runs past the objective information chunk");
+                return true;
+            }
+            for (u32 u = 0; u < uMarkerCount; ++u)
+            {
+                Vector3Record xMarker;
+                ReadVector3(rxStream, xMarker);
+                // An objective holds 8 positions; the rest are read past, not taken as the next record.
+                if (u < MAX_MARKERS)
+                    xObjective.axPositions[u] = Kelto_Vector_3(xMarker.afValues[0], xMarker.afValues[1], xMarker.afValues[2]);
+            }
+            xObjective.uNumPositions = uMarkerCount < MAX_MARKERS ? uMarkerCount : MAX_MARKERS;
         }
-        Vector3Record axMarkers[MAX_MARKERS];
-        for (u32 u = 0; u < uMarkerCount; ++u)
-        {
-            Vector3Record xMarker;
-            ReadVector3(rxStream, xMarker);
-            // An objective holds 8 markers; the rest are read past, not taken as the next record.
-            if (u < MAX_MARKERS)
-                axMarkers[u] = xMarker;
-        }
-        (void)axMarkers;
+        Talmor_FrontEnd_LoadingScreen::AddObjective(xObjective);
     }
     if (uKind == 2)
     {
@@ -243,18 +246,21 @@ bool Talmor_Chunk_ObjectiveInfo::ReadFromChunkStream(const Kelto_Chunk_Header& r
             KELTO_ASSERT(false, "Start-position count runs past the objective information chunk");
             return true;
         }
+        Talmor_FrontEnd_LoadingScreen::BeginMarkers(uNumStartPositions);
         for (u32 u = 0; u < uNumStartPositions; ++u)
         {
             Vector3Record xPosition;
             Vector3Record xDirection;
-            u32 uPlayerSlot = 0;
+            Talmor_FrontEnd_LoadingScreen_Marker xMarker;
             ReadVector3(rxStream, xPosition);
             ReadVector3(rxStream, xDirection);
-            rxStream >> uPlayerSlot;
+            rxStream >> xMarker.uPlayer;
+            xMarker.xPosition = Kelto_Vector_3(xPosition.afValues[0], xPosition.afValues[1], xPosition.afValues[2]);
+            xMarker.xDirection = Kelto_Vector_3(xDirection.afValues[0], xDirection.afValues[1], xDirection.afValues[2]);
+            Talmor_FrontEnd_LoadingScreen::AddMarker(xMarker);
         }
+        Talmor_FrontEnd_LoadingScreen::EndMarkers();
     }
-    // Waiting for the frontend: Talmor_Frontend_ReadObjectiveInfo(stream, kind) takes the objectives
-    // into its objective list and the start positions into the game's start-position list.
     return true;
 }
 

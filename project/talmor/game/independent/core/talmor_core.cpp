@@ -52,6 +52,7 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -817,8 +818,7 @@ void Talmor_Core::Initialise()
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the
-    // server actor reads (below), then the body rig's and the ranged weapon's (below). Waiting for the game
-    // modules: the frontend's Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().
+    // server actor reads (below), then the body rig's and the ranged weapon's (below), then the multiplayer pages'.
     Talmor_Actor_Camera::RegisterConsoleItems();
     Talmor_Bullet_Camera::RegisterConsoleItems();
     Talmor_Sense_Vision_Actor::RegisterConsoleVariables();
@@ -826,6 +826,7 @@ void Talmor_Core::Initialise()
     Talmor_Animation_BodyRig::RegisterConsoleVariables();
     Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems();
     Talmor_RangedWeapon_ClientEffectsHandler::RegisterConsoleItems();
+    Talmor_FrontEnd_MP::RegisterConsoleCommands();
     Talmor_Multiplayer_Game::RegisterConsoleItems();
     Talmor_Multiplayer_GameMessageSystem::RegisterConsoleCommands();
     Talmor_Stats::RegisterConsoleCommands();

@@ -36,6 +36,8 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_loadingscreen.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
@@ -108,9 +110,7 @@ bool LocalPlayerIsReady()
 {
     if (Talmor_Core::GetNumLocalPlayers() == 0)
         return true;
-    // Waiting for the frontend's loadout page: Talmor_Frontend_Loadout::IsConfirmed() for the
-    // local player, which must exist.
-    return false;
+    return Talmor_Game_Core::GetPlayer() && Talmor_Game::IsLoadoutConfirmed();
 }
 
 // The hosting lobby admits its players into the game while it initialises the game, and
@@ -138,6 +138,8 @@ struct GameState
     bool bNextLevel = false;
     bool bEndMessageShown = false;
     bool bTutorial = false;
+    // The local player confirmed its loadout on the loading screen (this level).
+    bool bLoadoutConfirmed = false;
     u32 auPlayerActorGuids[2] = {KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED};
     s32 iTotalObjectives = 1;
     s32 iCompletedObjectives = 0;
@@ -312,6 +314,16 @@ bool Talmor_Game::IsTutorial()
     return S().bTutorial;
 }
 
+void Talmor_Game::SetLoadoutConfirmed(bool bConfirmed)
+{
+    S().bLoadoutConfirmed = bConfirmed;
+}
+
+bool Talmor_Game::IsLoadoutConfirmed()
+{
+    return S().bLoadoutConfirmed;
+}
+
 s32 Talmor_Game::GetTotalObjectives()
 {
     return S().iTotalObjectives;
@@ -453,6 +465,7 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         // Waiting for the frontend: when continuing from a checkpoint, the profile's
         // checkpoint load is prepared (Talmor_PlayerProfileLoadAndSave::RequestCheckpointLoad).
         s.bTutorial = Talmor_Settings::GetLevelID() == LEVEL_HASH_TUTORIAL;
+        s.bLoadoutConfirmed = false;
         break;
     }
     case TALMOR_GAMESTATE_WAITFORGUID:
@@ -643,8 +656,8 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         {
             Kelto_DebugPrintf("Loading finished.\n");
             RequestState(TALMOR_GAMESTATE_WAITFORGUID);
-            // Waiting for the frontend: the Talmor_FrontEnd_LoadingScreen page flag when continuing from a
-            // checkpoint whose data the frontend has read.
+            // Waiting for the asynchronous loader's loading-screen page flag: set when continuing from a
+            // checkpoint whose data the profile has read.
         }
         break;
     case TALMOR_GAMESTATE_WAITFORGUID:
@@ -749,8 +762,10 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             if (bNoEndFade || Kelto_FullScreenSFX_System::IsFadeComplete())
                 RequestFinish();
         }
-        // Waiting for the frontend: the in-game pause check once the overlay is ready,
-        // Talmor_FrontEnd_InGame::IsPauseOpen().
+        // Once the overlay is ready the pause page follows a pause; only a local player drains the request.
+        if (Talmor_Core::GetOverlayReadiness() >= 1.0f && Talmor_Game_Core::GetPlayer() &&
+            !Talmor_FrontEnd_InGame::IsPauseOpen(false) && Talmor_Game_Core::IsAnyPlayerPaused())
+            Talmor_FrontEnd_InGame::RequestPause();
         break;
     case TALMOR_GAMESTATE_RESETTING:
         if (bServer)
@@ -882,9 +897,9 @@ void Talmor_Game::EnterStartingPlaying()
 
 void Talmor_Game::ResetFrontendState()
 {
-    // Waiting for the in-game menu: Talmor_Frontend_InGameMenu::ClosePages(0).
+    Talmor_FrontEnd_InGame::CloseEndOfPlayPages(false);
     Talmor_Actor_PlayerLoadoutSelector::Reset();
-    // Waiting for the loading screen: Talmor_Frontend_LoadingScreen::ClearLists().
+    Talmor_FrontEnd_LoadingScreen::ClearLists();
 }
 
 void Talmor_Game::EnterFinishingPlaying()
@@ -1063,9 +1078,14 @@ void Talmor_Game::InstallCheckpointGameHooks()
     xHooks.pfnIsContinuingFromCheckpoint = &Talmor_Game::IsContinuingFromCheckpoint;
     xHooks.pfnWritePlacements = &Talmor_Game::WriteCheckpointRecords;
     xHooks.pfnReadPlacements = &Talmor_Game::ReadCheckpointRecords;
-    // Waiting for the loading-screen page: its checkpoint-restored flag (pfnOnCheckpointRestored),
-    // kept by Talmor_FrontEnd_LoadingScreen.
+    xHooks.pfnOnCheckpointRestored = &Talmor_FrontEnd_LoadingScreen::OnCheckpointRestored;
     Talmor_PlayerProfileLoadAndSave::SetCheckpointGameHooks(xHooks);
+}
+
+void Talmor_Game::ClearCheckpointRecords()
+{
+    S().axRecords.clear();
+    S().uRecordCapacity = 0;
 }
 
 void Talmor_Game::ReserveCheckpointRecords(u32 uCapacity)

@@ -65,6 +65,9 @@ public:
     static Talmor_GameState GetState();
     static Talmor_GameState GetPendingState();
     static bool IsTutorial();
+    // The loading screen's confirmation of the local player's loadout.
+    static void SetLoadoutConfirmed(bool bConfirmed);
+    static bool IsLoadoutConfirmed();
     static s32 GetTotalObjectives();
     static s32 GetCompletedObjectives();
     static void SetObjectives(s32 iTotal, s32 iCompleted);
@@ -85,6 +88,7 @@ public:
     static bool ReadCheckpointRecords(Kelto_Chunk_Stream& rxStream);
     static u32 GetNumCheckpointRecords();
     static const Talmor_CheckpointPlayerRecord& GetCheckpointRecord(u32 uIndex);
+    static void ClearCheckpointRecords();
     static void ReserveCheckpointRecords(u32 uCapacity);
     // False when the reserved room is full (the record is dropped).
     static bool PushCheckpointRecord(const Talmor_CheckpointPlayerRecord& rxRecord);

@@ -56,6 +56,8 @@
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_soundevents.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
@@ -264,9 +266,7 @@ bool IsGamePaused()
         return false;
     if (!Talmor_Settings::IsMultiplayer())
         return Kelto_Timers::GetGameTimeScale() <= 0.0f;
-    // Waiting for the frontend: in multiplayer, paused while the in-game pause page is open
-    // (Talmor_Frontend_InGameMenu::IsPausePageOpen()).
-    return false;
+    return Talmor_FrontEnd_InGame::IsPauseOpen(false);
 }
 
 // A player's pause request: on the server its own player infos hold it (a dedicated server
@@ -481,8 +481,7 @@ void Talmor_Game_Core::Update()
 
 void Talmor_Game_Core::Render()
 {
-    // Waiting for the frontend: the entity debug render switch while
-    // Talmor_Frontend_InGameMenu::IsPausePageOpen() is false.
+    // Waiting for the entity system's debug render switch: on while the pause page is closed.
     Kelto_MaterialResponse_System::SetCurrentOverrideMap(GAME_RENDER_OVERRIDE_MAP);
     // The world is drawn from the first camera, whichever a shake or cutscene made current last.
     Kelto_Camera::SetCurrentCamera(0);
@@ -567,12 +566,20 @@ void Talmor_Game_Core::UpdateGameTimeScale()
         // A page that pauses the game pauses it as a pausing player does.
         if (DoesAnyPlayerPause() || Kelto_GUIMenu_System::IsPausingPageOpen())
         {
-            // Waiting for the frontend: Talmor_Frontend_InGameMenu::OpenPausePage() when not open.
+            // Only a local player's input handler drains the request queue.
+            if (GetPlayer() && !Talmor_FrontEnd_InGame::IsPauseOpen(false))
+                Talmor_FrontEnd_InGame::RequestPause();
             bPaused = true;
         }
     }
-    // Waiting for the frontend: in multiplayer, while Talmor_Frontend_InGameMenu::IsPageOpen(4),
-    // that page closes when another player pauses, and otherwise the game is not paused.
+    // In multiplayer the map page does not pause the game; another player's pause closes it.
+    if (Talmor_Settings::IsMultiplayer() && Talmor_FrontEnd_InGame::IsMapOpen(false))
+    {
+        if (DoesAnyPlayerPause())
+            Talmor_FrontEnd_InGame::CloseMap(false);
+        else
+            bPaused = false;
+    }
     f32 fScale;
     // A pause does not stop the clock while a fade runs, so that the fade ends. The music holds
     // with the game, unless something else holds it already or the game is ending.
@@ -800,6 +807,7 @@ void Talmor_Game_Core::StartLevelPlay()
 
 void Talmor_Game_Core::Shutdown()
 {
+    Talmor_FrontEnd_InGame::ClearElementCache();
     CoreState& s = S();
     Talmor_MessageBuffer::Shutdown();
     // Waiting for the actor camera: its shutdown and reset (Talmor_Actor_Camera).
@@ -898,6 +906,11 @@ bool Talmor_Game_Core::IsMultiplayerClient()
 bool Talmor_Game_Core::IsMultiplayerGame()
 {
     return Talmor_Settings::IsMultiplayer();
+}
+
+bool Talmor_Game_Core::IsAnyPlayerPaused()
+{
+    return DoesAnyPlayerPause();
 }
 
 void Talmor_Game_Core::SetMatchStartTime(f32 fTime)
@@ -1009,21 +1022,19 @@ void Talmor_Game_Core::SendActionResponse(u8 ucAction, u8 ucAnswer)
 
 void Talmor_Game_Core::OnLevelFinished(bool bCompleted, u32 uValue, u32 uReason, bool bNotify)
 {
-    // Waiting for the frontend: Talmor_Frontend::SetEndOfLevelFlags() marks its three flags.
     const bool bCoop = Talmor_Settings::IsMultiplayer();
     const int iIndex = Talmor_LevelList::GetCampaignLevelIndex(Talmor_Settings::GetLevelID(), bCoop);
     S().bLastLevelPlayed = iIndex >= 0 && static_cast<u32>(iIndex) + 1 == Talmor_LevelList::GetNumCampaignLevels(bCoop);
+    Talmor_FrontEnd_InGame::SetLastMission(S().bLastLevelPlayed);
     if (!bCoop)
     {
-        // Waiting for the frontend: Talmor_Frontend::OpenEndOfLevelScreen() with the completed
-        // flag, the value and the reason.
-        (void)bCompleted;
-        (void)uValue;
-        (void)uReason;
+        Talmor_FrontEnd_InGame::ClosePause(true);
+        Talmor_FrontEnd_InGame::CloseMap(true);
+        Talmor_FrontEnd_InGame::ShowMissionEndPage(bCompleted, uValue, static_cast<s32>(uReason));
     }
     else if (bNotify)
     {
-        // Waiting for the frontend: Talmor_Frontend::ShowEndOfLevelPage().
+        Talmor_FrontEnd_MP::OpenResultsPage();
         Talmor_PlayerProfileLoadAndSave::RequestProfileSave(false);
     }
 }

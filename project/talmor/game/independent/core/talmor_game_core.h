@@ -93,6 +93,8 @@ public:
     static bool IsLocalPlayerGuid(u32 uGuid);
     static bool IsMultiplayerClient();
     static bool IsMultiplayerGame();
+    // Whether a player of the game asks for the pause.
+    static bool IsAnyPlayerPaused();
     // The teleport hook: moves the server physical object of the GUID or, for a player's GUID,
     // the object that player controls. Always true: the engine has nothing to add.
     static bool TeleportServerObject(u32 uGuid, const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation);

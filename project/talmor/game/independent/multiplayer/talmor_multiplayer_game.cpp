@@ -22,12 +22,15 @@
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_client.h"
@@ -492,8 +495,11 @@ void Talmor_Multiplayer_Game::Update()
     ReadStatus(aucStatus);
     aucStatus[3] = static_cast<u8>(Talmor_PlayerStats::GetGameStats().GetStat(0));
     Kelto_Lobby_System::SetLocalProjectClientData(aucStatus);
-    // Waiting for the frontend lobby: Talmor_Frontend_Lobby::RequestPauseOverlay() when a player
-    // info is paused outside full play and the overlay is not already up.
+    // A pause outside full play brings the pause page up; only a local player drains the request.
+    if (Talmor_Game_Core::GetPlayer() &&
+        (Talmor_Game::GetState() != TALMOR_GAMESTATE_PLAYING || !Kelto_FullScreenSFX_System::IsFadeComplete()) &&
+        Talmor_Game_Core::IsAnyPlayerPaused() && !Talmor_FrontEnd_InGame::IsPauseOpen(true))
+        Talmor_FrontEnd_InGame::RequestPause();
     if (s.uEndReason != TALMOR_MATCHEND_NONE && !s.bEndGameStatsCalculated && GetTimeSinceMatchEnd() > END_STATS_DELAY)
         WriteEndGameStats();
     if (!Kelto_Network::IsNetworkInitialised())

@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 
@@ -82,9 +83,6 @@ SystemState& S()
     static SystemState s_xState;
     return s_xState;
 }
-
-const u32 INGAME_MESSAGE_PAGE = 0x881555E2;
-const u32 CHAT_PAGE = 0x8AD3AF4A;
 
 Talmor_IconRect Icon(f32 fLeft, f32 fTop, f32 fRight, f32 fBottom)
 {
@@ -280,9 +278,7 @@ void Talmor_Multiplayer_GameMessageSystem::Initialise()
     {
         s.pxChat = new ChatRing();
         s.pxKilled = new KilledRing();
-        // Waiting for the frontend lobby: show the in-game message page (INGAME_MESSAGE_PAGE),
-        // Kelto_GUIMenu_System::OpenMenuPage().
-        (void)INGAME_MESSAGE_PAGE;
+        Talmor_FrontEnd_MP::OpenGameMessagePage();
     }
     s.bActive = true;
 }
@@ -290,9 +286,8 @@ void Talmor_Multiplayer_GameMessageSystem::Initialise()
 void Talmor_Multiplayer_GameMessageSystem::Shutdown()
 {
     SystemState& s = S();
-    // Waiting for the frontend lobby: close the in-game message page (INGAME_MESSAGE_PAGE) and
-    // the chat page (CHAT_PAGE), Kelto_GUIMenu_System::CloseMenuPage() each.
-    (void)CHAT_PAGE;
+    Talmor_FrontEnd_MP::CloseGameMessagePage(false);
+    Talmor_FrontEnd_MP::CloseChatPage();
     DeleteRings();
     Kelto_Chat::ClearIncoming();
     Kelto_Chat::SetNewTextCallback(nullptr);

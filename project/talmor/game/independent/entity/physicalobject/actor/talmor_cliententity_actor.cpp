@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
@@ -336,8 +337,8 @@ Kelto_Entity_Client* Talmor_ClientEntity_Actor::CreateFromCreateMessage(Kelto_Me
     Kelto_Entity_System::SetPendingCreationGuid(pxMessage->GetFromGuid());
     Talmor_ClientEntity_Actor* pxActor = new Talmor_ClientEntity_Actor(CLASS_ID);
     pxActor->HandleMessage(pxMessage);
-    // Waiting for the GUI menu system: for the local player's actor, Kelto_GUIMenu_System::ClosePage() of the
-    // respawn screen (0xFEBA0F94) when it is open.
+    if (pxActor->IsLocalPlayersActor())
+        Talmor_FrontEnd_MP::ClosePlayerStatusPage(false);
     return pxActor;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
@@ -272,8 +273,8 @@ void Talmor_ClientEntity_Actor::OnKilled(const Talmor_ClientPhysicalObject_Hit& 
     if (Talmor_Settings::IsMultiplayer() && !Talmor_Settings::IsCoopGame())
     {
         Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(xHit.m_uAttackerGuid, GetGuid());
-        // Waiting for the frontend: Kelto_GUIMenu_System::OpenPage() of the death page (0xFEBA0F94) for the
-        // local player's actor unless the game is ending.
+        if (IsLocalPlayersActor())
+            Talmor_FrontEnd_MP::OpenPlayerStatusPage();
     }
 
     const bool bSilentKill = IsSilentKillDamageType(xHit.m_uDamageTypeHash);

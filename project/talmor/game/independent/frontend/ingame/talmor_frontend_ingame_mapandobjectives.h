@@ -1,0 +1,16 @@
+#ifndef TALMOR_FRONTEND_INGAME_MAPANDOBJECTIVES_H
+#define TALMOR_FRONTEND_INGAME_MAPANDOBJECTIVES_H
+
+// The map and objectives page of a running game: the level map and the list of active
+// objectives, counted from the highest sort key (position 0) down.
+
+#include "kelto/independent/core/kelto_types.h"
+
+class Talmor_FrontEnd_MapAndObjectives
+{
+public:
+    // The page's commands, then the map's own.
+    static void RegisterConsoleCommands();
+};
+
+#endif
