@@ -50,6 +50,10 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_campaign.h"
+#include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_challenge.h"
+#include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_difficulty.h"
+#include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_missionselect.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_encrypt.h"
@@ -795,6 +799,13 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Lobby::RegisterConsoleItems();
     Talmor_FrontEnd::RegisterConsoleVariables();
     Talmor_FrontEnd::RegisterConsoleCommands();
+    Talmor_FrontEnd_Campaign::RegisterConsoleVariables();
+    Talmor_FrontEnd_Campaign::RegisterConsoleCommands();
+    Talmor_FrontEnd_Challenge::RegisterConsoleVariables();
+    Talmor_FrontEnd_Challenge::RegisterConsoleCommands();
+    Talmor_FrontEnd_Difficulty::RegisterConsoleCommands();
+    Talmor_FrontEnd_MissionSelect::RegisterConsoleVariables();
+    Talmor_FrontEnd_MissionSelect::RegisterConsoleCommands();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the
