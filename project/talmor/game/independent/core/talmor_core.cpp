@@ -50,6 +50,8 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_options.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_optionscontrols.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_campaign.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_challenge.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_difficulty.h"
@@ -268,8 +270,8 @@ bool WasCharacterTyped(u16 uCharacter)
 // Set-up that needs the engine fully up, done once when the program leaves start-up.
 void LeaveStartup()
 {
-    // Waiting for the frontend: the two control-option console registrations,
-    // Talmor_FrontEnd_OptionsControls::RegisterConsoleVariables() and its command registration.
+    Talmor_FrontEnd_OptionsControls::RegisterConsoleVariables();
+    Talmor_FrontEnd_OptionsControls::RegisterConsoleCommands();
     g_xPlayerProfile.ResetToDefaults();
     Talmor_PlayerProfileLoadAndSave::Initialise(&g_xPlayerProfile);
     Talmor_Game::InstallCheckpointGameHooks();
@@ -806,6 +808,8 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Difficulty::RegisterConsoleCommands();
     Talmor_FrontEnd_MissionSelect::RegisterConsoleVariables();
     Talmor_FrontEnd_MissionSelect::RegisterConsoleCommands();
+    Talmor_FrontEnd_Options::RegisterConsoleVariables();
+    Talmor_FrontEnd_Options::RegisterConsoleCommands();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the

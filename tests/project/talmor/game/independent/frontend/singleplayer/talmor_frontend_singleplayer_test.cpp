@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_campaign.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_challenge.h"
@@ -55,6 +56,8 @@ protected:
         {
             Kelto_AsyncLoader::ResetQueue();
             Kelto_AsyncLoader::Shutdown();
+            // The core's start-up step built the damage types' table.
+            Talmor_MessageCompression::ShutdownDamageTypes();
         }
         Talmor_Core::ResetState();
         Talmor_FrontEnd::ResetState();
