@@ -49,6 +49,7 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_leaderboards.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_options.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_optionscontrols.h"
@@ -810,6 +811,8 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_MissionSelect::RegisterConsoleCommands();
     Talmor_FrontEnd_Options::RegisterConsoleVariables();
     Talmor_FrontEnd_Options::RegisterConsoleCommands();
+    Talmor_FrontEnd_Leaderboards::RegisterConsoleVariables();
+    Talmor_FrontEnd_Leaderboards::RegisterConsoleCommands();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the
