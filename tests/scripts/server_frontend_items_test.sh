@@ -3,7 +3,8 @@
 # pages' items answer the operator before hosting, every one of them runs with and without
 # a value, "Quit" ends the program; then, hosting on 127.0.0.1, the lobby's rules set
 # before hosting are the game's settings, the lobby page's items read the hosted lobby,
-# and a player who joins and leaves is gone from it again.
+# and a player who joins and leaves is gone from it again; the single-player and options pages'
+# items answer the hosting server and leave it in its lobby.
 # Usage: server_frontend_items_test.sh <path of talmor_server>
 set -u
 
@@ -28,6 +29,8 @@ REPORT_CHECK_TEST_DEFAULT=on
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+# The mission index past the missions, typed on purpose.
+EXPECTED_REPORTS+=("Invalid mission index, there are only 11 missions")
 
 install_server "$SERVER" "$DATA" "$WORK"
 
@@ -97,6 +100,14 @@ if command -v python3 > /dev/null; then
         "Frontend.Lobby.FriendlyFire 1" "Frontend.Lobby.BulletDrop 0" "Frontend.Lobby.WindSpeedStrength 2" >&7
     printf '%s\n' "Dedicated.MaxPlayers 1" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" "Dedicated.Host" >&7
     wait_for 60 "$WORK/hosted" "Server listening on " || fail "the server did not host"
+    # The single-player and options pages answer a hosting server without leaving its lobby.
+    printf '%s\n' "FrontEnd.SinglePlayer.Campaign.OnContinuePressed" \
+        "Frontend.SinglePlayer.Difficulty.OnDifficultyPressed" \
+        "Frontend.SinglePlayer.MissionSelect.SetMissionIndex 2" "Frontend.SinglePlayer.MissionSelect.NumBottlesInLevel" \
+        "Frontend.SinglePlayer.MissionSelect.NumGoldInLevel" "Frontend.SinglePlayer.MissionSelect.SetMissionIndex 11" \
+        "FRONTEND.SINGLEPLAYER.MISSIONSELECT.NUMBOTTLESINLEVEL" "FRONTEND.SINGLEPLAYER.MISSIONSELECT.NUMGOLDINLEVEL" \
+        "Frontend.SinglePlayer.Campaign.PopulatePlayedTime 0" "Frontend.Options.ControlLayout.ListLayout 3" \
+        "Frontend.Options.Display.Brightness" "Frontend.Options.GetVersionString 0" >&7
     # The lobby's rules are the game's settings once it is hosted.
     printf '%s\n' "talmor.settings.friendlyfireon" "talmor.settings.usebulletdrop" \
         "talmor.settings.windspeedstrength" >&7
@@ -144,6 +155,22 @@ if command -v python3 > /dev/null; then
     expect_answer "$HOSTED" "Frontend.Lobby.ListScoreLimit 0" "50"
     expect_answer "$HOSTED" "Frontend.Lobby.CanStartGame" "0"
     expect_answer "$HOSTED" "Frontend.Lobby.GetPlayerName 0" "Joiner"
+    expect_answer "$HOSTED" "Frontend.SinglePlayer.MissionSelect.NumBottlesInLevel" \
+        "Frontend.SinglePlayer.MissionSelect.NumBottlesInLevel: 5"
+    expect_answer "$HOSTED" "Frontend.SinglePlayer.MissionSelect.NumGoldInLevel" \
+        "Frontend.SinglePlayer.MissionSelect.NumGoldInLevel: 10"
+    expect_answer "$HOSTED" "FRONTEND.SINGLEPLAYER.MISSIONSELECT.NUMBOTTLESINLEVEL" \
+        "Frontend.SinglePlayer.MissionSelect.NumBottlesInLevel: 5"
+    expect_answer "$HOSTED" "FRONTEND.SINGLEPLAYER.MISSIONSELECT.NUMGOLDINLEVEL" \
+        "Frontend.SinglePlayer.MissionSelect.NumGoldInLevel: 10"
+    grep -qaF "Invalid mission index, there are only 11 missions" logfiles/Assert\!.txt 2> /dev/null ||
+        fail "mission index 11 was not reported"
+    expect_answer "$HOSTED" "Frontend.SinglePlayer.Campaign.PopulatePlayedTime 0" "00 : 00 : 00"
+    expect_answer "$HOSTED" "Frontend.Options.ControlLayout.ListLayout 3"
+    expect_answer "$HOSTED" "Frontend.Options.GetVersionString 0"
+    [ "$(answer "$HOSTED" "Frontend.Options.Display.Brightness" | sed -E 's/^[^:]*: //')" = "0.000000" ] ||
+        fail "the brightness copy read '$(answer "$HOSTED" "Frontend.Options.Display.Brightness")' before its page"
+    plain < "$HOSTED" | grep -qaE "\((In-game|Ending-game)\) " && fail "the single-player presses left the lobby"
     [ -z "$(answer "$HOSTED" "frontend.lobby.getplayername 0")" ] || fail "the player who left is still listed"
     grep -q "can't kick human" logfiles/Assert\!.txt 2> /dev/null && fail "a player who left was taken for the server's own"
 fi

@@ -106,6 +106,7 @@ public:
     u32 GetOpenOnWidget() const { return m_uHashOpenOnWidget; }
     s32 GetRenderPriority() const { return m_iRenderPriority; }
     bool IsRenderToTarget() const { return m_bRenderToTarget; }
+    void SetRenderToTarget(bool bToTarget) { m_bRenderToTarget = bToTarget; }
     const Kelto_RGBA& GetBackgroundColour() const { return m_xBackgroundColour; }
     bool IsRenderable() const;
     bool IsRendering() const { return IsRenderable(); }

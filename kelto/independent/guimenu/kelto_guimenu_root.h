@@ -330,6 +330,9 @@ public:
     u32 GetType() const { return m_uType; }
     u32 GetID() const { return m_uPathHashID; }
     u32 GetNameHashID() const { return m_uNameHashID; }
+    // For objects known by their hashes alone (the game's pages name pages and widgets by hash).
+    void SetNameHashID(u32 uHash) { m_uNameHashID = uHash; }
+    void SetPathHashID(u32 uHash) { m_uPathHashID = uHash; }
     const Kelto_String& GetName() const { return m_xName; }
     // The ancestors' names from the outermost down, each followed by "/", then this name.
     Kelto_String GetFullPathName() const;

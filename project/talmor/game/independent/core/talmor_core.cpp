@@ -53,7 +53,14 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_leaderboards.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_options.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_optionscontrols.h"
+#include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_campaign.h"
+#include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_challenge.h"
+#include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_difficulty.h"
+#include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_missionselect.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_encrypt.h"
@@ -269,8 +276,8 @@ bool WasCharacterTyped(u16 uCharacter)
 // Set-up that needs the engine fully up, done once when the program leaves start-up.
 void LeaveStartup()
 {
-    // Waiting for the frontend: the two control-option console registrations,
-    // Talmor_FrontEnd_OptionsControls::RegisterConsoleVariables() and its command registration.
+    Talmor_FrontEnd_OptionsControls::RegisterConsoleVariables();
+    Talmor_FrontEnd_OptionsControls::RegisterConsoleCommands();
     g_xPlayerProfile.ResetToDefaults();
     Talmor_PlayerProfileLoadAndSave::Initialise(&g_xPlayerProfile);
     Talmor_Game::InstallCheckpointGameHooks();
@@ -813,8 +820,17 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Results::RegisterConsoleCommands();
     Talmor_FrontEnd_SearchingGame::RegisterConsoleCommands();
     Talmor_FrontEnd_MainMenu::RegisterMultiplayerCommands();
-    // The multiplayer pages' net-link commands.
-    Talmor_FrontEnd_MainMenu::RegisterNetLinkCommands();
+    Talmor_FrontEnd_Campaign::RegisterConsoleVariables();
+    Talmor_FrontEnd_Campaign::RegisterConsoleCommands();
+    Talmor_FrontEnd_Challenge::RegisterConsoleVariables();
+    Talmor_FrontEnd_Challenge::RegisterConsoleCommands();
+    Talmor_FrontEnd_Difficulty::RegisterConsoleCommands();
+    Talmor_FrontEnd_MissionSelect::RegisterConsoleVariables();
+    Talmor_FrontEnd_MissionSelect::RegisterConsoleCommands();
+    Talmor_FrontEnd_Options::RegisterConsoleVariables();
+    Talmor_FrontEnd_Options::RegisterConsoleCommands();
+    Talmor_FrontEnd_Leaderboards::RegisterConsoleVariables();
+    Talmor_FrontEnd_Leaderboards::RegisterConsoleCommands();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the

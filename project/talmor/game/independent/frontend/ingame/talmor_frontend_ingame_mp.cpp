@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 
 #include <cmath>
 
@@ -277,7 +278,8 @@ Talmor_ClientEntity_PlayerInfo* Talmor_FrontEnd_MP::FindPlayerInfo(u32 uGuid)
 
 void Talmor_FrontEnd_MP::RegisterConsoleCommands()
 {
-    // Waiting for the main menu: Talmor_FrontEnd_MainMenu::RegisterNetLinkCommands()
+    // The net-link commands come first, as the multiplayer pages have them.
+    Talmor_FrontEnd_MainMenu::RegisterNetLinkCommands();
     // The results and HUD pages run them, and on a server the operator can type them.
     Kelto_CommandConsole_AccessScope xScope(KELTO_CONSOLE_ACCESS_CONSOLE | KELTO_CONSOLE_ACCESS_DVS |
                                             KELTO_CONSOLE_ACCESS_GUIMENU);
