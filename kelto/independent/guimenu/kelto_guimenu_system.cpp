@@ -295,6 +295,15 @@ bool Kelto_GUIMenu_System::IsInputValid()
     return g_xGUIMenuState.bInputValid;
 }
 
+bool Kelto_GUIMenu_System::IsControlActive(u32 uControl)
+{
+    // The console server's one map drives the menus for every controller.
+    if (!Platform_GUIMenuHasFocusHook() || !g_xGUIMenuState.bInputValid)
+        return false;
+    const Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap();
+    return pxMap && uControl < pxMap->GetNumberOfMappings() && pxMap->GetValue(uControl) != 0.0f;
+}
+
 bool Kelto_GUIMenu_System::IsDoingTextInput()
 {
     return g_xGUIMenuState.uTextInputOwner != 0;

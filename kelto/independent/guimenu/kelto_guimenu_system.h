@@ -115,6 +115,9 @@ public:
     static u32 GetControlMapIndexToUse();
     static bool IsControlMapPushed();
     static bool IsInputValid();
+    // Whether the menu control map's value of the control is non-zero; false while the menus
+    // have no focus or no input yet, without a map and for a control past its mappings.
+    static bool IsControlActive(u32 uControl);
     static u32 GetInputMask();
     // The controls of the GUI map that the mask reads: 0 to 29 buttons, 31 and 32 the cursor's
     // buttons, 33 and 34 the stick.
