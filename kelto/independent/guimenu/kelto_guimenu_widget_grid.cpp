@@ -648,6 +648,17 @@ void Kelto_GUIMenu_Widget_Grid::Copy(const Kelto_GUIMenu_Root* pxSource)
     m_bRememberPosition = pxGrid->m_bRememberPosition;
     m_bScrollEnabled = pxGrid->m_bScrollEnabled;
     m_vCellShift = pxGrid->m_vCellShift;
+    // A clone copies the source's children, its generated cells among them, before this copy
+    // runs; those copies are no cells of this grid (it builds its own), so they go.
+    if (GetContainerPartCount() == pxGrid->GetContainerPartCount())
+        for (u32 u = GetContainerPartCount(); u-- > 0;)
+        {
+            Kelto_GUIMenu_Root* pxChild = GetContainerPart(u);
+            const Kelto_GUIMenu_Root* pxSourceChild = pxGrid->GetContainerPart(u);
+            if (pxChild && !IsGeneratedCell(pxChild) && IsGeneratedCell(pxSourceChild) &&
+                pxChild->GetNameHashID() == pxSourceChild->GetNameHashID() && RemoveFromContainer(pxChild))
+                delete pxChild;
+        }
     if (pxGrid->m_pxTemplate)
         SetTemplate(GridAsGroup(FindObjectByNameHash(pxGrid->m_pxTemplate->GetNameHashID(), true)));
     if (pxGrid->m_pxHorizontalScrollBar)

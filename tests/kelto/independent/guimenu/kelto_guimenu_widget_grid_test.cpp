@@ -435,3 +435,26 @@ TEST_F(GUIMenuGridTest, StateEventsStayOutOfTheTemplateAndTheCellsButTransitions
     pxGrid->TriggerEvent(KELTO_GUIMENU_TRIGGER_EVENT_PAGE_OPENING_FORWARDS, false);
     EXPECT_EQ(std::vector<u32>{}, pxPlain->TakeEvents());
 }
+
+TEST_F(GUIMenuGridTest, ACloneKeepsTheShapeAndTemplateAndBuildsItsOwnCells)
+{
+    Rows().assign(6, "x");
+    Grid* pxGrid = MakeGrid(3, 2, 5);
+    pxGrid->SetCellShift(Kelto_Vector_2(4, 0));
+    pxGrid->SetKeepFlags(true, true);
+    pxGrid->Update(0.02f);
+    Grid* pxCopy = static_cast<Grid*>(Kelto_GUIMenu_System::CloneObject(pxGrid->GetMenuPage(), pxGrid, "Copy"));
+    ASSERT_NE(nullptr, pxCopy);
+    EXPECT_EQ(3u, pxCopy->GetColumns());
+    EXPECT_EQ(2u, pxCopy->GetRows());
+    EXPECT_EQ(5u, pxCopy->GetCellCount());
+    ASSERT_NE(nullptr, pxCopy->GetTemplate());
+    EXPECT_NE(pxGrid->GetTemplate(), pxCopy->GetTemplate());
+    EXPECT_EQ(pxCopy, pxCopy->GetTemplate()->GetParent());
+    // Only the template came along; the copy's own cells are built on its first update.
+    EXPECT_FALSE(pxCopy->AreCellsBuilt());
+    EXPECT_EQ(1u, pxCopy->GetContainerPartCount());
+    pxCopy->Update(0.02f);
+    EXPECT_EQ(6u, pxCopy->GetContainerPartCount());
+    EXPECT_EQ(Kelto_Vector_2(4, 20), Position(pxCopy, 3));
+}
