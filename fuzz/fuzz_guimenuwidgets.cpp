@@ -3,7 +3,8 @@
 // (2001), check boxes (2002), sliders (2003), text boxes (2004), groups (2006), animating images
 // (2007), progress bars (2008), numeric fields (2009), list-box entries (2011), list boxes (2010,
 // with their entry templates and function registries), drop-downs (2013), text list boxes (2005)
-// and list views (2015, with their views) read their root block, their WIDGET_BASE block, their
+// list views (2015, with their views) and grids (2014, with the cells of their template group)
+// read their root block, their WIDGET_BASE block, their
 // children and their own fields, and join the page's widget lookup. List boxes and text list
 // boxes populate from "Fz.Say", which prints its argument (the row index) and so answers every
 // row. The tree read is then used as the menus use it: initialised, focused, given input (with a
@@ -201,6 +202,18 @@ void WriteSeeds()
         WWidget(s, 0);
         s << 0u << (u8)0 << 0u;
         s << 5 << 3u << 2 << 2 << 3;
+    });
+    Seed("grid", [](Kelto_Chunk_Stream& s) {
+        // A grid (version 1) of 3 x 2 cells capped at 5, from a group marked as its template,
+        // remembering its place, each row shifted by 4.
+        s << 1u << 1u << 2014u;
+        WRoot(s, "Grid");
+        WWidget(s, 0);
+        s << 1u << 2u << 2006u;
+        WRoot(s, "Cell");
+        WWidget(s, 0);
+        s << 0u << (u8)1 << 0u;
+        s << 3u << 2u << (u8)1 << (u8)1 << 4.0f << 0.0f << 0u << 0u << 5 << (u8)1 << 2u << 0u;
     });
     Seed("values", [](Kelto_Chunk_Stream& s) {
         s << 6u;

@@ -12,6 +12,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_checkbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_dropdown.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_grid.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listview.h"
@@ -38,8 +39,6 @@ u32 s_uNumTestRows = 0;
 // Each function below allocates one class with the tracked new on a line of its own:
 //   Kelto_GUIMenu_Root* AllocateImage() { return KELTO_NEW Kelto_GUIMenu_Element_Image; }
 // and has its row in the table of Find.
-//
-// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_Grid (2014).
 Kelto_GUIMenu_Root* AllocateMenuPage()
 {
     return KELTO_NEW Kelto_GUIMenu_Menu_Page;
@@ -116,6 +115,10 @@ Kelto_GUIMenu_Root* AllocateListView()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_ListView;
 }
+Kelto_GUIMenu_Root* AllocateGrid()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Grid;
+}
 Kelto_GUIMenu_Root* AllocateListBox()
 {
     return KELTO_NEW Kelto_GUIMenu_Widget_ListBox;
@@ -143,6 +146,7 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_WIDGET_LISTVIEW: return &AllocateListView;
     case KELTO_GUIMENU_TYPEID_WIDGET_TEXTLISTBOX: return &AllocateTextListBox;
     case KELTO_GUIMENU_TYPEID_WIDGET_DROPDOWN: return &AllocateDropDown;
+    case KELTO_GUIMENU_TYPEID_WIDGET_GRID: return &AllocateGrid;
     case KELTO_GUIMENU_TYPEID_WIDGET_CHECKBOX: return &AllocateCheckBox;
     case KELTO_GUIMENU_TYPEID_WIDGET_NUMERIC: return &AllocateNumeric;
     case KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX: return &AllocateTextBox;

@@ -47,6 +47,9 @@ public:
 
     u32 GetRenderFlags() const { return m_uRenderFlags; }
     void SetRenderFlags(u32 uFlags) { m_uRenderFlags = uFlags; }
+    // The element's own state bits are its render flags: sets or clears these bits, so that its
+    // modifiers react to a state its owner gives it (a list box's arrows and scroll bar).
+    void SetOwnStateBit(u32 uBits, bool bSet) { m_uRenderFlags = bSet ? (m_uRenderFlags | uBits) : (m_uRenderFlags & ~uBits); }
     bool IsClippedToParent() const { return m_bClipToParent; }
     void SetClipToParent(bool bClip) { m_bClipToParent = bClip; }
 

@@ -155,6 +155,8 @@ void Kelto_GUIMenu_Menu_Page::Render(u32 /*uState*/)
             continue;
         pxChild->Render(Kelto_GUIMenu_IsWidgetType(pxChild->GetType()) ? m_uPageState : (m_uPageState | 0x43F));
     }
+    if (m_uPageFlags & PAGE_FLAG_LETTERBOX)
+        Kelto_GUIMenu_System::RequestLetterbox();
 }
 
 void Kelto_GUIMenu_Menu_Page::FinishClosing(bool bBackwards)

@@ -1,12 +1,15 @@
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_localisedtext.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
 #include "kelto/independent/guimenu/kelto_guimenu_audio.h"
 #include "kelto/independent/guimenu/kelto_guimenu_fmvmanager.h"
@@ -16,6 +19,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_systemstate.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 #include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
@@ -29,6 +33,20 @@ const s32 DEFAULT_SCREEN_WIDTH = 1280;
 const s32 DEFAULT_SCREEN_HEIGHT = 720;
 const f32 WIDE_ASPECT = 1.7777778f;
 const f32 ULTRA_WIDE_ASPECT = 3.6f;
+// An opaque black untextured screen quad of translucency mode 1.
+void GUIMenuDrawBar(f32 fX, f32 fY, f32 fWidth, f32 fHeight)
+{
+    Kelto_Primitive_Render_Quad xQuad;
+    xQuad.SetRectangle(fX, fY, fWidth, fHeight);
+    xQuad.SetCornerColours(0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u);
+    xQuad.m_iTexture = -1;
+    xQuad.m_iDrawMode = 1;
+    xQuad.Render(true);
+}
+
+// The CPU profile types of the menus' update and drawing.
+const int GUIMENU_PROFILE_UPDATE = 73;
+const int GUIMENU_PROFILE_RENDER = 74;
 
 bool s_bLoadAudio = true;
 f32 s_fRenderFrameTime = -1.0f;
@@ -295,6 +313,34 @@ bool Kelto_GUIMenu_System::IsInputValid()
     return g_xGUIMenuState.bInputValid;
 }
 
+bool Kelto_GUIMenu_System::IsControlActive(u32 uControl)
+{
+    // The console server's one map drives the menus for every controller.
+    if (!Platform_GUIMenuHasFocusHook() || !g_xGUIMenuState.bInputValid)
+        return false;
+    const Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap();
+    return pxMap && uControl < pxMap->GetNumberOfMappings() && pxMap->GetValue(uControl) != 0.0f;
+}
+
+const Kelto_ControlMap* Kelto_GUIMenu_System::GetMenuControlMap()
+{
+    return Platform_GetGUIMenuControlMap();
+}
+
+void Kelto_GUIMenu_System::RegisterControlEntry(u32 uControllerIndex, u32 uControl, s32 iKey, u32 uHoldType)
+{
+    Kelto_GUIMenu_Lock xLock;
+    if (uControllerIndex >= Platform_GetNumControlMaps())
+    {
+        KELTO_ASSERT(false, "Kelto_GUIMenu_System::RegisterControlEntry - Attempting to add a mapping for a controller "
+                            "index thats not supported.");
+        return;
+    }
+    // The console server has one map, which serves every controller.
+    if (Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap())
+        pxMap->AddKeyMapping(uControl, iKey, uHoldType);
+}
+
 bool Kelto_GUIMenu_System::IsDoingTextInput()
 {
     return g_xGUIMenuState.uTextInputOwner != 0;
@@ -353,6 +399,7 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
         // The console server's platform refuses every render target: the request is dropped.
         s.bRenderToTargetRequested = false;
     }
+    Kelto_CPUProfile_Scope xProfile(GUIMENU_PROFILE_UPDATE, "GUIMenu Update");
     Kelto_GUIMenu_MsgBoxes::Update();
     UpdateGUISounds();
     Kelto_GUIMenu_FMVManager::Update();
@@ -397,9 +444,46 @@ void Kelto_GUIMenu_System::Render(bool bToTarget)
     if (!Kelto_Render::GetStaticFlag(18) || (bToTarget && !g_xGUIMenuState.bRenderingToTarget))
         return;
     Kelto_GUIMenu_Lock xLock;
+    Kelto_CPUProfile_Scope xProfile(GUIMENU_PROFILE_RENDER, "GUIMenu Render");
+    g_xGUIMenuState.bLetterboxRequested = false;
     Kelto_GUIMenu_Animator_Sequence::AdvanceGlobalClock(s_fRenderFrameTime >= 0.0f ? s_fRenderFrameTime
                                                                                  : Kelto_Timers::GetFrameTime());
     RenderPageList(bToTarget);
+    if (g_xGUIMenuState.bLetterboxRequested)
+        DrawLetterboxBars();
+}
+
+void Kelto_GUIMenu_System::RequestLetterbox()
+{
+    g_xGUIMenuState.bLetterboxRequested = true;
+}
+
+void Kelto_GUIMenu_System::DrawLetterboxBars()
+{
+    const f32 a = Kelto_Camera::GetAspectRatio();
+    if (!HasVirtualResolution() || std::fabs(a - WIDE_ASPECT) < 0.001f)
+        return;
+    const f32 w = (f32)g_xGUIMenuState.iScreenWidth, h = (f32)g_xGUIMenuState.iScreenHeight;
+    if (a > ULTRA_WIDE_ASPECT)
+    {
+        GUIMenuDrawBar(0.0f, 0.0f, w / 3.0f, h);
+        GUIMenuDrawBar(w - w / 3.0f, 0.0f, w / 3.0f, h);
+        const f32 fBar = (1.0f - a / 3.0f / WIDE_ASPECT) * h * 0.5f;
+        GUIMenuDrawBar(0.0f, 0.0f, w, fBar);
+        GUIMenuDrawBar(0.0f, h - fBar, w, fBar);
+    }
+    else if (a >= WIDE_ASPECT + 0.001f)
+    {
+        const f32 fBar = (1.0f - WIDE_ASPECT / a) * w * 0.5f;
+        GUIMenuDrawBar(0.0f, 0.0f, fBar, h);
+        GUIMenuDrawBar(w - fBar, 0.0f, fBar, h);
+    }
+    else
+    {
+        const f32 fBar = (1.0f - a / WIDE_ASPECT) * h * 0.5f;
+        GUIMenuDrawBar(0.0f, 0.0f, w, fBar);
+        GUIMenuDrawBar(0.0f, h - fBar, w, fBar);
+    }
 }
 
 void Kelto_GUIMenu_System::RenderToTarget()
@@ -582,6 +666,14 @@ void Kelto_GUIMenu_System::SetMinRenderPriority(s32 iPriority)
 s32 Kelto_GUIMenu_System::GetMinRenderPriority()
 {
     return g_xGUIMenuState.iMinRenderPriority;
+}
+
+s32 Kelto_GUIMenu_System::ComparePagePriority(const Kelto_GUIMenu_Menu_Page* pxA, const Kelto_GUIMenu_Menu_Page* pxB)
+{
+    if (!pxA || !pxB)
+        return (pxA ? 0 : 1) - (pxB ? 0 : 1);
+    const s32 iA = pxA->GetRenderPriority(), iB = pxB->GetRenderPriority();
+    return iA > iB ? -1 : (iA < iB ? 1 : 0);
 }
 
 // -------------------------------------------------------------------------------------------

@@ -107,6 +107,8 @@ public:
     static void Render();
     static void Render(bool bToTarget);
     static void RenderToTarget();
+    // A page being drawn asks for letterbox bars this frame (drawn after the pages).
+    static void RequestLetterbox();
     // The frame time Render adds to the animators' global clock.
     static void SetRenderFrameTimeForTest(f32 fFrameTime);
 
@@ -115,6 +117,14 @@ public:
     static u32 GetControlMapIndexToUse();
     static bool IsControlMapPushed();
     static bool IsInputValid();
+    // Whether the menu control map's value of the control is non-zero; false while the menus
+    // have no focus or no input yet, without a map and for a control past its mappings.
+    static bool IsControlActive(u32 uControl);
+    // The control map the menus read (null outside the platform's input hooks).
+    static const Kelto_ControlMap* GetMenuControlMap();
+    // Adds a key mapping (control, key, hold type) to the control map of that controller; nothing
+    // without control maps; an index past them is reported and ignored.
+    static void RegisterControlEntry(u32 uControllerIndex, u32 uControl, s32 iKey, u32 uHoldType);
     static u32 GetInputMask();
     // The controls of the GUI map that the mask reads: 0 to 29 buttons, 31 and 32 the cursor's
     // buttons, 33 and 34 the stick.
@@ -149,6 +159,9 @@ public:
     static void ResizeAllMenuPages();
     static void SetMinRenderPriority(s32 iPriority);
     static s32 GetMinRenderPriority();
+    // Below 0 when page a comes before page b in the render/update list (the higher render
+    // priority first), above 0 when after, 0 for equal priorities; a missing page comes last.
+    static s32 ComparePagePriority(const Kelto_GUIMenu_Menu_Page* pxA, const Kelto_GUIMenu_Menu_Page* pxB);
     static void RequestRenderToTarget();
     static bool IsRenderToTargetRequested();
     static bool IsRendering();
@@ -338,6 +351,8 @@ public:
 private:
     static void RegisterConsoleItems();
     static void ClearPageTableState();
+    // Bars around the 16:9 picture when the screen's aspect is another (with a virtual resolution).
+    static void DrawLetterboxBars();
 };
 
 #endif

@@ -258,8 +258,7 @@ Kelto_GUIMenu_RenderUpdateEntry* Kelto_GUIMenu_System::AddMenuPageToRenderUpdate
     pxEntry->uFrameAdded = CurrentFrame();
     Log("AddMenuPageToRenderUpdateList (%s)", PageName(pxPage));
     u32 uAt = 0;
-    while (uAt < s_xList.uCount && s_xList.apxOrder[uAt]->pxMenuPage &&
-           s_xList.apxOrder[uAt]->pxMenuPage->GetRenderPriority() > pxPage->GetRenderPriority())
+    while (uAt < s_xList.uCount && ComparePagePriority(s_xList.apxOrder[uAt]->pxMenuPage, pxPage) < 0)
         ++uAt;
     for (u32 u = s_xList.uCount; u > uAt; --u)
         s_xList.apxOrder[u] = s_xList.apxOrder[u - 1];

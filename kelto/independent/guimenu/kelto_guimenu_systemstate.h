@@ -40,6 +40,8 @@ struct Kelto_GUIMenu_SystemState
     // Render target.
     bool bRenderToTargetRequested = false;
     bool bRenderingToTarget = false;
+    // A page drawn this frame asked for bars around the 16:9 picture.
+    bool bLetterboxRequested = false;
 
     // Screen and layout.
     s32 iScreenWidth = 1280;

@@ -30,6 +30,7 @@ public:
 
     u32 GetGroupValue() const { return m_uGroupValue; }
     bool IsGridTemplate() const { return m_bGridTemplate; }
+    void SetGridTemplate(bool bTemplate) { m_bGridTemplate = bTemplate; }
     bool IsGridCell() const { return m_bGridCell; }
     void SetGridCell(bool bCell) { m_bGridCell = bCell; }
 

@@ -26,6 +26,13 @@ const u32 INPUT_DOWN_HELD = 0x10000;
 const u32 INPUT_LEFT_HELD = 0x20000;
 const u32 INPUT_RIGHT_HELD = 0x40000;
 const u32 INPUT_CURSOR_HELD = 0x80000000u;
+// Own state bits of the arrows and the scroll bar, which their modifiers react to: at its end
+// (an arrow), and flashing (an arrow) or dragged (the scroll bar).
+const u32 OWN_STATE_AT_END = 1;
+const u32 OWN_STATE_FLASH = 4;
+// The menu controls that scroll a list box's view.
+const u32 CONTROL_SCROLL_UP = 35;
+const u32 CONTROL_SCROLL_DOWN = 36;
 // The action mask of the commands a click on the selected entry runs.
 const u32 ACTIVATE_ACTION_MASK = 16;
 
@@ -37,6 +44,13 @@ f32 ListBoxRound(f32 f)
 f32 ListBoxClamp(f32 f, f32 fLow, f32 fHigh)
 {
     return f < fLow ? fLow : (f > fHigh ? fHigh : f);
+}
+
+// An arrow or scroll bar that is an element has its own state bits; another object has none.
+Kelto_GUIMenu_Element_Base* ListBoxAsElement(Kelto_GUIMenu_Root* pxObject)
+{
+    return pxObject && Kelto_GUIMenu_IsElementType(pxObject->GetType()) ? static_cast<Kelto_GUIMenu_Element_Base*>(pxObject)
+                                                                         : nullptr;
 }
 
 Kelto_GUIMenu_Element_Path* AsPath(Kelto_GUIMenu_Root* pxObject)
@@ -450,13 +464,20 @@ void Kelto_GUIMenu_Widget_ListBox::Render(u32 uStateFlags)
         if (!apxArrows[u])
             continue;
         axColours[u] = apxArrows[u]->GetColour();
-        // Waiting for the elements' own state bits: Kelto_GUIMenu_Element_Base::SetOwnStateBit(4) while the
-        // flash runs, for an arrow with modifiers.
-        if (apxArrows[u]->GetModifierCount() == 0 && afTimers[u] > 0.0f)
+        // An arrow with modifiers flashes through them, one without by its colour.
+        if (apxArrows[u]->GetModifierCount() != 0)
+        {
+            if (Kelto_GUIMenu_Element_Base* pxElement = ListBoxAsElement(apxArrows[u]))
+                pxElement->SetOwnStateBit(OWN_STATE_FLASH, afTimers[u] > 0.0f);
+        }
+        else if (afTimers[u] > 0.0f)
             apxArrows[u]->SetColour(&m_xArrowFlashColour);
     }
-    // Waiting for the elements' own state bits: Kelto_GUIMenu_Element_Base::SetOwnStateBit(4) on the scroll bar
-    // while it is dragged (and bit 1 cleared).
+    if (Kelto_GUIMenu_Element_Base* pxBar = ListBoxAsElement(m_pxScrollBar))
+    {
+        pxBar->SetOwnStateBit(OWN_STATE_AT_END, false);
+        pxBar->SetOwnStateBit(OWN_STATE_FLASH, m_bDraggingScrollBar);
+    }
     Kelto_GUIMenu_Widget_Base::Render(uStateFlags);
     for (u32 u = 0; u < 2; ++u)
         if (apxArrows[u])
@@ -1003,11 +1024,29 @@ u32 Kelto_GUIMenu_Widget_ListBox::HandleInput(Kelto_GUIMenu_InputData* pxInput)
             m_bDraggingScrollBar = false;
     }
 
+    // The scroll keys move the view only; the selection stays.
     if (!m_bDraggingScrollBar && m_fScrollStep == 0.0f)
     {
-        // Waiting for the menu controls: Kelto_GUIMenu_System::IsControlActive(CONTROL_SCROLL_UP) moves the target
-        // up by one (step -1, the up flash); IsControlActive(CONTROL_SCROLL_DOWN) down by one while the last
-        // entry's far edge lies beyond the view (step 1, the down flash).
+        if (Kelto_GUIMenu_System::IsControlActive(CONTROL_SCROLL_UP))
+        {
+            if (m_fTargetScrollPosition > 0.0f)
+            {
+                m_fTargetScrollPosition = m_fTargetScrollPosition > 1.0f ? m_fTargetScrollPosition - 1.0f : 0.0f;
+                m_fScrollStep = -1.0f;
+                m_fUpArrowFlashTimer = m_fArrowFlashTime;
+            }
+        }
+        else if (Kelto_GUIMenu_System::IsControlActive(CONTROL_SCROLL_DOWN) && m_uEntryCount > 0)
+        {
+            const u32 uLast = m_uEntryCount - 1;
+            if (GetEntryStart(uLast) + TemplateExtent(GetTemplateForEntry(uLast)) > GetExtent())
+            {
+                m_fTargetScrollPosition =
+                    m_fTargetScrollPosition + 1.0f < (f32)uLast ? m_fTargetScrollPosition + 1.0f : (f32)uLast;
+                m_fScrollStep = 1.0f;
+                m_fDownArrowFlashTimer = m_fArrowFlashTime;
+            }
+        }
     }
 
     if (bPrevious)
@@ -1147,9 +1186,10 @@ void Kelto_GUIMenu_Widget_ListBox::UpdateArrows()
         Kelto_GUIMenu_Root* pxArrow = apxArrows[u];
         if (!pxArrow)
             continue;
-        // Waiting for the elements' own state bits: an arrow with modifiers has its bit 1 set at its end
-        // (Kelto_GUIMenu_Element_Base::SetOwnStateBit) instead of hiding.
+        // An arrow with modifiers shows its end through them instead of hiding.
         if (pxArrow->GetModifierCount() == 0)
             pxArrow->SetHidden(abAtEnd[u] || pxArrow->IsFlagSet(FLAG_DISPLAY_CONDITIONS_FAILED), false);
+        else if (Kelto_GUIMenu_Element_Base* pxElement = ListBoxAsElement(pxArrow))
+            pxElement->SetOwnStateBit(OWN_STATE_AT_END, abAtEnd[u]);
     }
 }

@@ -20,6 +20,9 @@ const u32 LISTVIEW_UP = 0x1 | 0x8000;
 const u32 LISTVIEW_DOWN = 0x2 | 0x10000;
 const u32 LISTVIEW_LEFT = 0x4 | 0x20000;
 const u32 LISTVIEW_RIGHT = 0x8 | 0x40000;
+// The menu controls that nudge the default view's first row.
+const u32 LISTVIEW_CONTROL_SCROLL_UP = 35;
+const u32 LISTVIEW_CONTROL_SCROLL_DOWN = 36;
 
 // A divisor from data: zero or less is reported and taken as 1.
 s32 ListViewDivisor(s32 iValue, const char* szWhat)
@@ -177,8 +180,25 @@ u32 Kelto_GUIMenu_ListViewView_Default::HandleInput(Kelto_GUIMenu_InputData* pxI
         m_pxListView->SetSelectedIndex(-1);
         return 0;
     }
-    // Waiting for the menu controls: Kelto_GUIMenu_System::IsControlActive(35) moves the first row up by 0.1
-    // (not below 0), IsControlActive(36) down by 0.1 (not past the item count), each setting the layout due.
+    // The scroll keys nudge the first row; it is laid out again when it meets an end.
+    if (Kelto_GUIMenu_System::IsControlActive(LISTVIEW_CONTROL_SCROLL_UP))
+    {
+        m_fFirstRow -= 0.1f;
+        if (m_fFirstRow < 0.0f)
+        {
+            m_fFirstRow = 0.0f;
+            m_pxListView->SetNeedsLayout(true);
+        }
+    }
+    else if (Kelto_GUIMenu_System::IsControlActive(LISTVIEW_CONTROL_SCROLL_DOWN))
+    {
+        m_fFirstRow += 0.1f;
+        if (m_fFirstRow > (f32)m_pxListView->GetItemCount())
+        {
+            m_fFirstRow = (f32)m_pxListView->GetItemCount();
+            m_pxListView->SetNeedsLayout(true);
+        }
+    }
     const u32 uBits = pxInput ? pxInput->uInputBits : 0;
     const bool bUp = (uBits & LISTVIEW_UP) != 0;
     const bool bDown = (uBits & LISTVIEW_DOWN) != 0;

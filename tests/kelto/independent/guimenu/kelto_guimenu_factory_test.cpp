@@ -147,7 +147,7 @@ TEST_F(GUIMenuFactoryTest, AnObjectTheReaderRefusesEndsTheListAndKeepsWhatCameBe
          false, "A(A1)", {"Unrecognised GUI Menu ROOT chunk version '9'"}},
         {"unknown type", {Object("A"), Object("B", 1500), Object("C")}, false, "A",
          {"Kelto_Chunk_GUIMenu::ReadChunkData - Unknown GUIMenu object type"}},
-        {"a type without a row yet", {Object("A"), Object("B", KELTO_GUIMENU_TYPEID_WIDGET_GRID, 1)}, false, "A",
+        {"a widget type without a row", {Object("A"), Object("B", 2999, 1)}, false, "A",
          {"Unknown GUIMenu object type"}},
         {"a page inside a list", {Object("A"), Object("B", KELTO_GUIMENU_TYPEID_MENUPAGE, 1)}, false, "A",
          {"Unknown GUIMenu object type"}},

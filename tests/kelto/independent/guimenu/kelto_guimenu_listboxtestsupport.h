@@ -9,8 +9,41 @@
 #include <vector>
 
 #include "kelto/independent/guimenu/kelto_guimenu_text.h"
+#include "kelto/independent/input/kelto_controlmap.h"
+#include "kelto/independent/input/kelto_controlmapping.h"
+#include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_widgettestsupport.h"
+
+// A mapping that holds its control at a fixed value.
+class Kelto_TestGUIFixedMapping : public Kelto_ControlMapping
+{
+public:
+    explicit Kelto_TestGUIFixedMapping(float fValue) : Kelto_ControlMapping(1.0f), m_fValue(fValue) {}
+    void Reset() override {}
+    void Update(bool, float& rfOut) override
+    {
+        m_uFlags |= FLAG_ACTIVE;
+        rfOut = m_fValue;
+    }
+
+private:
+    float m_fValue;
+};
+
+// The menu control map's control held at that value (0 lets it go); the menus have read their
+// input once, so that the controls count.
+inline void Kelto_TestGUISetMenuControl(u32 uControl, float fValue)
+{
+    Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap();
+    ASSERT_NE(nullptr, pxMap);
+    pxMap->DeleteMappings(uControl);
+    if (fValue != 0.0f)
+        pxMap->AddMapping(uControl, new Kelto_TestGUIFixedMapping(fValue));
+    pxMap->Update();
+    if (!Kelto_GUIMenu_System::IsInputValid())
+        Kelto_GUIMenu_System::Update(0.0f);
+}
 
 // "ListTest.Row" prints the row's text (nothing for an empty one) and answers true for the rows
 // of Rows(), false past them; "ListTest.Visible" the same from Visible(); "ListTest.Template"

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
+#include "kelto/independent/input/kelto_controlmap.h"
+#include "kelto/independent/rendering/kelto_primitive_render_quad.h"
+#include "kelto/independent/rendering/kelto_render.h"
+#include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
@@ -255,6 +262,148 @@ TEST_F(GUIMenuSystemTest, RenderReturnsAtOnceAndTheGlobalClockStays)
     System::RenderToTarget();
     EXPECT_EQ(fClock, Kelto_GUIMenu_Animator_Sequence::GetGlobalClock());
     System::SetRenderFrameTimeForTest(-1.0f);
+}
+
+namespace
+{
+// The quads drawn, as "x y w h colour texture mode".
+std::vector<std::string>& DrawnQuads()
+{
+    static std::vector<std::string> s_as;
+    return s_as;
+}
+void RecordQuad(const void* pxData)
+{
+    const Kelto_Primitive_Render_Quad& x = *static_cast<const Kelto_Primitive_Render_Quad*>(pxData);
+    char ac[128];
+    std::snprintf(ac, sizeof(ac), "%.1f %.1f %.1f %.1f %08x %d %d", x.m_afX[0], x.m_afY[0], x.m_afX[2] - x.m_afX[0],
+                  x.m_afY[2] - x.m_afY[0], x.m_auColours[0], x.m_iTexture, x.m_iDrawMode);
+    DrawnQuads().push_back(ac);
+}
+} // namespace
+
+TEST_F(GUIMenuSystemTest, ALetterboxPageGetsBlackBarsAroundTheWidePictureByTheScreensAspect)
+{
+    bool* pbDraws = Kelto_Render::GetStaticFlagStorage(18);
+    const bool bDraws = *pbDraws;
+    const f32 fAspect = Kelto_Camera::GetAspectRatio();
+    System::SetScreenSize(1280, 720);
+    Page* pxWide = LoadPage("Wide", Page::PAGE_FLAG_DEFAULT | Page::PAGE_FLAG_LETTERBOX);
+    Page* pxPlain = LoadPage("Plain");
+    for (Page* pxPage : {pxWide, pxPlain})
+    {
+        pxPage->SetRenderPriority(100);
+        ASSERT_TRUE(System::OpenMenuPage(pxPage->GetID(), false, false));
+    }
+    Frame(0.0f);
+    Frame(0.0f);
+    ASSERT_TRUE(System::IsMenuPageOpen(pxWide->GetID()));
+    struct Case
+    {
+        const char* szName;
+        f32 fAspect;
+        bool bVirtual;
+        bool bWidePageOpen;
+        std::vector<std::string> asQuads;
+    };
+    // (The first case runs before any virtual resolution is set.)
+    const std::vector<Case> axCases = {
+        {"no virtual resolution", 4.0f / 3.0f, false, true, {}},
+        {"wider: side bars", 2560.0f / 1080.0f, true, true,
+         {"0.0 0.0 160.0 720.0 ff000000 -1 1", "1120.0 0.0 160.0 720.0 ff000000 -1 1"}},
+        {"narrower: top and bottom bars", 4.0f / 3.0f, true, true,
+         {"0.0 0.0 1280.0 90.0 ff000000 -1 1", "0.0 630.0 1280.0 90.0 ff000000 -1 1"}},
+        {"beyond 3.6: thirds at the sides, then top and bottom", 4.0f, true, true,
+         {"0.0 0.0 426.7 720.0 ff000000 -1 1", "853.3 0.0 426.7 720.0 ff000000 -1 1",
+          "0.0 0.0 1280.0 90.0 ff000000 -1 1", "0.0 630.0 1280.0 90.0 ff000000 -1 1"}},
+        {"16:9 within a thousandth", 1.7785f, true, true, {}},
+        {"no page asks", 4.0f / 3.0f, true, false, {}},
+    };
+    Platform_SetDrawQuadObserver(&RecordQuad);
+    *pbDraws = true;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_Camera::SetAspectRatio(c.fAspect);
+        if (c.bVirtual)
+            System::SetAspectRatio(1280.0f, 720.0f);
+        ASSERT_EQ(c.bVirtual, System::HasVirtualResolution());
+        if (!c.bWidePageOpen)
+            pxWide->SetFlag(Kelto_GUIMenu_Root::FLAG_HIDDEN, true);
+        DrawnQuads().clear();
+        System::Render();
+        EXPECT_EQ(c.asQuads, DrawnQuads());
+    }
+    *pbDraws = bDraws;
+    Platform_SetDrawQuadObserver(nullptr);
+    Kelto_Camera::SetAspectRatio(fAspect);
+    DrawnQuads().clear();
+}
+
+TEST_F(GUIMenuSystemTest, TheUpdateAndTheDrawingAreProfiledUnderTheirNames)
+{
+    bool* pbDraws = Kelto_Render::GetStaticFlagStorage(18);
+    const bool bDraws = *pbDraws;
+    Frame(0.0f);
+    EXPECT_STREQ("GUIMenu Update", Kelto_CPUProfile::GetTimerName(73));
+    *pbDraws = true;
+    System::Render();
+    *pbDraws = bDraws;
+    EXPECT_STREQ("GUIMenu Render", Kelto_CPUProfile::GetTimerName(74));
+    EXPECT_EQ(0u, Kelto_CPUProfile::GetDepth());
+}
+
+TEST_F(GUIMenuSystemTest, PagesCompareByPriorityHigherFirstAndAMissingPageLast)
+{
+    Page* pxHigh = LoadPage("High");
+    Page* pxLow = LoadPage("Low");
+    Page* pxEqual = LoadPage("Equal");
+    pxHigh->SetRenderPriority(90);
+    pxLow->SetRenderPriority(60);
+    pxEqual->SetRenderPriority(90);
+    struct Case
+    {
+        const Page* pxA;
+        const Page* pxB;
+        s32 iSign;
+    };
+    const std::vector<Case> axCases = {
+        {pxHigh, pxLow, -1}, {pxLow, pxHigh, 1}, {pxHigh, pxEqual, 0},
+        {nullptr, pxLow, 1}, {pxLow, nullptr, -1}, {nullptr, nullptr, 0},
+    };
+    for (const Case& c : axCases)
+    {
+        const s32 i = System::ComparePagePriority(c.pxA, c.pxB);
+        EXPECT_EQ(c.iSign, (i > 0) - (i < 0)) << (c.pxA ? c.pxA->GetName().GetString() : "none") << " against "
+                                               << (c.pxB ? c.pxB->GetName().GetString() : "none");
+    }
+}
+
+TEST_F(GUIMenuSystemTest, ControlEntriesJoinTheMenuMapOfTheirControllerAndItsControlsAreRead)
+{
+    Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap();
+    ASSERT_NE(nullptr, pxMap);
+    EXPECT_EQ(pxMap, System::GetMenuControlMap());
+    const u32 uBefore = pxMap->GetNumMappings(12);
+    System::RegisterControlEntry(0, 12, 3, 0);
+    EXPECT_EQ(uBefore + 1, pxMap->GetNumMappings(12));
+    EXPECT_EQ(3, pxMap->GetKeyIDForControl(12, false));
+    EXPECT_EQ(std::string(), TakeReports());
+    System::RegisterControlEntry(1, 12, 4, 0);
+    EXPECT_NE(std::string::npos,
+              TakeReports().find("Attempting to add a mapping for a controller index thats not supported."));
+    EXPECT_EQ(uBefore + 1, pxMap->GetNumMappings(12));
+    // No key is down: the control is not active; nor is one past the map.
+    Frame(0.0f);
+    EXPECT_FALSE(System::IsControlActive(12));
+    EXPECT_FALSE(System::IsControlActive(KELTO_GUIMENU_CONTROL_MAP_SLOTS));
+    // Without the map, nothing is added and nothing is active.
+    System::Shutdown();
+    EXPECT_EQ(nullptr, System::GetMenuControlMap());
+    System::RegisterControlEntry(0, 12, 3, 0);
+    EXPECT_FALSE(System::IsControlActive(12));
+    EXPECT_EQ(std::string(), TakeReports());
+    System::Initialise();
 }
 
 TEST_F(GUIMenuSystemTest, ATextPageNameTooLongForItsFileIsReportedAndLoadsNothing)

@@ -1,6 +1,6 @@
 // The list box: its record, templates and children, the population pass with its selection,
 // the single-entry view, and input and scrolling (key repeat, ends of the list, wrap, one long
-// entry, the animation speed, cursor clicks).
+// entry, the animation speed, cursor clicks, the scroll keys, and the arrows' and bar's own state bits).
 
 #include <gtest/gtest.h>
 
@@ -369,6 +369,117 @@ TEST_F(GUIMenuListBoxTest, TheViewMovesAtLeastSevenEntriesASecondAndFasterFromFu
         Kelto_GUIMenu_System::UnloadMenuPage(Hash("Page"), true);
     }
     Kelto_CommandConsole::RemoveVar(u"ListTest.Offset", false);
+}
+
+TEST_F(GUIMenuListBoxTest, ArrowsWithModifiersShowTheirEndAndFlashByOwnStateBitsAndTheBarItsDrag)
+{
+    Kelto_GUIMenu_Menu_Page* pxPage = LoadPage("Page");
+    ListBox* pxList = AddWidget<ListBox>(pxPage, "List");
+    Text* apxArrows[2] = {new Text, new Text};
+    const char* aszNames[2] = {"Up", "Down"};
+    for (u32 u = 0; u < 2; ++u)
+    {
+        apxArrows[u]->SetName(aszNames[u]);
+        pxList->AddToThisContainer(apxArrows[u]);
+        apxArrows[u]->UpdatePathHashID();
+        Silence(apxArrows[u], 0);
+    }
+    Kelto_GUIMenu_Element_Path* pxBar = new Kelto_GUIMenu_Element_Path;
+    pxBar->SetName("Bar");
+    pxList->AddToThisContainer(pxBar);
+    pxBar->UpdatePathHashID();
+    Kelto_TestGUIListBoxFields f;
+    f.uMaxEntries = 10;
+    f.auArrowIDs[0] = apxArrows[0]->GetID();
+    f.auArrowIDs[1] = apxArrows[1]->GetID();
+    f.auArrowIDs[2] = pxBar->GetID();
+    Kelto_GUIMenu_System::SetLoadingPage(pxPage);
+    ASSERT_TRUE(Kelto_TestGUIRead(Kelto_TestGUIListBoxRecord(f), [&](Kelto_Chunk_Stream& rxStream) {
+        return pxList->ReadFromChunkStream(rxStream, nullptr, 19);
+    }));
+    Kelto_GUIMenu_System::SetLoadingPage(nullptr);
+    ASSERT_EQ(apxArrows[1], pxList->GetDownArrow());
+    pxList->SetRect(Kelto_Rect(0, 0, 100, 60));
+    pxList->GetDefaultEntryTemplate()->SetRect(Kelto_Rect(0, 0, 100, 20));
+    AddText(pxList, pxList->GetDefaultEntryTemplate(), "Name", "ListTest.Row");
+    Rows().assign(10, "x");
+    pxList->Update(0.01f);
+    ASSERT_EQ(10u, pxList->GetEntryCount());
+    auto Bits = [](const Kelto_GUIMenu_Element_Base* pxElement) { return pxElement->GetRenderFlags(); };
+    // At the first entry the up arrow is at its end, and stays shown.
+    EXPECT_EQ(1u, Bits(apxArrows[0]));
+    EXPECT_EQ(0u, Bits(apxArrows[1]));
+    EXPECT_FALSE(apxArrows[0]->IsFlagSet(Kelto_GUIMenu_Root::FLAG_HIDDEN));
+    // A step down flashes the down arrow while its flash runs.
+    ListBoxPress(pxList, LB_DOWN);
+    ASSERT_EQ(1u, pxList->GetSelectedIndex());
+    pxList->Render(0);
+    EXPECT_EQ(4u, Bits(apxArrows[1]));
+    pxList->Update(0.01f);
+    EXPECT_EQ(0u, Bits(apxArrows[0]));
+    for (u32 u = 0; u < 20; ++u)
+        pxList->Update(0.01f);
+    pxList->Render(0);
+    EXPECT_EQ(0u, Bits(apxArrows[1]));
+
+    // The bar is marked while it is dragged, and its end bit is cleared.
+    pxBar->SetRect(Kelto_Rect(90, 0, 100, 60));
+    pxBar->Resize(Kelto_Rect(90, 0, 100, 60));
+    const Kelto_Vector_2 axPoints[] = {{5, 0}, {5, 60}};
+    pxBar->SetPointArray(axPoints, 2);
+    pxBar->SetOwnStateBit(1, true);
+    ListBoxClick(pxList, Kelto_Vector_2(95, 30));
+    ASSERT_TRUE(pxList->IsDraggingScrollBar());
+    pxList->Render(0);
+    EXPECT_EQ(4u, Bits(pxBar));
+    ListBoxPress(pxList, 0);
+    EXPECT_FALSE(pxList->IsDraggingScrollBar());
+    pxList->Render(0);
+    EXPECT_EQ(0u, Bits(pxBar));
+}
+
+TEST_F(GUIMenuListBoxTest, TheScrollKeysMoveTheViewByAnEntryWhileItOverflowsAndLeaveTheSelection)
+{
+    // Ten entries of 20 in a view of 60.
+    ListBox* pxList = MakeList(10, 60.0f);
+    AddText(pxList, pxList->GetDefaultEntryTemplate(), "Name", "ListTest.Row");
+    Rows().assign(10, "x");
+    pxList->Update(0.01f);
+    ASSERT_EQ(10u, pxList->GetEntryCount());
+    // Up at the top does nothing.
+    Kelto_TestGUISetMenuControl(35, 1.0f);
+    ListBoxPress(pxList, 0);
+    EXPECT_EQ(0.0f, pxList->GetTargetScrollPosition());
+    EXPECT_EQ(0.0f, pxList->GetScrollStep());
+    Kelto_TestGUISetMenuControl(35, 0.0f);
+    Kelto_TestGUISetMenuControl(36, 1.0f);
+    ListBoxPress(pxList, 0);
+    EXPECT_EQ(1.0f, pxList->GetTargetScrollPosition());
+    EXPECT_EQ(1.0f, pxList->GetScrollStep());
+    EXPECT_EQ(0u, pxList->GetSelectedIndex());
+    // While the view moves the key waits.
+    ListBoxPress(pxList, 0);
+    EXPECT_EQ(1.0f, pxList->GetTargetScrollPosition());
+    for (u32 u = 0; u < 200 && pxList->GetScrollStep() != 0.0f; ++u)
+        pxList->Update(0.01f);
+    ASSERT_EQ(0.0f, pxList->GetScrollStep());
+    Kelto_TestGUISetMenuControl(36, 0.0f);
+    Kelto_TestGUISetMenuControl(35, 1.0f);
+    ListBoxPress(pxList, 0);
+    EXPECT_EQ(0.0f, pxList->GetTargetScrollPosition());
+    EXPECT_EQ(-1.0f, pxList->GetScrollStep());
+    EXPECT_EQ(0u, pxList->GetSelectedIndex());
+    Kelto_TestGUISetMenuControl(35, 0.0f);
+
+    // A list that fits its view does not scroll down.
+    Kelto_GUIMenu_System::UnloadMenuPage(Hash("Page"), true);
+    ListBox* pxShort = MakeList(2);
+    AddText(pxShort, pxShort->GetDefaultEntryTemplate(), "Name", "ListTest.Row");
+    pxShort->Update(0.01f);
+    Kelto_TestGUISetMenuControl(36, 1.0f);
+    ListBoxPress(pxShort, 0);
+    EXPECT_EQ(0.0f, pxShort->GetTargetScrollPosition());
+    EXPECT_EQ(0.0f, pxShort->GetScrollStep());
 }
 
 TEST_F(GUIMenuListBoxTest, AFirstClickSelectsASecondActivatesAndClickActivatesDoesBoth)

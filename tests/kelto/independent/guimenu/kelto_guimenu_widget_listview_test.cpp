@@ -143,6 +143,34 @@ TEST_F(GUIMenuListViewTest, TheDefaultViewScrollsHalfASecondWhenTheSelectionLeav
     EXPECT_FALSE(pxList->GetItem(2)->IsFlagSet(Kelto_GUIMenu_Root::FLAG_HIDDEN));
 }
 
+TEST_F(GUIMenuListViewTest, TheScrollKeysNudgeTheFirstRowWithinTheItems)
+{
+    Rows().assign(2, "x");
+    ListView* pxList = MakeListView(2);
+    auto* pxView = static_cast<Kelto_GUIMenu_ListViewView_Default*>(pxList->GetView());
+    pxList->SetNeedsLayout(false);
+    Kelto_TestGUISetMenuControl(36, 1.0f);
+    ListViewInput(pxList, 0);
+    EXPECT_NEAR(0.1f, pxView->GetFirstRow(), 1e-5f);
+    EXPECT_FALSE(pxList->NeedsLayout());
+    for (u32 u = 0; u < 25; ++u)
+        ListViewInput(pxList, 0);
+    // It stops at the item count and the view is laid out again.
+    EXPECT_EQ(2.0f, pxView->GetFirstRow());
+    EXPECT_TRUE(pxList->NeedsLayout());
+    EXPECT_EQ(0, pxList->GetSelectedIndex());
+    Kelto_TestGUISetMenuControl(36, 0.0f);
+    Kelto_TestGUISetMenuControl(35, 1.0f);
+    pxList->SetNeedsLayout(false);
+    ListViewInput(pxList, 0);
+    EXPECT_NEAR(1.9f, pxView->GetFirstRow(), 1e-5f);
+    for (u32 u = 0; u < 25; ++u)
+        ListViewInput(pxList, 0);
+    EXPECT_EQ(0.0f, pxView->GetFirstRow());
+    EXPECT_TRUE(pxList->NeedsLayout());
+    Kelto_TestGUISetMenuControl(35, 0.0f);
+}
+
 TEST_F(GUIMenuListViewTest, TheGridViewMovesWithinItsColumnsAndItems)
 {
     ListView* pxList = AddWidget<ListView>(LoadPage("Page"), "Items");

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_tiledtexture_management.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -39,7 +40,8 @@ struct FontSystemState
     SpecialCharacterTable xTextTable;
     SpecialCharacterTable xTileTable;
     bool bNoSpecialCharactersReported = false;
-    Talmor_Font_System::MenuControlsSource pfnMenuControls = nullptr;
+    // The menu system's map unless a source is installed.
+    Talmor_Font_System::MenuControlsSource pfnMenuControls = &Kelto_GUIMenu_System::GetMenuControlMap;
     Talmor_Font_System::FileLoader pfnLoadFile = &Kelto_Texture_Management::LoadFileInGroup;
 };
 
@@ -241,12 +243,14 @@ bool Talmor_Font_System::HasTileOrText(u16 usCharacter, u16 usMapped, u32 uContr
 
 const Kelto_ControlMap* Talmor_Font_System::GetMenuControls()
 {
-    // Waiting for the gui menu system: Kelto_GUIMenu_System::Initialise() installs its current control
-    // set here through SetMenuControlsSource().
-    return S().pfnMenuControls ? S().pfnMenuControls() : nullptr;
+    // The engine's menu system cannot call into the game, so the font system reads its map itself.
+    return S().pfnMenuControls();
 }
 
-void Talmor_Font_System::SetMenuControlsSource(MenuControlsSource pfnSource) { S().pfnMenuControls = pfnSource; }
+void Talmor_Font_System::SetMenuControlsSource(MenuControlsSource pfnSource)
+{
+    S().pfnMenuControls = pfnSource ? pfnSource : &Kelto_GUIMenu_System::GetMenuControlMap;
+}
 
 void Talmor_Font_System::SetFileLoader(FileLoader pfnLoader)
 {

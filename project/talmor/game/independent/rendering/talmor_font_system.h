@@ -56,7 +56,7 @@ public:
 
     // The GUI's current menu controls (null without a GUI), read by the platform layer.
     static const Kelto_ControlMap* GetMenuControls();
-    // The GUI installs where its current menu controls come from; null takes it away.
+    // Where the menu controls come from; null puts back the GUI menu system's control map.
     static void SetMenuControlsSource(MenuControlsSource pfnSource);
     // Null puts back the texture management's loading.
     static void SetFileLoader(FileLoader pfnLoader);

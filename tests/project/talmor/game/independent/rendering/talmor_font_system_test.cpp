@@ -10,6 +10,7 @@
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
 #include "project/talmor/game/independent/rendering/talmor_font_system.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -180,6 +181,24 @@ TEST_F(FontSystemGameTest, SpecialCharactersResolveToNothingOnTheConsolePlatform
     for (u16 i = 0; i < 3; ++i)
         EXPECT_EQ(Talmor_Font_System::GetTileForCharMap(0xE810 + i, i, 0, 3), auTiles[i]) << i;
     EXPECT_EQ(Talmor_Font_System::GetTileForCharMap(0xE810, TALMOR_FONTSYSTEM_NO_MAPPING, 0, 3), 0u);
+}
+
+TEST_F(FontSystemGameTest, WithoutAnInstalledSourceTheMenuControlsAreTheGUIMenuSystemsMap)
+{
+    EXPECT_EQ(Talmor_Font_System::GetMenuControls(), nullptr);
+    Platform_GUIMenuInputInitialiseHook();
+    const Kelto_ControlMap* pxMenuMap = Platform_GetGUIMenuControlMap();
+    ASSERT_NE(pxMenuMap, nullptr);
+    EXPECT_EQ(Talmor_Font_System::GetMenuControls(), pxMenuMap);
+    // An installed source replaces it; null puts it back.
+    Kelto_ControlMap xControls(2);
+    g_pxMenuControls = &xControls;
+    Talmor_Font_System::SetMenuControlsSource(&TestMenuControls);
+    EXPECT_EQ(Talmor_Font_System::GetMenuControls(), &xControls);
+    Talmor_Font_System::SetMenuControlsSource(nullptr);
+    EXPECT_EQ(Talmor_Font_System::GetMenuControls(), pxMenuMap);
+    Platform_GUIMenuInputShutdownHook();
+    EXPECT_EQ(Talmor_Font_System::GetMenuControls(), nullptr);
 }
 
 TEST_F(FontSystemGameTest, ControlIDsOfMenuControlsActionsAndCharactersOutsideTheRange)
