@@ -6,10 +6,12 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
+#include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_spline.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -358,8 +360,11 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     m_uFirerGuid = uFirerGuid;
     m_bLocalStart = pxReplay == nullptr;
     m_fScore = fScore;
-    // Waiting for the client physical objects' bullet-camera hold:
-    // Talmor_ClientEntity_PhysicalObject::EnterBulletCam() of the firer, with the firer flag.
+    Talmor_BulletCam_Actors& rxActors = Talmor_BulletCam_Actors::Get();
+    Kelto_Vector_3 xHeldAt;
+    Kelto_Matrix_3x3 xHeldOrientation;
+    if (rxActors.IsActor(uFirerGuid))
+        rxActors.EnterBulletCam(uFirerGuid, nullptr, false, true, xHeldAt, xHeldOrientation);
     m_fBulletSpin = m_fImpactSpin = 0.0f;
     m_bImpactReached = m_bImpactEffectsDone = false;
     m_xBulletOrientation = Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -369,9 +374,19 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
         const Node& rx = m_axPaths[u];
         if (rx.GetType() != Node::TYPE_HITENT)
             continue;
-        // Waiting for the client physical objects' bullet-camera hold: EnterBulletCam() of the victim at its
-        // wound record's position, and for a local start KELTO_MSGID_TELEPORT to it from the firer; for a
-        // replay the next victim pose (Talmor_VictimPose::Apply()).
+        const Kelto_Vector_3* pxWoundAt = rx.GetCameraRecord() ? &rx.GetCameraRecord()->m_xPosition : nullptr;
+        if (rxActors.IsActor(rx.m_uEntityGuid))
+        {
+            if (rxActors.EnterBulletCam(rx.m_uEntityGuid, pxWoundAt, (rx.m_uTypeAndFlags & Node::FLAG_ACTOR) != 0,
+                                        false, xHeldAt, xHeldOrientation) &&
+                m_bLocalStart)
+                SendTeleport(rx.m_uEntityGuid, xHeldAt, xHeldOrientation);
+            // Waiting for the victim poses: for a replay, the next of the record's poses applied to a node
+            // with both flags (Talmor_VictimPose::Apply()).
+        }
+        else
+            rxActors.EnterBulletCam(rx.m_uEntityGuid, pxWoundAt, (rx.m_uTypeAndFlags & Node::FLAG_VICTIM) != 0, false,
+                                    xHeldAt, xHeldOrientation);
         if (uPrimary == 0 && (rx.m_uTypeAndFlags & Node::FLAG_VICTIM))
             uPrimary = u;
     }
@@ -679,8 +694,8 @@ void Talmor_Bullet_Camera::ActivateVictimAnimation(u32 uNode)
     const bool bEntity = uNode < m_uNumPathNodes && (m_axPaths[uNode].GetType() == Node::TYPE_HITENT ||
                                                      m_axPaths[uNode].GetType() == Node::TYPE_EXITENT);
     KELTO_ASSERT(bEntity, "Trying to activate animation on a point that doesn't reference an entity.");
-    // Waiting for the client actors' held hit reactions: Talmor_ClientEntity_Actor::PlayHeldHitReaction() of the
-    // node's client actor.
+    if (uNode < m_uNumPathNodes)
+        Talmor_BulletCam_Actors::Get().PlayHeldHitReaction(m_axPaths[uNode].m_uEntityGuid);
 }
 
 void Talmor_Bullet_Camera::PlayTravelLoopSound(u32 uEvent)
@@ -769,7 +784,7 @@ void Talmor_Bullet_Camera::Update()
             if (m_axPaths[u].GetType() == Node::TYPE_HITENT && m_axPaths[u].m_uEntityGuid != m_uVictimGuid &&
                 Talmor_BulletCam_Actors::Get().IsActor(m_axPaths[u].m_uEntityGuid))
             {
-                // Waiting for the client actors' held hit reactions: Talmor_ClientEntity_Actor::PlayHeldHitReaction().
+                Talmor_BulletCam_Actors::Get().PlayHeldHitReaction(m_axPaths[u].m_uEntityGuid);
                 ApplyVictimHit(u);
                 TriggerVictimExit(u);
                 ActivateVictimAnimation(u);
@@ -803,11 +818,16 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
     delete m_pxPathSpline;
     m_pxPathSpline = nullptr;
     ReleasePhases();
-    // Waiting for the client physical objects' bullet-camera hold: Kelto_ClientEntity_PhysicalObject::ExitBulletCam()
-    // of each hit entity and of the firer.
+    Talmor_BulletCam_Actors& rxActors = Talmor_BulletCam_Actors::Get();
     for (u32 u = 0; u < m_uNumPathNodes; ++u)
+    {
+        if (m_axPaths[u].GetType() == Node::TYPE_HITENT)
+            rxActors.ExitBulletCam(m_axPaths[u].m_uEntityGuid);
         m_axPaths[u].SetWoundRecord(nullptr);
+    }
     m_uNumPathNodes = 0;
+    if (m_uFirerGuid != uNONE && rxActors.IsActor(m_uFirerGuid))
+        rxActors.ExitBulletCam(m_uFirerGuid);
     m_uFirerGuid = uNONE;
     rxServices.ReleaseShot(m_uShotID);
     SetVictim(uNONE);
@@ -819,6 +839,17 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
         if (Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler())
             pxInput->SelectControlMap();
     m_bSynchronised = false;
+}
+
+void Talmor_Bullet_Camera::SendTeleport(u32 uVictimGuid, const Kelto_Vector_3& xPosition,
+                                        const Kelto_Matrix_3x3& xOrientation)
+{
+    const Kelto_Quat xQuat(xOrientation);
+    const f32 af[7] = {xPosition.x, xPosition.y, xPosition.z, xQuat.x, xQuat.y, xQuat.z, xQuat.w};
+    u8 auc[sizeof(af)];
+    for (u32 u = 0; u < 7; ++u)
+        Kelto_Endian_StoreLEF32(auc + 4 * u, af[u]);
+    Services().Send(KELTO_MSGID_TELEPORT, uVictimGuid, m_uFirerGuid, auc, sizeof(auc));
 }
 
 void Talmor_Bullet_Camera::SendSequence(const Talmor_BulletCamRecord::Record*)
@@ -1049,9 +1080,17 @@ void Talmor_Bullet_Camera::ApplyVictimHit(u32 uNode)
     KELTO_ASSERT(uNode != 0, "Hit entity should never be at the zeroth path node.");
     if (uNode == 0 || uNode >= m_uNumPathNodes)
         return;
-    // Waiting for the client actors' hit reactions: the hit record (Talmor_HitRecord) from the camera's owner at
-    // the node, stored for later by an actor-flag node or a dead actor, else played now with the actor marked
-    // as hit by the bullet camera (Talmor_ClientEntity_Actor::ApplyBulletCamHit()).
+    const Node& rxNode = m_axPaths[uNode];
+    Talmor_ClientPhysicalObject_Hit xHit;
+    xHit.m_uAttackerGuid = GetActorGuid();
+    xHit.m_xPosition = rxNode.m_xPosition;
+    xHit.m_xDirection = rxNode.m_xPosition - m_axPaths[uNode - 1].m_xPosition;
+    xHit.m_xDirection.Normalise();
+    xHit.m_xNormal = rxNode.m_xNormal;
+    xHit.m_iPart = rxNode.GetBone() >= Node::NO_BONE ? -1 : static_cast<s32>(rxNode.GetBone());
+    // The actor-flag node's hit waits for the camera to let it play (a dead actor's always does).
+    Talmor_BulletCam_Actors::Get().ApplyBulletCamHit(rxNode.m_uEntityGuid, xHit,
+                                                     (rxNode.m_uTypeAndFlags & Node::FLAG_ACTOR) != 0);
     if (m_axPaths[uNode].m_uEntityGuid == m_uVictimGuid)
         TriggerVictimEffects(0);
 }

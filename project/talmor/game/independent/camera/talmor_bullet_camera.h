@@ -242,6 +242,8 @@ private:
     void MirrorSide(const Kelto_Vector_3& q);
     void AdvancePhase(f32 fDt);
     void SendSequence(const Talmor_BulletCamRecord::Record* pxReplay);
+    // Places the victim on the other machines where this one holds it, in the firer's name.
+    void SendTeleport(u32 uVictimGuid, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
     void MirrorDamagedBodyParts(const Kelto_Matrix_3x3& Q);
     void ApplyBodyPartBlueprint(u32 uIndex, const Kelto_Blueprint& rxPart, u32 uGuid);
     // The hit phase blueprint, else the travel phase's; null with neither.
