@@ -34,6 +34,8 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -124,6 +126,20 @@ public:
         // Waiting for the message buffer's unshared shot: Talmor_MessageBuffer::HoldUnsharedShot(), which readies
         // a shot's held messages for a sequence the partner does not see; until then they follow the bullet as
         // a shared sequence's do.
+    }
+    void MarkSequenceEnd(bool bPartnerToo) override
+    {
+        const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+        if (Talmor_ServerEntity_Actor* pxOwn =
+                pxPlayer ? Talmor_ServerEntity_Actor::FindByGUID(pxPlayer->GetActorGuid()) : nullptr)
+            pxOwn->SetBulletCamEndTime(0.0f);
+        if (!bPartnerToo)
+            return;
+        const Talmor_ClientEntity_PlayerInfo* pxPartner =
+            Talmor_ClientEntity_PlayerInfo::FindByGUID(Talmor_Game_Core::GetOtherPlayerGuid());
+        if (Talmor_ServerEntity_Actor* pxOther =
+                pxPartner ? Talmor_ServerEntity_Actor::FindByGUID(pxPartner->GetPuppetGUID()) : nullptr)
+            pxOther->SetBulletCamEndTime(0.0f);
     }
     void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) override
     {
@@ -803,10 +819,7 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
 {
     Talmor_Bullet_Camera_Services& rxServices = Services();
     if (bFinished && rxServices.IsServer())
-    {
-        // Waiting for the server actors' bullet-camera end time: Talmor_ServerEntity_Actor::SetBulletCamEndTime()
-        // of the local player's server actor, and of the partner's for a shared sequence.
-    }
+        rxServices.MarkSequenceEnd(m_bSynchronised);
     if (m_uFullScreenEffect != 0)
         Kelto_FSFX_System::SetValue(m_uFullScreenEffect, 0.0f, m_fFullScreenEffectBlendOut);
     // Waiting for the bullet camera's effects: the bullet model, its trail and the particle system's global

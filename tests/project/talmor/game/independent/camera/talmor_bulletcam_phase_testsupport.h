@@ -192,6 +192,7 @@ public:
     void ReleaseShotUpTo(u32, u32 uNode) override { auReleasedUpTo.push_back(uNode); }
     void ReleaseShot(u32) override {}
     void HoldShotUnshared(u32) override {}
+    void MarkSequenceEnd(bool) override {}
     struct SentMessage
     {
         u16 usID;
