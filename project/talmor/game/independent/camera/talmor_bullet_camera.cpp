@@ -21,6 +21,7 @@
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_actors.h"
@@ -127,6 +128,7 @@ public:
         // a shot's held messages for a sequence the partner does not see; until then they follow the bullet as
         // a shared sequence's do.
     }
+    void SetHUDShown(bool bShown) override { Talmor_Actor_HUDHandler::SetHUDEnabled(bShown, bShown ? 0 : 11); }
     void MarkSequenceEnd(bool bPartnerToo) override
     {
         const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
@@ -368,7 +370,7 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
                                  const Talmor_BulletCamRecord::Record* pxReplay)
 {
     Talmor_Bullet_Camera_Services& rxServices = Services();
-    // Waiting for the HUD handler's bullet-camera state: Talmor_Actor_HUDHandler::SetBulletCamState(true).
+    rxServices.SetHUDShown(false);
     m_uShotID = uShotID;
     SetPathNodes(pxNodes, uCount);
     m_uPathCursor = 0;
@@ -846,8 +848,7 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
     SetVictim(uNONE);
     BC().fTimeScale = 1.0f;
     Talmor_RotatingCameraAnalyser::Clear();
-    // Waiting for the HUD handler's bullet-camera state: Talmor_Actor_HUDHandler::SetBulletCamState(false); the
-    // input handler then re-selects its control map.
+    rxServices.SetHUDShown(true);
     if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
         if (Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler())
             pxInput->SelectControlMap();

@@ -41,6 +41,8 @@ public:
     // A finished sequence on the server: its end time is now for the local player's server actor, and
     // for the co-op partner's too when the partner saw it.
     virtual void MarkSequenceEnd(bool bPartnerToo) = 0;
+    // The HUD goes while a sequence runs (false) and comes back on its first page after (true).
+    virtual void SetHUDShown(bool bShown) = 0;
     // Guaranteed.
     virtual void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) = 0;
     // Sound events at full volume and pitch, owned by no entity; a handle, -1 when nothing plays.

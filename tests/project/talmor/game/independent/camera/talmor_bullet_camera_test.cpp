@@ -151,6 +151,8 @@ public:
     // Each end marked on the server, with whether the partner's actor was marked too.
     std::vector<bool> abEndsMarked;
     void MarkSequenceEnd(bool bPartnerToo) override { abEndsMarked.push_back(bPartnerToo); }
+    std::vector<bool> abHUDShown;
+    void SetHUDShown(bool bShown) override { abHUDShown.push_back(bShown); }
     void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) override
     {
         const u8* p = static_cast<const u8*>(pData);
@@ -400,9 +402,11 @@ TEST_F(BulletCameraTest, TheSkipControlEndsTheSequenceAtOnce)
     MakeShot();
     StartShot(10.0f);
     ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xServices.abHUDShown, std::vector<bool>{false}) << "the HUD goes while the sequence runs";
     m_xServices.fSkip = 1.0f;
     m_xCamera.Update();
     EXPECT_FALSE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xServices.abHUDShown, (std::vector<bool>{false, true})) << "and comes back";
     EXPECT_EQ(BcLog().uStarted, 1u) << "the travel phase never starts";
     EXPECT_EQ(m_xCamera.GetFirerGuid(), BcCamera::uNONE);
     EXPECT_TRUE(m_xServices.abEndsMarked.empty()) << "a client marks no end";

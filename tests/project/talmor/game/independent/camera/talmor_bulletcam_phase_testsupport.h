@@ -193,6 +193,7 @@ public:
     void ReleaseShot(u32) override {}
     void HoldShotUnshared(u32) override {}
     void MarkSequenceEnd(bool) override {}
+    void SetHUDShown(bool) override {}
     struct SentMessage
     {
         u16 usID;
