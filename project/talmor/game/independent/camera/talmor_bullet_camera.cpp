@@ -418,8 +418,11 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     q.Normalise();
     m_xAwayDirection = -q;
     SetVictim(m_axPaths[uPrimary].m_uEntityGuid);
-    // Waiting for the client physical objects' bullet-camera victim: the away direction and victim node told to
-    // the victim's client physical object or client container, Talmor_ClientEntity_PhysicalObject::SetBulletCamVictim().
+    // A container is looked at from the side it was hit on; a physical object keeps the bullet's line.
+    Kelto_Vector_3 xContainerAway;
+    if (rxActors.GetContainerAwayDirection(m_axPaths[uPrimary].m_uEntityGuid, m_axPaths[uPrimary].m_xPosition,
+                                           xContainerAway))
+        m_xAwayDirection = xContainerAway;
     const Kelto_Blueprint* pxChosen = pxBulletCam;
     if (const Kelto_Blueprint* pxPartOverride = ChooseDamagedBodyParts(pxReplay))
         pxChosen = pxPartOverride;

@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/camera/talmor_bulletcam_actors.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
@@ -76,6 +77,16 @@ public:
     {
         if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
             pxActor->ApplyBulletCamHit(xHit, bHoldForLater);
+    }
+    bool GetContainerAwayDirection(u32 uGuid, const Kelto_Vector_3& xHit, Kelto_Vector_3& rxAway) override
+    {
+        if (Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true))
+            return false;
+        Talmor_ClientEntity_Container* pxContainer = Talmor_ClientEntity_Container::FindByGUID(uGuid);
+        if (!pxContainer)
+            return false;
+        pxContainer->GetBulletCameraDirection(rxAway, xHit);
+        return true;
     }
     void PlayHeldHitReaction(u32 uGuid) override
     {

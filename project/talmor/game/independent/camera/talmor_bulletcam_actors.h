@@ -38,6 +38,9 @@ public:
     // The client actor's reaction to a hit the camera shows: now, or held for later.
     virtual void ApplyBulletCamHit(u32 uGuid, const Talmor_ClientPhysicalObject_Hit& xHit, bool bHoldForLater) = 0;
     virtual void PlayHeldHitReaction(u32 uGuid) = 0;
+    // A victim that is a client container, and no client physical object, gives the side the camera
+    // looks at it from where the bullet hit it; false for any other.
+    virtual bool GetContainerAwayDirection(u32 uGuid, const Kelto_Vector_3& xHit, Kelto_Vector_3& rxAway) = 0;
 
     // The game's entities unless a test set its own.
     static Talmor_BulletCam_Actors& Get();

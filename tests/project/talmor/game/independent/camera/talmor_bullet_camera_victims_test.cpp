@@ -621,3 +621,17 @@ TEST_F(BulletCameraVictimsTest, AVictimHitReachesTheActorAndItsHeldReactionPlays
     ASSERT_EQ(m_xActors.axHits.size(), 1u);
     EXPECT_EQ(m_xActors.axHits[0].xHit.m_iPart, -1);
 }
+
+// A container hit is looked at from the side the container gives for the hit; any other victim from
+// back along the bullet's line.
+TEST_F(BulletCameraVictimsTest, AContainerVictimGivesTheSideItIsLookedAtFrom)
+{
+    StartShot();
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xCamera.GetAwayDirection(), Kelto_Vector_3(0.0f, 0.0f, -1.0f)) << "no container";
+    m_xCamera.Stop(false);
+    m_xActors.axContainers[uVICTIM] = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    StartShot();
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xCamera.GetAwayDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f)) << "a container";
+}

@@ -145,6 +145,15 @@ public:
         axHits.push_back(HitCall{uGuid, xHit, bHoldForLater});
     }
     void PlayHeldHitReaction(u32 uGuid) override { auHeldPlayed.push_back(uGuid); }
+    // The victims a test makes client containers, with the away direction each gives.
+    std::map<u32, Kelto_Vector_3> axContainers;
+    bool GetContainerAwayDirection(u32 uGuid, const Kelto_Vector_3&, Kelto_Vector_3& rxAway) override
+    {
+        if (!axContainers.count(uGuid))
+            return false;
+        rxAway = axContainers[uGuid];
+        return true;
+    }
 };
 
 // Open ground; a test makes some of it solid.
