@@ -6,10 +6,12 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
+#include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_spline.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -19,6 +21,7 @@
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_actors.h"
@@ -32,6 +35,8 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -122,6 +127,21 @@ public:
         // Waiting for the message buffer's unshared shot: Talmor_MessageBuffer::HoldUnsharedShot(), which readies
         // a shot's held messages for a sequence the partner does not see; until then they follow the bullet as
         // a shared sequence's do.
+    }
+    void SetHUDShown(bool bShown) override { Talmor_Actor_HUDHandler::SetHUDEnabled(bShown, bShown ? 0 : 11); }
+    void MarkSequenceEnd(bool bPartnerToo) override
+    {
+        const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+        if (Talmor_ServerEntity_Actor* pxOwn =
+                pxPlayer ? Talmor_ServerEntity_Actor::FindByGUID(pxPlayer->GetActorGuid()) : nullptr)
+            pxOwn->SetBulletCamEndTime(0.0f);
+        if (!bPartnerToo)
+            return;
+        const Talmor_ClientEntity_PlayerInfo* pxPartner =
+            Talmor_ClientEntity_PlayerInfo::FindByGUID(Talmor_Game_Core::GetOtherPlayerGuid());
+        if (Talmor_ServerEntity_Actor* pxOther =
+                pxPartner ? Talmor_ServerEntity_Actor::FindByGUID(pxPartner->GetPuppetGUID()) : nullptr)
+            pxOther->SetBulletCamEndTime(0.0f);
     }
     void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) override
     {
@@ -350,7 +370,7 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
                                  const Talmor_BulletCamRecord::Record* pxReplay)
 {
     Talmor_Bullet_Camera_Services& rxServices = Services();
-    // Waiting for the HUD handler's bullet-camera state: Talmor_Actor_HUDHandler::SetBulletCamState(true).
+    rxServices.SetHUDShown(false);
     m_uShotID = uShotID;
     SetPathNodes(pxNodes, uCount);
     m_uPathCursor = 0;
@@ -358,8 +378,11 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     m_uFirerGuid = uFirerGuid;
     m_bLocalStart = pxReplay == nullptr;
     m_fScore = fScore;
-    // Waiting for the client physical objects' bullet-camera hold:
-    // Talmor_ClientEntity_PhysicalObject::EnterBulletCam() of the firer, with the firer flag.
+    Talmor_BulletCam_Actors& rxActors = Talmor_BulletCam_Actors::Get();
+    Kelto_Vector_3 xHeldAt;
+    Kelto_Matrix_3x3 xHeldOrientation;
+    if (rxActors.IsActor(uFirerGuid))
+        rxActors.EnterBulletCam(uFirerGuid, nullptr, false, true, xHeldAt, xHeldOrientation);
     m_fBulletSpin = m_fImpactSpin = 0.0f;
     m_bImpactReached = m_bImpactEffectsDone = false;
     m_xBulletOrientation = Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -369,9 +392,19 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
         const Node& rx = m_axPaths[u];
         if (rx.GetType() != Node::TYPE_HITENT)
             continue;
-        // Waiting for the client physical objects' bullet-camera hold: EnterBulletCam() of the victim at its
-        // wound record's position, and for a local start KELTO_MSGID_TELEPORT to it from the firer; for a
-        // replay the next victim pose (Talmor_VictimPose::Apply()).
+        const Kelto_Vector_3* pxWoundAt = rx.GetCameraRecord() ? &rx.GetCameraRecord()->m_xPosition : nullptr;
+        if (rxActors.IsActor(rx.m_uEntityGuid))
+        {
+            if (rxActors.EnterBulletCam(rx.m_uEntityGuid, pxWoundAt, (rx.m_uTypeAndFlags & Node::FLAG_ACTOR) != 0,
+                                        false, xHeldAt, xHeldOrientation) &&
+                m_bLocalStart)
+                SendTeleport(rx.m_uEntityGuid, xHeldAt, xHeldOrientation);
+            // Waiting for the victim poses: for a replay, the next of the record's poses applied to a node
+            // with both flags (Talmor_VictimPose::Apply()).
+        }
+        else
+            rxActors.EnterBulletCam(rx.m_uEntityGuid, pxWoundAt, (rx.m_uTypeAndFlags & Node::FLAG_VICTIM) != 0, false,
+                                    xHeldAt, xHeldOrientation);
         if (uPrimary == 0 && (rx.m_uTypeAndFlags & Node::FLAG_VICTIM))
             uPrimary = u;
     }
@@ -385,8 +418,11 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     q.Normalise();
     m_xAwayDirection = -q;
     SetVictim(m_axPaths[uPrimary].m_uEntityGuid);
-    // Waiting for the client physical objects' bullet-camera victim: the away direction and victim node told to
-    // the victim's client physical object or client container, Talmor_ClientEntity_PhysicalObject::SetBulletCamVictim().
+    // A container is looked at from the side it was hit on; a physical object keeps the bullet's line.
+    Kelto_Vector_3 xContainerAway;
+    if (rxActors.GetContainerAwayDirection(m_axPaths[uPrimary].m_uEntityGuid, m_axPaths[uPrimary].m_xPosition,
+                                           xContainerAway))
+        m_xAwayDirection = xContainerAway;
     const Kelto_Blueprint* pxChosen = pxBulletCam;
     if (const Kelto_Blueprint* pxPartOverride = ChooseDamagedBodyParts(pxReplay))
         pxChosen = pxPartOverride;
@@ -679,8 +715,8 @@ void Talmor_Bullet_Camera::ActivateVictimAnimation(u32 uNode)
     const bool bEntity = uNode < m_uNumPathNodes && (m_axPaths[uNode].GetType() == Node::TYPE_HITENT ||
                                                      m_axPaths[uNode].GetType() == Node::TYPE_EXITENT);
     KELTO_ASSERT(bEntity, "Trying to activate animation on a point that doesn't reference an entity.");
-    // Waiting for the client actors' held hit reactions: Talmor_ClientEntity_Actor::PlayHeldHitReaction() of the
-    // node's client actor.
+    if (uNode < m_uNumPathNodes)
+        Talmor_BulletCam_Actors::Get().PlayHeldHitReaction(m_axPaths[uNode].m_uEntityGuid);
 }
 
 void Talmor_Bullet_Camera::PlayTravelLoopSound(u32 uEvent)
@@ -769,7 +805,7 @@ void Talmor_Bullet_Camera::Update()
             if (m_axPaths[u].GetType() == Node::TYPE_HITENT && m_axPaths[u].m_uEntityGuid != m_uVictimGuid &&
                 Talmor_BulletCam_Actors::Get().IsActor(m_axPaths[u].m_uEntityGuid))
             {
-                // Waiting for the client actors' held hit reactions: Talmor_ClientEntity_Actor::PlayHeldHitReaction().
+                Talmor_BulletCam_Actors::Get().PlayHeldHitReaction(m_axPaths[u].m_uEntityGuid);
                 ApplyVictimHit(u);
                 TriggerVictimExit(u);
                 ActivateVictimAnimation(u);
@@ -788,10 +824,7 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
 {
     Talmor_Bullet_Camera_Services& rxServices = Services();
     if (bFinished && rxServices.IsServer())
-    {
-        // Waiting for the server actors' bullet-camera end time: Talmor_ServerEntity_Actor::SetBulletCamEndTime()
-        // of the local player's server actor, and of the partner's for a shared sequence.
-    }
+        rxServices.MarkSequenceEnd(m_bSynchronised);
     if (m_uFullScreenEffect != 0)
         Kelto_FSFX_System::SetValue(m_uFullScreenEffect, 0.0f, m_fFullScreenEffectBlendOut);
     // Waiting for the bullet camera's effects: the bullet model, its trail and the particle system's global
@@ -803,22 +836,37 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
     delete m_pxPathSpline;
     m_pxPathSpline = nullptr;
     ReleasePhases();
-    // Waiting for the client physical objects' bullet-camera hold: Kelto_ClientEntity_PhysicalObject::ExitBulletCam()
-    // of each hit entity and of the firer.
+    Talmor_BulletCam_Actors& rxActors = Talmor_BulletCam_Actors::Get();
     for (u32 u = 0; u < m_uNumPathNodes; ++u)
+    {
+        if (m_axPaths[u].GetType() == Node::TYPE_HITENT)
+            rxActors.ExitBulletCam(m_axPaths[u].m_uEntityGuid);
         m_axPaths[u].SetWoundRecord(nullptr);
+    }
     m_uNumPathNodes = 0;
+    if (m_uFirerGuid != uNONE && rxActors.IsActor(m_uFirerGuid))
+        rxActors.ExitBulletCam(m_uFirerGuid);
     m_uFirerGuid = uNONE;
     rxServices.ReleaseShot(m_uShotID);
     SetVictim(uNONE);
     BC().fTimeScale = 1.0f;
     Talmor_RotatingCameraAnalyser::Clear();
-    // Waiting for the HUD handler's bullet-camera state: Talmor_Actor_HUDHandler::SetBulletCamState(false); the
-    // input handler then re-selects its control map.
+    rxServices.SetHUDShown(true);
     if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
         if (Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler())
             pxInput->SelectControlMap();
     m_bSynchronised = false;
+}
+
+void Talmor_Bullet_Camera::SendTeleport(u32 uVictimGuid, const Kelto_Vector_3& xPosition,
+                                        const Kelto_Matrix_3x3& xOrientation)
+{
+    const Kelto_Quat xQuat(xOrientation);
+    const f32 af[7] = {xPosition.x, xPosition.y, xPosition.z, xQuat.x, xQuat.y, xQuat.z, xQuat.w};
+    u8 auc[sizeof(af)];
+    for (u32 u = 0; u < 7; ++u)
+        Kelto_Endian_StoreLEF32(auc + 4 * u, af[u]);
+    Services().Send(KELTO_MSGID_TELEPORT, uVictimGuid, m_uFirerGuid, auc, sizeof(auc));
 }
 
 void Talmor_Bullet_Camera::SendSequence(const Talmor_BulletCamRecord::Record*)
@@ -1049,9 +1097,17 @@ void Talmor_Bullet_Camera::ApplyVictimHit(u32 uNode)
     KELTO_ASSERT(uNode != 0, "Hit entity should never be at the zeroth path node.");
     if (uNode == 0 || uNode >= m_uNumPathNodes)
         return;
-    // Waiting for the client actors' hit reactions: the hit record (Talmor_HitRecord) from the camera's owner at
-    // the node, stored for later by an actor-flag node or a dead actor, else played now with the actor marked
-    // as hit by the bullet camera (Talmor_ClientEntity_Actor::ApplyBulletCamHit()).
+    const Node& rxNode = m_axPaths[uNode];
+    Talmor_ClientPhysicalObject_Hit xHit;
+    xHit.m_uAttackerGuid = GetActorGuid();
+    xHit.m_xPosition = rxNode.m_xPosition;
+    xHit.m_xDirection = rxNode.m_xPosition - m_axPaths[uNode - 1].m_xPosition;
+    xHit.m_xDirection.Normalise();
+    xHit.m_xNormal = rxNode.m_xNormal;
+    xHit.m_iPart = rxNode.GetBone() >= Node::NO_BONE ? -1 : static_cast<s32>(rxNode.GetBone());
+    // The actor-flag node's hit waits for the camera to let it play (a dead actor's always does).
+    Talmor_BulletCam_Actors::Get().ApplyBulletCamHit(rxNode.m_uEntityGuid, xHit,
+                                                     (rxNode.m_uTypeAndFlags & Node::FLAG_ACTOR) != 0);
     if (m_axPaths[uNode].m_uEntityGuid == m_uVictimGuid)
         TriggerVictimEffects(0);
 }

@@ -38,6 +38,11 @@ public:
     virtual void ReleaseShotUpTo(u32 uShotID, u32 uNode) = 0;
     virtual void ReleaseShot(u32 uShotID) = 0;
     virtual void HoldShotUnshared(u32 uShotID) = 0;
+    // A finished sequence on the server: its end time is now for the local player's server actor, and
+    // for the co-op partner's too when the partner saw it.
+    virtual void MarkSequenceEnd(bool bPartnerToo) = 0;
+    // The HUD goes while a sequence runs (false) and comes back on its first page after (true).
+    virtual void SetHUDShown(bool bShown) = 0;
     // Guaranteed.
     virtual void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) = 0;
     // Sound events at full volume and pitch, owned by no entity; a handle, -1 when nothing plays.
@@ -242,6 +247,8 @@ private:
     void MirrorSide(const Kelto_Vector_3& q);
     void AdvancePhase(f32 fDt);
     void SendSequence(const Talmor_BulletCamRecord::Record* pxReplay);
+    // Places the victim on the other machines where this one holds it, in the firer's name.
+    void SendTeleport(u32 uVictimGuid, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
     void MirrorDamagedBodyParts(const Kelto_Matrix_3x3& Q);
     void ApplyBodyPartBlueprint(u32 uIndex, const Kelto_Blueprint& rxPart, u32 uGuid);
     // The hit phase blueprint, else the travel phase's; null with neither.

@@ -1,8 +1,10 @@
 #include "project/talmor/game/independent/camera/talmor_bulletcam_actors.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 
 namespace
 {
@@ -41,9 +43,55 @@ public:
         if (Kelto_Animation* pxAnimation = pxActor ? pxActor->GetAnimation() : nullptr)
             pxAnimation->UpdateAndPlaySounds(fTime, true);
     }
-    void ReleaseFromBulletCamera(u32) override
+    void ReleaseFromBulletCamera(u32 uGuid) override
     {
-        // Waiting for the client actors' bullet-camera hold: Talmor_ClientEntity_Actor::ReleaseFromBulletCamera().
+        // The kill moment: the actor goes to its ragdoll now when its death waits for the camera.
+        if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
+            pxActor->BulletCamKill();
+    }
+    bool EnterBulletCam(u32 uGuid, const Kelto_Vector_3* pxPosition, bool bFlag, bool bFirer,
+                        Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+        if (!pxObject)
+            pxObject = Talmor_ClientEntity_Vehicle::FindByGUID(uGuid);
+        if (!pxObject)
+            return false;
+        rxPosition = pxPosition ? *pxPosition : pxObject->GetPosition();
+        rxOrientation = pxObject->GetOrientation();
+        pxObject->RegisterBulletCam(rxPosition, rxOrientation, bFlag, bFirer, false);
+        return true;
+    }
+    void ExitBulletCam(u32 uGuid) override
+    {
+        if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
+        {
+            // A death played now leaves the actor a ragdoll as the camera lets it go.
+            pxActor->EndBulletCamHitReactions();
+            pxActor->UnregisterBulletCam();
+        }
+        else if (Talmor_ClientEntity_Vehicle* pxVehicle = Talmor_ClientEntity_Vehicle::FindByGUID(uGuid))
+            pxVehicle->UnregisterBulletCam();
+    }
+    void ApplyBulletCamHit(u32 uGuid, const Talmor_ClientPhysicalObject_Hit& xHit, bool bHoldForLater) override
+    {
+        if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
+            pxActor->ApplyBulletCamHit(xHit, bHoldForLater);
+    }
+    bool GetContainerAwayDirection(u32 uGuid, const Kelto_Vector_3& xHit, Kelto_Vector_3& rxAway) override
+    {
+        if (Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true))
+            return false;
+        Talmor_ClientEntity_Container* pxContainer = Talmor_ClientEntity_Container::FindByGUID(uGuid);
+        if (!pxContainer)
+            return false;
+        pxContainer->GetBulletCameraDirection(rxAway, xHit);
+        return true;
+    }
+    void PlayHeldHitReaction(u32 uGuid) override
+    {
+        if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
+            pxActor->PlayHeldHitReaction();
     }
 };
 

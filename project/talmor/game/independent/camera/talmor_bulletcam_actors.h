@@ -9,6 +9,8 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+struct Talmor_ClientPhysicalObject_Hit;
+
 class Talmor_BulletCam_Actors
 {
 public:
@@ -26,6 +28,19 @@ public:
     virtual void AdvanceAnimation(u32 uGuid, f32 fTime) = 0;
     // Hands the actor back to its own update.
     virtual void ReleaseFromBulletCamera(u32 uGuid) = 0;
+    // Holds a client actor (bFlag stops its move; a firer is held where it stands), else a client vehicle
+    // (bFlag: the victim's), at pxPosition (where it is when null) in its own orientation. The placement
+    // held in rxPosition and rxOrientation; false when there is neither.
+    virtual bool EnterBulletCam(u32 uGuid, const Kelto_Vector_3* pxPosition, bool bFlag, bool bFirer,
+                                Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) = 0;
+    // Lets a held client actor (its held reaction played first) or client vehicle go.
+    virtual void ExitBulletCam(u32 uGuid) = 0;
+    // The client actor's reaction to a hit the camera shows: now, or held for later.
+    virtual void ApplyBulletCamHit(u32 uGuid, const Talmor_ClientPhysicalObject_Hit& xHit, bool bHoldForLater) = 0;
+    virtual void PlayHeldHitReaction(u32 uGuid) = 0;
+    // A victim that is a client container, and no client physical object, gives the side the camera
+    // looks at it from where the bullet hit it; false for any other.
+    virtual bool GetContainerAwayDirection(u32 uGuid, const Kelto_Vector_3& xHit, Kelto_Vector_3& rxAway) = 0;
 
     // The game's entities unless a test set its own.
     static Talmor_BulletCam_Actors& Get();

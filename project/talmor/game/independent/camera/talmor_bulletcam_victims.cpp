@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/camera/talmor_bulletcam_victims.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
@@ -16,9 +17,10 @@ Kelto_Animation* VictimAnimation(u32 uGuid)
 class BulletCamGameVictims final : public Talmor_BulletCam_Victims
 {
 public:
-    void SetVictimMark(u32, bool) override
+    void SetVictimMark(u32 uGuid, bool bVictim) override
     {
-        // Waiting for the client actors' bullet-camera victim mark: Talmor_ClientEntity_Actor::SetBulletCamVictim().
+        if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
+            pxActor->SetBulletCamVictim(bVictim);
     }
     bool HasAnimation(u32 uGuid) override { return VictimAnimation(uGuid) != nullptr; }
     bool IsVehicle(u32 uGuid) override { return Talmor_ClientEntity_Vehicle::FindByGUID(uGuid) != nullptr; }

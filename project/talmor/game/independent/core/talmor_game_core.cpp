@@ -810,7 +810,8 @@ void Talmor_Game_Core::Shutdown()
     Talmor_FrontEnd_InGame::ClearElementCache();
     CoreState& s = S();
     Talmor_MessageBuffer::Shutdown();
-    // Waiting for the actor camera: its shutdown and reset (Talmor_Actor_Camera).
+    // The actor camera keeps nothing past the level to reset: its cameras are the local player's actor's and
+    // the player's own, deleted with them below.
     Kelto_Shake_System::Reset();
     Talmor_InventoryWeapon_RangedWeapon::FreeEffects();
     Talmor_GenericProjectileData::ClearAll();

@@ -148,6 +148,11 @@ public:
     void ReleaseShotUpTo(u32, u32 uNode) override { auReleasedUpTo.push_back(uNode); }
     void ReleaseShot(u32) override { ++uShotsReleased; }
     void HoldShotUnshared(u32) override { ++uUnshared; }
+    // Each end marked on the server, with whether the partner's actor was marked too.
+    std::vector<bool> abEndsMarked;
+    void MarkSequenceEnd(bool bPartnerToo) override { abEndsMarked.push_back(bPartnerToo); }
+    std::vector<bool> abHUDShown;
+    void SetHUDShown(bool bShown) override { abHUDShown.push_back(bShown); }
     void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) override
     {
         const u8* p = static_cast<const u8*>(pData);
@@ -397,11 +402,44 @@ TEST_F(BulletCameraTest, TheSkipControlEndsTheSequenceAtOnce)
     MakeShot();
     StartShot(10.0f);
     ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xServices.abHUDShown, std::vector<bool>{false}) << "the HUD goes while the sequence runs";
     m_xServices.fSkip = 1.0f;
     m_xCamera.Update();
     EXPECT_FALSE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xServices.abHUDShown, (std::vector<bool>{false, true})) << "and comes back";
     EXPECT_EQ(BcLog().uStarted, 1u) << "the travel phase never starts";
     EXPECT_EQ(m_xCamera.GetFirerGuid(), BcCamera::uNONE);
+    EXPECT_TRUE(m_xServices.abEndsMarked.empty()) << "a client marks no end";
+}
+
+// A sequence that finishes on the server ends the local player's bullet-cam time there, and the
+// partner's for a shared one; one that is dropped or stopped unfinished ends nobody's.
+TEST_F(BulletCameraTest, AFinishedSequenceOnTheServerMarksItsEnd)
+{
+    AddPhase(BC_TRAVEL, 1, 1.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)});
+    MakeShot();
+    m_xServices.bServer = true;
+    const struct
+    {
+        bool bSync, bFinish;
+        std::vector<bool> abMarked;
+    } axCases[] = {{false, true, {false}}, {true, true, {true}}, {false, false, {}}};
+    for (const auto& c : axCases)
+    {
+        m_xServices.abEndsMarked.clear();
+        StartShot(10.0f, c.bSync);
+        ASSERT_TRUE(m_xCamera.IsActive());
+        if (c.bFinish)
+        {
+            m_xServices.fFrame = 2.0f;
+            m_xCamera.Update();
+        }
+        else
+            m_xCamera.Stop(false);
+        EXPECT_FALSE(m_xCamera.IsActive());
+        EXPECT_EQ(m_xServices.abEndsMarked, c.abMarked) << c.bSync << c.bFinish;
+    }
 }
 
 // Entries outside their score window are skipped, a weight of 0 is never chosen, and a list of

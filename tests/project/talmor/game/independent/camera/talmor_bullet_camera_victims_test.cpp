@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "tests/project/talmor/game/independent/camera/talmor_bulletcam_phase_testsupport.h"
@@ -485,6 +487,7 @@ TEST_F(BulletCameraVictimsTest, AnActorOnTheWayReactsAsTheBulletPassesIt)
     for (const auto& c : axCases)
     {
         TearDown();
+        m_xActors = ActorsDouble();
         SetUp();
         m_xActors.axEntities[uOther].bActor = c.bActor;
         std::vector<Talmor_BulletPathNode> axNodes(6);
@@ -507,5 +510,128 @@ TEST_F(BulletCameraVictimsTest, AnActorOnTheWayReactsAsTheBulletPassesIt)
         for (const PlayedSound& x : m_xServices.axPlayed)
             uExits += x.uEvent == uEXIT_SOUND;
         EXPECT_EQ(uExits, c.uExitSounds) << c.bActor;
+        // Its held reaction plays, and the hit reaches it.
+        // As it passes, and again as its animation is let go (the hit may have held a new one).
+        const std::vector<u32> auPlayed = c.bActor ? std::vector<u32>{uOther, uOther} : std::vector<u32>{};
+        EXPECT_EQ(m_xActors.auHeldPlayed, auPlayed) << c.bActor;
+        bool bHit = false;
+        for (const auto& x : m_xActors.axHits)
+            bHit |= x.uGuid == uOther;
+        EXPECT_EQ(bHit, c.bActor);
     }
+}
+
+// The camera holds the firer where it stands and each entity hit where the shot found it, tells the
+// other machines where a held actor is (only for a shot of this machine's), and lets every one go at
+// the end. A vehicle is held by the node's victim flag, an actor by its actor flag.
+TEST_F(BulletCameraVictimsTest, TheFirerAndTheEntitiesHitAreHeldUntilTheEnd)
+{
+    const struct
+    {
+        bool bVictimIsActor;
+        bool bReplay;
+        bool bActorFlag;
+    } axCases[] = {{true, false, true}, {true, true, false}, {false, false, true}};
+    for (const auto& c : axCases)
+    {
+        TearDown();
+        m_xActors = ActorsDouble();
+        m_xServices = PhaseServicesDouble();
+        SetUp();
+        m_xActors.axEntities[uFIRER].xPosition = Kelto_Vector_3(0.0f, 0.0f, -0.5f);
+        m_xActors.axEntities[uVICTIM].bActor = c.bVictimIsActor;
+        if (c.bActorFlag)
+            m_axNodes[1].m_uTypeAndFlags |= Talmor_BulletPathNode::FLAG_ACTOR;
+        SetWound({});
+        m_axNodes[1].GetCameraRecord()->m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 9.75f);
+        Talmor_BulletCamRecord::Record xReplay;
+        xReplay.uSequenceID = 1;
+        xReplay.uTravelPhaseID = 1;
+        m_xCamera.Start(m_axNodes.data(), static_cast<u32>(m_axNodes.size()), uFIRER, c.bReplay ? 0 : 5,
+                        Kelto_Blueprint_System::GetBlueprint(BulletCam::uBLUEPRINT_TYPE, uBULLETCAM), 10.0f, c.bReplay,
+                        c.bReplay ? &xReplay : nullptr);
+        ASSERT_TRUE(m_xCamera.IsActive());
+        const auto& ax = m_xActors.axHolds;
+        ASSERT_EQ(ax.size(), 2u);
+        EXPECT_TRUE(ax[0].uGuid == uFIRER && ax[0].bEnter && ax[0].bFirer && !ax[0].bAtGiven && !ax[0].bFlag);
+        EXPECT_TRUE(ax[1].uGuid == uVICTIM && ax[1].bEnter && !ax[1].bFirer && ax[1].bAtGiven);
+        EXPECT_EQ(ax[1].bFlag, c.bVictimIsActor ? c.bActorFlag : true) << "the victim flag holds a vehicle";
+        EXPECT_EQ(ax[1].xAt.z, 9.75f) << "where the wound record puts it";
+        std::vector<PhaseServicesDouble::SentMessage> axTeleports;
+        for (const auto& x : m_xServices.axSent)
+            if (x.usID == KELTO_MSGID_TELEPORT)
+                axTeleports.push_back(x);
+        if (c.bVictimIsActor && !c.bReplay)
+        {
+            ASSERT_EQ(axTeleports.size(), 1u);
+            EXPECT_EQ(axTeleports[0].uTo, uVICTIM);
+            EXPECT_EQ(axTeleports[0].uFrom, uFIRER);
+            ASSERT_EQ(axTeleports[0].auc.size(), 28u);
+            f32 af[7];
+            for (u32 u = 0; u < 7; ++u)
+                af[u] = Kelto_Endian_LoadLEF32(axTeleports[0].auc.data() + 4 * u);
+            EXPECT_EQ(af[0], 1.0f);
+            EXPECT_EQ(af[1], 2.0f);
+            EXPECT_EQ(af[2], 9.75f);
+            EXPECT_EQ(af[6], 1.0f) << "the held orientation, unturned";
+        }
+        else
+            EXPECT_TRUE(axTeleports.empty()) << c.bVictimIsActor << c.bReplay;
+        m_xCamera.Stop(true);
+        ASSERT_EQ(ax.size(), 4u);
+        EXPECT_TRUE(ax[2].uGuid == uVICTIM && !ax[2].bEnter);
+        EXPECT_TRUE(ax[3].uGuid == uFIRER && !ax[3].bEnter);
+        m_xCamera.Stop(false);
+        EXPECT_EQ(ax.size(), 4u) << "nothing is let go twice";
+    }
+}
+
+// A victim hit gives its actor the shot's hit from the camera's owner; an actor-flag node holds the
+// reaction for later, which the victim's animation then plays.
+TEST_F(BulletCameraVictimsTest, AVictimHitReachesTheActorAndItsHeldReactionPlaysLater)
+{
+    for (const bool bActorFlag : {false, true})
+    {
+        TearDown();
+        m_xActors = ActorsDouble();
+        SetUp();
+        if (bActorFlag)
+            m_axNodes[1].m_uTypeAndFlags |= Talmor_BulletPathNode::FLAG_ACTOR;
+        m_axNodes[1].m_xNormal = Kelto_Vector_3(0.0f, 0.0f, -1.0f);
+        Restart();
+        m_xCamera.TriggerVictimHit(1);
+        ASSERT_EQ(m_xActors.axHits.size(), 1u) << bActorFlag;
+        const auto& x = m_xActors.axHits[0];
+        EXPECT_EQ(x.uGuid, uVICTIM);
+        EXPECT_EQ(x.bHold, bActorFlag);
+        EXPECT_EQ(x.xHit.m_uAttackerGuid, 30u) << "the camera's owner";
+        EXPECT_EQ(x.xHit.m_xPosition.z, 10.0f);
+        EXPECT_EQ(x.xHit.m_xDirection.z, 1.0f) << "from the muzzle, unit";
+        EXPECT_EQ(x.xHit.m_xNormal.z, -1.0f);
+        EXPECT_EQ(x.xHit.m_iPart, 3);
+        m_xCamera.ActivateVictimAnimation(1);
+        EXPECT_EQ(m_xActors.auHeldPlayed, std::vector<u32>{uVICTIM});
+    }
+    // A node without a bone gives no part.
+    m_axNodes[1].SetKind(TALMOR_BULLETPATH_ENTITY_HIT);
+    m_axNodes[1].m_uTypeAndFlags |= Talmor_BulletPathNode::FLAG_VICTIM;
+    Restart();
+    m_xActors.axHits.clear();
+    m_xCamera.TriggerVictimHit(1);
+    ASSERT_EQ(m_xActors.axHits.size(), 1u);
+    EXPECT_EQ(m_xActors.axHits[0].xHit.m_iPart, -1);
+}
+
+// A container hit is looked at from the side the container gives for the hit; any other victim from
+// back along the bullet's line.
+TEST_F(BulletCameraVictimsTest, AContainerVictimGivesTheSideItIsLookedAtFrom)
+{
+    StartShot();
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xCamera.GetAwayDirection(), Kelto_Vector_3(0.0f, 0.0f, -1.0f)) << "no container";
+    m_xCamera.Stop(false);
+    m_xActors.axContainers[uVICTIM] = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    StartShot();
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(m_xCamera.GetAwayDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f)) << "a container";
 }

@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/camera/talmor_bulletcam_phase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_victims.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 
@@ -63,6 +64,7 @@ struct ActorRecord
     f32 fAnimated = 0.0f;
     u32 uAnimationSteps = 0;
     u32 uReleased = 0;
+    Kelto_Vector_3 xPosition{0.0f, 0.0f, 0.0f};
 };
 
 class ActorsDouble final : public Talmor_BulletCam_Actors
@@ -105,6 +107,52 @@ public:
     {
         if (ActorRecord* px = Find(uGuid))
             ++px->uReleased;
+    }
+    // Every hold and release the camera asks for, in order.
+    struct HoldCall
+    {
+        u32 uGuid;
+        bool bEnter, bFlag, bFirer, bAtGiven;
+        Kelto_Vector_3 xAt;
+    };
+    std::vector<HoldCall> axHolds;
+    bool EnterBulletCam(u32 uGuid, const Kelto_Vector_3* pxPosition, bool bFlag, bool bFirer,
+                        Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        ActorRecord* px = Find(uGuid);
+        if (!px)
+            return false;
+        rxPosition = pxPosition ? *pxPosition : px->xPosition;
+        rxOrientation = Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        axHolds.push_back(HoldCall{uGuid, true, bFlag, bFirer, pxPosition != nullptr, rxPosition});
+        return true;
+    }
+    void ExitBulletCam(u32 uGuid) override
+    {
+        if (Find(uGuid))
+            axHolds.push_back(HoldCall{uGuid, false, false, false, false, Kelto_Vector_3(0.0f, 0.0f, 0.0f)});
+    }
+    struct HitCall
+    {
+        u32 uGuid;
+        Talmor_ClientPhysicalObject_Hit xHit;
+        bool bHold;
+    };
+    std::vector<HitCall> axHits;
+    std::vector<u32> auHeldPlayed;
+    void ApplyBulletCamHit(u32 uGuid, const Talmor_ClientPhysicalObject_Hit& xHit, bool bHoldForLater) override
+    {
+        axHits.push_back(HitCall{uGuid, xHit, bHoldForLater});
+    }
+    void PlayHeldHitReaction(u32 uGuid) override { auHeldPlayed.push_back(uGuid); }
+    // The victims a test makes client containers, with the away direction each gives.
+    std::map<u32, Kelto_Vector_3> axContainers;
+    bool GetContainerAwayDirection(u32 uGuid, const Kelto_Vector_3&, Kelto_Vector_3& rxAway) override
+    {
+        if (!axContainers.count(uGuid))
+            return false;
+        rxAway = axContainers[uGuid];
+        return true;
     }
 };
 
@@ -153,15 +201,19 @@ public:
     void ReleaseShotUpTo(u32, u32 uNode) override { auReleasedUpTo.push_back(uNode); }
     void ReleaseShot(u32) override {}
     void HoldShotUnshared(u32) override {}
+    void MarkSequenceEnd(bool) override {}
+    void SetHUDShown(bool) override {}
     struct SentMessage
     {
         u16 usID;
         u32 uTo, uFrom, uSize;
+        std::vector<u8> auc;
     };
     std::vector<SentMessage> axSent;
-    void Send(u16 usID, u32 uTo, u32 uFrom, const void*, u32 uSize) override
+    void Send(u16 usID, u32 uTo, u32 uFrom, const void* pData, u32 uSize) override
     {
-        axSent.push_back(SentMessage{usID, uTo, uFrom, uSize});
+        const u8* p = static_cast<const u8*>(pData);
+        axSent.push_back(SentMessage{usID, uTo, uFrom, uSize, std::vector<u8>(p, p + uSize)});
     }
     s32 PlaySound(u32 uEvent, const Kelto_Vector_3* pxPosition) override
     {

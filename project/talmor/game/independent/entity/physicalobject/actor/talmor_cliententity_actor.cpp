@@ -283,7 +283,6 @@ Talmor_ClientEntity_Actor::~Talmor_ClientEntity_Actor()
     m_pxHUDHandler = nullptr;
     delete m_pxHeartRateHandler;
     m_pxHeartRateHandler = nullptr;
-    // Waiting for the actor handlers: the camera (Talmor_Actor_Camera) is deleted here; no actor makes one yet.
     DeletePhysicsObjectHandler();
 
     if (m_iVocalSoundHandle != -1)

@@ -1145,6 +1145,30 @@ private:
 
 protected:
     u32 m_uCreationFaceHash = 0;
+
+    // The bullet camera's hit reactions.
+public:
+    // A hit played now, or held until the camera lets it play; an actor beyond reactions takes none.
+    void ApplyBulletCamHit(const Talmor_ClientPhysicalObject_Hit& xHit, bool bHoldForLater);
+    // Stores the hit unless one is held already.
+    void HoldHitReaction(const Talmor_ClientPhysicalObject_Hit& xHit);
+    void PlayHeldHitReaction();
+    // A living actor flinches with the hit's blend; a dead one plays its death for the camera.
+    void PlayHitReaction(const Talmor_ClientPhysicalObject_Hit& xHit);
+    // No reaction reaches an actor without an animation handler or a ragdoll.
+    virtual bool IsBeyondReactions();
+    bool HasHeldHitReaction() const { return m_bHitReactionHeld; }
+    bool IsHitByBulletCamera() const { return m_bHitByBulletCamera; }
+    void SetBulletCamVictim(bool bVictim) { m_bBulletCamVictim = bVictim; }
+    bool IsBulletCamVictim() const { return m_bBulletCamVictim; }
+    // The camera lets go: the held reaction plays, both marks are cleared.
+    void EndBulletCamHitReactions();
+
+private:
+    Talmor_ClientPhysicalObject_Hit m_xHeldHit;
+    bool m_bHitReactionHeld = false;
+    bool m_bHitByBulletCamera = false;
+    bool m_bBulletCamVictim = false;
 };
 
 #endif

@@ -344,6 +344,9 @@ public:
 
     // Blueprint-driven values.
     f32 GetBulletCamInvulnerability() const { return m_fBulletCamInvulnerability; }
+    // The bullet camera's sequence ends that many seconds from now (at most 30): the actor cannot be
+    // hurt until then and for its bullet-cam invulnerability after.
+    void SetBulletCamEndTime(f32 fSecondsFromNow);
     f32 GetPlayerBleedOutTime() const { return m_fPlayerBleedOutTime; }
     f32 GetAIBleedOutTime() const { return m_fAIBleedOutTime; }
     f32 GetIncapacitationChance() const { return m_fIncapacitationChance; }

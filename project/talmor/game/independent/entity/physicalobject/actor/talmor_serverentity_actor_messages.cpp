@@ -512,9 +512,7 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         f32 fSeconds = 0.0f;
         if (!HasPayload(rxMessage, 4) || !ReadFloats(rxMessage, 0, &fSeconds, 1))
             return true;
-        // A client's say-so must not make its actor invulnerable for good.
-        fSeconds = fSeconds < 0.0f ? 0.0f : (fSeconds > fMAX_BULLETCAM_SECONDS ? fMAX_BULLETCAM_SECONDS : fSeconds);
-        m_fInvulnerabilityLeft = fSeconds + m_fBulletCamInvulnerability;
+        SetBulletCamEndTime(fSeconds);
         return true;
     }
     case KELTO_MSG_DEACTIVATE:
@@ -647,4 +645,13 @@ void Talmor_ServerEntity_Actor::ConvertAIToPlayer()
     DestroyBrain();
     rxWorld.TakeBackTwinPhysics(*this);
     m_uFlagsA &= ~static_cast<u32>(FLAGA_PLAYER_CONVERTED_TO_AI);
+}
+
+void Talmor_ServerEntity_Actor::SetBulletCamEndTime(f32 fSecondsFromNow)
+{
+    // A client's say-so must not make its actor invulnerable for good.
+    f32 f = fSecondsFromNow < 0.0f ? 0.0f : fSecondsFromNow;
+    if (f > fMAX_BULLETCAM_SECONDS)
+        f = fMAX_BULLETCAM_SECONDS;
+    m_fInvulnerabilityLeft = f + m_fBulletCamInvulnerability;
 }

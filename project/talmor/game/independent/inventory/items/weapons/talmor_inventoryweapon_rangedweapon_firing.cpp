@@ -432,10 +432,28 @@ f32 Talmor_InventoryWeapon_RangedWeapon::AimFromCamera(f32 fMaxPath, Kelto_Vecto
     Kelto_Matrix_3x3::FromDirection(rxOrientation, xAim);
     if (xOwner.uAimingMode == uAIMING_MODE_SCOPED)
         return fDistance;
-    // Waiting for the client actor's aim-assist target: Talmor_ClientEntity_Actor's query for a target along the
-    // camera's forward axis within the item's aim-assist value, the head test against bone 10's box and the
-    // target's aim point inside the item's aim-assist cone.
-    return fDistance;
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    u32 uTarget = 999;
+    if (!rxWorld.FindAimAssistTarget(xOwner.xCameraPosition, xForward, GetAimAssistValue(), GetOwnerGuid(), uTarget))
+        return fDistance;
+    // A ray that passes by the target's head already aims where the player wants.
+    Kelto_Vector_3 xHead;
+    if (rxWorld.GetTargetHeadCentre(uTarget, xHead))
+    {
+        const Kelto_Vector_3 xToHead = xHead - xOwner.xCameraPosition;
+        const Kelto_Vector_3 xOffRay = xToHead - xForward * xToHead.Dot(xForward);
+        if (xOffRay.Magnitude() <= GetHeadAimCheckRadius())
+            return fDistance;
+    }
+    Kelto_Vector_3 xAimPoint;
+    if (!rxWorld.GetTargetAimPoint(uTarget, xAimPoint))
+        return fDistance;
+    Kelto_Vector_3 xToTarget = xAimPoint - rxStart;
+    const f32 fTargetDistance = xToTarget.Normalise();
+    if (fTargetDistance <= 0.0f || xForward.Dot(xToTarget) <= GetAimAssistCone())
+        return fDistance;
+    Kelto_Matrix_3x3::FromDirection(rxOrientation, xToTarget);
+    return fTargetDistance;
 }
 
 void Talmor_InventoryWeapon_RangedWeapon::ComputeAim(Kelto_Vector_3& rxStart, Kelto_Vector_3& rxDirection,

@@ -7,6 +7,7 @@
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -71,6 +72,41 @@ void Talmor_RangedWeapon_ShotWorld::QueryWorld(const Kelto_LOS_InputData& xInput
 Kelto_Vector_3 Talmor_RangedWeapon_ShotWorld::GetWorldWind()
 {
     return Talmor_ClientEntity_Affector_Wind::GetWindVelocity();
+}
+
+bool Talmor_RangedWeapon_ShotWorld::FindAimAssistTarget(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xDirection,
+                                                        f32 fMaxDistance, u32 uIgnoreGuid, u32& ruTargetGuid)
+{
+    f32 fDistance = 0.0f, fWeight = 0.0f;
+    return Talmor_ClientEntity_Actor::FindActorNearRay(xOrigin, xDirection, fMaxDistance, uIgnoreGuid, ruTargetGuid,
+                                                       fDistance, fWeight);
+}
+
+bool Talmor_RangedWeapon_ShotWorld::GetTargetHeadCentre(u32 uTargetGuid, Kelto_Vector_3& rxCentre)
+{
+    const u32 uHEAD_BONE = 10;
+    Talmor_ClientEntity_Actor* pxTarget = Talmor_ClientEntity_Actor::FindByGUID(uTargetGuid);
+    Talmor_BoneLOSBody* pxBody = pxTarget ? pxTarget->GetBoneLOSBody() : nullptr;
+    Kelto_Bounding_Box xBox;
+    if (!pxBody || pxBody->GetNumSkins() == 0 || uHEAD_BONE >= pxBody->GetNumCollisionBones(0) ||
+        !pxBody->GetBoneTestBox(0, uHEAD_BONE, xBox))
+        return false;
+    Kelto_Vector_3 xBone;
+    Kelto_Matrix_3x3 xBoneOrientation;
+    pxBody->GetBoneWorldTransform(uHEAD_BONE, true, xBone, xBoneOrientation);
+    // The box is in the bone's frame (the matrix's product with a vector on its left undoes it).
+    rxCentre = xBone + xBox.GetCentre() * xBoneOrientation;
+    return true;
+}
+
+bool Talmor_RangedWeapon_ShotWorld::GetTargetAimPoint(u32 uTargetGuid, Kelto_Vector_3& rxPoint)
+{
+    Talmor_ClientEntity_Actor* pxTarget = Talmor_ClientEntity_Actor::FindByGUID(uTargetGuid);
+    if (!pxTarget)
+        return false;
+    // The actor's head point is the chest point that others aim at.
+    pxTarget->GetHeadPosition(rxPoint, false);
+    return true;
 }
 
 Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uOwnerGuid)

@@ -151,6 +151,14 @@ public:
     virtual void QueryWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
     virtual Kelto_Vector_3 GetWorldWind();
     virtual Talmor_RangedWeapon_OwnerView GetOwnerView(u32 uOwnerGuid);
+    // The aim assist's target: the client actor nearest along the ray that it passes close to, within
+    // fMaxDistance and not uIgnoreGuid; false when there is none.
+    virtual bool FindAimAssistTarget(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xDirection, f32 fMaxDistance,
+                                     u32 uIgnoreGuid, u32& ruTargetGuid);
+    // The centre of the target's head box (bone 10 of its skeleton) in the world; false without one.
+    virtual bool GetTargetHeadCentre(u32 uTargetGuid, Kelto_Vector_3& rxCentre);
+    // The point others aim at on the target; false without the target.
+    virtual bool GetTargetAimPoint(u32 uTargetGuid, Kelto_Vector_3& rxPoint);
     virtual Talmor_RangedWeapon_VictimView GetVictimView(u32 uVictimGuid);
     // The marker's world transform on the owner's model (an actor's skin, a turret's or vehicle's
     // model); false when the owner has no model or its model no such marker. ruSkinHash gets the

@@ -1513,4 +1513,61 @@ TEST_F(ClientActorReactionsTest, TheLocalPlayersIdleMixGoesWhenItDies)
         EXPECT_EQ(m_xSounds.m_xPresets.count(Actor::uIDLE_MIX_PRESET), 0u);
     }
 }
+
+// The bullet camera's hits: one plays at once and marks the actor; a held one waits (the first held
+// stays) until the camera lets it play; a dead actor's waits too and then plays its death, so that the
+// camera's release leaves it a ragdoll; a ragdoll, or an actor without a handler, takes none.
+TEST_F(ClientActorReactionsTest, ABulletCameraHitPlaysNowOrWaitsForTheCamera)
+{
+    Talmor_ClientPhysicalObject_Hit xHit;
+    xHit.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    xHit.m_iPart = 4;
+    WatchedActor* pxActor = Make(6460);
+    pxActor->ApplyBulletCamHit(xHit, false);
+    EXPECT_EQ(HandlerOf(pxActor)->m_axFlinches, (std::vector<std::pair<s32, bool>>{{4, false}}));
+    EXPECT_EQ(HandlerOf(pxActor)->m_aiHitBlends, std::vector<s32>{4});
+    EXPECT_TRUE(pxActor->IsHitByBulletCamera());
+    EXPECT_FALSE(pxActor->HasHeldHitReaction());
+
+    WatchedActor* pxHeld = Make(6461);
+    pxHeld->ApplyBulletCamHit(xHit, true);
+    Talmor_ClientPhysicalObject_Hit xSecond = xHit;
+    xSecond.m_iPart = 7;
+    pxHeld->HoldHitReaction(xSecond);
+    EXPECT_TRUE(HandlerOf(pxHeld)->m_axFlinches.empty());
+    EXPECT_TRUE(pxHeld->HasHeldHitReaction());
+    EXPECT_FALSE(pxHeld->IsHitByBulletCamera());
+    pxHeld->PlayHeldHitReaction();
+    pxHeld->PlayHeldHitReaction();
+    EXPECT_EQ(HandlerOf(pxHeld)->m_axFlinches, (std::vector<std::pair<s32, bool>>{{4, false}})) << "the first, once";
+    EXPECT_FALSE(pxHeld->HasHeldHitReaction());
+
+    WatchedActor* pxDead = Make(6462);
+    pxDead->RegisterBulletCam(ZERO, pxDead->GetOrientation(), false, true, false);
+    pxDead->SetHealth(0.0f, 0.0f);
+    pxDead->ApplyBulletCamHit(xHit, false);
+    EXPECT_TRUE(pxDead->HasHeldHitReaction());
+    pxDead->SetBulletCamVictim(true);
+    pxDead->EndBulletCamHitReactions();
+    EXPECT_FALSE(pxDead->HasHeldHitReaction());
+    EXPECT_FALSE(pxDead->IsBulletCamVictim());
+    EXPECT_TRUE(HandlerOf(pxDead)->m_axFlinches.empty()) << "the dead do not flinch";
+    EXPECT_EQ(HandlerOf(pxDead)->m_uRagdollsMade, 0u) << "not while the camera holds it";
+    pxDead->UnregisterBulletCam();
+    EXPECT_EQ(HandlerOf(pxDead)->m_axDeathPairs.size(), 1u);
+    EXPECT_EQ(HandlerOf(pxDead)->m_uRagdollsMade, 1u) << "the death played for the camera ends in a ragdoll";
+
+    WatchedActor* pxRagdoll = Make(6463);
+    HandlerOf(pxRagdoll)->m_bRagdoll = true;
+    WatchedActor* pxBare = Make(6464, false);
+    for (WatchedActor* px : {pxRagdoll, pxBare})
+    {
+        EXPECT_TRUE(px->IsBeyondReactions());
+        px->ApplyBulletCamHit(xHit, true);
+        px->ApplyBulletCamHit(xHit, false);
+        EXPECT_FALSE(px->HasHeldHitReaction());
+        EXPECT_FALSE(px->IsHitByBulletCamera());
+    }
+    EXPECT_TRUE(HandlerOf(pxRagdoll)->m_axFlinches.empty());
+}
 } // namespace

@@ -397,6 +397,9 @@ TEST_F(ServerActorMessagesTest, TheMessageTable)
              PutF(auc, 0, std::nanf(""));
              Handle(a, TALMOR_MSGID_REMOTELOCAL_BULLETCAM, auc);
              EXPECT_FLOAT_EQ(a.GetInvulnerabilityLeft(), 4.0f + a.GetBulletCamInvulnerability());
+             // The server's own sequence ends now.
+             a.SetBulletCamEndTime(0.0f);
+             EXPECT_FLOAT_EQ(a.GetInvulnerabilityLeft(), a.GetBulletCamInvulnerability());
          }},
         {"a near miss ducks an AI; a player's shot only while its noises count, and is heard",
          [](ServerActorMessagesTest& t, A& a, FrameWorld& w) {

@@ -105,6 +105,31 @@ public:
         QueryWorldAndEntities(xInput, rxResult);
     }
     Kelto_Vector_3 GetWorldWind() override { return xWind; }
+    // The aim assist's target, its head and its aim point; the query it was found by.
+    bool bAssistTarget = false, bAssistHead = false;
+    Kelto_Vector_3 xAssistHead, xAssistAimPoint;
+    Kelto_Vector_3 xAssistOrigin;
+    f32 fAssistDistance = 0.0f;
+    u32 uAssistIgnored = 0;
+    bool FindAimAssistTarget(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3&, f32 fMaxDistance, u32 uIgnore,
+                             u32& ruTarget) override
+    {
+        xAssistOrigin = xOrigin;
+        fAssistDistance = fMaxDistance;
+        uAssistIgnored = uIgnore;
+        ruTarget = 6100;
+        return bAssistTarget;
+    }
+    bool GetTargetHeadCentre(u32, Kelto_Vector_3& rxCentre) override
+    {
+        rxCentre = xAssistHead;
+        return bAssistHead;
+    }
+    bool GetTargetAimPoint(u32, Kelto_Vector_3& rxPoint) override
+    {
+        rxPoint = xAssistAimPoint;
+        return true;
+    }
     Talmor_RangedWeapon_OwnerView GetOwnerView(u32 uGuid) override
     {
         const auto it = axOtherActors.find(uGuid);
@@ -1107,6 +1132,61 @@ TEST_F(RangedWeaponFiringTest, TheLocalPlayerAimsAtWhatItsCameraSees)
         EXPECT_NEAR(fDistance, xWanted.Magnitude(), 1e-3f) << c.szCase;
         xWanted.Normalise();
         EXPECT_NEAR(xDirection.Dot(xWanted), 1.0f, 1e-5f) << c.szCase;
+    }
+}
+
+// Near a target the camera's ray passes close to, the shot turns to the target's aim point while that
+// lies inside the weapon's aim-assist cone; not when the ray already passes by the target's head, nor
+// through a scope.
+TEST_F(RangedWeaponFiringTest, TheAimAssistTurnsTheShotToATargetNearTheCameraRay)
+{
+    W* pxWeapon = Make({});
+    m_xWorld.xOwner.bClientActor = true;
+    m_xWorld.xOwner.bPlayerControlled = true;
+    m_xWorld.xOwner.bLocalPlayer = true;
+    m_xWorld.xOwner.bHasCamera = true;
+    m_xWorld.xOwner.xCameraPosition = Kelto_Vector_3(0.5f, -2.0f, -3.0f);
+    m_xWorld.xOwner.xCameraForward = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    m_xWorld.axWalls.push_back(Wall{20.0f, 0});
+    const Kelto_Vector_3 xWall(0.5f, -2.0f, 20.0f);
+    const Kelto_Vector_3 xTarget(1.5f, -2.0f, 8.0f);
+    const struct
+    {
+        const char* szCase;
+        bool bTarget, bHead;
+        Kelto_Vector_3 xHead, xAimPoint;
+        bool bScoped;
+        Kelto_Vector_3 xAimed;
+    } axCases[] = {
+        {"no target", false, false, {}, xTarget, false, xWall},
+        {"a target beside the ray", true, false, {}, xTarget, false, xTarget},
+        {"a head far from the ray", true, true, {1.5f, -2.5f, 8.0f}, xTarget, false, xTarget},
+        {"the ray by the head", true, true, {0.55f, -2.0f, 8.0f}, xTarget, false, xWall},
+        {"outside the cone", true, false, {}, {10.0f, -2.0f, 1.0f}, false, xWall},
+        {"through the scope", true, false, {}, xTarget, true, xWall},
+    };
+    for (const auto& c : axCases)
+    {
+        m_xWorld.bAssistTarget = c.bTarget;
+        m_xWorld.bAssistHead = c.bHead;
+        m_xWorld.xAssistHead = c.xHead;
+        m_xWorld.xAssistAimPoint = c.xAimPoint;
+        // Aiming mode 3: scoped.
+        m_xWorld.xOwner.uAimingMode = c.bScoped ? 3u : 0u;
+        Kelto_Vector_3 xStart, xDirection;
+        f32 fDistance = 0.0f;
+        u32 uTarget = 0;
+        pxWeapon->ComputeAim(xStart, xDirection, fDistance, uTarget);
+        Kelto_Vector_3 xWanted = c.xAimed - xStart;
+        EXPECT_NEAR(fDistance, xWanted.Magnitude(), 1e-3f) << c.szCase;
+        xWanted.Normalise();
+        EXPECT_NEAR(xDirection.Dot(xWanted), 1.0f, 1e-5f) << c.szCase;
+        if (c.bTarget && !c.bScoped)
+        {
+            EXPECT_EQ(m_xWorld.xAssistOrigin, m_xWorld.xOwner.xCameraPosition) << c.szCase;
+            EXPECT_EQ(m_xWorld.fAssistDistance, 5.0f) << c.szCase << ": the item's aim-assist value";
+            EXPECT_EQ(m_xWorld.uAssistIgnored, OWNER) << c.szCase;
+        }
     }
 }
 
