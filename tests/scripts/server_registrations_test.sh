@@ -117,6 +117,7 @@ expected=(
   "s_xFirerStartPhaseCreator"
   "s_xChaseTravelPhaseCreator"
   "s_xVictimViewTravelPhaseCreator"
+  "s_xCirclingHitPhaseCreator"
   "s_xCutsceneHitPhaseCreator"
   "s_xBlendTemplateRegistrar"
   "s_xFlinchTemplateRegistrar"

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_circling.h"
+#include "project/talmor/game/independent/camera/talmor_rotatingcameraanalyser.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
 #include "tests/project/talmor/game/independent/camera/talmor_bulletcam_phase_testsupport.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -390,4 +394,263 @@ TEST_F(BulletCamCutsceneHitPhaseTest, TheCutsceneTakesThePicture)
     x.GetCameraState(xBullet, xCamera, xOrientation);
     EXPECT_TRUE(VectorNear(xBullet, m_xCamera.GetBulletPosition(), 1e-6f));
     EXPECT_TRUE(VectorNear(xCamera, m_xCamera.GetPosition(), 1e-6f));
+}
+
+namespace
+{
+using Circling = Talmor_BulletCam_HitPhase_Circling;
+using Analyser = Talmor_RotatingCameraAnalyser;
+constexpr f32 fRADIAN_IN_DEGREES = 57.2957795f;
+
+// The direction turned about the world's up axis, as the orbit turns.
+Kelto_Vector_3 CirclingTestTurn(const Kelto_Vector_3& v, f32 fAngle)
+{
+    const f32 c = std::cos(fAngle), s = std::sin(fAngle);
+    return Kelto_Vector_3(v.x * c + v.z * s, v.y, v.z * c - v.x * s);
+}
+
+class BulletCamCirclingHitPhaseTest : public BulletCamHitPhaseTest
+{
+protected:
+    void TearDown() override
+    {
+        Analyser::Clear();
+        BulletCamHitPhaseTest::TearDown();
+    }
+    Circling MakeCircling(std::vector<Param> axParams)
+    {
+        const u32 uHash = uHIT + 0x400 + m_uNextHit++;
+        AddPhase(uHash, Circling::uCLASS_HASH, axParams);
+        Circling x(&m_xCamera);
+        x.Initialise(nullptr, nullptr, Blueprint(uHash));
+        return x;
+    }
+    // The parameter in place of one with its key.
+    static void SetParam(std::vector<Param>& rax, const Param& x)
+    {
+        for (Param& r : rax)
+            if (r.uKey == x.uKey)
+            {
+                r = x;
+                return;
+            }
+        rax.push_back(x);
+    }
+    // Walls the arc round the hit point beyond the angles either way from the camera's focus
+    // direction, and inside fNear of it.
+    void WallTheArc(f32 fFar, f32 fNear = -1.0f)
+    {
+        const Kelto_Vector_3 xCentre = m_axNodes[1].m_xPosition, xFocus = m_xCamera.GetFocusDirection();
+        const Kelto_Vector_3 xSide = CirclingTestTurn(xFocus, 1.5707963f);
+        m_xWorld.fnSolid = [=](const Kelto_Vector_3& p) {
+            const Kelto_Vector_3 w = p - xCentre;
+            if (w.MagnitudeSquared() < 1e-6f)
+                return false;
+            const f32 a = std::fabs(std::atan2(w.Dot(xSide), w.Dot(xFocus)));
+            return a > fFar || a < fNear;
+        };
+    }
+    // A 2 s phase with its impact at 1.0 and exit at 1.4 (the victim is 0.4 through), the bullet
+    // drawn from 1 before the entry to 1 past it, and a close-up window round both.
+    static std::vector<Param> CloseUpPhase(f32 fStart = 0.8f, f32 fEnd = 1.5f, f32 fCloseUpFrom = -0.2f,
+                                           f32 fCloseUpTo = 0.6f)
+    {
+        return {Param::Float("Duration", 2.0f),
+                Param::Float("Duration.ImpactTime", 1.0f),
+                Param::Float("Duration.ExitTime", 1.4f),
+                Param::FloatKey(HitPhase::uPARAM_BULLET_INITIAL_IMPACT_OFFSET, -1.0f),
+                Param::FloatKey(HitPhase::uPARAM_BULLET_FINAL_IMPACT_OFFSET, 1.0f),
+                Param::Float("Duration.CloseUpStartTime", fStart),
+                Param::Float("Duration.CloseUpEndTime", fEnd),
+                Param::FloatKey(Circling::uPARAM_CLOSE_UP_BULLET_INITIAL_IMPACT_OFFSET, fCloseUpFrom),
+                Param::FloatKey(Circling::uPARAM_CLOSE_UP_BULLET_FINAL_IMPACT_OFFSET, fCloseUpTo),
+                Param::Float("Camera.Offset.Initial", 2.0f),
+                Param::Float("Camera.Offset.Final", 2.0f)};
+    }
+};
+} // namespace
+
+// The close-up must travel less than the rest of the phase and enclose the impact and the exit
+// strictly; otherwise it is reported and moved to the end of the phase, where it never opens.
+TEST_F(BulletCamCirclingHitPhaseTest, ACloseUpThatDoesNotFitIsSwitchedOff)
+{
+    const char* szCovers = "Bullet cam close-up covers more distance than the rest of the circling phase";
+    const char* szEncloses = "Bullet cam close-up definition doesn't enclose impact and exit, disabling close-up.";
+    const struct
+    {
+        const char* szCase;
+        f32 fStart, fEnd, fFrom, fTo;
+        const char* szReport;
+    } axCases[] = {
+        {"round the impact and the exit", 0.8f, 1.5f, -0.2f, 0.6f, nullptr},
+        {"as far as the whole phase", 0.8f, 1.5f, -1.0f, 1.0f, szCovers},
+        {"opening at the impact", 1.0f, 1.5f, -0.2f, 0.6f, szEncloses},
+        {"closing at the exit", 0.8f, 1.4f, -0.2f, 0.6f, szEncloses},
+        {"starting past the hit effect", 0.8f, 1.5f, 0.0f, 0.6f, szEncloses},
+    };
+    for (const auto& c : axCases)
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Circling x = MakeCircling(CloseUpPhase(c.fStart, c.fEnd, c.fFrom, c.fTo));
+        EXPECT_EQ(x.IsCloseUpOn(), c.szReport == nullptr) << c.szCase;
+        if (c.szReport)
+        {
+            EXPECT_TRUE(xAsserts.Has(c.szReport)) << c.szCase;
+            EXPECT_FLOAT_EQ(x.GetCloseUpStartTime(), 2.0f) << c.szCase;
+            EXPECT_FLOAT_EQ(x.GetCloseUpEndTime(), 2.0f) << c.szCase;
+        }
+        else
+            EXPECT_FLOAT_EQ(x.GetCloseUpStartTime(), 0.8f);
+    }
+}
+
+// The circling is fitted into the widest clear arc round the hit point: a narrower arc slows
+// both rates alike, the orbit starts where the arc does and the camera's distances follow; no
+// arc, or one narrower than the minimum, makes the phase invalid. The analysis never outlives it.
+TEST_F(BulletCamCirclingHitPhaseTest, TheCirclingIsFittedIntoTheClearArc)
+{
+    StartShotToVictim();
+    const Kelto_Vector_3 xFocus = m_xCamera.GetFocusDirection();
+    const f32 fSign = m_xCamera.IsMirrored() ? -1.0f : 1.0f;
+    const struct
+    {
+        const char* szCase;
+        f32 fFar, fNear, fMinimumDegrees;
+        bool bValid;
+        f32 fScale, fStart;
+    } axCases[] = {
+        // Samples every 0.05 rad: a wall past 1.575 leaves 0..1.5 clear, half the planned 3.0.
+        {"half the planned rotation clear", 1.575f, -1.0f, 0.0f, true, 0.5f, 0.0f},
+        {"all of it clear", 10.0f, -1.0f, 0.0f, true, 1.0f, 0.0f},
+        {"clear from 0.35 to pi", 10.0f, 0.325f, 0.0f, true, (3.14159265f - 0.35f) / 3.0f, 0.35f},
+        {"narrower than the minimum", 1.575f, -1.0f, 100.0f, false, 0.0f, 0.0f},
+        {"walled all round", -1.0f, -1.0f, 0.0f, false, 0.0f, 0.0f},
+    };
+    for (const auto& c : axCases)
+    {
+        WallTheArc(c.fFar, c.fNear);
+        // 1.3 s at 1 rad/s outside the close-up and 0.7 s at 1.7/0.7 rad/s inside: 3.0 rad planned.
+        std::vector<Param> ax = CloseUpPhase(0.8f, 1.5f);
+        SetParam(ax, Param::Float("CirclingRate", -1.0f * fRADIAN_IN_DEGREES));
+        SetParam(ax, Param::Float("CloseUp.CirclingRate", 1.7f / 0.7f * fRADIAN_IN_DEGREES));
+        SetParam(ax, Param::Float("Camera.MinimumRotation", c.fMinimumDegrees));
+        SetParam(ax, Param::Float("Camera.Offset.Final", 4.0f));
+        Circling x = MakeCircling(ax);
+        ASSERT_NEAR(x.GetCirclingRate(), 1.0f, 1e-4f) << "the rate's size";
+        EXPECT_EQ(x.IsValid(m_axNodes.data(), 0, 3, false), c.bValid) << c.szCase;
+        EXPECT_TRUE(Analyser::GetRanges(true).empty() && Analyser::GetRanges(false).empty()) << c.szCase;
+        if (!c.bValid)
+            continue;
+        EXPECT_NEAR(x.GetCirclingRate(), c.fScale, 1e-3f) << c.szCase;
+        EXPECT_NEAR(x.GetCloseUpCirclingRate(), 1.7f / 0.7f * c.fScale, 1e-3f) << c.szCase;
+        EXPECT_EQ(x.IsPositiveRotation(), fSign > 0.0f);
+        EXPECT_TRUE(VectorNear(x.GetOrbitDirection(), CirclingTestTurn(xFocus, fSign * c.fStart), 1e-3f)) << c.szCase;
+        // The distances run 2 to 4 over the arc examined (pi): the part the orbit uses is kept.
+        const f32 fUsed = 3.0f * c.fScale;
+        EXPECT_NEAR(x.GetCameraOffsetInitial(), 2.0f + 2.0f * c.fStart / Kelto_Maths::Pi, 1e-3f) << c.szCase;
+        EXPECT_NEAR(x.GetCameraOffsetFinal(), 4.0f - 2.0f * (1.0f - (c.fStart + fUsed) / Kelto_Maths::Pi), 1e-3f)
+            << c.szCase;
+    }
+}
+
+// The orbit turns at the outer rate before and after the close-up and at its own inside it; a
+// step across an edge adds each side's share. Inside the window after the hit of the last phase
+// the close-up's time scale and spin apply.
+TEST_F(BulletCamCirclingHitPhaseTest, TheOrbitTurnsAtEachSidesRate)
+{
+    StartShotToVictim();
+    std::vector<Param> ax = CloseUpPhase(0.8f, 1.5f);
+    SetParam(ax, Param::Float("CirclingRate", fRADIAN_IN_DEGREES));
+    SetParam(ax, Param::Float("CloseUp.CirclingRate", 0.25f * fRADIAN_IN_DEGREES));
+    SetParam(ax, Param::FloatKey(Circling::uPARAM_CLOSE_UP_TIME_SCALE, 0.05f));
+    SetParam(ax, Param::Float("TimeScale.PostHit", 0.5f));
+    SetParam(ax, Param::Float("TimeScale", 0.3f));
+    SetParam(ax, Param::Float("CloseUp.Bullet.SpinRate", fRADIAN_IN_DEGREES));
+    Circling x = MakeCircling(ax);
+    ASSERT_TRUE(x.IsValid(m_axNodes.data(), 0, 3, false));
+    const f32 fSign = x.IsPositiveRotation() ? 1.0f : -1.0f;
+    x.Link(nullptr, nullptr);
+    x.Start();
+    Step(x, 0.7f);
+    EXPECT_NEAR(x.GetOrbitAngle(), fSign * 0.7f, 1e-5f);
+    Step(x, 0.2f);
+    EXPECT_NEAR(x.GetOrbitAngle(), fSign * (0.8f + 0.1f * 0.25f), 1e-5f) << "0.1 s at each rate";
+    EXPECT_FLOAT_EQ(x.GetTimeScale(), 0.3f) << "before the hit";
+    EXPECT_NEAR(x.GetBulletSpinRate(), 1.0f, 1e-5f);
+    Step(x, 0.2f);
+    EXPECT_TRUE(x.IsHitDone());
+    EXPECT_FLOAT_EQ(x.GetTimeScale(), 0.05f) << "after the hit, inside the close-up";
+    Step(x, 0.5f);
+    EXPECT_NEAR(x.GetOrbitAngle(), fSign * (0.8f + 0.7f * 0.25f + 0.1f), 1e-5f) << "out again at 1.5";
+    EXPECT_FLOAT_EQ(x.GetTimeScale(), 0.5f);
+    EXPECT_FLOAT_EQ(x.GetBulletSpinRate(), 0.0f);
+    // The camera stands on the orbit, round the hit point.
+    Kelto_Vector_3 xBullet, xCamera;
+    Kelto_Matrix_3x3 xOrientation;
+    x.GetCameraState(xBullet, xCamera, xOrientation);
+    EXPECT_TRUE(VectorNear(xCamera, m_axNodes[1].m_xPosition + CirclingTestTurn(x.GetOrbitDirection(), x.GetOrbitAngle()) * 2.0f,
+                           1e-4f));
+}
+
+// The bullet is drawn along its line through the victim: at the entry at the impact, at the way
+// out at the exit; the X-ray sphere round the first damaged part grows over the first 0.3 of the
+// way through. Equal start and end offsets leave the drawn bullet where it starts.
+TEST_F(BulletCamCirclingHitPhaseTest, TheBulletAndTheXRaySpheresFollowTheLineThroughTheVictim)
+{
+    StartShotToVictim(10.4f);
+    m_xCamera.AddDamagedBodyPart(0, Kelto_Vector_3(0.0f, 0.0f, 10.2f));
+    Circling x = MakeCircling(CloseUpPhase(0.8f, 1.5f));
+    ASSERT_TRUE(x.IsValid(m_axNodes.data(), 0, 3, false));
+    x.Start();
+    EXPECT_NEAR(x.GetThroughDistance(), 0.4f, 1e-5f);
+    const struct
+    {
+        f32 fTime;
+        f32 fBulletZ;
+        f32 fInnerRadius;
+    } axCases[] = {
+        {0.4f, 9.4f, 0.0f},      // on the way to the close-up: -1 to -0.2 by 0.8
+        {1.0f, 10.0f, 0.0f},     // the impact
+        {1.06f, 10.06f, 0.075f}, // 0.15 of the way through
+        {1.12f, 10.12f, 0.15f},  // 0.3 of it
+        {1.45f, 10.5f, 0.15f},   // past the exit
+        {1.75f, 10.8f, 0.15f},   // half way from the close-up's end to the phase's
+    };
+    f32 fAt = 0.0f;
+    for (const auto& c : axCases)
+    {
+        Step(x, c.fTime - fAt);
+        fAt = c.fTime;
+        Kelto_Vector_3 xBullet, xCamera, xPosition;
+        Kelto_Matrix_3x3 xOrientation;
+        f32 fRadius = -1.0f;
+        x.GetCameraState(xBullet, xCamera, xOrientation);
+        EXPECT_TRUE(VectorNear(xBullet, Kelto_Vector_3(0.0f, 0.0f, c.fBulletZ), 1e-4f)) << c.fTime;
+        x.GetSecondaryDrawState(xPosition, xOrientation, fRadius);
+        EXPECT_NEAR(fRadius, c.fInnerRadius, 1e-4f) << c.fTime;
+        EXPECT_TRUE(VectorNear(xPosition, Kelto_Vector_3(0.0f, 0.0f, 10.2f), 1e-5f)) << "the first damaged part";
+        x.GetBulletDrawState(xPosition, xOrientation, fRadius);
+        if (c.fTime >= 1.0f)
+        {
+            EXPECT_FLOAT_EQ(fRadius, 0.2f) << c.fTime;
+        }
+        if (c.fTime >= 1.4f)
+        {
+            EXPECT_TRUE(VectorNear(xPosition, Kelto_Vector_3(0.0f, 0.0f, 10.4f), 1e-4f)) << "the way out";
+        }
+    }
+
+    Kelto_TestAssertCapture xAsserts;
+    std::vector<Param> ax = CloseUpPhase(0.8f, 1.5f);
+    SetParam(ax, Param::FloatKey(HitPhase::uPARAM_BULLET_INITIAL_IMPACT_OFFSET, 0.3f));
+    SetParam(ax, Param::FloatKey(HitPhase::uPARAM_BULLET_FINAL_IMPACT_OFFSET, 0.3f));
+    Circling xStill = MakeCircling(ax);
+    ASSERT_TRUE(xStill.IsValid(m_axNodes.data(), 0, 3, false));
+    xStill.Start();
+    Step(xStill, 0.5f);
+    Kelto_Vector_3 xBullet, xCamera;
+    Kelto_Matrix_3x3 xOrientation;
+    xStill.GetCameraState(xBullet, xCamera, xOrientation);
+    EXPECT_TRUE(VectorNear(xBullet, xStill.GetBulletInitialPoint(), 1e-5f));
+    EXPECT_TRUE(std::isfinite(xBullet.x) && std::isfinite(xBullet.z));
 }
