@@ -118,6 +118,7 @@ expected=(
   "s_xChaseTravelPhaseCreator"
   "s_xVictimViewTravelPhaseCreator"
   "s_xCirclingHitPhaseCreator"
+  "s_xVignetteHitPhaseCreator"
   "s_xCutsceneHitPhaseCreator"
   "s_xBlendTemplateRegistrar"
   "s_xFlinchTemplateRegistrar"

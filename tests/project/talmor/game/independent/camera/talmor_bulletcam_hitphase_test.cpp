@@ -5,6 +5,9 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_circling.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_vignette.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/camera/talmor_rotatingcameraanalyser.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
 #include "tests/project/talmor/game/independent/camera/talmor_bulletcam_phase_testsupport.h"
@@ -653,4 +656,236 @@ TEST_F(BulletCamCirclingHitPhaseTest, TheBulletAndTheXRaySpheresFollowTheLineThr
     xStill.GetCameraState(xBullet, xCamera, xOrientation);
     EXPECT_TRUE(VectorNear(xBullet, xStill.GetBulletInitialPoint(), 1e-5f));
     EXPECT_TRUE(std::isfinite(xBullet.x) && std::isfinite(xBullet.z));
+}
+
+namespace
+{
+using Vignette = Talmor_BulletCam_HitPhase_Vignette;
+
+// The shot's held messages the phase drops.
+class ShotMessagesDouble final : public Talmor_BulletCam_ShotMessages
+{
+public:
+    struct Dropped
+    {
+        u16 usID;
+        u32 uShot, uNode;
+    };
+    std::vector<Dropped> axDropped;
+    void Discard(u16 usID, u32 uShot, u32 uNode) override { axDropped.push_back(Dropped{usID, uShot, uNode}); }
+};
+
+class BulletCamVignetteHitPhaseTest : public BulletCamHitPhaseTest
+{
+protected:
+    void SetUp() override
+    {
+        BulletCamHitPhaseTest::SetUp();
+        Talmor_BulletCam_ShotMessages::Set(&m_xMessages);
+    }
+    void TearDown() override
+    {
+        Talmor_BulletCam_ShotMessages::Set(nullptr);
+        BulletCamHitPhaseTest::TearDown();
+    }
+    Vignette MakeVignette(std::vector<Param> axParams)
+    {
+        const u32 uHash = uHIT + 0x500 + m_uNextHit++;
+        AddPhase(uHash, Vignette::uCLASS_HASH, axParams);
+        Vignette x(&m_xCamera);
+        x.Initialise(nullptr, nullptr, Blueprint(uHash));
+        return x;
+    }
+    // A leaf damaged-body-part blueprint at a bone of the victim, under uParent.
+    void AddPart(u32 uHash, const Kelto_Vector_3& xAt, u32 uParent = Talmor_Bullet_Camera::uDAMAGED_BODY_PART_ROOT)
+    {
+        const u32 uBone = uHash ^ 0xB0000000u;
+        Kelto_Blueprint* px = AddBlueprint(Talmor_Bullet_Camera::uDAMAGED_BODY_PART_TYPE, uHash,
+                                           {Param::HashKey(0x714F9FB5u, uBone)});
+        px->SetHashes(uHash, uParent);
+        m_xVictims.axBones[uVICTIM][uBone] = xAt;
+    }
+    static void LinkParts()
+    {
+        if (!Kelto_Blueprint_System::GetBlueprint(Talmor_Bullet_Camera::uDAMAGED_BODY_PART_TYPE,
+                                                  Talmor_Bullet_Camera::uDAMAGED_BODY_PART_ROOT))
+            AddBlueprint(Talmor_Bullet_Camera::uDAMAGED_BODY_PART_TYPE, Talmor_Bullet_Camera::uDAMAGED_BODY_PART_ROOT, {});
+        Kelto_Blueprint_System::EstablishLinkage(Talmor_Bullet_Camera::uDAMAGED_BODY_PART_TYPE);
+    }
+    // Impact 1.0 s of 3.0, the damage spreading to 1.0 m by the end; the camera 3 m out, 1 m at
+    // the impact and 2 m at the end.
+    static std::vector<Param> VignettePhase(u32 uMin, u32 uMax)
+    {
+        return {Param::Float("Duration", 3.0f),
+                Param::Float("Duration.ImpactTime", 1.0f),
+                Param::Float("Duration.ExitTime", 1.0f),
+                Param::BoolKey(H("UseVignette"), true),
+                Param::Float("Vignette.MaxRadius", 1.0f),
+                Param::Int("DamagedBodyParts.Min", static_cast<s32>(uMin)),
+                Param::Int("DamagedBodyParts.Max", static_cast<s32>(uMax)),
+                Param::FloatKey(Vignette::uPARAM_BODY_PART_MAX_DISTANCE, 0.6f),
+                Param::Float("Camera.Offset.Initial", 3.0f),
+                Param::Float("Camera.Offset.Impact", 1.0f),
+                Param::Float("Camera.Offset.Final", 2.0f),
+                Param::Float("Camera.FieldOfView.Initial", 40.0f),
+                Param::Float("Camera.FieldOfView.Impact", 20.0f),
+                Param::Float("Camera.FieldOfView.Final", 30.0f)};
+    }
+    ShotMessagesDouble m_xMessages;
+};
+} // namespace
+
+// At most ten parts are damaged, and never fewer than the most; each limit is reported.
+TEST_F(BulletCamVignetteHitPhaseTest, TheDamagedPartCountsAreLimited)
+{
+    const struct
+    {
+        u32 uMin, uMax, uExpectedMin, uExpectedMax;
+        const char* szReport;
+    } axCases[] = {
+        {2, 15, 2, 10, "Maximum parts to damage too high, reducing to limit (10)."},
+        {12, 8, 8, 8, "Minimum parts to damage greater than maximum, reducing to match."},
+        {12, 15, 10, 10, "Maximum parts to damage too high, reducing to limit (10)."},
+        {2, 5, 2, 5, nullptr},
+    };
+    for (const auto& c : axCases)
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Vignette x = MakeVignette(VignettePhase(c.uMin, c.uMax));
+        EXPECT_EQ(x.GetMinDamagedBodyParts(), c.uExpectedMin) << c.uMin << "/" << c.uMax;
+        EXPECT_EQ(x.GetMaxDamagedBodyParts(), c.uExpectedMax) << c.uMin << "/" << c.uMax;
+        if (c.szReport)
+            EXPECT_TRUE(xAsserts.Has(c.szReport)) << c.szReport;
+        else
+            EXPECT_FALSE(xAsserts.Has("parts to damage"));
+    }
+}
+
+// The parts within reach of the hit point are damaged nearest first, each at a time that spreads
+// outwards with its distance over the rest of the phase; parts out of reach and parts with
+// parts of their own are not chosen. With none wanted nothing is damaged. Every victim effect
+// fires at the impact.
+TEST_F(BulletCamVignetteHitPhaseTest, PartsAreDamagedOutwardsFromTheHitPoint)
+{
+    StartShotToVictim();
+    const Kelto_Vector_3 xHit = m_axNodes[1].m_xPosition;
+    AddPart(0xD0B10005u, xHit + Kelto_Vector_3(0.0f, 0.5f, 0.0f));
+    AddPart(0xD0B10002u, xHit + Kelto_Vector_3(0.2f, 0.0f, 0.0f));
+    AddPart(0xD0B10009u, xHit + Kelto_Vector_3(0.0f, 0.0f, 0.9f)); // beyond the 0.6 reach
+    AddPart(0xD0B1000Au, xHit + Kelto_Vector_3(0.0f, 0.1f, 0.0f)); // a parent: not a part itself
+    AddPart(0xD0B1000Bu, xHit + Kelto_Vector_3(0.0f, 0.3f, 0.0f), 0xD0B1000Au);
+    LinkParts();
+    for (const u32 uWanted : {3u, 0u})
+    {
+        m_xCamera.AddDamagedBodyPart(0xAAAAu, xHit); // chosen along the path: an actor's are chosen afresh
+        Vignette x = MakeVignette(VignettePhase(uWanted, uWanted));
+        ASSERT_TRUE(x.IsValid(m_axNodes.data(), 0, 3, false));
+        x.Start();
+        const f32 afExpected[] = {1.4f, 1.6f, 2.0f}; // 0.2, 0.3 and 0.5 m of 1.0 over the 2 s after the impact
+        if (uWanted == 0)
+            EXPECT_EQ(m_xCamera.GetNumDamagedBodyParts(), 0u);
+        else
+        {
+            ASSERT_EQ(m_xCamera.GetNumDamagedBodyParts(), 3u);
+            EXPECT_EQ(m_xCamera.GetDamagedBodyPart(0), 0xD0B10002u);
+            EXPECT_EQ(m_xCamera.GetDamagedBodyPart(1), 0xD0B1000Bu);
+            EXPECT_EQ(m_xCamera.GetDamagedBodyPart(2), 0xD0B10005u);
+            for (u32 u = 0; u < 3; ++u)
+                EXPECT_NEAR(x.GetBodyPartTime(u), afExpected[u], 1e-5f) << u;
+        }
+        for (u32 u = 0; u < m_xCamera.GetNumVictimEffects(); ++u)
+            EXPECT_FLOAT_EQ(x.GetVictimEffectTime(u), 1.0f) << u;
+        x.End();
+    }
+}
+
+// The container plays on the victim from the update that crosses the impact, once, at the skin
+// node of the wound's bone, and is told "finished" at the end; the shot's environment damage at
+// the hit is dropped at the start.
+TEST_F(BulletCamVignetteHitPhaseTest, TheContainerPlaysFromTheHitUntilTheEnd)
+{
+    Talmor_BulletCamVictimRecord* pxWound = new Talmor_BulletCamVictimRecord;
+    Talmor_BoneIntersection xEntry;
+    xEntry.m_iBone = 7;
+    xEntry.m_xPoint = Kelto_Vector_3(0.0f, 0.0f, 10.0f);
+    pxWound->AddIntersection(xEntry);
+    m_axNodes[1].SetWoundRecord(pxWound);
+    m_xVictims.auSkinNodes[uVICTIM][7] = 0x5E1A0007u;
+    StartShotToVictim();
+    std::vector<Param> ax = VignettePhase(0, 0);
+    ax.push_back(Param::HashKey(Vignette::uPARAM_HIT_CONTAINER, 0xC0A7A1E5u));
+    ax.push_back(Param::HashKey(Vignette::uPARAM_HIT_CONTAINER_NODE, 0x11111111u));
+    Vignette x = MakeVignette(ax);
+    ASSERT_TRUE(x.IsValid(m_axNodes.data(), 0, 3, false));
+    EXPECT_EQ(x.GetHitContainerNode(), 0x5E1A0007u) << "the skin node at the wound's bone";
+    x.Start();
+    ASSERT_EQ(m_xMessages.axDropped.size(), 2u);
+    EXPECT_EQ(m_xMessages.axDropped[0].usID, TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT);
+    EXPECT_EQ(m_xMessages.axDropped[1].usID, TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED);
+    for (const auto& d : m_xMessages.axDropped)
+    {
+        EXPECT_EQ(d.uShot, 5u);
+        EXPECT_EQ(d.uNode, 1u) << "the hit node";
+    }
+    Step(x, 0.9f);
+    EXPECT_TRUE(m_xVictims.axContainers.empty());
+    Step(x, 0.2f);
+    ASSERT_EQ(m_xVictims.axContainers.size(), 1u);
+    EXPECT_EQ(m_xVictims.axContainers[0].uGuid, uVICTIM);
+    EXPECT_EQ(m_xVictims.axContainers[0].uBone, 0x5E1A0007u);
+    EXPECT_EQ(m_xVictims.axContainers[0].uContainer, 0xC0A7A1E5u);
+    EXPECT_EQ(m_xVictims.axContainers[0].uID, Vignette::uHIT_CONTAINER_ATTACHMENT);
+    Step(x, 0.5f);
+    Step(x, 5.0f);
+    EXPECT_EQ(m_xVictims.axContainers.size(), 1u) << "once";
+    EXPECT_TRUE(m_xVictims.axEvents.empty());
+    x.End();
+    ASSERT_EQ(m_xVictims.axEvents.size(), 1u);
+    EXPECT_EQ(m_xVictims.axEvents[0].first, 101u);
+    EXPECT_EQ(m_xVictims.axEvents[0].second, H("finished"));
+}
+
+// The camera comes in along its clear line to the impact and goes out again, with the field of
+// view and the X-ray sphere following; a walled line, or no victim to show, is not valid.
+TEST_F(BulletCamVignetteHitPhaseTest, TheCameraMovesInAndOutAlongAClearLine)
+{
+    StartShotToVictim();
+    const Kelto_Vector_3 xHit = m_axNodes[1].m_xPosition;
+    Vignette x = MakeVignette(VignettePhase(0, 0));
+    ASSERT_TRUE(x.IsValid(m_axNodes.data(), 0, 3, false));
+    const Kelto_Vector_3 d = x.GetCameraDirection();
+    EXPECT_TRUE(VectorNear(d, m_xCamera.GetFocusDirection(), 1e-6f));
+    x.Start();
+    const struct
+    {
+        f32 fTime, fDistance, fFieldOfViewDegrees, fRadius;
+    } axCases[] = {{0.0f, 3.0f, 40.0f, 0.0f}, {0.5f, 2.0f, 30.0f, 0.0f}, {1.0f, 1.0f, 20.0f, 0.0f},
+                   {2.0f, 1.5f, 25.0f, 0.5f}, {3.0f, 2.0f, 30.0f, 1.0f}};
+    f32 fAt = 0.0f;
+    for (const auto& c : axCases)
+    {
+        if (c.fTime > fAt)
+            Step(x, c.fTime - fAt);
+        fAt = c.fTime;
+        Kelto_Vector_3 xBullet, xCamera, xDrawn;
+        Kelto_Matrix_3x3 xOrientation;
+        f32 fRadius = -1.0f;
+        x.GetCameraState(xBullet, xCamera, xOrientation);
+        EXPECT_TRUE(VectorNear(xCamera, xHit + d * c.fDistance, 1e-4f)) << c.fTime;
+        EXPECT_NEAR(x.GetFieldOfView(), c.fFieldOfViewDegrees * Kelto_Maths::DegreesToRadians, 1e-4f) << c.fTime;
+        x.GetBulletDrawState(xDrawn, xOrientation, fRadius);
+        EXPECT_NEAR(fRadius, c.fRadius, 1e-4f) << c.fTime;
+        EXPECT_TRUE(VectorNear(xDrawn, xHit, 1e-6f));
+        if (c.fTime >= 1.0f)
+        {
+            EXPECT_TRUE(VectorNear(xBullet, xHit, 1e-6f)) << "the bullet waits at the hit";
+        }
+    }
+
+    m_xWorld.fnSolid = [xHit](const Kelto_Vector_3& p) { return (p - xHit).MagnitudeSquared() > 0.01f; };
+    Vignette xWalled = MakeVignette(VignettePhase(0, 0));
+    EXPECT_FALSE(xWalled.IsValid(m_axNodes.data(), 0, 3, false)) << "no clear line";
+    m_xWorld.fnSolid = [](const Kelto_Vector_3&) { return false; };
+    m_xActors.axEntities.erase(uVICTIM);
+    EXPECT_FALSE(xWalled.IsValid(m_axNodes.data(), 0, 3, false)) << "no victim";
 }

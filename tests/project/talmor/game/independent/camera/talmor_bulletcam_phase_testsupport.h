@@ -280,6 +280,21 @@ public:
         return bAttachFails ? 0 : ++uNextHandle;
     }
     void SendContainerInput(u32 uAttachment, u32 uInput) override { axInputs.push_back({uAttachment, uInput}); }
+    // The attachments made, by the handle AttachContainer gave; a container event recorded by handle.
+    u32 FindAttachment(u32 uGuid, u32 uID) override
+    {
+        for (size_t u = 0; u < axContainers.size(); ++u)
+            if (axContainers[u].uGuid == uGuid && axContainers[u].uID == uID && !bAttachFails)
+                return 101 + static_cast<u32>(u);
+        return 0;
+    }
+    std::vector<std::pair<u32, u32>> axEvents;
+    void SendContainerEvent(u32 uAttachment, u32 uEvent) override { axEvents.push_back({uAttachment, uEvent}); }
+    std::map<u32, std::map<s32, u32>> auSkinNodes;
+    u32 GetSkinNodeAtBone(u32 uGuid, s32 iBone) override
+    {
+        return auSkinNodes.count(uGuid) && auSkinNodes[uGuid].count(iBone) ? auSkinNodes[uGuid][iBone] : 0;
+    }
     bool HasParentAnimation(u32 uAttachment) override { return !abOrphaned[uAttachment]; }
     void DeleteAttachment(u32 uAttachment) override { auDeleted.push_back(uAttachment); }
     u32 GetVehiclePartBlueprint(u32, s32 iPart) override { return auVehicleParts.count(iPart) ? auVehicleParts[iPart] : 0; }
