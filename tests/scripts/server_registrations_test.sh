@@ -119,6 +119,7 @@ expected=(
   "s_xVictimViewTravelPhaseCreator"
   "s_xCirclingHitPhaseCreator"
   "s_xVignetteHitPhaseCreator"
+  "s_xMultiVictimHitPhaseCreator"
   "s_xCutsceneHitPhaseCreator"
   "s_xBlendTemplateRegistrar"
   "s_xFlinchTemplateRegistrar"

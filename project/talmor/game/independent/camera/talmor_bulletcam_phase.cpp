@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_circling.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_multivictim.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_vignette.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_startphase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
@@ -34,6 +35,9 @@ const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_HitP
     s_xCirclingHitPhaseCreator(Talmor_BulletCam_HitPhase_Circling::uCLASS_HASH, &Talmor_BulletCam_PhaseFactory::Get);
 const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_HitPhase_Vignette>
     s_xVignetteHitPhaseCreator(Talmor_BulletCam_HitPhase_Vignette::uCLASS_HASH, &Talmor_BulletCam_PhaseFactory::Get);
+const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_HitPhase_MultiVictim>
+    s_xMultiVictimHitPhaseCreator(Talmor_BulletCam_HitPhase_MultiVictim::uCLASS_HASH,
+                                  &Talmor_BulletCam_PhaseFactory::Get);
 const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_HitPhase_Cutscene>
     s_xCutsceneHitPhaseCreator(Talmor_BulletCam_HitPhase_Cutscene::uCLASS_HASH, &Talmor_BulletCam_PhaseFactory::Get);
 

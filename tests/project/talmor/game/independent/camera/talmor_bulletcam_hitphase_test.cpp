@@ -5,6 +5,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_circling.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_multivictim.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_vignette.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -888,4 +889,249 @@ TEST_F(BulletCamVignetteHitPhaseTest, TheCameraMovesInAndOutAlongAClearLine)
     m_xWorld.fnSolid = [](const Kelto_Vector_3&) { return false; };
     m_xActors.axEntities.erase(uVICTIM);
     EXPECT_FALSE(xWalled.IsValid(m_axNodes.data(), 0, 3, false)) << "no victim";
+}
+
+namespace
+{
+using MultiVictim = Talmor_BulletCam_HitPhase_MultiVictim;
+constexpr u32 uSECOND_VICTIM = 501;
+
+class BulletCamMultiVictimHitPhaseTest : public BulletCamCirclingHitPhaseTest
+{
+protected:
+    // Victim 500 hit at z 10 and left at 10.2; victims 501, 502... each fGap further on, hit and
+    // left 0.1 later; the world at 20.
+    void LayVictims(u32 uCount, f32 fGap)
+    {
+        std::vector<Talmor_BulletPathNode> ax(1);
+        ax[0].SetKind(TALMOR_BULLETPATH_START);
+        for (u32 k = 0; k < uCount; ++k)
+        {
+            const u32 uGuid = uVICTIM + k;
+            Talmor_BulletPathNode xHit, xExit;
+            xHit.SetKind(TALMOR_BULLETPATH_ENTITY_HIT, 3);
+            xHit.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 10.0f + fGap * static_cast<f32>(k));
+            xHit.m_uEntityGuid = uGuid;
+            if (k == 0)
+                xHit.m_uTypeAndFlags |= Talmor_BulletPathNode::FLAG_VICTIM;
+            xExit.SetKind(TALMOR_BULLETPATH_ENTITY_EXIT);
+            xExit.m_xPosition = xHit.m_xPosition + Kelto_Vector_3(0.0f, 0.0f, k == 0 ? 0.2f : 0.1f);
+            xExit.m_uEntityGuid = uGuid;
+            ax.push_back(xHit);
+            ax.push_back(xExit);
+            m_xActors.axEntities[uGuid].bActor = true;
+        }
+        Talmor_BulletPathNode xWorld;
+        xWorld.SetKind(TALMOR_BULLETPATH_WORLD_HIT);
+        xWorld.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 20.0f);
+        ax.push_back(xWorld);
+        m_axNodes = ax;
+    }
+    u32 LastNode() const { return static_cast<u32>(m_axNodes.size()) - 1; }
+    static Param SegmentFloat(u32 uSegment, const char* szName, f32 f)
+    {
+        return Param::FloatKey(MultiVictim::SegmentParameterKey(uSegment, szName), f);
+    }
+    MultiVictim MakeMultiVictim(std::vector<Param> axParams)
+    {
+        const u32 uHash = uHIT + 0x600 + m_uNextHit++;
+        AddPhase(uHash, MultiVictim::uCLASS_HASH, axParams);
+        MultiVictim x(&m_xCamera);
+        x.Initialise(nullptr, nullptr, Blueprint(uHash));
+        return x;
+    }
+    // Each segment 1 s long with its impact at 0.5 and exit at 0.6 (the later ones inherit it);
+    // the bullet drawn from 0.5 before each victim to 0.5 past it.
+    static std::vector<Param> SegmentedPhase()
+    {
+        return {Param::FloatKey(HitPhase::uPARAM_BULLET_INITIAL_IMPACT_OFFSET, -0.5f),
+                Param::FloatKey(HitPhase::uPARAM_BULLET_FINAL_IMPACT_OFFSET, 0.5f),
+                SegmentFloat(0, "Duration", 1.0f),
+                SegmentFloat(0, "Duration.ImpactTime", 0.5f),
+                SegmentFloat(0, "Duration.ExitTime", 0.6f),
+                SegmentFloat(0, "Camera.Offset.Initial", 2.0f),
+                SegmentFloat(0, "Camera.Offset.Final", 2.0f)};
+    }
+};
+} // namespace
+
+// A segment reads its parameters under its own "Victim.NN." prefix, or takes them from the
+// segment before when it inherits (the default after the first).
+TEST_F(BulletCamMultiVictimHitPhaseTest, SegmentsReadTheirOwnParametersOrInheritThoseBefore)
+{
+    EXPECT_EQ(MultiVictim::SegmentParameterKey(1, "Duration"), H("Victim.02.Duration"));
+    EXPECT_EQ(MultiVictim::SegmentParameterKey(0, "Camera.Angle.Initial"), H("Victim.01.Camera.Angle.Initial"));
+    std::vector<Param> ax = SegmentedPhase();
+    SetParam(ax, SegmentFloat(0, "Camera.Angle.Final", 45.0f));
+    SetParam(ax, SegmentFloat(0, "TimeScale.PreHit", 0.2f));
+    SetParam(ax, SegmentFloat(1, "Camera.Angle.Initial", 10.0f));
+    SetParam(ax, SegmentFloat(1, "Camera.FieldOfView.Final", 30.0f));
+    SetParam(ax, SegmentFloat(1, "TimeScale.PreHit", 0.4f));
+    SetParam(ax, SegmentFloat(1, "Duration", 2.0f));
+    SetParam(ax, Param::BoolKey(MultiVictim::SegmentParameterKey(1, "InheritCamera"), false));
+    SetParam(ax, Param::BoolKey(MultiVictim::SegmentParameterKey(1, "InheritTimeScale"), false));
+    SetParam(ax, Param::BoolKey(MultiVictim::SegmentParameterKey(1, "InheritDuration"), false));
+    SetParam(ax, Param::BoolKey(MultiVictim::SegmentParameterKey(3, "Camera.LookAtBullet"), false));
+    SetParam(ax, Param::BoolKey(MultiVictim::SegmentParameterKey(3, "InheritCamera"), false));
+    const MultiVictim x = MakeMultiVictim(ax);
+    const f32 r = Kelto_Maths::DegreesToRadians;
+    const MultiVictim::Segment &S0 = x.GetSegment(0), &S1 = x.GetSegment(1), &S2 = x.GetSegment(2), &S3 = x.GetSegment(3);
+    EXPECT_FALSE(S0.bInheritCamera || S0.bInheritTimeScale || S0.bInheritDuration) << "the first has none before it";
+    EXPECT_NEAR(S0.fAngleFinal, 45.0f * r, 1e-5f);
+    EXPECT_NEAR(S0.fFieldOfViewInitial, 46.7f * r, 1e-5f);
+    EXPECT_TRUE(S0.bLookAtBullet && S0.bTrackBullet);
+    // Segment 2 reads its own: what it does not name takes the defaults, not segment 1's values.
+    EXPECT_NEAR(S1.fAngleInitial, 10.0f * r, 1e-5f);
+    EXPECT_FLOAT_EQ(S1.fAngleFinal, 0.0f);
+    EXPECT_FLOAT_EQ(S1.fOffsetInitial, 0.0f);
+    EXPECT_NEAR(S1.fFieldOfViewFinal, 30.0f * r, 1e-5f);
+    EXPECT_FLOAT_EQ(S1.fTimeScalePreHit, 0.4f);
+    EXPECT_FLOAT_EQ(S1.fDuration, 2.0f);
+    EXPECT_FLOAT_EQ(S1.fImpactTime, 0.0f);
+    // Segment 3 names nothing and inherits everything from segment 2.
+    EXPECT_TRUE(S2.bInheritCamera && S2.bInheritTimeScale && S2.bInheritDuration);
+    EXPECT_FLOAT_EQ(S2.fAngleInitial, S1.fAngleInitial);
+    EXPECT_FLOAT_EQ(S2.fFieldOfViewFinal, S1.fFieldOfViewFinal);
+    EXPECT_FLOAT_EQ(S2.fTimeScalePreHit, 0.4f);
+    EXPECT_FLOAT_EQ(S2.fDuration, 2.0f);
+    // Segment 4 reads its camera and inherits the rest.
+    EXPECT_FALSE(S3.bLookAtBullet);
+    EXPECT_FLOAT_EQ(S3.fAngleInitial, 0.0f);
+    EXPECT_FLOAT_EQ(S3.fDuration, 2.0f);
+}
+
+// The victims are the first four entity hits after the first node, the first of them one the
+// shot was aimed at; their segments follow each other, and each victim's drawn bullet starts
+// where the one before would have reached it.
+TEST_F(BulletCamMultiVictimHitPhaseTest, UpToFourVictimsEachInTurn)
+{
+    LayVictims(5, 1.5f);
+    StartShotToVictim(10.2f);
+    MultiVictim x = MakeMultiVictim(SegmentedPhase());
+    ASSERT_TRUE(x.IsValid(m_axNodes.data(), 0, LastNode(), false));
+    ASSERT_EQ(x.GetNumVictims(), 4u) << "five hits, four victims";
+    for (u32 k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(x.GetVictimNode(k), 1 + 2 * k) << k;
+        EXPECT_FLOAT_EQ(x.GetVictimStartTime(k), static_cast<f32>(k)) << k;
+    }
+    EXPECT_FLOAT_EQ(x.GetDuration(), 4.0f);
+    // 1.5 apart, more than the 1.0 of the drawn bullet: each keeps its end and the next starts 1.5 before its hit.
+    EXPECT_FLOAT_EQ(x.GetVictimBulletEnd(0), 0.5f);
+    EXPECT_FLOAT_EQ(x.GetVictimBulletStart(1), -1.0f);
+
+    const struct
+    {
+        f32 fGap;
+        bool bValid;
+        f32 fFirstEnd, fSecondStart;
+    } axCases[] = {
+        {0.3f, true, 0.15f, -0.15f}, // the first's end scaled by 0.3 of 1.0
+        {0.0f, false, 0.0f, 0.0f},   // both at one point: the second never comes before its hit
+    };
+    for (const auto& c : axCases)
+    {
+        LayVictims(2, c.fGap);
+        MultiVictim y = MakeMultiVictim(SegmentedPhase());
+        EXPECT_EQ(y.IsValid(m_axNodes.data(), 0, LastNode(), false), c.bValid) << c.fGap;
+        if (!c.bValid)
+            continue;
+        EXPECT_NEAR(y.GetVictimBulletEnd(0), c.fFirstEnd, 1e-5f);
+        EXPECT_NEAR(y.GetVictimBulletStart(1), c.fSecondStart, 1e-5f);
+        EXPECT_FLOAT_EQ(y.GetVictimBulletEnd(1), 0.5f);
+    }
+    // The first hit must be the shot's aim.
+    LayVictims(2, 1.5f);
+    m_axNodes[1].m_uTypeAndFlags &= ~Talmor_BulletPathNode::FLAG_VICTIM;
+    MultiVictim z = MakeMultiVictim(SegmentedPhase());
+    EXPECT_FALSE(z.IsValid(m_axNodes.data(), 0, LastNode(), false)) << "no aimed victim";
+}
+
+// A tracking segment whose camera cannot follow the bullet swings round its victim instead, on
+// the widest clear arc of its swing; one that can keeps following.
+TEST_F(BulletCamMultiVictimHitPhaseTest, ABlockedTrackingSegmentFallsBackToTheArc)
+{
+    LayVictims(1, 0.0f);
+    StartShotToVictim(10.2f);
+    const f32 fSign = m_xCamera.IsMirrored() ? -1.0f : 1.0f;
+    const Kelto_Vector_3 xHit = m_axNodes[1].m_xPosition;
+    for (const bool bBlocked : {false, true})
+    {
+        // Where the following camera would start (2 behind the bullet 0.5 before the hit) it cannot
+        // stand; round the victim only 1 rad of the swing is clear.
+        if (bBlocked)
+            m_xWorld.fnSolid = [xHit](const Kelto_Vector_3& p) {
+                const Kelto_Vector_3 w = p - xHit;
+                return (p - Kelto_Vector_3(0.0f, 0.0f, 7.5f)).MagnitudeSquared() < 0.04f ||
+                       (w.MagnitudeSquared() > 0.25f && std::fabs(std::atan2(w.x, -w.z)) > 1.025f);
+            };
+        else
+            m_xWorld.fnSolid = [](const Kelto_Vector_3&) { return false; };
+        std::vector<Param> ax = SegmentedPhase();
+        SetParam(ax, SegmentFloat(0, "Camera.Angle.Final", 90.0f));
+        SetParam(ax, SegmentFloat(0, "Camera.Offset.Final", 4.0f));
+        MultiVictim x = MakeMultiVictim(ax);
+        ASSERT_TRUE(x.IsValid(m_axNodes.data(), 0, LastNode(), false)) << bBlocked;
+        const MultiVictim::Segment& S = x.GetSegment(0);
+        EXPECT_EQ(S.bTrackBullet, !bBlocked);
+        EXPECT_EQ(Talmor_RotatingCameraAnalyser::GetRanges(true).size() + Talmor_RotatingCameraAnalyser::GetRanges(false).size(),
+                  0u);
+        if (!bBlocked)
+        {
+            EXPECT_NEAR(S.fAngleFinal, fSign * 1.5707963f, 1e-5f) << "the swing as asked";
+            continue;
+        }
+        EXPECT_FALSE(S.bInheritCamera);
+        EXPECT_FLOAT_EQ(S.fAngleInitial, 0.0f);
+        EXPECT_NEAR(S.fAngleFinal, fSign * 0.95f, 1e-3f) << "as far as it is clear";
+        EXPECT_NEAR(S.fOffsetFinal, 2.0f + 2.0f * 0.95f / 1.5707963f, 1e-3f) << "the distance as far along";
+    }
+}
+
+// The next victim's segment takes over when its time comes: its impact and exit become the
+// phase's, its hit is still to come, and from then on the X-ray spheres fade by real time, not
+// while the game is paused. A segment of no length keeps its first field of view.
+TEST_F(BulletCamMultiVictimHitPhaseTest, TheNextVictimTakesOverAndTheXRayFades)
+{
+    LayVictims(3, 1.5f);
+    StartShotToVictim(10.2f);
+    m_xCamera.AddDamagedBodyPart(0, Kelto_Vector_3(0.0f, 0.0f, 10.1f));
+    // The second segment has no length; the third is a second long again.
+    std::vector<Param> ax = SegmentedPhase();
+    SetParam(ax, Param::BoolKey(MultiVictim::SegmentParameterKey(1, "InheritDuration"), false));
+    SetParam(ax, SegmentFloat(1, "Duration", 0.0f));
+    SetParam(ax, Param::BoolKey(MultiVictim::SegmentParameterKey(1, "InheritCamera"), false));
+    SetParam(ax, SegmentFloat(1, "Camera.FieldOfView.Initial", 20.0f));
+    SetParam(ax, SegmentFloat(1, "Camera.FieldOfView.Final", 35.0f));
+    SetParam(ax, Param::BoolKey(MultiVictim::SegmentParameterKey(2, "InheritDuration"), false));
+    SetParam(ax, SegmentFloat(2, "Duration", 1.0f));
+    MultiVictim x = MakeMultiVictim(ax);
+    ASSERT_TRUE(x.IsValid(m_axNodes.data(), 0, LastNode(), false));
+    x.Start();
+    Step(x, 0.55f);
+    EXPECT_TRUE(x.IsHitDone());
+    EXPECT_TRUE(x.HasReachedImpact());
+    Step(x, 0.5f);
+    ASSERT_EQ(x.GetCurrentVictim(), 1u);
+    EXPECT_FLOAT_EQ(x.GetImpactTime(), 1.0f) << "the second segment's impact, at its start";
+    EXPECT_FLOAT_EQ(x.GetExitTime(), 1.0f) << "its victim has no exit before the next";
+    EXPECT_TRUE(x.HasReachedImpact()) << "past the first victim";
+    EXPECT_NEAR(x.GetFieldOfView(), 20.0f * Kelto_Maths::DegreesToRadians, 1e-5f);
+    EXPECT_TRUE(std::isfinite(x.GetFieldOfView()));
+    const f32 fFaded = x.GetXRayFade();
+    EXPECT_NEAR(fFaded, 0.9f, 1e-5f) << "one real frame of 0.1 s";
+    m_xServices.fGameTimeScale = 0.0f;
+    Step(x, 0.1f);
+    EXPECT_FLOAT_EQ(x.GetXRayFade(), fFaded) << "paused";
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    f32 fRadius = 0.0f;
+    x.GetSecondaryDrawState(xPosition, xOrientation, fRadius);
+    EXPECT_NEAR(fRadius, 0.15f * fFaded, 1e-5f) << "the full sphere, fading";
+    x.GetBulletDrawState(xPosition, xOrientation, fRadius);
+    EXPECT_NEAR(fRadius, 0.2f * fFaded, 1e-5f);
+    m_xServices.fGameTimeScale = 1.0f;
+    for (int i = 0; i < 12; ++i)
+        Step(x, 0.0f);
+    EXPECT_FLOAT_EQ(x.GetXRayFade(), 0.0f) << "never below 0";
 }

@@ -140,7 +140,8 @@ public:
     std::vector<PlayedSound> axPlayed;
     bool bSoundsRun = false;
     f32 GetRealFrameTime() override { return fFrame; }
-    f32 GetGameTimeScale() override { return 1.0f; }
+    f32 fGameTimeScale = 1.0f;
+    f32 GetGameTimeScale() override { return fGameTimeScale; }
     f32 GetSkipControl() override { return 0.0f; }
     bool IsMultiplayer() override { return false; }
     bool bServer = false;
