@@ -174,6 +174,13 @@ void Talmor_BulletCam_HitPhase::ComputeBulletLineAndEffectTimes()
                              bHasExit ? m_fThroughDistance : 0.0f, fSpan, m_fImpactTime);
 }
 
+f32 Talmor_BulletCam_HitPhase::Ramp(f32 a, f32 b, f32 t0, f32 t1, f32 t)
+{
+    if (t1 - t0 <= fHIT_THROUGH_EPSILON)
+        return b;
+    return a + (b - a) * Kelto_Maths::ClampToRange((t - t0) / (t1 - t0), 0.0f, 1.0f);
+}
+
 u32 Talmor_BulletCam_HitPhase::FindVictimHitNode(const Talmor_BulletPathNode* pxNodes, u32 uFirst, u32 uLast)
 {
     for (u32 u = uFirst + 1; u <= uLast; ++u)

@@ -15,14 +15,6 @@ constexpr f32 fCIRCLING_EPSILON = 0.00001f;
 constexpr f32 fCIRCLING_BULLET_RADIUS = 0.2f;
 const Kelto_Vector_3 xCIRCLING_UP(0.0f, 1.0f, 0.0f);
 
-// From a at t0 to b at t1; b for a span of no length.
-f32 CirclingRamp(f32 a, f32 b, f32 t0, f32 t1, f32 t)
-{
-    if (t1 - t0 <= fCIRCLING_EPSILON)
-        return b;
-    return a + (b - a) * Kelto_Maths::ClampToRange((t - t0) / (t1 - t0), 0.0f, 1.0f);
-}
-
 // The length of [t0, t1] inside [a, b].
 f32 CirclingOverlap(f32 t0, f32 t1, f32 a, f32 b)
 {
@@ -194,22 +186,22 @@ f32 Talmor_BulletCam_HitPhase_Circling::BulletOffsetAt(f32 t) const
     if (IsCloseUpOn())
     {
         if (t < m_fCloseUpStartTime)
-            return CirclingRamp(m_fBulletInitialImpactOffset, m_fCloseUpBulletInitialImpactOffset, 0.0f,
+            return Ramp(m_fBulletInitialImpactOffset, m_fCloseUpBulletInitialImpactOffset, 0.0f,
                                 m_fCloseUpStartTime, t);
         if (t < m_fImpactTime)
-            return CirclingRamp(m_fCloseUpBulletInitialImpactOffset, 0.0f, m_fCloseUpStartTime, m_fImpactTime, t);
+            return Ramp(m_fCloseUpBulletInitialImpactOffset, 0.0f, m_fCloseUpStartTime, m_fImpactTime, t);
         if (t < m_fExitTime)
-            return CirclingRamp(0.0f, m_fThroughDistance, m_fImpactTime, m_fExitTime, t);
+            return Ramp(0.0f, m_fThroughDistance, m_fImpactTime, m_fExitTime, t);
         if (t < m_fCloseUpEndTime)
-            return CirclingRamp(m_fThroughDistance, m_fCloseUpBulletFinalImpactOffset, m_fExitTime, m_fCloseUpEndTime, t);
-        return CirclingRamp(m_fCloseUpBulletFinalImpactOffset, m_fBulletFinalImpactOffset, m_fCloseUpEndTime, m_fDuration,
+            return Ramp(m_fThroughDistance, m_fCloseUpBulletFinalImpactOffset, m_fExitTime, m_fCloseUpEndTime, t);
+        return Ramp(m_fCloseUpBulletFinalImpactOffset, m_fBulletFinalImpactOffset, m_fCloseUpEndTime, m_fDuration,
                             t);
     }
     if (t < m_fImpactTime)
-        return CirclingRamp(m_fBulletInitialImpactOffset, 0.0f, 0.0f, m_fImpactTime, t);
+        return Ramp(m_fBulletInitialImpactOffset, 0.0f, 0.0f, m_fImpactTime, t);
     if (t < m_fExitTime)
-        return CirclingRamp(0.0f, m_fThroughDistance, m_fImpactTime, m_fExitTime, t);
-    return CirclingRamp(m_fThroughDistance, m_fBulletFinalImpactOffset, m_fExitTime, m_fDuration, t);
+        return Ramp(0.0f, m_fThroughDistance, m_fImpactTime, m_fExitTime, t);
+    return Ramp(m_fThroughDistance, m_fBulletFinalImpactOffset, m_fExitTime, m_fDuration, t);
 }
 
 f32 Talmor_BulletCam_HitPhase_Circling::CameraDistanceAt(f32 t) const
@@ -217,13 +209,13 @@ f32 Talmor_BulletCam_HitPhase_Circling::CameraDistanceAt(f32 t) const
     if (m_fDuration <= fCIRCLING_EPSILON)
         return m_fCameraOffsetFinal;
     if (!IsCloseUpOn())
-        return CirclingRamp(m_fCameraOffsetInitial, m_fCameraOffsetFinal, 0.0f, m_fDuration, t);
+        return Ramp(m_fCameraOffsetInitial, m_fCameraOffsetFinal, 0.0f, m_fDuration, t);
     if (t < m_fCloseUpStartTime)
-        return CirclingRamp(m_fCameraOffsetInitial, m_fCameraOffsetAtCloseUp, 0.0f, m_fCloseUpStartTime, t);
+        return Ramp(m_fCameraOffsetInitial, m_fCameraOffsetAtCloseUp, 0.0f, m_fCloseUpStartTime, t);
     if (t < m_fCloseUpEndTime)
-        return CirclingRamp(m_fCloseUpCameraOffsetInitial, m_fCloseUpCameraOffsetFinal, m_fCloseUpStartTime,
+        return Ramp(m_fCloseUpCameraOffsetInitial, m_fCloseUpCameraOffsetFinal, m_fCloseUpStartTime,
                             m_fCloseUpEndTime, t);
-    return CirclingRamp(m_fCameraOffsetAtCloseUp, m_fCameraOffsetFinal, m_fCloseUpEndTime, m_fDuration, t);
+    return Ramp(m_fCameraOffsetAtCloseUp, m_fCameraOffsetFinal, m_fCloseUpEndTime, m_fDuration, t);
 }
 
 void Talmor_BulletCam_HitPhase_Circling::GetCameraState(Kelto_Vector_3& rxBulletPosition,
@@ -246,11 +238,11 @@ f32 Talmor_BulletCam_HitPhase_Circling::GetFieldOfView() const
     if (!IsCloseUpOn())
         return Talmor_BulletCam_HitPhase::GetFieldOfView();
     if (m_fTime < m_fCloseUpStartTime)
-        return CirclingRamp(m_fFieldOfViewInitial, m_fFieldOfViewAtCloseUp, 0.0f, m_fCloseUpStartTime, m_fTime);
+        return Ramp(m_fFieldOfViewInitial, m_fFieldOfViewAtCloseUp, 0.0f, m_fCloseUpStartTime, m_fTime);
     if (m_fTime < m_fCloseUpEndTime)
-        return CirclingRamp(m_fCloseUpFieldOfViewInitial, m_fCloseUpFieldOfViewFinal, m_fCloseUpStartTime,
+        return Ramp(m_fCloseUpFieldOfViewInitial, m_fCloseUpFieldOfViewFinal, m_fCloseUpStartTime,
                             m_fCloseUpEndTime, m_fTime);
-    return CirclingRamp(m_fFieldOfViewAtCloseUp, m_fFieldOfViewFinal, m_fCloseUpEndTime, m_fDuration, m_fTime);
+    return Ramp(m_fFieldOfViewAtCloseUp, m_fFieldOfViewFinal, m_fCloseUpEndTime, m_fDuration, m_fTime);
 }
 
 f32 Talmor_BulletCam_HitPhase_Circling::GetBulletSpinRate() const

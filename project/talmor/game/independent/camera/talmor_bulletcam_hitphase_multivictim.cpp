@@ -20,17 +20,6 @@ constexpr f32 fMULTI_ROUTE_HALF_EXTENT = 0.08f;
 constexpr f32 fMULTI_BULLET_RADIUS = 0.2f;
 
 f32 MultiLerp(f32 a, f32 b, f32 w) { return a + (b - a) * Kelto_Maths::ClampToRange(w, 0.0f, 1.0f); }
-
-// Both ways between the point and the target are clear, ignoring the entity.
-bool MultiSeesBothWays(Talmor_BulletCam_World& rxWorld, const Kelto_Vector_3& xPoint, const Kelto_Vector_3& xTarget,
-                       u32 uIgnore)
-{
-    Kelto_Vector_3 d = xTarget - xPoint;
-    const f32 fLength = d.Normalise();
-    if (fLength <= 0.0f)
-        return true;
-    return rxWorld.IsSightClear(xPoint, d, fLength, uIgnore) && rxWorld.IsSightClear(xTarget, -d, fLength, uIgnore);
-}
 } // namespace
 
 u32 Talmor_BulletCam_HitPhase_MultiVictim::SegmentParameterKey(u32 uSegment, const char* szName)
@@ -132,7 +121,7 @@ bool Talmor_BulletCam_HitPhase_MultiVictim::IsTrackingRouteClear(const Talmor_Bu
     };
     Talmor_BulletCam_World& rxWorld = Talmor_BulletCam_World::Get();
     Kelto_Vector_3 xPrevious = CameraPoint(s0);
-    if (!MultiSeesBothWays(rxWorld, xPrevious, rxHit.m_xPosition, rxHit.m_uEntityGuid))
+    if (!SeesTargetBothWays(xPrevious, rxHit.m_xPosition, rxHit.m_uEntityGuid))
         return false;
     const s32 iIgnore = rxWorld.GetIgnoreHandle(rxHit.m_uEntityGuid);
     auto SweepClear = [&](const Kelto_Vector_3& xTo) {

@@ -21,14 +21,6 @@ namespace
 {
 constexpr f32 fVIGNETTE_EPSILON = 0.00001f;
 
-// From a to b over [t0, t1]; b for a span of no length.
-f32 VignetteRamp(f32 a, f32 b, f32 t0, f32 t1, f32 t)
-{
-    if (t1 - t0 <= fVIGNETTE_EPSILON)
-        return b;
-    return a + (b - a) * Kelto_Maths::ClampToRange((t - t0) / (t1 - t0), 0.0f, 1.0f);
-}
-
 Talmor_BulletCam_ShotMessages*& InstalledShotMessages()
 {
     static Talmor_BulletCam_ShotMessages* s_px = nullptr;
@@ -249,8 +241,8 @@ void Talmor_BulletCam_HitPhase_Vignette::GetCameraState(Kelto_Vector_3& rxBullet
         rxBulletPosition = m_xHitPoint;
     const f32 fDistance =
         m_fTime < m_fImpactTime
-            ? VignetteRamp(m_fCameraOffsetInitial, m_fCameraOffsetImpact, 0.0f, m_fImpactTime, m_fTime)
-            : VignetteRamp(m_fCameraOffsetImpact, m_fCameraOffsetFinal, m_fImpactTime, m_fDuration, m_fTime);
+            ? Ramp(m_fCameraOffsetInitial, m_fCameraOffsetImpact, 0.0f, m_fImpactTime, m_fTime)
+            : Ramp(m_fCameraOffsetImpact, m_fCameraOffsetFinal, m_fImpactTime, m_fDuration, m_fTime);
     rxCameraPosition = m_xHitPoint + m_xCameraDirection * fDistance;
     Kelto_Matrix_3x3::FromDirection(rxCameraOrientation, rxBulletPosition - rxCameraPosition);
 }
@@ -258,8 +250,8 @@ void Talmor_BulletCam_HitPhase_Vignette::GetCameraState(Kelto_Vector_3& rxBullet
 f32 Talmor_BulletCam_HitPhase_Vignette::GetFieldOfView() const
 {
     if (m_fTime < m_fImpactTime)
-        return VignetteRamp(m_fFieldOfViewInitial, m_fFieldOfViewImpact, 0.0f, m_fImpactTime, m_fTime);
-    return VignetteRamp(m_fFieldOfViewImpact, m_fFieldOfViewFinal, m_fImpactTime, m_fDuration, m_fTime);
+        return Ramp(m_fFieldOfViewInitial, m_fFieldOfViewImpact, 0.0f, m_fImpactTime, m_fTime);
+    return Ramp(m_fFieldOfViewImpact, m_fFieldOfViewFinal, m_fImpactTime, m_fDuration, m_fTime);
 }
 
 void Talmor_BulletCam_HitPhase_Vignette::GetBulletDrawState(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation,

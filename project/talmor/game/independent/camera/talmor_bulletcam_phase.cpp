@@ -209,6 +209,12 @@ bool Talmor_BulletCam_Phase::ClipCameraPathToClearance(const Kelto_Vector_3& xFr
     return true;
 }
 
+bool Talmor_BulletCam_Phase::SeesTargetBothWays(const Kelto_Vector_3& xPoint, const Kelto_Vector_3& xTarget,
+                                                u32 uIgnoreGuid)
+{
+    return SeesBothWays(Talmor_BulletCam_World::Get(), xPoint, xTarget, uIgnoreGuid);
+}
+
 f32 Talmor_BulletCam_Phase::WrapAngle(f32 fAngle)
 {
     f32 r = std::fmod(fAngle, Kelto_Maths::TwoPi);
