@@ -162,6 +162,7 @@ public:
         return uIndex < m_uNumDamagedBodyParts ? m_auDamagedBodyPartAttachments[uIndex] : 0;
     }
     u32 GetNumDamagedBodyParts() const { return m_uNumDamagedBodyParts; }
+    void ClearDamagedBodyParts() { m_uNumDamagedBodyParts = 0; }
     bool IsExclusiveBodyPart() const { return m_bExclusiveBodyPart; }
     bool UsesSecondaryXRay() const { return m_bSecondaryXRay; }
     bool AreBodyPartsChosenLocally() const { return m_bBodyPartsChosenLocally; }

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
+#include "kelto/independent/rendering/kelto_skininstance.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
@@ -16,11 +17,11 @@ public:
     {
         return Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true) != nullptr;
     }
-    bool GetNodeTransform(u32, u32, Kelto_Vector_3&, Kelto_Matrix_3x3&) override
+    // The named node's world transform in the entity's animation: its skins first, then any attachment.
+    bool GetNodeTransform(u32 uGuid, u32 uNode, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
     {
-        // Waiting for the animation core: Kelto_Entity_Renderable::GetNodeTransform() of the entity's renderable
-        // with the node hash, named nodes (flag 1), any attachment (-1).
-        return false;
+        Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
+        return pxObject && pxObject->GetSkinInstance().GetTransform(uNode, &rxPosition, &rxOrientation, true, -1, false);
     }
     bool IsProne(u32 uGuid) override
     {

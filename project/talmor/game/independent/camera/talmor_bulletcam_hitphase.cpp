@@ -174,6 +174,30 @@ void Talmor_BulletCam_HitPhase::ComputeBulletLineAndEffectTimes()
                              bHasExit ? m_fThroughDistance : 0.0f, fSpan, m_fImpactTime);
 }
 
+f32 Talmor_BulletCam_HitPhase::Ramp(f32 a, f32 b, f32 t0, f32 t1, f32 t)
+{
+    if (t1 - t0 <= fHIT_THROUGH_EPSILON)
+        return b;
+    return a + (b - a) * Kelto_Maths::ClampToRange((t - t0) / (t1 - t0), 0.0f, 1.0f);
+}
+
+u32 Talmor_BulletCam_HitPhase::FindVictimHitNode(const Talmor_BulletPathNode* pxNodes, u32 uFirst, u32 uLast)
+{
+    for (u32 u = uFirst + 1; u <= uLast; ++u)
+        if (pxNodes[u].GetType() == Talmor_BulletPathNode::TYPE_HITENT &&
+            (pxNodes[u].m_uTypeAndFlags & Talmor_BulletPathNode::FLAG_VICTIM))
+            return u;
+    return uLast + 1;
+}
+
+f32 Talmor_BulletCam_HitPhase::GrowingInnerXRayRadius() const
+{
+    const f32 fSpan = m_fExitTime - m_fImpactTime;
+    if (fSpan < fHIT_THROUGH_EPSILON || m_fTime < m_fImpactTime)
+        return 0.0f;
+    return fINNER_XRAY_RADIUS * Kelto_Maths::Min(1.0f, (m_fTime - m_fImpactTime) / (0.3f * fSpan));
+}
+
 namespace
 {
 Talmor_BulletCam_Cutscenes*& InstalledHitCutscenes()

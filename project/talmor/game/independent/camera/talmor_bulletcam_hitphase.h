@@ -47,9 +47,18 @@ public:
     const Kelto_Vector_3& GetBulletFinalPoint() const { return m_xBulletFinalPoint; }
 
 protected:
+    static constexpr f32 fINNER_XRAY_RADIUS = 0.15f;
+
     // The drawn bullet's line through the victim and the times of the damage and victim effects;
     // the kinds that draw the bullet call it after the family's Start.
     void ComputeBulletLineAndEffectTimes();
+    // From a at t0 to b at t1; b for a span of no length.
+    static f32 Ramp(f32 a, f32 b, f32 t0, f32 t1, f32 t);
+    // The first node after uFirst, up to uLast, that hits an entity with the victim flag; uLast + 1 for none.
+    static u32 FindVictimHitNode(const Talmor_BulletPathNode* pxNodes, u32 uFirst, u32 uLast);
+    // The X-ray sphere round the first damaged part: it grows from the impact over the first 0.3 of
+    // the way to the exit.
+    f32 GrowingInnerXRayRadius() const;
 
     f32 m_fImpactTime = 0.0f;
     f32 m_fExitTime = 0.0f;

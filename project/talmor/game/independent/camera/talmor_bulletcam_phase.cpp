@@ -8,6 +8,9 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_circling.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_multivictim.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_hitphase_vignette.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_startphase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase_chase.h"
@@ -28,7 +31,13 @@ const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_Trav
 const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_TravelPhase_VictimView>
     s_xVictimViewTravelPhaseCreator(Talmor_BulletCam_TravelPhase_VictimView::uCLASS_HASH,
                                     &Talmor_BulletCam_PhaseFactory::Get);
-// The circling, vignette and multi-victim hit phases register between the travel phases and the cutscene.
+const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_HitPhase_Circling>
+    s_xCirclingHitPhaseCreator(Talmor_BulletCam_HitPhase_Circling::uCLASS_HASH, &Talmor_BulletCam_PhaseFactory::Get);
+const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_HitPhase_Vignette>
+    s_xVignetteHitPhaseCreator(Talmor_BulletCam_HitPhase_Vignette::uCLASS_HASH, &Talmor_BulletCam_PhaseFactory::Get);
+const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_HitPhase_MultiVictim>
+    s_xMultiVictimHitPhaseCreator(Talmor_BulletCam_HitPhase_MultiVictim::uCLASS_HASH,
+                                  &Talmor_BulletCam_PhaseFactory::Get);
 const Kelto_ClassFactory_Registrar<Talmor_BulletCam_Phase, Talmor_BulletCam_HitPhase_Cutscene>
     s_xCutsceneHitPhaseCreator(Talmor_BulletCam_HitPhase_Cutscene::uCLASS_HASH, &Talmor_BulletCam_PhaseFactory::Get);
 
@@ -198,6 +207,12 @@ bool Talmor_BulletCam_Phase::ClipCameraPathToClearance(const Kelto_Vector_3& xFr
     else if (fs < 1.0f)
         rxOutTo = xFrom + d * (fs * L);
     return true;
+}
+
+bool Talmor_BulletCam_Phase::SeesTargetBothWays(const Kelto_Vector_3& xPoint, const Kelto_Vector_3& xTarget,
+                                                u32 uIgnoreGuid)
+{
+    return SeesBothWays(Talmor_BulletCam_World::Get(), xPoint, xTarget, uIgnoreGuid);
 }
 
 f32 Talmor_BulletCam_Phase::WrapAngle(f32 fAngle)

@@ -69,6 +69,8 @@ public:
                                    u32 uTargetEntity, Kelto_Vector_3& rxOutFrom, Kelto_Vector_3& rxOutTo) const;
     // Into [-pi, pi).
     static f32 WrapAngle(f32 fAngle);
+    // Both ways between the point and the target are clear, ignoring the entity.
+    static bool SeesTargetBothWays(const Kelto_Vector_3& xPoint, const Kelto_Vector_3& xTarget, u32 uIgnoreGuid);
 
     f32 GetDuration() const { return m_fDuration; }
     f32 GetTime() const { return m_fTime; }

@@ -92,6 +92,22 @@ public:
     {
         // Waiting for the container-instance attachments: Kelto_ContainerInstance_Attachment::SendInput().
     }
+    u32 FindAttachment(u32 uGuid, u32 uAttachmentID) override
+    {
+        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
+        return pxAnimation && pxAnimation->FindAttachmentByID(static_cast<s32>(uAttachmentID)) ? uAttachmentID : 0;
+    }
+    void SendContainerEvent(u32, u32) override
+    {
+        // Waiting for the container-instance attachments: Kelto_ContainerInstance_Attachment::SendEvent() to its
+        // root container's UID.
+    }
+    u32 GetSkinNodeAtBone(u32, s32) override
+    {
+        // Waiting for the animation attachments' bone lookup: Kelto_Animation::FindAttachmentForBone(), then the
+        // first skin's node at its marker index (Kelto_Hierarchy::GetNodeAtMarkerIndex()).
+        return 0;
+    }
     bool HasParentAnimation(u32) override { return false; }
     void DeleteAttachment(u32) override {}
     u32 GetVehiclePartBlueprint(u32, s32) override

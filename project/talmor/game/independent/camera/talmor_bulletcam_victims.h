@@ -45,6 +45,12 @@ public:
     // A container-instance attachment at the bone, owned by the GUID; 0 when it could not be attached.
     virtual u32 AttachContainer(u32 uGuid, u32 uBone, u32 uContainer, u32 uAttachmentID) = 0;
     virtual void SendContainerInput(u32 uAttachment, u32 uInput) = 0;
+    // The attachment of the ID on the entity's animation; 0 for none.
+    virtual u32 FindAttachment(u32 uGuid, u32 uAttachmentID) = 0;
+    // A container event to the attachment's root container.
+    virtual void SendContainerEvent(u32 uAttachment, u32 uEvent) = 0;
+    // The node of the entity's first skin at the marker of its animation's attachment for the bone; 0 for none.
+    virtual u32 GetSkinNodeAtBone(u32 uGuid, s32 iBone) = 0;
     virtual bool HasParentAnimation(u32 uAttachment) = 0;
     virtual void DeleteAttachment(u32 uAttachment) = 0;
     // The damaged-body-part blueprint the vehicle maps its part to; 0 for none.

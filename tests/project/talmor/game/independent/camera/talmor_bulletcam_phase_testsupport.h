@@ -188,7 +188,8 @@ public:
     std::vector<PlayedSound> axPlayed;
     bool bSoundsRun = false;
     f32 GetRealFrameTime() override { return fFrame; }
-    f32 GetGameTimeScale() override { return 1.0f; }
+    f32 fGameTimeScale = 1.0f;
+    f32 GetGameTimeScale() override { return fGameTimeScale; }
     f32 GetSkipControl() override { return 0.0f; }
     bool IsMultiplayer() override { return false; }
     bool bServer = false;
@@ -332,6 +333,21 @@ public:
         return bAttachFails ? 0 : ++uNextHandle;
     }
     void SendContainerInput(u32 uAttachment, u32 uInput) override { axInputs.push_back({uAttachment, uInput}); }
+    // The attachments made, by the handle AttachContainer gave; a container event recorded by handle.
+    u32 FindAttachment(u32 uGuid, u32 uID) override
+    {
+        for (size_t u = 0; u < axContainers.size(); ++u)
+            if (axContainers[u].uGuid == uGuid && axContainers[u].uID == uID && !bAttachFails)
+                return 101 + static_cast<u32>(u);
+        return 0;
+    }
+    std::vector<std::pair<u32, u32>> axEvents;
+    void SendContainerEvent(u32 uAttachment, u32 uEvent) override { axEvents.push_back({uAttachment, uEvent}); }
+    std::map<u32, std::map<s32, u32>> auSkinNodes;
+    u32 GetSkinNodeAtBone(u32 uGuid, s32 iBone) override
+    {
+        return auSkinNodes.count(uGuid) && auSkinNodes[uGuid].count(iBone) ? auSkinNodes[uGuid][iBone] : 0;
+    }
     bool HasParentAnimation(u32 uAttachment) override { return !abOrphaned[uAttachment]; }
     void DeleteAttachment(u32 uAttachment) override { auDeleted.push_back(uAttachment); }
     u32 GetVehiclePartBlueprint(u32, s32 iPart) override { return auVehicleParts.count(iPart) ? auVehicleParts[iPart] : 0; }
