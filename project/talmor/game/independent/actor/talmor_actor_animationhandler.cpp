@@ -6,12 +6,14 @@
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
@@ -370,9 +372,23 @@ void Talmor_Actor_AnimationHandler::RenderDebugInfo()
 {
     if (!s_bRenderPlayerDebugInfo)
         return;
-    // Waiting for the gui menu system: Kelto_GUIMenu_System::GetScreenWidth() and GetScreenHeight() place the
-    // local player's own actor's debug text, the current camera's projection of its position any other's;
-    // nothing is drawn on the dedicated server.
+    // The local player's own text sits low in the middle of the screen; any other actor's just above
+    // where the current camera sees it.
+    Kelto_Vector_3 xScreen;
+    if (Talmor_Game_Core::IsLocalPlayerGuid(m_uEntityGuid))
+        xScreen = Kelto_Vector_3(0.5f * static_cast<f32>(Kelto_GUIMenu_System::GetScreenWidth()),
+                                 0.8f * static_cast<f32>(Kelto_GUIMenu_System::GetScreenHeight()), 0.0f);
+    else
+    {
+        if (!m_pxActor)
+            return;
+        xScreen = m_pxActor->GetPosition();
+        Kelto_Camera::ProjectToScreen(xScreen, true);
+        xScreen.y -= 20.0f;
+    }
+    // Behind the camera there is nothing to write on.
+    if (xScreen.z >= 0.0f)
+        RenderDebugInfoAt(xScreen);
 }
 
 bool Talmor_Actor_AnimationHandler::GetCameraMarkerTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)

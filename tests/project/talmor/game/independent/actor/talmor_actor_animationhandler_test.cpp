@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "kelto/independent/animation/kelto_animation_test_support.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
@@ -19,6 +23,8 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animationblend_grouptween.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -142,8 +148,10 @@ public:
     void SetFirstItemAnimation(u32 uHash) { m_uFirstItemAnimationHash = uHash; }
     void SetFlinchGroup(u32 uIndex, u32 uHash) { m_auFlinchGroupHashes[uIndex] = uHash; }
     void SetTweenGroup(u32 uHash) { m_uTweenGroupHash = uHash; }
+    void RenderDebugInfoAt(const Kelto_Vector_3& xScreenPosition) override { m_axDebugAt.push_back(xScreenPosition); }
 
     bool m_bMakesAnimation = true;
+    std::vector<Kelto_Vector_3> m_axDebugAt;
 };
 
 class AnimationHandlerTest : public ::testing::Test
@@ -570,4 +578,61 @@ TEST_F(AnimationHandlerTest, ALockedActorPlaysNoStateAnimations)
     EXPECT_FALSE(rxHandler.CanPlayStateAnimations()) << "the actor's blocking byte holds them";
     m_pxActor->SetAnimationLocked(false);
     EXPECT_TRUE(rxHandler.CanPlayStateAnimations());
+}
+
+TEST_F(AnimationHandlerTest, TheDebugTextSitsAboveTheActorOrLowOnScreenForTheLocalPlayer)
+{
+    // The switch is a console variable, which the handler registers with a running console.
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    HandlerUnderTest& rxHandler = Make();
+    const s32 iOldWidth = Kelto_GUIMenu_System::GetScreenWidth();
+    const s32 iOldHeight = Kelto_GUIMenu_System::GetScreenHeight();
+    Kelto_GUIMenu_System::SetScreenSize(800, 600);
+    Kelto_Camera::SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f), true);
+    Kelto_Camera::SetOrientation(Kelto_Maths::IdentityMatrix3x3, true);
+    Talmor_Player xPlayer;
+    const Kelto_Vector_3 xAhead(1.0f, 2.0f, 10.0f);
+    Kelto_Vector_3 xSeen = xAhead;
+    Kelto_Camera::ProjectToScreen(xSeen, true);
+    const struct
+    {
+        const char* szCase;
+        bool bOn;
+        bool bLocal;
+        Kelto_Vector_3 xAt;
+        bool bDrawn;
+        Kelto_Vector_3 xScreen;
+    } axCases[] = {
+        {"switched off: nothing", false, false, xAhead, false, {}},
+        {"another actor in front: 20 pixels above its projection", true, false, xAhead, true,
+         Kelto_Vector_3(xSeen.x, xSeen.y - 20.0f, xSeen.z)},
+        {"another actor behind the camera: nothing", true, false, Kelto_Vector_3(1.0f, 2.0f, -10.0f), false, {}},
+        {"the local player's own actor, even behind the camera: low in the middle", true, true,
+         Kelto_Vector_3(1.0f, 2.0f, -10.0f), true, Kelto_Vector_3(400.0f, 480.0f, 0.0f)},
+    };
+    for (const auto& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.szCase);
+        Kelto_CommandConsole::SetVar_Bool("Talmor.States.RenderPlayerDebugInfo", xCase.bOn);
+        ASSERT_EQ(Talmor_Actor_AnimationHandler::IsRenderPlayerDebugInfoOn(), xCase.bOn);
+        xPlayer.SetActorGuid(xCase.bLocal ? ANIMHANDLER_ACTOR : KELTO_GUID_UNREGISTERED);
+        Talmor_Game_Core::SetPlayer(&xPlayer);
+        m_pxActor->SetTransform(xCase.xAt, Kelto_Maths::IdentityMatrix3x3);
+        rxHandler.m_axDebugAt.clear();
+        rxHandler.RenderDebugInfo();
+        Talmor_Game_Core::SetPlayer(nullptr);
+        ASSERT_EQ(rxHandler.m_axDebugAt.size(), xCase.bDrawn ? 1u : 0u);
+        if (xCase.bDrawn)
+        {
+            EXPECT_FLOAT_EQ(rxHandler.m_axDebugAt[0].x, xCase.xScreen.x);
+            EXPECT_FLOAT_EQ(rxHandler.m_axDebugAt[0].y, xCase.xScreen.y);
+            EXPECT_FLOAT_EQ(rxHandler.m_axDebugAt[0].z, xCase.xScreen.z);
+        }
+    }
+    Kelto_CommandConsole::SetVar_Bool("Talmor.States.RenderPlayerDebugInfo", false);
+    Kelto_GUIMenu_System::SetScreenSize(iOldWidth, iOldHeight);
+    m_pxHandler.reset();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
 }

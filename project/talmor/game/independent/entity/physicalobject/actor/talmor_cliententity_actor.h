@@ -574,8 +574,8 @@ public:
     // The ground contact the frame stores in the low state bits: the local player's actor takes it
     // from its physics handler, every other actor from its replicated record.
     u32 GetStateBits() const { return GetGroundType(); }
-    bool IsHighCrouch() const { return m_bHighCrouch; }
-    void SetHighCrouch(bool bHigh) { m_bHighCrouch = bHigh; }
+    // A still crouch stays high while the move tests find an obstacle to rest on (state bit 22).
+    bool IsHighCrouch() const { return (m_uActorFlags & FLAG_INPUT) != 0; }
     f32 GetSpeedCap() const { return m_fSpeedCap; }
     void SetSpeedCap(f32 fCap) { m_fSpeedCap = fCap; }
     // The tween of the last stance change the animation handler made.
@@ -815,7 +815,6 @@ private:
     u32 m_uCrateGuid;
     bool m_bIsCarryingBody;
     u8 m_ucAnimationLocked = 0;
-    bool m_bHighCrouch = false;
     f32 m_fSpeedCap = 0.0f;
     f32 m_fStanceTweenTime = 0.0f;
     u32 m_uCarriedBodyGuid;

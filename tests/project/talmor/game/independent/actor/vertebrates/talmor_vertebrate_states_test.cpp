@@ -227,6 +227,34 @@ TEST_F(VertebrateStatesTest, AStanceOrCoverChangeRebuildsTheStatesGroupWithItsTw
     EXPECT_FLOAT_EQ(m_pxActor->GetStanceTweenTime(), 0.15f);
 }
 
+TEST_F(VertebrateStatesTest, ACrouchingActorStaysHighWhileItHasAnObstacleToRestOn)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    Frame(0.1f);
+    ASSERT_EQ(m_pxActor->GetStateBits(), 1u) << "on plain ground";
+    m_pxActor->ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, true);
+    const struct
+    {
+        const char* szCase;
+        bool bObstacle;
+        s32 iSpeed;
+        u32 uMoveState;
+    } axCases[] = {
+        {"still, nothing to rest on: the low crouch", false, 0, TALMOR_MOVESTATE_CROUCH},
+        {"still, an obstacle to rest on: the high crouch", true, 0, TALMOR_MOVESTATE_CROUCHHIGH},
+        {"moving, an obstacle to rest on: the low crouch", true, 2, TALMOR_MOVESTATE_CROUCH},
+        {"still again, the obstacle gone: the low crouch", false, 0, TALMOR_MOVESTATE_CROUCH},
+    };
+    for (const auto& xCase : axCases)
+    {
+        // The actor's update keeps the move tests' low-obstacle answer in this bit.
+        m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_INPUT, xCase.bObstacle);
+        m_pxActor->SetMoveSpeed(xCase.iSpeed);
+        Frame(0.1f);
+        EXPECT_EQ(m_pxHandler->GetMoveStateValue(), static_cast<s32>(xCase.uMoveState)) << xCase.szCase;
+    }
+}
+
 TEST_F(VertebrateStatesTest, AFrozenHandlerKeepsItsStatesWhateverTheActorDoes)
 {
     ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
