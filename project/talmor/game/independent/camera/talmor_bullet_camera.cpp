@@ -369,6 +369,9 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
                                  const Kelto_Blueprint* pxBulletCam, f32 fScore, bool bSynchronise,
                                  const Talmor_BulletCamRecord::Record* pxReplay)
 {
+    // A new shot replaces a running sequence, which lets its own entities and messages go first.
+    if (IsActive())
+        Stop(false);
     Talmor_Bullet_Camera_Services& rxServices = Services();
     rxServices.SetHUDShown(false);
     m_uShotID = uShotID;

@@ -584,6 +584,14 @@ TEST_F(BulletCameraVictimsTest, TheFirerAndTheEntitiesHitAreHeldUntilTheEnd)
         m_xCamera.Stop(false);
         EXPECT_EQ(ax.size(), 4u) << "nothing is let go twice";
     }
+    // A new shot over a running sequence lets the old one's entities go before it holds its own.
+    m_xActors.axHolds.clear();
+    StartShot();
+    StartShot();
+    ASSERT_TRUE(m_xCamera.IsActive());
+    const auto& ax = m_xActors.axHolds;
+    ASSERT_EQ(ax.size(), 6u);
+    EXPECT_TRUE(ax[0].bEnter && ax[1].bEnter && !ax[2].bEnter && !ax[3].bEnter && ax[4].bEnter && ax[5].bEnter);
 }
 
 // A victim hit gives its actor the shot's hit from the camera's owner; an actor-flag node holds the
