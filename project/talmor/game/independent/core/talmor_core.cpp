@@ -805,6 +805,9 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Preferences::RegisterConsoleCommands();
     Talmor_FrontEnd_Results::RegisterConsoleCommands();
     Talmor_FrontEnd_SearchingGame::RegisterConsoleCommands();
+    Talmor_FrontEnd_CareerStats::RegisterConsoleCommands();
+    Talmor_FrontEnd_Coop::RegisterConsoleCommands();
+    Talmor_FrontEnd_CreatingGame::RegisterConsoleCommands();
     Talmor_FrontEnd_MainMenu::RegisterMultiplayerCommands();
     // The multiplayer pages' net-link commands.
     Talmor_FrontEnd_MainMenu::RegisterNetLinkCommands();
