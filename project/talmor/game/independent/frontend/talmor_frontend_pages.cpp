@@ -156,7 +156,10 @@ bool Command_CreatingGameOnInit(bool bHelp)
 {
     if (PagesLineHelp(bHelp, u"CreatingGame menu initialisation"))
         return true;
-    Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings();
+    // A lobby that is there already (the operator's, or one still being made) is not made twice:
+    // the lobby system would refuse the second.
+    if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
+        Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings();
     Kelto_GUIMenu_System::CloseAllMenuPages(false);
     Kelto_GUIMenu_System::OpenMenuPage(Talmor_FrontEnd_CreatingGame::PAGE_PREGAME, true, true);
     return true;
