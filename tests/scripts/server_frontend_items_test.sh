@@ -38,6 +38,11 @@ install_server "$SERVER" "$DATA" "$WORK"
 mapfile -t ITEMS < <(grep -ohE 'u"Frontend\.(Lobby|Filter|Browse)\.[A-Za-z0-9.]+"' \
     "$SOURCE/project/talmor/game/independent/frontend/talmor_frontend_lobby_commands.cpp" | sed -E 's/^u"//; s/"$//' | sort -u)
 [ "${#ITEMS[@]}" -eq 101 ] || fail "expected 101 items in the source, found ${#ITEMS[@]}"
+# The frontend's own pages' items: its state machine, 3D menu, main menu and small pages.
+mapfile -t MENU_ITEMS < <(grep -ohE 'u"(FrontEnd|Frontend|Talmor\.NetLink)\.[A-Za-z0-9.]+"' \
+    "$SOURCE"/project/talmor/game/independent/frontend/talmor_frontend{,_3dmenuhandler,_mainmenu,_pages}.cpp |
+    sed -E 's/^u"//; s/"$//' | sort -u)
+[ "${#MENU_ITEMS[@]}" -ge 40 ] || fail "expected at least 40 frontend page items in the source, found ${#MENU_ITEMS[@]}"
 
 {
     printf '%s\n' "Frontend.Lobby.PopulateGameTypeList 0" "Frontend.Lobby.PopulateGameTypeList 1" \
@@ -51,7 +56,10 @@ mapfile -t ITEMS < <(grep -ohE 'u"Frontend\.(Lobby|Filter|Browse)\.[A-Za-z0-9.]+
         "Frontend.Filter.ScoreLimitText -25" "Frontend.Filter.ConsumeScoreLimitText" \
         "Frontend.Filter.PopulateScoreLimitText 0" \
         "Frontend.Filter.PopulateGameTypeFilterName 0" "Frontend.Filter.PopulateGameTypeFilterName 5" \
-        "Frontend.Browse.CanRefresh" "Frontend.Browse.NoResults" "Quit"
+        "Frontend.Browse.CanRefresh" "Frontend.Browse.NoResults" \
+        "FrontEnd.SetBackToMenu" "FrontEnd.SetBackToMenu 2" "Frontend.BackToMenu" "Talmor.NetLink.Connect 5" \
+        "FrontEnd.CareerStats.PopulateStatName 39" "FrontEnd.Start.OnInit" "FrontEnd.ActivateCutscene mainmenu" \
+        "FrontEnd.IsTransitionCutscene" "Quit"
 } | ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
@@ -72,19 +80,26 @@ expect_answer "$OUT" "Frontend.Filter.PopulateGameTypeFilterName 0" "ANY"
 expect_answer "$OUT" "Frontend.Filter.PopulateGameTypeFilterName 5" "NAME MISSING"
 expect_answer "$OUT" "Frontend.Browse.CanRefresh" "0"
 expect_answer "$OUT" "Frontend.Browse.NoResults" "1"
+expect_answer "$OUT" "FrontEnd.SetBackToMenu" "Sets the menu to back to"
+expect_answer "$OUT" "Frontend.BackToMenu" "Frontend.BackToMenu: 2"
+expect_answer "$OUT" "Talmor.NetLink.Connect 5" "Invalid NetLink type"
+expect_answer "$OUT" "FrontEnd.CareerStats.PopulateStatName 39"
+expect_answer "$OUT" "FrontEnd.Start.OnInit" "Start menu init"
+# The server's lobby is not the frontend: the 3D menu drops the request.
+expect_answer "$OUT" "FrontEnd.IsTransitionCutscene" "FrontEnd.IsTransitionCutscene: false"
 answer "$OUT" "Quit" | grep -qx "Bye!" || fail "Quit did not answer Bye!"
 grep -qa "^return 0" logfiles/debugger_output.txt || fail "the program did not end through its quit path"
 
 # Every item with no value, with values and with a text of format directives.
 {
-    for item in "${ITEMS[@]}"; do
+    for item in "${ITEMS[@]}" "${MENU_ITEMS[@]}"; do
         printf '%s\n' "$item" "$item 0" "$item 3" "$item %s%n%s"
     done
     printf '%s\n' "Quit"
 } | ./bin/talmor_server > "$WORK/all" 2> "$WORK/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the run of every item ended with $rc: $(head -5 "$WORK/err")"
-for item in "${ITEMS[@]}"; do
+for item in "${ITEMS[@]}" "${MENU_ITEMS[@]}"; do
     answer "$WORK/all" "$item" | grep -q "^Invalid command or variable" && fail "$item is not there for the operator"
 done
 grep -q "AddressSanitizer\|runtime error" "$WORK/err" && fail "the items faulted: $(head -5 "$WORK/err")"
@@ -128,6 +143,12 @@ if command -v python3 > /dev/null; then
         [ "$(tail -c +$((at + 1)) "$OUT" | plain | awk -v typed="> FRONTEND.LOBBY.GETPLAYERNAME 0" \
             '$0 == typed { on = 1; next } /^> / { on = 0 } on')" = "$1" ]
     }
+    # Every frontend page item with and without a value in the hosted lobby: it stays in its
+    # pre-game state and a player still joins.
+    for item in "${MENU_ITEMS[@]}"; do
+        printf '%s\n' "$item" "$item 0" >&7
+    done
+    type_lines_and_wait 60 "Frontend.BackToMenu" || fail "the server did not answer after the frontend page items"
     python3 "$PEER" join "$PORT" 120 > /dev/null 2>&1 &
     PEER_PID=$!
     end=$((SECONDS + 60))
@@ -140,7 +161,7 @@ if command -v python3 > /dev/null; then
     end=$((SECONDS + 60))
     until listed "" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
     # Names are not case-sensitive: the same item, told apart from the first asking.
-    printf '%s\n' "frontend.lobby.getplayername 0" "Quit" >&7
+    printf '%s\n' "frontend.lobby.getplayername 0" "Network.Lobby.IsPreGame" "Quit" >&7
     exec 7>&-
     wait "$SERVER_PID"
     SERVER_PID=""
@@ -172,6 +193,8 @@ if command -v python3 > /dev/null; then
         fail "the brightness copy read '$(answer "$HOSTED" "Frontend.Options.Display.Brightness")' before its page"
     plain < "$HOSTED" | grep -qaE "\((In-game|Ending-game)\) " && fail "the single-player presses left the lobby"
     [ -z "$(answer "$HOSTED" "frontend.lobby.getplayername 0")" ] || fail "the player who left is still listed"
+    answer "$HOSTED" "Network.Lobby.IsPreGame" | grep -qx "1" ||
+        fail "the hosted lobby left its pre-game state: $(answer "$HOSTED" "Network.Lobby.IsPreGame")"
     grep -q "can't kick human" logfiles/Assert\!.txt 2> /dev/null && fail "a player who left was taken for the server's own"
 fi
 

@@ -819,6 +819,9 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Preferences::RegisterConsoleCommands();
     Talmor_FrontEnd_Results::RegisterConsoleCommands();
     Talmor_FrontEnd_SearchingGame::RegisterConsoleCommands();
+    Talmor_FrontEnd_CareerStats::RegisterConsoleCommands();
+    Talmor_FrontEnd_Coop::RegisterConsoleCommands();
+    Talmor_FrontEnd_CreatingGame::RegisterConsoleCommands();
     Talmor_FrontEnd_MainMenu::RegisterMultiplayerCommands();
     Talmor_FrontEnd_Campaign::RegisterConsoleVariables();
     Talmor_FrontEnd_Campaign::RegisterConsoleCommands();

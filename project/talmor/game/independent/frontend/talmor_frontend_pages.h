@@ -40,4 +40,29 @@ public:
     static void RegisterConsoleCommands();
 };
 
+class Talmor_FrontEnd_CareerStats
+{
+public:
+    static constexpr u32 NUM_COLUMNS = 39;
+    // The statistic of each column of the career statistics list.
+    static const u32 COLUMN_STAT_IDS[NUM_COLUMNS];
+    static void RegisterConsoleCommands();
+};
+
+class Talmor_FrontEnd_Coop
+{
+public:
+    static constexpr u32 PAGE_PREGAME = 0xE214AF19u;
+    static constexpr u32 PAGE_MULTIPLAYER = 0xC0D6DF5Au;
+    static void RegisterConsoleCommands();
+};
+
+class Talmor_FrontEnd_CreatingGame
+{
+public:
+    static constexpr u32 PAGE_PREGAME = 0xE214AF19u;
+    static constexpr u32 PAGE_NETWORKERROR = 0x5991EC74u;
+    static void RegisterConsoleCommands();
+};
+
 #endif

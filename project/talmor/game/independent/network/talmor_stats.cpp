@@ -300,7 +300,9 @@ const char* Talmor_Stats::GetPlatformName(u32 uStatID) { return Talmor_PlatformS
 const Kelto_UnicodeChar* Talmor_Stats::GetStatName(u32 uStatID)
 {
     const StatEntry* pxEntry = PlatformEntry(uStatID);
-    if (!pxEntry || !pxEntry->uNameTextID)
+    // A name whose text is not loaded (the server loads no menu texts) is no name.
+    if (!pxEntry || !pxEntry->uNameTextID ||
+        !Kelto_HashedLocalisedText::HasString(TALMOR_STATS_TEXT_PAGE, pxEntry->uNameTextID))
         return nullptr;
     return Kelto_HashedLocalisedText::GetString(TALMOR_STATS_TEXT_PAGE, pxEntry->uNameTextID);
 }

@@ -10,6 +10,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
@@ -234,6 +235,18 @@ TEST_F(FrontEndMenusTest, TheCameraSlidesToTheLocationsOffsetOnANarrowScreenOnly
     EXPECT_FLOAT_EQ(0.0f, CameraShiftOfOneUpdate());
     Kelto_Blueprint_System::Reset();
     EXPECT_FLOAT_EQ(0.0f, Handler::GetLocationOffset(Kelto_String("multiplayer")));
+}
+
+// The net link acts on an invitation only from the frontend's pre-game menus.
+TEST_F(FrontEndMenusTest, InvitationsAreProcessedInThePregameMenusOnly)
+{
+    EXPECT_FALSE(Kelto_NetLinkManager::Project_IsProcessingInvitation());
+    EnterFrontEnd();
+    EXPECT_FALSE(Kelto_NetLinkManager::Project_IsProcessingInvitation());
+    Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_PREGAME);
+    Talmor_FrontEnd::Update();
+    ASSERT_EQ(TALMOR_FRONTENDSTATE_PREGAME, Talmor_FrontEnd::GetState());
+    EXPECT_TRUE(Kelto_NetLinkManager::Project_IsProcessingInvitation());
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_fixture.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
+#include "project/talmor/game/independent/network/talmor_stats.h"
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
@@ -260,6 +262,11 @@ protected:
         Talmor_FrontEnd_Preferences::RegisterConsoleCommands();
         Talmor_FrontEnd_Results::RegisterConsoleCommands();
         Talmor_FrontEnd_SearchingGame::RegisterConsoleCommands();
+        Talmor_FrontEnd_CareerStats::RegisterConsoleCommands();
+        Talmor_FrontEnd_Coop::RegisterConsoleCommands();
+        Talmor_FrontEnd_CreatingGame::RegisterConsoleCommands();
+        Talmor_FrontEnd_3DMenuHandler::Reset();
+        Talmor_FrontEnd_3DMenuHandler::RegisterConsoleItems();
     }
     void TearDown() override
     {
@@ -267,6 +274,7 @@ protected:
             Kelto_GUIMenu_System::Shutdown();
         Kelto_GUIMenu_FrameSource::Install(nullptr);
         Talmor_FrontEnd_MainMenu::ResetState();
+        Talmor_FrontEnd_3DMenuHandler::Reset();
         Talmor_Core::SetExternalNetwork(false);
         FrontEndTest::TearDown();
     }
@@ -452,6 +460,85 @@ TEST_F(FrontEndMainMenuTest, TheStartPageMakesTheProfileReadyAndTheNetworkErrorP
     Type("FrontEnd.NetworkError.OnContinuePressed", &bResult);
     EXPECT_TRUE(Showing(Talmor_FrontEnd_NetworkError::PAGE_START));
     EXPECT_FALSE(Showing(Talmor_FrontEnd_NetworkError::PAGE_MULTIPLAYER));
+    EXPECT_TRUE(bResult);
+}
+
+TEST_F(FrontEndMainMenuTest, TheCareerStatisticsListNamesItsColumnsAndStopsAtTheLast)
+{
+    struct Case
+    {
+        const char* szLine;
+        std::vector<std::string> asLines;
+        bool bResult;
+    };
+    // No text page is loaded: every statistic shows its numeric name.
+    const Case axCases[] = {
+        {"FrontEnd.CareerStats.PopulateStatName 0", {"Stat 0 (ID: 1067)"}, true},
+        {"FrontEnd.CareerStats.PopulateStatName 38", {"Stat 38 (ID: 1077)"}, true},
+        {"FrontEnd.CareerStats.PopulateStatName 39", {}, false},
+        {"FrontEnd.CareerStats.PopulateStatName", {"Print the stat name for the column index"}, false},
+        {"FrontEnd.CareerStats.PopulateStatValue 39", {}, false},
+        {"FrontEnd.CareerStats.PopulateStatValue 0",
+         {std::to_string(Talmor_Leaderboards::GetStatValue(1067, 999))}, true},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szLine);
+        bool bResult = !x.bResult;
+        EXPECT_EQ(x.asLines, Type(x.szLine, &bResult));
+        EXPECT_EQ(x.bResult, bResult);
+    }
+}
+
+TEST_F(FrontEndMainMenuTest, TheCoopPageWaitsForThePregameLobbyAndTheSceneAndTheCreatingPageForTheLobby)
+{
+    StartMenus();
+    MainMenuTestLoadPage("Pregame", Talmor_FrontEnd_Coop::PAGE_PREGAME);
+    MainMenuTestLoadPage("NetworkError", Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR);
+    ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(Talmor_FrontEnd_Coop::PAGE_MULTIPLAYER, true, false));
+    for (u32 u = 0; u < 4 && Kelto_GUIMenu_System::GetFocusedMenuPageID() != Talmor_FrontEnd_Coop::PAGE_MULTIPLAYER; ++u)
+    {
+        ++m_xFrames.m_uFrame;
+        Kelto_GUIMenu_System::Update(0.0f);
+    }
+    ASSERT_EQ(Talmor_FrontEnd_Coop::PAGE_MULTIPLAYER, Kelto_GUIMenu_System::GetFocusedMenuPageID());
+    bool bResult = false;
+    // Not in the pre-game state yet.
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_CREATING);
+    Type("FrontEnd.Coop.OnUpdate", &bResult);
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_Coop::PAGE_PREGAME));
+    // In it, but the scene is still moving.
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+    Type("FrontEnd.IsTransitionCutscene 1", &bResult);
+    ASSERT_TRUE(Talmor_FrontEnd_3DMenuHandler::IsTransitionCutscene());
+    Type("FrontEnd.Coop.OnUpdate", &bResult);
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_Coop::PAGE_PREGAME));
+    EXPECT_TRUE(Showing(Talmor_FrontEnd_Coop::PAGE_MULTIPLAYER));
+    Type("FrontEnd.IsTransitionCutscene 0", &bResult);
+    Type("FrontEnd.Coop.OnUpdate", &bResult);
+    EXPECT_TRUE(Showing(Talmor_FrontEnd_Coop::PAGE_PREGAME));
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_Coop::PAGE_MULTIPLAYER));
+
+    EXPECT_TRUE(bResult);
+}
+
+TEST_F(FrontEndMainMenuTest, TheCreatingPageWaitsForItsLobbyToBeMade)
+{
+    StartMenus();
+    MainMenuTestLoadPage("Pregame", Talmor_FrontEnd_CreatingGame::PAGE_PREGAME);
+    MainMenuTestLoadPage("NetworkError", Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR);
+    bool bResult = false;
+    // The creating page waits while its hosted lobby is still being made and no reason is set...
+    Host(1);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_CREATING);
+    Type("FrontEnd.CreatingGame.OnUpdate", &bResult);
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_CreatingGame::PAGE_PREGAME));
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR));
+    // ...and shows the lobby page once it is made.
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+    Type("FrontEnd.CreatingGame.OnUpdate", &bResult);
+    EXPECT_TRUE(Showing(Talmor_FrontEnd_CreatingGame::PAGE_PREGAME));
+    EXPECT_FALSE(Showing(Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR));
     EXPECT_TRUE(bResult);
 }
 
