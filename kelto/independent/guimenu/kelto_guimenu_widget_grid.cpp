@@ -41,6 +41,11 @@ Kelto_GUIMenu_Widget_Group* GridAsGroup(Kelto_GUIMenu_Root* pxObject)
                : nullptr;
 }
 
+const Kelto_GUIMenu_Widget_Group* GridAsGroup(const Kelto_GUIMenu_Root* pxObject)
+{
+    return GridAsGroup(const_cast<Kelto_GUIMenu_Root*>(pxObject));
+}
+
 // The binding indices of the cell's subtree.
 void GridSetCellIndex(Kelto_GUIMenu_Root* pxObject, u32 uIndex, u32 uDepth)
 {
@@ -212,17 +217,13 @@ void Kelto_GUIMenu_Widget_Grid::DestroyCells()
 
 bool Kelto_GUIMenu_Widget_Grid::IsGeneratedCell(const Kelto_GUIMenu_Root* pxChild)
 {
-    const Kelto_GUIMenu_Widget_Group* pxGroup = pxChild && pxChild->GetType() == KELTO_GUIMENU_TYPEID_WIDGET_GROUP
-                                                    ? static_cast<const Kelto_GUIMenu_Widget_Group*>(pxChild)
-                                                    : nullptr;
+    const Kelto_GUIMenu_Widget_Group* pxGroup = GridAsGroup(pxChild);
     return pxGroup && pxGroup->IsGridCell();
 }
 
 bool Kelto_GUIMenu_Widget_Grid::IsGridManaged(const Kelto_GUIMenu_Root* pxChild)
 {
-    const Kelto_GUIMenu_Widget_Group* pxGroup = pxChild && pxChild->GetType() == KELTO_GUIMENU_TYPEID_WIDGET_GROUP
-                                                    ? static_cast<const Kelto_GUIMenu_Widget_Group*>(pxChild)
-                                                    : nullptr;
+    const Kelto_GUIMenu_Widget_Group* pxGroup = GridAsGroup(pxChild);
     return pxGroup && (pxGroup->IsGridCell() || pxGroup->IsGridTemplate());
 }
 
