@@ -321,8 +321,10 @@ void DevAccept()
         if (s.uConnection == Dev::CONNECTION_LOBBY)
         {
             Talmor_FrontEnd_Lobby::SetMaxPlayers(s.uPlayers);
-            // Waiting for the developer lobby: the lobby frontend's default game type
-            // (Talmor_FrontEnd_Lobby::SetDefaultGameType()) and the developer lobby's creation or join.
+            if (rxType.iGameType >= 0)
+                Talmor_FrontEnd_Lobby::SetDefaultGameType((u8)rxType.iGameType);
+            // Waiting for the developer lobby: its creation (host) or join (search result),
+            // Talmor_DevelopmentFrontEnd::CreateDeveloperLobby(), then screen 3.
             Talmor_Settings::SetIsSinglePlayer(false);
             Talmor_Settings::SetIsServer(s.uMode != Dev::MODE_JOIN);
             Talmor_Core::SetExternalNetwork(true);
@@ -349,7 +351,8 @@ void DevAccept()
             std::snprintf(acAddress, sizeof(acAddress), "%u.%u.%u.%u:%u", (uAddress >> 24) & 0xFF, (uAddress >> 16) & 0xFF,
                           (uAddress >> 8) & 0xFF, uAddress & 0xFF, (unsigned)pxSession->m_usPort);
             Talmor_Settings::SetServerAddressText(acAddress);
-            // Waiting for the LAN game finder: its lobby of the chosen game (Part of the online services).
+            // Waiting for the LAN game finder: the chosen game's LAN lobby handed to it,
+            // Kelto_LANGameFinder::SetLobby().
         }
     }
     s.bDone = true;
@@ -399,8 +402,8 @@ void Talmor_DevelopmentFrontEnd::Initialise()
     s.fInputDelay = INPUT_DELAY;
     s.uRow = ROW_MAP;
     s.uScreen = SCREEN_MAIN;
-    // Waiting for the developer lobby: screen 3 when Kelto_Lobby_System::GetLobby() is set and joining lobby
-    // search result 0 sets the developer lobby up.
+    // Waiting for the developer lobby: screen 3 when the lobby system holds a lobby and joining search
+    // result 0 sets it up, Talmor_DevelopmentFrontEnd::CreateDeveloperLobby().
     const u32 uCurrent = Talmor_Settings::GetDifficulty() ? Talmor_Settings::GetDifficulty() : Kelto_GetHashID("medium");
     s.uDifficulty = 0;
     for (u32 u = 0; u < DevNumDifficulties(); ++u)
@@ -496,7 +499,8 @@ void Talmor_DevelopmentFrontEnd::Update()
         break;
     }
     case SCREEN_LOBBY:
-        // Waiting for the developer lobby: its screen, input and update ("DEVELOPER LOBBY").
+        // Waiting for the developer lobby: its screen, input and update ("DEVELOPER LOBBY"),
+        // Talmor_DevelopmentFrontEnd::UpdateDeveloperLobby(); until then the screen ends at once.
         s.uScreen = SCREEN_MAIN;
         s.uMode = MODE_SINGLEPLAYER;
         s.iServer = -1;
