@@ -359,6 +359,39 @@ void DevAccept()
     s.bQuit = false;
 }
 
+// Once per process: the level named on the command line, looked for in the lists from the last
+// wildcard down, is played at once when found.
+bool s_bDevCommandLineTried = false;
+
+void DevTryCommandLineLevel()
+{
+    DevState& s = s_xDev;
+    const std::string sLevel = Kelto_FileAccess::GetCommandLineLevel();
+    for (u32 uWildcard = Dev::NUM_WILDCARDS; uWildcard-- > 0;)
+    {
+        const std::vector<std::string>& rasFiles = s.asLevels[uWildcard];
+        const auto itFound = std::find_if(rasFiles.begin(), rasFiles.end(),
+                                          [&](const std::string& sPath) { return DevEndsWith(sPath, sLevel); });
+        if (itFound != rasFiles.end())
+        {
+            s.uWildcard = uWildcard;
+            s.auSelectedFile[uWildcard] = (u32)(itFound - rasFiles.begin());
+            break;
+        }
+    }
+    const std::vector<std::string>& rasCurrent = s.asLevels[s.uWildcard];
+    const u32 uSelected = s.auSelectedFile[s.uWildcard];
+    if (uSelected < rasCurrent.size() && DevEndsWith(rasCurrent[uSelected], sLevel))
+    {
+        Kelto_FileAccess::LockCommandLineLevel();
+        DevAccept();
+    }
+    else
+    {
+        Kelto_CommandConsole::Printf("%s", "Incorrect path entered on command line. Dropping back to Dev Front End.\n");
+    }
+}
+
 void DevHandleChooserInput(u32 uKeys)
 {
     DevState& s = s_xDev;
@@ -435,9 +468,11 @@ void Talmor_DevelopmentFrontEnd::Update()
     if (!s.bListsBuilt)
     {
         BuildLevelLists();
-        // Waiting for the command-line level of file access: Kelto_FileAccess::GetCommandLineLevel(), then the
-        // lookup over wildcards 5 down to 0, Kelto_FileAccess::LockCommandLineLevel() and Accept, or
-        // "Incorrect path entered on command line. Dropping back to Dev Front End.\n".
+        if (!s_bDevCommandLineTried && Kelto_FileAccess::HasCommandLineLevel())
+        {
+            s_bDevCommandLineTried = true;
+            DevTryCommandLineLevel();
+        }
     }
     const f32 fFrameTime = Kelto_Timers::GetFrameTime();
     switch (s.uScreen)
@@ -843,6 +878,7 @@ bool Talmor_DevelopmentFrontEnd::MatchesPattern(const char* szPath, const char* 
 
 void Talmor_DevelopmentFrontEnd::ResetState()
 {
+    s_bDevCommandLineTried = false;
     FreeLevelLists();
     s_xDev.~DevState();
     new (&s_xDev) DevState();

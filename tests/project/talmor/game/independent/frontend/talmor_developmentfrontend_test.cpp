@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        Kelto_FileAccess::ResetCommandLineLevel();
         Dev::ResetState();
         Talmor_Core::ResetState();
         EXPECT_EQ(0, chdir(m_sOld.c_str()));
@@ -203,6 +205,43 @@ TEST_F(DevelopmentFrontEndTest, AcceptPlaysTheSelectedFileInSinglePlayer)
     EXPECT_NE(std::string::npos, std::string(Talmor_Settings::GetLevel()).find("M2_B.pc"));
     EXPECT_TRUE(Talmor_Settings::IsSinglePlayer());
     EXPECT_TRUE(Talmor_Settings::IsServer());
+}
+
+TEST_F(DevelopmentFrontEndTest, ALevelNamedOnTheCommandLineIsPlayedAtOnceWhenFound)
+{
+    AddFile("Envs/SP/M1_A.pc");
+    AddFile("Envs/TESTS/JustAPlane.pc");
+    const struct
+    {
+        const char* szLevel;
+        bool bFound;
+    } axCases[] = {{"tests/justaplane.pc", true}, {"Nowhere.pc", false}};
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szLevel);
+        Kelto_FileAccess::ResetCommandLineLevel();
+        Kelto_FileAccess::SetCommandLineLevel(c.szLevel);
+        Dev::ResetState();
+        Talmor_Settings::SetLevel("");
+        IO().TakeLines();
+        Dev::Initialise();
+        Dev::Update();
+        EXPECT_EQ(c.bFound, Dev::IsDone());
+        const std::vector<std::string> asLines = IO().TakeLines();
+        const bool bReported =
+            std::find(asLines.begin(), asLines.end(),
+                      "Incorrect path entered on command line. Dropping back to Dev Front End.") != asLines.end();
+        EXPECT_EQ(!c.bFound, bReported);
+        if (c.bFound)
+        {
+            EXPECT_NE(std::string::npos, std::string(Talmor_Settings::GetLevel()).find("JustAPlane.pc"));
+            // Taken: a later command-line level is refused.
+            Kelto_TestAssertCapture xAsserts;
+            Kelto_FileAccess::SetCommandLineLevel("Other.pc");
+            EXPECT_TRUE(xAsserts.Has("The command-line level was already taken"));
+        }
+        Dev::Shutdown();
+    }
 }
 
 // A LAN host's record comes from another machine: its texts are read within their fields.
