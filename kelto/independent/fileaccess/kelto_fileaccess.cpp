@@ -3,6 +3,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -178,6 +179,32 @@ void Kelto_FileAccess::Initialise()
     Decompressors();
     s_bInitialised = true;
     Platform_Initialise();
+}
+
+namespace
+{
+char s_acCommandLineLevel[256] = {};
+bool s_bCommandLineLevelLocked = false;
+} // namespace
+
+void Kelto_FileAccess::SetCommandLineLevel(const char* szPath)
+{
+    if (s_bCommandLineLevelLocked)
+    {
+        KELTO_ASSERT(false, "The command-line level was already taken");
+        return;
+    }
+    std::snprintf(s_acCommandLineLevel, sizeof(s_acCommandLineLevel), "%s", szPath ? szPath : "");
+}
+
+bool Kelto_FileAccess::HasCommandLineLevel() { return s_acCommandLineLevel[0] != 0; }
+const char* Kelto_FileAccess::GetCommandLineLevel() { return s_acCommandLineLevel; }
+void Kelto_FileAccess::LockCommandLineLevel() { s_bCommandLineLevelLocked = true; }
+
+void Kelto_FileAccess::ResetCommandLineLevel()
+{
+    s_acCommandLineLevel[0] = 0;
+    s_bCommandLineLevelLocked = false;
 }
 
 void Kelto_FileAccess::Shutdown()

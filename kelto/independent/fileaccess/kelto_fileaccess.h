@@ -84,6 +84,14 @@ public:
     static void Initialise();
     static void Shutdown();
 
+    // The level path named on the program's command line; once locked (the launcher has
+    // taken it) a new one is refused with a report. An empty path clears it.
+    static void SetCommandLineLevel(const char* szPath);
+    static bool HasCommandLineLevel();
+    static const char* GetCommandLineLevel();
+    static void LockCommandLineLevel();
+    static void ResetCommandLineLevel();
+
     static s32 Open(const char* szPath, bool bFailureHandledExternally);
     static s32 OpenRaw(const char* szPath, bool bFailureHandledExternally);
     static s32 OpenFromMemory(const void* pData, u32 uSize, bool bFailureHandledExternally);

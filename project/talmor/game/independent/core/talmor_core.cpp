@@ -48,6 +48,7 @@
 #include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/frontend/talmor_developmentfrontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
@@ -130,6 +131,8 @@ struct CoreState
     Talmor_Core_State ePending = TALMOR_CORESTATE_STARTUP;
     bool bQuit = false;
     bool bStartupHold = false;
+    // The launcher chose the real frontend and its menus are loading.
+    bool bDevFrontEndLoading = false;
     bool bFrontendMode = false;
     bool bExternalNetwork = false;
     bool bGameStarted = false;
@@ -292,6 +295,47 @@ void HandleServerMessage(Kelto_Message* pxMessage)
     Talmor_Server::HandleMessage(pxMessage);
 }
 
+// While the loader is busy only the loader runs; then the launcher runs until it has chosen:
+// quit, the real frontend (once its menus have loaded) or the game.
+void UpdateDevelopmentFrontEnd()
+{
+    if (s.bDevFrontEndLoading)
+    {
+        // The frontend's loading state finishes the load it finds done.
+        if (Kelto_AsyncLoader::IsLoadFinished())
+        {
+            s.bDevFrontEndLoading = false;
+            Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+        }
+        else
+        {
+            Kelto_AsyncLoader::Update();
+        }
+        return;
+    }
+    if (!Kelto_AsyncLoader::IsInactive())
+    {
+        Kelto_AsyncLoader::Update();
+        return;
+    }
+    Talmor_DevelopmentFrontEnd::Update();
+    if (!Talmor_DevelopmentFrontEnd::IsDone())
+        return;
+    if (Talmor_DevelopmentFrontEnd::IsQuitRequested())
+    {
+        Talmor_Core::SetPendingState(TALMOR_CORESTATE_QUIT);
+    }
+    else if (Talmor_DevelopmentFrontEnd::IsLoadFrontEndRequested())
+    {
+        Talmor_FrontEnd::LoadMenus(true, false);
+        s.bDevFrontEndLoading = true;
+    }
+    else
+    {
+        Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    }
+}
+
 void ExitState(Talmor_Core_State eState)
 {
     Observe(false, eState);
@@ -307,7 +351,7 @@ void ExitState(Talmor_Core_State eState)
     case TALMOR_CORESTATE_NEXTLEVEL:
         break;
     case TALMOR_CORESTATE_DEVFRONTEND:
-        // Waiting for the frontend: leave the development frontend, Talmor_DevelopmentFrontEnd::Shutdown().
+        Talmor_DevelopmentFrontEnd::Shutdown();
         break;
     case TALMOR_CORESTATE_FRONTEND:
         Talmor_FrontEnd::Exit();
@@ -342,7 +386,7 @@ void EnterState(Talmor_Core_State eState)
     case TALMOR_CORESTATE_DEVFRONTEND:
         // Waiting for the memory manager's states: Kelto_MemoryManager::SetState(2).
         s.bFrontendMode = false;
-        // Waiting for the frontend: enter the development frontend, Talmor_DevelopmentFrontEnd::Initialise().
+        Talmor_DevelopmentFrontEnd::Initialise();
         break;
     case TALMOR_CORESTATE_FRONTEND:
         // Waiting for the memory manager's states: Kelto_MemoryManager::SetState(3).
@@ -382,9 +426,7 @@ void UpdateState(Talmor_Core_State eState)
         s.bQuit = true;
         break;
     case TALMOR_CORESTATE_DEVFRONTEND:
-        // Waiting for the development frontend: its step and its choice,
-        // Talmor_DevelopmentFrontEnd::Update(), IsDone(), IsQuitRequested() and IsLoadFrontEndRequested(),
-        // then Talmor_FrontEnd::LoadMenus(true, false) and the wait for its load.
+        UpdateDevelopmentFrontEnd();
         break;
     case TALMOR_CORESTATE_FRONTEND:
         Talmor_PlayerProfileLoadAndSave::Update();
@@ -674,9 +716,9 @@ void Talmor_Core::BuildNetworkParams(Kelto_Network_InitParams& rxParams)
     rxParams.uNumberOfLocalPlayers = s.uNumLocalPlayers;
     rxParams.uMaxNumberOfPlayers = s.bExternalNetwork ? s.uMaxPlayers : s.uNumLocalPlayers;
     rxParams.uMaxNumberOfMachines = s.bExternalNetwork ? s.uMaxPlayers : 1;
-    // Waiting for the frontend: a client's server address chosen by the frontend lobby
-    // (Talmor_Frontend_Lobby::Update()).
-    rxParams.szIPAddressToConnectTo = nullptr;
+    // A client connects to the address its launcher's direct join chose (none: the lobby's).
+    const char* szAddress = Talmor_Settings::GetServerAddressText();
+    rxParams.szIPAddressToConnectTo = !rxParams.bServer && szAddress && szAddress[0] ? szAddress : nullptr;
 }
 
 void Talmor_Core::InitialiseNetwork()

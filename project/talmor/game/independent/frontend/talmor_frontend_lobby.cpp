@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/frontend/talmor_developmentfrontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_internal.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 
@@ -565,7 +566,11 @@ bool Talmor_FrontEnd_Lobby::ReadLobbyAttributes(const Kelto_Lobby_Attributes& rx
         return true;
     if (IsGameFrontendInUse())
         return false;
-    // Waiting for the development frontend: Talmor_DevelopmentFrontEnd::FindLevelByHash()
+    // A level the level metadata does not know may still be a file of the environment folder.
+    Kelto_String xPath("");
+    Talmor_DevelopmentFrontEnd::FindLevelByHash(s.xHost.uMap, xPath);
+    if (xPath.GetString() && xPath.GetString()[0])
+        Talmor_Settings::SetLevel(xPath.GetString());
     return true;
 }
 

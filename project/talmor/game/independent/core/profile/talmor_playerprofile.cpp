@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_missionselect.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
@@ -260,7 +261,7 @@ void Talmor_GeneralGameSettings::SetLevelReached(u32 uLevelID)
     if (iIndex > Talmor_LevelList::GetCampaignLevelIndex(ruFurthest, bCoop))
     {
         ruFurthest = uLevelID;
-        // Waiting for the frontend: the furthest level index handed to Talmor_FrontEnd.
+        Talmor_FrontEnd_MissionSelect::SetLatestMissionIndex(GetFurthestLevelIndex());
     }
 }
 

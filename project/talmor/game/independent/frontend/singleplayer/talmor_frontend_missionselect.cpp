@@ -115,4 +115,6 @@ const Talmor_FrontEnd_MissionSelect::Collectibles& Talmor_FrontEnd_MissionSelect
     return MISSION_COLLECTIBLES[uMission < NUM_MISSIONS ? uMission : 0];
 }
 
+void Talmor_FrontEnd_MissionSelect::SetLatestMissionIndex(int iIndex) { s_xMissionSelect.iLatestMissionIndex = iIndex; }
+
 void Talmor_FrontEnd_MissionSelect::ResetState() { s_xMissionSelect = MissionSelectState(); }

@@ -30,6 +30,9 @@ public:
         u32 uFirstGold;
     };
     static const Collectibles& GetCollectibles(u32 uMission);
+    // The furthest mission reached, which the page's init reads again (the profile hands it
+    // over when a level is reached).
+    static void SetLatestMissionIndex(int iIndex);
 
     static void ResetState();
 };

@@ -1,0 +1,264 @@
+// The developers' launcher over a temporary environment folder: its six wildcard lists, the
+// level lookup by hash, the rows each mode offers, the keys of its main list and the server
+// row's text of a LAN game's record.
+
+#include "project/talmor/game/independent/frontend/talmor_developmentfrontend.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+
+namespace
+{
+typedef Talmor_DevelopmentFrontEnd Dev;
+
+class DevelopmentFrontEndTest : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        Kelto_FileAccess::Initialise();
+        char acWork[] = "/tmp/talmor_devfrontend_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(acWork));
+        m_sWork = acWork;
+        char acOld[4096];
+        ASSERT_NE(nullptr, getcwd(acOld, sizeof(acOld)));
+        m_sOld = acOld;
+        ASSERT_EQ(0, chdir(m_sWork.c_str()));
+        ASSERT_EQ(0, mkdir("Envs", 0755));
+        Dev::ResetState();
+        Talmor_Core::ResetState();
+    }
+    void TearDown() override
+    {
+        Kelto_FileAccess::ResetCommandLineLevel();
+        Dev::ResetState();
+        Talmor_Core::ResetState();
+        EXPECT_EQ(0, chdir(m_sOld.c_str()));
+        EXPECT_EQ(0, system(("rm -rf '" + m_sWork + "'").c_str()));
+        Kelto_FileAccess::Shutdown();
+        ConsoleTest::TearDown();
+    }
+    static void AddFile(const std::string& sPath)
+    {
+        const std::string sFolder = sPath.substr(0, sPath.find_last_of('/'));
+        ASSERT_EQ(0, system(("mkdir -p '" + sFolder + "'").c_str()));
+        std::ofstream(sPath) << "level";
+    }
+    static std::vector<std::string> Names(u32 uWildcard)
+    {
+        std::vector<std::string> as;
+        for (u32 u = 0; u < Dev::GetNumLevels(uWildcard); ++u)
+        {
+            const std::string sPath = Dev::GetLevel(uWildcard, u);
+            as.push_back(sPath.substr(sPath.find_last_of("/\\") + 1));
+        }
+        return as;
+    }
+    static std::string Row(u32 uRow)
+    {
+        char ac[256];
+        Dev::GetRowText(uRow, ac, sizeof(ac));
+        return ac;
+    }
+    // Past the input delay that follows Initialise.
+    static void StartAndWait()
+    {
+        Dev::Initialise();
+        Dev::HandleInput(0, 1.0f);
+    }
+    static void Press(u32 uKeys) { Dev::HandleInput(uKeys, 0.016f); }
+
+    std::string m_sWork;
+    std::string m_sOld;
+};
+
+TEST_F(DevelopmentFrontEndTest, WildcardListsSkipBackupsAndLogsAndDropANameThatIsTheTailOfALongerOne)
+{
+    for (const char* szFile : {"Envs/SP/M1_A.pc", "Envs/SP/XM1_A.pc", "Envs/SP/M2_B.pc", "Envs/COOP/C1_A.pc",
+                               "Envs/TESTS/JustAPlane.pc", "Envs/TESTS/T1.pc", "Envs/Backup/M9_Z.pc",
+                               "Envs/SP/logfiles/M8_Y.pc", "Envs/SP/M3_C.txt"})
+        AddFile(szFile);
+    // A server never runs the launcher: the first lookup builds the lists.
+    Kelto_String xPath("unchanged");
+    Dev::FindLevelByHash(Kelto_GetHashID("M2_B"), xPath);
+    EXPECT_EQ(std::string("Envs/SP/M2_B.pc"), std::string(xPath.GetString()).substr(std::string(xPath.GetString()).find("Envs/")));
+    Kelto_String xNone("unchanged");
+    Dev::FindLevelByHash(Kelto_GetHashID("Nowhere"), xNone);
+    EXPECT_STREQ("unchanged", xNone.GetString());
+
+    typedef std::vector<std::string> Files;
+    const Files aaxExpected[Dev::NUM_WILDCARDS] = {
+        {"C1_A.pc", "M2_B.pc", "XM1_A.pc"},                           // not under Tests: M1_A is XM1_A's tail
+        {"C1_A.pc", "JustAPlane.pc", "M2_B.pc", "T1.pc", "XM1_A.pc"}, // everything
+        {"M1_A.pc", "M2_B.pc"},                                       // XM1_A does not match: M1_A stays
+        {"C1_A.pc"},
+        {"JustAPlane.pc", "T1.pc"},
+        {"JustAPlane.pc"},
+    };
+    for (u32 u = 0; u < Dev::NUM_WILDCARDS; ++u)
+        EXPECT_EQ(aaxExpected[u], Names(u)) << "wildcard " << u;
+    EXPECT_TRUE(Dev::MatchesPattern("x\\Envs\\Tests\\T1.pc", "*/TESTS/*"));
+    EXPECT_FALSE(Dev::MatchesPattern("x/Envs/Tests/T1.pc", "!*\\tests\\*"));
+}
+
+TEST_F(DevelopmentFrontEndTest, WithoutLevelFilesOnlyTheFrontEndModeMayAccept)
+{
+    StartAndWait();
+    Dev::BuildLevelLists();
+    EXPECT_EQ("Map: <none found matching wildcard>", Row(Dev::ROW_MAP));
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_String xPath("unchanged");
+        Dev::FindLevelByHash(Kelto_GetHashID("M1_A"), xPath);
+        EXPECT_TRUE(xAsserts.Has("No levels in the env folder?"));
+        EXPECT_STREQ("unchanged", xPath.GetString());
+    }
+    // From the map row up to the mode row (the game type row is not offered), then each mode.
+    for (int i = 0; i < 3; ++i)
+        Press(Dev::KEY_UP);
+    ASSERT_EQ(Dev::ROW_MODE, Dev::GetSelectedRow());
+    const struct
+    {
+        u32 uMode;
+        bool bAccept;
+    } axModes[] = {{Dev::MODE_SINGLEPLAYER, false}, {Dev::MODE_HOST, false}};
+    EXPECT_EQ(axModes[0].bAccept, Dev::IsAcceptAvailable());
+    Press(Dev::KEY_RIGHT);
+    EXPECT_EQ(axModes[1].uMode, Dev::GetMode());
+    EXPECT_FALSE(Dev::IsAcceptAvailable());
+    // Without a link the network mode asks for a connection first; Cancel goes back to mode 0.
+    EXPECT_EQ(Dev::SCREEN_CHOOSER, Dev::GetScreen());
+    Press(Dev::KEY_RIGHT);
+    Press(Dev::KEY_ACCEPT);
+    Dev::Update();
+    EXPECT_EQ(Dev::MODE_SINGLEPLAYER, Dev::GetMode());
+    EXPECT_EQ(Dev::SCREEN_MAIN, Dev::GetScreen());
+
+    // Mode 4: only the mode, Accept and Quit rows, and Accept loads the real frontend.
+    Press(Dev::KEY_LEFT);
+    ASSERT_EQ(Dev::MODE_FRONTEND, Dev::GetMode());
+    EXPECT_TRUE(Dev::IsAcceptAvailable());
+    std::vector<u32> auRows;
+    for (int i = 0; i < 4; ++i)
+    {
+        Press(Dev::KEY_DOWN);
+        auRows.push_back(Dev::GetSelectedRow());
+    }
+    EXPECT_EQ((std::vector<u32>{Dev::ROW_ACCEPT, Dev::ROW_QUIT, Dev::ROW_MODE, Dev::ROW_ACCEPT}), auRows);
+    Press(Dev::KEY_ACCEPT);
+    EXPECT_TRUE(Dev::IsDone());
+    EXPECT_TRUE(Dev::IsLoadFrontEndRequested());
+    EXPECT_FALSE(Dev::IsQuitRequested());
+}
+
+TEST_F(DevelopmentFrontEndTest, InputWaitsOutItsDelayAndQuittingAsksFirst)
+{
+    Dev::Initialise();
+    Dev::HandleInput(Dev::KEY_DOWN, 0.5f);
+    Dev::HandleInput(Dev::KEY_DOWN, 0.3f);
+    EXPECT_EQ(Dev::ROW_MAP, Dev::GetSelectedRow()) << "inside the 0.75 s after Initialise";
+    Press(Dev::KEY_DOWN);
+    Press(Dev::KEY_DOWN);
+    ASSERT_EQ(Dev::ROW_QUIT, Dev::GetSelectedRow());
+    Press(Dev::KEY_ACCEPT);
+    EXPECT_TRUE(Dev::IsQuitConfirming());
+    EXPECT_EQ("Quit - Are you sure?       No", Row(Dev::ROW_QUIT));
+    Press(Dev::KEY_DOWN);
+    EXPECT_EQ(Dev::ROW_QUIT, Dev::GetSelectedRow()) << "no other key while asking";
+    Press(Dev::KEY_ACCEPT);
+    EXPECT_FALSE(Dev::IsDone()) << "No closes the question";
+    Press(Dev::KEY_ACCEPT);
+    Press(Dev::KEY_RIGHT);
+    Press(Dev::KEY_ACCEPT);
+    EXPECT_TRUE(Dev::IsDone());
+    EXPECT_TRUE(Dev::IsQuitRequested());
+}
+
+TEST_F(DevelopmentFrontEndTest, AcceptPlaysTheSelectedFileInSinglePlayer)
+{
+    AddFile("Envs/SP/M1_A.pc");
+    AddFile("Envs/SP/M2_B.pc");
+    StartAndWait();
+    Dev::BuildLevelLists();
+    Press(Dev::KEY_RIGHT);
+    EXPECT_NE(std::string::npos, Row(Dev::ROW_MAP).find("M2_B.pc"));
+    // The players and server rows are not offered in single player.
+    Press(Dev::KEY_DOWN);
+    ASSERT_EQ(Dev::ROW_ACCEPT, Dev::GetSelectedRow());
+    Press(Dev::KEY_ACCEPT);
+    EXPECT_TRUE(Dev::IsDone());
+    EXPECT_FALSE(Dev::IsQuitRequested());
+    EXPECT_NE(std::string::npos, std::string(Talmor_Settings::GetLevel()).find("M2_B.pc"));
+    EXPECT_TRUE(Talmor_Settings::IsSinglePlayer());
+    EXPECT_TRUE(Talmor_Settings::IsServer());
+}
+
+TEST_F(DevelopmentFrontEndTest, ALevelNamedOnTheCommandLineIsPlayedAtOnceWhenFound)
+{
+    AddFile("Envs/SP/M1_A.pc");
+    AddFile("Envs/TESTS/JustAPlane.pc");
+    const struct
+    {
+        const char* szLevel;
+        bool bFound;
+    } axCases[] = {{"tests/justaplane.pc", true}, {"Nowhere.pc", false}};
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szLevel);
+        Kelto_FileAccess::ResetCommandLineLevel();
+        Kelto_FileAccess::SetCommandLineLevel(c.szLevel);
+        Dev::ResetState();
+        Talmor_Settings::SetLevel("");
+        IO().TakeLines();
+        Dev::Initialise();
+        Dev::Update();
+        EXPECT_EQ(c.bFound, Dev::IsDone());
+        const std::vector<std::string> asLines = IO().TakeLines();
+        const bool bReported =
+            std::find(asLines.begin(), asLines.end(),
+                      "Incorrect path entered on command line. Dropping back to Dev Front End.") != asLines.end();
+        EXPECT_EQ(!c.bFound, bReported);
+        if (c.bFound)
+        {
+            EXPECT_NE(std::string::npos, std::string(Talmor_Settings::GetLevel()).find("JustAPlane.pc"));
+            // Taken: a later command-line level is refused.
+            Kelto_TestAssertCapture xAsserts;
+            Kelto_FileAccess::SetCommandLineLevel("Other.pc");
+            EXPECT_TRUE(xAsserts.Has("The command-line level was already taken"));
+        }
+        Dev::Shutdown();
+    }
+}
+
+// A LAN host's record comes from another machine: its texts are read within their fields.
+TEST_F(DevelopmentFrontEndTest, AServerRowReadsTheRecordsTextsWithinTheirFields)
+{
+    std::vector<u8> aucRecord(Talmor_Settings_NetworkSession::SIZE, 'A');
+    aucRecord[0] = Talmor_Settings_NetworkSession::SIZE;
+    aucRecord[1] = aucRecord[2] = aucRecord[3] = 0;
+    char acText[512];
+    Dev::GetLANServerText("Host", "10.0.0.1", 12, 1, 2, aucRecord.data(), (u32)aucRecord.size(), acText, sizeof(acText));
+    EXPECT_EQ("Host 10.0.0.1 (12 ms) - 1/2 - " + std::string(Talmor_Settings_NetworkSession::TEXT_SIZE - 1, 'A') +
+                  " - \"" + std::string(Talmor_Settings_NetworkSession::LEVEL_PATH_SIZE - 1, 'A') + "\"",
+              std::string(acText));
+
+    Kelto_TestAssertCapture xAsserts;
+    Dev::GetLANServerText("Host", "10.0.0.1", 12, 1, 2, aucRecord.data(), 20, acText, sizeof(acText));
+    EXPECT_TRUE(xAsserts.Has("Invalid session data"));
+    EXPECT_STREQ("Host 10.0.0.1 (12 ms) - 1/2", acText);
+}
+} // namespace
