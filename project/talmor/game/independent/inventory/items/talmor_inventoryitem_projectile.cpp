@@ -570,7 +570,12 @@ void Talmor_InventoryItem_Projectile::ThrowProjectile()
 {
     if (m_bThrown || !HasActor())
         return;
-    KELTO_ASSERT(m_uProjectileGuid != uNO_GUID, "No projectile to throw");
+    // A launch without a GUID names no projectile: the server would refuse it.
+    if (m_uProjectileGuid == uNO_GUID)
+    {
+        KELTO_ASSERT(false, "No projectile to throw");
+        return;
+    }
     const u32 uOwner = GetOwner();
     const Kelto_Vector_3 xDirection = (View().GetMovementState(uOwner) != 0 && m_bQuickThrow) ? View().GetViewDirection(uOwner)
                                                                                              : View().GetAimDirection(uOwner);
@@ -841,6 +846,19 @@ void Talmor_InventoryItem_Projectile::UpdateClientState()
             View().FinishController(uOwner, m_uThrowAnim);
             if (m_uSecondaryAnim != 0 && View().IsControllerPlaying(uOwner, m_uSecondaryAnim))
                 View().FinishController(uOwner, m_uSecondaryAnim);
+        }
+        // Without a throw animation every event comes in the frame the projectile is asked for: the launch
+        // names the projectile, so it waits for the create answer's GUID (a time-out bounds a lost answer).
+        const bool bAwaitingProjectile =
+            bMaster && uTransition < TRANSITION_CANCELLED && m_bCreated && !m_bThrown && m_uProjectileGuid == uNO_GUID;
+        if (bAwaitingProjectile)
+        {
+            if (fTime > fTIME_OUT)
+            {
+                KELTO_ASSERT(false, "Projectile inventory item timing out: no answer to the projectile's creation");
+                ProgressIdling();
+            }
+            break;
         }
         if (uTransition < TRANSITION_CANCELLED)
         {

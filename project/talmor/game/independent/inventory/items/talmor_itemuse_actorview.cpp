@@ -261,10 +261,18 @@ bool Talmor_ItemUse_ActorView::GetTimeSinceEvent(u32, u32, f32& rfSeconds)
     return false;
 }
 
-bool Talmor_ItemUse_ActorView::GetNodeTransform(u32, u32, Kelto_Vector_3&, Kelto_Quat&)
+bool Talmor_ItemUse_ActorView::GetNodeTransform(u32 uGuid, u32 uNode, Kelto_Vector_3& rxPosition,
+                                                 Kelto_Quat& rxOrientation)
 {
-    // Waiting for the animation core: Kelto_Entity_Renderable::GetNodeTransform() with node flag 1.
-    return false;
+    // The named node's world transform on the actor's skin, where its animation stands.
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    if (!pxActor || uNode == 0 || !pxActor->GetSkinInstance().GetAnimation())
+        return false;
+    Kelto_Matrix_3x3 xOrientation;
+    if (!pxActor->GetSkinInstance().GetTransform(uNode, &rxPosition, &xOrientation, true, -1, false))
+        return false;
+    rxOrientation.FromMatrix(xOrientation);
+    return true;
 }
 
 bool Talmor_ItemUse_ActorView::TestTrapPlacement(u32 uGuid, Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation,

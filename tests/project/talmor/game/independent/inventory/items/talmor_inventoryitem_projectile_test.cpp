@@ -173,6 +173,48 @@ TEST_F(TalmorProjectileItemTest, AFuseOfZeroEndsTheHoldAtOnceAndLaunchesWithoutT
     }
 }
 
+// A body without throw animations takes every event in the frame the projectile is asked for: the launch
+// must still name the projectile the create answer brings, and a lost answer must not hold the item for ever.
+TEST_F(TalmorProjectileItemTest, WithoutAThrowAnimationTheLaunchWaitsForTheCreatedProjectilesGuid)
+{
+    for (const bool bAnswered : {true, false})
+    {
+        SCOPED_TRACE(bAnswered ? "answered" : "no answer");
+        Grenade(3.0f, -1.0f);
+        Delivered().clear();
+        m_xView.m_bHandler = false;
+        Owner xOwner;
+        P* pxItem = xOwner.Make<P>(true, m_uGrenade);
+        Kelto_TestAssertCapture xAsserts;
+        ASSERT_TRUE(pxItem->RequestBeginUsage(1, 0));
+        for (int i = 0; i < 10; ++i)
+            Tick(pxItem);
+        EXPECT_TRUE(pxItem->IsProjectileCreated());
+        EXPECT_EQ(Sent(TALMOR_MSGID_CREATE_GENERICPROJECTILE).size(), 1u);
+        EXPECT_EQ(pxItem->GetCurrentState(), I::END_USING) << "the throw waits for its projectile";
+        EXPECT_TRUE(Launches().empty()) << "nothing named to launch yet";
+        EXPECT_FALSE(xAsserts.Has("No projectile to throw"));
+        if (bAnswered)
+        {
+            pxItem->SetProjectileGuid(PROJECTILE);
+            Tick(pxItem);
+            const std::vector<SeenMessage> axLaunch = Launches();
+            ASSERT_EQ(axLaunch.size(), 1u);
+            EXPECT_EQ(axLaunch[0].auWords[1], PROJECTILE);
+            EXPECT_EQ(pxItem->GetCurrentState(), I::IDLING) << "thrown, the item is done";
+            EXPECT_FALSE(xAsserts.Has("timing out"));
+        }
+        else
+        {
+            Advance(P::fTIME_OUT + 0.5f, pxItem);
+            EXPECT_EQ(pxItem->GetCurrentState(), I::IDLING);
+            EXPECT_TRUE(Launches().empty());
+            EXPECT_TRUE(xAsserts.Has("no answer to the projectile's creation"));
+        }
+        m_xView.m_bHandler = true;
+    }
+}
+
 TEST_F(TalmorProjectileItemTest, AnOwnerDyingWhileHoldingDropsTheProjectileAtSpeedOne)
 {
     Grenade(3.0f, -1.0f);

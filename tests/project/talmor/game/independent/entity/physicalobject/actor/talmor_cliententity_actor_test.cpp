@@ -24,6 +24,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
@@ -1092,6 +1093,24 @@ TEST_F(ClientActorTest, EyesAndHeadComeFromTheSkinsNodesOrFromTheAnimationsHeigh
     pxActor->PlaceSkinInstance();
     EXPECT_FALSE(pxActor->GetEyesPosition(xEyes, false));
     EXPECT_TRUE(xEyes.ApproximatelyEquals(xFeet + Kelto_Vector_3(0.0f, -1.2f, 0.0f), 1e-5f));
+}
+
+// Thrown items hold and release at a marker of the thrower's body: read from its skin, in the world.
+TEST_F(ClientActorTest, TheThrownItemsViewReadsAMarkerFromTheActorsSkin)
+{
+    const u32 uHand = Kelto_GetHashID("ThrowHand");
+    Kelto_TestMarkerSkin("TestLevel69_throw_hand", 3, {{uHand, Kelto_Vector_3(0.3f, -1.4f, 0.2f)}});
+    Actor* pxActor = Make(12502);
+    Talmor_ItemUse_ActorView xView;
+    Kelto_Vector_3 xPosition;
+    Kelto_Quat xOrientation;
+    EXPECT_FALSE(xView.GetNodeTransform(12502, uHand, xPosition, xOrientation)) << "no animation yet";
+    pxActor->GetSkinInstance().SetAnimation(new Kelto_Animation(Kelto_GetHashID("TestLevel69_throw_hand")));
+    pxActor->PlaceSkinInstance();
+    ASSERT_TRUE(xView.GetNodeTransform(12502, uHand, xPosition, xOrientation));
+    EXPECT_TRUE(xPosition.ApproximatelyEquals(pxActor->GetPosition() + Kelto_Vector_3(0.3f, -1.4f, 0.2f), 1e-4f));
+    EXPECT_FALSE(xView.GetNodeTransform(12502, Kelto_GetHashID("NoSuchNode"), xPosition, xOrientation));
+    EXPECT_FALSE(xView.GetNodeTransform(12599, uHand, xPosition, xOrientation)) << "no such actor";
 }
 
 // The animation a joining actor's handler has just made: run forward at creation, its states group
