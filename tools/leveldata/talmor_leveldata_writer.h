@@ -3048,7 +3048,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID);
     }
     if (rxLevel.bDialogueMoves)
+    {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteDialogueLevel(xFile);
+    }
     if (rxLevel.bCameraShakes)
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
     if (rxLevel.bDynamicMusic)
