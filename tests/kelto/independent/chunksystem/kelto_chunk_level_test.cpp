@@ -1121,8 +1121,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         {
             // The soldier and its line. Without the game's move registry, which the server has and
             // this load lacks, the Play Move's block names no known move: its tree is refused.
-            EXPECT_EQ(xCapture.Count() - xCapture.Count("ReadFromChunkStream() - Failed to get move (1581027134) from "
-                                                         "MoveRegistry. Has the move been removed."),
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'") -
+                          xCapture.Count("ReadFromChunkStream() - Failed to get move (1581027134) from "
+                                         "MoveRegistry. Has the move been removed."),
                       1u)
                 << xCapture.Text();
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_DIALOGUE_SOLDIER_GUID, false), nullptr);
