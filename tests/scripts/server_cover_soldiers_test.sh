@@ -37,6 +37,9 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# The third soldier's cover point has no emerge points on purpose.
+EXPECTED_REPORTS+=("Coverpoint 8510 has no emerge points")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

@@ -34,6 +34,10 @@ cleanup() {
 trap cleanup EXIT
 HELPERS="$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 . "$HELPERS"
+# "TestLevel1" reports its old and incomplete parts on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
+EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+REPORT_CHECK_TEST_DEFAULT=on
 
 # What a claim in another shell gets when it may pick only <port>: the port, or "none".
 claim_only() { # port

@@ -31,6 +31,9 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel1" reports its old and incomplete parts on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
+EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 EXPECTED_REPORTS+=("Held projectile 0x51a76500 for")
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -53,21 +53,25 @@ inline std::vector<std::pair<u16, u32>> Talmor_LevelData_CoverMessageBlocks()
     return ax;
 }
 
-// A "BLUE" chunk of the soldiers' three kinds (type "actor"), each naming its tree.
+// A "BLUE" chunk of the soldiers' three kinds (type "actor"), each naming its tree and standing on
+// the level's soldiers' skin with the rifle, and of their hit reaction.
 inline void Talmor_LevelData_WriteCoverBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1;
+    rxStream << (u32)3 << (s32)2;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     const u32 auBlueprints[] = {TALMOR_LEVELDATA_COVER_CYCLER_BLUEPRINT, TALMOR_LEVELDATA_COVER_SELECTOR_BLUEPRINT,
                                 TALMOR_LEVELDATA_COVER_PACED_BLUEPRINT};
     const u32 auTrees[] = {TALMOR_LEVELDATA_COVER_TREE, TALMOR_LEVELDATA_COVER_SELECT_TREE, TALMOR_LEVELDATA_COVER_PACED_TREE};
     for (u32 u = 0; u < 3; ++u)
     {
-        rxStream << auBlueprints[u] << (u32)10 << auBlueprints[u] << (u32)0 << (s32)1;
+        rxStream << auBlueprints[u] << (u32)10 << auBlueprints[u] << (u32)0
+                 << (s32)(1 + TALMOR_LEVELDATA_SQUAD_SOLDIER_PARAMETERS);
         rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << auTrees[u];
+        Talmor_LevelData_WriteSquadSoldierParameters(rxStream);
     }
     rxStream << (u32)0;
+    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
     rxStream.EndChunk();
 }
 

@@ -56,12 +56,14 @@ inline void Talmor_LevelData_WriteDialogueBlueprints(Kelto_Chunk_Stream& rxStrea
         rxStream << uHash << (u32)10 << uHash << (u32)0 << iNumParameters;
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2;
+    rxStream << (u32)3 << (s32)3;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 1);
-    Blueprint(TALMOR_LEVELDATA_DIALOGUE_ACTOR_BLUEPRINT, 2);
+    Blueprint(TALMOR_LEVELDATA_DIALOGUE_ACTOR_BLUEPRINT, 2 + TALMOR_LEVELDATA_SQUAD_SOLDIER_PARAMETERS);
     Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_DIALOGUE_TREE);
     Hash(Talmor_ServerEntity_Actor::uBP_DIALOGUE_SET, TALMOR_LEVELDATA_DIALOGUE_SET);
+    Talmor_LevelData_WriteSquadSoldierParameters(rxStream);
     rxStream << (u32)0;
+    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
     rxStream << Talmor_ServerEntity_Actor::uBLUEPRINT_TYPE_DIALOGUE << (s32)2;
     Blueprint(TALMOR_LEVELDATA_DIALOGUE_SET, 1);
     Hash(Kelto_GetHashID("DialogueBP0"), TALMOR_LEVELDATA_DIALOGUE_BLUEPRINT);

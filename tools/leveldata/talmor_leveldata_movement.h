@@ -4,13 +4,13 @@
 // The walking level: movers whose trees walk them to points along a small waypoint graph of
 // their own, far from the players' start points.
 // - The walker, an active physics object with a brain (a soldier walks only as far as its
-//   animations carry it, and the generated levels carry none), runs a Serial of a Move To the end
-//   of an L of waypoints and a Send Messages whose entry event the level binds to a message every
-//   client machine gets.
-// - The blocked soldier's tree is a Serial until success of a Move To the far end of a row of
-//   four waypoints and the same kind of Send Messages: an active waypoint blocker holds both
-//   directions of the row's middle link, the only way to its far half, so the Move To finds no
-//   route and the second child (the failure branch) runs.
+//   animations carry it), runs a Serial of a Move To the end of an L of waypoints and a Send
+//   Messages whose entry event the level binds to a message every client machine gets.
+// - The blocked soldier (on the level's soldiers' skin, with the rifle) runs a Serial until
+//   success of a Move To the far end of a row of four waypoints and the same kind of Send
+//   Messages: an active waypoint blocker holds both directions of the row's middle link, the only
+//   way to its far half, so the Move To finds no route and the second child (the failure branch)
+//   runs.
 // - Two more movers walk threat courses (Talmor_LevelData_MovementNavigation) under a Modify Path
 //   Find naming a threat, one with the game's search that keeps out of lines of fire (2001), one
 //   with the plain route search (10), and raise the walker's event when they arrive.
@@ -205,21 +205,28 @@ inline void Talmor_LevelData_WriteMovementBlueprints(Kelto_Chunk_Stream& rxStrea
             Talmor_LevelData_WriteActorBlueprintType(rxStream, (s32)axEntries.size());
         else
             rxStream << uType << (s32)axEntries.size();
+        // A soldier stands on the level's soldiers' skin and carries the loadout, by whose
+        // weapon's states it is animated.
+        const bool bSoldier = uType == TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE;
         for (const std::pair<u32, u32>& xEntry : axEntries)
         {
-            rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)1;
+            rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0
+                     << (s32)(bSoldier ? 1 + TALMOR_LEVELDATA_SQUAD_SOLDIER_PARAMETERS : 1);
             rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
                      << xEntry.second;
+            if (bSoldier)
+                Talmor_LevelData_WriteSquadSoldierParameters(rxStream);
         }
         rxStream << (u32)0;
     };
-    rxStream << (u32)3 << (s32)2;
+    rxStream << (u32)3 << (s32)3;
     fnTreeBlueprints(TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_TYPE,
                      {{TALMOR_LEVELDATA_MOVEMENT_WALKER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WALKER_TREE},
                       {TALMOR_LEVELDATA_THREAT_BLUEPRINTS[0], TALMOR_LEVELDATA_THREAT_TREES[0]},
                       {TALMOR_LEVELDATA_THREAT_BLUEPRINTS[1], TALMOR_LEVELDATA_THREAT_TREES[1]}});
     fnTreeBlueprints(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE,
                      {{TALMOR_LEVELDATA_MOVEMENT_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_TREE}});
+    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
     rxStream.EndChunk();
 }
 

@@ -37,11 +37,12 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_SNIPERS_NODE_POSITIONS[] = {
     Kelto_Vector_3(21.0f, 0.0f, 4.0f), Kelto_Vector_3(21.0f, 0.0f, 10.0f), Kelto_Vector_3(20.0f, 0.0f, 16.0f)};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SNIPERS_POINT_POSITION(-20.0f, 0.0f, 10.0f);
 
-// A "BLUE" chunk of the three soldiers' kinds (type "actor"), each naming its tree.
+// A "BLUE" chunk of the three soldiers' kinds (type "actor"), each naming its tree and standing on
+// the level's soldiers' skin with the rifle, and of their hit reaction.
 inline void Talmor_LevelData_WriteSnipersBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1;
+    rxStream << (u32)3 << (s32)2;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     const u32 auBlueprints[] = {TALMOR_LEVELDATA_SNIPERS_ROUTER_BLUEPRINT, TALMOR_LEVELDATA_SNIPERS_NO_ROUTE_BLUEPRINT,
                                 TALMOR_LEVELDATA_SNIPERS_SNIPER_BLUEPRINT};
@@ -49,10 +50,13 @@ inline void Talmor_LevelData_WriteSnipersBlueprints(Kelto_Chunk_Stream& rxStream
                            TALMOR_LEVELDATA_SNIPERS_SNIPER_TREE};
     for (u32 u = 0; u < 3; ++u)
     {
-        rxStream << auBlueprints[u] << (u32)10 << auBlueprints[u] << (u32)0 << (s32)1;
+        rxStream << auBlueprints[u] << (u32)10 << auBlueprints[u] << (u32)0
+                 << (s32)(1 + TALMOR_LEVELDATA_SQUAD_SOLDIER_PARAMETERS);
         rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << auTrees[u];
+        Talmor_LevelData_WriteSquadSoldierParameters(rxStream);
     }
     rxStream << (u32)0;
+    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
     rxStream.EndChunk();
 }
 

@@ -656,6 +656,27 @@ static const s32 TALMOR_LEVELDATA_RIFLE_AMMO = 90;
 static const u32 TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT = 0x51A76752u;
 static const f32 TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX = 120.0f;
 
+// The two parameters of a soldier's kind that stand it on the level's soldiers' skin with the
+// loadout, by whose rifle's states it is animated (Talmor_LevelData_WriteSquadSoldierAnimations
+// writes what they name).
+static const s32 TALMOR_LEVELDATA_SQUAD_SOLDIER_PARAMETERS = 2;
+inline void Talmor_LevelData_WriteSquadSoldierParameters(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN);
+    rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
+}
+
+// The hit reaction the soldiers' states name, a type of a "BLUE" chunk: no body zone plays one.
+inline void Talmor_LevelData_WriteSquadSoldierHitReaction(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream << Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION << (u32)10 << TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION
+             << (u32)0 << (s32)0;
+    rxStream << (u32)0;
+}
+
 // The loadout and weapon blueprint types of the "BLUE" chunk: two of its types.
 inline void Talmor_LevelData_WriteLoadoutBlueprints(Kelto_Chunk_Stream& rxStream)
 {
@@ -2748,6 +2769,18 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_hudrounds.h"
 #include "tools/leveldata/talmor_leveldata_quarry.h"
 
+// The skin the level's soldiers stand on (as many bones as the animated soldiers') with its hit
+// boxes, the animated soldiers' animations and their rifle's states, which name the soldiers' hit
+// reaction: a soldier's kind names the skin and the loadout, and the level carries the reaction.
+inline void Talmor_LevelData_WriteSquadSoldierAnimations(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
+    Talmor_LevelData_WriteVertebrateSectionBoxes(rxStream, TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN);
+    Talmor_LevelData_WriteVertebrateClips(rxStream);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT,
+                                           TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+}
+
 // "fonts\dfont.klt", which the game loads at start-up.
 inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
 {
@@ -2942,7 +2975,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bLocationNodes)
         Talmor_LevelData_WriteLocationNodes(xFile);
     if (rxLevel.bMovementRoutes)
+    {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteMovementLevel(xFile);
+    }
     if (rxLevel.bActionTrees)
     {
         Talmor_LevelData_WriteActionBlueprints(xFile);
@@ -2962,12 +2998,14 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteChooseObjects(xFile);
     if (rxLevel.bCoverSoldiers)
     {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteCoverBlueprints(xFile);
         Talmor_LevelData_WriteCoverTrees(xFile);
         Talmor_LevelData_WriteCoverSoldiers(xFile);
     }
     if (rxLevel.bSnipers)
     {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteSnipersBlueprints(xFile);
         Talmor_LevelData_WriteSnipersTrees(xFile);
         Talmor_LevelData_WriteSnipers(xFile);
@@ -3016,7 +3054,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID);
     }
     if (rxLevel.bDialogueMoves)
+    {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteDialogueLevel(xFile);
+    }
     if (rxLevel.bCameraShakes)
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
     if (rxLevel.bDynamicMusic)
@@ -3118,13 +3159,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteLift(xFile);
         Talmor_LevelData_WriteSunlight(xFile);
         Talmor_LevelData_WriteWorldEntities(xFile);
-        // The level's soldiers: their skin (as many bones as the animated soldiers') with its hit
-        // boxes, the animated soldiers' animations and their rifle's states, then the soldiers.
-        Talmor_LevelData_WriteSkinChunk(xFile, TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
-        Talmor_LevelData_WriteVertebrateSectionBoxes(xFile, TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN);
-        Talmor_LevelData_WriteVertebrateClips(xFile);
-        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT,
-                                               TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+        // The level's soldiers: what they stand on, then the soldiers.
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteSquads(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
         Talmor_LevelData_WriteTurretsAndSquad(xFile);
         Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_TURRET_TRIGGER_GUID, TALMOR_LEVELDATA_USE_TURRET_BLOCK,

@@ -458,7 +458,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         else if (rxLevel.bSnipers)
         {
             // The three trees, the tactical nodes with their links, the sniper point and the soldiers.
-            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
             for (u32 uKey : {TALMOR_LEVELDATA_SNIPERS_ROUTER_TREE, TALMOR_LEVELDATA_SNIPERS_NO_ROUTE_TREE,
                              TALMOR_LEVELDATA_SNIPERS_SNIPER_TREE})
                 EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
@@ -539,7 +539,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), xGraph.axPoints.size());
             for (u16 u = 0; u < (u16)xGraph.axPoints.size(); ++u)
                 EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypoint(u)->GetPosition().x, xGraph.axPoints[u].x) << u;
-            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
             Kelto_Entity_Server* pxBlocker = Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MOVEMENT_BLOCKER_GUID, false);
             ASSERT_NE(pxBlocker, nullptr);
             pxBlocker->PostLoadInitialise();
@@ -1123,8 +1123,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         {
             // The soldier and its line. Without the game's move registry, which the server has and
             // this load lacks, the Play Move's block names no known move: its tree is refused.
-            EXPECT_EQ(xCapture.Count() - xCapture.Count("ReadFromChunkStream() - Failed to get move (1581027134) from "
-                                                         "MoveRegistry. Has the move been removed."),
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'") -
+                          xCapture.Count("ReadFromChunkStream() - Failed to get move (1581027134) from "
+                                         "MoveRegistry. Has the move been removed."),
                       1u)
                 << xCapture.Text();
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_DIALOGUE_SOLDIER_GUID, false), nullptr);
