@@ -15,7 +15,10 @@
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/physics/kelto_physics_placement.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -159,11 +162,33 @@ Talmor_Actor_Camera_World*& WorldPointer()
     return s_px;
 }
 
+// The game's local camera: the camera of the local player's actor; its partner is the co-op partner's actor.
+Talmor_Actor_Camera* GameLocalCamera()
+{
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    const Talmor_ClientEntity_Actor* pxActor =
+        pxPlayer ? Talmor_ClientEntity_Actor::FindByGUID(pxPlayer->GetActorGuid()) : nullptr;
+    return pxActor ? pxActor->GetCamera() : nullptr;
+}
+
+u32 GameOwnActor()
+{
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    return pxPlayer ? pxPlayer->GetActorGuid() : Talmor_Actor_Camera::uOWN_ACTOR;
+}
+
+u32 GamePartner()
+{
+    const Talmor_ClientEntity_PlayerInfo* pxPartner =
+        Talmor_ClientEntity_PlayerInfo::FindByGUID(Talmor_Game_Core::GetOtherPlayerGuid());
+    return pxPartner ? pxPartner->GetPuppetGUID() : Talmor_Actor_Camera::uOWN_ACTOR;
+}
+
 struct LocalSource
 {
-    Talmor_Actor_Camera* (*pfnCamera)() = nullptr;
-    u32 (*pfnOwnActor)() = nullptr;
-    u32 (*pfnPartner)() = nullptr;
+    Talmor_Actor_Camera* (*pfnCamera)() = &GameLocalCamera;
+    u32 (*pfnOwnActor)() = &GameOwnActor;
+    u32 (*pfnPartner)() = &GamePartner;
 };
 
 LocalSource& Local()
@@ -172,9 +197,9 @@ LocalSource& Local()
     return s_x;
 }
 
-Talmor_Actor_Camera* LocalCamera() { return Local().pfnCamera ? Local().pfnCamera() : nullptr; }
+Talmor_Actor_Camera* LocalCamera() { return Local().pfnCamera(); }
 
-u32 OwnActorGuid() { return Local().pfnOwnActor ? Local().pfnOwnActor() : Talmor_Actor_Camera::uOWN_ACTOR; }
+u32 OwnActorGuid() { return Local().pfnOwnActor(); }
 
 Kelto_Vector_3 Lerp3(const Kelto_Vector_3& a, const Kelto_Vector_3& b, f32 w)
 {
@@ -251,7 +276,7 @@ bool Command_UseRemoteCamera(bool bOn, bool bNoParameter, bool bHelp)
         return true;
     if (bOn)
     {
-        const u32 uPartner = Local().pfnPartner ? Local().pfnPartner() : Talmor_Actor_Camera::uOWN_ACTOR;
+        const u32 uPartner = Local().pfnPartner();
         pxCamera->SetCameraOwner(uPartner, true);
     }
     else
@@ -274,9 +299,14 @@ Talmor_Actor_Camera_World& Talmor_Actor_Camera::World()
 void Talmor_Actor_Camera::SetLocalCameraSource(Talmor_Actor_Camera* (*pfnSource)(), u32 (*pfnOwnActor)(),
                                                u32 (*pfnPartner)())
 {
+    if (!pfnSource)
+    {
+        Local() = LocalSource();
+        return;
+    }
     Local().pfnCamera = pfnSource;
-    Local().pfnOwnActor = pfnOwnActor;
-    Local().pfnPartner = pfnPartner;
+    Local().pfnOwnActor = pfnOwnActor ? pfnOwnActor : &GameOwnActor;
+    Local().pfnPartner = pfnPartner ? pfnPartner : &GamePartner;
 }
 
 void Talmor_Actor_Camera::RegisterConsoleItems()

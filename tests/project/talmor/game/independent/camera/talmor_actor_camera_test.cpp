@@ -9,6 +9,8 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
@@ -662,4 +664,40 @@ TEST_F(ActorCameraGameWorldTest, ACameraOnAClientActorTakesItsPlaceBehindIt)
     EXPECT_FALSE(xCamera.GetPosition().IsWithinDistanceSquared(xMade, 0.25f));
     EXPECT_FALSE(xCamera.IsSnapping());
     Free(pxActor);
+}
+
+// On a client the console commands reach the camera of the local player's actor without any set-up.
+TEST_F(ActorCameraGameWorldTest, TheCameraCommandsReachTheLocalPlayersActorsCamera)
+{
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Talmor_Actor_Camera::RegisterConsoleItems();
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    // No actor yet: nothing answers.
+    EXPECT_TRUE(CameraLine(u"Player.SetCameraGuid").empty());
+    EXPECT_TRUE(CameraLine(u"Player.UseRemoteCamera").empty());
+
+    Talmor_ClientEntity_Actor* pxOwn = MakeActor(20953);
+    pxOwn->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
+    pxOwn->PostCreateInitialise();
+    ASSERT_NE(pxOwn->GetCamera(), nullptr);
+    pxPlayer->SetActorGuid(20953);
+    Talmor_ClientEntity_Actor* pxOther = MakeActor(20954);
+    EXPECT_EQ(CameraLine(u"Player.SetCameraGuid"), std::vector<std::string>{"Local player camera following actor 20953"});
+    EXPECT_EQ(CameraLine(u"Player.UseRemoteCamera"), std::vector<std::string>{"Remote camera is OFF"});
+    CameraLine(u"Player.SetCameraGuid 20954");
+    EXPECT_EQ(pxOwn->GetCamera()->GetActorGuid(), 20954u);
+    EXPECT_EQ(CameraLine(u"Player.UseRemoteCamera"), std::vector<std::string>{"Remote camera is ON"});
+    // No co-op partner: the camera goes back to the own actor.
+    CameraLine(u"Player.UseRemoteCamera 1");
+    EXPECT_EQ(pxOwn->GetCamera()->GetActorGuid(), 20953u);
+    EXPECT_EQ(CameraLine(u"Player.UseRemoteCamera"), std::vector<std::string>{"Remote camera is OFF"});
+
+    Free(pxOther);
+    Free(pxOwn);
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
 }
