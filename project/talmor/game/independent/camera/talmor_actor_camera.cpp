@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 
+#include <unordered_map>
+
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
@@ -13,6 +15,10 @@
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/physics/kelto_physics_placement.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -36,17 +42,86 @@ ConsoleItems& C()
     return s_x;
 }
 
-// The game's world: the physics queries are the engine's own; actors come through the client actor,
-// whose camera queries are not all there yet.
+// A client actor as the camera sees it.
+class ClientActorSubject final : public Talmor_Actor_Camera_Subject
+{
+public:
+    void Bind(Talmor_ClientEntity_Actor* pxActor) { m_pxActor = pxActor; }
+    Kelto_Vector_3 GetPosition() const override { return m_pxActor->GetPosition(); }
+    Kelto_Matrix_3x3 GetOrientation() const override { return m_pxActor->GetOrientation(); }
+    Kelto_Vector_3 GetVelocity() const override
+    {
+        Kelto_Vector_3 xVelocity;
+        m_pxActor->GetVelocity(xVelocity);
+        return xVelocity;
+    }
+    bool IsCrouching() const override { return m_pxActor->IsCrouching(); }
+    bool IsProne() const override { return m_pxActor->IsProne(); }
+    bool IsStanding() const override { return m_pxActor->IsStanding(); }
+    bool IsIncapacitated() const override { return m_pxActor->IsIncapacitated(); }
+    // The actor's move speed is its speed level.
+    u32 GetSpeedLevel() const override { return static_cast<u32>(Kelto_Maths::Max(m_pxActor->GetMoveSpeed(), 0)); }
+    bool HasMovementState() const override { return m_pxActor->HasMovementState(); }
+    u32 GetMovementState(bool bOwnOnly) const override { return m_pxActor->GetMovementState(bOwnOnly); }
+    bool IsInCover() const override { return m_pxActor->IsInCover(); }
+    bool IsInCoverSide1() const override { return m_pxActor->IsInCoverSide1(); }
+    bool IsInCoverSide2() const override { return m_pxActor->IsInCoverSide2(); }
+    bool IsEmergingFromCover() const override { return m_pxActor->IsEmergingFromCover(); }
+    bool IsPlayingCoverEmergeMove() const override { return m_pxActor->IsPlayingCoverEmergeMove(); }
+    // Move kinds 14 and 17.
+    bool IsReturningToCover() const override { return m_pxActor->IsPlayingKind14Move(); }
+    bool IsFallingOrLanding() const override { return m_pxActor->IsPlayingFallOrImpactMove(); }
+    bool IsAimingLowInCover() const override { return m_pxActor->IsAimingLowInCover(); }
+    bool IsAimingThrow() const override { return m_pxActor->IsAimingThrow(); }
+    bool IsUsingBinoculars() const override { return m_pxActor->IsUsingBinoculars(); }
+    bool IsOnTurret() const override { return m_pxActor->IsOnTurret(); }
+    u32 GetStateBits() const override { return m_pxActor->GetStateBits(); }
+    Kelto_Vector_3 GetViewDirection() const override
+    {
+        Kelto_Vector_3 xDirection;
+        m_pxActor->GetViewDirection(xDirection);
+        return xDirection;
+    }
+    const Weapon* GetCurrentWeapon() const override
+    {
+        // Waiting for the items' camera data: Talmor_Inventory_Item's five aim camera offsets, scope and aim
+        // fields of view, starting zoom and aim target, read from the current item of the weapons group.
+        return nullptr;
+    }
+    bool HasEmergeMove() const override
+    {
+        // Waiting for the move tests' emerge move: Talmor_Actor_MoveTestsHandler::HasEmergeMove().
+        return false;
+    }
+    bool GetEmergeMoveAnchor(Kelto_Vector_3&, Kelto_Matrix_3x3&) const override
+    {
+        // Waiting for the move tests' emerge anchor: Talmor_Actor_MoveTestsHandler::SetEmergeAnchor()'s record.
+        return false;
+    }
+    s32 GetPhysicsHandle() const override { return m_pxActor->GetPhysicsHandle(); }
+    f32 GetScopeFOVFactor() const override
+    {
+        // Waiting for the HUD's scope factor: Talmor_Actor_HUDHandler::GetScopeFOVFactor().
+        return 1.0f;
+    }
+
+private:
+    Talmor_ClientEntity_Actor* m_pxActor = nullptr;
+};
+
+// The game's world: the physics queries are the engine's own; actors are the client actors.
 class GameWorld final : public Talmor_Actor_Camera_World
 {
 public:
-    Talmor_Actor_Camera_Subject* FindActor(u32) override
+    Talmor_Actor_Camera_Subject* FindActor(u32 uGuid) override
     {
-        // Waiting for the client actor's camera queries: Talmor_ClientEntity_Actor::GetCameraSpeedLevel(),
-        // with its cover, emerge, fall, low-aim and throw-aim queries and its gun's aim offsets, seen through
-        // the actor found by its GUID.
-        return nullptr;
+        Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+        if (!pxActor)
+            return nullptr;
+        // One view per GUID, rebound at every look-up, so that views of two actors can be held at once.
+        ClientActorSubject& rxSubject = m_xSubjects[uGuid];
+        rxSubject.Bind(pxActor);
+        return &rxSubject;
     }
     Kelto_Vector_3 Sweep(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xMovement, f32 fHalfExtent,
                          s32 iIgnoreHandle) override
@@ -76,6 +151,9 @@ public:
         // The player's camera step makes camera 0 the current one before any game camera updates.
         return Kelto_Camera::GetOrientation().GetColumn0();
     }
+
+private:
+    std::unordered_map<u32, ClientActorSubject> m_xSubjects;
 };
 
 Talmor_Actor_Camera_World*& WorldPointer()
@@ -84,11 +162,33 @@ Talmor_Actor_Camera_World*& WorldPointer()
     return s_px;
 }
 
+// The game's local camera: the camera of the local player's actor; its partner is the co-op partner's actor.
+Talmor_Actor_Camera* GameLocalCamera()
+{
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    const Talmor_ClientEntity_Actor* pxActor =
+        pxPlayer ? Talmor_ClientEntity_Actor::FindByGUID(pxPlayer->GetActorGuid()) : nullptr;
+    return pxActor ? pxActor->GetCamera() : nullptr;
+}
+
+u32 GameOwnActor()
+{
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    return pxPlayer ? pxPlayer->GetActorGuid() : Talmor_Actor_Camera::uOWN_ACTOR;
+}
+
+u32 GamePartner()
+{
+    const Talmor_ClientEntity_PlayerInfo* pxPartner =
+        Talmor_ClientEntity_PlayerInfo::FindByGUID(Talmor_Game_Core::GetOtherPlayerGuid());
+    return pxPartner ? pxPartner->GetPuppetGUID() : Talmor_Actor_Camera::uOWN_ACTOR;
+}
+
 struct LocalSource
 {
-    Talmor_Actor_Camera* (*pfnCamera)() = nullptr;
-    u32 (*pfnOwnActor)() = nullptr;
-    u32 (*pfnPartner)() = nullptr;
+    Talmor_Actor_Camera* (*pfnCamera)() = &GameLocalCamera;
+    u32 (*pfnOwnActor)() = &GameOwnActor;
+    u32 (*pfnPartner)() = &GamePartner;
 };
 
 LocalSource& Local()
@@ -97,9 +197,9 @@ LocalSource& Local()
     return s_x;
 }
 
-Talmor_Actor_Camera* LocalCamera() { return Local().pfnCamera ? Local().pfnCamera() : nullptr; }
+Talmor_Actor_Camera* LocalCamera() { return Local().pfnCamera(); }
 
-u32 OwnActorGuid() { return Local().pfnOwnActor ? Local().pfnOwnActor() : Talmor_Actor_Camera::uOWN_ACTOR; }
+u32 OwnActorGuid() { return Local().pfnOwnActor(); }
 
 Kelto_Vector_3 Lerp3(const Kelto_Vector_3& a, const Kelto_Vector_3& b, f32 w)
 {
@@ -176,7 +276,7 @@ bool Command_UseRemoteCamera(bool bOn, bool bNoParameter, bool bHelp)
         return true;
     if (bOn)
     {
-        const u32 uPartner = Local().pfnPartner ? Local().pfnPartner() : Talmor_Actor_Camera::uOWN_ACTOR;
+        const u32 uPartner = Local().pfnPartner();
         pxCamera->SetCameraOwner(uPartner, true);
     }
     else
@@ -199,9 +299,14 @@ Talmor_Actor_Camera_World& Talmor_Actor_Camera::World()
 void Talmor_Actor_Camera::SetLocalCameraSource(Talmor_Actor_Camera* (*pfnSource)(), u32 (*pfnOwnActor)(),
                                                u32 (*pfnPartner)())
 {
+    if (!pfnSource)
+    {
+        Local() = LocalSource();
+        return;
+    }
     Local().pfnCamera = pfnSource;
-    Local().pfnOwnActor = pfnOwnActor;
-    Local().pfnPartner = pfnPartner;
+    Local().pfnOwnActor = pfnOwnActor ? pfnOwnActor : &GameOwnActor;
+    Local().pfnPartner = pfnPartner ? pfnPartner : &GamePartner;
 }
 
 void Talmor_Actor_Camera::RegisterConsoleItems()

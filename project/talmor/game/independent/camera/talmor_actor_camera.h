@@ -155,7 +155,8 @@ public:
     // The world every camera asks; null restores the game's own.
     static void SetWorld(Talmor_Actor_Camera_World* pxWorld);
     static Talmor_Actor_Camera_World& World();
-    // The camera of the local player's actor, which the console commands work on; null when there is none.
+    // The camera of the local player's actor, which the console commands work on (the source answers null when
+    // there is none), with the own actor's and the co-op partner's GUIDs; a null source restores the game's own.
     static void SetLocalCameraSource(Talmor_Actor_Camera* (*pfnSource)(), u32 (*pfnOwnActor)(), u32 (*pfnPartner)());
 
 protected:

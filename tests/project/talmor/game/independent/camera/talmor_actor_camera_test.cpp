@@ -6,7 +6,13 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -575,6 +581,123 @@ TEST_F(ActorCameraModesTest, TheRemoteCameraCommandsFollowThePartnerOrReturnToTh
     EXPECT_TRUE(CameraLine(u"Player.SetCameraGuid").empty());
     CameraLine(u"Player.UseRemoteCamera 1");
     EXPECT_EQ(xCamera.GetActorGuid(), ACTOR);
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
+}
+
+namespace
+{
+// The game's own world, which finds the client actors.
+class ActorCameraGameWorldTest : public kelto_network_test::NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        Kelto_Physics_System::Initialise();
+        Talmor_Actor_Camera::SetWorld(nullptr);
+    }
+    void TearDown() override
+    {
+        NetworkFixture::TearDown();
+        Kelto_Physics_System::Shutdown();
+    }
+    static Talmor_ClientEntity_Actor* MakeActor(u32 uGuid)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        return new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    }
+    static void Free(Talmor_ClientEntity_Actor* pxActor)
+    {
+        pxActor->PreDestructionShutdown();
+        delete pxActor;
+    }
+};
+} // namespace
+
+TEST_F(ActorCameraGameWorldTest, TheGameWorldSeesAClientActorsStanceMovementAndAim)
+{
+    Talmor_Actor_Camera_World& rxWorld = Talmor_Actor_Camera::World();
+    EXPECT_EQ(rxWorld.FindActor(20950), nullptr);
+    Talmor_ClientEntity_Actor* pxA = MakeActor(20950);
+    Talmor_ClientEntity_Actor* pxB = MakeActor(20951);
+    const Subject* pxSeenA = rxWorld.FindActor(20950);
+    const Subject* pxSeenB = rxWorld.FindActor(20951);
+    ASSERT_NE(pxSeenA, nullptr);
+    ASSERT_NE(pxSeenB, nullptr);
+
+    pxA->ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, true);
+    pxA->SetMoveSpeed(3);
+    pxA->SetMovementState(TALMOR_MOVEMENTSTATE_EMERGE_2);
+    pxA->SetAimingThrow(true);
+    pxA->SetAimingLowInCover(true);
+    // Both views are held at once and each keeps its own actor.
+    EXPECT_TRUE(pxSeenA->IsCrouching());
+    EXPECT_TRUE(pxSeenB->IsStanding());
+    EXPECT_EQ(pxSeenA->GetSpeedLevel(), 3u);
+    EXPECT_EQ(pxSeenB->GetSpeedLevel(), 0u);
+    EXPECT_TRUE(pxSeenA->HasMovementState());
+    EXPECT_TRUE(pxSeenA->IsEmergingFromCover());
+    EXPECT_EQ(pxSeenA->GetMovementState(true), 5u);
+    EXPECT_FALSE(pxSeenB->HasMovementState());
+    EXPECT_FALSE(pxSeenB->IsEmergingFromCover());
+    EXPECT_TRUE(pxSeenA->IsAimingThrow());
+    EXPECT_TRUE(pxSeenA->IsAimingLowInCover());
+    EXPECT_FALSE(pxSeenB->IsAimingThrow());
+    EXPECT_FALSE(pxSeenB->IsAimingLowInCover());
+    EXPECT_FALSE(pxSeenA->IsReturningToCover());
+    EXPECT_FALSE(pxSeenA->IsFallingOrLanding());
+
+    Free(pxA);
+    EXPECT_EQ(rxWorld.FindActor(20950), nullptr);
+    EXPECT_NE(rxWorld.FindActor(20951), nullptr);
+    Free(pxB);
+}
+
+TEST_F(ActorCameraGameWorldTest, ACameraOnAClientActorTakesItsPlaceBehindIt)
+{
+    Talmor_ClientEntity_Actor* pxActor = MakeActor(20952);
+    Talmor_Actor_Camera xCamera(20952);
+    const Kelto_Vector_3 xMade = xCamera.GetPosition();
+    xCamera.Update();
+    // A camera that finds no actor stays where it was made.
+    EXPECT_FALSE(xCamera.GetPosition().IsWithinDistanceSquared(xMade, 0.25f));
+    EXPECT_FALSE(xCamera.IsSnapping());
+    Free(pxActor);
+}
+
+// On a client the console commands reach the camera of the local player's actor without any set-up.
+TEST_F(ActorCameraGameWorldTest, TheCameraCommandsReachTheLocalPlayersActorsCamera)
+{
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Talmor_Actor_Camera::RegisterConsoleItems();
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    // No actor yet: nothing answers.
+    EXPECT_TRUE(CameraLine(u"Player.SetCameraGuid").empty());
+    EXPECT_TRUE(CameraLine(u"Player.UseRemoteCamera").empty());
+
+    Talmor_ClientEntity_Actor* pxOwn = MakeActor(20953);
+    pxOwn->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
+    pxOwn->PostCreateInitialise();
+    ASSERT_NE(pxOwn->GetCamera(), nullptr);
+    pxPlayer->SetActorGuid(20953);
+    Talmor_ClientEntity_Actor* pxOther = MakeActor(20954);
+    EXPECT_EQ(CameraLine(u"Player.SetCameraGuid"), std::vector<std::string>{"Local player camera following actor 20953"});
+    EXPECT_EQ(CameraLine(u"Player.UseRemoteCamera"), std::vector<std::string>{"Remote camera is OFF"});
+    CameraLine(u"Player.SetCameraGuid 20954");
+    EXPECT_EQ(pxOwn->GetCamera()->GetActorGuid(), 20954u);
+    EXPECT_EQ(CameraLine(u"Player.UseRemoteCamera"), std::vector<std::string>{"Remote camera is ON"});
+    // No co-op partner: the camera goes back to the own actor.
+    CameraLine(u"Player.UseRemoteCamera 1");
+    EXPECT_EQ(pxOwn->GetCamera()->GetActorGuid(), 20953u);
+    EXPECT_EQ(CameraLine(u"Player.UseRemoteCamera"), std::vector<std::string>{"Remote camera is OFF"});
+
+    Free(pxOther);
+    Free(pxOwn);
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
     Kelto_CommandConsole::Shutdown();
     Kelto_CommandConsole::SetIOFactory(nullptr);
 }

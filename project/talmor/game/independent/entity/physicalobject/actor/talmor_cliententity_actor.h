@@ -1168,6 +1168,23 @@ private:
     bool m_bHitReactionHeld = false;
     bool m_bHitByBulletCamera = false;
     bool m_bBulletCamVictim = false;
+
+    // What the actor camera asks of the actor's movement and aim beyond the queries above.
+public:
+    // The effective movement state (the one the current move imposes, else the own) is not 0;
+    // with the own-only flag only the actor's own state counts.
+    bool HasMovementState(bool bOwnOnly = false);
+    // Movement states 4, 5 and 6.
+    bool IsEmergingFromCover();
+    // Set while a thrown item is aimed.
+    bool IsAimingThrow() const { return m_bAimingThrow; }
+    void SetAimingThrow(bool bAiming) { m_bAimingThrow = bAiming; }
+    bool IsAimingLowInCover() const { return m_bAimingLowInCover; }
+    void SetAimingLowInCover(bool bAiming) { m_bAimingLowInCover = bAiming; }
+
+private:
+    bool m_bAimingThrow = false;
+    bool m_bAimingLowInCover = false;
 };
 
 #endif

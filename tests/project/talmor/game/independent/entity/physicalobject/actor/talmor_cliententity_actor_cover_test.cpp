@@ -37,14 +37,20 @@ TEST_F(ClientActorCoverTest, CoverAndItsSidesFollowTheActorsOwnMovementState)
         bool bCover;
         bool bSide1;
         bool bSide2;
-    } axCases[] = {{0, false, false, false}, {1, true, true, false},   {2, true, false, true},
-                   {4, false, false, false}, {12, false, false, true}, {13, false, true, false}};
+        bool bEmerging;
+    } axCases[] = {{0, false, false, false, false},  {1, true, true, false, false},   {2, true, false, true, false},
+                   {3, false, false, false, false},  {4, false, false, false, true},  {5, false, false, false, true},
+                   {6, false, false, false, true},   {7, false, false, false, false}, {12, false, false, true, false},
+                   {13, false, true, false, false}};
     for (const auto& x : axCases)
     {
         pxActor->SetMovementState(x.uState);
         EXPECT_EQ(pxActor->IsInCover(), x.bCover) << x.uState;
         EXPECT_EQ(pxActor->IsInCoverSide1(), x.bSide1) << x.uState;
         EXPECT_EQ(pxActor->IsInCoverSide2(), x.bSide2) << x.uState;
+        EXPECT_EQ(pxActor->IsEmergingFromCover(), x.bEmerging) << x.uState;
+        EXPECT_EQ(pxActor->HasMovementState(), x.uState != 0) << x.uState;
+        EXPECT_EQ(pxActor->HasMovementState(true), x.uState != 0) << x.uState;
     }
     pxActor->PreDestructionShutdown();
     delete pxActor;
