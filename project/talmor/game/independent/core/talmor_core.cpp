@@ -49,7 +49,10 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_gameover.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_missioncomplete.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_pause.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -796,6 +799,10 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Lobby::RegisterConsoleItems();
     Talmor_FrontEnd::RegisterConsoleVariables();
     Talmor_FrontEnd::RegisterConsoleCommands();
+    Talmor_FrontEnd_GameOver::RegisterConsoleCommands();
+    Talmor_FrontEnd_MissionComplete::RegisterConsoleCommands();
+    Talmor_FrontEnd_Pause::RegisterConsoleCommands();
+    Talmor_FrontEnd_Pause::RegisterConsoleVariables();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the
