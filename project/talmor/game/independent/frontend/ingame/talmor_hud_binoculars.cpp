@@ -94,7 +94,7 @@ bool Talmor_HUD_OverlayWorld::GetFocusDistances(f32& rfFirst, f32& rfSecond, boo
         return false;
     rfFirst = pxActor->GetFocusLow();
     rfSecond = pxActor->GetFocusHigh();
-    // Waiting for the client actor's view object: its flag byte, clear while the view is unobstructed.
+    // Waiting for the client actor's view object: Talmor_ClientEntity_Actor::GetViewObject(), its flag byte, clear while the view is unobstructed.
     rbViewClear = true;
     return true;
 }
@@ -105,7 +105,7 @@ bool Talmor_HUD_OverlayWorld::HasEffectSystem() { return true; }
 
 void Talmor_HUD_OverlayWorld::SetDepthValues(u32, const f32*)
 {
-    // Waiting for the full-screen-effect depth components: the four focus values of every component of
+    // Waiting for the full-screen-effect depth components: Kelto_FSFX_Template::SetDepthValues(), the four focus values of every component of
     // type 12 of the effect's template.
 }
 
