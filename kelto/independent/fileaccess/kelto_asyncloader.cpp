@@ -261,6 +261,8 @@ void Kelto_AsyncLoader::Shutdown()
     for (LoadQueueItem& xItem : s_axLoadQueue)
         ReleaseItem(xItem);
     s_uLoadQueueLen = 0;
+    // Back to the never-initialised loader: a synchronous one would otherwise run later loads in place.
+    s_bSynchronous = false;
     s_bInitialised = false;
 }
 
