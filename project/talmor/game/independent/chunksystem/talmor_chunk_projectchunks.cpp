@@ -231,7 +231,8 @@ bool Talmor_Chunk_ObjectiveInfo::ReadFromChunkStream(const Kelto_Chunk_Header& r
                 ReadVector3(rxStream, xMarker);
                 // An objective holds 8 positions; the rest are read past, not taken as the next record.
                 if (u < MAX_MARKERS)
-                    xObjective.axPositions[u] = Kelto_Vector_3(xMarker.afValues[0], xMarker.afValues[1], xMarker.afValues[2]);
+                    xObjective.axPositions[u] =
+                        Kelto_Vector_3(xMarker.afValues[0], xMarker.afValues[1], xMarker.afValues[2]);
             }
             xObjective.uNumPositions = uMarkerCount < MAX_MARKERS ? uMarkerCount : MAX_MARKERS;
         }

@@ -55,6 +55,9 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_leaderboards.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_gameover.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_missioncomplete.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_pause.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_options.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_optionscontrols.h"
@@ -876,6 +879,10 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Options::RegisterConsoleCommands();
     Talmor_FrontEnd_Leaderboards::RegisterConsoleVariables();
     Talmor_FrontEnd_Leaderboards::RegisterConsoleCommands();
+    Talmor_FrontEnd_GameOver::RegisterConsoleCommands();
+    Talmor_FrontEnd_MissionComplete::RegisterConsoleCommands();
+    Talmor_FrontEnd_Pause::RegisterConsoleCommands();
+    Talmor_FrontEnd_Pause::RegisterConsoleVariables();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the

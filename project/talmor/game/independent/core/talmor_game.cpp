@@ -656,8 +656,9 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         {
             Kelto_DebugPrintf("Loading finished.\n");
             RequestState(TALMOR_GAMESTATE_WAITFORGUID);
-            // Waiting for the asynchronous loader's loading-screen page flag: set when continuing from a
-            // checkpoint whose data the profile has read.
+            // Waiting for the asynchronous loader's loading-screen page flag:
+            // Kelto_AsyncLoader::SetLoadingScreenPageFlag(), set when continuing from a checkpoint whose data the
+            // profile has read.
         }
         break;
     case TALMOR_GAMESTATE_WAITFORGUID:

@@ -481,7 +481,8 @@ void Talmor_Game_Core::Update()
 
 void Talmor_Game_Core::Render()
 {
-    // Waiting for the entity system's debug render switch: on while the pause page is closed.
+    // Waiting for the entity system's debug render switch: Kelto_Entity_System::SetDebugRender(), on while the pause
+    // page is closed.
     Kelto_MaterialResponse_System::SetCurrentOverrideMap(GAME_RENDER_OVERRIDE_MAP);
     // The world is drawn from the first camera, whichever a shake or cutscene made current last.
     Kelto_Camera::SetCurrentCamera(0);

@@ -23,6 +23,8 @@
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mapandobjectives.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_pause.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_hud_binoculars.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_hud_scope.h"
 
 namespace
 {
@@ -395,8 +397,8 @@ void Talmor_FrontEnd_InGame::RegisterConsoleCommands()
     Talmor_FrontEnd_MapAndObjectives::RegisterConsoleCommands();
     Talmor_FrontEnd_LoadingScreen::RegisterConsoleCommands();
     Talmor_Actor_HUDHandler::RegisterMenuCommands();
-    // Waiting for the scope overlay: Talmor_HUD_Scope::RegisterConsoleCommands().
-    // Waiting for the binoculars overlay: Talmor_HUD_Binoculars::RegisterConsoleCommands().
+    Talmor_HUD_Scope::RegisterConsoleCommands();
+    Talmor_HUD_Binoculars::RegisterConsoleCommands();
     Kelto_CommandConsole::AddCmd_Void(u"Frontend.IsCurrentMissionTutorial", &IsCurrentMissionTutorialCmd);
 }
 
@@ -410,8 +412,8 @@ void Talmor_FrontEnd_InGame::RegisterConsoleVariables()
     Talmor_Actor_TaggingSystem::RegisterConsoleVariables();
     // The map and objectives page has no variables.
     Talmor_FrontEnd_LoadingScreen::RegisterConsoleVariables();
-    // Waiting for the scope overlay: Talmor_HUD_Scope::RegisterConsoleVariables().
-    // Waiting for the binoculars overlay: Talmor_HUD_Binoculars::RegisterConsoleVariables().
+    Talmor_HUD_Scope::RegisterConsoleVariables();
+    Talmor_HUD_Binoculars::RegisterConsoleVariables();
 }
 
 void Talmor_FrontEnd_InGame::SetGameStateQuery(GameStateQuery pfnQuery) { InGame().pfnGameState = pfnQuery; }

@@ -179,7 +179,7 @@ bool LoadingOnInit(int iStage, bool, bool bHelp)
         s.uLastRemaining = Selector::GetRemainingItemCapacity();
         s.bFirstInit = false;
         s.bLoadoutConfirmed = false;
-        // Waiting for the blueprint lists: the "Hint" list of the hint blueprint (type 0x54A17710) that the
+        // Waiting for the blueprint lists: Kelto_Blueprint::GetListParameter() of the "Hint" list of the hint blueprint (type 0x54A17710) that the
         // tactical difficulty blueprint names in its parameter 0x72A9EAC0, and the seeded draw of the hint.
     }
     if (iStage == 0)
@@ -191,7 +191,7 @@ bool LoadingOnInit(int iStage, bool, bool bHelp)
         if (auto* pxTitle = dynamic_cast<Kelto_GUIMenu_Element_Text*>(Talmor_FrontEnd_InGame::GetElement(
                 static_cast<s32>(LOADING_SLOT_TEXT), TALMOR_INGAMEPAGE_LOADINGSCREEN_MAP, false, false)))
             pxTitle->SetTextID(uTitle);
-        // Waiting for the text elements' own text page: the title's page, parameter 0x84F34869 of the
+        // Waiting for the text elements' own text page: Kelto_GUIMenu_Element_Text::SetTextPage() with the title's page, parameter 0x84F34869 of the
         // loading-screen blueprint; and for the level's loading picture on image element 69.
         if (Kelto_Dialogue_Event* pxEvent = uDialogue ? Kelto_Dialogue_System::FindEvent(uDialogue) : nullptr)
             if (s.iDialogueHandle == -1)
@@ -215,7 +215,7 @@ bool LoadingOnUpdate(int iStage, bool, bool bHelp)
     LoadingState& s = Loading();
     if (iStage == 2)
     {
-        // Waiting for the page's focus: the focused widget's slot among the nine loadout widgets.
+        // Waiting for the page's focus: Kelto_GUIMenu_System::GetFocusedWidget(), the focused widget's slot among the nine loadout widgets.
         Selector::UpdateRemainingItemCapacity();
         const u32 uRemaining = Selector::GetRemainingItemCapacity();
         if (uRemaining != s.uLastRemaining)

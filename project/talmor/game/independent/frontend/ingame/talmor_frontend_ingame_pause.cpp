@@ -1,10 +1,86 @@
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_pause.h"
 
+#include "kelto/independent/guimenu/kelto_guimenu_messagebox.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+
+namespace
+{
+
+bool s_bPauseOtherPlayerPaused = false;
+
+bool PauseOnInit(bool bHelp)
+{
+    if (!bHelp)
+        Talmor_Actor_HUDHandler::SetHUDEnabled(false, Talmor_Actor_HUDHandler::PAGE_DISABLED);
+    return true;
+}
+
+bool PauseOnUpdate(bool bHelp)
+{
+    if (bHelp || Talmor_Game_Core::IsAnyPlayerPaused())
+        return true;
+    if (Kelto_GUIMenu_MsgBoxes::IsAnyMessageBoxActive())
+        Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
+    else
+        Talmor_FrontEnd_InGame::ClosePause(false);
+    return true;
+}
+
+bool PauseOnDeInit(bool bHelp)
+{
+    if (bHelp)
+        return true;
+    Talmor_PlayerProfileLoadAndSave::AutosaveProfile();
+    Talmor_Actor_HUDHandler::SetHUDEnabled(true, Talmor_Actor_HUDHandler::PAGE_MAIN);
+    return true;
+}
+
+bool PauseOnBack(bool) { return true; }
+
+bool PauseOnBackRequest(bool bHelp)
+{
+    if (bHelp)
+        return true;
+    if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+        pxPlayer->SendPauseRequest(false);
+    if (Talmor_Settings::IsMultiplayer())
+    {
+        // Waiting for the generic message box: Talmor_GUIMenu_MessageBox_Generic::Create() with text 0xA3560DB8
+        // of the page "Menu", priority 2, no yes-handler, Talmor_FrontEnd_Pause::PauseLocalPlayer as its
+        // no-handler and flags 0x50.
+    }
+    return true;
+}
+
+} // namespace
 
 void Talmor_FrontEnd_Pause::PauseLocalPlayer()
 {
     if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
         pxPlayer->SendPauseRequest(true);
 }
+
+void Talmor_FrontEnd_Pause::RegisterConsoleCommands()
+{
+    typedef Kelto_CommandConsole C;
+    C::AddCmd_Void(u"Frontend.InGame.Pause.OnInit", &PauseOnInit);
+    C::AddCmd_Void(u"Frontend.InGame.Pause.OnUpdate", &PauseOnUpdate);
+    C::AddCmd_Void(u"Frontend.InGame.Pause.OnDeInit", &PauseOnDeInit);
+    C::AddCmd_Void(u"Frontend.InGame.Pause.OnBack", &PauseOnBack);
+    C::AddCmd_Void(u"Frontend.InGame.Pause.OnBackRequest", &PauseOnBackRequest);
+}
+
+void Talmor_FrontEnd_Pause::RegisterConsoleVariables()
+{
+    Kelto_CommandConsole::AddVar_Bool(u"FrontEnd.InGame.Pause.OtherPlayerPaused", &s_bPauseOtherPlayerPaused);
+}
+
+bool Talmor_FrontEnd_Pause::IsOtherPlayerPaused() { return s_bPauseOtherPlayerPaused; }
+
+void Talmor_FrontEnd_Pause::ResetState() { s_bPauseOtherPlayerPaused = false; }

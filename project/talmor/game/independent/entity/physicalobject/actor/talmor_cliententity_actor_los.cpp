@@ -10,6 +10,10 @@
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -75,8 +79,13 @@ void Talmor_ClientEntity_Actor::Render()
 {
     if (m_pxAnimationHandler)
         m_pxAnimationHandler->UpdateRagdollAnimation();
-    // Waiting for the front end: Kelto_GUIMenu_System::IsPageOpen() of the scope and binoculars overlays, which
-    // hide the local player's body while its input handler aims in mode 3 or 4.
+    // The scope and binocular overlays hide the local player's body while it aims through them.
+    if (IsLocalPlayersActor() &&
+        (Talmor_FrontEnd_InGame::IsSniperScopeOpen(false) || Talmor_FrontEnd_InGame::IsBinocularsOpen(false)))
+        if (const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+            if (const Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler())
+                if (pxInput->IsScoped() || pxInput->IsUsingBinoculars())
+                    return;
     if (IsHiddenByCameraCutscene(*this))
         return;
     // Waiting for the inventory items: Talmor_Inventory_Item::PlaceAttachment() of the current item and weapon.

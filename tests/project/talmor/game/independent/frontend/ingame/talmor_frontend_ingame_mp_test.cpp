@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -15,6 +17,7 @@
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "tests/kelto/independent/entity/objective/kelto_objective_test_support.h"
 
 namespace
 {
@@ -139,4 +142,66 @@ TEST_F(FrontEndMPTest, TheObjectiveListAnswersForPositionsBeyondIt)
         }
     EXPECT_EQ(Lines{""}, Type("Frontend.MapAndObjectives.RenderObjective 3"));
     EXPECT_EQ(Lines{}, Type("Frontend.MapAndObjectives.RenderObjective"));
+}
+
+namespace
+{
+// Client objectives A, B and C of sort keys 1, 2 and 3, their texts on the objectives' page.
+class FrontEndMapObjectivesTest : public kelto_objective_test::ObjectiveFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectiveFixture::SetUp();
+        Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+        Kelto_CommandConsole::Initialise();
+        Talmor_FrontEnd_MapAndObjectives::RegisterConsoleCommands();
+        Kelto_HashedLocalisedText_Page* pxPage = Kelto_HashedLocalisedText::AddPage(uKELTO_OBJECTIVE_TEXT_PAGE, 3, 32);
+        ASSERT_NE(pxPage, nullptr);
+        const char16_t awcTexts[] = u"A\0B\0C";
+        std::memcpy(pxPage->GetStringBuffer(), awcTexts, sizeof(awcTexts));
+        const auto* pwc = reinterpret_cast<const Kelto_UnicodeChar*>(pxPage->GetStringBuffer());
+        for (u32 u = 0; u < 3; ++u)
+            pxPage->AddString(0x0B1EC700u + u, pwc + 2 * u);
+    }
+    void TearDown() override
+    {
+        ObjectiveFixture::TearDown();
+        Kelto_CommandConsole::Shutdown();
+        Kelto_CommandConsole::SetIOFactory(nullptr);
+        Kelto_HashedLocalisedText::ReleaseAll();
+    }
+    Lines Type(const std::string& sLine)
+    {
+        Kelto_TestConsoleIO::Current()->TakeLines();
+        bool bResult = false;
+        Kelto_CommandConsole::ExecuteLine(Kelto_ToWide(sLine).c_str(), false, false, &bResult, nullptr,
+                                          KELTO_CONSOLE_ACCESS_CONSOLE);
+        return Kelto_TestConsoleIO::Current()->TakeLines();
+    }
+};
+} // namespace
+
+// Position 0 is the highest key; a target shows the progress.
+TEST_F(FrontEndMapObjectivesTest, ObjectivesCountFromTheHighestKey)
+{
+    for (u32 u = 0; u < 3; ++u)
+    {
+        kelto_objective_test::ClientDesc d;
+        d.uNumber = u + 1;
+        d.uText = 0x0B1EC700u + u;
+        d.ucState = u == 0 ? KELTO_OBJECTIVE_COMPLETE : KELTO_OBJECTIVE_READY;
+        d.uCurrent = u == 1 ? 2 : 0;
+        d.uTarget = u == 1 ? 5 : 0;
+        ASSERT_NE(CreateClient<Kelto_ClientEntity_Objective>(7100 + u, KeltoEntityClass_Objective,
+                                                             kelto_objective_test::ObjectiveCreateBody(d)),
+                  nullptr);
+    }
+    EXPECT_EQ(Lines{"C"}, Type("Frontend.MapAndObjectives.RenderObjective 0"));
+    EXPECT_EQ(Lines{"B (2 / 5)"}, Type("Frontend.MapAndObjectives.RenderObjective 1"));
+    EXPECT_EQ(Lines{""}, Type("Frontend.MapAndObjectives.RenderObjective 3"));
+    EXPECT_EQ(Lines{"1"}, Type("Frontend.MapAndObjectives.CanRenderReadyObjective 0"));
+    EXPECT_EQ(Lines{"1"}, Type("Frontend.MapAndObjectives.CanRenderCompleteObjective 2"));
+    EXPECT_EQ(Lines{"0"}, Type("Frontend.MapAndObjectives.CanRenderReadyObjective 2"));
+    EXPECT_EQ(Lines{"0"}, Type("Frontend.MapAndObjectives.CanRenderReadyObjective -1"));
 }
