@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_pause.h"
 
+#include "kelto/independent/core/kelto_callback.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_messagebox.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
@@ -7,10 +9,12 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
+const u32 PAUSE_BACK_QUESTION_TEXT_ID = 0xA3560DB8;
 
 bool s_bPauseOtherPlayerPaused = false;
 
@@ -50,11 +54,11 @@ bool PauseOnBackRequest(bool bHelp)
     if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
         pxPlayer->SendPauseRequest(false);
     if (Talmor_Settings::IsMultiplayer())
-    {
-        // Waiting for the generic message box: Talmor_GUIMenu_MessageBox_Generic::Create() with text 0xA3560DB8
-        // of the page "Menu", priority 2, no yes-handler, Talmor_FrontEnd_Pause::PauseLocalPlayer as its
-        // no-handler and flags 0x50.
-    }
+        // The pause-back question of the page "Menu": answering No pauses the local player again.
+        Talmor_GUIMenu_MessageBox_Generic::Create(PAUSE_BACK_QUESTION_TEXT_ID, Kelto_GUIMenu_MessageBox::DEFAULT_TEXT_PAGE_ID,
+                                                  2, nullptr,
+                                                  KELTO_NEW Kelto_Callback_Function(&Talmor_FrontEnd_Pause::PauseLocalPlayer),
+                                                  0x50, nullptr);
     return true;
 }
 
