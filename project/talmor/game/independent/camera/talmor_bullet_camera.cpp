@@ -610,6 +610,18 @@ bool Talmor_Bullet_Camera::ChoosePhases(const Kelto_Blueprint& rxBulletCam, u32 
     return true;
 }
 
+bool Talmor_Bullet_Camera::ReachSegmentEnd()
+{
+    if (!NextPathSegment())
+    {
+        ReleaseBulletModel();
+        return false;
+    }
+    if (IsActive())
+        m_apxPhases[m_uCurrentPhase]->OnBulletHit();
+    return true;
+}
+
 bool Talmor_Bullet_Camera::NextPathSegment()
 {
     if (m_uNumPathNodes == 0 || m_uPathCursor + 1 >= m_uNumPathNodes)

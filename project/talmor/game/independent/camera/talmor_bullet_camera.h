@@ -129,6 +129,9 @@ public:
 
     // For the phases.
     bool NextPathSegment();
+    // The bullet reached its segment's end: the next segment starts and the current phase hears of the hit, or
+    // after the last one the bullet model goes. False when no segment was left.
+    bool ReachSegmentEnd();
     void SetVictimFromCursor();
     // The bullet reaches the entity hit of node uNode: its held messages go out and the camera shakes.
     void TriggerVictimHit(u32 uNode);

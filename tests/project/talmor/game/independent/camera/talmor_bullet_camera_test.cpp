@@ -45,6 +45,7 @@ struct BcPhaseLog
 {
     u32 uCreated = 0;
     u32 uStarted = 0;
+    u32 uBulletHits = 0;
 };
 BcPhaseLog& BcLog()
 {
@@ -78,6 +79,7 @@ public:
         Talmor_BulletCam_Phase::Start();
         ++BcLog().uStarted;
     }
+    void OnBulletHit() override { ++BcLog().uBulletHits; }
     void GetCameraState(Kelto_Vector_3& rxBullet, Kelto_Vector_3& rxCamera, Kelto_Matrix_3x3&) override
     {
         const BcCamera* px = GetBulletCamera();
@@ -703,4 +705,33 @@ TEST_F(BulletCameraTest, TheBulletFliesWithItsTrailUntilTheImpactLeavesItsEffect
     EXPECT_TRUE(m_xModel.axRenders.empty());
     EXPECT_TRUE(m_xModel.axImpactEffects.empty());
     EXPECT_TRUE(m_xCamera.AreImpactEffectsDone());
+}
+
+// Each segment's end starts the next and tells the current phase of the hit; the last one takes the bullet away.
+TEST_F(BulletCameraTest, TheCurrentPhaseHearsOfEachHitAndTheBulletGoesAfterTheLastSegment)
+{
+    AddPhase(BC_TRAVEL, 1, 2.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)},
+                {Param::HashKey(0xB6827FD3u, 0x5C1u), Param::HashKey(0x6AB0ED0Au, 0x7A1u)});
+    MakeShot();
+    StartShot(10.0f);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(BcLog().uBulletHits, 0u) << "the first segment is no hit";
+    EXPECT_EQ(m_xCamera.GetPathCursor(), 1u);
+
+    EXPECT_TRUE(m_xCamera.ReachSegmentEnd());
+    EXPECT_EQ(m_xCamera.GetPathCursor(), 3u);
+    EXPECT_EQ(m_xCamera.GetSegmentStart(), m_axNodes[1].m_xPosition) << "the new segment starts at the hit";
+    EXPECT_EQ(BcLog().uBulletHits, 1u);
+    EXPECT_TRUE(m_xCamera.HasBulletModel());
+    EXPECT_TRUE(m_xModel.auTrailsReleased.empty());
+
+    EXPECT_FALSE(m_xCamera.ReachSegmentEnd());
+    EXPECT_EQ(BcLog().uBulletHits, 1u) << "no segment left: no hit to hear of";
+    EXPECT_FALSE(m_xCamera.HasBulletModel());
+    EXPECT_EQ(m_xModel.auModelsDeleted, std::vector<u32>{41u});
+    EXPECT_EQ(m_xModel.auTrailsReleased, std::vector<u32>{70u});
+    EXPECT_TRUE(m_xCamera.IsActive()) << "the phases finish without the bullet";
+    m_xCamera.Stop(false);
+    EXPECT_EQ(m_xModel.auModelsDeleted.size(), 1u) << "deleted once";
 }
