@@ -391,6 +391,7 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     m_bImpactReached = m_bImpactEffectsDone = false;
     m_xBulletOrientation = Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     u32 uPrimary = 0;
+    u32 uPosesApplied = 0;
     for (u32 u = 1; u < m_uNumPathNodes; ++u)
     {
         const Node& rx = m_axPaths[u];
@@ -403,8 +404,11 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
                                         false, xHeldAt, xHeldOrientation) &&
                 m_bLocalStart)
                 SendTeleport(rx.m_uEntityGuid, xHeldAt, xHeldOrientation);
-            // Waiting for the victim poses: for a replay, the next of the record's poses applied to a node
-            // with both flags (Talmor_VictimPose::Apply()).
+            // A replay freezes each victim in the pose the shooter's machine saw it hit in.
+            const u32 uBothFlags = Node::FLAG_VICTIM | Node::FLAG_ACTOR;
+            if (pxReplay && (rx.m_uTypeAndFlags & uBothFlags) == uBothFlags &&
+                uPosesApplied < Kelto_Maths::Min(pxReplay->uNumVictimPoses, Talmor_BulletCamRecord::uMAX_VICTIM_POSES))
+                rxActors.ApplyVictimPose(rx.m_uEntityGuid, pxReplay->axVictimPoses[uPosesApplied++]);
         }
         else
             rxActors.EnterBulletCam(rx.m_uEntityGuid, pxWoundAt, (rx.m_uTypeAndFlags & Node::FLAG_VICTIM) != 0, false,
@@ -909,6 +913,12 @@ void Talmor_Bullet_Camera::SendSequence(const Talmor_BulletCamRecord::Record*)
         xRecord.uNumDamagedBodyParts = Kelto_Maths::Min(m_uNumDamagedBodyParts, Talmor_BulletCamRecord::uMAX_DAMAGED_BODY_PARTS);
         for (u32 u = 0; u < xRecord.uNumDamagedBodyParts; ++u)
             xRecord.auDamagedBodyParts[u] = m_auDamagedBodyParts[u];
+        const u32 uBothFlags = Node::FLAG_VICTIM | Node::FLAG_ACTOR;
+        for (u32 u = 0; u < m_uNumPathNodes && xRecord.uNumVictimPoses < Talmor_BulletCamRecord::uMAX_VICTIM_POSES; ++u)
+            if (m_axPaths[u].GetType() == Node::TYPE_HITENT && (m_axPaths[u].m_uTypeAndFlags & uBothFlags) == uBothFlags &&
+                Talmor_BulletCam_Actors::Get().CaptureVictimPose(m_axPaths[u].m_uEntityGuid,
+                                                                xRecord.axVictimPoses[xRecord.uNumVictimPoses]))
+                ++xRecord.uNumVictimPoses;
         Kelto_BitPacker xPacker(1024);
         if (!Talmor_BulletCamRecord::Pack(xRecord, xPacker))
             return;
