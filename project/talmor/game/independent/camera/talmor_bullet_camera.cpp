@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_actors.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_model.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_phase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_victims.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
@@ -390,6 +391,7 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
     m_bImpactReached = m_bImpactEffectsDone = false;
     m_xBulletOrientation = Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     u32 uPrimary = 0;
+    u32 uPosesApplied = 0;
     for (u32 u = 1; u < m_uNumPathNodes; ++u)
     {
         const Node& rx = m_axPaths[u];
@@ -402,8 +404,11 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
                                         false, xHeldAt, xHeldOrientation) &&
                 m_bLocalStart)
                 SendTeleport(rx.m_uEntityGuid, xHeldAt, xHeldOrientation);
-            // Waiting for the victim poses: for a replay, the next of the record's poses applied to a node
-            // with both flags (Talmor_VictimPose::Apply()).
+            // A replay freezes each victim in the pose the shooter's machine saw it hit in.
+            const u32 uBothFlags = Node::FLAG_VICTIM | Node::FLAG_ACTOR;
+            if (pxReplay && (rx.m_uTypeAndFlags & uBothFlags) == uBothFlags &&
+                uPosesApplied < Kelto_Maths::Min(pxReplay->uNumVictimPoses, Talmor_BulletCamRecord::uMAX_VICTIM_POSES))
+                rxActors.ApplyVictimPose(rx.m_uEntityGuid, pxReplay->axVictimPoses[uPosesApplied++]);
         }
         else
             rxActors.EnterBulletCam(rx.m_uEntityGuid, pxWoundAt, (rx.m_uTypeAndFlags & Node::FLAG_VICTIM) != 0, false,
@@ -464,8 +469,8 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
         Stop(false);
         return;
     }
-    // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::CreateBulletModel() with its trail, and the
-    // firer's weapon effect.
+    CreateBulletModel(q);
+    // Waiting for the firer's weapon effect: Talmor_ClientEntity_Actor::GetCurrentWeapon()->PlayEffect().
     m_uCurrentPhase = 0;
     m_apxPhases[0]->Start();
     m_fFOV = m_apxPhases[0]->GetFieldOfView();
@@ -606,6 +611,18 @@ bool Talmor_Bullet_Camera::ChoosePhases(const Kelto_Blueprint& rxBulletCam, u32 
             m_apxPhases[u - 1] = m_apxPhases[u];
         m_apxPhases[--m_uNumPhases] = nullptr;
     }
+    return true;
+}
+
+bool Talmor_Bullet_Camera::ReachSegmentEnd()
+{
+    if (!NextPathSegment())
+    {
+        ReleaseBulletModel();
+        return false;
+    }
+    if (IsActive())
+        m_apxPhases[m_uCurrentPhase]->OnBulletHit();
     return true;
 }
 
@@ -830,9 +847,9 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
         rxServices.MarkSequenceEnd(m_bSynchronised);
     if (m_uFullScreenEffect != 0)
         Kelto_FSFX_System::SetValue(m_uFullScreenEffect, 0.0f, m_fFullScreenEffectBlendOut);
-    // Waiting for the bullet camera's effects: the bullet model, its trail and the particle system's global
-    // effect filter, Talmor_Bullet_Camera::ReleaseBulletModel(); and the full-screen effects' template override
-    // map cleared, Kelto_FSFX_System::SetTemplateOverrideMap().
+    ReleaseBulletModel();
+    // Waiting for the particle system's global effect filter: Kelto_PFX_System::SetGlobalEffectFilter(); and the
+    // full-screen effects' template override map cleared, Kelto_FSFX_System::SetTemplateOverrideMap().
     ShutdownSounds();
     m_bExclusiveBodyPart = m_bSecondaryXRay = false;
     RemoveInternalsSkin();
@@ -896,6 +913,12 @@ void Talmor_Bullet_Camera::SendSequence(const Talmor_BulletCamRecord::Record*)
         xRecord.uNumDamagedBodyParts = Kelto_Maths::Min(m_uNumDamagedBodyParts, Talmor_BulletCamRecord::uMAX_DAMAGED_BODY_PARTS);
         for (u32 u = 0; u < xRecord.uNumDamagedBodyParts; ++u)
             xRecord.auDamagedBodyParts[u] = m_auDamagedBodyParts[u];
+        const u32 uBothFlags = Node::FLAG_VICTIM | Node::FLAG_ACTOR;
+        for (u32 u = 0; u < m_uNumPathNodes && xRecord.uNumVictimPoses < Talmor_BulletCamRecord::uMAX_VICTIM_POSES; ++u)
+            if (m_axPaths[u].GetType() == Node::TYPE_HITENT && (m_axPaths[u].m_uTypeAndFlags & uBothFlags) == uBothFlags &&
+                Talmor_BulletCam_Actors::Get().CaptureVictimPose(m_axPaths[u].m_uEntityGuid,
+                                                                xRecord.axVictimPoses[xRecord.uNumVictimPoses]))
+                ++xRecord.uNumVictimPoses;
         Kelto_BitPacker xPacker(1024);
         if (!Talmor_BulletCamRecord::Pack(xRecord, xPacker))
             return;
@@ -1507,19 +1530,55 @@ void Talmor_Bullet_Camera::PlayImpactEffects()
 {
     if (m_bImpactEffectsDone)
         return;
-    // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::CreateBulletModel(); then the model's
-    // skin slot 0 takes the impact skin
-    // (m_uBulletImpactSkin), the trail stops emitting, and a particle attachment of m_uImpactAttachment
-    // (flags 15, owner 999) at marker 0xBA632778.
+    if (m_uBulletModel != 0)
+    {
+        Talmor_BulletCam_Model& rxModel = Talmor_BulletCam_Model::Get();
+        if (m_uBulletImpactSkin != 0)
+            rxModel.SetModelSkin(m_uBulletModel, m_uBulletImpactSkin, 0);
+        if (m_uBulletTrail != 0)
+            rxModel.ReleaseTrail(m_uBulletTrail);
+        m_uBulletTrail = 0;
+        if (m_uImpactAttachment != 0)
+            rxModel.AttachImpactEffect(m_uBulletModel, m_uImpactAttachment, uBULLET_MARKER);
+    }
     m_bImpactEffectsDone = true;
+}
+
+void Talmor_Bullet_Camera::CreateBulletModel(const Kelto_Vector_3& q)
+{
+    Talmor_BulletCam_Model& rxModel = Talmor_BulletCam_Model::Get();
+    if (m_uBulletModel == 0 && m_uBulletSkin != 0)
+        m_uBulletModel = rxModel.CreateModel(m_uBulletSkin);
+    if (m_uBulletModel != 0 && m_uBulletTrail == 0 && m_uTrailEffect != 0)
+        m_uBulletTrail = rxModel.CreateTrail(m_uTrailEffect, m_axPaths[0].m_xPosition, -q);
+}
+
+void Talmor_Bullet_Camera::ReleaseBulletModel()
+{
+    Talmor_BulletCam_Model& rxModel = Talmor_BulletCam_Model::Get();
+    if (m_uBulletTrail != 0)
+        rxModel.ReleaseTrail(m_uBulletTrail);
+    if (m_uBulletModel != 0)
+        rxModel.DeleteModel(m_uBulletModel);
+    m_uBulletTrail = m_uBulletModel = 0;
 }
 
 void Talmor_Bullet_Camera::RenderBullet()
 {
-    // Waiting for the bullet camera's effects: Talmor_Bullet_Camera::CreateBulletModel(), the bullet model (a
-    // Kelto_Animation of m_uBulletSkin) placed at
-    // the bullet with its spins, advanced by the frame time and rendered with flag 0x10000000; the trail
-    // following marker 0xBA632778 until the impact effects ran.
+    if (!IsActive() || m_uBulletModel == 0)
+        return;
+    Kelto_Matrix_3x3 xAlong;
+    Kelto_Matrix_3x3::FromDirection(xAlong, m_xSegmentDirection);
+    Kelto_Matrix_3x3 xSpin;
+    Kelto_Euler_3(0.85f * m_fImpactSpin, 0.15f * m_fImpactSpin, m_fBulletSpin).ToMatrix(xSpin);
+    m_xBulletOrientation = xAlong * xSpin;
+    Talmor_Bullet_Camera_Services& rxServices = Services();
+    const f32 fDt = rxServices.GetGameTimeScale() == 0.0f ? 0.0f : rxServices.GetRealFrameTime();
+    Talmor_BulletCam_Model& rxModel = Talmor_BulletCam_Model::Get();
+    rxModel.RenderModel(m_uBulletModel, m_xBulletPosition, m_xBulletOrientation, fDt, uBULLET_RENDER_FLAGS);
+    Kelto_Vector_3 xMarker;
+    if (!m_bImpactEffectsDone && m_uBulletTrail != 0 && rxModel.GetMarkerPosition(m_uBulletModel, uBULLET_MARKER, xMarker))
+        rxModel.MoveTrail(m_uBulletTrail, xMarker);
 }
 
 void Talmor_Bullet_Camera::RenderDebug()

@@ -80,6 +80,9 @@ public:
     // Along the bullet's line through the victim at most this many are chosen.
     static constexpr u32 uMAX_DAMAGED_BODY_PARTS_ALONG_PATH = 3;
     static constexpr u32 uNO_BODY_PART = 255;
+    // The bullet model's marker the trail and the impact effect follow, and the flag it is drawn with.
+    static constexpr u32 uBULLET_MARKER = 0xBA632778u;
+    static constexpr u32 uBULLET_RENDER_FLAGS = 0x10000000u;
     static constexpr u32 uDAMAGED_BODY_PART_TYPE = 0xF6388455u;
     static constexpr u32 uDAMAGED_BODY_PART_ROOT = 0x0585A9F5u;
     static constexpr u32 uMIXER_PRESET = 0x1E6CC312u;
@@ -126,6 +129,9 @@ public:
 
     // For the phases.
     bool NextPathSegment();
+    // The bullet reached its segment's end: the next segment starts and the current phase hears of the hit, or
+    // after the last one the bullet model goes. False when no segment was left.
+    bool ReachSegmentEnd();
     void SetVictimFromCursor();
     // The bullet reaches the entity hit of node uNode: its held messages go out and the camera shakes.
     void TriggerVictimHit(u32 uNode);
@@ -197,9 +203,9 @@ public:
     void PlayTravelLoopSound(u32 uEvent);
     // Once, unpositioned: a chasing camera meeting geometry.
     void PlayCollisionSound(u32 uEvent);
-    // Waiting for the bullet camera's effects: the bullet model made at Start, Talmor_Bullet_Camera::
-    // CreateBulletModel(); until then there is none, and the phases look at the hit instead.
-    bool HasBulletModel() const { return false; }
+    // The bullet is drawn from Start until the last segment's end; without a model the phases look at the hit.
+    bool HasBulletModel() const { return m_uBulletModel != 0; }
+    bool HasBulletTrail() const { return m_uBulletTrail != 0; }
     const Talmor_BulletPathNode* GetPathNodes() const { return m_axPaths; }
     u32 GetNumPathNodes() const { return m_uNumPathNodes; }
     u32 GetPathCursor() const { return m_uPathCursor; }
@@ -251,6 +257,10 @@ private:
     // Places the victim on the other machines where this one holds it, in the firer's name.
     void SendTeleport(u32 uVictimGuid, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
     void MirrorDamagedBodyParts(const Kelto_Matrix_3x3& Q);
+    // The model of the bullet skin, and with it the trail, started at the muzzle pointing back along q.
+    void CreateBulletModel(const Kelto_Vector_3& q);
+    // The model goes; the trail stops emitting and its particles play out.
+    void ReleaseBulletModel();
     void ApplyBodyPartBlueprint(u32 uIndex, const Kelto_Blueprint& rxPart, u32 uGuid);
     // The hit phase blueprint, else the travel phase's; null with neither.
     const Kelto_Blueprint* GetEffectsPhaseBlueprint() const;
@@ -285,6 +295,8 @@ private:
     u32 m_uBulletImpactSkin = 0;
     u32 m_uTrailEffect = 0;
     u32 m_uImpactAttachment = 0;
+    u32 m_uBulletModel = 0;
+    u32 m_uBulletTrail = 0;
     u32 m_uFirerWeaponEffect = 0;
     Talmor_BulletPathNode m_axPaths[uMAX_PATH_NODES];
     u32 m_uNumPathNodes = 0;

@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/camera/talmor_bulletcam_actors.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
 #include "kelto/independent/rendering/kelto_skininstance.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -88,6 +89,20 @@ public:
             return false;
         pxContainer->GetBulletCameraDirection(rxAway, xHit);
         return true;
+    }
+    bool CaptureVictimPose(u32 uGuid, Talmor_Vertebrate_AnimationState& rxPose) override
+    {
+        Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+        if (!pxActor || !pxActor->GetAnimationHandler())
+            return false;
+        pxActor->GetAnimationHandler()->CaptureState(rxPose);
+        return true;
+    }
+    void ApplyVictimPose(u32 uGuid, const Talmor_Vertebrate_AnimationState& xPose) override
+    {
+        if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
+            if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler())
+                pxHandler->ApplyState(xPose);
     }
     void PlayHeldHitReaction(u32 uGuid) override
     {

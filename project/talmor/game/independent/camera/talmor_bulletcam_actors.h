@@ -10,6 +10,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 struct Talmor_ClientPhysicalObject_Hit;
+class Talmor_Vertebrate_AnimationState;
 
 class Talmor_BulletCam_Actors
 {
@@ -41,6 +42,10 @@ public:
     // A victim that is a client container, and no client physical object, gives the side the camera
     // looks at it from where the bullet hit it; false for any other.
     virtual bool GetContainerAwayDirection(u32 uGuid, const Kelto_Vector_3& xHit, Kelto_Vector_3& rxAway) = 0;
+    // The pose the client actor's animation handler shows; false for an actor without a handler.
+    virtual bool CaptureVictimPose(u32 uGuid, Talmor_Vertebrate_AnimationState& rxPose) = 0;
+    // The client actor's animation handler takes the pose and holds it.
+    virtual void ApplyVictimPose(u32 uGuid, const Talmor_Vertebrate_AnimationState& xPose) = 0;
 
     // The game's entities unless a test set its own.
     static Talmor_BulletCam_Actors& Get();

@@ -89,7 +89,7 @@ bool Talmor_BulletCam_HitPhase::Update(f32& rfDt)
     if (!m_bHitDone && (m_fTime >= m_fImpactTime || !bResult))
     {
         m_pxBulletCamera->TriggerVictimHit(m_uHitNode);
-        m_pxBulletCamera->NextPathSegment();
+        m_pxBulletCamera->ReachSegmentEnd();
         m_bHitDone = true;
     }
     if (fPrevious < m_fExitTime && m_fExitTime <= m_fTime)

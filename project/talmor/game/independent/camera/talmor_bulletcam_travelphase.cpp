@@ -78,7 +78,7 @@ bool Talmor_BulletCam_TravelPhase::Update(f32& rfDt)
         m_pxBulletCamera->TriggerVictimExit(uCursor);
         m_pxBulletCamera->ActivateVictimAnimation(uCursor);
         // The next segment starts at the impact point: distance 0 is the impact from here on.
-        m_pxBulletCamera->NextPathSegment();
+        m_pxBulletCamera->ReachSegmentEnd();
         m_bImpactDone = true;
     }
     if (m_pxBulletCamera && fPrevious < m_fTravelSoundTime && m_fTravelSoundTime <= m_fTime)

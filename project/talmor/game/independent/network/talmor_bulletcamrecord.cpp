@@ -172,8 +172,10 @@ bool Talmor_BulletCamRecord::Pack(const Record& rx, Kelto_BitPacker& rxPacker)
         MC::PackOptionalU32(rxPacker, rx.auDamagedBodyParts[u]);
     if (rxPacker.HasOverflowed())
         return false;
-    // Waiting for the vertebrate animation handler's pose packing: Talmor_VictimPose::Pack() of each pose.
-    MC::PackBits(rxPacker, 0, uPOSE_COUNT_BITS);
+    MC::PackBits(rxPacker, rx.uNumVictimPoses, uPOSE_COUNT_BITS);
+    for (u32 u = 0; u < rx.uNumVictimPoses; ++u)
+        if (!rx.axVictimPoses[u].Write(rxPacker))
+            return false;
     return !rxPacker.HasOverflowed();
 }
 
@@ -203,6 +205,8 @@ const char* Talmor_BulletCamRecord::Unpack(const u8* pData, u32 uSize, Record& r
     for (u32 u = 0; u < r.uNumDamagedBodyParts; ++u)
         r.auDamagedBodyParts[u] = MC::UnpackOptionalU32(xReader);
     r.uNumVictimPoses = MC::UnpackBits(xReader, uPOSE_COUNT_BITS);
-    // Waiting for the vertebrate animation handler's pose packing: Talmor_VictimPose::Unpack() of each pose.
+    // A pose cut short stops where its data ends; the counts above are what the record's room is judged by.
+    for (u32 u = 0; u < r.uNumVictimPoses; ++u)
+        r.axVictimPoses[u].Read(xReader);
     return nullptr;
 }

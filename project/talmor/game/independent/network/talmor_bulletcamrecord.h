@@ -7,6 +7,7 @@
 // the replay record gives each list.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationstate.h"
 #include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
 
 class Kelto_BitPacker;
@@ -39,7 +40,9 @@ public:
         bool bStartPhaseDropped = false;
         u32 uNumDamagedBodyParts = 0;
         u32 auDamagedBodyParts[uMAX_DAMAGED_BODY_PARTS] = {};
+        // The poses the shooter's machine saw its victims hit in, in the order of their nodes.
         u32 uNumVictimPoses = 0;
+        Talmor_Vertebrate_AnimationState axVictimPoses[uMAX_VICTIM_POSES];
     };
     // False when the record does not fit the packer (nothing is to be sent then) or its lists are
     // longer than a reader takes.

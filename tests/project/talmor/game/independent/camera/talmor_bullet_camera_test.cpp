@@ -13,6 +13,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
+#include "project/talmor/game/independent/camera/talmor_bulletcam_model.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_phase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_world.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -44,6 +45,7 @@ struct BcPhaseLog
 {
     u32 uCreated = 0;
     u32 uStarted = 0;
+    u32 uBulletHits = 0;
 };
 BcPhaseLog& BcLog()
 {
@@ -77,6 +79,7 @@ public:
         Talmor_BulletCam_Phase::Start();
         ++BcLog().uStarted;
     }
+    void OnBulletHit() override { ++BcLog().uBulletHits; }
     void GetCameraState(Kelto_Vector_3& rxBullet, Kelto_Vector_3& rxCamera, Kelto_Matrix_3x3&) override
     {
         const BcCamera* px = GetBulletCamera();
@@ -165,6 +168,57 @@ public:
     void UnqueueMixerPreset(u32) override {}
 };
 
+// Records what the camera asks of its bullet; the marker sits 0.1 behind the model.
+class BcModelDouble final : public Talmor_BulletCam_Model
+{
+public:
+    struct Render
+    {
+        Kelto_Vector_3 xPosition;
+        Kelto_Matrix_3x3 xOrientation;
+        f32 fTimeStep;
+        u32 uFlags;
+    };
+    std::vector<u32> auModelsMade, auModelsDeleted, auTrailsReleased;
+    struct Trail
+    {
+        u32 uEffect;
+        Kelto_Vector_3 xPosition, xDirection;
+    };
+    std::vector<Trail> axTrails;
+    std::vector<Kelto_Vector_3> axTrailMoves;
+    std::vector<Render> axRenders;
+    std::vector<std::pair<u32, u32>> axSkins, axImpactEffects;
+    Kelto_Vector_3 xModelAt{0.0f, 0.0f, 0.0f};
+
+    u32 CreateModel(u32 uSkin) override
+    {
+        auModelsMade.push_back(uSkin);
+        return 40 + static_cast<u32>(auModelsMade.size());
+    }
+    void DeleteModel(u32 uModel) override { auModelsDeleted.push_back(uModel); }
+    void RenderModel(u32, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, f32 fTimeStep,
+                     u32 uFlags) override
+    {
+        xModelAt = xPosition;
+        axRenders.push_back(Render{xPosition, xOrientation, fTimeStep, uFlags});
+    }
+    bool GetMarkerPosition(u32, u32 uMarker, Kelto_Vector_3& rx) override
+    {
+        rx = xModelAt - Kelto_Vector_3(0.0f, 0.0f, 0.1f);
+        return uMarker == BcCamera::uBULLET_MARKER;
+    }
+    void SetModelSkin(u32, u32 uSkin, u32 uSlot) override { axSkins.emplace_back(uSkin, uSlot); }
+    void AttachImpactEffect(u32, u32 uContainer, u32 uMarker) override { axImpactEffects.emplace_back(uContainer, uMarker); }
+    u32 CreateTrail(u32 uEffect, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection) override
+    {
+        axTrails.push_back(Trail{uEffect, xPosition, xDirection});
+        return 70;
+    }
+    void MoveTrail(u32, const Kelto_Vector_3& x) override { axTrailMoves.push_back(x); }
+    void ReleaseTrail(u32 uTrail) override { auTrailsReleased.push_back(uTrail); }
+};
+
 constexpr u32 BC_BULLETCAM = 0xB0C00001u;
 constexpr u32 BC_SEQUENCE = 0xB0C00002u;
 constexpr u32 BC_START = 0xB0C00010u, BC_TRAVEL = 0xB0C00011u, BC_HIT = 0xB0C00012u;
@@ -183,6 +237,7 @@ protected:
         BcCamera::RegisterConsoleItems();
         Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ForceSequence.Active", false);
         BcCamera::SetServices(&m_xServices);
+        Talmor_BulletCam_Model::Set(&m_xModel);
         CameraUnderTest() = &m_xCamera;
         Kelto_Random::Seed(7);
     }
@@ -191,6 +246,7 @@ protected:
         m_xCamera.Stop(false);
         CameraUnderTest() = nullptr;
         BcCamera::SetServices(nullptr);
+        Talmor_BulletCam_Model::Set(nullptr);
         Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.ForceSequence.Active", false);
         Kelto_CommandConsole::Shutdown();
         Kelto_CommandConsole::SetIOFactory(nullptr);
@@ -207,10 +263,11 @@ protected:
         AddBlueprint(Talmor_BulletCam_Phase::uBLUEPRINT_TYPE, uHash, axMore);
     }
     // The bullet-cam blueprint with one sequence holding the given list entries.
-    static void AddSequence(const std::vector<Param>& axEntries)
+    static void AddSequence(const std::vector<Param>& axEntries, std::vector<Param> axBulletCam = {})
     {
         AddBlueprint(BcCamera::uBLUEPRINT_TYPE, BC_SEQUENCE, axEntries);
-        AddBlueprint(BcCamera::uBLUEPRINT_TYPE, BC_BULLETCAM, {Param::HashKey(BcEntry(BcCamera::uSEQUENCE_LIST, 1), BC_SEQUENCE)});
+        axBulletCam.push_back(Param::HashKey(BcEntry(BcCamera::uSEQUENCE_LIST, 1), BC_SEQUENCE));
+        AddBlueprint(BcCamera::uBLUEPRINT_TYPE, BC_BULLETCAM, axBulletCam);
     }
     static Param ListItem(u32 uPrefix, u32 uID, u32 uPhase) { return Param::HashKey(BcEntry(uPrefix, uID), uPhase); }
     // Muzzle, the victim's entry and exit, and the bullet's stop.
@@ -236,6 +293,7 @@ protected:
                         pxReplay);
     }
     BcServicesDouble m_xServices;
+    BcModelDouble m_xModel;
     BcCamera m_xCamera{30};
     std::vector<BcNode> m_axNodes;
 };
@@ -576,4 +634,104 @@ TEST_F(BulletCameraTest, AVictimsExitIsFoundFromItsHit)
     EXPECT_TRUE(xAsserts.Has("Triggering a victim hit on a path index which didn't hit an entity."));
     m_xCamera.ActivateVictimAnimation(0);
     EXPECT_TRUE(xAsserts.Has("Trying to activate animation on a point that doesn't reference an entity."));
+}
+
+// The bullet skin, its impact skin, the trail and the impact container the bullet-cam blueprint names.
+TEST_F(BulletCameraTest, TheBulletFliesWithItsTrailUntilTheImpactLeavesItsEffect)
+{
+    AddPhase(BC_TRAVEL, 1, 2.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)},
+                {Param::HashKey(0xB6827FD3u, 0x5C1u), Param::HashKey(0xA76292CFu, 0x5C2u),
+                 Param::HashKey(0x6AB0ED0Au, 0x7A1u), Param::HashKey(0x35061706u, 0x1ACu)});
+    MakeShot();
+    m_axNodes[0].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 2.0f);
+    StartShot(10.0f);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    ASSERT_TRUE(m_xCamera.HasBulletModel());
+    EXPECT_EQ(m_xModel.auModelsMade, std::vector<u32>{0x5C1u});
+    ASSERT_EQ(m_xModel.axTrails.size(), 1u);
+    EXPECT_EQ(m_xModel.axTrails[0].uEffect, 0x7A1u);
+    EXPECT_EQ(m_xModel.axTrails[0].xPosition, Kelto_Vector_3(0.0f, 0.0f, 2.0f)) << "at the muzzle";
+    EXPECT_EQ(m_xModel.axTrails[0].xDirection, Kelto_Vector_3(0.0f, 0.0f, -1.0f)) << "back towards the firer";
+
+    m_xServices.fFrame = 0.5f;
+    m_xCamera.Update();
+    m_xCamera.RenderBullet();
+    ASSERT_EQ(m_xModel.axRenders.size(), 1u);
+    const BcModelDouble::Render& rx = m_xModel.axRenders[0];
+    EXPECT_EQ(rx.xPosition, m_xCamera.GetBulletPosition());
+    EXPECT_FLOAT_EQ(rx.xPosition.z, 6.0f);
+    EXPECT_EQ(rx.uFlags, 0x10000000u);
+    EXPECT_FLOAT_EQ(rx.fTimeStep, 0.5f);
+    EXPECT_NEAR(rx.xOrientation.GetColumn2().z, 1.0f, 1e-5f) << "along the segment";
+    ASSERT_EQ(m_xModel.axTrailMoves.size(), 1u);
+    EXPECT_NEAR(m_xModel.axTrailMoves[0].z, 5.9f, 1e-5f) << "the trail follows the marker";
+    m_xServices.fGameScale = 0.0f;
+    m_xCamera.RenderBullet();
+    EXPECT_EQ(m_xModel.axRenders.back().fTimeStep, 0.0f) << "paused";
+    m_xServices.fGameScale = 1.0f;
+    const size_t uMovesBeforeImpact = m_xModel.axTrailMoves.size();
+
+    m_xCamera.PlayImpactEffects();
+    m_xCamera.PlayImpactEffects();
+    EXPECT_EQ(m_xModel.axSkins, (std::vector<std::pair<u32, u32>>{{0x5C2u, 0u}})) << "once, in slot 0";
+    EXPECT_EQ(m_xModel.auTrailsReleased, std::vector<u32>{70u});
+    EXPECT_EQ(m_xModel.axImpactEffects, (std::vector<std::pair<u32, u32>>{{0x1ACu, BcCamera::uBULLET_MARKER}}));
+    EXPECT_FALSE(m_xCamera.HasBulletTrail());
+    m_xCamera.RenderBullet();
+    EXPECT_EQ(m_xModel.axRenders.size(), 3u) << "the model is still drawn";
+    EXPECT_EQ(m_xModel.axTrailMoves.size(), uMovesBeforeImpact) << "the stopped trail no longer follows";
+
+    m_xCamera.Stop(false);
+    EXPECT_EQ(m_xModel.auModelsDeleted, std::vector<u32>{41u});
+    EXPECT_EQ(m_xModel.auTrailsReleased.size(), 1u) << "released once";
+    EXPECT_FALSE(m_xCamera.HasBulletModel());
+    m_xCamera.RenderBullet();
+    EXPECT_EQ(m_xModel.axRenders.size(), 3u) << "nothing drawn once stopped";
+
+    // Without a bullet skin there is no model, so neither trail nor impact effects, and phases look at the hit.
+    ClearBlueprints();
+    m_xModel = BcModelDouble();
+    AddPhase(BC_TRAVEL, 1, 2.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)},
+                {Param::HashKey(0x6AB0ED0Au, 0x7A1u), Param::HashKey(0x35061706u, 0x1ACu)});
+    StartShot(10.0f);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_FALSE(m_xCamera.HasBulletModel());
+    m_xCamera.RenderBullet();
+    m_xCamera.PlayImpactEffects();
+    EXPECT_TRUE(m_xModel.auModelsMade.empty());
+    EXPECT_TRUE(m_xModel.axTrails.empty());
+    EXPECT_TRUE(m_xModel.axRenders.empty());
+    EXPECT_TRUE(m_xModel.axImpactEffects.empty());
+    EXPECT_TRUE(m_xCamera.AreImpactEffectsDone());
+}
+
+// Each segment's end starts the next and tells the current phase of the hit; the last one takes the bullet away.
+TEST_F(BulletCameraTest, TheCurrentPhaseHearsOfEachHitAndTheBulletGoesAfterTheLastSegment)
+{
+    AddPhase(BC_TRAVEL, 1, 2.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL)},
+                {Param::HashKey(0xB6827FD3u, 0x5C1u), Param::HashKey(0x6AB0ED0Au, 0x7A1u)});
+    MakeShot();
+    StartShot(10.0f);
+    ASSERT_TRUE(m_xCamera.IsActive());
+    EXPECT_EQ(BcLog().uBulletHits, 0u) << "the first segment is no hit";
+    EXPECT_EQ(m_xCamera.GetPathCursor(), 1u);
+
+    EXPECT_TRUE(m_xCamera.ReachSegmentEnd());
+    EXPECT_EQ(m_xCamera.GetPathCursor(), 3u);
+    EXPECT_EQ(m_xCamera.GetSegmentStart(), m_axNodes[1].m_xPosition) << "the new segment starts at the hit";
+    EXPECT_EQ(BcLog().uBulletHits, 1u);
+    EXPECT_TRUE(m_xCamera.HasBulletModel());
+    EXPECT_TRUE(m_xModel.auTrailsReleased.empty());
+
+    EXPECT_FALSE(m_xCamera.ReachSegmentEnd());
+    EXPECT_EQ(BcLog().uBulletHits, 1u) << "no segment left: no hit to hear of";
+    EXPECT_FALSE(m_xCamera.HasBulletModel());
+    EXPECT_EQ(m_xModel.auModelsDeleted, std::vector<u32>{41u});
+    EXPECT_EQ(m_xModel.auTrailsReleased, std::vector<u32>{70u});
+    EXPECT_TRUE(m_xCamera.IsActive()) << "the phases finish without the bullet";
+    m_xCamera.Stop(false);
+    EXPECT_EQ(m_xModel.auModelsDeleted.size(), 1u) << "deleted once";
 }

@@ -4,6 +4,8 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
+#include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/project/talmor/game/independent/camera/talmor_bulletcam_phase_testsupport.h"
 #include "tests/support/kelto_test_asserts.h"
 
@@ -642,4 +644,67 @@ TEST_F(BulletCameraVictimsTest, AContainerVictimGivesTheSideItIsLookedAtFrom)
     StartShot();
     ASSERT_TRUE(m_xCamera.IsActive());
     EXPECT_EQ(m_xCamera.GetAwayDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f)) << "a container";
+}
+
+// A replay freezes each victim held as an actor in the pose the record brings for it, in node order; the
+// shooter's machine sends the pose each such victim with an animation handler shows.
+TEST_F(BulletCameraVictimsTest, VictimPosesTravelWithASharedSequence)
+{
+    const struct
+    {
+        bool bActorFlag;
+        u32 uPoses;
+        std::vector<std::pair<u32, s32>> axApplied;
+    } axCases[] = {{true, 2, {{uVICTIM, 3}}}, {true, 0, {}}, {false, 2, {}}};
+    // Looked up again after each case's new stage.
+    const auto BulletCamBlueprint = [] {
+        return Kelto_Blueprint_System::GetBlueprint(BulletCam::uBLUEPRINT_TYPE, uBULLETCAM);
+    };
+    for (const auto& c : axCases)
+    {
+        TearDown();
+        m_xActors = ActorsDouble();
+        m_xServices = PhaseServicesDouble();
+        SetUp();
+        if (c.bActorFlag)
+            m_axNodes[1].m_uTypeAndFlags |= Talmor_BulletPathNode::FLAG_ACTOR;
+        Talmor_BulletCamRecord::Record xReplay;
+        xReplay.uSequenceID = 1;
+        xReplay.uTravelPhaseID = 1;
+        xReplay.uNumVictimPoses = c.uPoses;
+        xReplay.axVictimPoses[0].m_iMoveState = 3;
+        xReplay.axVictimPoses[1].m_iMoveState = 4;
+        m_xCamera.Start(m_axNodes.data(), static_cast<u32>(m_axNodes.size()), uFIRER, 0, BulletCamBlueprint(), 10.0f, true,
+                        &xReplay);
+        ASSERT_TRUE(m_xCamera.IsActive());
+        EXPECT_EQ(m_xActors.axPosesApplied, c.axApplied) << c.bActorFlag << " " << c.uPoses;
+        m_xCamera.Stop(false);
+    }
+
+    m_axNodes[1].m_uTypeAndFlags |= Talmor_BulletPathNode::FLAG_ACTOR;
+    m_xServices.bMultiplayer = true;
+    for (const bool bHandler : {true, false})
+    {
+        m_xActors.aiPoseMoveStates.clear();
+        if (bHandler)
+            m_xActors.aiPoseMoveStates[uVICTIM] = 6;
+        m_xServices.axSent.clear();
+        m_xCamera.Start(m_axNodes.data(), static_cast<u32>(m_axNodes.size()), uFIRER, 5, BulletCamBlueprint(), 10.0f, true,
+                        nullptr);
+        ASSERT_TRUE(m_xCamera.IsActive());
+        const PhaseServicesDouble::SentMessage* pxSent = nullptr;
+        for (const auto& x : m_xServices.axSent)
+            if (x.usID == TALMOR_MSGID_SYNCHRONISED_BULLETCAM)
+                pxSent = &x;
+        ASSERT_NE(pxSent, nullptr) << bHandler;
+        Talmor_BulletCamRecord::Record xSent;
+        ASSERT_EQ(Talmor_BulletCamRecord::Unpack(pxSent->auc.data(), static_cast<u32>(pxSent->auc.size()), xSent),
+                  nullptr);
+        ASSERT_EQ(xSent.uNumVictimPoses, bHandler ? 1u : 0u);
+        if (bHandler)
+        {
+            EXPECT_EQ(xSent.axVictimPoses[0].m_iMoveState, 6);
+        }
+        m_xCamera.Stop(false);
+    }
 }

@@ -18,6 +18,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationstate.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_actors.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_phase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_victims.h"
@@ -154,6 +155,20 @@ public:
         rxAway = axContainers[uGuid];
         return true;
     }
+    // The actors with an animation handler, each by the move state its pose shows; the poses applied.
+    std::map<u32, s32> aiPoseMoveStates;
+    std::vector<std::pair<u32, s32>> axPosesApplied;
+    bool CaptureVictimPose(u32 uGuid, Talmor_Vertebrate_AnimationState& rxPose) override
+    {
+        if (!aiPoseMoveStates.count(uGuid))
+            return false;
+        rxPose.m_iMoveState = aiPoseMoveStates[uGuid];
+        return true;
+    }
+    void ApplyVictimPose(u32 uGuid, const Talmor_Vertebrate_AnimationState& xPose) override
+    {
+        axPosesApplied.emplace_back(uGuid, xPose.m_iMoveState);
+    }
 };
 
 // Open ground; a test makes some of it solid.
@@ -191,7 +206,8 @@ public:
     f32 fGameTimeScale = 1.0f;
     f32 GetGameTimeScale() override { return fGameTimeScale; }
     f32 GetSkipControl() override { return 0.0f; }
-    bool IsMultiplayer() override { return false; }
+    bool bMultiplayer = false;
+    bool IsMultiplayer() override { return bMultiplayer; }
     bool bServer = false;
     bool IsServer() override { return bServer; }
     bool FindFirer(u32, u32& ruPlayer) override

@@ -129,6 +129,13 @@ TEST(BulletCamRecord, ARecordPacksAndUnpacksToTheSameFields)
     xOut.uNumDamagedBodyParts = 2;
     xOut.auDamagedBodyParts[0] = 0xCAFEF00Du;
     xOut.auDamagedBodyParts[1] = 7;
+    // Two victims' poses: one without a controller tree, one with an empty root group.
+    xOut.uNumVictimPoses = 2;
+    xOut.axVictimPoses[0].m_iMoveState = 3;
+    xOut.axVictimPoses[0].m_aiRegion[0] = 2;
+    xOut.axVictimPoses[1].m_iAimingState = 5;
+    xOut.axVictimPoses[1].m_aiInterval[1] = 1;
+    xOut.axVictimPoses[1].m_pxTree = new Talmor_AnimationSnapshot_Group();
     Kelto_BitPacker xPacker(512);
     ASSERT_TRUE(Talmor_BulletCamRecord::Pack(xOut, xPacker));
     u32 uSize = 0;
@@ -154,6 +161,15 @@ TEST(BulletCamRecord, ARecordPacksAndUnpacksToTheSameFields)
     ASSERT_EQ(xIn.uNumDamagedBodyParts, 2u);
     EXPECT_EQ(xIn.auDamagedBodyParts[0], 0xCAFEF00Du);
     EXPECT_EQ(xIn.auDamagedBodyParts[1], 7u);
+    ASSERT_EQ(xIn.uNumVictimPoses, 2u);
+    EXPECT_EQ(xIn.axVictimPoses[0].m_iMoveState, 3);
+    EXPECT_EQ(xIn.axVictimPoses[0].m_aiRegion[0], 2);
+    EXPECT_EQ(xIn.axVictimPoses[0].m_aiRegion[1], -1);
+    EXPECT_EQ(xIn.axVictimPoses[0].m_pxTree, nullptr);
+    EXPECT_EQ(xIn.axVictimPoses[1].m_iAimingState, 5);
+    EXPECT_EQ(xIn.axVictimPoses[1].m_aiInterval[0], -1);
+    EXPECT_EQ(xIn.axVictimPoses[1].m_aiInterval[1], 1);
+    EXPECT_NE(xIn.axVictimPoses[1].m_pxTree, nullptr) << "the second pose's tree follows the first pose";
 
     // A packer too small for the record: nothing is to be sent.
     Kelto_BitPacker xSmall(6);
