@@ -35,7 +35,7 @@ const s32 DEFAULT_SCREEN_WIDTH = 1280;
 const s32 DEFAULT_SCREEN_HEIGHT = 720;
 const f32 WIDE_ASPECT = 1.7777778f;
 const f32 ULTRA_WIDE_ASPECT = 3.6f;
-// An opaque black untextured screen quad of translucency mode 1.
+// Gives a target back to the platform and forgets any request for one.
 void GUIMenuReleaseRenderTarget()
 {
     Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
@@ -48,6 +48,7 @@ void GUIMenuReleaseRenderTarget()
     s.bRenderToTargetRequested = false;
 }
 
+// An opaque black untextured screen quad of translucency mode 1.
 void GUIMenuDrawBar(f32 fX, f32 fY, f32 fWidth, f32 fHeight)
 {
     Kelto_Primitive_Render_Quad xQuad;
