@@ -108,6 +108,7 @@ public:
     bool IsRenderToTarget() const { return m_bRenderToTarget; }
     void SetRenderToTarget(bool bToTarget) { m_bRenderToTarget = bToTarget; }
     const Kelto_RGBA& GetBackgroundColour() const { return m_xBackgroundColour; }
+    void SetBackgroundColour(const Kelto_RGBA& rxColour) { m_xBackgroundColour = rxColour; }
     bool IsRenderable() const;
     bool IsRendering() const { return IsRenderable(); }
     // The page (flag 0x400) that this page waits for, by ID; busy while that page is closing.

@@ -19,10 +19,12 @@
 #include "kelto/independent/guimenu/kelto_guimenu_systemstate.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 #include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
+#include "kelto/pc-cli/guimenu/kelto_platform_guimenurender.h"
 
 Kelto_GUIMenu_SystemState g_xGUIMenuState;
 
@@ -33,6 +35,19 @@ const s32 DEFAULT_SCREEN_WIDTH = 1280;
 const s32 DEFAULT_SCREEN_HEIGHT = 720;
 const f32 WIDE_ASPECT = 1.7777778f;
 const f32 ULTRA_WIDE_ASPECT = 3.6f;
+// Gives a target back to the platform and forgets any request for one.
+void GUIMenuReleaseRenderTarget()
+{
+    Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
+    if (s.pxRenderTarget)
+    {
+        s.pxRenderTarget->Release();
+        delete s.pxRenderTarget;
+        s.pxRenderTarget = nullptr;
+    }
+    s.bRenderToTargetRequested = false;
+}
+
 // An opaque black untextured screen quad of translucency mode 1.
 void GUIMenuDrawBar(f32 fX, f32 fY, f32 fWidth, f32 fHeight)
 {
@@ -191,7 +206,7 @@ void Kelto_GUIMenu_System::Reset()
     UnloadAllMenuPages();
     Kelto_GUIMenu_Animator_Sequence::DeleteAllSequences();
     ClearLookup();
-    g_xGUIMenuState.bRenderToTargetRequested = false;
+    GUIMenuReleaseRenderTarget();
     // Every page is gone, and the widgets the two items name with them.
     g_xGUIMenuState.iActiveWidget = 0;
     g_xGUIMenuState.iLastActiveWidget = 0;
@@ -213,7 +228,7 @@ void Kelto_GUIMenu_System::Shutdown()
     s.bAllowBack = false;
     UnloadAllMenuPages();
     Kelto_GUIMenu_Animator_Sequence::DeleteAllSequences();
-    s.bRenderToTargetRequested = false;
+    GUIMenuReleaseRenderTarget();
     // Layout starts again without a page size or virtual resolution, as before the first start.
     s.xPageSize = Kelto_Vector_2(0.0f, 0.0f);
     s.bPageSizeSet = false;
@@ -393,11 +408,13 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
 {
     Kelto_GUIMenu_Lock xLock;
     Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
-    if (s.bRenderToTargetRequested)
+    if (s.bRenderToTargetRequested && !s.pxRenderTarget)
     {
         ResizeAllMenuPages();
-        // The console server's platform refuses every render target: the request is dropped.
-        s.bRenderToTargetRequested = false;
+        s.pxRenderTarget = Platform_CreateGUIRenderTarget("/GUIMenu_Output.bmp", 1280, 720);
+        // Refused (always on the console server): no page is drawn into a texture.
+        if (!s.pxRenderTarget)
+            s.bRenderToTargetRequested = false;
     }
     Kelto_CPUProfile_Scope xProfile(GUIMENU_PROFILE_UPDATE, "GUIMenu Update");
     Kelto_GUIMenu_MsgBoxes::Update();
@@ -441,16 +458,27 @@ void Kelto_GUIMenu_System::Render(bool bToTarget)
 {
     // The rendering front end's feature flag 18 is off on this server and nothing turns it on:
     // the GUI draws nothing and the animators' global clock stays.
-    if (!Kelto_Render::GetStaticFlag(18) || (bToTarget && !g_xGUIMenuState.bRenderingToTarget))
+    if (!Kelto_Render::GetStaticFlag(18))
         return;
     Kelto_GUIMenu_Lock xLock;
+    Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
+    if (bToTarget && !s.pxRenderTarget)
+        return;
     Kelto_CPUProfile_Scope xProfile(GUIMENU_PROFILE_RENDER, "GUIMenu Render");
-    g_xGUIMenuState.bLetterboxRequested = false;
+    s.bLetterboxRequested = false;
     Kelto_GUIMenu_Animator_Sequence::AdvanceGlobalClock(s_fRenderFrameTime >= 0.0f ? s_fRenderFrameTime
                                                                                  : Kelto_Timers::GetFrameTime());
-    RenderPageList(bToTarget);
-    if (g_xGUIMenuState.bLetterboxRequested)
+    Platform_BeginGUIRender();
+    if (Platform_CanRenderMenus())
+        RenderPageList(bToTarget);
+    if (s.uTextInputOwner)
+        Platform_DrawTextInput();
+    if (s.bLetterboxRequested)
         DrawLetterboxBars();
+    // The title-safe border belongs to the screen, not to a texture.
+    if (s.bRenderSafetyBorder && !s.bRenderingToTarget)
+        Platform_RenderSafetyBorder();
+    Platform_EndGUIRender();
 }
 
 void Kelto_GUIMenu_System::RequestLetterbox()
@@ -488,8 +516,50 @@ void Kelto_GUIMenu_System::DrawLetterboxBars()
 
 void Kelto_GUIMenu_System::RenderToTarget()
 {
-    // The platform refuses every render target on this server (the update drops the request),
-    // so there is never a target to draw into.
+    if (!Kelto_Render::GetStaticFlag(18))
+        return;
+    Kelto_GUIMenu_Lock xLock;
+    Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
+    Kelto_GUIMenu_RenderTarget* pxTarget = s.pxRenderTarget;
+    if (!pxTarget)
+        return;
+    const s32 iScreenWidth = s.iScreenWidth, iScreenHeight = s.iScreenHeight;
+    const bool bScreenChanged = s.bScreenChanged;
+    const f32 fAspect = Kelto_Camera::GetAspectRatio();
+    const Kelto_Vector_2 xVirtual = s.xVirtualResolution;
+    Kelto_RGBA xClear(0.0f, 0.0f, 0.0f, 1.0f);
+    if (const Kelto_GUIMenu_Menu_Page* pxPage = FindRenderTargetPage())
+        xClear = pxPage->GetBackgroundColour();
+    // The texture is always laid out as a 1280 by 720 screen, whatever the real one is.
+    SetScreenSize(1280, 720);
+    Kelto_Camera::SetAspectRatio(WIDE_ASPECT);
+    s.xVirtualResolution = Kelto_Vector_2(1280.0f, 720.0f);
+    s.bVirtualScaleCached = false;
+    Kelto_Render::Begin2D();
+    pxTarget->Begin();
+    pxTarget->Clear(xClear);
+    ResizeAllMenuPages();
+    const bool bFontToTarget = Kelto_Font_System::IsRenderingToTarget();
+    Kelto_Font_System::SetRenderingToTarget(true);
+    s.bRenderingToTarget = true;
+    Render(true);
+    s.bRenderingToTarget = false;
+    Kelto_Font_System::SetRenderingToTarget(bFontToTarget);
+    pxTarget->End();
+    SetScreenSize(iScreenWidth, iScreenHeight);
+    Kelto_Camera::SetAspectRatio(fAspect);
+    s.xVirtualResolution = xVirtual;
+    s.bVirtualScaleCached = false;
+    // The trip to the texture's size and back is no change of the screen: only a change that was
+    // pending before the pass stays for the animation elements.
+    s.bScreenChanged = bScreenChanged;
+    Kelto_Render::Begin2D();
+    ResizeAllMenuPages();
+}
+
+bool Kelto_GUIMenu_System::HasRenderTarget()
+{
+    return g_xGUIMenuState.pxRenderTarget != nullptr;
 }
 
 bool Kelto_GUIMenu_System::IsRendering()

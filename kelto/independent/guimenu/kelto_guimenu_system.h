@@ -107,6 +107,8 @@ public:
     static void Render();
     static void Render(bool bToTarget);
     static void RenderToTarget();
+    // Whether the platform gave the GUI a render target.
+    static bool HasRenderTarget();
     // A page being drawn asks for letterbox bars this frame (drawn after the pages).
     static void RequestLetterbox();
     // The frame time Render adds to the animators' global clock.

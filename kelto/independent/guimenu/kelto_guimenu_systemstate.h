@@ -8,6 +8,8 @@
 
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 
+class Kelto_GUIMenu_RenderTarget;
+
 struct Kelto_GUIMenu_SystemState
 {
     // Console items' storage.
@@ -40,6 +42,8 @@ struct Kelto_GUIMenu_SystemState
     // Render target.
     bool bRenderToTargetRequested = false;
     bool bRenderingToTarget = false;
+    // The platform's target, owned from the update that got it until reset or shutdown.
+    Kelto_GUIMenu_RenderTarget* pxRenderTarget = nullptr;
     // A page drawn this frame asked for bars around the 16:9 picture.
     bool bLetterboxRequested = false;
 

@@ -18,6 +18,7 @@
 s32 Kelto_Font_System::s_iCurrentFont = KELTO_INVALID_HANDLE;
 s32 Kelto_Font_System::s_iDefaultFont = 0;
 bool Kelto_Font_System::s_bFontsAvailable = false;
+bool Kelto_Font_System::s_bRenderingToTarget = false;
 u32 Kelto_Font_System::s_uCurrentColour = 0xFFFFFFFF;
 u32 Kelto_Font_System::s_uCurrentStyle = 0;
 

@@ -101,6 +101,9 @@ public:
     static Kelto_Font* GetFont(s32 iHandle);
     static Kelto_Font* GetCurrentFont() { return GetFont(s_iCurrentFont); }
     static bool AreFontsAvailable() { return s_bFontsAvailable; }
+    // Set while the GUI draws a pass into its render target.
+    static void SetRenderingToTarget(bool bToTarget) { s_bRenderingToTarget = bToTarget; }
+    static bool IsRenderingToTarget() { return s_bRenderingToTarget; }
     static s32 FindFontInternal(const char* szName);
     static s32 FindFontInternalByHash(u32 uHash);
     static s32 FindFont(const char* szName);
@@ -170,6 +173,7 @@ private:
     static s32 s_iCurrentFont;
     static s32 s_iDefaultFont;
     static bool s_bFontsAvailable;
+    static bool s_bRenderingToTarget;
     static u32 s_uCurrentColour;
     static u32 s_uCurrentStyle;
 };

@@ -16,6 +16,8 @@
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
+#include "kelto/pc-cli/guimenu/kelto_platform_guimenurender.h"
+#include "kelto/independent/rendering/kelto_font.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 
 namespace
@@ -351,6 +353,214 @@ TEST_F(GUIMenuSystemTest, TheUpdateAndTheDrawingAreProfiledUnderTheirNames)
     *pbDraws = bDraws;
     EXPECT_STREQ("GUIMenu Render", Kelto_CPUProfile::GetTimerName(74));
     EXPECT_EQ(0u, Kelto_CPUProfile::GetDepth());
+}
+
+// -------------------------------------------------------------------------------------------
+// Drawing hooks and the render target
+
+namespace
+{
+std::vector<std::string>& HeardDrawing()
+{
+    static std::vector<std::string> s_as;
+    return s_as;
+}
+// What the GUI's state is while a drawing hook or a target operation runs.
+std::string DrawingState()
+{
+    const Kelto_Vector_2 xVirtual = System::GetVirtualResolution();
+    char ac[128];
+    std::snprintf(ac, sizeof(ac), "font %d gui %d screen %dx%d aspect %.3f virtual %.0fx%.0f",
+                  (int)Kelto_Font_System::IsRenderingToTarget(), (int)System::IsRendering(), System::GetScreenWidth(),
+                  System::GetScreenHeight(), Kelto_Camera::GetAspectRatio(), xVirtual.x, xVirtual.y);
+    return ac;
+}
+void HearDrawingHook(const char* szHook)
+{
+    HeardDrawing().push_back(std::string(szHook) + (std::string(szHook) == "begin" ? ": " + DrawingState() : ""));
+}
+
+class RecordingRenderTarget : public Kelto_GUIMenu_RenderTarget
+{
+public:
+    RecordingRenderTarget() : Kelto_GUIMenu_RenderTarget(7) {}
+    ~RecordingRenderTarget() override { HeardDrawing().push_back("target deleted"); }
+    void Begin() override { HeardDrawing().push_back("target begin: " + DrawingState()); }
+    void Release() override { HeardDrawing().push_back("target released"); }
+    void Clear(const Kelto_RGBA& rxColour) override
+    {
+        char ac[64];
+        std::snprintf(ac, sizeof(ac), "target clear %.2f %.2f %.2f %.2f", rxColour.r, rxColour.g, rxColour.b,
+                      rxColour.a);
+        HeardDrawing().push_back(ac);
+    }
+    void End() override { HeardDrawing().push_back("target end: " + DrawingState()); }
+};
+
+bool s_bGrantRenderTarget = false;
+Kelto_GUIMenu_RenderTarget* AnswerRenderTarget(const char* szTextureName, u32 uWidth, u32 uHeight)
+{
+    char ac[128];
+    std::snprintf(ac, sizeof(ac), "asked %s %ux%u", szTextureName, uWidth, uHeight);
+    HeardDrawing().push_back(ac);
+    return s_bGrantRenderTarget ? KELTO_NEW RecordingRenderTarget : nullptr;
+}
+
+// Flag 18 on and the platform's drawing heard, for one test.
+struct DrawingHooksHeard
+{
+    DrawingHooksHeard() : m_pbDraws(Kelto_Render::GetStaticFlagStorage(18)), m_bDraws(*m_pbDraws)
+    {
+        *m_pbDraws = true;
+        HeardDrawing().clear();
+        Platform_SetGUIRenderObserverForTest(&HearDrawingHook);
+        Platform_SetGUIRenderTargetCreatorForTest(&AnswerRenderTarget);
+    }
+    ~DrawingHooksHeard()
+    {
+        *m_pbDraws = m_bDraws;
+        Platform_SetGUIRenderObserverForTest(nullptr);
+        Platform_SetGUIRenderTargetCreatorForTest(nullptr);
+        s_bGrantRenderTarget = false;
+        HeardDrawing().clear();
+    }
+    bool* m_pbDraws;
+    bool m_bDraws;
+};
+} // namespace
+
+TEST_F(GUIMenuSystemTest, TheGUIPassIsBracketedAndDrawsTextInputAndTheSafetyBorderOnlyWhenAsked)
+{
+    DrawingHooksHeard xHeard;
+    const u32 uTypingPage = LoadPage("Typing")->GetID();
+    struct Case
+    {
+        const char* szName;
+        bool bDraws;
+        bool bToTarget;
+        bool bBorder;
+        bool bTextInput;
+        std::vector<std::string> asHeard;
+    };
+    const std::vector<Case> axCases = {
+        {"flag 18 off", false, false, true, true, {}},
+        {"plain pass", true, false, false, false, {"begin", "end"}},
+        {"safety border", true, false, true, false, {"begin", "safety border", "end"}},
+        {"text input runs", true, false, false, true, {"begin", "text input", "end"}},
+        {"to a target without one", true, true, true, true, {}},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        *xHeard.m_pbDraws = c.bDraws;
+        Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderSafetyBorder", c.bBorder);
+        if (c.bTextInput)
+            System::StartTextInput(uTypingPage);
+        HeardDrawing().clear();
+        System::Render(c.bToTarget);
+        std::vector<std::string> asHeard;
+        for (const std::string& r : HeardDrawing())
+            asHeard.push_back(r.substr(0, r.find(':')));
+        EXPECT_EQ(c.asHeard, asHeard);
+        if (c.bTextInput)
+            System::FinishTextInput(false);
+    }
+    Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderSafetyBorder", false);
+}
+
+TEST_F(GUIMenuSystemTest, ARefusedRenderTargetDropsTheRequestAndAGrantedOneIsKeptUntilReset)
+{
+    DrawingHooksHeard xHeard;
+    // The console server's own answer.
+    Platform_SetGUIRenderTargetCreatorForTest(nullptr);
+    System::RequestRenderToTarget();
+    Frame(0.0f);
+    EXPECT_FALSE(System::IsRenderToTargetRequested());
+    EXPECT_FALSE(System::HasRenderTarget());
+
+    Platform_SetGUIRenderTargetCreatorForTest(&AnswerRenderTarget);
+    System::RequestRenderToTarget();
+    Frame(0.0f);
+    EXPECT_EQ(std::vector<std::string>{"asked /GUIMenu_Output.bmp 1280x720"}, HeardDrawing());
+    EXPECT_FALSE(System::IsRenderToTargetRequested());
+    EXPECT_FALSE(System::HasRenderTarget());
+    HeardDrawing().clear();
+    Frame(0.0f);
+    System::RenderToTarget();
+    EXPECT_EQ(std::vector<std::string>{}, HeardDrawing()) << "a dropped request asks no more and draws nothing";
+
+    s_bGrantRenderTarget = true;
+    System::RequestRenderToTarget();
+    Frame(0.0f);
+    Frame(0.0f);
+    EXPECT_EQ(std::vector<std::string>{"asked /GUIMenu_Output.bmp 1280x720"}, HeardDrawing());
+    EXPECT_TRUE(System::HasRenderTarget());
+    HeardDrawing().clear();
+    System::Reset();
+    EXPECT_EQ((std::vector<std::string>{"target released", "target deleted"}), HeardDrawing());
+    EXPECT_FALSE(System::HasRenderTarget());
+    EXPECT_FALSE(System::IsRenderToTargetRequested());
+}
+
+TEST_F(GUIMenuSystemTest, ATargetPassDrawsAtTheTexturesSizeWithTheFontFlagSetAndPutsTheScreenBack)
+{
+    DrawingHooksHeard xHeard;
+    const f32 fAspect = Kelto_Camera::GetAspectRatio();
+    System::SetScreenSize(800, 600);
+    System::ClearScreenChanged();
+    System::SetAspectRatio(800.0f, 600.0f);
+    Kelto_Camera::SetAspectRatio(4.0f / 3.0f);
+    Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderSafetyBorder", true);
+    s_bGrantRenderTarget = true;
+    System::RequestRenderToTarget();
+    Frame(0.0f);
+    ASSERT_TRUE(System::HasRenderTarget());
+    Page* pxTargetPage = LoadPage("Texture");
+    pxTargetPage->SetRenderToTarget(true);
+    pxTargetPage->SetBackgroundColour(Kelto_RGBA(0.25f, 0.5f, 0.75f, 0.5f));
+    const std::string sScreen = "screen 800x600 aspect 1.333 virtual 1280x960";
+    const std::string sTexture = "screen 1280x720 aspect 1.778 virtual 1280x720";
+    struct Case
+    {
+        const char* szName;
+        bool bPageOpen;
+        bool bFontFlagBefore;
+        std::vector<std::string> asHeard;
+    };
+    const std::vector<Case> axCases = {
+        {"no target page: cleared to black",
+         false,
+         false,
+         {"target begin: font 0 gui 0 " + sTexture, "target clear 0.00 0.00 0.00 1.00", "begin: font 1 gui 1 " + sTexture,
+          "end", "target end: font 0 gui 0 " + sTexture}},
+        {"the target page's colour; the font flag comes back as it was",
+         true,
+         true,
+         {"target begin: font 1 gui 0 " + sTexture, "target clear 0.25 0.50 0.75 0.50",
+          "begin: font 1 gui 1 " + sTexture, "end", "target end: font 1 gui 0 " + sTexture}},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        if (c.bPageOpen)
+        {
+            ASSERT_TRUE(System::OpenMenuPage(pxTargetPage->GetID(), false, false));
+            Frame(0.0f);
+            Frame(0.0f);
+            ASSERT_EQ(pxTargetPage, System::FindRenderTargetPage());
+        }
+        Kelto_Font_System::SetRenderingToTarget(c.bFontFlagBefore);
+        HeardDrawing().clear();
+        System::RenderToTarget();
+        EXPECT_EQ(c.asHeard, HeardDrawing());
+        EXPECT_EQ("font " + std::to_string((int)c.bFontFlagBefore) + " gui 0 " + sScreen, DrawingState());
+        EXPECT_FALSE(System::HasScreenChanged());
+        EXPECT_EQ(800.0f, System::GetPageSize().x);
+        EXPECT_EQ(600.0f, System::GetPageSize().y);
+    }
+    Kelto_Font_System::SetRenderingToTarget(false);
+    Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderSafetyBorder", false);
+    Kelto_Camera::SetAspectRatio(fAspect);
 }
 
 TEST_F(GUIMenuSystemTest, PagesCompareByPriorityHigherFirstAndAMissingPageLast)
