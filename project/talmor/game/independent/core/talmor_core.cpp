@@ -539,9 +539,8 @@ bool RunsOwnAudioUpdate(Talmor_Core_State eState)
     case TALMOR_CORESTATE_STARTUP:
         return false;
     case TALMOR_CORESTATE_FRONTEND:
-        // Waiting for the frontend: Talmor_FrontEnd::GetState() == 1, the only frontend state
-        // that updates the audio.
-        return false;
+        // Loading the menus is the only frontend state that updates the audio itself.
+        return Talmor_FrontEnd::GetState() == 1;
     case TALMOR_CORESTATE_INGAME:
     {
         // The state the game runs this frame: its update takes a requested change first, and
