@@ -543,3 +543,43 @@ TEST_F(FrontEndMainMenuTest, TheCreatingPageWaitsForItsLobbyToBeMade)
 }
 
 } // namespace
+
+// A wait for a started match gives up only once it is past its limit.
+TEST_F(FrontEndTest, TheGameWaitTimesOutOnlyPastTwentyFiveSeconds)
+{
+    const struct
+    {
+        f32 fWaitTime;
+        bool bTimedOut;
+    } axCases[] = {{0.0f, false}, {24.99f, false}, {25.0f, false}, {25.01f, true}, {60.0f, true}};
+    for (const auto& x : axCases)
+        EXPECT_EQ(x.bTimedOut, Talmor_FrontEnd::HasGameWaitTimedOut(x.fWaitTime)) << x.fWaitTime;
+}
+
+// Without a lobby system and with no game played, the menus open the main menu and ask the
+// camera for the way from the start page to it (it waits for the page to show).
+TEST_F(FrontEndMainMenuTest, TheMenusWithoutALobbyOpenTheMainMenuAndAskForTheStartToMainMenuScene)
+{
+    StartMenus();
+    Kelto_AsyncLoader::Initialise(true);
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
+    ASSERT_FALSE(Kelto_Lobby_System::IsInitialised());
+    ASSERT_FALSE(Talmor_FrontEnd::HasGameBeenPlayed());
+    // The first visit shows the start page; the next one loads and opens the menus.
+    for (u32 u = 0; u < 5 && Talmor_FrontEnd::GetState() != TALMOR_FRONTENDSTATE_STARTPAGE; ++u)
+        Talmor_FrontEnd::Update();
+    Talmor_FrontEnd::Exit();
+    Talmor_FrontEnd_3DMenuHandler::Reset();
+    Talmor_FrontEnd::Enter();
+    for (u32 u = 0; u < 10 && Talmor_FrontEnd::GetState() != TALMOR_FRONTENDSTATE_MENUS; ++u)
+        Talmor_FrontEnd::Update();
+    ASSERT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_TRUE(Showing(Talmor_FrontEnd::PAGE_MAINMENU));
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd::PAGE_AFTERGAME));
+    EXPECT_STREQ("start-mainmenu", Talmor_FrontEnd_3DMenuHandler::GetPendingRequest());
+    Talmor_FrontEnd::Exit();
+    Kelto_AsyncLoader::ResetQueue();
+    Kelto_AsyncLoader::Shutdown();
+}
