@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_callback.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_stringutil.h"
@@ -23,6 +25,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 #include "tools/leveldata/talmor_leveldata_menupages.h"
 #include "support/kelto_test_asserts.h"
@@ -582,4 +585,46 @@ TEST_F(FrontEndMainMenuTest, TheMenusWithoutALobbyOpenTheMainMenuAndAskForTheSta
     Talmor_FrontEnd::Exit();
     Kelto_AsyncLoader::ResetQueue();
     Kelto_AsyncLoader::Shutdown();
+}
+
+// The header of the focused page is the menu text that the "MenuHeaders" blueprint names for
+// the page's ID; without any of the page, the blueprint, its entry or the text nothing prints.
+TEST_F(FrontEndMainMenuTest, TheMenuHeaderIsTheTextTheHeadersBlueprintNamesForTheFocusedPage)
+{
+    constexpr u32 TYPE_3DMENU = 0x5CBB6B70u;
+    constexpr u32 MENUHEADERS = 0x25126147u;
+    constexpr u32 TEXTPAGE_MENU = 0x0033155Fu;
+    const u32 uText = Kelto_GetHashID("MainMenuHeader");
+    const auto LoadHeaders = [&](u32 uPageID) {
+        Kelto_Blueprint_System::Reset();
+        const TestBlueprint xHeaders{MENUHEADERS, MENUHEADERS, 0, {TestParam{uPageID, 0, 3, uText, ""}}};
+        ASSERT_EQ(0u, LoadTestBody(WriteTestBody(3, false, {TestType{TYPE_3DMENU, {xHeaders}}}), false));
+    };
+    StartMenus();
+    // No page has the focus.
+    LoadHeaders(Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
+    Kelto_HashedLocalisedText::ReleaseAll();
+    Kelto_HashedLocalisedText::AddPage(TEXTPAGE_MENU, 1, 256)->AddString(uText, u"Main Menu");
+    EXPECT_EQ(std::vector<std::string>{}, Type("FrontEnd.GetMenuHeader 0", nullptr));
+
+    ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(Talmor_FrontEnd_MainMenu::PAGE_MAINMENU, true, false));
+    for (u32 u = 0; u < 4 && Kelto_GUIMenu_System::GetFocusedMenuPageID() == 0; ++u)
+    {
+        ++m_xFrames.m_uFrame;
+        Kelto_GUIMenu_System::Update(0.0f);
+    }
+    ASSERT_EQ(Talmor_FrontEnd_MainMenu::PAGE_MAINMENU, Kelto_GUIMenu_System::GetFocusedMenuPageID());
+    EXPECT_EQ(std::vector<std::string>{"Main Menu"}, Type("FrontEnd.GetMenuHeader 0", nullptr));
+
+    // The blueprint names another page only.
+    LoadHeaders(Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS);
+    EXPECT_EQ(std::vector<std::string>{}, Type("FrontEnd.GetMenuHeader 0", nullptr));
+    // No blueprint.
+    Kelto_Blueprint_System::Reset();
+    EXPECT_EQ(std::vector<std::string>{}, Type("FrontEnd.GetMenuHeader 0", nullptr));
+    // The entry, but no text of that name.
+    LoadHeaders(Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
+    Kelto_HashedLocalisedText::ReleaseAll();
+    EXPECT_EQ(std::vector<std::string>{}, Type("FrontEnd.GetMenuHeader 0", nullptr));
+    Kelto_Blueprint_System::Reset();
 }
