@@ -331,10 +331,15 @@ bool Kelto_GUIMenu_System::IsInputValid()
 bool Kelto_GUIMenu_System::IsControlActive(u32 uControl)
 {
     // The console server's one map drives the menus for every controller.
-    if (!Platform_GUIMenuHasFocusHook() || !g_xGUIMenuState.bInputValid)
+    if (!Platform_GUIMenuHasFocusHook() || !g_xGUIMenuState.bInputValid || g_xGUIMenuState.bInputSuppressedThisFrame)
         return false;
     const Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap();
     return pxMap && uControl < pxMap->GetNumberOfMappings() && pxMap->GetValue(uControl) != 0.0f;
+}
+
+void Kelto_GUIMenu_System::SuppressInputThisFrame()
+{
+    g_xGUIMenuState.bInputSuppressedThisFrame = true;
 }
 
 const Kelto_ControlMap* Kelto_GUIMenu_System::GetMenuControlMap()
@@ -425,7 +430,7 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
     if (Kelto_GUIMenu_Menu_Page* pxFocused = GetFocusedMenuPage())
         s.bAllowBack = pxFocused->AllowsBack();
     s.uInputMask = 0;
-    if (Platform_GUIMenuHasFocusHook() && s.bInputValid)
+    if (Platform_GUIMenuHasFocusHook() && s.bInputValid && !s.bInputSuppressedThisFrame)
     {
         f32 afValues[NUM_INPUT_CONTROLS] = {};
         if (const Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap())
@@ -438,6 +443,7 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
     if (s.uTextInputOwner)
         FinishTextInput(true);
     s.bInputValid = true;
+    s.bInputSuppressedThisFrame = false;
     s.bSuppressingInput = IsAnyPageBusy();
     // This server never runs a full render, which is where the list would lose its closed pages.
     if (!Kelto_Render::GetStaticFlag(18))

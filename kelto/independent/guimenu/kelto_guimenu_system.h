@@ -122,6 +122,8 @@ public:
     // Whether the menu control map's value of the control is non-zero; false while the menus
     // have no focus or no input yet, without a map and for a control past its mappings.
     static bool IsControlActive(u32 uControl);
+    // Controller input is ignored for the rest of the frame (the next update's end takes it back).
+    static void SuppressInputThisFrame();
     // The control map the menus read (null outside the platform's input hooks).
     static const Kelto_ControlMap* GetMenuControlMap();
     // Adds a key mapping (control, key, hold type) to the control map of that controller; nothing

@@ -32,6 +32,8 @@ struct Kelto_GUIMenu_SystemState
     // The map on the control manager's override stack while pushed (none without a platform map).
     Kelto_ControlMap* pxPushedControlMap = nullptr;
     bool bInputValid = false;
+    // Set by SuppressInputThisFrame; the update clears it at its end.
+    bool bInputSuppressedThisFrame = false;
     bool bUseCursor = false;
     f32 fPreviousStickX = 0.0f;
     f32 fPreviousStickY = 0.0f;

@@ -128,7 +128,7 @@ void UpdateGameWait()
         Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
         EndGameWait(false);
     }
-    else if (s.fWaitTime > Talmor_FrontEnd::GAME_WAIT_LIMIT)
+    else if (Talmor_FrontEnd::HasGameWaitTimedOut(s.fWaitTime))
     {
         KELTO_ASSERT(false, "Timeout waiting for game to load");
         EndGameWait(true);
@@ -454,6 +454,7 @@ bool Talmor_FrontEnd::GetHasRequestedIIS() { return s.bHasRequestedIIS; }
 bool Talmor_FrontEnd::HasGameBeenPlayed() { return Talmor_Core::HasGameStarted(); }
 bool Talmor_FrontEnd::HasEnteredMainMenu() { return s.bEnteredMainMenu; }
 bool Talmor_FrontEnd::IsWaitingForGame() { return s.bWaitingForGame; }
+bool Talmor_FrontEnd::HasGameWaitTimedOut(f32 fWaitTime) { return fWaitTime > GAME_WAIT_LIMIT; }
 f32 Talmor_FrontEnd::GetWaitTime() { return s.fWaitTime; }
 
 void Talmor_FrontEnd::LoadMenus(bool bResetLoader, bool bShowLoadingScreen)

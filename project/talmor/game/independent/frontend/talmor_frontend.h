@@ -46,6 +46,8 @@ public:
     static bool HasEnteredMainMenu();
     static bool IsWaitingForGame();
     static f32 GetWaitTime();
+    // A wait of that many seconds has given up on the match (only past the limit).
+    static bool HasGameWaitTimedOut(f32 fWaitTime);
 
     static void LoadMenus(bool bResetLoader, bool bShowLoadingScreen);
     static const char* GetEnvironmentFileName();

@@ -14,12 +14,15 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_network.h"
 
 namespace
 {
 
 constexpr char PASSES_WITHOUT_PAGE[] = "pregame-multiplayer";
 constexpr char MAINMENU_LOCATION[] = "mainmenu";
+// The menu control that cuts a skippable transition short.
+constexpr u32 CONTROL_SKIP_TRANSITION = 14;
 
 struct MenuHandlerState
 {
@@ -67,15 +70,13 @@ bool MustRequestWait(const char* szName)
 {
     const u32 uPage = Kelto_GUIMenu_System::GetFocusedMenuPageID();
     const bool bNoPage = uPage == 0 || Kelto_GUIMenu_System::IsMenuPageClosing(uPage);
-    // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_Lobby_State::IsClientQuitPending().
-    const bool bClientQuitShown = false;
+    const bool bClientQuitShown = Talmor_GUIMenu_MessageBox_Lobby_State::Get().IsClientQuitPending();
     return (!SameName(szName, PASSES_WITHOUT_PAGE) && bNoPage) || bClientQuitShown;
 }
 
 bool IsSkipPressed()
 {
-    // Waiting for the menu controls: Kelto_GUIMenu_System::IsControlActive(14).
-    return false;
+    return Kelto_GUIMenu_System::IsControlActive(CONTROL_SKIP_TRANSITION);
 }
 
 bool Command_ActivateCutscene(const char* szName, bool bNoParameter, bool bHelp)
@@ -161,9 +162,12 @@ void Talmor_FrontEnd_3DMenuHandler::Update()
     {
         if (s.bIsTransition)
         {
-            // Waiting for the menu controls: Kelto_GUIMenu_System::SuppressInputThisFrame().
+            // The skip is read before the menus stop taking input: the camera's slide keeps every
+            // other control from the pages for the rest of the frame.
+            const bool bSkip = IsSkipPressed();
+            Kelto_GUIMenu_System::SuppressInputThisFrame();
             const Kelto_String xTarget = s.xTarget;
-            if (IsSkipPressed() && (pxCutscene->Flags & Kelto_Cutscene::FLAG_SKIPPABLE))
+            if (bSkip && (pxCutscene->Flags & Kelto_Cutscene::FLAG_SKIPPABLE))
             {
                 pxCutscene->Skip();
                 ActivateCutscene(TextOf(xTarget), false, false);

@@ -10,6 +10,7 @@
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
 
 namespace
@@ -85,8 +86,9 @@ bool Command_SearchingGameOnInit(bool bHelp)
 {
     if (PagesHelp(bHelp, "SearchingGame menu initialisation"))
         return true;
-    // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_QuickMatch's
-    // Kelto_GUIMenu_MessageBox::Activate(0).
+    // The box starts matchmaking for a player who watches it; the dedicated server has none.
+    if (Talmor_GUIMenu_MessageBox_CanShow())
+        Talmor_GUIMenu_MessageBox_QuickMatch::Get().Activate(false);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_network.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -438,14 +439,14 @@ u32 Talmor_GUIMenu_MessageBox_QuickMatch::OnUpdate()
     if (Kelto_Lobby_System::GetSearchState() != KELTO_LOBBY_SEARCHSTATE_SEARCH_COMPLETE || !Kelto_Lobby_System::GetLobby())
         return ANSWER_NONE;
     OpenPageAlone(PAGE_PREGAME, PAGE_MULTIPLAYER);
-    // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::ActivateCutscene("searching-pregame").
+    Talmor_FrontEnd_3DMenuHandler::ActivateCutscene("searching-pregame", false, false);
     return ANSWER_CLOSE;
 }
 
 u32 Talmor_GUIMenu_MessageBox_QuickMatch::OnNo()
 {
     OpenPageAlone(PAGE_SEARCH, PAGE_MULTIPLAYER);
-    // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::ActivateCutscene("searching-quickmatch").
+    Talmor_FrontEnd_3DMenuHandler::ActivateCutscene("searching-quickmatch", false, false);
     return ANSWER_CLOSE;
 }
 

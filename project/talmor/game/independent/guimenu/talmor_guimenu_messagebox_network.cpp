@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 
 namespace
@@ -66,8 +67,7 @@ bool HasNetLinkError()
 // leaderboard data.
 bool IsWantedLevel(u32 uLevel)
 {
-    // Waiting for the main menu: Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards() also makes any level wanted.
-    return uLevel == KELTO_NETLINK_FULL;
+    return uLevel == KELTO_NETLINK_FULL || Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards();
 }
 
 void PrintWithDebugCode(const Kelto_GUIMenu_MessageBox& rxBox, const Kelto_UnicodeChar* wszText, u32 uCode)

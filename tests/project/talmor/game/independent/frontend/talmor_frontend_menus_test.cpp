@@ -10,11 +10,14 @@
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_network.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
+#include "tests/kelto/independent/guimenu/kelto_guimenu_listboxtestsupport.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 
 namespace
@@ -193,6 +196,71 @@ TEST_F(FrontEndMenusTest, TheCurrentLocationAndTransitionsDuringATransitionAreDr
     EXPECT_STREQ("multiplayer", Handler::GetCurrentLocation());
     EXPECT_FALSE(Handler::IsTransitionCutscene());
     EXPECT_STREQ("", Handler::GetTransitionTarget());
+}
+
+// While the lobby box tells of a client that quit, requests wait; they go through in the
+// update after the reason is cleared.
+TEST_F(FrontEndMenusTest, RequestsWaitWhileTheLobbyBoxTellsOfAClientThatQuit)
+{
+    EnterFrontEnd();
+    ShowPage();
+    Kelto_Lobby_System::ResetState();
+    Kelto_Lobby_System::Terminate(KELTO_NDR_CLIENTQUIT);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_TERMINATING);
+    ASSERT_EQ(KELTO_NDR_CLIENTQUIT, Kelto_Lobby_System::GetErrorCode());
+    EXPECT_TRUE(Activate("options"));
+    EXPECT_STREQ("", Handler::GetCurrentLocation());
+    EXPECT_STREQ("options", Handler::GetPendingRequest());
+    Handler::Update();
+    EXPECT_STREQ("options", Handler::GetPendingRequest());
+
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_INVALID);
+    Kelto_Lobby_System::ClearError();
+    ASSERT_FALSE(Talmor_GUIMenu_MessageBox_Lobby_State::Get().IsClientQuitPending());
+    Handler::Update();
+    EXPECT_STREQ("options", Handler::GetCurrentLocation());
+    EXPECT_STREQ("", Handler::GetPendingRequest());
+    Kelto_Lobby_System::ResetState();
+}
+
+// Menu control 14 cuts a skippable transition short; during any transition the pages get no
+// controller input until the menus' next update has run.
+TEST_F(FrontEndMenusTest, ControlFourteenSkipsASkippableTransitionAndTheSlideHoldsTheMenusInput)
+{
+    EnterFrontEnd();
+    ShowPage();
+    Kelto_TestGUISetMenuControl(14, 1.0f);
+    ASSERT_TRUE(Kelto_GUIMenu_System::IsControlActive(14));
+
+    // Not skippable: the transition plays on, and the control reads as off for the frame.
+    Kelto_Cutscene* pxFixed = AddCutscene("mainmenu-options", 2.0f, Kelto_Cutscene::DEFAULT_FLAGS & ~Kelto_Cutscene::FLAG_SKIPPABLE);
+    ASSERT_TRUE(Activate("mainmenu-options"));
+    Handler::Update();
+    EXPECT_STREQ("mainmenu-options", Handler::GetCurrentLocation());
+    EXPECT_TRUE(pxFixed->IsPlaying());
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsControlActive(14));
+    Kelto_GUIMenu_System::Update(0.0f);
+    EXPECT_EQ(0u, Kelto_GUIMenu_System::GetInputMask());
+    EXPECT_TRUE(Kelto_GUIMenu_System::IsControlActive(14));
+
+    // Skippable: the cutscene is finished and its target taken in the same update.
+    Handler::Reset();
+    Kelto_Cutscene* pxSkippable = AddCutscene("mainmenu-multiplayer", 2.0f);
+    ASSERT_TRUE(Activate("mainmenu-multiplayer"));
+    Handler::Update();
+    EXPECT_FALSE(pxSkippable->IsPlaying());
+    EXPECT_STREQ("multiplayer", Handler::GetCurrentLocation());
+    EXPECT_FALSE(Handler::IsTransitionCutscene());
+
+    // Without the control the skippable transition plays on.
+    Kelto_GUIMenu_System::Update(0.0f);
+    Kelto_TestGUISetMenuControl(14, 0.0f);
+    Kelto_Cutscene* pxBack = AddCutscene("multiplayer-mainmenu", 2.0f);
+    ASSERT_TRUE(Activate("multiplayer-mainmenu"));
+    Handler::Update();
+    EXPECT_TRUE(pxBack->IsPlaying());
+    EXPECT_STREQ("multiplayer-mainmenu", Handler::GetCurrentLocation());
+    Kelto_GUIMenu_System::Update(0.0f);
 }
 
 TEST_F(FrontEndMenusTest, TheCameraSlidesToTheLocationsOffsetOnANarrowScreenOnly)

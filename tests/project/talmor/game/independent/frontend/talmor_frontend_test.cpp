@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_callback.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_stringutil.h"
@@ -23,6 +25,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 #include "tools/leveldata/talmor_leveldata_menupages.h"
 #include "support/kelto_test_asserts.h"
@@ -543,3 +546,85 @@ TEST_F(FrontEndMainMenuTest, TheCreatingPageWaitsForItsLobbyToBeMade)
 }
 
 } // namespace
+
+// A wait for a started match gives up only once it is past its limit.
+TEST_F(FrontEndTest, TheGameWaitTimesOutOnlyPastTwentyFiveSeconds)
+{
+    const struct
+    {
+        f32 fWaitTime;
+        bool bTimedOut;
+    } axCases[] = {{0.0f, false}, {24.99f, false}, {25.0f, false}, {25.01f, true}, {60.0f, true}};
+    for (const auto& x : axCases)
+        EXPECT_EQ(x.bTimedOut, Talmor_FrontEnd::HasGameWaitTimedOut(x.fWaitTime)) << x.fWaitTime;
+}
+
+// Without a lobby system and with no game played, the menus open the main menu and ask the
+// camera for the way from the start page to it (it waits for the page to show).
+TEST_F(FrontEndMainMenuTest, TheMenusWithoutALobbyOpenTheMainMenuAndAskForTheStartToMainMenuScene)
+{
+    StartMenus();
+    Kelto_AsyncLoader::Initialise(true);
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
+    ASSERT_FALSE(Kelto_Lobby_System::IsInitialised());
+    ASSERT_FALSE(Talmor_FrontEnd::HasGameBeenPlayed());
+    // The first visit shows the start page; the next one loads and opens the menus.
+    for (u32 u = 0; u < 5 && Talmor_FrontEnd::GetState() != TALMOR_FRONTENDSTATE_STARTPAGE; ++u)
+        Talmor_FrontEnd::Update();
+    Talmor_FrontEnd::Exit();
+    Talmor_FrontEnd_3DMenuHandler::Reset();
+    Talmor_FrontEnd::Enter();
+    for (u32 u = 0; u < 10 && Talmor_FrontEnd::GetState() != TALMOR_FRONTENDSTATE_MENUS; ++u)
+        Talmor_FrontEnd::Update();
+    ASSERT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_TRUE(Showing(Talmor_FrontEnd::PAGE_MAINMENU));
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd::PAGE_AFTERGAME));
+    EXPECT_STREQ("start-mainmenu", Talmor_FrontEnd_3DMenuHandler::GetPendingRequest());
+    Talmor_FrontEnd::Exit();
+    Kelto_AsyncLoader::ResetQueue();
+    Kelto_AsyncLoader::Shutdown();
+}
+
+// The header of the focused page is the menu text that the "MenuHeaders" blueprint names for
+// the page's ID; without any of the page, the blueprint, its entry or the text nothing prints.
+TEST_F(FrontEndMainMenuTest, TheMenuHeaderIsTheTextTheHeadersBlueprintNamesForTheFocusedPage)
+{
+    constexpr u32 TYPE_3DMENU = 0x5CBB6B70u;
+    constexpr u32 MENUHEADERS = 0x25126147u;
+    constexpr u32 TEXTPAGE_MENU = 0x0033155Fu;
+    const u32 uText = Kelto_GetHashID("MainMenuHeader");
+    const auto LoadHeaders = [&](u32 uPageID) {
+        Kelto_Blueprint_System::Reset();
+        const TestBlueprint xHeaders{MENUHEADERS, MENUHEADERS, 0, {TestParam{uPageID, 0, 3, uText, ""}}};
+        ASSERT_EQ(0u, LoadTestBody(WriteTestBody(3, false, {TestType{TYPE_3DMENU, {xHeaders}}}), false));
+    };
+    StartMenus();
+    // No page has the focus.
+    LoadHeaders(Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
+    Kelto_HashedLocalisedText::ReleaseAll();
+    Kelto_HashedLocalisedText::AddPage(TEXTPAGE_MENU, 1, 256)->AddString(uText, u"Main Menu");
+    EXPECT_EQ(std::vector<std::string>{}, Type("FrontEnd.GetMenuHeader 0", nullptr));
+
+    ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(Talmor_FrontEnd_MainMenu::PAGE_MAINMENU, true, false));
+    for (u32 u = 0; u < 4 && Kelto_GUIMenu_System::GetFocusedMenuPageID() == 0; ++u)
+    {
+        ++m_xFrames.m_uFrame;
+        Kelto_GUIMenu_System::Update(0.0f);
+    }
+    ASSERT_EQ(Talmor_FrontEnd_MainMenu::PAGE_MAINMENU, Kelto_GUIMenu_System::GetFocusedMenuPageID());
+    EXPECT_EQ(std::vector<std::string>{"Main Menu"}, Type("FrontEnd.GetMenuHeader 0", nullptr));
+
+    // The blueprint names another page only.
+    LoadHeaders(Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS);
+    EXPECT_EQ(std::vector<std::string>{}, Type("FrontEnd.GetMenuHeader 0", nullptr));
+    // No blueprint.
+    Kelto_Blueprint_System::Reset();
+    EXPECT_EQ(std::vector<std::string>{}, Type("FrontEnd.GetMenuHeader 0", nullptr));
+    // The entry, but no text of that name.
+    LoadHeaders(Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
+    Kelto_HashedLocalisedText::ReleaseAll();
+    EXPECT_EQ(std::vector<std::string>{}, Type("FrontEnd.GetMenuHeader 0", nullptr));
+    Kelto_Blueprint_System::Reset();
+}
