@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_leaderboards.h"
 
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
@@ -201,8 +202,8 @@ void Talmor_FrontEnd_MainMenu::RegisterNetLinkCommands()
 
 bool Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards()
 {
-    // Waiting for the leaderboards page: its flag that it asked the leaderboards service for data.
-    return s_bLeaderboardsPending;
+    // Waiting to open the page, or the page has the leaderboards service up.
+    return s_bLeaderboardsPending || Talmor_FrontEnd_Leaderboards::IsActive();
 }
 
 bool Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin()

@@ -2,6 +2,7 @@
 // leaderboards both ways, leaving when the link goes, and the column names.
 
 #include "project/talmor/game/independent/frontend/talmor_frontend_leaderboards.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ TEST_F(FrontEndLeaderboardsTest, TheLeaderboardsWrapBothWaysWhileThePageKeepsThe
     Type("FrontEnd.Leaderboards.OnInit leaderboards-in");
     ASSERT_TRUE(Kelto_Leaderboards::IsInitialised());
     EXPECT_TRUE(Talmor_FrontEnd_Leaderboards::IsActive());
+    // The main menu counts the page's service as a wait, so the net-link box stays up for it.
+    EXPECT_TRUE(Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards());
     const struct
     {
         const char* szCommand;
@@ -76,6 +79,7 @@ TEST_F(FrontEndLeaderboardsTest, TheLeaderboardsWrapBothWaysWhileThePageKeepsThe
     Type("FrontEnd.Leaderboards.OnDeInit");
     EXPECT_FALSE(Kelto_Leaderboards::IsInitialised());
     EXPECT_FALSE(Talmor_FrontEnd_Leaderboards::IsActive());
+    EXPECT_FALSE(Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards());
 }
 
 TEST_F(FrontEndLeaderboardsTest, WithoutALinkThePageNeitherStartsTheServiceNorStays)
