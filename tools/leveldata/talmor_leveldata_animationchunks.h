@@ -31,9 +31,10 @@ inline void Talmor_LevelData_WriteString(Kelto_Chunk_Stream& rxStream, const cha
 // body's bones, boxes and markers lie at y 0 and below, where the server puts its eyes and chest.
 
 // A two-bone "HSKN" chunk of the version, with every block that version knows: each bone half a
-// unit above its parent, and the skin's box the 2 m above its feet.
+// unit above its parent, and the skin's box the 2 m above its feet (or, fCube above 0, a cube of
+// that half size about the root, for a small thing such as a thrown grenade).
 inline void Talmor_LevelData_WriteSkinChunk(Kelto_Chunk_Stream& rxStream, const char* szName, u32 uVersion = 14,
-                                            s32 iBones = 2, u32 uVertices = 1)
+                                            s32 iBones = 2, u32 uVertices = 1, f32 fCube = 0.0f)
 {
     const u32 uFlags = uVersion >= 12 ? 0xB2u : (uVersion >= 9 ? 0x32u : (uVersion >= 8 ? 0x12u : 0x2u));
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'K', 'N'), uVersion, uFlags);
@@ -48,7 +49,9 @@ inline void Talmor_LevelData_WriteSkinChunk(Kelto_Chunk_Stream& rxStream, const 
         rxStream << 0.0f << (f32)i * -0.5f << 0.0f << 0.0f << 0.0f << 0.0f << 1.0f;
     if (uVersion >= 10)
         rxStream << (u8)0;
-    if (uVersion >= 5)
+    if (uVersion >= 5 && fCube > 0.0f)
+        rxStream << -fCube << fCube << -fCube << fCube << -fCube << fCube;
+    else if (uVersion >= 5)
         rxStream << -1.0f << 1.0f << -2.0f << 0.0f << -1.0f << 1.0f;
     if (uVersion >= 7)
         for (s32 i = 0; i < iWritten; ++i)

@@ -477,6 +477,8 @@ static const u32 TALMOR_LEVELDATA_PICKUP_GUID = 6500;
 // The grenade pickup's mesh, which the level with physical objects (where grenades are thrown
 // and one pickup lies) loads.
 static const char* const TALMOR_LEVELDATA_GRENADE_PICKUP_SKIN = "GrenadePickup";
+// The thrown grenade's skin, with a 10 cm box as its body (the projectile flies with its skin's box).
+static const char* const TALMOR_LEVELDATA_GRENADE_SKIN = "Grenade";
 // The pickup of "TestLevel82", shown by a container (tools/leveldata/talmor_leveldata_containerpickup.h).
 static const u32 TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT = 0x51A7B2B0u;
 static const u32 TALMOR_LEVELDATA_CONTAINER_PICKUP_MESH = 0x51A7B2B1u;
@@ -838,7 +840,8 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     };
     rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
     rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0 << (s32)5;
-    rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x51A76502u;
+    rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN);
     rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
     rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
     rxStream << 0x51DDE356u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)5;
@@ -1654,10 +1657,17 @@ template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& r
     delete pxEntity;
 }
 
+// The thrown grenade's skin: one bone, and a 10 cm box as its body.
+inline void Talmor_LevelData_WriteGrenadeSkin(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_GRENADE_SKIN, 14, 1, 1, 0.05f);
+}
+
 // The physical objects and the action triggers that activate them.
 inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_GRENADE_PICKUP_SKIN, 14, 1, 1);
+    Talmor_LevelData_WriteGrenadeSkin(rxStream);
     Talmor_LevelData_WriteTankModels(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)

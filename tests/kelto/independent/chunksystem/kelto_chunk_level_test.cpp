@@ -1586,6 +1586,26 @@ TEST_F(GeneratedLevelTest, TheVehiclesAndSoldiersOfTheLevelWithPhysicalObjectsSt
         for (const char* szAnim : {TALMOR_LEVELDATA_VERTEBRATE_IDLE, TALMOR_LEVELDATA_VERTEBRATE_WALK,
                                    TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER})
             EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(szAnim)), nullptr) << szAnim;
+        // The grenade a player throws here flies on the skin its blueprint ("levels.mdat") names:
+        // one of the level, with a body of its own rather than none or a tiny one.
+        {
+            Kelto_Chunk_Memory_Stream xChunk(4096, true);
+            Talmor_LevelData_WriteBlueprintChunk(xChunk, axLevels);
+            Kelto_Chunk_Memory_Stream xRead(xChunk.GetPosition(), xChunk.GetBuffer());
+            alignas(4) u32 auHeader[4] = {};
+            ASSERT_TRUE(xRead.GetNewChunkID(auHeader));
+            ASSERT_TRUE(xRead.GetNewChunkHeader(auHeader, Kelto_Chunk_Blueprints::HEADER_SIZE));
+            Kelto_Chunk_Blueprints::Process(auHeader, xRead);
+            xRead.EndChunkRead(false);
+            const Kelto_Blueprint* pxGrenade = Kelto_Blueprint_System::GetBlueprint(
+                TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE, TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+            ASSERT_NE(pxGrenade, nullptr);
+            const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(pxGrenade->GetBlueprintValueHash(0x0035E57Du, 0));
+            ASSERT_NE(pxSkin, nullptr) << "the grenade's skin";
+            ASSERT_NE(pxSkin->GetCollisionObject(), nullptr);
+            EXPECT_GT(pxSkin->GetCollisionObject()->GetBoundingRadius(), 0.05f);
+            EXPECT_LT(pxSkin->GetCollisionObject()->GetBoundingRadius(), 0.5f);
+        }
         EXPECT_NE(Kelto_Blueprint_System::GetBlueprint(Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE,
                                                        TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION),
                   nullptr);

@@ -35,7 +35,10 @@ Talmor_Behaviour_BTA_ThrowGrenade::Talmor_Behaviour_BTA_ThrowGrenade(Vesk_Projec
       m_bDone(true),
       m_bReleased(false),
       m_fPostThrowDelay(0.0f),
-      m_bPostThrowDelayStarted(false)
+      m_bPostThrowDelayStarted(false),
+      m_bUsageSeen(false),
+      m_uCountAtStart(0),
+      m_fTimeToRelease(0.0f)
 {
 }
 
@@ -73,6 +76,9 @@ bool Talmor_Behaviour_BTA_ThrowGrenade::Activate()
     m_bReleased = false;
     m_fPostThrowDelay = 0.0f;
     m_bPostThrowDelayStarted = false;
+    m_bUsageSeen = false;
+    m_uCountAtStart = 0;
+    m_fTimeToRelease = 0.0f;
     if (bStarted)
     {
         bStarted = false;
@@ -83,6 +89,7 @@ bool Talmor_Behaviour_BTA_ThrowGrenade::Activate()
         m_pxGrenade = FindGrenade();
         if (pxWeapon && pxWeapon->IsReadyToUse() && m_pxGrenade && m_pxGrenade->GetCount() != 0)
         {
+            m_uCountAtStart = m_pxGrenade->GetCount();
             bStarted = m_pxGrenade->RequestBeginUsage(1, 0);
             if (Talmor_ServerEntity_Squad* pxSquad = Talmor_WeaponActions::GetProjectBrain(*this)->GetSquad())
                 pxSquad->ResetGrenadeTimer();
@@ -109,10 +116,32 @@ void Talmor_Behaviour_BTA_ThrowGrenade::PerFrameUpdate(f32 fSeconds)
     }
     if (!m_bDone)
     {
+        if (m_pxGrenade->IsUsing(false))
+            m_bUsageSeen = true;
         if (m_pxGrenade->IsInUse() && !m_bReleased)
         {
             m_pxGrenade->RequestEndUsage(false, Talmor_Inventory_Item::TRANSITION_USE_RELEASED);
             m_bReleased = true;
+        }
+        // Without a hold animation the master passes through in use within one frame and throws
+        // by itself: this copy may see only the usage's other states, or only the count drop.
+        if (!m_bReleased && ((m_bUsageSeen && m_pxGrenade->IsReadyToUse()) ||
+                             m_pxGrenade->GetCount() < m_uCountAtStart))
+            m_bReleased = true;
+        if (!m_bPostThrowDelayStarted)
+        {
+            m_fTimeToRelease += fSeconds;
+            if (m_fTimeToRelease >= fTHROW_TIME_OUT)
+            {
+                // A lost begin or an item stuck before its throw: give the tree back.
+                if (!m_pxGrenade->IsReadyToUse())
+                    m_pxGrenade->RequestEndUsage(true, Talmor_Inventory_Item::TRANSITION_CANCELLED);
+                m_bDone = true;
+                SetFinished(true);
+                SetFailed(true);
+                Vesk_Behaviour_BTA_Base::PerFrameUpdate(fSeconds);
+                return;
+            }
         }
         if (m_pxGrenade->IsReadyToUse() && m_bReleased && !m_bPostThrowDelayStarted)
         {

@@ -2,7 +2,9 @@
 #define TALMOR_BEHAVIOUR_BTA_GRENADE_H
 
 // The soldier's grenade actions. Throw begins the grenade's usage, releases the throw once
-// the grenade is in use and finishes a while after the grenade is ready again. React watches
+// the grenade is in use and finishes a while after the grenade is ready again; a grenade whose
+// usage goes by without being seen in use (no hold animation) or whose count drops has been
+// thrown all the same, and a throw that gets nowhere within fTHROW_TIME_OUT fails. React watches
 // the soldier's hearing for a grenade landing near and turns to look at it, dives away along a
 // flee path or cowers where it stands, then looks around; it never finishes by itself and,
 // while it reacts, raises the brain's flag that lets the fire and reload actions be interrupted.
@@ -23,6 +25,7 @@ public:
     static constexpr u32 uTYPE = 1012;
     static constexpr u32 uCHUNK_VERSION = 1;
     static constexpr f32 fPOST_THROW_DELAY = 2.5f;
+    static constexpr f32 fTHROW_TIME_OUT = 5.0f;
 
     explicit Talmor_Behaviour_BTA_ThrowGrenade(Vesk_Project_Brain* pxBrain);
 
@@ -46,6 +49,10 @@ private:
     bool m_bReleased;
     f32 m_fPostThrowDelay;
     bool m_bPostThrowDelayStarted;
+    // Seen in any state of its usage since the throw began.
+    bool m_bUsageSeen;
+    u32 m_uCountAtStart;
+    f32 m_fTimeToRelease;
 };
 
 class Talmor_Behaviour_BTA_ReactToGrenade : public Vesk_Behaviour_BTA_Base

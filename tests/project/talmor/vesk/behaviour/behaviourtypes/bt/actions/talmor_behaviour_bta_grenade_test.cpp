@@ -190,6 +190,55 @@ TEST_F(GrenadeActionsTest, AThrowReleasesOnceInUseAndFinishesTwoAndAHalfSecondsA
     EXPECT_TRUE(pxThrow->CanBeInterrupted());
 }
 
+TEST_F(GrenadeActionsTest, AThrowNeverSeenInUseFinishesOnceThrownAndOneGettingNowhereTimesOut)
+{
+    // 0.125 s frames: a throw finishes on the 20th frame from the one that sees it thrown (the
+    // 4th); the time-out falls on frame 40.
+    enum Seen
+    {
+        SEEN_BEGIN_THEN_READY, // the master went through in use within one frame
+        SEEN_COUNT_DROP,       // this copy saw no state change, only the grenade gone
+        SEEN_NOTHING,          // the begin was lost
+    };
+    struct Case
+    {
+        const char* szName;
+        Seen eSeen;
+        bool bThrown;
+    };
+    for (const Case& x : {Case{"begun, then ready", SEEN_BEGIN_THEN_READY, true},
+                          Case{"the count dropped", SEEN_COUNT_DROP, true},
+                          Case{"nothing came back", SEEN_NOTHING, false}})
+    {
+        GiveCurrentWeapon();
+        ScriptedWeapon* pxGrenade = GiveGrenade(2);
+        bool bStarted = false;
+        Throw* pxThrow = Start<Throw>(Throw::uTYPE, nullptr, &bStarted);
+        ASSERT_TRUE(bStarted) << x.szName;
+        GrenadeFrames(pxThrow, 2);
+        if (x.eSeen == SEEN_BEGIN_THEN_READY)
+            pxGrenade->BeBusy(1);
+        GrenadeFrames(pxThrow, 1);
+        if (x.eSeen == SEEN_BEGIN_THEN_READY)
+            pxGrenade->BeReady();
+        else if (x.eSeen == SEEN_COUNT_DROP)
+            pxGrenade->SetQuantity(1);
+        ASSERT_TRUE(pxGrenade->IsReadyToUse()) << x.szName;
+        GrenadeFrames(pxThrow, 1);
+        EXPECT_EQ(pxThrow->IsReleased(), x.bThrown) << x.szName;
+        EXPECT_EQ(Heard(TALMOR_MSGID_ITEM_REQUEST_END_USAGE), 0u) << x.szName << ": nothing left to release";
+        GrenadeFrames(pxThrow, x.bThrown ? 18 : 35);
+        EXPECT_FALSE(pxThrow->IsFinished()) << x.szName;
+        GrenadeFrames(pxThrow, 1);
+        EXPECT_TRUE(pxThrow->IsFinished()) << x.szName;
+        EXPECT_EQ(pxThrow->HasFailed(), !x.bThrown) << x.szName;
+        EXPECT_TRUE(pxThrow->CanBeInterrupted()) << x.szName;
+        DestroyNodes();
+        m_pxWeapons->RemoveItem(RIFLE);
+        m_pxItems->RemoveItem(GRENADE);
+    }
+}
+
 TEST_F(GrenadeActionsTest, LosingTheGrenadeFailsTheThrowAndAThrowRestartsTheSquadsTimer)
 {
     Talmor_ServerEntity_Squad_Infantry* pxSquad =
