@@ -125,9 +125,9 @@ public:
     }
     void HoldShotUnshared(u32) override
     {
-        // Waiting for the message buffer's unshared shot: Talmor_MessageBuffer::HoldUnsharedShot(), which readies
-        // a shot's held messages for a sequence the partner does not see; until then they follow the bullet as
-        // a shared sequence's do.
+        // The message buffer has no handling of its own for a sequence the partner does not see: the
+        // shot's held messages follow the bullet as a shared sequence's do, released node by node and
+        // flushed at the end, so the partner meets each effect when this machine's bullet reaches it.
     }
     void SetHUDShown(bool bShown) override { Talmor_Actor_HUDHandler::SetHUDEnabled(bShown, bShown ? 0 : 11); }
     void MarkSequenceEnd(bool bPartnerToo) override
