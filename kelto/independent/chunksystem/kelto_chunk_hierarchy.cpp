@@ -19,18 +19,18 @@
 #define HIERARCHY_REPORT(szExpression, szMessage)                                                  \
     do                                                                                             \
     {                                                                                              \
-        static unsigned char s_ucIgnore = 0;                                                       \
-        if (s_ucIgnore != g_ucAssertGeneration &&                                                  \
-            Kelto_Assert_Report(__FILE__, __LINE__, szExpression, szMessage, &s_ucIgnore))         \
+        static unsigned int s_uIgnore = 0;                                                       \
+        if (s_uIgnore != g_uAssertGeneration &&                                                  \
+            Kelto_Assert_Report(__FILE__, __LINE__, szExpression, szMessage, &s_uIgnore))         \
             Kelto_Debug_Break();                                                                   \
     } while (0)
 
 #define HIERARCHY_REPORTF(szExpression, ...)                                                       \
     do                                                                                             \
     {                                                                                              \
-        static unsigned char s_ucIgnore = 0;                                                       \
-        if (s_ucIgnore != g_ucAssertGeneration &&                                                  \
-            Kelto_Assert_SetLocation(__FILE__, __LINE__, szExpression, &s_ucIgnore) &&             \
+        static unsigned int s_uIgnore = 0;                                                       \
+        if (s_uIgnore != g_uAssertGeneration &&                                                  \
+            Kelto_Assert_SetLocation(__FILE__, __LINE__, szExpression, &s_uIgnore) &&             \
             Kelto_Assert_ReportFormatted(__VA_ARGS__))                                             \
             Kelto_Debug_Break();                                                                   \
     } while (0)

@@ -6,7 +6,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 
-unsigned char g_ucAssertGeneration = 1;
+unsigned int g_uAssertGeneration = 1;
 bool g_bIgnoreAllAsserts = false;
 unsigned int g_uNumAssertsWhilstIgnoreAll = 0;
 
@@ -17,7 +17,7 @@ const unsigned int FORMATTED_MESSAGE_CHARS = 2048;
 const char* s_szPendingFile = nullptr;
 int s_iPendingLine = 0;
 const char* s_szPendingExpression = nullptr;
-unsigned char* s_pucPendingSiteIgnore = nullptr;
+unsigned int* s_puPendingSiteIgnore = nullptr;
 char s_acFormattedMessage[FORMATTED_MESSAGE_CHARS];
 
 // Banners of a switch made before the log directory was chosen.
@@ -45,14 +45,14 @@ void WriteBanners(bool bIgnore)
 }
 } // namespace
 
-bool Kelto_Assert_SetLocation(const char* szFile, int iLine, const char* szExpression, unsigned char* pucSiteIgnore)
+bool Kelto_Assert_SetLocation(const char* szFile, int iLine, const char* szExpression, unsigned int* puSiteIgnore)
 {
-    if (s_pucPendingSiteIgnore)
+    if (s_puPendingSiteIgnore)
         return false;
     s_szPendingFile = szFile;
     s_iPendingLine = iLine;
     s_szPendingExpression = szExpression;
-    s_pucPendingSiteIgnore = pucSiteIgnore;
+    s_puPendingSiteIgnore = puSiteIgnore;
     return true;
 }
 
@@ -63,14 +63,14 @@ bool Kelto_Assert_ReportFormatted(const char* szFormat, ...)
     Kelto_PrintfToBfr_VaList(s_acFormattedMessage, szFormat, xArgs, FORMATTED_MESSAGE_CHARS, true);
     va_end(xArgs);
     // Without a pending location nothing marks a site ignored.
-    unsigned char ucNoSite = 0;
-    unsigned char* pucSiteIgnore = s_pucPendingSiteIgnore ? s_pucPendingSiteIgnore : &ucNoSite;
+    unsigned int uNoSite = 0;
+    unsigned int* puSiteIgnore = s_puPendingSiteIgnore ? s_puPendingSiteIgnore : &uNoSite;
     bool bBreak = Kelto_Assert_Report(s_szPendingFile, s_iPendingLine, s_szPendingExpression, s_acFormattedMessage,
-                                      pucSiteIgnore);
+                                      puSiteIgnore);
     s_szPendingFile = nullptr;
     s_iPendingLine = 0;
     s_szPendingExpression = nullptr;
-    s_pucPendingSiteIgnore = nullptr;
+    s_puPendingSiteIgnore = nullptr;
     return bBreak;
 }
 
@@ -104,8 +104,8 @@ bool Kelto_Assert_ReportLimited(const char* szFile, int iLine, u32 uUnwritten, c
     va_end(xArgs);
     AppendUnwritten(acMessage, FORMATTED_MESSAGE_CHARS, uUnwritten);
     // A site of its own each time: the limiter, not the ignore mark, decides what is written.
-    unsigned char ucSite = 0;
-    return Kelto_Assert_Report(szFile, iLine, "0", acMessage, &ucSite);
+    unsigned int uAssertSite = 0;
+    return Kelto_Assert_Report(szFile, iLine, "0", acMessage, &uAssertSite);
 }
 
 void Kelto_DebugPrintLimited(u32 uUnwritten, const char* szFormat, ...)
@@ -166,8 +166,8 @@ void Kelto_Assert_NewIgnoreGeneration()
 {
     do
     {
-        ++g_ucAssertGeneration;
-    } while (g_ucAssertGeneration == 0);
+        ++g_uAssertGeneration;
+    } while (g_uAssertGeneration == 0);
 }
 
 bool Kelto_Assert_EnableCommand(bool bFlag)

@@ -10,7 +10,7 @@
 //
 // The condition is not evaluated while the site is ignored.
 
-extern unsigned char g_ucAssertGeneration;
+extern unsigned int g_uAssertGeneration;
 extern bool g_bIgnoreAllAsserts;
 extern unsigned int g_uNumAssertsWhilstIgnoreAll;
 
@@ -26,8 +26,8 @@ enum Kelto_AssertDialogResult
 // first step of every check site costs nothing.
 inline void Kelto_Assert_InitOnce() {}
 bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression, const char* szMessage,
-                         unsigned char* pucSiteIgnore);
-bool Kelto_Assert_SetLocation(const char* szFile, int iLine, const char* szExpression, unsigned char* pucSiteIgnore);
+                         unsigned int* puSiteIgnore);
+bool Kelto_Assert_SetLocation(const char* szFile, int iLine, const char* szExpression, unsigned int* puSiteIgnore);
 bool Kelto_Assert_ReportFormatted(const char* szFormat, ...);
 void Kelto_Assert_IgnoreAll(bool bIgnore);
 bool Kelto_Assert_IsIgnoringAll();
@@ -59,10 +59,10 @@ void Kelto_Debug_Break();
     do                                                                                               \
     {                                                                                                \
         Kelto_Assert_InitOnce();                                                                     \
-        static unsigned char s_ucKeltoAssertIgnore = 0;                                              \
-        if (s_ucKeltoAssertIgnore != g_ucAssertGeneration && !(expr))                                \
+        static unsigned int s_uKeltoAssertIgnore = 0;                                              \
+        if (s_uKeltoAssertIgnore != g_uAssertGeneration && !(expr))                                \
         {                                                                                            \
-            if (Kelto_Assert_Report(__FILE__, __LINE__, #expr, msg, &s_ucKeltoAssertIgnore))         \
+            if (Kelto_Assert_Report(__FILE__, __LINE__, #expr, msg, &s_uKeltoAssertIgnore))         \
                 Kelto_Debug_Break();                                                                 \
         }                                                                                            \
     } while (0)
@@ -71,10 +71,10 @@ void Kelto_Debug_Break();
     do                                                                                               \
     {                                                                                                \
         Kelto_Assert_InitOnce();                                                                     \
-        static unsigned char s_ucKeltoAssertIgnore = 0;                                              \
-        if (s_ucKeltoAssertIgnore != g_ucAssertGeneration && !(expr))                                \
+        static unsigned int s_uKeltoAssertIgnore = 0;                                              \
+        if (s_uKeltoAssertIgnore != g_uAssertGeneration && !(expr))                                \
         {                                                                                            \
-            if (Kelto_Assert_SetLocation(__FILE__, __LINE__, #expr, &s_ucKeltoAssertIgnore) &&       \
+            if (Kelto_Assert_SetLocation(__FILE__, __LINE__, #expr, &s_uKeltoAssertIgnore) &&       \
                 Kelto_Assert_ReportFormatted(__VA_ARGS__))                                           \
                 Kelto_Debug_Break();                                                                 \
         }                                                                                            \

@@ -26,10 +26,10 @@ struct ReportSite
     std::string sBlock;
     u32 uSite;
     u32 uKind;
-    unsigned char ucIgnore;
+    unsigned int uIgnore;
 };
 
-unsigned char* FindSite(const char* szBlock, u32 uSite, u32 uKind)
+unsigned int* FindSite(const char* szBlock, u32 uSite, u32 uKind)
 {
     static std::mutex s_xLock;
     // A deque keeps each site where it is as more are added.
@@ -37,9 +37,9 @@ unsigned char* FindSite(const char* szBlock, u32 uSite, u32 uKind)
     std::lock_guard<std::mutex> xLock(s_xLock);
     for (ReportSite& rx : s_axSites)
         if (rx.uSite == uSite && rx.uKind == uKind && rx.sBlock == szBlock)
-            return &rx.ucIgnore;
+            return &rx.uIgnore;
     s_axSites.push_back({szBlock, uSite, uKind, 0});
-    return &s_axSites.back().ucIgnore;
+    return &s_axSites.back().uIgnore;
 }
 } // namespace
 
@@ -59,15 +59,15 @@ Kelto_GUIMenu_BlockReader::Kelto_GUIMenu_BlockReader(Kelto_Chunk_Stream& rxStrea
 
 void Kelto_GUIMenu_BlockReader::Report(u32 uKind, const char* szFormat, ...)
 {
-    unsigned char* pucIgnore = FindSite(m_szBlockName, m_uSite, uKind);
-    if (*pucIgnore == g_ucAssertGeneration)
+    unsigned int* puIgnore = FindSite(m_szBlockName, m_uSite, uKind);
+    if (*puIgnore == g_uAssertGeneration)
         return;
     char acMessage[512];
     va_list xArgs;
     va_start(xArgs, szFormat);
     Kelto_PrintfToBfr_VaList(acMessage, szFormat, xArgs, sizeof(acMessage), true);
     va_end(xArgs);
-    if (Kelto_Assert_Report(__FILE__, __LINE__, "false", acMessage, pucIgnore))
+    if (Kelto_Assert_Report(__FILE__, __LINE__, "false", acMessage, puIgnore))
         Kelto_Debug_Break();
 }
 

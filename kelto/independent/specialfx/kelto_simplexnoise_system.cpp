@@ -147,8 +147,8 @@ Kelto_AVector3 Kelto_SimplexNoise_System::VectorNoise3(const Kelto_AVector3& v, 
 f32 Kelto_SimplexNoise_System::Noise2(const Kelto_Vector_2&)
 {
     // A site of its own each call, so that every call is reported, not only the first.
-    unsigned char ucSite = 0;
-    if (Kelto_Assert_Report(__FILE__, __LINE__, "0.f", "2D simplex noise not yet implemented", &ucSite))
+    unsigned int uAssertSite = 0;
+    if (Kelto_Assert_Report(__FILE__, __LINE__, "0.f", "2D simplex noise not yet implemented", &uAssertSite))
         Kelto_Debug_Break();
     return 0.0f;
 }

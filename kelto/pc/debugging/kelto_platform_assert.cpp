@@ -119,7 +119,7 @@ unsigned int Kelto_Assert_FormatLeftOutNote(unsigned int uLeftOut, char* pcOut, 
 }
 
 bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression, const char* szMessage,
-                         unsigned char* pucSiteIgnore)
+                         unsigned int* puSiteIgnore)
 {
     Platform_EnterCriticalSection(&AssertLock());
     Kelto_Assert_WriteDeferredBanners();
@@ -194,10 +194,10 @@ bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression
         break;
     case KELTO_ASSERT_RESULT_DISABLE_ASSERTS:
         Kelto_Assert_IgnoreAll(true);
-        *pucSiteIgnore = g_ucAssertGeneration;
+        *puSiteIgnore = g_uAssertGeneration;
         break;
     case KELTO_ASSERT_RESULT_IGNORE_ALWAYS:
-        *pucSiteIgnore = g_ucAssertGeneration;
+        *puSiteIgnore = g_uAssertGeneration;
         break;
     default:
         Kelto_Assert_CopyToClipboard(pxReport);

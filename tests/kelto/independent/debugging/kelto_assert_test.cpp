@@ -21,7 +21,7 @@ protected:
     {
         m_bIgnoreAll = g_bIgnoreAllAsserts;
         m_uCount = g_uNumAssertsWhilstIgnoreAll;
-        m_ucGeneration = g_ucAssertGeneration;
+        m_uGeneration = g_uAssertGeneration;
         g_bIgnoreAllAsserts = false;
         g_uNumAssertsWhilstIgnoreAll = 0;
         // Every site fires again in each test.
@@ -31,14 +31,14 @@ protected:
     {
         g_bIgnoreAllAsserts = m_bIgnoreAll;
         g_uNumAssertsWhilstIgnoreAll = m_uCount;
-        g_ucAssertGeneration = m_ucGeneration;
+        g_uAssertGeneration = m_uGeneration;
         Kelto_Assert_NewIgnoreGeneration();
     }
 
     Kelto_TempLogDirectory m_xLogs;
     bool m_bIgnoreAll = false;
     unsigned int m_uCount = 0;
-    unsigned char m_ucGeneration = 1;
+    unsigned int m_uGeneration = 1;
 };
 
 // Each call is its own check site.
@@ -58,8 +58,8 @@ void FailSiteC(int* piEvaluated)
 
 TEST_F(AssertTest, ReportIsWrittenToTheAssertionLogWithWindowsLineEndsAndToTheDebugOutput)
 {
-    unsigned char ucSite = 0;
-    EXPECT_FALSE(Kelto_Assert_Report("src/thing.cpp", 42, "x == 1", "the message", &ucSite));
+    unsigned int uAssertSite = 0;
+    EXPECT_FALSE(Kelto_Assert_Report("src/thing.cpp", 42, "x == 1", "the message", &uAssertSite));
 
     std::string sLog = m_xLogs.Read(ASSERT_LOG);
     std::string sHead = DASHES_80 + "\r\n\r\nAssertion failed: x == 1\r\n\r\nthe message\r\n\r\nSource file:\r\n"
@@ -89,8 +89,8 @@ TEST_F(AssertTest, ExpressionZeroIsShownEmptyAndFalseUnchanged)
                    {"00", "Assertion failed: 00\r\n"}};
     for (const Case& rxCase : axCases)
     {
-        unsigned char ucSite = 0;
-        Kelto_Assert_Report("f.cpp", 1, rxCase.szExpression, "m", &ucSite);
+        unsigned int uAssertSite = 0;
+        Kelto_Assert_Report("f.cpp", 1, rxCase.szExpression, "m", &uAssertSite);
         EXPECT_EQ(Kelto_Occurrences(m_xLogs.Read(ASSERT_LOG), rxCase.szShown), 1) << rxCase.szExpression;
     }
 }
@@ -141,11 +141,24 @@ TEST_F(AssertTest, NewGenerationReArmsEverySite)
 
 TEST_F(AssertTest, GenerationSkipsZero)
 {
-    g_ucAssertGeneration = 254;
+    g_uAssertGeneration = 0xFFFFFFFEu;
     Kelto_Assert_NewIgnoreGeneration();
-    EXPECT_EQ(g_ucAssertGeneration, 255);
+    EXPECT_EQ(g_uAssertGeneration, 0xFFFFFFFFu);
     Kelto_Assert_NewIgnoreGeneration();
-    EXPECT_EQ(g_ucAssertGeneration, 1);
+    EXPECT_EQ(g_uAssertGeneration, 1u);
+}
+
+// A test process starts a generation for every test: a site silenced in one test must report
+// again however many tests later, not fall silent once the count comes round to its mark.
+TEST_F(AssertTest, ASiteSilencedLongAgoReportsAgainAfterManyGenerations)
+{
+    int iA = 0;
+    FailSiteA(&iA);
+    FailSiteA(&iA);
+    for (int i = 0; i < 1020; ++i)
+        Kelto_Assert_NewIgnoreGeneration();
+    FailSiteA(&iA);
+    EXPECT_EQ(Kelto_Occurrences(m_xLogs.Read(ASSERT_LOG), "\r\nsite A\r\n"), 2);
 }
 
 TEST_F(AssertTest, SecondFormattedLocationWhilePendingIsRefused)
@@ -158,7 +171,7 @@ TEST_F(AssertTest, SecondFormattedLocationWhilePendingIsRefused)
     std::string sLog = m_xLogs.Read(ASSERT_LOG);
     EXPECT_NE(sLog.find("Assertion failed: first\r\n\r\n7\r\n"), std::string::npos);
     EXPECT_EQ(sLog.find("second"), std::string::npos);
-    EXPECT_EQ(ucFirst, g_ucAssertGeneration);
+    EXPECT_EQ(ucFirst, g_uAssertGeneration);
     EXPECT_EQ(ucSecond, 0);
     // The slot is free again.
     EXPECT_TRUE(Kelto_Assert_SetLocation("b.cpp", 2, "second", &ucSecond));
@@ -257,11 +270,11 @@ TEST_F(AssertTest, AReportWritesOwedBannersFirst)
 
 TEST_F(AssertTest, EnableCommandWithHelpFlagDoesNothing)
 {
-    unsigned char ucGeneration = g_ucAssertGeneration;
+    unsigned int uGeneration = g_uAssertGeneration;
     g_bIgnoreAllAsserts = true;
     EXPECT_TRUE(Kelto_Assert_EnableCommand(true));
     EXPECT_TRUE(Kelto_Assert_IsIgnoringAll());
-    EXPECT_EQ(g_ucAssertGeneration, ucGeneration);
+    EXPECT_EQ(g_uAssertGeneration, uGeneration);
     EXPECT_STREQ(Kelto_Assert_GetLogfilePath(), "logfiles\\Assert!.txt");
 }
 

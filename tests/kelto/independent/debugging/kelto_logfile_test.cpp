@@ -128,13 +128,13 @@ TEST(LogFileTest, MismatchedTypeIsReportedAndStillWritten)
 {
     Kelto_TempLogDirectory xLogs;
     Kelto_LogFile_Manager xManager;
-    unsigned char ucGeneration = g_ucAssertGeneration;
+    unsigned int uGeneration = g_uAssertGeneration;
     Kelto_Assert_NewIgnoreGeneration();
     EXPECT_TRUE(xManager.Write("logfiles\\plain.txt", "p", 1, LOGFILE_TYPE_PLAIN_TEXT));
     EXPECT_TRUE(xManager.Write("logfiles\\plain.txt", "<x/>", 4, LOGFILE_TYPE_XML));
     EXPECT_EQ(xLogs.Read("plain.txt"), "p<x/>");
     EXPECT_NE(xLogs.Read("Assert!.txt").find("Mismatched macro usage?"), std::string::npos);
-    g_ucAssertGeneration = ucGeneration;
+    g_uAssertGeneration = uGeneration;
 }
 
 TEST(LogFileTest, AfterShutdownNoFileOpens)
@@ -155,7 +155,7 @@ TEST(LogFileTest, TheThirtyThirdFileIsRefusedAndReported)
 {
     Kelto_TempLogDirectory xLogs;
     Kelto_LogFile_Manager xManager;
-    unsigned char ucGeneration = g_ucAssertGeneration;
+    unsigned int uGeneration = g_uAssertGeneration;
     Kelto_Assert_NewIgnoreGeneration();
     for (u32 i = 0; i < Kelto_LogFile_Manager::MAX_OPEN_LOGFILES; ++i)
     {
@@ -169,7 +169,7 @@ TEST(LogFileTest, TheThirtyThirdFileIsRefusedAndReported)
     EXPECT_TRUE(xManager.Write("logfiles\\f0.txt", "y", 1, LOGFILE_TYPE_PLAIN_TEXT));
     xManager.Close("logfiles\\f0.txt");
     EXPECT_TRUE(xManager.Write("logfiles\\f32.txt", "x", 1, LOGFILE_TYPE_PLAIN_TEXT));
-    g_ucAssertGeneration = ucGeneration;
+    g_uAssertGeneration = uGeneration;
 }
 
 // The limit report takes the assertion lock and writes the assertion log; a
@@ -193,8 +193,8 @@ TEST(LogFileDeathTest, LimitReportDoesNotDeadlockWithAConcurrentReport)
             std::thread xReporter([] {
                 for (int i = 0; i < 300; ++i)
                 {
-                    unsigned char ucSite = 0;
-                    Kelto_Assert_Report("r.cpp", i, "false", "concurrent", &ucSite);
+                    unsigned int uAssertSite = 0;
+                    Kelto_Assert_Report("r.cpp", i, "false", "concurrent", &uAssertSite);
                 }
             });
             for (int i = 0; i < 300; ++i)
@@ -221,8 +221,8 @@ TEST(LogFileConcurrencyTest, ReportsAndPrintsFromManyThreadsStayWhole)
         axThreads.emplace_back([t] {
             for (int i = 0; i < iEach; ++i)
             {
-                unsigned char ucSite = 0;
-                Kelto_Assert_Report("c.cpp", t * 1000 + i, "false", "threaded", &ucSite);
+                unsigned int uAssertSite = 0;
+                Kelto_Assert_Report("c.cpp", t * 1000 + i, "false", "threaded", &uAssertSite);
                 Kelto_LogFile_Printf("logfiles\\shared.txt", "thread %d line %03d %s\n", t, i,
                                      "..............................................");
             }
