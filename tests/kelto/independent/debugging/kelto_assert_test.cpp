@@ -163,18 +163,18 @@ TEST_F(AssertTest, ASiteSilencedLongAgoReportsAgainAfterManyGenerations)
 
 TEST_F(AssertTest, SecondFormattedLocationWhilePendingIsRefused)
 {
-    unsigned char ucFirst = 0;
-    unsigned char ucSecond = 0;
-    ASSERT_TRUE(Kelto_Assert_SetLocation("a.cpp", 1, "first", &ucFirst));
-    EXPECT_FALSE(Kelto_Assert_SetLocation("b.cpp", 2, "second", &ucSecond));
+    unsigned int uFirst = 0;
+    unsigned int uSecond = 0;
+    ASSERT_TRUE(Kelto_Assert_SetLocation("a.cpp", 1, "first", &uFirst));
+    EXPECT_FALSE(Kelto_Assert_SetLocation("b.cpp", 2, "second", &uSecond));
     Kelto_Assert_ReportFormatted("%d", 7);
     std::string sLog = m_xLogs.Read(ASSERT_LOG);
     EXPECT_NE(sLog.find("Assertion failed: first\r\n\r\n7\r\n"), std::string::npos);
     EXPECT_EQ(sLog.find("second"), std::string::npos);
-    EXPECT_EQ(ucFirst, g_uAssertGeneration);
-    EXPECT_EQ(ucSecond, 0);
+    EXPECT_EQ(uFirst, g_uAssertGeneration);
+    EXPECT_EQ(uSecond, 0u);
     // The slot is free again.
-    EXPECT_TRUE(Kelto_Assert_SetLocation("b.cpp", 2, "second", &ucSecond));
+    EXPECT_TRUE(Kelto_Assert_SetLocation("b.cpp", 2, "second", &uSecond));
     Kelto_Assert_ReportFormatted("%d", 8);
 }
 
