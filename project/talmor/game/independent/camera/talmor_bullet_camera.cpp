@@ -470,7 +470,7 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
         return;
     }
     CreateBulletModel(q);
-    // Waiting for the firer's weapon effect: Talmor_ClientEntity_Actor::GetCurrentWeapon()->PlayEffect().
+    // Waiting for the inventory items' effects, to play on the firer's current weapon: Talmor_Inventory_Item::PlayEffect().
     m_uCurrentPhase = 0;
     m_apxPhases[0]->Start();
     m_fFOV = m_apxPhases[0]->GetFieldOfView();
@@ -1418,7 +1418,10 @@ void Talmor_Bullet_Camera::ApplyInternalsSkin(u32 uGuid)
         if (rxVictims.IsTemporarySkinSlotInUse(uGuid))
             KELTO_ASSERT(false, "Temporary skin slot already in use, can't be safely used for internals skin");
         else
+        {
             rxVictims.SetInternalsSkin(uGuid);
+            m_bInternalsSkinInSlot = true;
+        }
     }
     for (u32 u = 0; u < m_uNumDamagedBodyParts; ++u)
     {
@@ -1448,10 +1451,11 @@ void Talmor_Bullet_Camera::RemoveInternalsSkin()
     if (m_uSkinnedGuid != uNONE)
     {
         rxVictims.SetXRay(m_uSkinnedGuid, false, m_xBulletPosition, BC().bUseNewFX, false);
-        if (Talmor_BulletCam_Actors::Get().IsActor(m_uSkinnedGuid))
+        if (m_bInternalsSkinInSlot)
             rxVictims.ClearTemporarySkinSlot(m_uSkinnedGuid);
     }
     m_uSkinnedGuid = uNONE;
+    m_bInternalsSkinInSlot = false;
 }
 
 void Talmor_Bullet_Camera::UpdateDamagedBodyPartAttachments()
@@ -1586,9 +1590,8 @@ void Talmor_Bullet_Camera::RenderDebug()
     if (!IsActive())
         return;
     Talmor_BulletCam_Phase& rxPhase = *m_apxPhases[m_uCurrentPhase];
-    // Waiting for the client physical objects' mesh render effect slot: Talmor_ClientEntity_PhysicalObject::
-    // GetMeshRenderEffect() of the skinned entity, fed with the phase's GetBulletDrawState() (and
-    // GetSecondaryDrawState() with m_bSecondaryXRay).
+    // Waiting for the client physical objects' mesh render effect slot: GetMeshRenderEffect() of the skinned
+    // entity, fed with the phase's GetBulletDrawState() (and GetSecondaryDrawState() with m_bSecondaryXRay).
     rxPhase.Render();
     const BulletCamItems& c = BC();
     if (c.bLastSequenceRender && c.uLastVictim != uNONE)

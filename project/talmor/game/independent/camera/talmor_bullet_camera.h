@@ -329,6 +329,8 @@ private:
     bool m_bSecondaryXRay = false;
     bool m_bBodyPartsChosenLocally = false;
     u32 m_uSkinnedGuid = uNONE;
+    // Whether the internals skin went into the skinned entity's temporary slot, so the slot is ours to clear.
+    bool m_bInternalsSkinInSlot = false;
     VictimEffect m_axVictimEffects[uMAX_VICTIM_EFFECTS];
     u32 m_uWoundEntryEffect = 0;
     u32 m_uWoundExitEffect = 0;

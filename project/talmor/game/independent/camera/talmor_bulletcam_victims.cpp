@@ -8,6 +8,9 @@
 
 namespace
 {
+// The client actors lend this slot to one skin at a time (the detailed line-of-sight skin uses it too).
+const u32 uVICTIM_SKIN_SLOT_TEMPORARY = 2;
+
 Kelto_Animation* VictimAnimation(u32 uGuid)
 {
     Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
@@ -52,30 +55,33 @@ public:
         Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
         return pxAnimation && pxAnimation->GetBoneTransformByHash(uBone, &rxPosition, &rxOrientation, true);
     }
-    bool IsTemporarySkinSlotInUse(u32) override
+    bool IsTemporarySkinSlotInUse(u32 uGuid) override
     {
-        // Waiting for the game's skin slots: TALMOR_SKIN_SLOT_TEMPORARY, then Kelto_Animation::GetSkin() of it.
-        return false;
+        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
+        return pxAnimation && pxAnimation->GetSkin(uVICTIM_SKIN_SLOT_TEMPORARY) != nullptr;
     }
     void SetInternalsSkin(u32) override
     {
-        // Waiting for the client actors' internals skin: Talmor_ClientEntity_Actor::GetInternalsSkin(), set into
-        // the temporary skin slot (Kelto_Animation::SetSkin()).
+        // Waiting for the client actors' internals skin, to go into the temporary skin slot:
+        // Talmor_ClientEntity_Actor::GetInternalsSkin().
     }
-    void ClearTemporarySkinSlot(u32) override
+    void ClearTemporarySkinSlot(u32 uGuid) override
     {
-        // Waiting for the game's skin slots: TALMOR_SKIN_SLOT_TEMPORARY, then Kelto_Animation::SetSkin() of it.
+        if (Kelto_Animation* pxAnimation = VictimAnimation(uGuid))
+            pxAnimation->SetSkin(0, uVICTIM_SKIN_SLOT_TEMPORARY);
     }
     bool CanShowInternals(u32) override
     {
         // Waiting for the client physical objects' internals test: Talmor_ClientEntity_PhysicalObject::CanShowInternals().
         return false;
     }
-    void SetXRay(u32, bool, const Kelto_Vector_3&, bool, bool) override
+    void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3&, bool bNewLook, bool) override
     {
-        // Waiting for the client physical objects' mesh render effect slot: Talmor_ClientEntity_PhysicalObject::
-        // GetMeshRenderEffect(), holding the X-ray skin effect (Talmor_MeshRenderEffect::Create(1)) enabled and
-        // focused, or else Kelto_Animation::SetSkinRenderFlag() with its attachments.
+        // Waiting for the client physical objects' mesh render effect slot, for the new look: GetMeshRenderEffect(),
+        // holding the X-ray skin effect enabled and focused (made with the effect factory's type 1 when empty).
+        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
+        if (pxAnimation && (!bOn || !bNewLook))
+            pxAnimation->SetSkinRenderFlag(bOn, true);
     }
     void SetSkinElement(u32 uGuid, u32 uElement, bool bOn) override
     {

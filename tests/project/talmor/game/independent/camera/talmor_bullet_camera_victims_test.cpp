@@ -282,7 +282,16 @@ TEST_F(BulletCameraVictimsTest, ATemporarySkinSlotInUseIsNotOverwritten)
     }
     EXPECT_EQ(m_xVictims.auInternalsSet[uVICTIM], 0u);
     m_xCamera.RemoveInternalsSkin();
+    EXPECT_EQ(m_xVictims.auSlotCleared[uVICTIM], 0u) << "the slot's holder keeps it";
+    EXPECT_TRUE(m_xVictims.abSlotInUse[uVICTIM]);
+
+    // Once the slot is free the internals skin is lent and taken back.
+    m_xVictims.abSlotInUse[uVICTIM] = false;
+    m_xCamera.ApplyInternalsSkin(uVICTIM);
+    EXPECT_EQ(m_xVictims.auInternalsSet[uVICTIM], 1u);
+    m_xCamera.RemoveInternalsSkin();
     EXPECT_EQ(m_xVictims.auSlotCleared[uVICTIM], 1u);
+    EXPECT_FALSE(m_xVictims.abSlotInUse[uVICTIM]);
 }
 
 // The internals skin on a second entity first takes it off the first, with the parts chosen for it.
