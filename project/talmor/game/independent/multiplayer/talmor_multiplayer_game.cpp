@@ -8,10 +8,12 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -422,20 +424,60 @@ void Talmor_Multiplayer_Team::Update()
                          { return ComparePlayers(&a, &b) < 0 && ComparePlayers(&b, &a) > 0; });
         m_ucChanged = 0;
     }
-    if (!Talmor_Settings::IsTeamGameType(Talmor_Settings::GetGameType()))
-        return;
+    if (Talmor_Settings::IsTeamGameType(Talmor_Settings::GetGameType()))
+        UpdateLocalPlayersView();
+}
+
+void Talmor_Multiplayer_Team::UpdateLocalPlayersView()
+{
     for (u32 u = 0; u < m_uNumPlayersInTeam; ++u)
     {
         m_pxPlayers[u].ucInLocalPlayersView = 0;
         m_pxPlayers[u].ucLookedAtByLocalPlayer = 0;
     }
-    // Waiting for the local player and the gui menu system
-    // (the team mates' client actors, then the current camera's projection, Kelto_GUIMenu_System::FindElement,
-    // Kelto_GUIMenu_System::GetScreenWidth): for each
-    // team mate of the local player whose actor is alive, the point 0.15 below its "Eyes"
-    // node tested against the camera (margin 0.25), its ID marker placed over the projected
-    // point, and the looked-at flag when that lies within a fifth of the screen width of
-    // the centre.
+    // Only a machine with a local player marks its team mates; the dedicated server has none.
+    const u32 uLocalGuid = Talmor_Game_Core::GetPlayerGuid();
+    const Talmor_ClientEntity_PlayerInfo* pxLocalInfo =
+        Talmor_Game_Core::GetPlayer() ? Talmor_ClientEntity_PlayerInfo::FindByGUID(uLocalGuid) : nullptr;
+    if (!pxLocalInfo || pxLocalInfo->GetTeam() != m_eTeam)
+        return;
+    static const u32 uEyesHash = Kelto_GetHashID("Eyes");
+    const Kelto_Vector_3 xMargin(0.25f, 0.25f, 0.25f);
+    const s32 iScreenWidth = Kelto_GUIMenu_System::GetScreenWidth();
+    const s32 iLookedAtRange = static_cast<s32>(0.2f * static_cast<f32>(iScreenWidth));
+    for (u32 u = 0; u < m_uNumPlayersInTeam; ++u)
+    {
+        Talmor_Multiplayer_TeamPlayer& rxPlayer = m_pxPlayers[u];
+        if (rxPlayer.uGuid == uLocalGuid)
+            continue;
+        const Talmor_ClientEntity_PlayerInfo* pxInfo = Talmor_ClientEntity_PlayerInfo::FindByGUID(rxPlayer.uGuid);
+        Kelto_ClientEntity_PhysicalObject* pxActor =
+            pxInfo ? dynamic_cast<Kelto_ClientEntity_PhysicalObject*>(pxInfo->GetActor()) : nullptr;
+        if (!pxActor || !pxActor->IsAlive())
+            continue;
+        Kelto_Vector_3 xPoint(0.0f, 0.0f, 0.0f);
+        Kelto_Matrix_3x3 xOrientation;
+        if (!pxActor->GetSkinInstance().GetTransform(uEyesHash, &xPoint, &xOrientation, true, -1, false))
+            continue;
+        // Just under the eyes; y grows downwards.
+        xPoint.y += 0.15f;
+        if (Kelto_Camera::IsBoxOutsideCurrentFrustum(xPoint, xMargin))
+            continue;
+        rxPlayer.ucInLocalPlayersView = 1;
+        char acMarker[64];
+        std::snprintf(acMarker, sizeof(acMarker), "%s%d%s%u", "IDMarkers/IDMarker_Team", (int)m_eTeam + 1, "_Player",
+                      u + 1);
+        Kelto_GUIMenu_Root* pxMarker = Kelto_GUIMenu_System::FindRootObjectByID(Kelto_GetHashID(acMarker));
+        if (!pxMarker)
+            continue;
+        Kelto_Camera::ProjectToScreen(xPoint, true);
+        const Kelto_Rect& rxRect = pxMarker->GetRect();
+        pxMarker->SetPosition(
+            Kelto_Vector_2(xPoint.x - 0.5f * rxRect.GetWidth(), xPoint.y - rxRect.GetHeight()));
+        const s32 iFromCentre = static_cast<s32>(xPoint.x) - iScreenWidth / 2;
+        if (iFromCentre > -iLookedAtRange && iFromCentre < iLookedAtRange)
+            rxPlayer.ucLookedAtByLocalPlayer = 1;
+    }
 }
 
 // ---------------------------------------------------------------------------

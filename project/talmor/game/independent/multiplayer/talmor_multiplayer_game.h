@@ -47,8 +47,13 @@ public:
     u32 GetColour() const { return m_uColour; }
     u32 GetNumPlayers() const { return m_uNumPlayersInTeam; }
     void MarkChanged() { m_ucChanged = 1; }
-    // Re-scores and re-sorts the players after a change.
+    // Re-scores and re-sorts the players after a change; in a team game type, then marks the local
+    // player's team mates (UpdateLocalPlayersView).
     void Update();
+    // Clears both view flags of every player and, on a machine with a local player on this team, sets
+    // them for each live team mate in the current camera's view and moves that slot's ID marker over
+    // it. Nothing is set on the dedicated server, which has no local player.
+    void UpdateLocalPlayersView();
 
 private:
     u8 m_ucChanged;

@@ -29,6 +29,13 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "tests/support/kelto_test_asserts.h"
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
+#include "tests/kelto/independent/animation/kelto_animation_services_test_support.h"
+#include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 
 namespace
 {
@@ -767,6 +774,174 @@ TEST_F(MatchTest, ClientDispatchOfTheMatchMessages)
             EXPECT_EQ(c.aiTotals[0], Talmor_Multiplayer_Game::GetTeamScore(0));
             EXPECT_EQ(c.aiTotals[1], Talmor_Multiplayer_Game::GetTeamScore(1));
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The local player's view of his team mates.
+
+// A client machine with its local player and team mate 1002 (actor 20002) in team 0, the menu
+// page "IDMarkers" holding the mate's marker, and the identity camera on an 800-pixel screen.
+class TeamViewTest : public GUIMenuSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIMenuSystemTest::SetUp();
+        if (!Kelto_ClassifiedList_System::IsInitialised())
+            Kelto_ClassifiedList_System::Initialise();
+        Kelto_Entity_System::Initialise();
+        Kelto_Physics_System::Initialise();
+        Talmor_PlayerInfo_Stats::DestroyAll();
+        Kelto_Camera::ResetModule();
+        Kelto_Camera::ResetCurrentCamera();
+        Kelto_GUIMenu_System::SetScreenSize(800, 600);
+        // A client whose local player the server has registered as 1001.
+        Kelto_Timers::SetClock(&m_xClock);
+        Kelto_Timers::Initialise();
+        Platform_Network_InstallHooks(&m_xPlatform);
+        Kelto_Network_InitParams xParams;
+        xParams.bExternalNetwork = true;
+        xParams.pfnProjectClientMessageHandler = &Talmor_Client::HandleMessage;
+        xParams.uNumberOfLocalPlayers = 1;
+        xParams.uMaxNumberOfPlayers = 16;
+        xParams.uMaxNumberOfMachines = 1;
+        xParams.szIPAddressToConnectTo = "127.0.0.1";
+        ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+        Kelto_Network::SetClientGuidsReceived(1001);
+    }
+    void TearDown() override
+    {
+        Talmor_Game_Core::SetPlayer(nullptr);
+        delete m_pxPlayer;
+        if (m_pxActor)
+        {
+            m_pxActor->PreDestructionShutdown();
+            delete m_pxActor;
+        }
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        Talmor_PlayerInfo_Stats::DestroyAll();
+        Kelto_Physics_Object::DestroyAll();
+        Kelto_Physics_System::Shutdown();
+        Kelto_Camera::ResetModule();
+        Kelto_Network::Shutdown();
+        Platform_Network_InstallHooks(nullptr);
+        Kelto_Timers::Shutdown();
+        Kelto_Timers::SetClock(nullptr);
+        Kelto_Timers::Reset();
+        GUIMenuSystemTest::TearDown();
+    }
+    static Talmor_ClientEntity_PlayerInfo* MakeInfo(u32 uGuid, s32 iTeam)
+    {
+        Talmor_PlayerInfo_Stats* pxStats = Talmor_PlayerInfo_Stats::FindOrCreate(uGuid);
+        pxStats->SetTeam(iTeam);
+        return new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, uGuid, *pxStats);
+    }
+    // The mate's actor with its eyes 1.6 above its feet.
+    void MakeMate()
+    {
+        Kelto_TestMarkerSkin("TestLevel69_teamview_body", 3, {{Kelto_GetHashID("Eyes"), Kelto_Vector_3(0.0f, -1.6f, 0.0f)}});
+        Kelto_Entity_System::SetPendingCreationGuid(20002);
+        m_pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        m_pxActor->SetHealth(100.0f, 1.0f);
+        m_pxActor->GetSkinInstance().SetAnimation(new Kelto_Animation(Kelto_GetHashID("TestLevel69_teamview_body")));
+        m_pxActor->PlaceSkinInstance();
+        MakeInfo(1005, 0)->SetPuppetGuid(20002);
+    }
+    void MakeLocalPlayer(s32 iTeam)
+    {
+        m_pxPlayer = new Talmor_Player();
+        Talmor_Game_Core::SetPlayer(m_pxPlayer);
+        MakeInfo(m_pxPlayer->GetGuid(), iTeam);
+    }
+    // The marker of team 1's second slot, 40 by 30.
+    Kelto_TestGUIObject* MakeMarker()
+    {
+        Kelto_GUIMenu_Menu_Page* pxPage = LoadPage("IDMarkers");
+        Kelto_TestGUIObject* pxMarker = new Kelto_TestGUIObject(KELTO_GUIMENU_TYPEID_ELEMENT_IMAGE, "IDMarker_Team1_Player2");
+        pxPage->AddToThisContainer(pxMarker);
+        pxPage->UpdatePathHashID();
+        pxMarker->SetRect(Kelto_Rect(0.0f, 0.0f, 40.0f, 30.0f));
+        return pxMarker;
+    }
+
+    kelto_network_test::FakeClock m_xClock;
+    kelto_network_test::PlatformDouble m_xPlatform;
+    Talmor_Player* m_pxPlayer = nullptr;
+    Talmor_ClientEntity_Actor* m_pxActor = nullptr;
+};
+
+TEST_F(TeamViewTest, ALiveMateInViewIsMarkedAndLookedAtNearTheCentre)
+{
+    MakeLocalPlayer(0);
+    MakeMate();
+    Kelto_TestGUIObject* pxMarker = MakeMarker();
+    ASSERT_EQ(pxMarker, Kelto_GUIMenu_System::FindRootObjectByID(Kelto_GetHashID("IDMarkers/IDMarker_Team1_Player2")));
+    Talmor_Multiplayer_Team xTeam(0, 2);
+    xTeam.AddPlayer(m_pxPlayer->GetGuid());
+    xTeam.AddPlayer(1005);
+    const Kelto_Vector_3 xMark = m_pxActor->GetPosition() + Kelto_Vector_3(0.0f, -1.45f, 0.0f);
+    const f32 fTanH = Kelto_Camera::GetTanHalfHorizontalFOV();
+    // The camera looks along +z from 5 in front of the point under the eyes, moved sideways by a
+    // share of the half width there (the point then lies that share of 400 pixels off centre).
+    struct Case
+    {
+        const char* szName;
+        f32 fSideways;
+        f32 fAhead;
+        bool bAlive;
+        bool bInView, bLookedAt;
+    };
+    const Case axCases[] = {
+        {"straight ahead", 0.0f, -5.0f, true, true, true},
+        {"just inside a fifth of the width", 0.39f, -5.0f, true, true, true},
+        {"just outside a fifth of the width", 0.41f, -5.0f, true, true, false},
+        {"at the screen's edge", -0.9f, -5.0f, true, true, false},
+        {"behind the camera", 0.0f, 5.0f, true, false, false},
+        {"dead", 0.0f, -5.0f, false, false, false},
+    };
+    for (const Case& c : axCases)
+    {
+        m_pxActor->SetHealth(c.bAlive ? 100.0f : 0.0f, 2.0f);
+        Kelto_Camera::SetPosition(xMark + Kelto_Vector_3(c.fSideways * 5.0f * fTanH, 0.0f, c.fAhead), true);
+        xTeam.UpdateLocalPlayersView();
+        ASSERT_EQ(m_pxPlayer->GetGuid(), xTeam.GetPlayerGuid(0));
+        EXPECT_EQ(0, xTeam.GetPlayer(0)->ucInLocalPlayersView) << c.szName << ": the local player himself";
+        EXPECT_EQ(c.bInView ? 1 : 0, xTeam.GetPlayer(1)->ucInLocalPlayersView) << c.szName;
+        EXPECT_EQ(c.bLookedAt ? 1 : 0, xTeam.GetPlayer(1)->ucLookedAtByLocalPlayer) << c.szName;
+        if (c.bInView)
+        {
+            // Centred over the point, standing on it.
+            const f32 fX = 400.0f - c.fSideways * 400.0f;
+            EXPECT_NEAR(fX - 20.0f, pxMarker->GetRect().x0, 0.05f) << c.szName;
+            EXPECT_NEAR(300.0f - 30.0f, pxMarker->GetRect().y0, 0.05f) << c.szName;
+        }
+    }
+}
+
+TEST_F(TeamViewTest, NothingIsMarkedWithoutALocalPlayerOnTheTeam)
+{
+    MakeMate();
+    MakeInfo(1003, 0);
+    Talmor_Multiplayer_Team xTeam(0, 2);
+    xTeam.AddPlayer(1003);
+    xTeam.AddPlayer(1005);
+    Kelto_Camera::SetPosition(m_pxActor->GetPosition() + Kelto_Vector_3(0.0f, -1.45f, -5.0f), true);
+    // The dedicated server has no local player; then one on the other team.
+    for (s32 iLocalTeam : {-1, 1})
+    {
+        if (iLocalTeam >= 0)
+        {
+            m_pxPlayer = new Talmor_Player();
+            Talmor_Game_Core::SetPlayer(m_pxPlayer);
+            MakeInfo(m_pxPlayer->GetGuid(), iLocalTeam);
+        }
+        xTeam.GetPlayer(1)->ucInLocalPlayersView = 1;
+        xTeam.GetPlayer(1)->ucLookedAtByLocalPlayer = 1;
+        xTeam.UpdateLocalPlayersView();
+        EXPECT_EQ(0, xTeam.GetPlayer(1)->ucInLocalPlayersView) << iLocalTeam;
+        EXPECT_EQ(0, xTeam.GetPlayer(1)->ucLookedAtByLocalPlayer) << iLocalTeam;
     }
 }
 } // namespace
