@@ -55,7 +55,7 @@ host_level 2 TestLevel41
 
 CLIENT_SECONDS=90
 start_client a --sent-times --received 162 --received 177 --watch "$SOUND_CONTROLLER" --send "rawas:self:0:b1:"
-start_client b --received 162 --received 177 --watch "$SOUND_CONTROLLER"
+start_client b --sent-times --received 162 --received 177 --watch "$SOUND_CONTROLLER"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -90,14 +90,16 @@ for c in a b; do
     # messages' message to the controller that is active already.
     got="$(grep -caF "$RELAYED" "$WORK/$c/out")"
     [ "$got" -eq 3 ] || fail "client $c got $got relayed lines, not the two of one activation and the end messages' one: $(grep -a "from $SOUND_CONTROLLER" "$WORK/$c/out")"
-    started="$(grep -aF "$STARTED" "$WORK/$c/out" | head -1 | cut -d' ' -f1)"
+    # Timed by the server's stamps: the start and the activation come in separate datagrams,
+    # which a loaded client reads whenever it gets to them.
+    started="$(grep -aF "$STARTED" "$WORK/$c/out" | head -1 | awk '{ printf "%.0f", $NF * 1000 }')"
     for n in 1 2; do
-        relayed="$(grep -aF "$RELAYED" "$WORK/$c/out" | sed -n "${n}p" | cut -d' ' -f1)"
+        relayed="$(grep -aF "$RELAYED" "$WORK/$c/out" | sed -n "${n}p" | awk '{ printf "%.0f", $NF * 1000 }')"
         delay=$((relayed - started))
         [ "$delay" -ge 250 ] && [ "$delay" -lt 1500 ] ||
             fail "client $c got the event's activation $delay ms after the start, not about 0.5 s"
     done
-    relayed="$(grep -aF "$RELAYED" "$WORK/$c/out" | sed -n 3p | cut -d' ' -f1)"
+    relayed="$(grep -aF "$RELAYED" "$WORK/$c/out" | sed -n 3p | awk '{ printf "%.0f", $NF * 1000 }')"
     delay=$((relayed - started))
     [ "$delay" -ge 1500 ] && [ "$delay" -le 8000 ] ||
         fail "client $c got the end messages' activation $delay ms after the start, not about 2 s"
