@@ -460,19 +460,22 @@ bool Cmd_GetText(unsigned uIndex, bool bNoParameter, bool bHelp)
     Objective* pxObjective = nullptr;
     if (!Query(uIndex, bNoParameter, bHelp, "Prints the text of the active objective at the index", pxObjective))
         return false;
-    if (!pxObjective)
-        return true;
-    const Kelto_UnicodeChar* wszText = pxObjective->GetText();
-    if (!wszText)
-        wszText = u"";
-    if (pxObjective->GetTargetValue() != 0)
-        Kelto_CommandConsole::Printf_Wide(u"%s (%u / %u)", wszText, pxObjective->GetCurrentValue(),
-                                          pxObjective->GetTargetValue());
-    else
-        Kelto_CommandConsole::Printf_Wide(u"%s", wszText);
+    if (pxObjective)
+        pxObjective->PrintText();
     return true;
 }
 } // namespace
+
+void Kelto_ClientEntity_Objective::PrintText() const
+{
+    const Kelto_UnicodeChar* wszText = GetText();
+    if (!wszText)
+        wszText = u"";
+    if (GetTargetValue() != 0)
+        Kelto_CommandConsole::Printf_Wide(u"%s (%u / %u)", wszText, GetCurrentValue(), GetTargetValue());
+    else
+        Kelto_CommandConsole::Printf_Wide(u"%s", wszText);
+}
 
 void Kelto_ClientEntity_Objective::RegisterConsoleCommands()
 {

@@ -61,6 +61,8 @@ public:
     virtual void OnCreated();
 
     const Kelto_UnicodeChar* GetText() const;
+    // Prints the text to the console, followed by " (current / target)" when it counts towards a target.
+    void PrintText() const;
     f32 GetTimerValue();
     u32 GetMarkerGuid(u32 uIndex) const;
     void SetMarkerGuid(u32 uIndex, u32 uGuid);

@@ -75,14 +75,7 @@ bool MapRenderObjective(unsigned uPosition, bool bNoValue, bool bHelp)
         Kelto_CommandConsole::Printf("");
         return true;
     }
-    const Kelto_UnicodeChar* wszText = pxObjective->GetText();
-    if (!wszText)
-        wszText = u"";
-    if (pxObjective->GetTargetValue() != 0)
-        Kelto_CommandConsole::Printf_Wide(u"%s (%u / %u)", wszText, pxObjective->GetCurrentValue(),
-                                          pxObjective->GetTargetValue());
-    else
-        Kelto_CommandConsole::Printf_Wide(u"%s", wszText);
+    pxObjective->PrintText();
     return true;
 }
 
