@@ -56,20 +56,25 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_FIRING_RUSSIAN_POSITION(-12.0f, 0.0
 // model's origin rather than a bone, at the height of an actor's chest (the model's -y is up).
 static const char* const TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER = "Muz";
 static const Kelto_Vector_3 TALMOR_LEVELDATA_FIRING_MUZZLE_OFFSET(0.0f, -1.0f, 0.5f);
+// Where a soldier holds a grenade before throwing it: at the right shoulder.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_FIRING_GRENADE_HAND_OFFSET(0.3f, -1.5f, 0.0f);
 
-// The animated soldiers' skin and animations, with the muzzle marker.
+// The animated soldiers' skin and animations, with the muzzle marker and the hand that holds a grenade.
 inline void Talmor_LevelData_WriteFiringSkin(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'M', 'P', 'T'), 0, 0);
-    rxStream << 1;
+    rxStream << 2;
     Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN);
-    rxStream << TALMOR_LEVELDATA_FIRING_MUZZLE_OFFSET.x << TALMOR_LEVELDATA_FIRING_MUZZLE_OFFSET.y
-             << TALMOR_LEVELDATA_FIRING_MUZZLE_OFFSET.z;
-    for (int i = 0; i < 9; ++i)
-        rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
-    rxStream << -1;
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER);
+    auto Marker = [&](const Kelto_Vector_3& rxAt, const char* szName) {
+        rxStream << rxAt.x << rxAt.y << rxAt.z;
+        for (int i = 0; i < 9; ++i)
+            rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
+        rxStream << -1;
+        Talmor_LevelData_WriteString(rxStream, szName);
+    };
+    Marker(TALMOR_LEVELDATA_FIRING_MUZZLE_OFFSET, TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER);
+    Marker(TALMOR_LEVELDATA_FIRING_GRENADE_HAND_OFFSET, TALMOR_LEVELDATA_GRENADE_HOLD_MARKER);
     rxStream.EndChunk();
 }
 

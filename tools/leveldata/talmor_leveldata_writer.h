@@ -479,6 +479,9 @@ static const u32 TALMOR_LEVELDATA_PICKUP_GUID = 6500;
 static const char* const TALMOR_LEVELDATA_GRENADE_PICKUP_SKIN = "GrenadePickup";
 // The thrown grenade's skin, with a 10 cm box as its body (the projectile flies with its skin's box).
 static const char* const TALMOR_LEVELDATA_GRENADE_SKIN = "Grenade";
+// The marker of the hand that holds a grenade until it is thrown: a held grenade links to its
+// thrower's skin there, so every thrower's skin carries it.
+static const char* const TALMOR_LEVELDATA_GRENADE_HOLD_MARKER = "GrenadeHand";
 // The pickup of "TestLevel82", shown by a container (tools/leveldata/talmor_leveldata_containerpickup.h).
 static const u32 TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT = 0x51A7B2B0u;
 static const u32 TALMOR_LEVELDATA_CONTAINER_PICKUP_MESH = 0x51A7B2B1u;
@@ -839,9 +842,11 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         return u;
     };
     rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
-    rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0 << (s32)5;
+    rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0 << (s32)6;
     rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN);
+    rxStream << 0x29494A90u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_HOLD_MARKER);
     rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
     rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
     rxStream << 0x51DDE356u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)5;

@@ -484,14 +484,19 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_FIRING_TACTICAL_TREE), nullptr);
             EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_FIRING_FIDGET_TREE), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_FIRING_SHOOTER_GUID, false), nullptr);
-            // The shooters' skin carries the muzzle marker their friend test looks through.
+            // The shooters' skin carries the muzzle marker their friend test looks through, first,
+            // then the hand a grenade is held in.
             const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
             EXPECT_NE(pxSkin, nullptr);
             if (pxSkin)
             {
                 const std::vector<Kelto_Hierarchy_MarkerPoint>& axMarkers = pxSkin->GetSkeleton().m_axMarkerPoints;
-                EXPECT_EQ(axMarkers.size(), 1u);
-                EXPECT_EQ(axMarkers.empty() ? 0u : axMarkers[0].m_uNameHash, 0x0001A7D2u);
+                EXPECT_EQ(axMarkers.size(), 2u);
+                if (axMarkers.size() == 2u)
+                {
+                    EXPECT_EQ(axMarkers[0].m_uNameHash, 0x0001A7D2u);
+                    EXPECT_EQ(axMarkers[1].m_uNameHash, Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_HOLD_MARKER));
+                }
             }
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
@@ -1240,7 +1245,15 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(pxObjective->GetTargetValue(), uSoldiers);
             const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
             ASSERT_NE(pxSkin, nullptr);
-            EXPECT_EQ(pxSkin->GetSkeleton().m_axMarkerPoints.size(), 1u);
+            // The muzzle the shots leave from and the hand a soldier holds a grenade in before the
+            // throw (a held grenade links to the thrower's skin at the marker its blueprint names).
+            const std::vector<Kelto_Hierarchy_MarkerPoint>& axMarkers = pxSkin->GetSkeleton().m_axMarkerPoints;
+            EXPECT_EQ(axMarkers.size(), 2u);
+            for (const char* szMarker : {TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER, TALMOR_LEVELDATA_GRENADE_HOLD_MARKER})
+                EXPECT_TRUE(std::any_of(axMarkers.begin(), axMarkers.end(),
+                                        [szMarker](const Kelto_Hierarchy_MarkerPoint& rx)
+                                        { return rx.m_uNameHash == Kelto_GetHashID(szMarker); }))
+                    << szMarker;
             EXPECT_TRUE(pxSkin->m_bHasSectionBoundingBoxes);
             // The players' start points name the players' kind, which stands on that skin.
             const Kelto_Blueprint* pxStart = Kelto_Blueprint_System::GetBlueprint(
@@ -1605,6 +1618,8 @@ TEST_F(GeneratedLevelTest, TheVehiclesAndSoldiersOfTheLevelWithPhysicalObjectsSt
             ASSERT_NE(pxSkin->GetCollisionObject(), nullptr);
             EXPECT_GT(pxSkin->GetCollisionObject()->GetBoundingRadius(), 0.05f);
             EXPECT_LT(pxSkin->GetCollisionObject()->GetBoundingRadius(), 0.5f);
+            // Held before the throw at the hand marker the throwers' skin carries, never at an unset one.
+            EXPECT_EQ(pxGrenade->GetBlueprintValueHash(0x29494A90u, 0), Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_HOLD_MARKER));
         }
         EXPECT_NE(Kelto_Blueprint_System::GetBlueprint(Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE,
                                                        TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION),

@@ -213,11 +213,18 @@ Talmor_ServerProjectile_GenericProjectile::Talmor_ServerProjectile_GenericProjec
     }
     if (Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uOwnerGuid))
     {
-        // The thrown item sends this GUID back in its launch record.
+        // The thrown item sends this GUID back in its launch record. The copy that throws is the
+        // master: for an actor this machine runs (a soldier), that is its client copy here, which
+        // would otherwise learn the GUID only from the create record the launch itself sends.
         if (Talmor_Inventory_System* pxInventory = pxActor->GetInventorySystem())
             if (auto* pxItem = dynamic_cast<Talmor_InventoryItem_Projectile*>(
                     pxInventory->FindItemByClass(uITEM_GROUP, iTHROWING_ITEM_CLASS)))
+            {
                 pxItem->SetProjectileGuid(uGuid);
+                if (auto* pxMaster = dynamic_cast<Talmor_InventoryItem_Projectile*>(pxItem->GetCorrespondingClientItem()))
+                    if (pxMaster->GetParentSystem() && pxMaster->GetParentSystem()->IsMaster())
+                        pxMaster->SetProjectileGuid(uGuid);
+            }
         SetAllegiance(pxActor->GetAllegiance());
     }
     S().xGeneric.AddToList(this, true);

@@ -18,6 +18,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
@@ -759,6 +760,62 @@ TEST_F(ProjectileTest, TheActorsWorldCreatesAHeldProjectileThatOnlyItsActorLaunc
             EXPECT_FLOAT_EQ(px->GetDamageMultiplier(), 1.0f);
             EXPECT_EQ(px->GetPosition(), Kelto_Vector_3(0.0f, 1.0f, 0.0f));
         }
+    }
+}
+
+// The copy of the item that throws is the master. For an actor this machine runs (a soldier) that
+// is its client copy here: it learns the held projectile's GUID when the server makes it, since the
+// create record that would tell it goes out only with the launch, which needs that GUID. A slave
+// client copy (a remote player's) still learns it from that record alone.
+TEST_F(ProjectileTest, AHeldProjectilesGuidReachesTheMasterCopyThatThrowsIt)
+{
+    for (const bool bMaster : {true, false})
+    {
+        SCOPED_TRACE(bMaster ? "master client copy" : "slave client copy");
+        const u32 HOLDER = bMaster ? 6611 : 6612;
+        Talmor_ServerEntity_Actor::Create(HOLDER);
+        Talmor_ServerEntity_Actor* pxHolder = Talmor_ServerEntity_Actor::FindByGUID(HOLDER);
+        ASSERT_NE(pxHolder, nullptr);
+        auto AddThrown = [](Talmor_Inventory_System* pxSystem) {
+            new Talmor_Inventory_Group(pxSystem, Talmor_Inventory_System::uGROUP_ITEM, Talmor_Inventory_Group::KIND_GENERAL);
+            return dynamic_cast<Talmor_InventoryItem_Projectile*>(
+                Talmor_Inventory_Item::CreateItem(THROWN, pxSystem->GetGroup(Talmor_Inventory_System::uGROUP_ITEM)));
+        };
+        Talmor_InventoryItem_Projectile* pxServerItem = AddThrown(pxHolder->GetInventory());
+        ASSERT_NE(pxServerItem, nullptr);
+        Kelto_Entity_System::SetPendingCreationGuid(HOLDER);
+        Talmor_ClientEntity_Actor* pxClient = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        pxClient->CreateInventorySystem();
+        Talmor_Inventory_System* pxClientSystem = pxClient->GetInventorySystem();
+        ASSERT_NE(pxClientSystem, nullptr);
+        if (bMaster)
+            pxClientSystem->SetMaster();
+        else
+            pxClientSystem->SetSlave();
+        Talmor_InventoryItem_Projectile* pxClientItem = AddThrown(pxClientSystem);
+        ASSERT_NE(pxClientItem, nullptr);
+        ASSERT_EQ(pxServerItem->GetCorrespondingClientItem(), pxClientItem);
+
+        Talmor_GenericProjectileCreateData xHeld;
+        xHeld.m_uBlueprintHash = THROWN;
+        u8 auc[Talmor_GenericProjectileCreateData::uSIZE];
+        xHeld.Serialise(auc);
+        Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(TALMOR_MSGID_CREATE_GENERICPROJECTILE, sizeof(auc), 0, auc);
+        pxCreate->SetFromGuid(HOLDER);
+        pxCreate->SetToGuid(HOLDER);
+        {
+            Kelto_TestAssertCapture xCapture;
+            Talmor_ServerActor_World::Get().CreateGenericProjectile(*pxCreate, pxHolder->GetInventorySystem());
+        }
+        Kelto_Network::FreeMessage(pxCreate);
+        Projectile* px = nullptr;
+        for (Kelto_HashedList_It<Projectile> it(&Projectile::GetList(), true); !it.IsFinished(); it.Next())
+            if (it.GetCurrent()->GetOwnerGuid() == HOLDER)
+                px = it.GetCurrent();
+        ASSERT_NE(px, nullptr);
+        EXPECT_EQ(pxServerItem->GetProjectileGuid(), px->GetGuid());
+        EXPECT_EQ(pxClientItem->GetProjectileGuid(), bMaster ? px->GetGuid() : Talmor_InventoryItem_Projectile::uNO_GUID);
+        delete pxClient;
     }
 }
 
