@@ -56,11 +56,17 @@ start_client a --send-on-start --send "victim:myactor:0" --send-after 2 "rawto:s
     --send-after 3 "rawto:myactor:8083:$GRAB" \
     --send-after 6 "rawto:self:8034:$(walk -3)" --send-after 7 "rawto:self:8034:$(walk -1)" \
     --send-after 8 "rawto:self:8034:$(walk 1)" --send-after 9 "rawto:self:8034:$(walk 3)" \
-    --send-after 11 "rawto:myactor:ba:$DROP" --send-after 14 "rawto:self:8034:$(walk 5)"
+    --send-after 11 "rawto:myactor:ba:$DROP" --action-gate "$WORK/gate" --gated-send "rawto:self:8034:$(walk 5)"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its grab"
 wait_for 60 "$WORK/a/out" "8034 sent size 72" || fail "client a did not walk"
+# a walks on once the server has played 3 s of the drop: on a loaded machine the server's game
+# time falls behind the client's clock, and a walk sent by that clock could come while the drop
+# still holds the body.
+wait_for 60 "$WORK/a/out" " 00ba sent size " || fail "client a did not send its drop"
+wait_server_seconds 3 "$WORK/b/out" || fail "the server did not play 3 s of the drop"
+echo walk >> "$WORK/gate"
 # Six walks, the last 14 s after the kill; records come at least once a second.
 deadline=$((SECONDS + 60))
 while [ "$(grep -ac "rawto .* 8034 sent" "$WORK/a/out")" -lt 6 ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 1; done

@@ -59,13 +59,15 @@ target = [float(x) for x in sys.argv[2:5]]
 sys.exit(0 if len(numbers) >= 3 and all(abs(a - b) < 0.6 for a, b in zip(numbers[:3], target)) else 1)
 PY
 }
-# Asked until the object stands at the target, 30 s at most.
+# Asked until the object stands at the target: 30 s bound a hang (a count of asks would end early
+# while a loaded server answers fast and moves the object slowly).
 expect_at() { # name guid x y z
-    local name="$1" guid="$2" position=""
+    local name="$1" guid="$2" position="" until=$((SECONDS + 30))
     shift 2
-    for _ in $(seq 30); do
+    while [ "$SECONDS" -lt "$until" ]; do
         position="$(position_of "$guid")"
         [ -n "$position" ] && near "$position" "$@" && return 0
+        sleep 0.2
     done
     fail "object $name is not at the cover point ($*) it should have chosen: ${position:-no answer}"
 }
