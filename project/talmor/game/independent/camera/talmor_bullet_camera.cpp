@@ -1590,8 +1590,9 @@ void Talmor_Bullet_Camera::RenderDebug()
     if (!IsActive())
         return;
     Talmor_BulletCam_Phase& rxPhase = *m_apxPhases[m_uCurrentPhase];
-    // Waiting for the client physical objects' mesh render effect slot: GetMeshRenderEffect() of the skinned
-    // entity, fed with the phase's GetBulletDrawState() (and GetSecondaryDrawState() with m_bSecondaryXRay).
+    // Waiting for the client physical objects' mesh render effect slot:
+    // Talmor_ClientEntity_PhysicalObject::GetMeshRenderEffect() of the skinned entity, fed with the phase's
+    // GetBulletDrawState() (and GetSecondaryDrawState() with m_bSecondaryXRay).
     rxPhase.Render();
     const BulletCamItems& c = BC();
     if (c.bLastSequenceRender && c.uLastVictim != uNONE)

@@ -77,8 +77,9 @@ public:
     }
     void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3&, bool bNewLook, bool) override
     {
-        // Waiting for the client physical objects' mesh render effect slot, for the new look: GetMeshRenderEffect(),
-        // holding the X-ray skin effect enabled and focused (made with the effect factory's type 1 when empty).
+        // Waiting for the client physical objects' mesh render effect slot, for the new look:
+        // Talmor_ClientEntity_PhysicalObject::GetMeshRenderEffect(), holding the X-ray skin effect enabled and
+        // focused (made with the effect factory's type 1 when empty).
         Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
         if (pxAnimation && (!bOn || !bNewLook))
             pxAnimation->SetSkinRenderFlag(bOn, true);

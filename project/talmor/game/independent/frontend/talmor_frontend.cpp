@@ -140,7 +140,7 @@ void Render(bool bStartPageShown)
 {
     Platform_BeginRender();
     Kelto_Camera::SetCurrentCamera(0);
-    // Waiting for the game's render defaults: the platform render state reset of the core.
+    // Waiting for the game's render defaults: Talmor_Game_Core::ResetRenderState(), the platform render state reset.
     Kelto_Core::RunRenderSequence();
     if (bStartPageShown)
         Platform_ClearScreenHook(0);
@@ -358,7 +358,7 @@ void ExitFrontEndState(s32 iState)
         Kelto_GUIMenu_System::CloseMenuPage(Talmor_FrontEnd::PAGE_START, false);
         break;
     case TALMOR_FRONTENDSTATE_MENUS:
-        // Waiting for the engine lobby's keep-lobby flag: only while it is clear.
+        // Waiting for the engine lobby's keep-lobby flag: Kelto_Lobby_System::GetKeepLobby(); only while it is clear.
         if (Talmor_FrontEnd_Lobby::IsInitialised())
             Talmor_FrontEnd_Lobby::Shutdown(false);
         break;
