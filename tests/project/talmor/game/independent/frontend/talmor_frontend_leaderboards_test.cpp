@@ -61,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(FrontEndLeaderboardsTest, TheLeaderboardsWrapBothWaysWhileThePageKeepsTheServiceUp)
+TEST_F(FrontEndLeaderboardsTest, TheLeaderboardsWrapBothWaysWhileThePageKeepsTheServiceUpAndItsWaysMoveTheCamera)
 {
     LinkUp();
     Type("FrontEnd.Leaderboards.OnInit leaderboards-in");
@@ -84,6 +84,44 @@ TEST_F(FrontEndLeaderboardsTest, TheLeaderboardsWrapBothWaysWhileThePageKeepsThe
     Type("FrontEnd.Leaderboards.OnDeInit");
     EXPECT_FALSE(Kelto_Leaderboards::IsInitialised());
     EXPECT_FALSE(Talmor_FrontEnd_Leaderboards::IsActive());
+
+    // In the frontend the page's way in, and its way back to the menu of the kind of game, move
+    // the 3D menu's camera.
+    const Talmor_PlayerProfile xSavedProfile = g_xPlayerProfile;
+    Kelto_AsyncLoader::Initialise(true);
+    Talmor_Core::ResetState();
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
+    const auto Requested = [](const std::string& sName) {
+        return sName == Talmor_FrontEnd_3DMenuHandler::GetCurrentLocation() ||
+               sName == Talmor_FrontEnd_3DMenuHandler::GetPendingRequest();
+    };
+    Type("FrontEnd.Leaderboards.OnInit mainmenu-leaderboards");
+    EXPECT_TRUE(Requested("mainmenu-leaderboards"));
+    const struct
+    {
+        bool bSinglePlayer;
+        const char* szBack;
+    } axCases[] = {{true, "leaderboards-mainmenu"}, {false, "leaderboards-multiplayer"}};
+    for (const auto& c : axCases)
+    {
+        Talmor_Settings::SetIsSinglePlayer(c.bSinglePlayer);
+        Type("FrontEnd.Leaderboards.OnBack");
+        EXPECT_TRUE(Requested(c.szBack)) << c.szBack;
+    }
+
+    Talmor_Settings::SetIsSinglePlayer(true);
+    Talmor_FrontEnd_3DMenuHandler::Reset();
+    Talmor_FrontEnd::Exit();
+    Kelto_AsyncLoader::ResetQueue();
+    Kelto_AsyncLoader::Shutdown();
+    // The core's start-up step built the damage types' table.
+    Talmor_MessageCompression::ShutdownDamageTypes();
+    Talmor_Core::ResetState();
+    Talmor_FrontEnd::ResetState();
+    Talmor_PlayerProfileLoadAndSave::ResetState();
+    g_xPlayerProfile = xSavedProfile;
 }
 
 TEST_F(FrontEndLeaderboardsTest, WithoutALinkThePageNeitherStartsTheServiceNorStays)
@@ -121,45 +159,5 @@ TEST_F(FrontEndLeaderboardsTest, AColumnsStatisticWithoutANameIsShownByColumnAnd
     EXPECT_FALSE(bResult);
     Type("FrontEnd.Leaderboards.PopulateLeaderboardTitle 7", &bResult);
     EXPECT_TRUE(bResult);
-}
-// In the frontend the page's way in, and its way back to the menu of the kind of game, move the
-// 3D menu's camera.
-TEST_F(FrontEndLeaderboardsTest, TheWaysInAndBackMoveThe3DMenusCamera)
-{
-    const Talmor_PlayerProfile xSavedProfile = g_xPlayerProfile;
-    Kelto_AsyncLoader::Initialise(true);
-    Talmor_Core::ResetState();
-    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
-    Talmor_Core::Update();
-    ASSERT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
-    const auto Requested = [](const std::string& sName) {
-        return sName == Talmor_FrontEnd_3DMenuHandler::GetCurrentLocation() ||
-               sName == Talmor_FrontEnd_3DMenuHandler::GetPendingRequest();
-    };
-    Type("FrontEnd.Leaderboards.OnInit mainmenu-leaderboards");
-    EXPECT_TRUE(Requested("mainmenu-leaderboards"));
-    const struct
-    {
-        bool bSinglePlayer;
-        const char* szBack;
-    } axCases[] = {{true, "leaderboards-mainmenu"}, {false, "leaderboards-multiplayer"}};
-    for (const auto& c : axCases)
-    {
-        Talmor_Settings::SetIsSinglePlayer(c.bSinglePlayer);
-        Type("FrontEnd.Leaderboards.OnBack");
-        EXPECT_TRUE(Requested(c.szBack)) << c.szBack;
-    }
-
-    Talmor_Settings::SetIsSinglePlayer(true);
-    Talmor_FrontEnd_3DMenuHandler::Reset();
-    Talmor_FrontEnd::Exit();
-    Kelto_AsyncLoader::ResetQueue();
-    Kelto_AsyncLoader::Shutdown();
-    // The core's start-up step built the damage types' table.
-    Talmor_MessageCompression::ShutdownDamageTypes();
-    Talmor_Core::ResetState();
-    Talmor_FrontEnd::ResetState();
-    Talmor_PlayerProfileLoadAndSave::ResetState();
-    g_xPlayerProfile = xSavedProfile;
 }
 } // namespace
