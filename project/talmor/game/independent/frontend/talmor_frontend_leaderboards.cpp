@@ -7,6 +7,7 @@
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 
 namespace
 {
@@ -28,9 +29,9 @@ bool LeaderboardsLinkUp() { return Kelto_NetLinkManager::IsConnected(KELTO_NETLI
 
 void LeaderboardsActivateCutscene(const char* szName)
 {
-    // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::ActivateCutscene(szName), the handler of
-    // "FrontEnd.ActivateCutscene".
-    (void)szName;
+    // A page opened without a transition leaves the camera where it is (and the handler's help unprinted).
+    if (szName && szName[0] != '\0')
+        Talmor_FrontEnd_3DMenuHandler::ActivateCutscene(szName, false, false);
 }
 
 void LeaderboardsSelect(u32 uIndex)

@@ -10,6 +10,7 @@
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 #include <new>
@@ -51,8 +52,9 @@ OptionsState s_xOptions;
 
 void OptionsActivateCutscene(const char* szName)
 {
-    // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::ActivateCutscene(szName).
-    (void)szName;
+    // A page opened without a transition leaves the camera where it is (and the handler's help unprinted).
+    if (szName && szName[0] != '\0')
+        Talmor_FrontEnd_3DMenuHandler::ActivateCutscene(szName, false, false);
 }
 
 bool OptionsSoundDiffers(u32 uVolume)

@@ -10,6 +10,8 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_challenge.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_missionselect.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 namespace
@@ -77,9 +79,10 @@ bool CampaignCmd_OnNewGamePressed(bool bHelp)
     Talmor_FrontEnd_MissionSelect::SetMissionIndex(0);
     if (CampaignHasProgress())
     {
-        // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_Confirm::ActivateWithCallbacks(
-        // &Talmor_FrontEnd_Campaign::OpenDifficultyPage, nullptr, 8, false), then
-        // Talmor_GUIMenu_MessageBox_Confirm::SetTextID(TEXT_OVERWRITE_PROGRESS).
+        Talmor_GUIMenu_MessageBox_Confirm& rxBox = Talmor_GUIMenu_MessageBox_Confirm::Get();
+        rxBox.ActivateWithCallbacks(&Talmor_FrontEnd_Campaign::OpenDifficultyPage, nullptr,
+                                    Kelto_GUIMenu_MessageBox::FLAG_YES_NO, false);
+        rxBox.SetTextID(Talmor_FrontEnd_Campaign::TEXT_OVERWRITE_PROGRESS);
         return true;
     }
     Talmor_FrontEnd_Campaign::OpenDifficultyPage();
@@ -92,8 +95,9 @@ bool CampaignCmd_OnMissionSelectPressed(bool bHelp)
         return true;
     if (g_xPlayerProfile.GetGeneralGameSettings().m_uLastSinglePlayerLevel != 0)
     {
-        // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_Confirm::ActivateWithPage(
-        // PAGE_MISSIONSELECT, 8), then Talmor_GUIMenu_MessageBox_Confirm::SetTextID(TEXT_OVERWRITE_PROGRESS).
+        Talmor_GUIMenu_MessageBox_Confirm& rxBox = Talmor_GUIMenu_MessageBox_Confirm::Get();
+        rxBox.ActivateWithPage(Talmor_FrontEnd_Campaign::PAGE_MISSIONSELECT, Kelto_GUIMenu_MessageBox::FLAG_YES_NO);
+        rxBox.SetTextID(Talmor_FrontEnd_Campaign::TEXT_OVERWRITE_PROGRESS);
         return true;
     }
     Kelto_GUIMenu_System::CloseAllMenuPages(false);
@@ -167,7 +171,7 @@ void Talmor_FrontEnd_Campaign::OpenDifficultyPage()
 {
     Kelto_GUIMenu_System::CloseAllMenuPages(false);
     Kelto_GUIMenu_System::OpenMenuPage(PAGE_DIFFICULTY, true, true);
-    // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::ActivateCutscene("singleplayer-difficulty").
+    Talmor_FrontEnd_3DMenuHandler::ActivateCutscene("singleplayer-difficulty", false, false);
 }
 
 void Talmor_FrontEnd_Campaign::ResetState() { s_bCampaignCanContinue = false; }

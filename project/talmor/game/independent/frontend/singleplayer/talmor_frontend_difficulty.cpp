@@ -16,6 +16,8 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_challenge.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_missionselect.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 
 namespace
 {
@@ -126,15 +128,17 @@ bool DifficultyCmd_OnDifficultyPressed(bool bHelp)
     {
         Kelto_GUIMenu_System::CloseAllMenuPages(false);
         Kelto_GUIMenu_System::OpenMenuPage(Difficulty::PAGE_PREGAME, true, false);
-        // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::ActivateCutscene("multimodes-pregame").
+        Talmor_FrontEnd_3DMenuHandler::ActivateCutscene("multimodes-pregame", false, false);
         return true;
     }
     if (g_xPlayerProfile.GetGeneralGameSettings().m_bTutorials && !DifficultyTutorialQuestionAsked() &&
         DifficultyCompletedLastMission())
     {
-        // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_Confirm::ActivateWithCallbacks(
-        // &Talmor_FrontEnd_Difficulty::OnTutorialQuestionYes, &Talmor_FrontEnd_Difficulty::OnTutorialQuestionNo, 8,
-        // false), then Talmor_GUIMenu_MessageBox_Confirm::SetTextID(TEXT_TUTORIAL_QUESTION).
+        Talmor_GUIMenu_MessageBox_Confirm& rxBox = Talmor_GUIMenu_MessageBox_Confirm::Get();
+        rxBox.ActivateWithCallbacks(&Talmor_FrontEnd_Difficulty::OnTutorialQuestionYes,
+                                    &Talmor_FrontEnd_Difficulty::OnTutorialQuestionNo,
+                                    Kelto_GUIMenu_MessageBox::FLAG_YES_NO, false);
+        rxBox.SetTextID(Difficulty::TEXT_TUTORIAL_QUESTION);
         DifficultyTutorialQuestionAsked() = true;
         return true;
     }

@@ -179,7 +179,7 @@ TEST_F(BulletCamHitPhaseTest, EffectsAreTimedAlongTheLineThroughTheVictim)
         f32 fPartZ;
         f32 fPartTime, fExitEffectTime;
     } axCases[] = {
-        {"a body part 0.1 past the entry", 0.0f, 10.1f, 1.1f, 1.4f},
+        {"a limb 0.1 past the entry", 0.0f, 10.1f, 1.1f, 1.4f},
         {"shifted by the offset", 0.1f, 10.1f, 1.2f, 1.5f},
         {"a body part at the entry", 0.0f, 10.0f, 1.0f, 1.4f},
     };

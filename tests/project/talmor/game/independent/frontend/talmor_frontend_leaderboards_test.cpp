@@ -8,8 +8,16 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/network/online/kelto_leaderboards.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
+#include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_widgettestsupport.h"
@@ -54,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(FrontEndLeaderboardsTest, TheLeaderboardsWrapBothWaysWhileThePageKeepsTheServiceUp)
+TEST_F(FrontEndLeaderboardsTest, TheLeaderboardsWrapBothWaysWhileThePageKeepsTheServiceUpAndItsWaysMoveTheCamera)
 {
     LinkUp();
     Type("FrontEnd.Leaderboards.OnInit leaderboards-in");
@@ -80,6 +88,44 @@ TEST_F(FrontEndLeaderboardsTest, TheLeaderboardsWrapBothWaysWhileThePageKeepsThe
     EXPECT_FALSE(Kelto_Leaderboards::IsInitialised());
     EXPECT_FALSE(Talmor_FrontEnd_Leaderboards::IsActive());
     EXPECT_FALSE(Talmor_FrontEnd_MainMenu::IsWaitingForLeaderboards());
+
+    // In the frontend the page's way in, and its way back to the menu of the kind of game, move
+    // the 3D menu's camera.
+    const Talmor_PlayerProfile xSavedProfile = g_xPlayerProfile;
+    Kelto_AsyncLoader::Initialise(true);
+    Talmor_Core::ResetState();
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
+    const auto Requested = [](const std::string& sName) {
+        return sName == Talmor_FrontEnd_3DMenuHandler::GetCurrentLocation() ||
+               sName == Talmor_FrontEnd_3DMenuHandler::GetPendingRequest();
+    };
+    Type("FrontEnd.Leaderboards.OnInit mainmenu-leaderboards");
+    EXPECT_TRUE(Requested("mainmenu-leaderboards"));
+    const struct
+    {
+        bool bSinglePlayer;
+        const char* szBack;
+    } axCases[] = {{true, "leaderboards-mainmenu"}, {false, "leaderboards-multiplayer"}};
+    for (const auto& c : axCases)
+    {
+        Talmor_Settings::SetIsSinglePlayer(c.bSinglePlayer);
+        Type("FrontEnd.Leaderboards.OnBack");
+        EXPECT_TRUE(Requested(c.szBack)) << c.szBack;
+    }
+
+    Talmor_Settings::SetIsSinglePlayer(true);
+    Talmor_FrontEnd_3DMenuHandler::Reset();
+    Talmor_FrontEnd::Exit();
+    Kelto_AsyncLoader::ResetQueue();
+    Kelto_AsyncLoader::Shutdown();
+    // The core's start-up step built the damage types' table.
+    Talmor_MessageCompression::ShutdownDamageTypes();
+    Talmor_Core::ResetState();
+    Talmor_FrontEnd::ResetState();
+    Talmor_PlayerProfileLoadAndSave::ResetState();
+    g_xPlayerProfile = xSavedProfile;
 }
 
 TEST_F(FrontEndLeaderboardsTest, WithoutALinkThePageNeitherStartsTheServiceNorStays)

@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_optionscontrols.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_widgettestsupport.h"
@@ -74,6 +75,7 @@ protected:
     }
     void TearDown() override
     {
+        Talmor_FrontEnd_3DMenuHandler::Reset();
         if (Talmor_Core::GetState() == TALMOR_CORESTATE_FRONTEND)
             Talmor_FrontEnd::Exit();
         if (m_bLoader)
@@ -241,6 +243,23 @@ TEST_F(FrontEndOptionsTest, OptionsInitDrawsItsPagesIntoTheTargetOutsideAGame)
     Type("Frontend.Options.OnInit options-in");
     for (Kelto_GUIMenu_Menu_Page* pxPage : apxPages)
         EXPECT_TRUE(pxPage->IsRenderToTarget()) << std::hex << pxPage->GetID();
+}
+
+// The pages' transitions move the 3D menu's camera; a page opened without one leaves it (and
+// prints nothing).
+TEST_F(FrontEndOptionsTest, OptionsInitAndBackHandTheirTransitionToThe3DMenu)
+{
+    EnterFrontEnd();
+    const auto Requested = [](const std::string& sName) {
+        return sName == Talmor_FrontEnd_3DMenuHandler::GetCurrentLocation() ||
+               sName == Talmor_FrontEnd_3DMenuHandler::GetPendingRequest();
+    };
+    EXPECT_EQ(Lines{}, Type("Frontend.Options.OnInit"));
+    EXPECT_STREQ("", Talmor_FrontEnd_3DMenuHandler::GetPendingRequest());
+    Type("Frontend.Options.OnInit mainmenu-options");
+    EXPECT_TRUE(Requested("mainmenu-options"));
+    Type("Frontend.Options.OnBack options-mainmenu");
+    EXPECT_TRUE(Requested("options-mainmenu"));
 }
 
 TEST_F(FrontEndOptionsTest, LayoutRowsAndControlsCopyAndTheirRegistrationRunningAgain)

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/guimenu/kelto_guimenu_messagebox.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
@@ -20,6 +21,8 @@
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_difficulty.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_missionselect.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "support/kelto_test_asserts.h"
 
 namespace
@@ -50,6 +53,8 @@ protected:
     }
     void TearDown() override
     {
+        Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
+        Talmor_FrontEnd_3DMenuHandler::Reset();
         if (Talmor_Core::GetState() == TALMOR_CORESTATE_FRONTEND)
             Talmor_FrontEnd::Exit();
         if (m_bLoader)
@@ -98,6 +103,13 @@ protected:
         Kelto_String xPath("");
         Talmor_LevelList::GetLevelFilePath(Kelto_GetHashID(szMission), xPath, nullptr);
         return xPath.GetString();
+    }
+
+    // The 3D menu took the request: it moved there, or waits for a page to show it with.
+    static bool CutsceneRequested(const std::string& sName)
+    {
+        return sName == Talmor_FrontEnd_3DMenuHandler::GetCurrentLocation() ||
+               sName == Talmor_FrontEnd_3DMenuHandler::GetPendingRequest();
     }
 
     Talmor_PlayerProfile m_xSavedProfile;
@@ -356,5 +368,49 @@ TEST_F(FrontEndSinglePlayerTest, DifficultyPressStartsTheSelectedLevelOrAsksTheT
         EXPECT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetPendingState());
         EXPECT_EQ(LevelPathOf("SoloA"), Talmor_Settings::GetLevel());
     }
+}
+// With saved progress both ways into a new campaign ask first; Yes leads on, and the difficulty
+// page brings the 3D menu's camera along. The tutorial question is asked in the same box.
+TEST_F(FrontEndSinglePlayerTest, ProgressAndTutorialQuestionsGoThroughTheConfirmBoxAndPagesMoveTheCamera)
+{
+    EnterFrontEnd();
+    typedef Talmor_GUIMenu_MessageBox_Confirm Confirm;
+    Confirm& rxBox = Confirm::Get();
+
+    Type("FrontEnd.SinglePlayer.Campaign.OnNewGamePressed");
+    ASSERT_TRUE(rxBox.IsOpen());
+    EXPECT_EQ(Talmor_FrontEnd_Campaign::TEXT_OVERWRITE_PROGRESS, rxBox.GetConfirmTextID());
+    EXPECT_EQ(0u, rxBox.GetTargetPageID());
+    EXPECT_FALSE(CutsceneRequested("singleplayer-difficulty"));
+    rxBox.OnYes();
+    EXPECT_TRUE(CutsceneRequested("singleplayer-difficulty"));
+    rxBox.Deactivate();
+
+    General().m_uLastSinglePlayerLevel = Kelto_GetHashID("SoloB");
+    Type("FrontEnd.SinglePlayer.Campaign.OnMissionSelectPressed");
+    ASSERT_TRUE(rxBox.IsOpen());
+    EXPECT_EQ(Talmor_FrontEnd_Campaign::PAGE_MISSIONSELECT, rxBox.GetTargetPageID());
+    EXPECT_EQ(Talmor_FrontEnd_Campaign::TEXT_OVERWRITE_PROGRESS, rxBox.GetConfirmTextID());
+    EXPECT_EQ(nullptr, rxBox.GetYesFunction());
+    rxBox.Deactivate();
+
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Type("Frontend.SinglePlayer.Difficulty.OnDifficultyPressed");
+    EXPECT_TRUE(CutsceneRequested("multimodes-pregame"));
+    EXPECT_FALSE(rxBox.IsOpen());
+    Talmor_Settings::SetIsSinglePlayer(true);
+
+    Talmor_FrontEnd_MissionSelect::SetMissionIndex(0);
+    General().m_bTutorials = true;
+    g_xPlayerProfile.m_bSavedFlagA = false;
+    g_xPlayerProfile.m_bSavedFlagB = true;
+    Type("Frontend.SinglePlayer.Difficulty.OnDifficultyPressed");
+    ASSERT_TRUE(rxBox.IsOpen());
+    EXPECT_EQ(Talmor_FrontEnd_Difficulty::TEXT_TUTORIAL_QUESTION, rxBox.GetConfirmTextID());
+    EXPECT_EQ(&Talmor_FrontEnd_Difficulty::OnTutorialQuestionYes, rxBox.GetYesFunction());
+    // No keeps the tutorials and plays.
+    rxBox.OnNo();
+    EXPECT_TRUE(General().m_bTutorials);
+    EXPECT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetPendingState());
 }
 } // namespace
