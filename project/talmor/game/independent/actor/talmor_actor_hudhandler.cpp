@@ -90,10 +90,10 @@ Talmor_Actor_HUDHandler::Talmor_Actor_HUDHandler(u32 uActorGuid, Talmor_Actor_He
     s.fWeaponsAndAmmoTimer = 0.0f;
     v.bDisplayWeaponsAndAmmo = false;
     v.bDisplayAwarenessMeter = true;
-    // Waiting for the skins: the awareness-meter model, a Kelto_Skin_Instance of model 0x081EFD14.
+    // Waiting for the model library: Kelto_Model_Library::CreateSkinInstance() of the awareness-meter model 0x081EFD14.
     s.pxInstance = this;
-    // Waiting for the objective markers' position hook: Kelto_ClientEntity_ObjectiveMarker's callback
-    // installed as Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition().
+    // Waiting for the objective markers' position hook: Kelto_ClientEntity_ObjectiveMarker::SetPositionHook()
+    // with Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition().
     Talmor_Actor_AwarenessMeter::Create(uActorGuid);
     Talmor_Actor_HUDPromptHandler::Create();
     m_awcRewardProgress[0] = 0;

@@ -320,9 +320,8 @@ void Talmor_Actor_HUDHandler::DrawAwarenessMeterModel()
         }
         s.fMeterRotation = -s.fTilt / fDEGREES_PER_RADIAN;
     }
-    // Waiting for the skins: the meter model's animation rendered (Kelto_Animation::Render()) and its
-    // Kelto_Skin_Instance placed at the position, turned by the rotation about the camera's side, and
-    // rendered in two passes.
+    // Waiting for the model library: Kelto_Model_Library::CreateSkinInstance() of the meter model, which is then
+    // drawn at the position, turned by the rotation about the camera's side, in two passes.
 }
 
 void Talmor_Actor_HUDHandler::DrawObjectiveMarkers()

@@ -277,8 +277,8 @@ bool Talmor_Actor_HUD_World::IsUsingBinoculars(u32 uGuid)
 
 Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentWeapon(u32 /*uGuid*/)
 {
-    // Waiting for the items' HUD readouts: Talmor_Inventory_Item's type, class, clip, ammo store, idle and
-    // spread queries of Talmor_ClientEntity_Actor::GetCurrentWeapon().
+    // Waiting for the items' HUD readouts: Talmor_Inventory_Item::GetHUDReadout(), the type, class, clip,
+    // ammo store, idle and spread of the actor's current weapon.
     return Talmor_HUD_ItemFacts();
 }
 
@@ -529,13 +529,13 @@ void Talmor_Actor_HUD_World::ShowWeaponsAndAmmo()
 
 void Talmor_Actor_HUD_World::SetElementImage(u32 /*uTextureHash*/, bool /*bTiled*/)
 {
-    // Waiting for the GUI menu: Kelto_GUIMenu_ConsoleCmd's image of the element running the command
+    // Waiting for the GUI menu: Kelto_GUIMenu_ConsoleCmd::GetCallingElement(), the image running the command
     // (a texture by hash, tiled or whole).
 }
 
 u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 /*uGuid*/)
 {
-    // Waiting for the items' HUD readouts: the slot count of Talmor_Inventory_System's weapon group.
+    // Waiting for the items' HUD readouts: Talmor_Inventory_System::GetGroupSlotCount() of the weapon group.
     return 0;
 }
 
@@ -617,8 +617,8 @@ void Talmor_Actor_HUD_World::ApplyAimCorrection(u32 /*uActorGuid*/, u32 /*uTarge
 
 bool Talmor_Actor_HUD_World::GetPredictedImpact(u32 /*uActorGuid*/, Kelto_Vector_3& /*rxPoint*/)
 {
-    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::GetPredictedImpact() of the
-    // current weapon.
+    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::HasPredictedImpact(); the
+    // weapon keeps its last scoped prediction, which is stale once the scope is down.
     return false;
 }
 
@@ -631,29 +631,30 @@ f32 Talmor_Actor_HUD_World::GetWeaponZoomFraction(u32 /*uActorGuid*/)
 
 void Talmor_Actor_HUD_World::GetPickups(std::vector<Talmor_HUD_PickupFacts>& /*raxPickups*/)
 {
-    // Waiting for the client pickups' HUD facts: Talmor_ClientEntity_Pickup's box, kind, class value and flags.
+    // Waiting for the client pickups' HUD facts: Talmor_ClientEntity_Pickup::GetHUDFacts() (box, kind, class value, flags).
 }
 
 void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFacts>& /*raxMarkers*/)
 {
-    // Waiting for the co-op ammo markers' HUD facts: Talmor_ClientEntity_AmmoMarker's position and flags.
+    // Waiting for the co-op ammo markers' HUD facts: Talmor_ClientEntity_AmmoMarker::GetHUDFacts() (position, flags).
 }
 
 void Talmor_Actor_HUD_World::GetProjectiles(std::vector<Talmor_HUD_ProjectileFacts>& /*raxProjectiles*/)
 {
-    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile's arming, kind and radii.
+    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile::GetHUDFacts() (arming, kind, radii).
 }
 
 void Talmor_Actor_HUD_World::GetOtherPlayers(std::vector<Talmor_HUD_BuddyFacts>& /*raxPlayers*/)
 {
-    // Waiting for the player infos' actor lookup: Talmor_ClientEntity_PlayerInfo's client actor and state.
+    // Waiting for the player infos' actor lookup: Talmor_ClientEntity_PlayerInfo::GetBuddyFacts() (client actor, state).
 }
 
-void Talmor_Actor_HUD_World::GetObjectiveMarkers(u32 /*uObjectiveGuid*/, u32 (&rauMarkers)[8])
+void Talmor_Actor_HUD_World::GetObjectiveMarkers(u32 uObjectiveGuid, u32 (&rauMarkers)[8])
 {
-    // Waiting for the client objective's marker list: Kelto_ClientEntity_Objective's eight marker GUIDs.
-    for (u32& ru : rauMarkers)
-        ru = 999;
+    const Kelto_ClientEntity_Objective* pxObjective =
+        uObjectiveGuid == 999 ? nullptr : Kelto_ClientEntity_Objective::FindByGUID(uObjectiveGuid);
+    for (u32 u = 0; u < 8; ++u)
+        rauMarkers[u] = pxObjective ? pxObjective->GetMarkerGuid(u) : 999;
 }
 
 bool Talmor_Actor_HUD_World::GetMarkerPosition(u32 uMarkerGuid, Kelto_Vector_3& rxPosition)

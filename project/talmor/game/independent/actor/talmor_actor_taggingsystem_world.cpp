@@ -327,7 +327,7 @@ Talmor_Actor_GUIElement* Talmor_Actor_Tagging_World::GetHUDElement(u32 uIndex)
 
 Talmor_Actor_GUIElement* Talmor_Actor_Tagging_World::NewImageElement()
 {
-    // Waiting for the gui menu system: a new Kelto_GUIMenu_Element_Image.
+    // Waiting for the gui menu system: Kelto_GUIMenu_Element_Image::Create(), an image made from code.
     return nullptr;
 }
 

@@ -84,8 +84,8 @@ public:
     }
     const Weapon* GetCurrentWeapon() const override
     {
-        // Waiting for the items' camera data: Talmor_Inventory_Item's five aim camera offsets, scope and aim
-        // fields of view, starting zoom and aim target, read from the current item of the weapons group.
+        // Waiting for the items' camera data: Talmor_Inventory_Item::GetCameraData(), the five aim camera offsets,
+        // scope and aim fields of view, starting zoom and aim target of the current item of the weapons group.
         return nullptr;
     }
     bool HasEmergeMove() const override

@@ -119,7 +119,7 @@ void UpdateGameWait()
     s.fWaitTime += Kelto_Timers::GetFrameTime();
     // Waiting for the lobby system's disconnect reason: when Kelto_Lobby_System::GetDisconnectReason() is
     // non-zero, assert with Kelto_Network::GetDisconnectReasonText() and EndGameWait(true); then, when
-    // Kelto_Network::GetPendingDisconnectReason() is non-zero, Kelto_Lobby_System::LeaveLobby() with it and
+    // Kelto_Network::GetPendingDisconnectReason() is non-zero, leave the lobby with that reason and
     // EndGameWait(true).
     if (!Kelto_Lobby_System::IsInitialised() ||
         Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_STARTING_GAME ||

@@ -212,8 +212,8 @@ bool Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin()
     if (Kelto_CommandConsole::FindVar(u"Network.Lobby.InvitedToGame") &&
         Kelto_CommandConsole::GetVar_Bool("Network.Lobby.InvitedToGame"))
         return true;
-    // Waiting for the platform's join request: a lobby named by the command line's or the
-    // overlay's join request (Kelto_PC_SteamworksConfig's lobby invite target).
+    // Waiting for the platform's join request: Kelto_PC_SteamworksConfig::GetLobbyInviteTarget(), a lobby
+    // named by the command line's or the overlay's join request.
     return false;
 }
 

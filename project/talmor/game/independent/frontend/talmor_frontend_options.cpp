@@ -115,7 +115,7 @@ bool OptionsCmd_AudioOnInit(bool bHelp)
         return true;
     std::memcpy(s_xOptions.afSound, g_xPlayerProfile.GetSoundSettings(), sizeof(s_xOptions.afSound));
     // Waiting for the mixers' ignore-pause flag: Kelto_Sound_Mixer_Channel::SetIgnorePause(true) on each of
-    // Talmor_PlayerProfile::SOUND_CATEGORIES, through Kelto_Sound_Mixer_System::FindMixer().
+    // Talmor_PlayerProfile::SOUND_CATEGORIES, each found by its mixer.
     return true;
 }
 

@@ -58,6 +58,6 @@ Talmor_Actor_Camera* Talmor_Player_ActorLinks::GetActorCamera(u32 uActorGuid)
 
 bool Talmor_Player_ActorLinks::HasSpectatorView()
 {
-    // Waiting for the actor handlers: the input handler's spectator-view flag, Talmor_Actor_InputHandler.
+    // Waiting for the actor handlers: Talmor_Actor_InputHandler::IsSpectatorView(), the input handler's flag.
     return false;
 }

@@ -16,9 +16,8 @@
 class Talmor_ClientEntity_Vehicle;
 class Talmor_Vehicle_IKUpdate;
 
-// Waiting for the game cameras: the current camera answers this once a game camera gives it a view
-// (Talmor_Actor_Camera::Update()); the dedicated server's camera is nobody's view, so none is installed and no
-// camera looks.
+// The current camera answers this once a game camera gives it a view (the actor camera's update); the
+// dedicated server's camera is nobody's view, so none is installed and no camera looks.
 class Talmor_Vehicle_IKCamera
 {
 public:

@@ -35,6 +35,7 @@ constexpr u32 LOADING_ITEM_BLUEPRINT_TYPE = 0x2D6282F8u;
 constexpr u32 LOADING_ITEM_MAXIMUM_PARAM = 0x28B065EFu;
 constexpr u32 LOADING_SCREEN_BLUEPRINT_TYPE = 0x85253153u;
 constexpr u32 LOADING_TITLE_STRING_PARAM = 0x84F165CBu;
+constexpr u32 LOADING_TITLE_PAGE_PARAM = 0x84F34869u;
 constexpr u32 LOADING_DIALOGUE_PARAM = 0xFDE0DF14u;
 
 struct LoadingState
@@ -190,9 +191,14 @@ bool LoadingOnInit(int iStage, bool, bool bHelp)
         const u32 uDialogue = LoadingHashParam(pxScreen, LOADING_DIALOGUE_PARAM);
         if (auto* pxTitle = dynamic_cast<Kelto_GUIMenu_Element_Text*>(Talmor_FrontEnd_InGame::GetElement(
                 static_cast<s32>(LOADING_SLOT_TEXT), TALMOR_INGAMEPAGE_LOADINGSCREEN_MAP, false, false)))
+        {
+            // The title's text lives on the page the blueprint names.
+            if (const u32 uTitlePage = LoadingHashParam(pxScreen, LOADING_TITLE_PAGE_PARAM))
+                pxTitle->SetTextPage(uTitlePage);
             pxTitle->SetTextID(uTitle);
-        // Waiting for the text elements' own text page: Kelto_GUIMenu_Element_Text::SetTextPage() with the title's page, parameter 0x84F34869 of the
-        // loading-screen blueprint; and for the level's loading picture on image element 69.
+        }
+        // Waiting for the level's loading picture: Kelto_GUIMenu_Element_Image::SetImageFromFile() on image
+        // element 69.
         if (Kelto_Dialogue_Event* pxEvent = uDialogue ? Kelto_Dialogue_System::FindEvent(uDialogue) : nullptr)
             if (s.iDialogueHandle == -1)
                 Kelto_Dialogue_System::PlayEvent(pxEvent, KELTO_GUID_UNREGISTERED, &s.iDialogueHandle);

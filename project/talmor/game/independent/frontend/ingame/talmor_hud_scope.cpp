@@ -119,8 +119,8 @@ bool ScopeOnDeInit(bool bHelp)
 
 bool ScopeRenderAwarenessMeter2D(bool)
 {
-    // Waiting for the HUD handler's awareness meters: Talmor_Actor_HUDHandler's 2D render of the enemy
-    // awareness meters while its awareness-meter flag is set.
+    // Waiting for the HUD handler's awareness meters: Talmor_Actor_HUDHandler::RenderAwarenessMeters2D(), the
+    // enemy awareness meters while its awareness-meter flag is set.
     return true;
 }
 
