@@ -13,6 +13,7 @@
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/fsfx/kelto_fsfx_registry.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -20,6 +21,7 @@
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
@@ -848,8 +850,9 @@ void Talmor_Bullet_Camera::Stop(bool bFinished)
     if (m_uFullScreenEffect != 0)
         Kelto_FSFX_System::SetValue(m_uFullScreenEffect, 0.0f, m_fFullScreenEffectBlendOut);
     ReleaseBulletModel();
-    // Waiting for the particle system's global effect filter: Kelto_PFX_System::SetGlobalEffectFilter(); and the
-    // full-screen effects' template override map cleared, Kelto_FSFX_System::SetTemplateOverrideMap().
+    // The particle filter a sequence may have left behind goes with it.
+    Kelto_PFX_System::SetRenderTypeOverride(nullptr);
+    Kelto_FSFX_System::GetRegistry().DisableOverrideMaps();
     ShutdownSounds();
     m_bExclusiveBodyPart = m_bSecondaryXRay = false;
     RemoveInternalsSkin();
@@ -1406,11 +1409,7 @@ void Talmor_Bullet_Camera::ApplyInternalsSkin(u32 uGuid)
         return;
     BulletCamItems& c = BC();
     if (!c.bDisableAllFSFX)
-    {
-        // Waiting for the full-screen effects' template sets: Kelto_FSFX_System::SetTemplateOverrideMap()
-        // with the internals map.
-        (void)uFSFX_INTERNALS_OVERRIDE_MAP;
-    }
+        Kelto_FSFX_System::GetRegistry().EnableOverrideMap(uFSFX_INTERNALS_OVERRIDE_MAP, true);
     rxVictims.SetXRay(uGuid, true, m_xBulletPosition, c.bUseNewFX, m_bSecondaryXRay);
     if (Talmor_BulletCam_Actors::Get().IsActor(uGuid))
     {

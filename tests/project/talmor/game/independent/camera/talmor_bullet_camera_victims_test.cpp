@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/fsfx/kelto_fsfx_registry.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
@@ -318,6 +322,34 @@ TEST_F(BulletCameraVictimsTest, TheInternalsSkinOnASecondEntityDropsTheFirstsPar
     EXPECT_FALSE(m_xVictims.abXRay[uVICTIM]);
     EXPECT_FALSE(m_xVictims.abSlotInUse[uVICTIM]);
     EXPECT_EQ(m_xCamera.GetNumDamagedBodyParts(), 0u);
+}
+
+// The internals look switches the full-screen effects to their internals map unless they are all off;
+// the end of the sequence switches the map off and drops any particle filter left installed.
+TEST_F(BulletCameraVictimsTest, TheInternalsLookSwitchesTheFullScreenMapAndTheEndClearsTheFilters)
+{
+    class KeptFilter : public Kelto_PFX_RenderTypeOverride
+    {
+    public:
+        bool IsEnabled() const override { return true; }
+        bool ShouldOverride(const Kelto_PFX_Effect*) const override { return true; }
+    };
+    Kelto_FSFX_Registry& rxSet = Kelto_FSFX_System::GetRegistry();
+    m_xVictims.abShowsInternals[uVICTIM] = true;
+    for (const bool bAllOff : {false, true})
+    {
+        SCOPED_TRACE(bAllOff ? "full-screen effects off" : "full-screen effects on");
+        ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.DisableAllFSFX", bAllOff));
+        Restart();
+        rxSet.DisableOverrideMaps();
+        Kelto_PFX_System::SetRenderTypeOverride(new KeptFilter);
+        m_xCamera.ApplyInternalsSkin(uVICTIM);
+        EXPECT_EQ(rxSet.GetEnabledOverrideMap(), bAllOff ? 0u : 0xD58C1FB1u);
+        m_xCamera.Stop(false);
+        EXPECT_EQ(rxSet.GetEnabledOverrideMap(), 0u);
+        EXPECT_EQ(Kelto_PFX_System::GetRenderTypeOverride(), nullptr);
+    }
+    ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.DisableAllFSFX", false));
 }
 
 // A part with an attachment is sent the container input; without one its blueprint is applied:
