@@ -1589,9 +1589,21 @@ void Talmor_Bullet_Camera::RenderDebug()
     if (!IsActive())
         return;
     Talmor_BulletCam_Phase& rxPhase = *m_apxPhases[m_uCurrentPhase];
-    // Waiting for the client physical objects' mesh render effect slot:
-    // Talmor_ClientEntity_PhysicalObject::GetMeshRenderEffect() of the skinned entity, fed with the phase's
-    // GetBulletDrawState() (and GetSecondaryDrawState() with m_bSecondaryXRay).
+    if (m_uSkinnedGuid != uNONE)
+    {
+        Talmor_BulletCam_Victims& rxVictims = Talmor_BulletCam_Victims::Get();
+        Kelto_Vector_3 xPosition = m_xBulletPosition;
+        Kelto_Matrix_3x3 xOrientation = m_xBulletOrientation;
+        f32 fValue = 0.0f;
+        rxPhase.GetBulletDrawState(xPosition, xOrientation, fValue);
+        rxVictims.SetXRayDrawState(m_uSkinnedGuid, false, rxPhase.HasReachedImpact() ? nullptr : &xPosition,
+                                   xOrientation, fValue);
+        if (m_bSecondaryXRay)
+        {
+            rxPhase.GetSecondaryDrawState(xPosition, xOrientation, fValue);
+            rxVictims.SetXRayDrawState(m_uSkinnedGuid, true, &xPosition, xOrientation, fValue);
+        }
+    }
     rxPhase.Render();
     const BulletCamItems& c = BC();
     if (c.bLastSequenceRender && c.uLastVictim != uNONE)

@@ -4,6 +4,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
+#include "project/talmor/game/independent/rendering/talmor_meshrendereffect.h"
 #include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 
 namespace
@@ -15,6 +16,15 @@ Kelto_Animation* VictimAnimation(u32 uGuid)
 {
     Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
     return pxObject ? pxObject->GetAnimation() : nullptr;
+}
+
+// The entity's look when it is the X-ray.
+Talmor_MeshRenderEffect_XRay* VictimXRay(Talmor_ClientEntity_PhysicalObject& rxObject)
+{
+    Talmor_MeshRenderEffect* pxEffect = rxObject.GetMeshRenderEffect();
+    return pxEffect && pxEffect->GetType() == Talmor_MeshRenderEffect::TYPE_XRAY
+               ? static_cast<Talmor_MeshRenderEffect_XRay*>(pxEffect)
+               : nullptr;
 }
 
 class BulletCamGameVictims final : public Talmor_BulletCam_Victims
@@ -60,29 +70,64 @@ public:
         Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
         return pxAnimation && pxAnimation->GetSkin(uVICTIM_SKIN_SLOT_TEMPORARY) != nullptr;
     }
-    void SetInternalsSkin(u32) override
+    void SetInternalsSkin(u32 uGuid) override
     {
-        // Waiting for the client actors' internals skin, to go into the temporary skin slot:
-        // Talmor_ClientEntity_Actor::GetInternalsSkin().
+        Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+        Kelto_Animation* pxAnimation = pxActor ? pxActor->GetAnimation() : nullptr;
+        if (pxAnimation && pxActor->GetInternalsSkin() != 0)
+            pxAnimation->SetSkin(pxActor->GetInternalsSkin(), uVICTIM_SKIN_SLOT_TEMPORARY);
     }
     void ClearTemporarySkinSlot(u32 uGuid) override
     {
         if (Kelto_Animation* pxAnimation = VictimAnimation(uGuid))
             pxAnimation->SetSkin(0, uVICTIM_SKIN_SLOT_TEMPORARY);
     }
-    bool CanShowInternals(u32) override
+    bool CanShowInternals(u32 uGuid) override
     {
-        // Waiting for the client physical objects' internals test: Talmor_ClientEntity_PhysicalObject::CanShowInternals().
-        return false;
+        Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
+        return pxObject && pxObject->CanShowInternals();
     }
-    void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3&, bool bNewLook, bool) override
+    void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3& xFocus, bool bNewLook, bool bSecondary) override
     {
-        // Waiting for the client physical objects' mesh render effect slot, for the new look:
-        // Talmor_ClientEntity_PhysicalObject::GetMeshRenderEffect(), holding the X-ray skin effect enabled and
-        // focused (made with the effect factory's type 1 when empty).
-        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
-        if (pxAnimation && (!bOn || !bNewLook))
+        Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
+        if (!pxObject)
+            return;
+        if (bOn && bNewLook)
+        {
+            if (!pxObject->GetMeshRenderEffect())
+                pxObject->SetMeshRenderEffect(Talmor_MeshRenderEffect::Create(Talmor_MeshRenderEffect::TYPE_XRAY));
+            if (Talmor_MeshRenderEffect_XRay* pxXRay = VictimXRay(*pxObject))
+            {
+                pxXRay->SetEnabled(true);
+                pxXRay->SetSphereCentre(xFocus);
+                if (!bSecondary)
+                    pxXRay->SetInnerSphereRadius(0.0f);
+            }
+            return;
+        }
+        if (!bOn && VictimXRay(*pxObject))
+            pxObject->SetMeshRenderEffect(nullptr);
+        if (Kelto_Animation* pxAnimation = pxObject->GetAnimation())
             pxAnimation->SetSkinRenderFlag(bOn, true);
+    }
+    void SetXRayDrawState(u32 uGuid, bool bSecondary, const Kelto_Vector_3* pxCentre,
+                          const Kelto_Matrix_3x3& xOrientation, f32 fValue) override
+    {
+        Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
+        Talmor_MeshRenderEffect_XRay* pxXRay = pxObject && pxObject->GetAnimation() ? VictimXRay(*pxObject) : nullptr;
+        if (!pxXRay)
+            return;
+        pxXRay->SetOrientation(bSecondary ? 1 : 0, xOrientation);
+        if (bSecondary)
+        {
+            if (pxCentre)
+                pxXRay->SetSecondaryCentre(*pxCentre);
+            pxXRay->SetInnerSphereRadius(fValue);
+            return;
+        }
+        if (pxCentre)
+            pxXRay->SetSphereCentre(*pxCentre);
+        pxXRay->SetSphereRadius(fValue);
     }
     void SetSkinElement(u32 uGuid, u32 uElement, bool bOn) override
     {

@@ -41,6 +41,11 @@ public:
     // The X-ray look on the entity, focused on the point; off removes it. The new look is the X-ray skin
     // effect (its secondary value kept only when asked); the old one the skin render flag.
     virtual void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3& xFocus, bool bNewLook, bool bSecondary) = 0;
+    // Feeds the entity's X-ray skin effect, when it is animated and has one, the bullet's draw state (pxCentre
+    // null: the sphere stays where it is) or, with bSecondary, the second point's (a value of 0 or less turns
+    // it off).
+    virtual void SetXRayDrawState(u32 uGuid, bool bSecondary, const Kelto_Vector_3* pxCentre,
+                                  const Kelto_Matrix_3x3& xOrientation, f32 fValue) = 0;
     virtual void SetSkinElement(u32 uGuid, u32 uElement, bool bOn) = 0;
     // A container-instance attachment at the bone, owned by the GUID; 0 when it could not be attached.
     virtual u32 AttachContainer(u32 uGuid, u32 uBone, u32 uContainer, u32 uAttachmentID) = 0;

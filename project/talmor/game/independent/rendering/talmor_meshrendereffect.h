@@ -60,6 +60,13 @@ public:
     // A radius of 0 or less turns the inner sphere off.
     void SetInnerSphereRadius(f32 fRadius);
     bool IsInnerSphereEnabled() const { return m_bInnerSphereEnabled; }
+    void SetSphereRadius(f32 fRadius) { m_fSphereRadius = fRadius; }
+    // The second point the look opens around (the inner sphere's).
+    void SetSecondaryCentre(const Kelto_Vector_3& xPosition) { m_xSpare = xPosition; }
+    const Kelto_Vector_3& GetSecondaryCentre() const { return m_xSpare; }
+    // 0: the bullet's, 1: the second point's.
+    void SetOrientation(u32 uIndex, const Kelto_Matrix_3x3& xOrientation) { m_axOrientations[uIndex & 1] = xOrientation; }
+    const Kelto_Matrix_3x3& GetOrientation(u32 uIndex) const { return m_axOrientations[uIndex & 1]; }
     // Both scaled by "Talmor.BulletCam.X-Ray.SphereScaleFactorDefault".
     f32 GetSphereRadius() const;
     f32 GetInnerSphereRadius() const;

@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/rendering/talmor_meshrendereffect.h"
 #include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 #include "project/talmor/vesk/animtemplates/talmor_gs2_animsequencedata_handler.h"
 
@@ -120,8 +121,17 @@ Talmor_ClientEntity_PhysicalObject::~Talmor_ClientEntity_PhysicalObject()
 {
     delete m_pxBoneIntersectionList;
     m_pxBoneIntersectionList = nullptr;
+    SetMeshRenderEffect(nullptr);
     if (S().xList.FindEntity(GetGuid(), false) == this)
         S().xList.RemoveFromList(this);
+}
+
+void Talmor_ClientEntity_PhysicalObject::SetMeshRenderEffect(Talmor_MeshRenderEffect* pxEffect)
+{
+    if (pxEffect == m_pxMeshRenderEffect)
+        return;
+    Talmor_MeshRenderEffect::Delete(m_pxMeshRenderEffect);
+    m_pxMeshRenderEffect = pxEffect;
 }
 
 Talmor_ClientEntity_PhysicalObject* Talmor_ClientEntity_PhysicalObject::FindByGUID(u32 uGuid,

@@ -15,6 +15,7 @@
 class Kelto_Physics_Object;
 class Talmor_BoneSurfaceIntersectionList;
 class Talmor_Inventory_System;
+class Talmor_MeshRenderEffect;
 struct Talmor_Msg_PhysicalObject_ClientUpdate;
 struct Talmor_Msg_PhysicalObject_ClientUpdateCompact;
 
@@ -197,6 +198,8 @@ public:
     virtual u32 GetHitLocationEffectHash(s32) { return 0; }
     virtual u32 GetHitLocationSoundHash(s32) { return 0; }
     virtual bool CanBeBulletCamVictim() { return false; }
+    // Whether the object has anything under its skin for the bullet camera's X-ray to show.
+    virtual bool CanShowInternals() { return false; }
     virtual void RegisterBulletCam(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, bool, bool, bool)
     {
         m_bRegisteredWithBulletCam = true;
@@ -241,6 +244,10 @@ public:
     void SetPhysicsMirrorFlag(bool bSet);
     u32 GetClientObjectFlags() const { return m_uClientObjectFlags; }
     bool IsRegisteredWithBulletCam() const { return m_bRegisteredWithBulletCam; }
+    // How the model is drawn besides its skin (the bullet camera's X-ray look); null for plainly. The object
+    // owns it: a new one deletes the old, and the object deletes its own.
+    Talmor_MeshRenderEffect* GetMeshRenderEffect() const { return m_pxMeshRenderEffect; }
+    void SetMeshRenderEffect(Talmor_MeshRenderEffect* pxEffect);
 
     // Bullet tests.
     static void BeginBulletLOSTest(const Kelto_Vector_3& xOrigin, f32 fSpeed, bool bDetailedBones);
@@ -290,6 +297,7 @@ private:
     u32 m_uBulletCamOverrideBlueprintHash;
     Talmor_BoneSurfaceIntersectionList* m_pxBoneIntersectionList;
     Talmor_BoneLOSBody* m_pxBoneLOSBody;
+    Talmor_MeshRenderEffect* m_pxMeshRenderEffect = nullptr;
     bool m_bRegisteredWithBulletCam;
     u32 m_uClientObjectFlags;
     Kelto_Vector_3 m_xPositionCache;

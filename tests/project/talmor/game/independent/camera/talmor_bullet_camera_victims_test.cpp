@@ -7,9 +7,11 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/rendering/talmor_meshrendereffect.h"
 #include "tests/project/talmor/game/independent/camera/talmor_bulletcam_phase_testsupport.h"
 #include "tests/support/kelto_test_asserts.h"
 
@@ -350,6 +352,62 @@ TEST_F(BulletCameraVictimsTest, TheInternalsLookSwitchesTheFullScreenMapAndTheEn
         EXPECT_EQ(Kelto_PFX_System::GetRenderTypeOverride(), nullptr);
     }
     ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Talmor.BulletCam.DisableAllFSFX", false));
+}
+
+// The X-ray's new look lives on the victim itself: made once, focused on the bullet, its second point off
+// unless asked for, and gone with the look; the old look makes none. The camera feeds it every drawn frame.
+TEST_F(BulletCameraVictimsTest, TheXRayLookLivesOnTheVictimAndIsFedEachDrawnFrame)
+{
+    class XRayVictimObject : public Talmor_ClientEntity_PhysicalObject
+    {
+    public:
+        explicit XRayVictimObject(u32 uGuid)
+            : Kelto_Entity(0x7012, uGuid), Kelto_ClientEntity_PhysicalObject(0x7012),
+              Talmor_ClientEntity_PhysicalObject(0x7012, false)
+        {
+        }
+    };
+    XRayVictimObject xObject(7311);
+    Talmor_BulletCam_Victims::Set(nullptr);
+    Talmor_BulletCam_Victims& rxGame = Talmor_BulletCam_Victims::Get();
+    EXPECT_FALSE(rxGame.CanShowInternals(7311)) << "nothing under a plain object's skin";
+    rxGame.SetXRay(7311, true, Kelto_Vector_3(1.0f, 2.0f, 3.0f), false, false);
+    EXPECT_EQ(xObject.GetMeshRenderEffect(), nullptr) << "the old look";
+    rxGame.SetXRay(7311, true, Kelto_Vector_3(1.0f, 2.0f, 3.0f), true, false);
+    const Talmor_MeshRenderEffect* pxLook = xObject.GetMeshRenderEffect();
+    ASSERT_NE(pxLook, nullptr);
+    ASSERT_EQ(pxLook->GetType(), static_cast<u32>(Talmor_MeshRenderEffect::TYPE_XRAY));
+    const auto& rxXRay = static_cast<const Talmor_MeshRenderEffect_XRay&>(*pxLook);
+    EXPECT_TRUE(rxXRay.IsEnabled());
+    EXPECT_EQ(rxXRay.GetSphereCentre().z, 3.0f);
+    EXPECT_FALSE(rxXRay.IsInnerSphereEnabled());
+    rxGame.SetXRay(7311, true, Kelto_Vector_3(1.0f, 2.0f, 4.0f), true, true);
+    EXPECT_EQ(xObject.GetMeshRenderEffect(), pxLook) << "made once";
+    EXPECT_EQ(rxXRay.GetSphereCentre().z, 4.0f);
+    rxGame.SetXRay(7311, false, Kelto_Vector_3(), true, false);
+    EXPECT_EQ(xObject.GetMeshRenderEffect(), nullptr);
+    rxGame.SetXRay(7311, true, Kelto_Vector_3(), true, false);
+    xObject.SetMeshRenderEffect(Talmor_MeshRenderEffect::Create(Talmor_MeshRenderEffect::TYPE_XRAY));
+    Talmor_BulletCam_Victims::Set(&m_xVictims);
+
+    // The bullet's state every frame while the look is on; the second point's only when a part wants it.
+    Restart();
+    m_xCamera.RenderDebug();
+    EXPECT_TRUE(m_xVictims.axDrawStates.empty()) << "no look yet";
+    m_xVictims.abShowsInternals[uVICTIM] = true;
+    m_xCamera.ApplyInternalsSkin(uVICTIM);
+    m_xCamera.RenderDebug();
+    ASSERT_EQ(m_xVictims.axDrawStates.size(), 1u);
+    EXPECT_EQ(m_xVictims.axDrawStates[0], std::make_tuple(uVICTIM, false, 0.2f));
+    AddPart(0xD0B30101u, 10.2f, {Param::BoolKey(0xF7CFB16Cu, true)});
+    LinkParts();
+    Restart();
+    ASSERT_TRUE(m_xCamera.UsesSecondaryXRay());
+    m_xCamera.ApplyInternalsSkin(uVICTIM);
+    m_xVictims.axDrawStates.clear();
+    m_xCamera.RenderDebug();
+    ASSERT_EQ(m_xVictims.axDrawStates.size(), 2u);
+    EXPECT_EQ(m_xVictims.axDrawStates[1], std::make_tuple(uVICTIM, true, 0.0f));
 }
 
 // A part with an attachment is sent the container input; without one its blueprint is applied:

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -339,6 +340,12 @@ public:
     }
     bool CanShowInternals(u32 uGuid) override { return abShowsInternals[uGuid]; }
     void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3&, bool, bool) override { abXRay[uGuid] = bOn; }
+    // The draw states fed, as (GUID, secondary, value).
+    std::vector<std::tuple<u32, bool, f32>> axDrawStates;
+    void SetXRayDrawState(u32 uGuid, bool bSecondary, const Kelto_Vector_3*, const Kelto_Matrix_3x3&, f32 fValue) override
+    {
+        axDrawStates.emplace_back(uGuid, bSecondary, fValue);
+    }
     void SetSkinElement(u32 uGuid, u32 uElement, bool bOn) override
     {
         axSkinElements.push_back(SkinElementCall{uGuid, uElement, bOn});

@@ -632,6 +632,11 @@ public:
     f32 GetResuscitationTime() const { return m_fResuscitationTime; }
     u32 GetLootBlueprintHash() const { return m_uLootBlueprintHash; }
     u32 GetDetailedLOSSkinHash() const { return m_uDetailedLOSSkinHash; }
+    // The skin of what is under the actor's skin (the blueprint's, as the server actor's), which the bullet
+    // camera's X-ray shows; 0 for none.
+    u32 GetInternalsSkin() const { return m_uInternalsSkinHash; }
+    // Only an actor with an internals skin has anything to show under its skin.
+    bool CanShowInternals() override { return m_uInternalsSkinHash != 0; }
     u32 GetLowHealthSoundHash() const { return m_uLowHealthSoundHash; }
     // The low-health sound and the health below which it plays (the create data sets both).
     void SetLowHealthSound(u32 uSoundHash, f32 fBelowHealth)
@@ -1073,6 +1078,7 @@ private:
     bool m_bReplaceable = false;
     bool m_bBeingReplaced = false;
     u32 m_uDetailedLOSSkinHash = 0;
+    u32 m_uInternalsSkinHash = 0;
     bool m_bSuppressAnimVelocity = false;
     u32 m_uDecalSuppressionGuid = KELTO_GUID_UNREGISTERED;
     bool m_bLowHealthMixOn = false;

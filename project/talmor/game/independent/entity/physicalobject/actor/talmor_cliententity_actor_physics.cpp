@@ -419,6 +419,7 @@ void Talmor_ClientEntity_Actor::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
         SetRayTargetRadii(pxRays->GetBlueprintValueFloat(0xA272B457, m_fRayTargetInnerRadius),
                           pxRays->GetBlueprintValueFloat(0xA2CA867C, m_fRayTargetOuterRadius));
     m_uDetailedLOSSkinHash = pxBlueprint->GetBlueprintValueHash(0x51A8C01C, 0);
+    m_uInternalsSkinHash = pxBlueprint->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_SKILL_INTERNALS, 0);
     m_fIncapacitationTime = pxBlueprint->GetBlueprintValueFloat(0x972806B9, 20.0f);
     m_fResuscitationTime = pxBlueprint->GetBlueprintValueFloat(0x19D5C472, 10.0f);
     m_uPickupSoundHash = pxBlueprint->GetBlueprintValueHash(0x0AA2EC13, 0);

@@ -1095,7 +1095,7 @@ TEST_F(ClientActorFrameTest, TheActorBlueprintSetsItsTuningWithDefaults)
         TestBlueprint{0xAC000002, 0xAC000002, 0,
                       {Float(0x4DB5A07C, 150.0f), Param(0x1410F8A8, 3, 0x1007), Param(0xA61A6641, 2, 1),
                        Param(0x51A8C01C, 3, 0x2008), Float(0x972806B9, 30.0f), Float(0x19D5C472, 5.0f),
-                       Param(0x0AA2EC13, 3, 0x3009), Param(0x98322A24, 3, 0x400A)}},
+                       Param(0x0AA2EC13, 3, 0x3009), Param(0x98322A24, 3, 0x400A), Param(0x4CB25225, 3, 0x500B)}},
     };
     const std::vector<TestBlueprint> axPlayer = {
         TestBlueprint{0xE845FEA3, 0xE845FEA3, 0, {Float(0xA272B457, 0.5f)}},
@@ -1111,6 +1111,8 @@ TEST_F(ClientActorFrameTest, TheActorBlueprintSetsItsTuningWithDefaults)
     EXPECT_EQ(pxPlain->GetRayTargetOuterRadius(), 0.75f);
     EXPECT_EQ(pxPlain->GetLootBlueprintHash(), 0u);
     EXPECT_EQ(pxPlain->GetDetailedLOSSkinHash(), 0u);
+    EXPECT_EQ(pxPlain->GetInternalsSkin(), 0u);
+    EXPECT_FALSE(pxPlain->CanShowInternals());
     EXPECT_EQ(pxPlain->GetPickupSoundHash(), 0u);
     EXPECT_EQ(pxPlain->GetCorpseSearchSoundHash(), 0u);
     EXPECT_FALSE(pxPlain->IsStateBit25Set());
@@ -1125,6 +1127,8 @@ TEST_F(ClientActorFrameTest, TheActorBlueprintSetsItsTuningWithDefaults)
     EXPECT_EQ(pxTuned->GetLootBlueprintHash(), 0x1007u);
     EXPECT_TRUE(pxTuned->IsStateBit25Set());
     EXPECT_EQ(pxTuned->GetDetailedLOSSkinHash(), 0x2008u);
+    EXPECT_EQ(pxTuned->GetInternalsSkin(), 0x500Bu) << "the internals skin the server actor also reads";
+    EXPECT_TRUE(pxTuned->CanShowInternals());
     EXPECT_EQ(pxTuned->GetIncapacitationTime(), 30.0f);
     EXPECT_EQ(pxTuned->GetResuscitationTime(), 5.0f);
     EXPECT_EQ(pxTuned->GetPickupSoundHash(), 0x3009u);
