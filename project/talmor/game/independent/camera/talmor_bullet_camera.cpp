@@ -472,7 +472,8 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
         return;
     }
     CreateBulletModel(q);
-    // Waiting for the inventory items' effects, to play on the firer's current weapon: Talmor_Inventory_Item::PlayEffect().
+    if (m_uFirerWeaponEffect != 0 && m_uFirerGuid != uNONE)
+        Talmor_BulletCam_Actors::Get().PlayWeaponEffect(m_uFirerGuid, m_uFirerWeaponEffect);
     m_uCurrentPhase = 0;
     m_apxPhases[0]->Start();
     m_fFOV = m_apxPhases[0]->GetFieldOfView();

@@ -7,6 +7,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 
 namespace
 {
@@ -108,6 +109,12 @@ public:
     {
         if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
             pxActor->PlayHeldHitReaction();
+    }
+    void PlayWeaponEffect(u32 uGuid, u32 uEffect) override
+    {
+        Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+        if (auto* pxWeapon = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxActor ? pxActor->GetCurrentWeapon() : nullptr))
+            pxWeapon->PlayStartPhaseEffect(uEffect);
     }
 };
 

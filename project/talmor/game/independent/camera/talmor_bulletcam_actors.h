@@ -46,6 +46,8 @@ public:
     virtual bool CaptureVictimPose(u32 uGuid, Talmor_Vertebrate_AnimationState& rxPose) = 0;
     // The client actor's animation handler takes the pose and holds it.
     virtual void ApplyVictimPose(u32 uGuid, const Talmor_Vertebrate_AnimationState& xPose) = 0;
+    // The client actor's current weapon, when it is a ranged weapon, shows the effect as the shot leaves it.
+    virtual void PlayWeaponEffect(u32 uGuid, u32 uEffect) = 0;
 
     // The game's entities unless a test set its own.
     static Talmor_BulletCam_Actors& Get();

@@ -170,6 +170,9 @@ public:
     {
         axPosesApplied.emplace_back(uGuid, xPose.m_iMoveState);
     }
+    // The weapon effects played, as (GUID, effect).
+    std::vector<std::pair<u32, u32>> axWeaponEffects;
+    void PlayWeaponEffect(u32 uGuid, u32 uEffect) override { axWeaponEffects.emplace_back(uGuid, uEffect); }
 };
 
 // Open ground; a test makes some of it solid.

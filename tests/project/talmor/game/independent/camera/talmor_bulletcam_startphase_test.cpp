@@ -217,3 +217,30 @@ TEST_F(BulletCamStartPhaseTest, StartWithoutTheFirerUsesTheSegmentStart)
     x.GetCameraState(xBullet, xCamera, xOrientation);
     EXPECT_TRUE(VectorNear(xCamera, m_xCamera.GetSegmentStart() + Kelto_Vector_3(0.0f, 0.0f, 1.0f), 1e-5f));
 }
+
+// The start phase's weapon effect plays on the firer's weapon as the sequence starts, and only then; a
+// start phase that names none plays nothing.
+TEST_F(BulletCamStartPhaseTest, TheFirersWeaponShowsTheStartPhasesEffect)
+{
+    for (const u32 uEffect : {0xE44E0001u, 0u})
+    {
+        SCOPED_TRACE(uEffect);
+        Kelto_Blueprint_System::Reset();
+        AddFirerPhase(uSTART, 0.0f,
+                      uEffect ? std::vector<Param>{Param::HashKey(Talmor_Bullet_Camera::uPARAM_FIRER_WEAPON_EFFECT, uEffect)}
+                              : std::vector<Param>{});
+        AddSequence(uSTART, 0, 0);
+        m_xActors.axWeaponEffects.clear();
+        StartShot();
+        ASSERT_TRUE(m_xCamera.IsActive());
+        m_xCamera.Update();
+        if (uEffect)
+        {
+            ASSERT_EQ(m_xActors.axWeaponEffects.size(), 1u);
+            EXPECT_EQ(m_xActors.axWeaponEffects[0], std::make_pair(uFIRER, uEffect));
+        }
+        else
+            EXPECT_TRUE(m_xActors.axWeaponEffects.empty());
+        m_xCamera.Stop(false);
+    }
+}

@@ -119,6 +119,9 @@ public:
     virtual void OnFireUsageStateChange();
     // Moves rounds from the ammunition store into the magazine (master).
     virtual void Reload();
+    // The bullet camera's start phase shows the shot leaving this weapon with its own effect at the muzzle;
+    // nothing for 0 or without client effects.
+    void PlayStartPhaseEffect(u32 uEffect);
 
     f32 GetSpread() const { return m_fSpread; }
     u32 GetPelletsPerShot() const { return m_uPelletsPerShot; }

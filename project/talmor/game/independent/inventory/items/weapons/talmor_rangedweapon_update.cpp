@@ -796,6 +796,12 @@ void Talmor_InventoryWeapon_RangedWeapon::OnShotsFired()
         pxHandler->PlayEffect(EFFECT_EMPTY);
 }
 
+void Talmor_InventoryWeapon_RangedWeapon::PlayStartPhaseEffect(u32 uEffect)
+{
+    if (uEffect != 0 && m_pxClientEffectsHandler)
+        m_pxClientEffectsHandler->CreateMuzzleFlash(uEffect);
+}
+
 void Talmor_InventoryWeapon_RangedWeapon::OnFireUsageStateChange()
 {
     Talmor_RangedWeapon_ClientEffectsHandler* pxHandler = m_pxClientEffectsHandler;
