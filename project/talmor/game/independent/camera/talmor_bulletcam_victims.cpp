@@ -1,6 +1,11 @@
 #include "project/talmor/game/independent/camera/talmor_bulletcam_victims.h"
 
+#include <utility>
+#include <vector>
+
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
@@ -16,6 +21,58 @@ Kelto_Animation* VictimAnimation(u32 uGuid)
 {
     Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
     return pxObject ? pxObject->GetAnimation() : nullptr;
+}
+
+// The camera's handles of the attachments it hangs on victims: the victim and the attachment's ID, found
+// again on the victim's animation at each use, so a handle never outlives what it names.
+std::vector<std::pair<u32, u32>>& VictimAttachmentHandles()
+{
+    static std::vector<std::pair<u32, u32>> s_ax;
+    return s_ax;
+}
+
+u32 VictimAttachmentHandle(u32 uGuid, u32 uAttachmentID)
+{
+    std::vector<std::pair<u32, u32>>& rax = VictimAttachmentHandles();
+    for (size_t u = 0; u < rax.size(); ++u)
+        if (rax[u] == std::make_pair(uGuid, uAttachmentID))
+            return static_cast<u32>(u + 1);
+    rax.emplace_back(uGuid, uAttachmentID);
+    return static_cast<u32>(rax.size());
+}
+
+Kelto_AnimationAttachment* VictimAttachment(u32 uHandle)
+{
+    const std::vector<std::pair<u32, u32>>& rax = VictimAttachmentHandles();
+    if (uHandle == 0 || uHandle > rax.size())
+        return nullptr;
+    Kelto_Animation* pxAnimation = VictimAnimation(rax[uHandle - 1].first);
+    return pxAnimation ? pxAnimation->FindAttachmentByID(static_cast<s32>(rax[uHandle - 1].second)) : nullptr;
+}
+
+void SendVictimContainerInput(u32 uHandle, u32 uInput)
+{
+    Kelto_AnimationAttachment* pxAttachment = VictimAttachment(uHandle);
+    if (!pxAttachment)
+        return;
+    if (pxAttachment->GetTypeID() == Kelto_AnimationAttachment_BoneContainerInstance::TYPE_ID)
+        static_cast<Kelto_AnimationAttachment_BoneContainerInstance*>(pxAttachment)
+            ->SetInputState(Kelto_Container_InputState(uInput));
+    else if (pxAttachment->GetTypeID() == Kelto_AnimationAttachment_ContainerInstance::TYPE_ID)
+        static_cast<Kelto_AnimationAttachment_ContainerInstance*>(pxAttachment)
+            ->SetInputState(Kelto_Container_InputState(uInput));
+}
+
+// The bone of the hash in the victim's first skin; -1 for none.
+s32 VictimBoneIndex(Kelto_Animation& rxAnimation, u32 uBone)
+{
+    const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(0);
+    if (!pxSkin || uBone == 0)
+        return -1;
+    for (s32 i = 0; i < pxSkin->GetNumberOfBones() && static_cast<size_t>(i) < pxSkin->m_auBoneHashes.size(); ++i)
+        if (pxSkin->m_auBoneHashes[static_cast<size_t>(i)] == uBone)
+            return i;
+    return -1;
 }
 
 // The entity's look when it is the X-ray.
@@ -135,33 +192,55 @@ public:
         if (pxAnimation && uElement < static_cast<u32>(pxAnimation->GetNumSkinElements()))
             pxAnimation->SetSkinElementEnabled(static_cast<s32>(uElement), bOn);
     }
-    u32 AttachContainer(u32, u32, u32, u32) override
+    u32 AttachContainer(u32 uGuid, u32 uBone, u32 uContainer, u32 uAttachmentID) override
     {
-        // Waiting for the container-instance attachments: Kelto_ContainerInstance_Attachment at the bone.
-        return 0;
+        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
+        const s32 iBone = pxAnimation ? VictimBoneIndex(*pxAnimation, uBone) : -1;
+        if (iBone < 0 || uContainer == 0)
+            return 0;
+        // Input state off: the container shows once it is sent its input. The victim's animation owns it, so it
+        // goes with the victim.
+        auto* pxAttachment =
+            new Kelto_AnimationAttachment_BoneContainerInstance(uContainer, Kelto_Container_InputState(), uGuid);
+        const Kelto_Quat xNoTurn(0.0f, 0.0f, 0.0f, 1.0f);
+        if (!pxAttachment->LinkToBone(pxAnimation, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xNoTurn, iBone, true))
+        {
+            // A bone link that fails leaves the attachment with its maker.
+            delete pxAttachment;
+            return 0;
+        }
+        pxAttachment->SetID(static_cast<s32>(uAttachmentID));
+        return VictimAttachmentHandle(uGuid, uAttachmentID);
     }
-    void SendContainerInput(u32, u32) override
-    {
-        // Waiting for the container-instance attachments: Kelto_ContainerInstance_Attachment::SendInput().
-    }
+    void SendContainerInput(u32 uAttachment, u32 uInput) override { SendVictimContainerInput(uAttachment, uInput); }
     u32 FindAttachment(u32 uGuid, u32 uAttachmentID) override
     {
         Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
-        return pxAnimation && pxAnimation->FindAttachmentByID(static_cast<s32>(uAttachmentID)) ? uAttachmentID : 0;
+        return pxAnimation && pxAnimation->FindAttachmentByID(static_cast<s32>(uAttachmentID))
+                   ? VictimAttachmentHandle(uGuid, uAttachmentID)
+                   : 0;
     }
-    void SendContainerEvent(u32, u32) override
+    // The event reaches the container as its input, as the body parts' input does.
+    void SendContainerEvent(u32 uAttachment, u32 uEvent) override { SendVictimContainerInput(uAttachment, uEvent); }
+    u32 GetSkinNodeAtBone(u32 uGuid, s32 iBone) override
     {
-        // Waiting for the container-instance attachments: Kelto_ContainerInstance_Attachment::SendEvent() to its
-        // root container's UID.
+        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
+        const Kelto_Hierarchy* pxSkin = pxAnimation ? pxAnimation->GetSkin(0) : nullptr;
+        if (!pxSkin || iBone < 0 || iBone >= pxSkin->GetNumberOfBones() ||
+            static_cast<size_t>(iBone) >= pxSkin->m_auBoneHashes.size())
+            return 0;
+        return pxSkin->m_auBoneHashes[static_cast<size_t>(iBone)];
     }
-    u32 GetSkinNodeAtBone(u32, s32) override
+    bool HasParentAnimation(u32 uAttachment) override
     {
-        // Waiting for the animation attachments' bone lookup: Kelto_Animation::FindAttachmentForBone(), then the
-        // first skin's node at its marker index (Kelto_Hierarchy::GetNodeAtMarkerIndex()).
-        return 0;
+        Kelto_AnimationAttachment* pxAttachment = VictimAttachment(uAttachment);
+        return pxAttachment && pxAttachment->HasParentAnimation();
     }
-    bool HasParentAnimation(u32) override { return false; }
-    void DeleteAttachment(u32) override {}
+    void DeleteAttachment(u32 uAttachment) override
+    {
+        if (Kelto_AnimationAttachment* pxAttachment = VictimAttachment(uAttachment))
+            pxAttachment->Detach(true);
+    }
     u32 GetVehiclePartBlueprint(u32, s32) override
     {
         // Waiting for the client vehicles' part table: Talmor_ClientEntity_Vehicle::GetDamagedBodyPartBlueprint().

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
+#include "kelto/independent/animation/kelto_containerinstance_operation.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/fsfx/kelto_fsfx_registry.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -33,6 +40,29 @@ Talmor_BoneIntersection VictimsCrossing(f32 z, s32 iBone, bool bExit)
     x.m_bExit = bExit;
     return x;
 }
+
+// The entity lists a registered client object of the game's side needs, for the length of a test; the
+// objects made meanwhile go with it.
+class VictimEntitiesScope
+{
+public:
+    VictimEntitiesScope() : m_bListsWereUp(Kelto_ClassifiedList_System::IsInitialised())
+    {
+        if (!m_bListsWereUp)
+            Kelto_ClassifiedList_System::Initialise();
+        Kelto_Entity_System::Initialise();
+    }
+    ~VictimEntitiesScope()
+    {
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        if (!m_bListsWereUp)
+            Kelto_ClassifiedList_System::Shutdown();
+    }
+
+private:
+    bool m_bListsWereUp;
+};
 
 class BulletCameraVictimsTest : public PhaseStage
 {
@@ -367,7 +397,8 @@ TEST_F(BulletCameraVictimsTest, TheXRayLookLivesOnTheVictimAndIsFedEachDrawnFram
         {
         }
     };
-    XRayVictimObject xObject(7311);
+    VictimEntitiesScope xEntities;
+    XRayVictimObject& xObject = *new XRayVictimObject(7311);
     Talmor_BulletCam_Victims::Set(nullptr);
     Talmor_BulletCam_Victims& rxGame = Talmor_BulletCam_Victims::Get();
     EXPECT_FALSE(rxGame.CanShowInternals(7311)) << "nothing under a plain object's skin";
@@ -408,6 +439,76 @@ TEST_F(BulletCameraVictimsTest, TheXRayLookLivesOnTheVictimAndIsFedEachDrawnFram
     m_xCamera.RenderDebug();
     ASSERT_EQ(m_xVictims.axDrawStates.size(), 2u);
     EXPECT_EQ(m_xVictims.axDrawStates[1], std::make_tuple(uVICTIM, true, 0.0f));
+}
+
+// On the game's side a container hangs at a bone of the victim's first skin, owned by the victim's
+// animation, off until it is sent its input; the camera's handle finds it again by its ID, takes the
+// event the same way, and lets it go; a bone the skin lacks hangs nothing.
+TEST_F(BulletCameraVictimsTest, TheGameHangsContainersAtTheVictimsBonesAndSendsThemTheirInput)
+{
+    class BonedVictimObject : public Talmor_ClientEntity_PhysicalObject
+    {
+    public:
+        BonedVictimObject(u32 uGuid, Kelto_Animation* pxAnimation)
+            : Kelto_Entity(0x7013, uGuid), Kelto_ClientEntity_PhysicalObject(0x7013),
+              Talmor_ClientEntity_PhysicalObject(0x7013, false), m_pxAnimation(pxAnimation)
+        {
+        }
+        Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
+        Kelto_Animation* m_pxAnimation;
+    };
+    const u32 uSPINE = 0x5B1E0001u, uARM = 0x5B1E0002u, uCONTAINER = 0xC0C0B001u, uID = 0x40000007u;
+    Kelto_Hierarchy* pxSkin = nullptr;
+    if (Kelto_Animation_System::GetOrCreateSkin("bulletcam_victims_boned_skin", pxSkin))
+    {
+        pxSkin->Initialise(0, 2);
+        pxSkin->GetSkeleton().m_aiParentBones = {-1, 0};
+        pxSkin->m_auBoneHashes = {uSPINE, uARM};
+    }
+    ASSERT_NE(pxSkin, nullptr);
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    VictimEntitiesScope xEntities;
+    new BonedVictimObject(7312, &xAnimation);
+    Talmor_BulletCam_Victims::Set(nullptr);
+    Talmor_BulletCam_Victims& rxGame = Talmor_BulletCam_Victims::Get();
+
+    EXPECT_EQ(rxGame.GetSkinNodeAtBone(7312, 1), uARM);
+    EXPECT_EQ(rxGame.GetSkinNodeAtBone(7312, 2), 0u) << "past the skin's bones";
+    EXPECT_EQ(rxGame.GetSkinNodeAtBone(7399, 0), 0u) << "no such victim";
+    EXPECT_EQ(rxGame.AttachContainer(7312, 0x5B1E0009u, uCONTAINER, uID), 0u) << "no such bone";
+    EXPECT_EQ(xAnimation.GetFirstAttachment(), nullptr);
+
+    const u32 uHandle = rxGame.AttachContainer(7312, uARM, uCONTAINER, uID);
+    ASSERT_NE(uHandle, 0u);
+    auto* pxHung = dynamic_cast<Kelto_AnimationAttachment_BoneContainerInstance*>(xAnimation.FindAttachmentByID(static_cast<s32>(uID)));
+    ASSERT_NE(pxHung, nullptr);
+    EXPECT_EQ(pxHung->GetBoneIndex(), 1);
+    EXPECT_TRUE(pxHung->IsDeleteWithParent());
+    EXPECT_EQ(pxHung->GetHolder().GetContainerHash(), uCONTAINER);
+    EXPECT_EQ(pxHung->GetHolder().GetOwnerGuid(), 7312u);
+    EXPECT_TRUE(Kelto_ContainerInstance_Operations::IsOff(pxHung->GetHolder().GetInputState()));
+    {
+        // No such container here: the attachment tries to make it as its input comes.
+        Kelto_TestAssertCapture xAsserts;
+        rxGame.SendContainerInput(uHandle, BulletCam::uDAMAGED_BODY_PART_INPUT);
+        EXPECT_TRUE(xAsserts.Has("Failed to create container instance (0xc0c0b001)"));
+    }
+    EXPECT_EQ(pxHung->GetHolder().GetInputState().GetInput(0), BulletCam::uDAMAGED_BODY_PART_INPUT);
+
+    EXPECT_EQ(rxGame.FindAttachment(7312, uID + 1), 0u);
+    const u32 uFound = rxGame.FindAttachment(7312, uID);
+    EXPECT_EQ(uFound, uHandle);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        rxGame.SendContainerEvent(uFound, 0xD7D8C072u);
+    }
+    EXPECT_EQ(pxHung->GetHolder().GetInputState().GetInput(0), 0xD7D8C072u);
+    EXPECT_TRUE(rxGame.HasParentAnimation(uHandle));
+    rxGame.DeleteAttachment(uHandle);
+    EXPECT_EQ(xAnimation.FindAttachmentByID(static_cast<s32>(uID)), nullptr);
+    EXPECT_FALSE(rxGame.HasParentAnimation(uHandle)) << "a handle never outlives what it names";
+    rxGame.SendContainerInput(uHandle, BulletCam::uDAMAGED_BODY_PART_INPUT);
+    Talmor_BulletCam_Victims::Set(&m_xVictims);
 }
 
 // A part with an attachment is sent the container input; without one its blueprint is applied:
