@@ -171,6 +171,11 @@ public:
             Kelto_SoundEvent_System::StopEvent(&riHandle);
         riHandle = -1;
     }
+    void MoveSound(s32 iHandle, const Kelto_Vector_3& xPosition) override
+    {
+        if (iHandle >= 0)
+            Kelto_SoundEvent_System::SetEventPosition(iHandle, &xPosition);
+    }
     void QueueMixerPreset(u32 uPreset) override { Kelto_Sound_Mixer_System::QueuePreset(uPreset, -1.0f); }
     void UnqueueMixerPreset(u32 uPreset) override { Kelto_Sound_Mixer_System::UnqueuePreset(uPreset, -1.0f); }
 };
@@ -790,9 +795,20 @@ void Talmor_Bullet_Camera::AdvancePhase(f32 fDt)
     }
 }
 
+void Talmor_Bullet_Camera::UpdateSounds(f32 fBefore)
+{
+    Talmor_Bullet_Camera_Services& rxServices = Services();
+    if (rxServices.IsSoundPlaying(m_iTravelLoopSound))
+        rxServices.MoveSound(m_iTravelLoopSound, m_xBulletPosition);
+    if (m_uCountdownSound != 0 && fBefore > m_fCountdownSoundTime && m_fCountdownSoundTime >= GetRemainingTime() &&
+        !rxServices.IsSoundPlaying(m_iCountdownLoopSound))
+        m_iCountdownLoopSound = rxServices.PlaySound(m_uCountdownSound, &m_xBulletPosition);
+}
+
 void Talmor_Bullet_Camera::Update()
 {
     Talmor_Bullet_Camera_Services& rxServices = Services();
+    const f32 fBefore = GetRemainingTime();
     f32 fDt = rxServices.GetGameTimeScale() == 0.0f ? 0.0f : rxServices.GetRealFrameTime();
     AdvancePhase(fDt);
     if (!IsActive())
@@ -810,8 +826,7 @@ void Talmor_Bullet_Camera::Update()
     m_fBulletSpin += rxPhase.GetBulletSpinRate() * fDt;
     if (m_bImpactReached)
         m_fImpactSpin += rxPhase.GetBulletSpinRate() * -0.8f * fDt;
-    // Waiting for the bullet camera's sounds: Talmor_Bullet_Camera::UpdateSounds(), the travel loop following
-    // the bullet and the countdown sound once the time left passes its time.
+    UpdateSounds(fBefore);
     u32 i = m_uLastPassedNode;
     while (i + 1 < m_uNumPathNodes)
     {

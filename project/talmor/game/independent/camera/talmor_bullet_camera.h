@@ -50,6 +50,8 @@ public:
     virtual bool IsSoundPlaying(s32 iHandle) = 0;
     // With the event's own fade-out; the handle becomes -1.
     virtual void StopSound(s32& riHandle) = 0;
+    // Moves a playing sound to the position.
+    virtual void MoveSound(s32 iHandle, const Kelto_Vector_3& xPosition) = 0;
     // The audio mixer's presets, with the default fade.
     virtual void QueueMixerPreset(u32 uPreset) = 0;
     virtual void UnqueueMixerPreset(u32 uPreset) = 0;
@@ -253,6 +255,9 @@ private:
     void ReleasePhases();
     void MirrorSide(const Kelto_Vector_3& q);
     void AdvancePhase(f32 fDt);
+    // The travel loop follows the bullet; the countdown sound starts as the time left (fBefore at the frame's
+    // start) passes its time.
+    void UpdateSounds(f32 fBefore);
     void SendSequence(const Talmor_BulletCamRecord::Record* pxReplay);
     // Places the victim on the other machines where this one holds it, in the firer's name.
     void SendTeleport(u32 uVictimGuid, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);

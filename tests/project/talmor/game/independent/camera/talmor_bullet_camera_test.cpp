@@ -164,6 +164,7 @@ public:
     s32 PlaySound(u32, const Kelto_Vector_3*) override { return -1; }
     bool IsSoundPlaying(s32) override { return false; }
     void StopSound(s32& riHandle) override { riHandle = -1; }
+    void MoveSound(s32, const Kelto_Vector_3&) override {}
     void QueueMixerPreset(u32) override {}
     void UnqueueMixerPreset(u32) override {}
 };

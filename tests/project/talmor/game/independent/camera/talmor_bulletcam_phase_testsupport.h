@@ -249,6 +249,9 @@ public:
             ++uStopped;
         riHandle = -1;
     }
+    // The moves of playing sounds, as (handle, position).
+    std::vector<std::pair<s32, Kelto_Vector_3>> axMoved;
+    void MoveSound(s32 iHandle, const Kelto_Vector_3& xPosition) override { axMoved.emplace_back(iHandle, xPosition); }
     void QueueMixerPreset(u32 uPreset) override { auQueued.push_back(uPreset); }
     void UnqueueMixerPreset(u32 uPreset) override { auUnqueued.push_back(uPreset); }
     u32 uStopped = 0;

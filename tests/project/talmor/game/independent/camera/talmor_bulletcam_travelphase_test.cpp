@@ -274,3 +274,50 @@ TEST_F(BulletCamTravelPhaseTest, TheStartingFieldOfViewFollowsTheFirerToVictimDi
             << "half way to the final one";
     }
 }
+
+// Each frame the travel loop follows the bullet while it plays (the hit stops it); the countdown sound starts, at the bullet,
+// on the frame the time left passes its time, and only then.
+TEST_F(BulletCamTravelPhaseTest, TheTravelLoopFollowsTheBulletAndTheCountdownStartsAsTheTimeLeftPassesIt)
+{
+    const u32 uLoop = 0x50D0011u, uCountdown = 0x50D0012u;
+    AddVictimView(uTRAVEL, {Param::Float("Duration", 2.0f), Param::Float("Duration.ImpactTime", 1.5f),
+                            Param::HashKey(VictimView::uPARAM_TRAVEL_SOUND_ALONE, uLoop),
+                            Param::FloatKey(VictimView::uPARAM_TRAVEL_SOUND_TIME_ALONE, 0.25f),
+                            Param::HashKey(Talmor_Bullet_Camera::uPARAM_COUNTDOWN_SOUND, uCountdown),
+                            Param::FloatKey(Talmor_Bullet_Camera::uPARAM_COUNTDOWN_TIME, 0.9f)});
+    AddSequence(0, uTRAVEL, 0);
+    StartShot();
+    ASSERT_TRUE(m_xCamera.IsActive());
+    m_xServices.bSoundsRun = true;
+    m_xServices.axPlayed.clear();
+    m_xServices.fFrame = 0.5f;
+    auto Countdowns = [&] {
+        size_t u = 0;
+        for (const PlayedSound& x : m_xServices.axPlayed)
+            u += x.uEvent == uCountdown ? 1 : 0;
+        return u;
+    };
+    // Time left 2 -> 1.5 -> 1.0: not yet; -> 0.5 passes 0.9; -> 0: past it already.
+    const size_t auCountdownsAfter[] = {0, 0, 1, 1};
+    for (u32 u = 0; u < 4 && m_xCamera.IsActive(); ++u)
+    {
+        m_xServices.axMoved.clear();
+        m_xCamera.Update();
+        EXPECT_EQ(Countdowns(), auCountdownsAfter[u]) << "frame " << u;
+        if (u < 2)
+        {
+            ASSERT_FALSE(m_xServices.axMoved.empty()) << "frame " << u;
+            EXPECT_TRUE(VectorNear(m_xServices.axMoved.back().second, m_xCamera.GetBulletPosition(), 1e-5f));
+        }
+        else
+            EXPECT_TRUE(m_xServices.axMoved.empty()) << "the hit stopped the loop, frame " << u;
+    }
+    ASSERT_EQ(m_xServices.axPlayed.front().uEvent, uLoop);
+    for (const PlayedSound& x : m_xServices.axPlayed)
+    {
+        if (x.uEvent == uCountdown)
+        {
+            EXPECT_TRUE(x.bPositioned);
+        }
+    }
+}
