@@ -113,7 +113,8 @@ public:
     void PlayWeaponEffect(u32 uGuid, u32 uEffect) override
     {
         Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
-        if (auto* pxWeapon = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxActor ? pxActor->GetCurrentWeapon() : nullptr))
+        Talmor_Inventory_Item* pxItem = pxActor ? pxActor->GetCurrentWeapon() : nullptr;
+        if (auto* pxWeapon = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxItem))
             pxWeapon->PlayStartPhaseEffect(uEffect);
     }
 };

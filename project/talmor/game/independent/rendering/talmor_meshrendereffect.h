@@ -65,7 +65,10 @@ public:
     void SetSecondaryCentre(const Kelto_Vector_3& xPosition) { m_xSpare = xPosition; }
     const Kelto_Vector_3& GetSecondaryCentre() const { return m_xSpare; }
     // 0: the bullet's, 1: the second point's.
-    void SetOrientation(u32 uIndex, const Kelto_Matrix_3x3& xOrientation) { m_axOrientations[uIndex & 1] = xOrientation; }
+    void SetOrientation(u32 uIndex, const Kelto_Matrix_3x3& xOrientation)
+    {
+        m_axOrientations[uIndex & 1] = xOrientation;
+    }
     const Kelto_Matrix_3x3& GetOrientation(u32 uIndex) const { return m_axOrientations[uIndex & 1]; }
     // Both scaled by "Talmor.BulletCam.X-Ray.SphereScaleFactorDefault".
     f32 GetSphereRadius() const;

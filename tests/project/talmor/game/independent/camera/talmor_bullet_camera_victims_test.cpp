@@ -480,7 +480,8 @@ TEST_F(BulletCameraVictimsTest, TheGameHangsContainersAtTheVictimsBonesAndSendsT
 
     const u32 uHandle = rxGame.AttachContainer(7312, uARM, uCONTAINER, uID);
     ASSERT_NE(uHandle, 0u);
-    auto* pxHung = dynamic_cast<Kelto_AnimationAttachment_BoneContainerInstance*>(xAnimation.FindAttachmentByID(static_cast<s32>(uID)));
+    auto* pxHung = dynamic_cast<Kelto_AnimationAttachment_BoneContainerInstance*>(
+        xAnimation.FindAttachmentByID(static_cast<s32>(uID)));
     ASSERT_NE(pxHung, nullptr);
     EXPECT_EQ(pxHung->GetBoneIndex(), 1);
     EXPECT_TRUE(pxHung->IsDeleteWithParent());

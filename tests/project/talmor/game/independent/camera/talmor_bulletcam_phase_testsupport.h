@@ -348,7 +348,8 @@ public:
     void SetXRay(u32 uGuid, bool bOn, const Kelto_Vector_3&, bool, bool) override { abXRay[uGuid] = bOn; }
     // The draw states fed, as (GUID, secondary, value).
     std::vector<std::tuple<u32, bool, f32>> axDrawStates;
-    void SetXRayDrawState(u32 uGuid, bool bSecondary, const Kelto_Vector_3*, const Kelto_Matrix_3x3&, f32 fValue) override
+    void SetXRayDrawState(u32 uGuid, bool bSecondary, const Kelto_Vector_3*, const Kelto_Matrix_3x3&,
+                          f32 fValue) override
     {
         axDrawStates.emplace_back(uGuid, bSecondary, fValue);
     }

@@ -226,9 +226,10 @@ TEST_F(BulletCamStartPhaseTest, TheFirersWeaponShowsTheStartPhasesEffect)
     {
         SCOPED_TRACE(uEffect);
         Kelto_Blueprint_System::Reset();
-        AddFirerPhase(uSTART, 0.0f,
-                      uEffect ? std::vector<Param>{Param::HashKey(Talmor_Bullet_Camera::uPARAM_FIRER_WEAPON_EFFECT, uEffect)}
-                              : std::vector<Param>{});
+        std::vector<Param> axEffect;
+        if (uEffect)
+            axEffect.push_back(Param::HashKey(Talmor_Bullet_Camera::uPARAM_FIRER_WEAPON_EFFECT, uEffect));
+        AddFirerPhase(uSTART, 0.0f, axEffect);
         AddSequence(uSTART, 0, 0);
         m_xActors.axWeaponEffects.clear();
         StartShot();

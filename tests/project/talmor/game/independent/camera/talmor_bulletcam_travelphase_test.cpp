@@ -275,8 +275,8 @@ TEST_F(BulletCamTravelPhaseTest, TheStartingFieldOfViewFollowsTheFirerToVictimDi
     }
 }
 
-// Each frame the travel loop follows the bullet while it plays (the hit stops it); the countdown sound starts, at the bullet,
-// on the frame the time left passes its time, and only then.
+// Each frame the travel loop follows the bullet while it plays (the hit stops it); the countdown sound
+// starts, at the bullet, on the frame the time left passes its time, and only then.
 TEST_F(BulletCamTravelPhaseTest, TheTravelLoopFollowsTheBulletAndTheCountdownStartsAsTheTimeLeftPassesIt)
 {
     const u32 uLoop = 0x50D0011u, uCountdown = 0x50D0012u;
