@@ -24,11 +24,13 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 #include "tools/leveldata/talmor_leveldata_menupages.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
 
 namespace
 {
@@ -557,6 +559,65 @@ TEST_F(FrontEndTest, TheGameWaitTimesOutOnlyPastTwentyFiveSeconds)
     } axCases[] = {{0.0f, false}, {24.99f, false}, {25.0f, false}, {25.01f, true}, {60.0f, true}};
     for (const auto& x : axCases)
         EXPECT_EQ(x.bTimedOut, Talmor_FrontEnd::HasGameWaitTimedOut(x.fWaitTime)) << x.fWaitTime;
+}
+
+// Once the lobby's match has started the pre-game menus wait for the game. A reason the lobby ended
+// with is reported by its name, and a reason the network gave takes this machine out of the lobby
+// with it; both end the wait before the game is taken up, and the networking starts afresh.
+TEST_F(FrontEndTest, TheGameWaitEndsAtADisconnectReasonBeforeTheGameIsTakenUp)
+{
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(true);
+    Host(2);
+    Kelto_TestClock xClock;
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PLAYING_GAME);
+    for (u32 u = 0; u < 9; ++u)
+    {
+        xClock.StepFrames(1, 0.125f);
+        Kelto_Lobby_System::Update();
+    }
+    Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_PREGAME);
+    Talmor_FrontEnd::Update();
+    ASSERT_EQ(TALMOR_FRONTENDSTATE_PREGAME, Talmor_FrontEnd::GetState());
+    ASSERT_TRUE(Talmor_FrontEnd::IsWaitingForGame());
+    const Talmor_Core_State eCoreState = Talmor_Core::GetPendingState();
+    // Without a reason the game is taken up at once.
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetPendingState());
+    EXPECT_FALSE(Talmor_FrontEnd::IsWaitingForGame());
+    Talmor_Core::SetPendingState(eCoreState);
+
+    // The started match waits again; the network then tells of a full server.
+    Talmor_FrontEnd::Update();
+    ASSERT_TRUE(Talmor_FrontEnd::IsWaitingForGame());
+    Talmor_FrontEnd::SetPregamePageOpened();
+    Kelto_Network::SetDisconnectReason(KELTO_NDR_SERVERFULL);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Talmor_FrontEnd::Update();
+        EXPECT_TRUE(xAsserts.Has("Kelto_Lobby_System terminated with KELTO_NDR_SERVERFULL"));
+    }
+    EXPECT_EQ(eCoreState, Talmor_Core::GetPendingState());
+    EXPECT_FALSE(Talmor_FrontEnd::IsWaitingForGame());
+    EXPECT_FALSE(Talmor_FrontEnd::IsPregamePageOpened());
+    EXPECT_EQ(0.0f, Talmor_FrontEnd::GetWaitTime());
+    EXPECT_EQ(KELTO_NDR_SERVERFULL, Kelto_Lobby_System::GetErrorCode());
+    EXPECT_TRUE(Kelto_Network::IsNetworkInitialised());
+    EXPECT_EQ(static_cast<u32>(KELTO_NDR_NOTDISCONNECTED), Kelto_Network::GetLastDisconnectReason());
+
+    // The reason the lobby keeps ends the next wait with its name.
+    Talmor_FrontEnd::Update();
+    ASSERT_TRUE(Talmor_FrontEnd::IsWaitingForGame());
+    Talmor_FrontEnd::SetPregamePageOpened();
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Talmor_FrontEnd::Update();
+        EXPECT_TRUE(xAsserts.Has("KELTO_NDR_SERVERFULL"));
+    }
+    EXPECT_EQ(eCoreState, Talmor_Core::GetPendingState());
+    EXPECT_FALSE(Talmor_FrontEnd::IsWaitingForGame());
+    EXPECT_FALSE(Talmor_FrontEnd::IsPregamePageOpened());
+    EXPECT_TRUE(Kelto_Network::IsNetworkInitialised());
+    Talmor_Core::ShutdownNetwork();
 }
 
 // Without a lobby system and with no game played, the menus open the main menu and ask the

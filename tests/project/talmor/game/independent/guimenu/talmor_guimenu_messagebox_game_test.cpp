@@ -1,7 +1,7 @@
 // The game's message boxes: the program's boxes, the confirm box's answers and its quit question
-// that goes when a match synchronises, the match box's timed end, the generic box's lifetime, the
-// quick-match box's cancel and text, the restart box's answer lock, and a machine without a local
-// player, which shows none of them.
+// that goes when a match synchronises, the match box's timed end and its partner-left question, the
+// generic box's lifetime, the quick-match box's cancel and text, the restart box's answer lock, and a
+// machine without a local player, which shows none of them.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,24 @@ private:
     u32* m_puCalls;
     u32* m_puDeleted;
 };
+
+// The direct link up at the full level: the local-network online set is the one in use.
+void GameBoxBringDirectLinkUp()
+{
+    Kelto_NetLinkManager::Initialise();
+    ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
+    for (u32 u = 0; u < 10 && !Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); ++u)
+        Kelto_NetLinkManager::Update();
+    ASSERT_EQ(KELTO_NETAPI_HASH_LAN, Kelto_NetAPIManager::GetAPIHash());
+}
+
+Kelto_Lobby_Player* GameBoxAddLobbyPlayer(Kelto_TestLobby& rxLobby)
+{
+    Kelto_Lobby_PlayerData xData;
+    xData.uClientID = 100 + rxLobby.GetNumPlayers();
+    xData.uGUID = xData.uClientID;
+    return rxLobby.AddPlayer(xData);
+}
 } // namespace
 
 TEST_F(TalmorMessageBoxTest, TheProgramsNineBoxesAreListedClosedWithTheirFlagsAndPriorities)
@@ -319,24 +337,14 @@ TEST_F(TalmorMessageBoxTest, ALobbyIsBelowItsMinimumOnlyOverTheLocalNetworkSet)
 {
     Kelto_TestLobby xLobby(2);
     xLobby.InitialisePlayers();
-    const auto AddLobbyPlayer = [&xLobby] {
-        Kelto_Lobby_PlayerData xData;
-        xData.uClientID = 100 + xLobby.GetNumPlayers();
-        xData.uGUID = xData.uClientID;
-        return xLobby.AddPlayer(xData);
-    };
-    ASSERT_TRUE(AddLobbyPlayer());
+    ASSERT_TRUE(GameBoxAddLobbyPlayer(xLobby));
     Talmor_Settings::SetGameType(TALMOR_GAMETYPE_CAMPAIGN_COOP);
     // No online set and a lobby of one.
     Kelto_Lobby_System::SetLobby(&xLobby);
     EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
     Kelto_Lobby_System::SetLobby(nullptr);
 
-    Kelto_NetLinkManager::Initialise();
-    ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
-    for (u32 u = 0; u < 10 && !Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); ++u)
-        Kelto_NetLinkManager::Update();
-    ASSERT_EQ(KELTO_NETAPI_HASH_LAN, Kelto_NetAPIManager::GetAPIHash());
+    GameBoxBringDirectLinkUp();
     // No lobby: nobody left it.
     EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
     Kelto_Lobby_System::SetLobby(&xLobby);
@@ -345,9 +353,63 @@ TEST_F(TalmorMessageBoxTest, ALobbyIsBelowItsMinimumOnlyOverTheLocalNetworkSet)
     Talmor_Settings::SetGameType(TALMOR_NUM_GAMETYPES);
     EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
     Talmor_Settings::SetGameType(TALMOR_GAMETYPE_CAMPAIGN_COOP);
-    ASSERT_TRUE(AddLobbyPlayer());
+    ASSERT_TRUE(GameBoxAddLobbyPlayer(xLobby));
     EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
     Kelto_Lobby_System::SetLobby(nullptr);
     Kelto_NetLinkManager::Shutdown();
     EXPECT_EQ(0u, Kelto_NetAPIManager::GetAPIHash());
+}
+
+// A partner gone from a co-op match that is finishing: the box asks for Confirm, which ends the match as
+// "player left" and so closes the box; an end for want of players or one already marked opens no such box.
+TEST_F(TalmorMessageBoxTest, APartnerLeftBoxWaitsForConfirmWhichMarksTheMatchEndAsPlayerLeft)
+{
+    Kelto_TestLobby xLobby(2);
+    xLobby.InitialisePlayers();
+    ASSERT_TRUE(GameBoxAddLobbyPlayer(xLobby));
+    GameBoxBringDirectLinkUp();
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Settings::SetGameType(TALMOR_GAMETYPE_CAMPAIGN_COOP);
+    Talmor_Game::SetStateForTest(TALMOR_GAMESTATE_FINISHINGPLAYING);
+    Talmor_GUIMenu_MessageBox_Game& rxBox = Talmor_GUIMenu_MessageBox_Game::Get();
+
+    // Reason 7 (already marked) opens nothing.
+    Talmor_Multiplayer_Game::SetMatchEndReason(TALMOR_MATCHEND_PLAYER_LEFT);
+    Step(0.1f);
+    EXPECT_FALSE(rxBox.IsOpen());
+
+    Talmor_Multiplayer_Game::SetMatchEndReason(TALMOR_MATCHEND_NONE);
+    Confirm::Get().ActivateWithCallbacks(nullptr, nullptr, Box::FLAG_YES_NO, false);
+    Step(0.1f);
+    ASSERT_TRUE(rxBox.IsOpen());
+    EXPECT_FALSE(Confirm::Get().IsOpen());
+    EXPECT_EQ(Box::FLAG_CONFIRM_ALTERNATE, rxBox.GetFlags());
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_EQ("Your partner has left the game", Populated(rxBox));
+        EXPECT_TRUE(xAsserts.Has("Couldn't find empty lobby error text"));
+    }
+    AddMenuTexts({{1700732440u, u"Partner gone"}});
+    EXPECT_EQ("Partner gone", Populated(rxBox));
+    // It waits for the answer, however long.
+    for (u32 u = 0; u < 30; ++u)
+        Step(0.1f);
+    EXPECT_TRUE(rxBox.IsOpen());
+    EXPECT_EQ(TALMOR_MATCHEND_NONE, Talmor_Multiplayer_Game::GetMatchEndReason());
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_TRUE(Yes());
+    EXPECT_EQ(TALMOR_MATCHEND_PLAYER_LEFT, Talmor_Multiplayer_Game::GetMatchEndReason());
+    Step(0.1f);
+    EXPECT_FALSE(rxBox.IsOpen());
+    EXPECT_EQ(TALMOR_GAMESTATE_FINISHINGPLAYING, Talmor_Game::GetPendingState());
+    EXPECT_FALSE(xAsserts.Has("ShouldOpen returning true while OnUpdate returns CLOSE"));
+
+    // With the partner back, the lobby is full again: no box.
+    Talmor_Multiplayer_Game::SetMatchEndReason(TALMOR_MATCHEND_NONE);
+    ASSERT_TRUE(GameBoxAddLobbyPlayer(xLobby));
+    Step(0.1f);
+    EXPECT_FALSE(rxBox.IsOpen());
+    Kelto_Lobby_System::SetLobby(nullptr);
+    Kelto_NetLinkManager::Shutdown();
 }
