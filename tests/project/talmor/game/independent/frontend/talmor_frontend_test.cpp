@@ -14,8 +14,10 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_fixture.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_menupage_testsupport.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
@@ -231,27 +233,6 @@ TEST_F(FrontEndTest, TheConsoleItemsAnswerAsTheMenuDataExpects)
     }
 }
 
-// A menu page with that ID in the menu system's table.
-void MainMenuTestLoadPage(const char* szName, u32 uPageID)
-{
-    Kelto_Chunk_Memory_Stream s(256, true);
-    s.BeginChunk(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), 0, 0);
-    s << 15u << 1u;
-    Talmor_LevelData_WriteMenuRootBlock(s, szName, uPageID);
-    s << 0u << 0u;
-    Talmor_LevelData_WriteMenuString(s, "");
-    for (int i = 0; i < 4; ++i)
-        Talmor_LevelData_WriteMenuCommand(s, "", "");
-    s << 0x107u << 0.0f << 0.0f << (u8)0 << (s32)500 << 0u << (u8)0 << 0.0f << 0.0f << 0.0f << 0.0f;
-    s.EndChunk();
-    Kelto_TestReadChunk(std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition()),
-                        [](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
-                            Kelto_Chunk_GUIMenu xRecord;
-                            std::memcpy(&xRecord, puHeader, sizeof(xRecord));
-                            EXPECT_TRUE(xRecord.Process(rxStream));
-                        });
-}
-
 class FrontEndMainMenuTest : public FrontEndTest
 {
 protected:
@@ -290,9 +271,9 @@ protected:
         Kelto_GUIMenu_System::SetLoadAudio(false);
         Kelto_GUIMenu_System::Initialise();
         m_bMenus = true;
-        MainMenuTestLoadPage("Leaderboards", Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS);
-        MainMenuTestLoadPage("Multiplayer", Talmor_FrontEnd_MainMenu::PAGE_MULTIPLAYER);
-        MainMenuTestLoadPage("MainMenu", Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
+        Talmor_TestLoadMenuPageWithID("Leaderboards", Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS);
+        Talmor_TestLoadMenuPageWithID("Multiplayer", Talmor_FrontEnd_MainMenu::PAGE_MULTIPLAYER);
+        Talmor_TestLoadMenuPageWithID("MainMenu", Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
     }
     static void DropLink()
     {
@@ -455,7 +436,7 @@ TEST_F(FrontEndMainMenuTest, TheStartPageMakesTheProfileReadyAndTheNetworkErrorP
     EXPECT_TRUE(Talmor_PlayerProfileLoadAndSave::IsProfileReady());
 
     StartMenus();
-    MainMenuTestLoadPage("Start", Talmor_FrontEnd_NetworkError::PAGE_START);
+    Talmor_TestLoadMenuPageWithID("Start", Talmor_FrontEnd_NetworkError::PAGE_START);
     // The link is up: back to the multiplayer menu.
     Type("FrontEnd.NetworkError.OnContinuePressed", &bResult);
     EXPECT_TRUE(Showing(Talmor_FrontEnd_NetworkError::PAGE_MULTIPLAYER));
@@ -498,8 +479,8 @@ TEST_F(FrontEndMainMenuTest, TheCareerStatisticsListNamesItsColumnsAndStopsAtThe
 TEST_F(FrontEndMainMenuTest, TheCoopPageWaitsForThePregameLobbyAndTheSceneAndTheCreatingPageForTheLobby)
 {
     StartMenus();
-    MainMenuTestLoadPage("Pregame", Talmor_FrontEnd_Coop::PAGE_PREGAME);
-    MainMenuTestLoadPage("NetworkError", Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR);
+    Talmor_TestLoadMenuPageWithID("Pregame", Talmor_FrontEnd_Coop::PAGE_PREGAME);
+    Talmor_TestLoadMenuPageWithID("NetworkError", Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR);
     ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(Talmor_FrontEnd_Coop::PAGE_MULTIPLAYER, true, false));
     for (u32 u = 0; u < 4 && Kelto_GUIMenu_System::GetFocusedMenuPageID() != Talmor_FrontEnd_Coop::PAGE_MULTIPLAYER; ++u)
     {
@@ -530,8 +511,8 @@ TEST_F(FrontEndMainMenuTest, TheCoopPageWaitsForThePregameLobbyAndTheSceneAndThe
 TEST_F(FrontEndMainMenuTest, TheCreatingPageWaitsForItsLobbyToBeMade)
 {
     StartMenus();
-    MainMenuTestLoadPage("Pregame", Talmor_FrontEnd_CreatingGame::PAGE_PREGAME);
-    MainMenuTestLoadPage("NetworkError", Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR);
+    Talmor_TestLoadMenuPageWithID("Pregame", Talmor_FrontEnd_CreatingGame::PAGE_PREGAME);
+    Talmor_TestLoadMenuPageWithID("NetworkError", Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR);
     bool bResult = false;
     // The creating page waits while its hosted lobby is still being made and no reason is set...
     Host(1);
@@ -646,6 +627,43 @@ TEST_F(FrontEndMainMenuTest, TheMenusWithoutALobbyOpenTheMainMenuAndAskForTheSta
     Talmor_FrontEnd::Exit();
     Kelto_AsyncLoader::ResetQueue();
     Kelto_AsyncLoader::Shutdown();
+}
+
+// After a game, the next visit to the menus without a lobby system opens the played-game page instead
+// of the main menu, and asks for no scene from the start page.
+TEST_F(FrontEndMainMenuTest, AfterAGameTheMenusWithoutALobbyOpenThePlayedGamePage)
+{
+    StartMenus();
+    Kelto_AsyncLoader::Initialise(true);
+    // The first visit shows the start page; a game follows.
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::Update();
+    for (u32 u = 0; u < 5 && Talmor_FrontEnd::GetState() != TALMOR_FRONTENDSTATE_STARTPAGE; ++u)
+        Talmor_FrontEnd::Update();
+    ASSERT_EQ(TALMOR_FRONTENDSTATE_STARTPAGE, Talmor_FrontEnd::GetState());
+    ASSERT_FALSE(Talmor_FrontEnd::HasGameBeenPlayed());
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    Talmor_Core::Update();
+    ASSERT_TRUE(Talmor_FrontEnd::HasGameBeenPlayed());
+    Talmor_FrontEnd_3DMenuHandler::Reset();
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
+    ASSERT_FALSE(Kelto_Lobby_System::IsInitialised());
+    // The game let the menu data go; the pages come back as the menus load.
+    Talmor_TestLoadMenuPageWithID("MainMenu", Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
+    Talmor_TestLoadMenuPageWithID("AfterGame", Talmor_FrontEnd::PAGE_AFTERGAME);
+    for (u32 u = 0; u < 10 && Talmor_FrontEnd::GetState() != TALMOR_FRONTENDSTATE_MENUS; ++u)
+        Talmor_FrontEnd::Update();
+    ASSERT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_TRUE(Showing(Talmor_FrontEnd::PAGE_AFTERGAME));
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd::PAGE_MAINMENU));
+    const char* szRequest = Talmor_FrontEnd_3DMenuHandler::GetPendingRequest();
+    EXPECT_STRNE("start-mainmenu", szRequest ? szRequest : "");
+    Talmor_FrontEnd::Exit();
+    Kelto_AsyncLoader::ResetQueue();
+    Kelto_AsyncLoader::Shutdown();
+    Talmor_Game::ResetState();
 }
 
 // The header of the focused page is the menu text that the "MenuHeaders" blueprint names for

@@ -1,7 +1,7 @@
 // The game's message boxes: the program's boxes, the confirm box's answers and its quit question
 // that goes when a match synchronises, the match box's timed end and its partner-left question, the
-// generic box's lifetime, the quick-match box's cancel and text, the restart box's answer lock, and a
-// machine without a local player, which shows none of them.
+// generic box's lifetime, the quick-match box's cancel and text, the restart box's answer lock and what
+// its answers tell the server, and a machine without a local player, which shows none of them.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,9 @@
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_network.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_lobby.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_test_support.h"
 
 namespace
@@ -48,6 +51,21 @@ void GameBoxBringDirectLinkUp()
     for (u32 u = 0; u < 10 && !Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); ++u)
         Kelto_NetLinkManager::Update();
     ASSERT_EQ(KELTO_NETAPI_HASH_LAN, Kelto_NetAPIManager::GetAPIHash());
+}
+
+// The action responses the local server was handed: action and answer.
+std::vector<std::pair<u8, u8>>& GameBoxActionResponses()
+{
+    static std::vector<std::pair<u8, u8>> s_ax;
+    return s_ax;
+}
+
+void GameBoxServerHandler(Kelto_Message* pxMessage)
+{
+    if (pxMessage->GetID() != TALMOR_MSGID_ACTION_RESPONSE || pxMessage->GetDataSize() != 2)
+        return;
+    const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+    GameBoxActionResponses().emplace_back(pucData[0], pucData[1]);
 }
 
 Kelto_Lobby_Player* GameBoxAddLobbyPlayer(Kelto_TestLobby& rxLobby)
@@ -310,6 +328,47 @@ TEST_F(TalmorMessageBoxTest, TheRestartBoxTakesNoAnswerInItsFirstSecondAndItsMod
     Talmor_Game::SetStateForTest(TALMOR_GAMESTATE_RESETTING);
     Step(0.1f);
     EXPECT_FALSE(rxBox.IsOpen());
+}
+
+// What each answer of the restart box tells the server: the question's option with yes (1) or no (0), a
+// withdrawn wait (option 3) with no; the one-button notice sends nothing.
+TEST_F(TalmorMessageBoxTest, TheRestartBoxAnswersTheServerWithItsOptionAndAWithdrawnWaitWithOptionThree)
+{
+    Kelto_Platform_RecordMainThread();
+    Kelto_Network_InitParams xParams;
+    xParams.bServer = true;
+    xParams.pfnProjectServerMessageHandler = &GameBoxServerHandler;
+    xParams.uNumberOfLocalPlayers = 1;
+    xParams.uMaxNumberOfPlayers = 4;
+    xParams.uMaxNumberOfMachines = 1;
+    ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+    typedef Talmor_GUIMenu_MessageBox_Restart Restart;
+    const struct
+    {
+        u32 uMode;
+        u32 uOption;
+        bool bYes;
+        std::vector<std::pair<u8, u8>> axSent;
+    } axCases[] = {
+        {Restart::MODE_QUESTION, 1, true, {{1, 1}}},
+        {Restart::MODE_QUESTION, 2, false, {{2, 0}}},
+        {Restart::MODE_WAITING, 1, false, {{Restart::OPTION_WITHDRAWN, 0}}},
+        {Restart::MODE_WAITING, 1, true, {}},
+        {2, 1, true, {}},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.uMode << " " << c.uOption << " " << c.bYes);
+        Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
+        GameBoxActionResponses().clear();
+        Restart::Get().Activate(c.uMode, c.uOption);
+        Step(1.1f);
+        ASSERT_TRUE(Restart::Get().IsOpen());
+        EXPECT_TRUE(c.bYes ? Yes() : No());
+        Kelto_Network::Update();
+        EXPECT_EQ(c.axSent, GameBoxActionResponses());
+    }
+    Kelto_Network::Shutdown();
 }
 
 TEST_F(TalmorMessageBoxTest, AMachineWithoutALocalPlayerOpensNoBox)
