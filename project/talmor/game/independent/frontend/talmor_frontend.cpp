@@ -472,7 +472,8 @@ void Talmor_FrontEnd::LoadMenus(bool bResetLoader, bool bShowLoadingScreen)
         Talmor_Core::InitialiseNetwork();
     if (bResetLoader)
     {
-        // Waiting for the loader's completion hold: Kelto_AsyncLoader::SetCompletionHold(false).
+        // A hold left by the game would keep the menus' load from finishing.
+        Kelto_AsyncLoader::SetReadyToContinue(true);
         Kelto_AsyncLoader::ResetQueue();
     }
     if (bShowLoadingScreen)

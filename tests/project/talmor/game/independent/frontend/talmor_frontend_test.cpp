@@ -13,6 +13,7 @@
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksconfig.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -424,6 +425,23 @@ TEST_F(FrontEndMainMenuTest, AnInvitationFromEitherSourceIsPendingAndTheMultipla
     EXPECT_TRUE(bResult);
 }
 
+// A lobby join waits when the platform's join request (the command line's or the overlay's) names a
+// lobby; a server to connect to is no lobby join.
+TEST_F(FrontEndMainMenuTest, ALobbyJoinWaitsForAJoinRequestThatNamesALobby)
+{
+    EXPECT_FALSE(Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin());
+    ASSERT_TRUE(Kelto_PC_SteamworksConfig::SetConnectLobbyTarget("109775241058543776"));
+    EXPECT_TRUE(Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin());
+    Kelto_PC_SteamworksConfig::Reset();
+    EXPECT_FALSE(Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin());
+    ASSERT_TRUE(Kelto_PC_SteamworksConfig::SetLobbyInviteTarget(109775241058543777ull));
+    EXPECT_TRUE(Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin());
+    Kelto_PC_SteamworksConfig::Reset();
+    ASSERT_TRUE(Kelto_PC_SteamworksConfig::SetConnectTarget("127.0.0.1:27015"));
+    EXPECT_FALSE(Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin());
+    Kelto_PC_SteamworksConfig::Reset();
+}
+
 TEST_F(FrontEndMainMenuTest, TheStartPageMakesTheProfileReadyAndTheNetworkErrorPageGoesBackByTheLinksState)
 {
     bool bResult = false;
@@ -629,8 +647,9 @@ TEST_F(FrontEndMainMenuTest, TheMenusWithoutALobbyOpenTheMainMenuAndAskForTheSta
     Kelto_AsyncLoader::Shutdown();
 }
 
-// After a game, the next visit to the menus without a lobby system opens the played-game page instead
-// of the main menu, and asks for no scene from the start page.
+// After a game, the next visit to the menus without a lobby system loads them, whatever hold the game
+// left on the loader, and opens the played-game page instead of the main menu, asking for no scene from
+// the start page.
 TEST_F(FrontEndMainMenuTest, AfterAGameTheMenusWithoutALobbyOpenThePlayedGamePage)
 {
     StartMenus();
@@ -646,6 +665,8 @@ TEST_F(FrontEndMainMenuTest, AfterAGameTheMenusWithoutALobbyOpenThePlayedGamePag
     Talmor_Core::Update();
     ASSERT_TRUE(Talmor_FrontEnd::HasGameBeenPlayed());
     Talmor_FrontEnd_3DMenuHandler::Reset();
+    // A hold the game left on the loader does not keep the menus' load from finishing.
+    Kelto_AsyncLoader::SetReadyToContinue(false);
     Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
     Talmor_Core::Update();
     ASSERT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
