@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -148,7 +149,18 @@ TEST_F(FrontEndTest, TheFirstVisitShowsTheStartPageOnceAndTheNextLoadsTheMenusAg
 TEST_F(FrontEndTest, TheFullLinkMovesTheMenusToThePregameMenusAndLeavingThemEndsTheLobbyFrontEnd)
 {
     Talmor_PlayerProfileLoadAndSave::SetProfileReady(true);
+    // An open box (on a machine with a player to answer it) keeps the menus where they are.
+    Talmor_Core::SetNumLocalPlayers(1);
+    Talmor_GUIMenu_MessageBox_Confirm::Get().ActivateWithCallbacks(nullptr, nullptr, Kelto_GUIMenu_MessageBox::FLAG_YES_NO,
+                                                                   false);
+    ASSERT_TRUE(Kelto_GUIMenu_MsgBoxes::IsMessageBoxActive());
     Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_MENUS);
+    Talmor_FrontEnd::Update();
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetPendingState());
+    Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
+    Talmor_Core::SetNumLocalPlayers(0);
     Talmor_FrontEnd::Update();
     EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
     EXPECT_EQ(TALMOR_FRONTENDSTATE_PREGAME, Talmor_FrontEnd::GetPendingState());
