@@ -117,13 +117,21 @@ void EndGameWait(bool bRestartNetwork)
 void UpdateGameWait()
 {
     s.fWaitTime += Kelto_Timers::GetFrameTime();
-    // Waiting for the lobby system's disconnect reason: when Kelto_Lobby_System::GetDisconnectReason() is
-    // non-zero, assert with Kelto_Network::GetDisconnectReasonText() and EndGameWait(true); then, when
-    // Kelto_Network::GetPendingDisconnectReason() is non-zero, leave the lobby with that reason and
-    // EndGameWait(true).
-    if (!Kelto_Lobby_System::IsInitialised() ||
-        Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_STARTING_GAME ||
-        Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PLAYING_GAME)
+    const u32 uPendingReason = Kelto_Network::GetLastDisconnectReason();
+    if (Kelto_Lobby_System::IsInitialised() && Kelto_Lobby_System::GetErrorCode() != 0)
+    {
+        const char* szReason = Kelto_Network::GetNDRName(static_cast<u32>(Kelto_Lobby_System::GetErrorCode()));
+        KELTO_ASSERTF(false, "%s", szReason ? szReason : "");
+        EndGameWait(true);
+    }
+    else if (uPendingReason != KELTO_NDR_NOTDISCONNECTED)
+    {
+        Kelto_Lobby_System::LeaveLobby(static_cast<s32>(uPendingReason));
+        EndGameWait(true);
+    }
+    else if (!Kelto_Lobby_System::IsInitialised() ||
+             Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_STARTING_GAME ||
+             Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PLAYING_GAME)
     {
         Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
         EndGameWait(false);
@@ -133,7 +141,8 @@ void UpdateGameWait()
         KELTO_ASSERT(false, "Timeout waiting for game to load");
         EndGameWait(true);
     }
-    // Waiting for the network's outgoing flush: Kelto_Network::FlushOutgoing().
+    if (Kelto_Network::IsNetworkInitialised())
+        Kelto_Network::FlushMessageBuffers();
 }
 
 void Render(bool bStartPageShown)
@@ -463,7 +472,8 @@ void Talmor_FrontEnd::LoadMenus(bool bResetLoader, bool bShowLoadingScreen)
         Talmor_Core::InitialiseNetwork();
     if (bResetLoader)
     {
-        // Waiting for the loader's completion hold: Kelto_AsyncLoader::SetCompletionHold(false).
+        // A hold left by the game would keep the menus' load from finishing.
+        Kelto_AsyncLoader::SetReadyToContinue(true);
         Kelto_AsyncLoader::ResetQueue();
     }
     if (bShowLoadingScreen)

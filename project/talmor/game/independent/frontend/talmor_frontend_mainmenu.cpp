@@ -5,6 +5,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksconfig.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
@@ -212,9 +213,8 @@ bool Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin()
     if (Kelto_CommandConsole::FindVar(u"Network.Lobby.InvitedToGame") &&
         Kelto_CommandConsole::GetVar_Bool("Network.Lobby.InvitedToGame"))
         return true;
-    // Waiting for the platform's join request: Kelto_PC_SteamworksConfig::GetLobbyInviteTarget(), a lobby
-    // named by the command line's or the overlay's join request.
-    return false;
+    // A join request from the command line or the platform's overlay that names a lobby.
+    return Kelto_PC_SteamworksConfig::WasConfigured() && Kelto_PC_SteamworksConfig::IsConnectLobby();
 }
 
 void Talmor_FrontEnd_MainMenu::ResetState() { s_bLeaderboardsPending = false; }

@@ -207,13 +207,10 @@ bool Talmor_GUIMenu_MessageBox_Game::IsSyncing()
 
 bool Talmor_GUIMenu_MessageBox_Game::IsPartnerLeft()
 {
-    // Waiting for the LAN game finder's active state: Talmor_Multiplayer_Game::IsBelowMinimumPlayers() (the
-    // finder is active and the lobby holds fewer players than the settings' minimum) joins this test.
-    const bool bBelowMinimumPlayers = false;
     const u32 uReason = Talmor_Multiplayer_Game::GetMatchEndReason();
     return Talmor_Settings::IsMultiplayer() && Talmor_Game::GetState() == TALMOR_GAMESTATE_FINISHINGPLAYING &&
            uReason != TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS && uReason != TALMOR_MATCHEND_PLAYER_LEFT &&
-           bBelowMinimumPlayers;
+           Talmor_Multiplayer_Game::IsBelowMinimumPlayers();
 }
 
 bool Talmor_GUIMenu_MessageBox_Game::ShouldOpen()

@@ -13,22 +13,28 @@
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksconfig.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_fixture.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_menupage_testsupport.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 #include "tools/leveldata/talmor_leveldata_menupages.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
 
 namespace
 {
@@ -143,7 +149,18 @@ TEST_F(FrontEndTest, TheFirstVisitShowsTheStartPageOnceAndTheNextLoadsTheMenusAg
 TEST_F(FrontEndTest, TheFullLinkMovesTheMenusToThePregameMenusAndLeavingThemEndsTheLobbyFrontEnd)
 {
     Talmor_PlayerProfileLoadAndSave::SetProfileReady(true);
+    // An open box (on a machine with a player to answer it) keeps the menus where they are.
+    Talmor_Core::SetNumLocalPlayers(1);
+    Talmor_GUIMenu_MessageBox_Confirm::Get().ActivateWithCallbacks(nullptr, nullptr, Kelto_GUIMenu_MessageBox::FLAG_YES_NO,
+                                                                   false);
+    ASSERT_TRUE(Kelto_GUIMenu_MsgBoxes::IsMessageBoxActive());
     Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_MENUS);
+    Talmor_FrontEnd::Update();
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetPendingState());
+    Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
+    Talmor_Core::SetNumLocalPlayers(0);
     Talmor_FrontEnd::Update();
     EXPECT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
     EXPECT_EQ(TALMOR_FRONTENDSTATE_PREGAME, Talmor_FrontEnd::GetPendingState());
@@ -229,27 +246,6 @@ TEST_F(FrontEndTest, TheConsoleItemsAnswerAsTheMenuDataExpects)
     }
 }
 
-// A menu page with that ID in the menu system's table.
-void MainMenuTestLoadPage(const char* szName, u32 uPageID)
-{
-    Kelto_Chunk_Memory_Stream s(256, true);
-    s.BeginChunk(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), 0, 0);
-    s << 15u << 1u;
-    Talmor_LevelData_WriteMenuRootBlock(s, szName, uPageID);
-    s << 0u << 0u;
-    Talmor_LevelData_WriteMenuString(s, "");
-    for (int i = 0; i < 4; ++i)
-        Talmor_LevelData_WriteMenuCommand(s, "", "");
-    s << 0x107u << 0.0f << 0.0f << (u8)0 << (s32)500 << 0u << (u8)0 << 0.0f << 0.0f << 0.0f << 0.0f;
-    s.EndChunk();
-    Kelto_TestReadChunk(std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition()),
-                        [](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
-                            Kelto_Chunk_GUIMenu xRecord;
-                            std::memcpy(&xRecord, puHeader, sizeof(xRecord));
-                            EXPECT_TRUE(xRecord.Process(rxStream));
-                        });
-}
-
 class FrontEndMainMenuTest : public FrontEndTest
 {
 protected:
@@ -288,9 +284,9 @@ protected:
         Kelto_GUIMenu_System::SetLoadAudio(false);
         Kelto_GUIMenu_System::Initialise();
         m_bMenus = true;
-        MainMenuTestLoadPage("Leaderboards", Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS);
-        MainMenuTestLoadPage("Multiplayer", Talmor_FrontEnd_MainMenu::PAGE_MULTIPLAYER);
-        MainMenuTestLoadPage("MainMenu", Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
+        Talmor_TestLoadMenuPageWithID("Leaderboards", Talmor_FrontEnd_MainMenu::PAGE_LEADERBOARDS);
+        Talmor_TestLoadMenuPageWithID("Multiplayer", Talmor_FrontEnd_MainMenu::PAGE_MULTIPLAYER);
+        Talmor_TestLoadMenuPageWithID("MainMenu", Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
     }
     static void DropLink()
     {
@@ -441,6 +437,23 @@ TEST_F(FrontEndMainMenuTest, AnInvitationFromEitherSourceIsPendingAndTheMultipla
     EXPECT_TRUE(bResult);
 }
 
+// A lobby join waits when the platform's join request (the command line's or the overlay's) names a
+// lobby; a server to connect to is no lobby join.
+TEST_F(FrontEndMainMenuTest, ALobbyJoinWaitsForAJoinRequestThatNamesALobby)
+{
+    EXPECT_FALSE(Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin());
+    ASSERT_TRUE(Kelto_PC_SteamworksConfig::SetConnectLobbyTarget("109775241058543776"));
+    EXPECT_TRUE(Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin());
+    Kelto_PC_SteamworksConfig::Reset();
+    EXPECT_FALSE(Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin());
+    ASSERT_TRUE(Kelto_PC_SteamworksConfig::SetLobbyInviteTarget(109775241058543777ull));
+    EXPECT_TRUE(Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin());
+    Kelto_PC_SteamworksConfig::Reset();
+    ASSERT_TRUE(Kelto_PC_SteamworksConfig::SetConnectTarget("127.0.0.1:27015"));
+    EXPECT_FALSE(Talmor_FrontEnd_MainMenu::HasPendingLobbyJoin());
+    Kelto_PC_SteamworksConfig::Reset();
+}
+
 TEST_F(FrontEndMainMenuTest, TheStartPageMakesTheProfileReadyAndTheNetworkErrorPageGoesBackByTheLinksState)
 {
     bool bResult = false;
@@ -453,7 +466,7 @@ TEST_F(FrontEndMainMenuTest, TheStartPageMakesTheProfileReadyAndTheNetworkErrorP
     EXPECT_TRUE(Talmor_PlayerProfileLoadAndSave::IsProfileReady());
 
     StartMenus();
-    MainMenuTestLoadPage("Start", Talmor_FrontEnd_NetworkError::PAGE_START);
+    Talmor_TestLoadMenuPageWithID("Start", Talmor_FrontEnd_NetworkError::PAGE_START);
     // The link is up: back to the multiplayer menu.
     Type("FrontEnd.NetworkError.OnContinuePressed", &bResult);
     EXPECT_TRUE(Showing(Talmor_FrontEnd_NetworkError::PAGE_MULTIPLAYER));
@@ -496,8 +509,8 @@ TEST_F(FrontEndMainMenuTest, TheCareerStatisticsListNamesItsColumnsAndStopsAtThe
 TEST_F(FrontEndMainMenuTest, TheCoopPageWaitsForThePregameLobbyAndTheSceneAndTheCreatingPageForTheLobby)
 {
     StartMenus();
-    MainMenuTestLoadPage("Pregame", Talmor_FrontEnd_Coop::PAGE_PREGAME);
-    MainMenuTestLoadPage("NetworkError", Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR);
+    Talmor_TestLoadMenuPageWithID("Pregame", Talmor_FrontEnd_Coop::PAGE_PREGAME);
+    Talmor_TestLoadMenuPageWithID("NetworkError", Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR);
     ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(Talmor_FrontEnd_Coop::PAGE_MULTIPLAYER, true, false));
     for (u32 u = 0; u < 4 && Kelto_GUIMenu_System::GetFocusedMenuPageID() != Talmor_FrontEnd_Coop::PAGE_MULTIPLAYER; ++u)
     {
@@ -528,8 +541,8 @@ TEST_F(FrontEndMainMenuTest, TheCoopPageWaitsForThePregameLobbyAndTheSceneAndThe
 TEST_F(FrontEndMainMenuTest, TheCreatingPageWaitsForItsLobbyToBeMade)
 {
     StartMenus();
-    MainMenuTestLoadPage("Pregame", Talmor_FrontEnd_CreatingGame::PAGE_PREGAME);
-    MainMenuTestLoadPage("NetworkError", Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR);
+    Talmor_TestLoadMenuPageWithID("Pregame", Talmor_FrontEnd_CreatingGame::PAGE_PREGAME);
+    Talmor_TestLoadMenuPageWithID("NetworkError", Talmor_FrontEnd_CreatingGame::PAGE_NETWORKERROR);
     bool bResult = false;
     // The creating page waits while its hosted lobby is still being made and no reason is set...
     Host(1);
@@ -559,6 +572,65 @@ TEST_F(FrontEndTest, TheGameWaitTimesOutOnlyPastTwentyFiveSeconds)
         EXPECT_EQ(x.bTimedOut, Talmor_FrontEnd::HasGameWaitTimedOut(x.fWaitTime)) << x.fWaitTime;
 }
 
+// Once the lobby's match has started the pre-game menus wait for the game. A reason the lobby ended
+// with is reported by its name, and a reason the network gave takes this machine out of the lobby
+// with it; both end the wait before the game is taken up, and the networking starts afresh.
+TEST_F(FrontEndTest, TheGameWaitEndsAtADisconnectReasonBeforeTheGameIsTakenUp)
+{
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(true);
+    Host(2);
+    Kelto_TestClock xClock;
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PLAYING_GAME);
+    for (u32 u = 0; u < 9; ++u)
+    {
+        xClock.StepFrames(1, 0.125f);
+        Kelto_Lobby_System::Update();
+    }
+    Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_PREGAME);
+    Talmor_FrontEnd::Update();
+    ASSERT_EQ(TALMOR_FRONTENDSTATE_PREGAME, Talmor_FrontEnd::GetState());
+    ASSERT_TRUE(Talmor_FrontEnd::IsWaitingForGame());
+    const Talmor_Core_State eCoreState = Talmor_Core::GetPendingState();
+    // Without a reason the game is taken up at once.
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetPendingState());
+    EXPECT_FALSE(Talmor_FrontEnd::IsWaitingForGame());
+    Talmor_Core::SetPendingState(eCoreState);
+
+    // The started match waits again; the network then tells of a full server.
+    Talmor_FrontEnd::Update();
+    ASSERT_TRUE(Talmor_FrontEnd::IsWaitingForGame());
+    Talmor_FrontEnd::SetPregamePageOpened();
+    Kelto_Network::SetDisconnectReason(KELTO_NDR_SERVERFULL);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Talmor_FrontEnd::Update();
+        EXPECT_TRUE(xAsserts.Has("Kelto_Lobby_System terminated with KELTO_NDR_SERVERFULL"));
+    }
+    EXPECT_EQ(eCoreState, Talmor_Core::GetPendingState());
+    EXPECT_FALSE(Talmor_FrontEnd::IsWaitingForGame());
+    EXPECT_FALSE(Talmor_FrontEnd::IsPregamePageOpened());
+    EXPECT_EQ(0.0f, Talmor_FrontEnd::GetWaitTime());
+    EXPECT_EQ(KELTO_NDR_SERVERFULL, Kelto_Lobby_System::GetErrorCode());
+    EXPECT_TRUE(Kelto_Network::IsNetworkInitialised());
+    EXPECT_EQ(static_cast<u32>(KELTO_NDR_NOTDISCONNECTED), Kelto_Network::GetLastDisconnectReason());
+
+    // The reason the lobby keeps ends the next wait with its name.
+    Talmor_FrontEnd::Update();
+    ASSERT_TRUE(Talmor_FrontEnd::IsWaitingForGame());
+    Talmor_FrontEnd::SetPregamePageOpened();
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Talmor_FrontEnd::Update();
+        EXPECT_TRUE(xAsserts.Has("KELTO_NDR_SERVERFULL"));
+    }
+    EXPECT_EQ(eCoreState, Talmor_Core::GetPendingState());
+    EXPECT_FALSE(Talmor_FrontEnd::IsWaitingForGame());
+    EXPECT_FALSE(Talmor_FrontEnd::IsPregamePageOpened());
+    EXPECT_TRUE(Kelto_Network::IsNetworkInitialised());
+    Talmor_Core::ShutdownNetwork();
+}
+
 // Without a lobby system and with no game played, the menus open the main menu and ask the
 // camera for the way from the start page to it (it waits for the page to show).
 TEST_F(FrontEndMainMenuTest, TheMenusWithoutALobbyOpenTheMainMenuAndAskForTheStartToMainMenuScene)
@@ -585,6 +657,46 @@ TEST_F(FrontEndMainMenuTest, TheMenusWithoutALobbyOpenTheMainMenuAndAskForTheSta
     Talmor_FrontEnd::Exit();
     Kelto_AsyncLoader::ResetQueue();
     Kelto_AsyncLoader::Shutdown();
+}
+
+// After a game, the next visit to the menus without a lobby system loads them, whatever hold the game
+// left on the loader, and opens the played-game page instead of the main menu, asking for no scene from
+// the start page.
+TEST_F(FrontEndMainMenuTest, AfterAGameTheMenusWithoutALobbyOpenThePlayedGamePage)
+{
+    StartMenus();
+    Kelto_AsyncLoader::Initialise(true);
+    // The first visit shows the start page; a game follows.
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::Update();
+    for (u32 u = 0; u < 5 && Talmor_FrontEnd::GetState() != TALMOR_FRONTENDSTATE_STARTPAGE; ++u)
+        Talmor_FrontEnd::Update();
+    ASSERT_EQ(TALMOR_FRONTENDSTATE_STARTPAGE, Talmor_FrontEnd::GetState());
+    ASSERT_FALSE(Talmor_FrontEnd::HasGameBeenPlayed());
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    Talmor_Core::Update();
+    ASSERT_TRUE(Talmor_FrontEnd::HasGameBeenPlayed());
+    Talmor_FrontEnd_3DMenuHandler::Reset();
+    // A hold the game left on the loader does not keep the menus' load from finishing.
+    Kelto_AsyncLoader::SetReadyToContinue(false);
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
+    ASSERT_FALSE(Kelto_Lobby_System::IsInitialised());
+    // The game let the menu data go; the pages come back as the menus load.
+    Talmor_TestLoadMenuPageWithID("MainMenu", Talmor_FrontEnd_MainMenu::PAGE_MAINMENU);
+    Talmor_TestLoadMenuPageWithID("AfterGame", Talmor_FrontEnd::PAGE_AFTERGAME);
+    for (u32 u = 0; u < 10 && Talmor_FrontEnd::GetState() != TALMOR_FRONTENDSTATE_MENUS; ++u)
+        Talmor_FrontEnd::Update();
+    ASSERT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+    EXPECT_TRUE(Showing(Talmor_FrontEnd::PAGE_AFTERGAME));
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd::PAGE_MAINMENU));
+    const char* szRequest = Talmor_FrontEnd_3DMenuHandler::GetPendingRequest();
+    EXPECT_STRNE("start-mainmenu", szRequest ? szRequest : "");
+    Talmor_FrontEnd::Exit();
+    Kelto_AsyncLoader::ResetQueue();
+    Kelto_AsyncLoader::Shutdown();
+    Talmor_Game::ResetState();
 }
 
 // The header of the focused page is the menu text that the "MenuHeaders" blueprint names for

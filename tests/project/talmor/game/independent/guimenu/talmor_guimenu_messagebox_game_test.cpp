@@ -1,15 +1,21 @@
 // The game's message boxes: the program's boxes, the confirm box's answers and its quit question
-// that goes when a match synchronises, the match box's timed end, the generic box's lifetime, the
-// quick-match box's cancel and text, the restart box's answer lock, and a machine without a local
-// player, which shows none of them.
+// that goes when a match synchronises, the match box's timed end and its partner-left question, the
+// generic box's lifetime, the quick-match box's cancel and text, the restart box's answer lock and what
+// its answers tell the server, and a machine without a local player, which shows none of them.
 
 #include <gtest/gtest.h>
 
 #include "kelto/independent/core/kelto_callback.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/network/online/api/kelto_netapimanager.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_network.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_lobby.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_test_support.h"
 
 namespace
@@ -36,6 +42,39 @@ private:
     u32* m_puCalls;
     u32* m_puDeleted;
 };
+
+// The direct link up at the full level: the local-network online set is the one in use.
+void GameBoxBringDirectLinkUp()
+{
+    Kelto_NetLinkManager::Initialise();
+    ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
+    for (u32 u = 0; u < 10 && !Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); ++u)
+        Kelto_NetLinkManager::Update();
+    ASSERT_EQ(KELTO_NETAPI_HASH_LAN, Kelto_NetAPIManager::GetAPIHash());
+}
+
+// The action responses the local server was handed: action and answer.
+std::vector<std::pair<u8, u8>>& GameBoxActionResponses()
+{
+    static std::vector<std::pair<u8, u8>> s_ax;
+    return s_ax;
+}
+
+void GameBoxServerHandler(Kelto_Message* pxMessage)
+{
+    if (pxMessage->GetID() != TALMOR_MSGID_ACTION_RESPONSE || pxMessage->GetDataSize() != 2)
+        return;
+    const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+    GameBoxActionResponses().emplace_back(pucData[0], pucData[1]);
+}
+
+Kelto_Lobby_Player* GameBoxAddLobbyPlayer(Kelto_TestLobby& rxLobby)
+{
+    Kelto_Lobby_PlayerData xData;
+    xData.uClientID = 100 + rxLobby.GetNumPlayers();
+    xData.uGUID = xData.uClientID;
+    return rxLobby.AddPlayer(xData);
+}
 } // namespace
 
 TEST_F(TalmorMessageBoxTest, TheProgramsNineBoxesAreListedClosedWithTheirFlagsAndPriorities)
@@ -291,6 +330,47 @@ TEST_F(TalmorMessageBoxTest, TheRestartBoxTakesNoAnswerInItsFirstSecondAndItsMod
     EXPECT_FALSE(rxBox.IsOpen());
 }
 
+// What each answer of the restart box tells the server: the question's option with yes (1) or no (0), a
+// withdrawn wait (option 3) with no; the one-button notice sends nothing.
+TEST_F(TalmorMessageBoxTest, TheRestartBoxAnswersTheServerWithItsOptionAndAWithdrawnWaitWithOptionThree)
+{
+    Kelto_Platform_RecordMainThread();
+    Kelto_Network_InitParams xParams;
+    xParams.bServer = true;
+    xParams.pfnProjectServerMessageHandler = &GameBoxServerHandler;
+    xParams.uNumberOfLocalPlayers = 1;
+    xParams.uMaxNumberOfPlayers = 4;
+    xParams.uMaxNumberOfMachines = 1;
+    ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+    typedef Talmor_GUIMenu_MessageBox_Restart Restart;
+    const struct
+    {
+        u32 uMode;
+        u32 uOption;
+        bool bYes;
+        std::vector<std::pair<u8, u8>> axSent;
+    } axCases[] = {
+        {Restart::MODE_QUESTION, 1, true, {{1, 1}}},
+        {Restart::MODE_QUESTION, 2, false, {{2, 0}}},
+        {Restart::MODE_WAITING, 1, false, {{Restart::OPTION_WITHDRAWN, 0}}},
+        {Restart::MODE_WAITING, 1, true, {}},
+        {2, 1, true, {}},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.uMode << " " << c.uOption << " " << c.bYes);
+        Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
+        GameBoxActionResponses().clear();
+        Restart::Get().Activate(c.uMode, c.uOption);
+        Step(1.1f);
+        ASSERT_TRUE(Restart::Get().IsOpen());
+        EXPECT_TRUE(c.bYes ? Yes() : No());
+        Kelto_Network::Update();
+        EXPECT_EQ(c.axSent, GameBoxActionResponses());
+    }
+    Kelto_Network::Shutdown();
+}
+
 TEST_F(TalmorMessageBoxTest, AMachineWithoutALocalPlayerOpensNoBox)
 {
     Talmor_Core::SetNumLocalPlayers(0);
@@ -309,4 +389,86 @@ TEST_F(TalmorMessageBoxTest, AMachineWithoutALocalPlayerOpensNoBox)
     Step(0.1f);
     EXPECT_FALSE(Kelto_GUIMenu_MsgBoxes::IsAnyMessageBoxActive());
     EXPECT_EQ(0u, xAsserts.Count());
+}
+
+// Over the local-network set nothing tells of a partner leaving but the lobby's own count.
+TEST_F(TalmorMessageBoxTest, ALobbyIsBelowItsMinimumOnlyOverTheLocalNetworkSet)
+{
+    Kelto_TestLobby xLobby(2);
+    xLobby.InitialisePlayers();
+    ASSERT_TRUE(GameBoxAddLobbyPlayer(xLobby));
+    Talmor_Settings::SetGameType(TALMOR_GAMETYPE_CAMPAIGN_COOP);
+    // No online set and a lobby of one.
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
+    Kelto_Lobby_System::SetLobby(nullptr);
+
+    GameBoxBringDirectLinkUp();
+    // No lobby: nobody left it.
+    EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    EXPECT_TRUE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
+    // A game type outside the table has no minimum.
+    Talmor_Settings::SetGameType(TALMOR_NUM_GAMETYPES);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
+    Talmor_Settings::SetGameType(TALMOR_GAMETYPE_CAMPAIGN_COOP);
+    ASSERT_TRUE(GameBoxAddLobbyPlayer(xLobby));
+    EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
+    Kelto_Lobby_System::SetLobby(nullptr);
+    Kelto_NetLinkManager::Shutdown();
+    EXPECT_EQ(0u, Kelto_NetAPIManager::GetAPIHash());
+}
+
+// A partner gone from a co-op match that is finishing: the box asks for Confirm, which ends the match as
+// "player left" and so closes the box; an end for want of players or one already marked opens no such box.
+TEST_F(TalmorMessageBoxTest, APartnerLeftBoxWaitsForConfirmWhichMarksTheMatchEndAsPlayerLeft)
+{
+    Kelto_TestLobby xLobby(2);
+    xLobby.InitialisePlayers();
+    ASSERT_TRUE(GameBoxAddLobbyPlayer(xLobby));
+    GameBoxBringDirectLinkUp();
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Settings::SetGameType(TALMOR_GAMETYPE_CAMPAIGN_COOP);
+    Talmor_Game::SetStateForTest(TALMOR_GAMESTATE_FINISHINGPLAYING);
+    Talmor_GUIMenu_MessageBox_Game& rxBox = Talmor_GUIMenu_MessageBox_Game::Get();
+
+    // Reason 7 (already marked) opens nothing.
+    Talmor_Multiplayer_Game::SetMatchEndReason(TALMOR_MATCHEND_PLAYER_LEFT);
+    Step(0.1f);
+    EXPECT_FALSE(rxBox.IsOpen());
+
+    Talmor_Multiplayer_Game::SetMatchEndReason(TALMOR_MATCHEND_NONE);
+    Confirm::Get().ActivateWithCallbacks(nullptr, nullptr, Box::FLAG_YES_NO, false);
+    Step(0.1f);
+    ASSERT_TRUE(rxBox.IsOpen());
+    EXPECT_FALSE(Confirm::Get().IsOpen());
+    EXPECT_EQ(Box::FLAG_CONFIRM_ALTERNATE, rxBox.GetFlags());
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_EQ("Your partner has left the game", Populated(rxBox));
+        EXPECT_TRUE(xAsserts.Has("Couldn't find empty lobby error text"));
+    }
+    AddMenuTexts({{1700732440u, u"Partner gone"}});
+    EXPECT_EQ("Partner gone", Populated(rxBox));
+    // It waits for the answer, however long.
+    for (u32 u = 0; u < 30; ++u)
+        Step(0.1f);
+    EXPECT_TRUE(rxBox.IsOpen());
+    EXPECT_EQ(TALMOR_MATCHEND_NONE, Talmor_Multiplayer_Game::GetMatchEndReason());
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_TRUE(Yes());
+    EXPECT_EQ(TALMOR_MATCHEND_PLAYER_LEFT, Talmor_Multiplayer_Game::GetMatchEndReason());
+    Step(0.1f);
+    EXPECT_FALSE(rxBox.IsOpen());
+    EXPECT_EQ(TALMOR_GAMESTATE_FINISHINGPLAYING, Talmor_Game::GetPendingState());
+    EXPECT_FALSE(xAsserts.Has("ShouldOpen returning true while OnUpdate returns CLOSE"));
+
+    // With the partner back, the lobby is full again: no box.
+    Talmor_Multiplayer_Game::SetMatchEndReason(TALMOR_MATCHEND_NONE);
+    ASSERT_TRUE(GameBoxAddLobbyPlayer(xLobby));
+    Step(0.1f);
+    EXPECT_FALSE(rxBox.IsOpen());
+    Kelto_Lobby_System::SetLobby(nullptr);
+    Kelto_NetLinkManager::Shutdown();
 }

@@ -1,14 +1,20 @@
 // The network status boxes: the lobby-state box's linger after the lobby settles (longer after a
-// client quit), its error with Confirm and the debug code, its silence while the net link has an
-// error or an invitation waits; the net-link box's texts by status and error, its close after a
-// connection came up, and the error for which it never shows.
+// client quit), its error with Confirm and the debug code, Confirm sending the pre-game page back, its
+// silence while the net link has an error or an invitation waits; the net-link box's texts by status and
+// error, its close after a connection came up, and the error for which it never shows; the prompt box's
+// answers to the platform's sign-in question.
 
 #include <gtest/gtest.h>
 
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/network/online/api/kelto_netapimanager.h"
+#include "kelto/independent/network/online/api/kelto_onlineapi.h"
+#include "kelto/independent/network/online/kelto_lan_netlinkmanager.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_network.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/frontend/talmor_frontend_menupage_testsupport.h"
 #include "tests/project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_test_support.h"
 
 namespace
@@ -16,6 +22,24 @@ namespace
 typedef Kelto_GUIMenu_MessageBox Box;
 typedef Talmor_GUIMenu_MessageBox_Lobby_State LobbyBox;
 typedef Talmor_GUIMenu_MessageBox_Netlink_State LinkBox;
+
+// A local-network link whose connection waits on the platform's sign-in question while asked to.
+constexpr u32 PROMPTING_LINK_HASH = 0x7E570021u;
+bool g_bNetworkBoxLinkPrompts = false;
+
+class NetworkBoxPromptingLink : public Kelto_LAN_NetLinkManager
+{
+public:
+    u32 GetClassHash() const override { return PROMPTING_LINK_HASH; }
+    void UpdateConnecting() override
+    {
+        if (!g_bNetworkBoxLinkPrompts)
+            Kelto_LAN_NetLinkManager::UpdateConnecting();
+    }
+    bool IsExpectingReplyImpl() override { return g_bNetworkBoxLinkPrompts; }
+};
+const Kelto_OnlineAPI_Registrar<Kelto_NetLinkManager, NetworkBoxPromptingLink> s_xNetworkBoxPromptingLink(
+    PROMPTING_LINK_HASH);
 
 class TalmorNetworkMessageBoxTest : public TalmorMessageBoxTest
 {
@@ -125,6 +149,40 @@ TEST_F(TalmorNetworkMessageBoxTest, ALobbyErrorInAStableStateShowsItsTextWithCon
     EXPECT_EQ("Creating", Populated(rxBox));
 }
 
+// Confirm on a lobby error sends an open pre-game lobby page back, to the multiplayer menu whatever its
+// own back link was; with the page closed Confirm opens nothing.
+TEST_F(TalmorNetworkMessageBoxTest, ConfirmOnALobbyErrorSendsTheOpenPregamePageBackToTheMultiplayerMenu)
+{
+    LobbyBox& rxBox = LobbyBox::Get();
+    Talmor_TestLoadMenuPageWithID("Pregame", Talmor_FrontEnd::PAGE_PREGAME);
+    Talmor_TestLoadMenuPageWithID("Multiplayer", Talmor_FrontEnd::PAGE_MULTIPLAYER);
+    Kelto_GUIMenu_Menu_Page* pxPregame = Kelto_GUIMenu_System::GetMenuPageByID(Talmor_FrontEnd::PAGE_PREGAME);
+    ASSERT_TRUE(pxPregame);
+    Kelto_TestAssertCapture xAsserts;
+    const auto ConfirmALobbyError = [&] {
+        Kelto_Lobby_System::Terminate(12);
+        Step(0.1f);
+        ASSERT_TRUE(rxBox.IsOpen());
+        EXPECT_TRUE(Yes());
+        EXPECT_FALSE(rxBox.IsOpen());
+        EXPECT_EQ(0, Kelto_Lobby_System::GetErrorCode());
+    };
+    // Under the menus' page the closed pre-game page stays shut.
+    ConfirmALobbyError();
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd::PAGE_MULTIPLAYER));
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd::PAGE_PREGAME));
+
+    ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(Talmor_FrontEnd::PAGE_PREGAME, true, false));
+    pxPregame->SetBackLink(m_pxMenus->GetID(), 0);
+    Step(0.1f);
+    Step(0.1f);
+    ASSERT_EQ(Kelto_GUIMenu_Menu_Page::STATE_OPEN, pxPregame->GetPageState());
+    ConfirmALobbyError();
+    EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd::PAGE_MULTIPLAYER));
+    EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageClosing(Talmor_FrontEnd::PAGE_PREGAME) ||
+                !Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd::PAGE_PREGAME));
+}
+
 TEST_F(TalmorNetworkMessageBoxTest, LobbyStatesWithoutTextOfTheirOwnAreReportedAndShowTheClassName)
 {
     const struct
@@ -145,6 +203,53 @@ TEST_F(TalmorNetworkMessageBoxTest, LobbyStatesWithoutTextOfTheirOwnAreReportedA
         EXPECT_EQ("Talmor_GUIMenu_MessageBox_Lobby_State", Populated(rxBox)) << c.uState;
         EXPECT_TRUE(xAsserts.Has(c.szReport)) << c.uState;
     }
+}
+
+// In the frontend, the platform's sign-in question shows the prompt box; Yes answers 1 and No 2, and the
+// box stays until the link no longer asks.
+TEST_F(TalmorNetworkMessageBoxTest, ThePromptBoxAnswersTheSignInQuestionAndStaysUntilTheLinkStopsAsking)
+{
+    Talmor_GUIMenu_MessageBox_Netlink_Prompt& rxBox = Talmor_GUIMenu_MessageBox_Netlink_Prompt::Get();
+    Kelto_NetLinkManager::GetClassFactory().RegisterRedirect(KELTO_NETAPI_HASH_LAN, PROMPTING_LINK_HASH);
+    g_bNetworkBoxLinkPrompts = true;
+    ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
+    Kelto_NetLinkManager::Update();
+    ASSERT_TRUE(Kelto_NetLinkManager::IsExpectingReply());
+    // Without a page under it the link's own box stays shut (it would be in front and take the answers).
+    Kelto_GUIMenu_System::CloseAllMenuPages(false);
+    Step(0.1f);
+    // Outside the frontend nothing asks.
+    Step(0.1f);
+    EXPECT_FALSE(rxBox.IsOpen());
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
+    ASSERT_FALSE(Talmor_FrontEnd::IsLoading());
+    Step(0.1f);
+    EXPECT_FALSE(LinkBox::Get().IsOpen());
+    ASSERT_TRUE(rxBox.IsOpen());
+    EXPECT_EQ(Box::FLAG_YES_NO, rxBox.GetFlags());
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_EQ("Some features of this game are only available if you are signed into PLAYSTATION(R)Network. "
+                  "Do you want to sign-in now?",
+                  Populated(rxBox));
+        EXPECT_TRUE(xAsserts.Has("Couldn't find net link prompt text"));
+    }
+    // Both answers are taken in the frame they come; the box stays while the link asks.
+    EXPECT_TRUE(Yes());
+    EXPECT_EQ(1u, Kelto_NetLinkManager::GetReply());
+    EXPECT_TRUE(rxBox.IsOpen());
+    EXPECT_TRUE(No());
+    EXPECT_EQ(2u, Kelto_NetLinkManager::GetReply());
+    Step(0.1f);
+    EXPECT_TRUE(rxBox.IsOpen());
+    g_bNetworkBoxLinkPrompts = false;
+    Step(0.1f);
+    EXPECT_FALSE(rxBox.IsOpen());
+    Kelto_NetLinkManager::GetClassFactory().RemoveRedirect(KELTO_NETAPI_HASH_LAN);
+    Talmor_FrontEnd::Exit();
+    Talmor_FrontEnd::ResetState();
 }
 
 TEST_F(TalmorNetworkMessageBoxTest, NetLinkTextKeysHoldEveryDigitAndFetchingReadsAsConnecting)
