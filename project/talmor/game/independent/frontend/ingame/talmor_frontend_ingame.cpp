@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -364,8 +365,7 @@ void Talmor_FrontEnd_InGame::ShowMissionEndPage(bool bSuccess, u32 uTextHash, s3
     {
         if (s.bLastMission)
         {
-            // Waiting for the player profile: Talmor_PlayerProfile::SetCompletedLastMission(true), a flag the
-            // profile's record does not hold yet.
+            g_xPlayerProfile.SetCompletedLastMission(true);
             Talmor_PlayerProfileLoadAndSave::RequestProfileSave(false);
         }
         s.uMissionCompleteText = uTextHash;

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_dynamicmusic.h"
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_base.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -256,28 +261,60 @@ TEST_F(FrontEndInGameTest, TheElementCacheKeepsWhatItFoundUntilARefresh)
     EXPECT_FALSE(InGame::IsElementCached(42));
 }
 
-// Success opens the mission-complete page and, after the last mission, asks for a save; failure
-// the game-over page. The texts are kept for the pages.
+// Success opens the mission-complete page and, after the last mission, marks the profile and
+// asks for a save; failure the game-over page, whose music trigger the HUD blueprint names
+// unless the reason keeps the music. The texts are kept for the pages.
 TEST_F(FrontEndInGameTest, TheMissionEndShowsItsPageAndKeepsItsText)
 {
+    constexpr u32 uMusicTrigger = 0x6A3E0001u;
+    Kelto_Blueprint_System::Initialise();
+    Kelto_Dynamic_Music_System::Initialise();
+    Kelto_Dynamic_Music_Trigger* pxTrigger = Kelto_Dynamic_Music_System::AddTrigger();
+    pxTrigger->m_uHash = uMusicTrigger;
+    pxTrigger->m_bQueue = true;
+    Kelto_Blueprint_Type* pxType = Kelto_Blueprint_System::CreateType(0x000194F7u, 4);
+    ASSERT_NE(nullptr, pxType);
+    Kelto_Blueprint* pxHUD = KELTO_NEW Kelto_Blueprint;
+    pxHUD->SetHashes(0x94FD5E8Fu, 0);
+    pxHUD->GetParameterTable().Preallocate(1);
+    Kelto_Blueprint_Parameter xMusic;
+    xMusic.m_uHashID = 0x692715B7u;
+    xMusic.m_xValue.SetHash(uMusicTrigger);
+    pxHUD->GetParameterTable().Add(xMusic);
+    pxType->GetBlueprints().Insert(0x94FD5E8Fu, pxHUD);
+    g_xPlayerProfile.SetCompletedLastMission(false);
+
     InGame::ShowMissionEndPage(true, 0x1234u, 0);
     Frame(0.0f);
     EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(InGame::PAGE_MISSION_COMPLETE));
     EXPECT_EQ(0x1234u, InGame::GetMissionCompleteText());
     EXPECT_EQ(TALMOR_PROFILEREQUEST_NONE, Talmor_PlayerProfileLoadAndSave::GetPendingRequest());
+    EXPECT_FALSE(g_xPlayerProfile.HasCompletedLastMission());
 
     InGame::SetLastMission(true);
     InGame::ShowMissionEndPage(true, 0x55u, 0);
     EXPECT_EQ(TALMOR_PROFILEREQUEST_SAVE, Talmor_PlayerProfileLoadAndSave::GetPendingRequest());
+    EXPECT_TRUE(g_xPlayerProfile.HasCompletedLastMission());
 
-    for (s32 iReason : {InGame::REASON_KEEPS_MUSIC, 0})
+    struct Case
     {
-        InGame::ShowMissionEndPage(false, 0x99u + static_cast<u32>(iReason), iReason);
+        s32 iReason;
+        u32 uQueuedAfter;
+    };
+    for (const Case& x : {Case{InGame::REASON_KEEPS_MUSIC, 0u}, Case{0, 1u}})
+    {
+        SCOPED_TRACE(x.iReason);
+        InGame::ShowMissionEndPage(false, 0x99u + static_cast<u32>(x.iReason), x.iReason);
         Frame(0.0f);
         EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(InGame::PAGE_GAME_OVER));
-        EXPECT_EQ(0x99u + static_cast<u32>(iReason), InGame::GetGameOverText());
+        EXPECT_EQ(0x99u + static_cast<u32>(x.iReason), InGame::GetGameOverText());
+        EXPECT_EQ(x.uQueuedAfter, Kelto_Dynamic_Music_System::GetNumQueuedTriggers());
     }
+    EXPECT_TRUE(Kelto_Dynamic_Music_System::IsTriggerPending(uMusicTrigger));
     EXPECT_EQ(0x55u, InGame::GetMissionCompleteText());
+    g_xPlayerProfile.SetCompletedLastMission(false);
+    Kelto_Dynamic_Music_System::Shutdown();
+    Kelto_Blueprint_System::Shutdown();
 }
 
 // The in-game group goes into a private console only when a caller registers it.
