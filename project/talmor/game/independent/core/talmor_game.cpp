@@ -324,6 +324,11 @@ bool Talmor_Game::IsLoadoutConfirmed()
     return S().bLoadoutConfirmed;
 }
 
+bool Talmor_Game::AreAllLoadoutsConfirmed()
+{
+    return S().bLoadoutConfirmed && Talmor_Game_Core::GetMatchStartTime() != 0.0f;
+}
+
 s32 Talmor_Game::GetTotalObjectives()
 {
     return S().iTotalObjectives;

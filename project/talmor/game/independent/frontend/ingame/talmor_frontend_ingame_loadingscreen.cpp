@@ -409,8 +409,7 @@ bool LoadingAllConfirmedLoadout(bool bHelp)
 {
     if (bHelp)
         return true;
-    // Waiting for the game's loadout readiness of every player: Talmor_Game::AreAllLoadoutsConfirmed().
-    Kelto_CommandConsole::Printf(Talmor_Settings::IsSinglePlayer() ? "1" : "0");
+    Kelto_CommandConsole::Printf(Talmor_Game::AreAllLoadoutsConfirmed() || Talmor_Settings::IsSinglePlayer() ? "1" : "0");
     return true;
 }
 
