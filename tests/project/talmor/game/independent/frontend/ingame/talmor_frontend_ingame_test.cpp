@@ -30,6 +30,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
+#include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/actor/talmor_actor_map.h"
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
@@ -38,6 +39,7 @@
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_loadingscreen.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mapandobjectives.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
@@ -331,6 +333,37 @@ TEST_F(FrontEndInGameTest, TheMissionEndShowsItsPageAndKeepsItsText)
     g_xPlayerProfile.SetCompletedLastMission(false);
     Kelto_Dynamic_Music_System::Shutdown();
     Kelto_Blueprint_System::Shutdown();
+}
+
+// Team chat in a game without teams opens nothing and leaves the channels; the open chat talks
+// to everyone and goes back to everyone when it closes.
+TEST_F(FrontEndInGameTest, TeamChatInAGameWithoutTeamsOpensNothing)
+{
+    InGameTestLoadPage(Talmor_FrontEnd_MP::PAGE_CHAT, nullptr);
+    auto Channels = []() {
+        std::vector<u32> au;
+        for (u32 uType = 0; uType < KELTO_CHAT_NUM_TYPES; ++uType)
+            au.push_back(Kelto_Chat::GetActiveChannel(uType));
+        return au;
+    };
+    for (u32 uType = 0; uType < KELTO_CHAT_NUM_TYPES; ++uType)
+        Kelto_Chat::SetActiveChannel(uType, 2);
+    const std::vector<u32> auBefore = Channels();
+    ASSERT_EQ(std::vector<u32>(KELTO_CHAT_NUM_TYPES, 2u), auBefore);
+    Talmor_FrontEnd_MP::OpenChatPage(true);
+    Frame(0.0f);
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd_MP::PAGE_CHAT));
+    EXPECT_EQ(auBefore, Channels());
+
+    Talmor_FrontEnd_MP::OpenChatPage(false);
+    Frame(0.0f);
+    EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd_MP::PAGE_CHAT));
+    EXPECT_EQ(std::vector<u32>(KELTO_CHAT_NUM_TYPES, 6u), Channels());
+    Talmor_FrontEnd_MP::CloseChatPage();
+    Frame(0.0f);
+    Frame(0.0f);
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd_MP::PAGE_CHAT));
+    EXPECT_EQ(std::vector<u32>(KELTO_CHAT_NUM_TYPES, 6u), Channels());
 }
 
 // The in-game group goes into a private console only when a caller registers it.
