@@ -28,6 +28,7 @@
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/guimenu/kelto_guimenu_image.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_text.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
 #include "kelto/independent/network/online/kelto_chat.h"
@@ -649,10 +650,15 @@ TEST_F(FrontEndInGameLoadingTest, TheHintIsDrawnFromTheDifficultysListAndThePict
     EXPECT_LT(Talmor_FrontEnd_LoadingScreen::GetHintIndex(), 2u);
     EXPECT_EQ(std::vector<std::string>{""}, Type("Frontend.LoadingScreen.PopulateHintText"));
 
-    // The level's loading picture, its path cut after "Graphics".
+    // The level's loading picture, its path cut after "Graphics", and its title on the page the
+    // level's loading-screen blueprint names.
     constexpr u32 uLevelType = 0x7E570020u;
     Talmor_Settings::SetLevel("envs\\TestLoading\\TestLoading.lvl");
     const u32 uLevel = Talmor_Settings::GetLevelID();
+    InGameTestBlueprint(0x85253153u, uLevel, {InGameHash(0x84F34869u, 0x7E570030u), InGameHash(0x84F165CBu, 0x7E570031u)});
+    auto* pxTitle = InGameTestChild<Kelto_GUIMenu_Element_Text>(TALMOR_INGAMEPAGE_LOADINGSCREEN_MAP, 50, 0x51570031u,
+                                                                 0x51570131u);
+    ASSERT_NE(nullptr, pxTitle);
     InGameTestBlueprint(uLevelType, uLevel,
                         {InGameString(Talmor_Asset_Metadata_Level::PARAM_LOADINGIMAGE, "C:\\Art\\Graphics\\Loading\\Quarry.tga")});
     Talmor_Asset_Metadata_Level xLevel;
@@ -665,4 +671,6 @@ TEST_F(FrontEndInGameLoadingTest, TheHintIsDrawnFromTheDifficultysListAndThePict
     ASSERT_NE(nullptr, pxPicture);
     Type("Frontend.LoadingScreen.OnInit 0");
     EXPECT_EQ(iPicture, pxPicture->GetTextureIndex());
+    EXPECT_EQ(0x7E570030u, pxTitle->GetTextPage());
+    EXPECT_EQ(0x7E570031u, pxTitle->GetTextID());
 }
