@@ -32,6 +32,8 @@
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
 #include "kelto/independent/network/online/kelto_chat.h"
+#include "kelto/independent/sound/kelto_dialogue_data.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/actor/talmor_actor_map.h"
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
@@ -594,13 +596,34 @@ TEST_F(FrontEndInGameLoadingTest, TheFirstInitSetsTheLoadoutListsAndItemMaximaAn
     EXPECT_EQ(9u, apxLists[0]->GetMaxEntries());
 }
 
-// With a local player, confirming marks the game's loadout, arms the next first init and lets
-// the page's de-initialisation empty its lists; a second confirmation changes nothing. The map
-// page shows the map in its own mode.
+// With a local player, confirming marks the game's loadout, arms the next first init and stops
+// the level's loading-screen line; a second confirmation changes nothing. The map page shows
+// the map in its own mode.
 TEST_F(FrontEndInGameLoadingTest, ConfirmingWithALocalPlayerMarksTheGameAndArmsTheNextInit)
 {
+    // The level's loading-screen line: one line with a subtitle, which a voiceless machine plays
+    // for as long as the subtitle shows.
+    Kelto_Dialogue_System::Initialise();
+    bool bExisted = false;
+    Kelto_Dialogue_Data::CreateEventTemplate("default", &bExisted);
+    Kelto_Dialogue_Data::CreateLineTemplate("default", &bExisted);
+    Kelto_Dialogue_Line* pxLine = Kelto_Dialogue_Data::CreateLine("LoadingBriefing0", &bExisted);
+    const std::u16string sSubtitle = u"Hold the ridge until the convoy is through";
+    pxLine->m_acSubtitle.assign(sSubtitle.begin(), sSubtitle.end());
+    Kelto_Dialogue_Event* pxEvent = Kelto_Dialogue_Data::CreateEvent("LoadingBriefing", &bExisted);
+    pxEvent->m_axLines.resize(1);
+    pxEvent->m_axLines[0].m_uLineKey = pxLine->m_uNameHash;
+    Talmor_Settings::SetLevel("envs\\TestLoading\\TestLoading.lvl");
+    InGameTestBlueprint(0x85253153u, Talmor_Settings::GetLevelID(), {InGameHash(0xFDE0DF14u, Kelto_GetHashID("LoadingBriefing"))});
+
     Type("Frontend.LoadingScreen.OnInit 0");
     ASSERT_FALSE(Talmor_FrontEnd_LoadingScreen::IsFirstInit());
+    const s32 iLine = Talmor_FrontEnd_LoadingScreen::GetDialogueHandle();
+    ASSERT_NE(-1, iLine);
+    EXPECT_TRUE(Kelto_Dialogue_System::IsLinePlaying(iLine));
+    // Another stage 0 while it plays starts no second line.
+    Type("Frontend.LoadingScreen.OnInit 0");
+    EXPECT_EQ(iLine, Talmor_FrontEnd_LoadingScreen::GetDialogueHandle());
     m_pxPlayer = std::make_unique<Talmor_Player>();
     Talmor_Game_Core::SetPlayer(m_pxPlayer.get());
     EXPECT_EQ(std::vector<std::string>{"0"}, Type("Frontend.LoadingScreen.Loadout.ConfirmedLoadout"));
@@ -609,6 +632,7 @@ TEST_F(FrontEndInGameLoadingTest, ConfirmingWithALocalPlayerMarksTheGameAndArmsT
     EXPECT_TRUE(Talmor_FrontEnd_LoadingScreen::IsLoadoutConfirmed());
     EXPECT_TRUE(Talmor_FrontEnd_LoadingScreen::IsFirstInit());
     EXPECT_EQ(-1, Talmor_FrontEnd_LoadingScreen::GetDialogueHandle());
+    EXPECT_FALSE(Kelto_Dialogue_System::IsLinePlaying(iLine));
     EXPECT_EQ(std::vector<std::string>{"1"}, Type("Frontend.LoadingScreen.Loadout.ConfirmedLoadout"));
 
     Type("Frontend.LoadingScreen.OnInit 0");
@@ -619,6 +643,7 @@ TEST_F(FrontEndInGameLoadingTest, ConfirmingWithALocalPlayerMarksTheGameAndArmsT
     Type("Frontend.MapAndObjectives.OnInit");
     ASSERT_NE(nullptr, Talmor_Actor_Map::Get());
     EXPECT_EQ(Talmor_FrontEnd_MapAndObjectives::MAP_MODE, Talmor_Actor_Map::Get()->GetMode());
+    Kelto_Dialogue_System::Shutdown();
 }
 
 // The hints are those of the tactical difficulty's hint list; the draw, seeded, stops at the
