@@ -516,8 +516,14 @@ void Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes()
     Kelto_GUIMenu_Lock xLock;
     if (!BoxState().pxFirstOpen && !IsMessageBoxPageOpen())
         return;
+    // Taken out without being closed; a box made to go when it closes goes now, or nothing would
+    // free it and it would hold a place in the list of boxes for good.
     while (Box* pxBox = BoxState().pxFirstOpen)
+    {
         UnlinkOpenBox(pxBox);
+        if (pxBox->m_bDeleteOnClose)
+            delete pxBox;
+    }
     CloseMessageBoxPage();
 }
 

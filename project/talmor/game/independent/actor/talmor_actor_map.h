@@ -86,6 +86,10 @@ public:
     void PanLeft();
     void PanRight();
     void FitView();
+    // The mode the page showing the map gives it (the loading screen's 9, the map page's 4); the
+    // drawing is the same in every mode.
+    void SetMode(s32 iMode) { m_iMode = iMode; }
+    s32 GetMode() const { return m_iMode; }
     // The view and the map, for the frontend and tests.
     void SetBounds(const Kelto_Vector_2& xMapTopLeft, const Kelto_Vector_2& xMapBottomRight, f32 fStep);
     void SetView(const Kelto_Vector_2& xTopLeft, const Kelto_Vector_2& xBottomRight);
@@ -127,6 +131,7 @@ private:
     f32 m_fZoomStep;
     f32 m_fPanStep;
     bool m_bOfficialMap;
+    s32 m_iMode = 0;
 };
 
 #endif

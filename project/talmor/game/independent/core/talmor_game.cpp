@@ -324,6 +324,11 @@ bool Talmor_Game::IsLoadoutConfirmed()
     return S().bLoadoutConfirmed;
 }
 
+bool Talmor_Game::AreAllLoadoutsConfirmed()
+{
+    return S().bLoadoutConfirmed && Talmor_Game_Core::GetMatchStartTime() != 0.0f;
+}
+
 s32 Talmor_Game::GetTotalObjectives()
 {
     return S().iTotalObjectives;
@@ -825,7 +830,7 @@ void Talmor_Game::Render()
     case TALMOR_GAMESTATE_LOADING:
     case TALMOR_GAMESTATE_WAITFORGUID:
     case TALMOR_GAMESTATE_WAITFORPLAYER:
-        // Waiting for the loading screen: Kelto_AsyncLoader::Render().
+        Kelto_AsyncLoader::RenderLoadingInfo();
         break;
     case TALMOR_GAMESTATE_WAITFORCLIENTS:
     case TALMOR_GAMESTATE_JOINING:
@@ -839,7 +844,7 @@ void Talmor_Game::Render()
         Kelto_DebugText_Printf(10, 10, WHITE, 0, "State time: %.02f secs", dSeconds);
         Kelto_DebugText_Printf(10, 11, WHITE, 0, "%s", s_aszWaitingLines[eState - TALMOR_GAMESTATE_WAITFORCLIENTS]);
         Platform_ClearScreenHook(BLACK);
-        // Waiting for the loading screen: Kelto_AsyncLoader::Render().
+        Kelto_AsyncLoader::RenderLoadingInfo();
         break;
     }
     case TALMOR_GAMESTATE_PLAYING:

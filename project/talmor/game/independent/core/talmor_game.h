@@ -68,6 +68,10 @@ public:
     // The loading screen's confirmation of the local player's loadout.
     static void SetLoadoutConfirmed(bool bConfirmed);
     static bool IsLoadoutConfirmed();
+    // Every player of the match has confirmed its loadout: this machine's player has, and the
+    // match has its start time, which the server sets only once every awaited player (whose
+    // player info its confirmation made) has been served.
+    static bool AreAllLoadoutsConfirmed();
     static s32 GetTotalObjectives();
     static s32 GetCompletedObjectives();
     static void SetObjectives(s32 iTotal, s32 iCompleted);

@@ -811,6 +811,15 @@ s32 Talmor_Multiplayer_Game::GetTeamScore(s32 iTeam)
     return pxTeam ? pxTeam->GetScore() : 0;
 }
 
+u32 Talmor_Multiplayer_Game::GetWinningTeam()
+{
+    const s32 iFirst = GetTeamScore(0);
+    const s32 iSecond = GetTeamScore(1);
+    if (iFirst == iSecond)
+        return WINNER_DRAW;
+    return iFirst > iSecond ? 0u : 1u;
+}
+
 u32 Talmor_Multiplayer_Game::GetNumPlayersInTeam(s32 iTeam)
 {
     const Talmor_Multiplayer_Team* pxTeam = GetTeam(iTeam);

@@ -110,6 +110,9 @@ public:
     static void RemovePlayerFromTeam(s32 iTeam, u32 uGuid);
     static void AddTeamScore(s32 iTeam, s32 iAmount);
     static s32 GetTeamScore(s32 iTeam);
+    // The team with the higher score; WINNER_DRAW when both have the same.
+    static constexpr u32 WINNER_DRAW = 4;
+    static u32 GetWinningTeam();
     static u32 GetNumPlayersInTeam(s32 iTeam);
     // 999 when there is no such team or player.
     static u32 GetTeamPlayerGuid(s32 iTeam, u32 uIndex);

@@ -128,6 +128,11 @@ public:
     static void GetSensitivityLimits(f32* pfMax1, f32* pfMax2, f32* pfMin1, f32* pfMin2, f32* pfDefault1,
                                      f32* pfDefault2);
 
+    // The two saved bytes: the tutorial question was asked, and the last mission was completed
+    // (the difficulty page reads both).
+    void SetCompletedLastMission(bool bCompleted) { m_bSavedFlagB = bCompleted; }
+    bool HasCompletedLastMission() const { return m_bSavedFlagB; }
+
     bool m_bSavedFlagA = false;
     bool m_bSavedFlagB = false;
 

@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -35,8 +36,8 @@ constexpr u32 s_auInGamePageIDs[TALMOR_INGAMEPAGE_COUNT] = {
 };
 
 // The name hash each element slot looks for. Only the sniper scope's damage element (slot 42)
-// is fixed; the other slots hold the unset hash, which finds nothing, until the menu data's
-// element names are known.
+// is fixed; the other slots hold the unset hash, which finds nothing, until the menu data names
+// them (SetElementName).
 constexpr u32 INGAME_ELEMENT_DAMAGE_SLOT = 42;
 constexpr u32 INGAME_ELEMENT_DAMAGE_HASH = 0xB02E8B6Fu;
 struct InGameElementHashes
@@ -44,7 +45,7 @@ struct InGameElementHashes
     u32 au[Talmor_FrontEnd_InGame::NUM_ELEMENT_SLOTS] = {};
     constexpr InGameElementHashes() { au[INGAME_ELEMENT_DAMAGE_SLOT] = INGAME_ELEMENT_DAMAGE_HASH; }
 };
-constexpr InGameElementHashes s_xInGameElementHashes;
+InGameElementHashes s_xInGameElementHashes;
 
 constexpr u32 INGAME_HUD_BLUEPRINT_TYPE = 0x000194F7u;
 constexpr u32 INGAME_HUD_BLUEPRINT = 0x94FD5E8Fu;
@@ -351,6 +352,14 @@ bool Talmor_FrontEnd_InGame::IsElementCached(s32 iSlot)
     return iSlot >= 0 && static_cast<u32>(iSlot) < NUM_ELEMENT_SLOTS && InGame().axSlots[iSlot].bCached;
 }
 
+void Talmor_FrontEnd_InGame::SetElementName(s32 iSlot, u32 uNameHash)
+{
+    if (iSlot < 0 || static_cast<u32>(iSlot) >= NUM_ELEMENT_SLOTS)
+        return;
+    s_xInGameElementHashes.au[iSlot] = uNameHash;
+    InGame().axSlots[iSlot] = InGameElementSlot();
+}
+
 void Talmor_FrontEnd_InGame::ClearElementCache()
 {
     for (InGameElementSlot& rxSlot : InGame().axSlots)
@@ -364,8 +373,7 @@ void Talmor_FrontEnd_InGame::ShowMissionEndPage(bool bSuccess, u32 uTextHash, s3
     {
         if (s.bLastMission)
         {
-            // Waiting for the player profile: Talmor_PlayerProfile::SetCompletedLastMission(true), a flag the
-            // profile's record does not hold yet.
+            g_xPlayerProfile.SetCompletedLastMission(true);
             Talmor_PlayerProfileLoadAndSave::RequestProfileSave(false);
         }
         s.uMissionCompleteText = uTextHash;
@@ -422,6 +430,7 @@ void Talmor_FrontEnd_InGame::ResetState()
 {
     InGameState& s = InGame();
     s.xQueue.Clear();
+    s_xInGameElementHashes = InGameElementHashes();
     ClearElementCache();
     s.bLastMission = false;
     s.uMissionCompleteText = 0;

@@ -78,6 +78,9 @@ public:
     // Null outside the slots or the pages.
     static Kelto_GUIMenu_Root* GetElement(s32 iSlot, s32 iPageIndex, bool bOnlyWhenOpen, bool bRefresh);
     static bool IsElementCached(s32 iSlot);
+    // The name of the element a slot finds, as the menu data gives it; the slot is looked up
+    // again. Slots outside 0..74 are ignored.
+    static void SetElementName(s32 iSlot, u32 uNameHash);
     static void ClearElementCache();
 
     static void ShowMissionEndPage(bool bSuccess, u32 uTextHash, s32 iReason);

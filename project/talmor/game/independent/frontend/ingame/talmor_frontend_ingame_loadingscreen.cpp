@@ -6,17 +6,26 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/guimenu/kelto_guimenu_image.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_text.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/sound/kelto_dialogue_system.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/actor/talmor_actor_map.h"
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 
 namespace
@@ -31,12 +40,22 @@ constexpr u32 LOADING_SLOT_RIFLES = 55;
 constexpr u32 LOADING_SLOT_SECONDARY = 56;
 constexpr u32 LOADING_SLOT_PISTOLS = 57;
 constexpr u32 LOADING_SLOT_FIRST_ITEM = 58;
+constexpr u32 LOADING_SLOT_PICTURE = 69;
 constexpr u32 LOADING_ITEM_BLUEPRINT_TYPE = 0x2D6282F8u;
 constexpr u32 LOADING_ITEM_MAXIMUM_PARAM = 0x28B065EFu;
 constexpr u32 LOADING_SCREEN_BLUEPRINT_TYPE = 0x85253153u;
 constexpr u32 LOADING_TITLE_STRING_PARAM = 0x84F165CBu;
 constexpr u32 LOADING_TITLE_PAGE_PARAM = 0x84F34869u;
 constexpr u32 LOADING_DIALOGUE_PARAM = 0xFDE0DF14u;
+constexpr u32 LOADING_HINT_BLUEPRINT_TYPE = 0x54A17710u;
+constexpr u32 LOADING_TACTICAL_HINTS_PARAM = 0x72A9EAC0u;
+// The hint list's entries: "Hint01", "Hint02", ...
+constexpr u32 LOADING_HINT_DIGITS = 2;
+constexpr s32 LOADING_MAP_MODE = 9;
+// The widget of each loadout slot, in slot order: rifle, secondary weapon, pistol, items 1 to 6.
+constexpr u32 s_auLoadingSlotWidgets[3 + Talmor_FrontEnd_LoadingScreen::NUM_ITEMS] = {
+    0x9C7BFC76u, 0x28762822u, 0xEF9FE989u, 0x6829977Fu, 0x68299780u,
+    0x68299781u, 0x68299782u, 0x68299783u, 0x68299784u};
 
 struct LoadingState
 {
@@ -128,6 +147,84 @@ void SetItemMaxima()
     }
 }
 
+bool HintHasText(u32 uHint)
+{
+    return uHint && (Kelto_HashedLocalisedText::HasString(Talmor_FrontEnd_LoadingScreen::TEXTPAGE_MENU, uHint) ||
+                     Kelto_HashedLocalisedText::HasString(Talmor_FrontEnd_LoadingScreen::TEXTPAGE_HINTS, uHint));
+}
+
+// The hints of the tactical difficulty, and a random one of them that has a text (the last draw
+// when none has).
+void FillHints()
+{
+    LoadingState& s = Loading();
+    s.auHints.clear();
+    s.uHintIndex = 0;
+    const u32 uHints = LoadingHashParam(Talmor_Settings::GetTacticalDifficultyBlueprint(), LOADING_TACTICAL_HINTS_PARAM);
+    const Kelto_Blueprint* pxHints = uHints ? Kelto_Blueprint_System::GetBlueprint(LOADING_HINT_BLUEPRINT_TYPE, uHints) : nullptr;
+    if (!pxHints)
+        return;
+    Kelto_Collection_Vector<Kelto_Hash_ID> xList;
+    pxHints->ReadArrayParameter(Kelto_GetHashID("Hint"), LOADING_HINT_DIGITS, xList);
+    for (u32 u = 0; u < xList.GetSize(); ++u)
+        s.auHints.push_back(xList[u]);
+    const u32 uCount = static_cast<u32>(s.auHints.size());
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        s.uHintIndex = static_cast<u32>(Kelto_Random::GetInt(0, static_cast<int>(uCount) - 1));
+        if (HintHasText(s.auHints[s.uHintIndex]))
+            break;
+    }
+}
+
+// The level's loading picture, by the texture of its path; nothing without one.
+void ShowLoadingPicture()
+{
+    auto* pxImage = dynamic_cast<Kelto_GUIMenu_Element_Image*>(Talmor_FrontEnd_InGame::GetElement(
+        static_cast<s32>(LOADING_SLOT_PICTURE), TALMOR_INGAMEPAGE_LOADINGSCREEN_MAP, false, false));
+    const Talmor_Asset_Metadata_Level* pxLevel = Talmor_Settings::FindLevelByID(Talmor_Settings::GetLevelID());
+    if (!pxImage || !pxLevel)
+        return;
+    Kelto_String xPath("");
+    pxLevel->GetImagePath(xPath, true);
+    const char* szPath = xPath.GetString();
+    if (!szPath || !szPath[0])
+        return;
+    const s32 iTexture = Kelto_Texture_Management::GetTextureIndex(Kelto_GetHashID_NoExtension(szPath));
+    if (iTexture != KELTO_TEXTURE_NONE)
+        pxImage->SetTextureIndex(iTexture);
+}
+
+// The slot whose widget has the loading page's focus, among the weapons and the items there
+// are; the slot stays when the focus is elsewhere.
+void UpdateFocusedSlot()
+{
+    Kelto_GUIMenu_Menu_Page* pxPage =
+        Kelto_GUIMenu_System::GetMenuPageByID(Talmor_FrontEnd_InGame::GetPageID(TALMOR_INGAMEPAGE_LOADINGSCREEN));
+    if (!pxPage)
+        return;
+    const u32 uFocus = pxPage->GetActiveWidgetID();
+    const u32 uLast = std::min<u32>(Selector::GetNumItemEntries() + 2, 3 + Talmor_FrontEnd_LoadingScreen::NUM_ITEMS - 1);
+    for (u32 u = 0; u <= uLast; ++u)
+        if (s_auLoadingSlotWidgets[u] == uFocus)
+        {
+            Loading().uFocusedSlot = u;
+            return;
+        }
+}
+
+u32 FocusedSlotImage()
+{
+    const u32 uSlot = Loading().uFocusedSlot;
+    if (uSlot == 0)
+        return Selector::GetSelectedRifleImage();
+    if (uSlot == 1)
+        return Selector::GetSelectedSMGImage();
+    if (uSlot == 2)
+        return Selector::GetSelectedPistolImage();
+    return Selector::GetItemImage(uSlot - 3);
+}
+
 void SetListEntries(u32 uSlot, u32 uCount)
 {
     if (auto* pxList = dynamic_cast<Kelto_GUIMenu_Widget_ListBox*>(
@@ -180,8 +277,7 @@ bool LoadingOnInit(int iStage, bool, bool bHelp)
         s.uLastRemaining = Selector::GetRemainingItemCapacity();
         s.bFirstInit = false;
         s.bLoadoutConfirmed = false;
-        // Waiting for the blueprint lists: Kelto_Blueprint::GetListParameter() of the "Hint" list of the hint blueprint (type 0x54A17710) that the
-        // tactical difficulty blueprint names in its parameter 0x72A9EAC0, and the seeded draw of the hint.
+        FillHints();
     }
     if (iStage == 0)
     {
@@ -197,8 +293,7 @@ bool LoadingOnInit(int iStage, bool, bool bHelp)
                 pxTitle->SetTextPage(uTitlePage);
             pxTitle->SetTextID(uTitle);
         }
-        // Waiting for the level's loading picture: Kelto_GUIMenu_Element_Image::SetImageFromFile() on image
-        // element 69.
+        ShowLoadingPicture();
         if (Kelto_Dialogue_Event* pxEvent = uDialogue ? Kelto_Dialogue_System::FindEvent(uDialogue) : nullptr)
             if (s.iDialogueHandle == -1)
                 Kelto_Dialogue_System::PlayEvent(pxEvent, KELTO_GUID_UNREGISTERED, &s.iDialogueHandle);
@@ -207,7 +302,8 @@ bool LoadingOnInit(int iStage, bool, bool bHelp)
     {
         if (!Talmor_Actor_Map::Get())
             Talmor_Actor_Map::Create();
-        // Waiting for the map view's modes: Talmor_Actor_Map::SetMode(9).
+        if (Talmor_Actor_Map* pxMap = Talmor_Actor_Map::Get())
+            pxMap->SetMode(LOADING_MAP_MODE);
         ShowObjectivesOnMap();
         ShowMarkersOnMap();
     }
@@ -221,7 +317,7 @@ bool LoadingOnUpdate(int iStage, bool, bool bHelp)
     LoadingState& s = Loading();
     if (iStage == 2)
     {
-        // Waiting for the page's focus: Kelto_GUIMenu_System::GetFocusedWidget(), the focused widget's slot among the nine loadout widgets.
+        UpdateFocusedSlot();
         Selector::UpdateRemainingItemCapacity();
         const u32 uRemaining = Selector::GetRemainingItemCapacity();
         if (uRemaining != s.uLastRemaining)
@@ -313,8 +409,7 @@ bool LoadingAllConfirmedLoadout(bool bHelp)
 {
     if (bHelp)
         return true;
-    // Waiting for the game's loadout readiness of every player: Talmor_Game::AreAllLoadoutsConfirmed().
-    Kelto_CommandConsole::Printf(Talmor_Settings::IsSinglePlayer() ? "1" : "0");
+    Kelto_CommandConsole::Printf(Talmor_Game::AreAllLoadoutsConfirmed() || Talmor_Settings::IsSinglePlayer() ? "1" : "0");
     return true;
 }
 
@@ -385,10 +480,18 @@ bool LoadingPopulateItemIsNew(unsigned uRow, bool, bool bHelp)
     return true;
 }
 
-bool LoadingPopulateDisplayImage(bool)
+// The focused slot's picture into the image element whose command runs; only its texture.
+bool LoadingPopulateDisplayImage(bool bHelp)
 {
-    // Waiting for the menu system's current image element: Kelto_GUIMenu_System::SetCurrentImage() with the
-    // focused slot's image.
+    if (bHelp)
+        return true;
+    const u32 uImage = FocusedSlotImage();
+    const s32 iTexture = uImage ? Kelto_Texture_Management::GetTextureIndex(uImage) : KELTO_TEXTURE_NONE;
+    if (iTexture == KELTO_TEXTURE_NONE)
+        return true;
+    Kelto_GUIMenu_ImageSettings xImage;
+    xImage.iTextureIndex = iTexture;
+    ApplyImageSettings(xImage);
     return true;
 }
 
@@ -550,6 +653,9 @@ u32 Talmor_FrontEnd_LoadingScreen::GetCompletedObjectives() { return Loading().u
 void Talmor_FrontEnd_LoadingScreen::OnCheckpointRestored() { Loading().bCheckpointRestored = true; }
 bool Talmor_FrontEnd_LoadingScreen::IsLoadoutConfirmed() { return Loading().bLoadoutConfirmed; }
 bool Talmor_FrontEnd_LoadingScreen::IsFirstInit() { return Loading().bFirstInit; }
+const std::vector<u32>& Talmor_FrontEnd_LoadingScreen::GetHints() { return Loading().auHints; }
+u32 Talmor_FrontEnd_LoadingScreen::GetHintIndex() { return Loading().uHintIndex; }
+u32 Talmor_FrontEnd_LoadingScreen::GetFocusedSlot() { return Loading().uFocusedSlot; }
 s32 Talmor_FrontEnd_LoadingScreen::GetDialogueHandle() { return Loading().iDialogueHandle; }
 
 void Talmor_FrontEnd_LoadingScreen::ClearLists()

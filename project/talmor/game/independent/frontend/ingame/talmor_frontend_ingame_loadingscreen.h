@@ -55,6 +55,11 @@ public:
     static void OnCheckpointRestored();
     static bool IsLoadoutConfirmed();
     static bool IsFirstInit();
+    // The tactical difficulty's hints and the one drawn for this screen.
+    static const std::vector<u32>& GetHints();
+    static u32 GetHintIndex();
+    // 0 rifle, 1 secondary weapon, 2 pistol, 3 to 8 items 1 to 6.
+    static u32 GetFocusedSlot();
     static s32 GetDialogueHandle();
 
     // The game's clean-up: objectives, markers and hints emptied.

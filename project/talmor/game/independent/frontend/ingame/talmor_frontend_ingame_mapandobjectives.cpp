@@ -24,7 +24,8 @@ bool MapOnInit(bool bHelp)
     Talmor_Actor_HUDHandler::SetHUDEnabled(false, Talmor_Actor_HUDHandler::PAGE_DISABLED);
     if (!Talmor_Actor_Map::Get())
         Talmor_Actor_Map::Create();
-    // Waiting for the map view's modes: Talmor_Actor_Map::SetMode(4).
+    if (Talmor_Actor_Map* pxMap = Talmor_Actor_Map::Get())
+        pxMap->SetMode(Talmor_FrontEnd_MapAndObjectives::MAP_MODE);
     return true;
 }
 

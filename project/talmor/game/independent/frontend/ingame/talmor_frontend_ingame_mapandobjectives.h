@@ -9,6 +9,9 @@
 class Talmor_FrontEnd_MapAndObjectives
 {
 public:
+    // The mode the page gives the map view.
+    static constexpr s32 MAP_MODE = 4;
+
     // The page's commands, then the map's own.
     static void RegisterConsoleCommands();
 };

@@ -24,7 +24,6 @@ constexpr u32 s_auMPTeamPages[4] = {0x34DCC046u, 0x34DCC047u, 0x34DCC048u, 0x34D
 // The kill count's byte in a lobby member's data record.
 constexpr u32 MP_LOBBY_KILLS_BYTE = 3;
 constexpr u8 MP_CHAT_EVERYONE = 6;
-constexpr u32 MP_WINNER_DRAW = 4;
 
 bool IsCurrentTeamGameType()
 {
@@ -155,10 +154,9 @@ bool MPIsTeamVictorious(bool bHelp)
     const Talmor_ClientEntity_PlayerInfo* pxInfo = Talmor_FrontEnd_MP::FindPlayerInfo(Talmor_Game_Core::GetPlayerGuid());
     if (!pxInfo)
         return false;
-    // Waiting for the multiplayer game's winning team: Talmor_Multiplayer_Game::GetWinningTeam(), compared with
-    // the local player's team.
-    (void)pxInfo;
-    Kelto_CommandConsole::Printf("0");
+    Kelto_CommandConsole::Printf(static_cast<s64>(pxInfo->GetTeam()) == static_cast<s64>(Talmor_Multiplayer_Game::GetWinningTeam())
+                                     ? "1"
+                                     : "0");
     return true;
 }
 
@@ -171,9 +169,7 @@ bool MPIsTeamMatchADraw(bool bHelp)
     }
     if (!IsCurrentTeamGameType())
         return false;
-    // Waiting for the multiplayer game's winning team: Talmor_Multiplayer_Game::GetWinningTeam() == 4 (draw).
-    (void)MP_WINNER_DRAW;
-    Kelto_CommandConsole::Printf("0");
+    Kelto_CommandConsole::Printf(Talmor_Multiplayer_Game::GetWinningTeam() == Talmor_Multiplayer_Game::WINNER_DRAW ? "1" : "0");
     return true;
 }
 

@@ -29,7 +29,8 @@ bool PauseOnUpdate(bool bHelp)
 {
     if (bHelp || Talmor_Game_Core::IsAnyPlayerPaused())
         return true;
-    if (Kelto_GUIMenu_MsgBoxes::IsAnyMessageBoxActive())
+    // A box that closed this frame still counts, so the press that closed it leaves the page.
+    if (Talmor_GUIMenu_MessageBox_Generic::IsAnyMessageBoxShown())
         Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
     else
         Talmor_FrontEnd_InGame::ClosePause(false);

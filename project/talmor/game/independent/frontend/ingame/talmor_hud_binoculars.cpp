@@ -9,6 +9,7 @@
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -103,10 +104,10 @@ f32 Talmor_HUD_OverlayWorld::GetGameFrameTime() { return Kelto_Timers::GetGameFr
 f32 Talmor_HUD_OverlayWorld::GetFrameTime() { return Kelto_Timers::GetFrameTime(); }
 bool Talmor_HUD_OverlayWorld::HasEffectSystem() { return true; }
 
-void Talmor_HUD_OverlayWorld::SetDepthValues(u32, const f32*)
+void Talmor_HUD_OverlayWorld::SetDepthValues(u32 uEffect, const f32* afValues)
 {
-    // Waiting for the full-screen-effect depth components: Kelto_FSFX_Template::SetDepthValues(), the four focus values of every component of
-    // type 12 of the effect's template.
+    // The four values go to every depth-of-field component of the effect's template.
+    Talmor_Core::ApplyFSFXComponentSettings(uEffect, afValues);
 }
 
 void Talmor_HUD_OverlayWorld::SetEffectWeight(u32 uEffect, f32 fWeight)

@@ -575,8 +575,15 @@ TEST_F(MatchTest, TeamRecordsKeepTwoPlayersSortedAndReportBadLookups)
 
     EXPECT_EQ(0xFF0000FFu, Talmor_Multiplayer_Game::GetTeamColour(0));
     EXPECT_EQ(0xFFFF0000u, Talmor_Multiplayer_Game::GetTeamColour(1));
+    EXPECT_EQ(Talmor_Multiplayer_Game::WINNER_DRAW, Talmor_Multiplayer_Game::GetWinningTeam());
     Talmor_Multiplayer_Game::AddTeamScore(1, 4);
     EXPECT_EQ(4, Talmor_Multiplayer_Game::GetTeamScore(1));
+    // The higher score wins; equal scores draw.
+    EXPECT_EQ(1u, Talmor_Multiplayer_Game::GetWinningTeam());
+    Talmor_Multiplayer_Game::AddTeamScore(0, 4);
+    EXPECT_EQ(Talmor_Multiplayer_Game::WINNER_DRAW, Talmor_Multiplayer_Game::GetWinningTeam());
+    Talmor_Multiplayer_Game::AddTeamScore(0, 1);
+    EXPECT_EQ(0u, Talmor_Multiplayer_Game::GetWinningTeam());
 
     Kelto_TestAssertCapture xBad;
     EXPECT_EQ(0, Talmor_Multiplayer_Game::GetTeamScore(2));

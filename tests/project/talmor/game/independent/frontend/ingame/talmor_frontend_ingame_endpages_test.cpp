@@ -16,7 +16,9 @@
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_gameover.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_missioncomplete.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_pause.h"
+#include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "support/kelto_test_clock.h"
+#include "tests/project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_test_support.h"
 
 namespace
 {
@@ -177,4 +179,44 @@ TEST_F(FrontEndEndPagesTest, ThePauseItemsRunWithoutALocalPlayer)
     }
     Type("FrontEnd.InGame.Pause.OtherPlayerPaused 1");
     EXPECT_TRUE(Talmor_FrontEnd_Pause::IsOtherPlayerPaused());
+}
+
+namespace
+{
+// The pause page's items over the real message boxes.
+class FrontEndPauseBoxTest : public TalmorMessageBoxTest
+{
+protected:
+    void SetUp() override
+    {
+        TalmorMessageBoxTest::SetUp();
+        Talmor_FrontEnd_Pause::ResetState();
+        Talmor_FrontEnd_Pause::RegisterConsoleCommands();
+    }
+};
+} // namespace
+
+// In a multiplayer game the back request asks whether to go back with the generic box (its text,
+// priority 2, flags 0x50); while nobody is paused the page's update closes the box, which goes.
+// A single-player game asks nothing.
+TEST_F(FrontEndPauseBoxTest, TheMultiplayerBackRequestAsksItsQuestionAndThePauseUpdateClosesItFirst)
+{
+    Talmor_Settings::SetIsSinglePlayer(true);
+    Run(u"Frontend.InGame.Pause.OnBackRequest");
+    EXPECT_FALSE(Kelto_GUIMenu_MsgBoxes::IsAnyMessageBoxActive());
+
+    const u32 uBoxes = Kelto_GUIMenu_MsgBoxes::GetBoxCount();
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Run(u"Frontend.InGame.Pause.OnBackRequest");
+    ASSERT_TRUE(Kelto_GUIMenu_MsgBoxes::IsAnyMessageBoxActive());
+    const Kelto_GUIMenu_MessageBox* pxBox = Kelto_GUIMenu_MsgBoxes::GetFrontBox();
+    ASSERT_NE(nullptr, pxBox);
+    EXPECT_EQ(0xA3560DB8u, pxBox->GetTextID());
+    EXPECT_EQ(2, pxBox->GetPriority());
+    EXPECT_EQ(0x50u, pxBox->GetFlags());
+
+    Run(u"Frontend.InGame.Pause.OnUpdate");
+    EXPECT_EQ(nullptr, Kelto_GUIMenu_MsgBoxes::GetFrontBox());
+    // The closed question went with it (it would otherwise hold one of the boxes' places).
+    EXPECT_EQ(uBoxes, Kelto_GUIMenu_MsgBoxes::GetBoxCount());
 }

@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
 #include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
@@ -234,8 +235,30 @@ TEST_F(FrontEndLoadingScreenTest, ItemCountsAreBoundedAndConfirmingNeedsALocalPl
     EXPECT_FALSE(Talmor_Game::IsLoadoutConfirmed());
     EXPECT_FALSE(Loading::IsLoadoutConfirmed());
     EXPECT_EQ(Lines{"0"}, Type("Frontend.LoadingScreen.Loadout.ConfirmedLoadout"));
-    Talmor_Settings::SetIsSinglePlayer(true);
-    EXPECT_EQ(Lines{"1"}, Type("Frontend.LoadingScreen.Loadout.AllConfirmedLoadout"));
+
+    // Every loadout is confirmed once this machine's is and the match has its start time (the
+    // server's sign that every awaited player was served); a single-player game always is.
+    struct Case
+    {
+        bool bSinglePlayer;
+        bool bConfirmed;
+        f32 fStartTime;
+        const char* szAll;
+    };
+    const Case axCases[] = {
+        {false, false, 0.0f, "0"}, {false, true, 0.0f, "0"}, {false, false, 12.5f, "0"},
+        {false, true, 12.5f, "1"}, {true, false, 0.0f, "1"},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(std::string(x.bSinglePlayer ? "single " : "multi ") + (x.bConfirmed ? "confirmed " : "") +
+                     std::to_string(x.fStartTime));
+        Talmor_Settings::SetIsSinglePlayer(x.bSinglePlayer);
+        Talmor_Game::SetLoadoutConfirmed(x.bConfirmed);
+        Talmor_Game_Core::SetMatchStartTime(x.fStartTime);
+        EXPECT_EQ(Lines{x.szAll}, Type("Frontend.LoadingScreen.Loadout.AllConfirmedLoadout"));
+    }
+    Talmor_Game_Core::SetMatchStartTime(0.0f);
 }
 
 // The generated level's chunk: read without a report, sorted, bounded to 8 positions, both

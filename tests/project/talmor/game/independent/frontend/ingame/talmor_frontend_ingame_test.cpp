@@ -5,19 +5,45 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_dynamicmusic.h"
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_base.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/guimenu/kelto_guimenu_image.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_text.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_listbox.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_numeric.h"
+#include "kelto/independent/network/online/kelto_chat.h"
+#include "kelto/independent/sound/kelto_dialogue_data.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/actor/talmor_actor_map.h"
+#include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_loadingscreen.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mapandobjectives.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
@@ -256,28 +282,91 @@ TEST_F(FrontEndInGameTest, TheElementCacheKeepsWhatItFoundUntilARefresh)
     EXPECT_FALSE(InGame::IsElementCached(42));
 }
 
-// Success opens the mission-complete page and, after the last mission, asks for a save; failure
-// the game-over page. The texts are kept for the pages.
+// Success opens the mission-complete page and, after the last mission, marks the profile and
+// asks for a save; failure the game-over page, whose music trigger the HUD blueprint names
+// unless the reason keeps the music. The texts are kept for the pages.
 TEST_F(FrontEndInGameTest, TheMissionEndShowsItsPageAndKeepsItsText)
 {
+    constexpr u32 uMusicTrigger = 0x6A3E0001u;
+    Kelto_Blueprint_System::Initialise();
+    Kelto_Dynamic_Music_System::Initialise();
+    Kelto_Dynamic_Music_Trigger* pxTrigger = Kelto_Dynamic_Music_System::AddTrigger();
+    pxTrigger->m_uHash = uMusicTrigger;
+    pxTrigger->m_bQueue = true;
+    Kelto_Blueprint_Type* pxType = Kelto_Blueprint_System::CreateType(0x000194F7u, 4);
+    ASSERT_NE(nullptr, pxType);
+    Kelto_Blueprint* pxHUD = KELTO_NEW Kelto_Blueprint;
+    pxHUD->SetHashes(0x94FD5E8Fu, 0);
+    pxHUD->GetParameterTable().Preallocate(1);
+    Kelto_Blueprint_Parameter xMusic;
+    xMusic.m_uHashID = 0x692715B7u;
+    xMusic.m_xValue.SetHash(uMusicTrigger);
+    pxHUD->GetParameterTable().Add(xMusic);
+    pxType->GetBlueprints().Insert(0x94FD5E8Fu, pxHUD);
+    g_xPlayerProfile.SetCompletedLastMission(false);
+
     InGame::ShowMissionEndPage(true, 0x1234u, 0);
     Frame(0.0f);
     EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(InGame::PAGE_MISSION_COMPLETE));
     EXPECT_EQ(0x1234u, InGame::GetMissionCompleteText());
     EXPECT_EQ(TALMOR_PROFILEREQUEST_NONE, Talmor_PlayerProfileLoadAndSave::GetPendingRequest());
+    EXPECT_FALSE(g_xPlayerProfile.HasCompletedLastMission());
 
     InGame::SetLastMission(true);
     InGame::ShowMissionEndPage(true, 0x55u, 0);
     EXPECT_EQ(TALMOR_PROFILEREQUEST_SAVE, Talmor_PlayerProfileLoadAndSave::GetPendingRequest());
+    EXPECT_TRUE(g_xPlayerProfile.HasCompletedLastMission());
 
-    for (s32 iReason : {InGame::REASON_KEEPS_MUSIC, 0})
+    struct Case
     {
-        InGame::ShowMissionEndPage(false, 0x99u + static_cast<u32>(iReason), iReason);
+        s32 iReason;
+        u32 uQueuedAfter;
+    };
+    for (const Case& x : {Case{InGame::REASON_KEEPS_MUSIC, 0u}, Case{0, 1u}})
+    {
+        SCOPED_TRACE(x.iReason);
+        InGame::ShowMissionEndPage(false, 0x99u + static_cast<u32>(x.iReason), x.iReason);
         Frame(0.0f);
         EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(InGame::PAGE_GAME_OVER));
-        EXPECT_EQ(0x99u + static_cast<u32>(iReason), InGame::GetGameOverText());
+        EXPECT_EQ(0x99u + static_cast<u32>(x.iReason), InGame::GetGameOverText());
+        EXPECT_EQ(x.uQueuedAfter, Kelto_Dynamic_Music_System::GetNumQueuedTriggers());
     }
+    EXPECT_TRUE(Kelto_Dynamic_Music_System::IsTriggerPending(uMusicTrigger));
     EXPECT_EQ(0x55u, InGame::GetMissionCompleteText());
+    g_xPlayerProfile.SetCompletedLastMission(false);
+    Kelto_Dynamic_Music_System::Shutdown();
+    Kelto_Blueprint_System::Shutdown();
+}
+
+// Team chat in a game without teams opens nothing and leaves the channels; the open chat talks
+// to everyone and goes back to everyone when it closes.
+TEST_F(FrontEndInGameTest, TeamChatInAGameWithoutTeamsOpensNothing)
+{
+    InGameTestLoadPage(Talmor_FrontEnd_MP::PAGE_CHAT, nullptr);
+    auto Channels = []() {
+        std::vector<u32> au;
+        for (u32 uType = 0; uType < KELTO_CHAT_NUM_TYPES; ++uType)
+            au.push_back(Kelto_Chat::GetActiveChannel(uType));
+        return au;
+    };
+    for (u32 uType = 0; uType < KELTO_CHAT_NUM_TYPES; ++uType)
+        Kelto_Chat::SetActiveChannel(uType, 2);
+    const std::vector<u32> auBefore = Channels();
+    ASSERT_EQ(std::vector<u32>(KELTO_CHAT_NUM_TYPES, 2u), auBefore);
+    Talmor_FrontEnd_MP::OpenChatPage(true);
+    Frame(0.0f);
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd_MP::PAGE_CHAT));
+    EXPECT_EQ(auBefore, Channels());
+
+    Talmor_FrontEnd_MP::OpenChatPage(false);
+    Frame(0.0f);
+    EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd_MP::PAGE_CHAT));
+    EXPECT_EQ(std::vector<u32>(KELTO_CHAT_NUM_TYPES, 6u), Channels());
+    Talmor_FrontEnd_MP::CloseChatPage();
+    Frame(0.0f);
+    Frame(0.0f);
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(Talmor_FrontEnd_MP::PAGE_CHAT));
+    EXPECT_EQ(std::vector<u32>(KELTO_CHAT_NUM_TYPES, 6u), Channels());
 }
 
 // The in-game group goes into a private console only when a caller registers it.
@@ -295,4 +384,318 @@ TEST_F(FrontEndInGameTest, TheInGameItemsAnswerOnceRegistered)
                                       KELTO_CONSOLE_ACCESS_CONSOLE);
     EXPECT_TRUE(bResult);
     EXPECT_EQ(std::vector<std::string>{"0"}, IO().TakeLines());
+}
+
+namespace
+{
+// Every loadout entry is unlocked; the level has no loadout of its own (the fallback ones).
+class InGameTestLoadoutWorld : public Talmor_Actor_PlayerLoadoutSelector_World
+{
+public:
+    u32 GetLevelHash() override { return 0; }
+    bool IsPlayerTwo() override { return false; }
+    bool IsUnlocked(u32) override { return true; }
+    bool IsNew(u32) override { return false; }
+};
+
+struct InGameTestParam
+{
+    u32 uHash;
+    char cKind; // 'h' hash, 'f' float, 'i' int, 's' string
+    u32 uValue;
+    f32 fValue;
+    const char* szValue;
+};
+
+// The types this test made, each made once (making one again replaces it).
+std::map<u32, Kelto_Blueprint_Type*>& InGameTestTypes()
+{
+    static std::map<u32, Kelto_Blueprint_Type*> s_xTypes;
+    return s_xTypes;
+}
+
+void InGameTestBlueprint(u32 uType, u32 uHash, std::initializer_list<InGameTestParam> axParams)
+{
+    Kelto_Blueprint_Type*& rpxType = InGameTestTypes()[uType];
+    if (!rpxType)
+        rpxType = Kelto_Blueprint_System::CreateType(uType, 8);
+    Kelto_Blueprint_Type* pxType = rpxType;
+    ASSERT_NE(nullptr, pxType);
+    Kelto_Blueprint* pxBlueprint = KELTO_NEW Kelto_Blueprint;
+    pxBlueprint->SetHashes(uHash, 0);
+    pxBlueprint->GetParameterTable().Preallocate(static_cast<u32>(axParams.size()) + 1);
+    for (const InGameTestParam& x : axParams)
+    {
+        Kelto_Blueprint_Parameter xRecord;
+        xRecord.m_uHashID = x.uHash;
+        if (x.cKind == 'f')
+            xRecord.m_xValue.SetFloat(x.fValue);
+        else if (x.cKind == 'i')
+            xRecord.m_xValue.SetInt(static_cast<s32>(x.uValue));
+        else if (x.cKind == 's')
+            xRecord.m_xValue.SetString(Kelto_String(x.szValue));
+        else
+            xRecord.m_xValue.SetHash(x.uValue);
+        pxBlueprint->GetParameterTable().Add(xRecord);
+    }
+    pxType->GetBlueprints().Insert(uHash, pxBlueprint);
+}
+
+InGameTestParam InGameHash(const char* szName, u32 uValue) { return {Kelto_GetHashID(szName), 'h', uValue, 0.0f, nullptr}; }
+InGameTestParam InGameHash(u32 uName, u32 uValue) { return {uName, 'h', uValue, 0.0f, nullptr}; }
+InGameTestParam InGameFloat(u32 uName, f32 fValue) { return {uName, 'f', 0, fValue, nullptr}; }
+InGameTestParam InGameInt(u32 uName, u32 uValue) { return {uName, 'i', uValue, 0.0f, nullptr}; }
+InGameTestParam InGameString(u32 uName, const char* szValue) { return {uName, 's', 0, 0.0f, szValue}; }
+
+template <class T>
+T* InGameTestChild(s32 iPage, s32 iSlot, u32 uName, u32 uID)
+{
+    Kelto_GUIMenu_Menu_Page* pxPage = Kelto_GUIMenu_System::GetMenuPageByID(InGame::GetPageID(iPage));
+    EXPECT_NE(nullptr, pxPage);
+    if (!pxPage)
+        return nullptr;
+    T* px = KELTO_NEW T;
+    px->SetNameHashID(uName);
+    px->SetPathHashID(uID);
+    EXPECT_TRUE(pxPage->AddToThisContainer(px));
+    if (iSlot >= 0)
+        InGame::SetElementName(iSlot, uName);
+    return px;
+}
+
+// The loading screen over the real pages, loadout selector, blueprints, textures and level list.
+class FrontEndInGameLoadingTest : public FrontEndInGameTest
+{
+protected:
+    static constexpr u32 uRIFLE_A = 0x7E570001u, uRIFLE_B = 0x7E570002u, uSMG = 0x7E570003u;
+    static constexpr u32 uPISTOL_A = 0x7E570004u, uPISTOL_B = 0x7E570005u, uPISTOL_C = 0x7E570006u;
+    static constexpr u32 uITEM_A = 0x7E570007u, uITEM_B = 0x7E570008u;
+    static constexpr u32 uTACTICAL = 0x7E570010u, uHINTS = 0x7E570011u;
+    void SetUp() override
+    {
+        FrontEndInGameTest::SetUp();
+        InGameTestTypes().clear();
+        Kelto_Blueprint_System::Initialise();
+        Kelto_Texture_Management::Initialise();
+        Talmor_FrontEnd_LoadingScreen::ResetState();
+        Talmor_Actor_PlayerLoadoutSelector::Reset();
+        Talmor_Actor_PlayerLoadoutSelector::SetWorld(&m_xLoadoutWorld);
+        Talmor_Game::ResetState();
+        Talmor_FrontEnd_LoadingScreen::RegisterConsoleCommands();
+        Talmor_FrontEnd_LoadingScreen::RegisterConsoleVariables();
+        Talmor_FrontEnd_MapAndObjectives::RegisterConsoleCommands();
+        // Two rifles, one secondary weapon, three pistols, two items; five items may be carried,
+        // of which the default loadout takes two of item A.
+        const u32 uType = Talmor_Actor_PlayerLoadoutSelector::LOADOUT_BLUEPRINT_TYPE;
+        InGameTestBlueprint(uType, Talmor_Actor_PlayerLoadoutSelector::FALLBACK_AVAILABLE_PLAYER1,
+                            {InGameHash("Rifle01", uRIFLE_A), InGameHash("Rifle02", uRIFLE_B), InGameHash("SMG01", uSMG),
+                             InGameHash("Pistol01", uPISTOL_A), InGameHash("Pistol02", uPISTOL_B),
+                             InGameHash("Pistol03", uPISTOL_C), InGameHash("Item01", uITEM_A),
+                             InGameHash("Item02", uITEM_B), InGameInt(0xC2707C31u, 5)});
+        InGameTestBlueprint(uType, Talmor_Actor_PlayerLoadoutSelector::FALLBACK_DEFAULT_PLAYER1,
+                            {InGameHash("Item01", uITEM_A), InGameHash("ItemCount01", 2)});
+        const u32 uItemType = Talmor_Actor_PlayerLoadoutSelector::ITEM_BLUEPRINT_TYPE;
+        InGameTestBlueprint(uItemType, uITEM_A, {InGameFloat(0x28B065EFu, 10.0f)});
+        InGameTestBlueprint(uItemType, uITEM_B, {InGameFloat(0x28B065EFu, 2.0f)});
+        InGameTestBlueprint(Talmor_Actor_PlayerLoadoutSelector::WEAPON_BLUEPRINT_TYPE, uSMG,
+                            {InGameHash(0x602B7D68u, Kelto_GetHashID_NoExtension("\\Loadout\\SMGPicture.tga"))});
+        bool bNew = false;
+        m_iSMGTexture = Kelto_Texture_Management::AddTexture("\\Loadout\\SMGPicture.tga", bNew);
+        ASSERT_NE(KELTO_TEXTURE_NONE, m_iSMGTexture);
+    }
+    void TearDown() override
+    {
+        Talmor_Actor_Map::Destroy();
+        Talmor_Game_Core::SetPlayer(nullptr);
+        m_pxPlayer.reset();
+        Talmor_FrontEnd_LoadingScreen::ResetState();
+        Talmor_Actor_PlayerLoadoutSelector::Reset();
+        Talmor_Actor_PlayerLoadoutSelector::SetWorld(nullptr);
+        Talmor_Game::ResetState();
+        Kelto_HashedLocalisedText::ReleaseAll();
+        Kelto_Texture_Management::Shutdown();
+        Kelto_Blueprint_System::Shutdown();
+        InGameTestTypes().clear();
+        FrontEndInGameTest::TearDown();
+    }
+    std::vector<std::string> Type(const char* szLine)
+    {
+        IO().TakeLines();
+        const std::u16string sWide = Kelto_ToWide(szLine);
+        Kelto_CommandConsole::ExecuteLine(sWide.c_str(), false, false, nullptr, nullptr, KELTO_CONSOLE_ACCESS_CONSOLE);
+        return IO().TakeLines();
+    }
+
+    InGameTestLoadoutWorld m_xLoadoutWorld;
+    std::unique_ptr<Talmor_Player> m_pxPlayer;
+    s32 m_iSMGTexture = KELTO_TEXTURE_NONE;
+};
+} // namespace
+
+// The first OnInit sizes the three weapon lists and caps each item's widget at the smaller of
+// the item's maximum and its count plus what is left to carry; the caps follow a change of what
+// is left, the focus picks the slot whose picture and description the page shows, and a later
+// OnInit leaves the loadout alone until the loadout is confirmed.
+TEST_F(FrontEndInGameLoadingTest, TheFirstInitSetsTheLoadoutListsAndItemMaximaAndTheFocusPicksTheSlot)
+{
+    const s32 iPage = TALMOR_INGAMEPAGE_LOADINGSCREEN;
+    Kelto_GUIMenu_Widget_ListBox* apxLists[3];
+    for (u32 u = 0; u < 3; ++u)
+        apxLists[u] = InGameTestChild<Kelto_GUIMenu_Widget_ListBox>(iPage, 55 + static_cast<s32>(u), 0x51570000u + u, 0x51570100u + u);
+    Kelto_GUIMenu_Widget_Numeric* apxItems[6];
+    for (u32 u = 0; u < 6; ++u)
+        apxItems[u] = InGameTestChild<Kelto_GUIMenu_Widget_Numeric>(iPage, 58 + static_cast<s32>(u), 0x51570010u + u, 0x51570110u + u);
+    // The secondary weapon's widget and item 3's, which does not count while there are two items.
+    InGameTestChild<InGameTestWidget>(iPage, -1, 0x51570020u, 0x28762822u);
+    InGameTestChild<InGameTestWidget>(iPage, -1, 0x51570021u, 0x68299781u);
+    for (auto* px : apxItems)
+        ASSERT_NE(nullptr, px);
+
+    Type("Frontend.LoadingScreen.OnInit 1");
+    EXPECT_EQ(2u, apxLists[0]->GetMaxEntries());
+    EXPECT_EQ(1u, apxLists[1]->GetMaxEntries());
+    EXPECT_EQ(3u, apxLists[2]->GetMaxEntries());
+    EXPECT_EQ(3u, Talmor_Actor_PlayerLoadoutSelector::GetRemainingItemCapacity());
+    // Item A: min(10, 2 + 3); item B: min(2, 0 + 3); the rest: the default 1 against 3.
+    const std::vector<f32> afFirst = {5.0f, 2.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    for (u32 u = 0; u < 6; ++u)
+        EXPECT_EQ(afFirst[u], apxItems[u]->GetMaximumValue()) << "item " << u + 1;
+    EXPECT_FALSE(Talmor_FrontEnd_LoadingScreen::IsFirstInit());
+    // The map the page shows is in the loading screen's mode.
+    ASSERT_NE(nullptr, Talmor_Actor_Map::Get());
+    EXPECT_EQ(9, Talmor_Actor_Map::Get()->GetMode());
+
+    // One more of item B leaves 2: item A's cap falls to 2 + 2.
+    Kelto_CommandConsole::SetVar_Int("Frontend.LoadingScreen.Loadout.ItemCount_2", 1);
+    Kelto_GUIMenu_Menu_Page* pxPage = Kelto_GUIMenu_System::GetMenuPageByID(InGame::GetPageID(iPage));
+    ASSERT_TRUE(pxPage->SetActiveWidgetByID(0x28762822u));
+    Type("Frontend.LoadingScreen.OnUpdate 2");
+    EXPECT_EQ(4.0f, apxItems[0]->GetMaximumValue());
+    EXPECT_EQ(2.0f, apxItems[1]->GetMaximumValue());
+    EXPECT_EQ(1u, Talmor_FrontEnd_LoadingScreen::GetFocusedSlot());
+    ASSERT_TRUE(pxPage->SetActiveWidgetByID(0x68299781u));
+    Type("Frontend.LoadingScreen.OnUpdate 2");
+    EXPECT_EQ(1u, Talmor_FrontEnd_LoadingScreen::GetFocusedSlot());
+
+    // The focused secondary weapon's picture goes to the image whose command runs.
+    Kelto_GUIMenu_Element_Image xImage;
+    xImage.SetUpdateCommand("Frontend.LoadingScreen.Loadout.PopulateDisplayImage", "");
+    xImage.Update(0.02f);
+    EXPECT_EQ(m_iSMGTexture, xImage.GetTextureIndex());
+    // A slot without a picture leaves the image's own.
+    Kelto_GUIMenu_Element_Image xOther;
+    xOther.SetTextureIndex(7);
+    Talmor_Actor_PlayerLoadoutSelector::SelectedSMG() = 5;
+    xOther.SetUpdateCommand("Frontend.LoadingScreen.Loadout.PopulateDisplayImage", "");
+    xOther.Update(0.02f);
+    EXPECT_EQ(7, xOther.GetTextureIndex());
+
+    // A later OnInit does not set the loadout up again.
+    apxLists[0]->SetMaxEntries(9);
+    Type("Frontend.LoadingScreen.OnInit 0");
+    EXPECT_EQ(9u, apxLists[0]->GetMaxEntries());
+}
+
+// With a local player, confirming marks the game's loadout, arms the next first init and stops
+// the level's loading-screen line; a second confirmation changes nothing. The map page shows
+// the map in its own mode.
+TEST_F(FrontEndInGameLoadingTest, ConfirmingWithALocalPlayerMarksTheGameAndArmsTheNextInit)
+{
+    // The level's loading-screen line: one line with a subtitle, which a voiceless machine plays
+    // for as long as the subtitle shows.
+    Kelto_Dialogue_System::Initialise();
+    bool bExisted = false;
+    Kelto_Dialogue_Data::CreateEventTemplate("default", &bExisted);
+    Kelto_Dialogue_Data::CreateLineTemplate("default", &bExisted);
+    Kelto_Dialogue_Line* pxLine = Kelto_Dialogue_Data::CreateLine("LoadingBriefing0", &bExisted);
+    const std::u16string sSubtitle = u"Hold the ridge until the convoy is through";
+    pxLine->m_acSubtitle.assign(sSubtitle.begin(), sSubtitle.end());
+    Kelto_Dialogue_Event* pxEvent = Kelto_Dialogue_Data::CreateEvent("LoadingBriefing", &bExisted);
+    pxEvent->m_axLines.resize(1);
+    pxEvent->m_axLines[0].m_uLineKey = pxLine->m_uNameHash;
+    Talmor_Settings::SetLevel("envs\\TestLoading\\TestLoading.lvl");
+    InGameTestBlueprint(0x85253153u, Talmor_Settings::GetLevelID(), {InGameHash(0xFDE0DF14u, Kelto_GetHashID("LoadingBriefing"))});
+
+    Type("Frontend.LoadingScreen.OnInit 0");
+    ASSERT_FALSE(Talmor_FrontEnd_LoadingScreen::IsFirstInit());
+    const s32 iLine = Talmor_FrontEnd_LoadingScreen::GetDialogueHandle();
+    ASSERT_NE(-1, iLine);
+    EXPECT_TRUE(Kelto_Dialogue_System::IsLinePlaying(iLine));
+    // Another stage 0 while it plays starts no second line.
+    Type("Frontend.LoadingScreen.OnInit 0");
+    EXPECT_EQ(iLine, Talmor_FrontEnd_LoadingScreen::GetDialogueHandle());
+    m_pxPlayer = std::make_unique<Talmor_Player>();
+    Talmor_Game_Core::SetPlayer(m_pxPlayer.get());
+    EXPECT_EQ(std::vector<std::string>{"0"}, Type("Frontend.LoadingScreen.Loadout.ConfirmedLoadout"));
+    Type("Frontend.LoadingScreen.Loadout.ConfirmLoadout");
+    EXPECT_TRUE(Talmor_Game::IsLoadoutConfirmed());
+    EXPECT_TRUE(Talmor_FrontEnd_LoadingScreen::IsLoadoutConfirmed());
+    EXPECT_TRUE(Talmor_FrontEnd_LoadingScreen::IsFirstInit());
+    EXPECT_EQ(-1, Talmor_FrontEnd_LoadingScreen::GetDialogueHandle());
+    EXPECT_FALSE(Kelto_Dialogue_System::IsLinePlaying(iLine));
+    EXPECT_EQ(std::vector<std::string>{"1"}, Type("Frontend.LoadingScreen.Loadout.ConfirmedLoadout"));
+
+    Type("Frontend.LoadingScreen.OnInit 0");
+    EXPECT_FALSE(Talmor_FrontEnd_LoadingScreen::IsLoadoutConfirmed());
+    Type("Frontend.LoadingScreen.Loadout.ConfirmLoadout");
+    EXPECT_FALSE(Talmor_FrontEnd_LoadingScreen::IsFirstInit());
+
+    Type("Frontend.MapAndObjectives.OnInit");
+    ASSERT_NE(nullptr, Talmor_Actor_Map::Get());
+    EXPECT_EQ(Talmor_FrontEnd_MapAndObjectives::MAP_MODE, Talmor_Actor_Map::Get()->GetMode());
+    Kelto_Dialogue_System::Shutdown();
+}
+
+// The hints are those of the tactical difficulty's hint list; the draw, seeded, stops at the
+// first hint with a text. The title and the level's loading picture come from the level.
+TEST_F(FrontEndInGameLoadingTest, TheHintIsDrawnFromTheDifficultysListAndThePictureIsTheLevels)
+{
+    constexpr u32 uWithText = 0x41E70002u;
+    InGameTestBlueprint(0x54A17710u, uHINTS,
+                        {InGameHash("Hint01", 0x41E70001u), InGameHash("Hint02", uWithText), InGameHash("Hint03", 0x41E70003u)});
+    InGameTestBlueprint(0x2F4D2B67u, uTACTICAL, {InGameHash(0x72A9EAC0u, uHINTS)});
+    Talmor_Settings::SetTacticalDifficulty(uTACTICAL);
+    Kelto_HashedLocalisedText::AddPage(Talmor_FrontEnd_LoadingScreen::TEXTPAGE_HINTS, 1, 64)->AddString(uWithText, u"Keep low");
+    for (int iSeed : {1, 2, 3, 4})
+    {
+        SCOPED_TRACE(iSeed);
+        Talmor_FrontEnd_LoadingScreen::ResetState();
+        Kelto_Random::Seed(iSeed);
+        Type("Frontend.LoadingScreen.OnInit 0");
+        EXPECT_EQ((std::vector<u32>{0x41E70001u, uWithText, 0x41E70003u}), Talmor_FrontEnd_LoadingScreen::GetHints());
+        EXPECT_EQ(std::vector<std::string>{"Keep low"}, Type("Frontend.LoadingScreen.PopulateHintText"));
+    }
+    // Without a hint that has a text, the last draw stays and the line is empty.
+    InGameTestBlueprint(0x54A17710u, 0x7E570012u, {InGameHash("Hint01", 0x41E70001u), InGameHash("Hint02", 0x41E70003u)});
+    InGameTestBlueprint(0x2F4D2B67u, 0x7E570013u, {InGameHash(0x72A9EAC0u, 0x7E570012u)});
+    Talmor_Settings::SetTacticalDifficulty(0x7E570013u);
+    Talmor_FrontEnd_LoadingScreen::ResetState();
+    Type("Frontend.LoadingScreen.OnInit 0");
+    EXPECT_EQ(2u, Talmor_FrontEnd_LoadingScreen::GetHints().size());
+    EXPECT_LT(Talmor_FrontEnd_LoadingScreen::GetHintIndex(), 2u);
+    EXPECT_EQ(std::vector<std::string>{""}, Type("Frontend.LoadingScreen.PopulateHintText"));
+
+    // The level's loading picture, its path cut after "Graphics", and its title on the page the
+    // level's loading-screen blueprint names.
+    constexpr u32 uLevelType = 0x7E570020u;
+    Talmor_Settings::SetLevel("envs\\TestLoading\\TestLoading.lvl");
+    const u32 uLevel = Talmor_Settings::GetLevelID();
+    InGameTestBlueprint(0x85253153u, uLevel, {InGameHash(0x84F34869u, 0x7E570030u), InGameHash(0x84F165CBu, 0x7E570031u)});
+    auto* pxTitle = InGameTestChild<Kelto_GUIMenu_Element_Text>(TALMOR_INGAMEPAGE_LOADINGSCREEN_MAP, 50, 0x51570031u,
+                                                                 0x51570131u);
+    ASSERT_NE(nullptr, pxTitle);
+    InGameTestBlueprint(uLevelType, uLevel,
+                        {InGameString(Talmor_Asset_Metadata_Level::PARAM_LOADINGIMAGE, "C:\\Art\\Graphics\\Loading\\Quarry.tga")});
+    Talmor_Asset_Metadata_Level xLevel;
+    xLevel.SetFields(0x7E570021u, 0, uLevelType, uLevel, false);
+    ASSERT_TRUE(Talmor_Asset_Metadata_Level::Register(&xLevel));
+    bool bNew = false;
+    const s32 iPicture = Kelto_Texture_Management::AddTexture("\\Loading\\Quarry.tga", bNew);
+    auto* pxPicture = InGameTestChild<Kelto_GUIMenu_Element_Image>(TALMOR_INGAMEPAGE_LOADINGSCREEN_MAP, 69, 0x51570030u,
+                                                                    0x51570130u);
+    ASSERT_NE(nullptr, pxPicture);
+    Type("Frontend.LoadingScreen.OnInit 0");
+    EXPECT_EQ(iPicture, pxPicture->GetTextureIndex());
+    EXPECT_EQ(0x7E570030u, pxTitle->GetTextPage());
+    EXPECT_EQ(0x7E570031u, pxTitle->GetTextID());
 }

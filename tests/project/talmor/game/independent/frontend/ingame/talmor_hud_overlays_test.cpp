@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/fsfx/kelto_fsfx_component.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_hud_binoculars.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_hud_scope.h"
@@ -144,4 +150,82 @@ TEST_F(HUDOverlaysTest, TheScopeAmmoIconsClearAfterTheirDisplayTime)
     EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("TLM.HUD.Scope.DisplayStanceIcons"));
     Run(u"HUD.Scope.OnDeInit");
     EXPECT_FALSE(w.bScope);
+}
+
+// The default world hands the four values to every depth-of-field component of the effect's
+// template, and to no other component.
+TEST_F(HUDOverlaysTest, TheDepthValuesReachEveryDepthOfFieldComponentOfTheEffect)
+{
+    constexpr u32 uBank = 0x0FE7B001u;
+    constexpr u32 uEffect = 0x0FE7B002u;
+    Kelto_FSFX_System::Initialise();
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uBank, "Overlays test", 0));
+    Kelto_FSFX_Template* pxTemplate = KELTO_NEW Kelto_FSFX_Template;
+    pxTemplate->m_uTemplateHash = uEffect;
+    for (s32 iType : {12, 15, 12})
+        pxTemplate->m_apxComponents.emplace_back(Kelto_FSFX_Component_Engine::Create(iType));
+    ASSERT_TRUE(Kelto_FSFX_System::AddTemplate(pxTemplate));
+    const f32 afValues[4] = {-9899.9f, 90.0f, 170.0f, 200.0f};
+    auto* pxOther = static_cast<Kelto_FSFX_Component_Engine*>(pxTemplate->m_apxComponents[1].get());
+    auto Fields = [pxOther]() {
+        std::vector<u32> au;
+        for (u32 u = 0; u < pxOther->GetNumFields(); ++u)
+            au.push_back(pxOther->GetValue(u).u);
+        return au;
+    };
+    const std::vector<u32> auOtherBefore = Fields();
+
+    Talmor_HUD_OverlayWorld::Get().SetDepthValues(uEffect, afValues);
+    for (u32 uComponent : {0u, 2u})
+    {
+        auto* px = static_cast<Kelto_FSFX_Component_Engine*>(pxTemplate->m_apxComponents[uComponent].get());
+        for (u32 u = 0; u < 4; ++u)
+            EXPECT_EQ(afValues[u], px->GetValue(4 + u).f) << "component " << uComponent << " value " << u;
+    }
+    EXPECT_EQ(auOtherBefore, Fields());
+    // An effect without a template changes nothing and reports nothing.
+    Talmor_HUD_OverlayWorld::Get().SetDepthValues(0x0FE7B003u, afValues);
+    Kelto_Resource_System::DestroyResourceBank(uBank);
+    Kelto_FSFX_System::Shutdown();
+}
+
+// Right after "HUD.Scope.OnInit" the second effect stays at weight 0 until the HUD restarts its
+// fade.
+TEST_F(HUDOverlaysTest, TheScopesSecondEffectStaysAtZeroUntilItsFadeRestarts)
+{
+    constexpr u32 uSecond = 0x0FE7B010u;
+    Kelto_Blueprint_System::Initialise();
+    Kelto_Blueprint_Type* pxType = Kelto_Blueprint_System::CreateType(Talmor_HUD_DepthOverlay::BLUEPRINT_TYPE, 2);
+    ASSERT_NE(nullptr, pxType);
+    Kelto_Blueprint* pxScope = KELTO_NEW Kelto_Blueprint;
+    pxScope->SetHashes(Talmor_HUD_Scope::BLUEPRINT, 0);
+    pxScope->GetParameterTable().Preallocate(2);
+    Kelto_Blueprint_Parameter xSecond;
+    xSecond.m_uHashID = 0x85B7E2A2u;
+    xSecond.m_xValue.SetHash(uSecond);
+    pxScope->GetParameterTable().Add(xSecond);
+    pxType->GetBlueprints().Insert(Talmor_HUD_Scope::BLUEPRINT, pxScope);
+
+    OverlaysTestWorld w;
+    auto SecondWeights = [&w]() {
+        std::vector<f32> af;
+        for (const auto& x : w.axWeights)
+            if (x.first == uSecond)
+                af.push_back(x.second);
+        w.axWeights.clear();
+        return af;
+    };
+    Run(u"HUD.Scope.OnInit");
+    EXPECT_EQ(0.0f, Talmor_HUD_Scope::GetSecondEffectWeight());
+    Run(u"HUD.Scope.OnUpdate");
+    EXPECT_EQ(std::vector<f32>{0.0f}, SecondWeights());
+    // Restarted, the fade runs for its second (1.0 s by default; frames of 0.5 s) without a
+    // curve to weigh it, then holds 0 again.
+    Talmor_HUD_Scope::RestartFade();
+    Run(u"HUD.Scope.OnUpdate");
+    Run(u"HUD.Scope.OnUpdate");
+    EXPECT_EQ(std::vector<f32>{}, SecondWeights());
+    Run(u"HUD.Scope.OnUpdate");
+    EXPECT_EQ(std::vector<f32>{0.0f}, SecondWeights());
+    Kelto_Blueprint_System::Shutdown();
 }
