@@ -1618,6 +1618,10 @@ TEST_F(GeneratedLevelTest, TheVehiclesAndSoldiersOfTheLevelWithPhysicalObjectsSt
             ASSERT_NE(pxSkin->GetCollisionObject(), nullptr);
             EXPECT_GT(pxSkin->GetCollisionObject()->GetBoundingRadius(), 0.05f);
             EXPECT_LT(pxSkin->GetCollisionObject()->GetBoundingRadius(), 0.5f);
+            // Held, it is on the sight line of shots at its holder: a section box of its size.
+            EXPECT_TRUE(pxSkin->m_bHasSectionBoundingBoxes);
+            EXPECT_GT(pxSkin->GetRadius(), 0.05f);
+            EXPECT_LT(pxSkin->GetRadius(), 0.5f);
             // Held before the throw at the hand marker the throwers' skin carries, never at an unset one.
             EXPECT_EQ(pxGrenade->GetBlueprintValueHash(0x29494A90u, 0), Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_HOLD_MARKER));
         }
