@@ -15,7 +15,10 @@
 # open at their start points and never shoot: the soldiers down them (no soldier is hurt), and
 # the match ends as the co-op rules end a lost one: END_LEVEL, not completed, reason 6 (both
 # players' actors incapacitated, both hit) or 5 (a player without a live actor), at both
-# clients, after a player was seen down (the incapacitated flag in its records).
+# clients, after a player was seen down (the incapacitated flag in its records). The soldiers,
+# whom nobody shoots, reload and throw grenades: both clients see one made in a soldier's hand,
+# launched, and exploding once its fuse has burnt (by the server's stamps); so in the flank and
+# alert modes too.
 # With QUARRY_FIGHT_MODE=flank (server_quarry_flank_test.sh) the players never shoot either, but
 # once the soldiers have fired from their cover each runs round the end of the line nearer its
 # start point (--flank), so that whichever player the squad fights is soon round its flank: a
@@ -87,7 +90,7 @@ case "$FIGHT_MODE" in
 esac
 # Each message line ends with the server's stamp (--sent-times): what the soldiers did is timed on
 # the server's own clock, however late a loaded machine let the clients read it.
-CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --sent-times --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
+CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --projectiles --sent-times --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
 start_client a --slot 1 "${CLIENT_A[@]}"
 start_client b --slot 0 "${CLIENT_B[@]}"
 wait_joined a b
@@ -213,6 +216,37 @@ for g in killed:
         if late:
             out.append("%s: dead soldier %d fired %d bursts after its death" % (name, g, len(late)))
 print("killed: %s" % sorted(killed), file=sys.stderr)
+# Soldiers' grenades: where the players never shoot, the soldiers reload and throw. Both clients
+# are told of a grenade a soldier holds (its first record, class 0x800B, a soldier as owner), of
+# its launch (0x8040 from it, naming it, with its fuse), and of its explosion once the fuse has
+# burnt, by the server's stamps: the blast's environment record (0x8059) from it and its
+# destruction. A fuse that never burns out, or a blast before it has, fails.
+PROJECTILE_CLASS, LAUNCH_ID, BLAST_ID, DESTRUCT_ID = "32779", "32832", "32857", "2"
+def data(l): return bytes.fromhex(l[13]) if l[13] != "sent" else b""
+def stamp(l): return float(l[-1]) if l[-2] == "sent" else None
+if STILL:
+    thrown = {}
+    for name, ls in clients.items():
+        ls = [l for l in ls if len(l) >= 14 and l[2] == "id" and l[4] == "class" and l[8] == "from"]
+        held = {int(l[9]): l for l in ls if l[1] == "create" and l[3] == "152" and l[5] == PROJECTILE_CLASS and
+                len(data(l)) >= 84 and struct.unpack_from("<I", data(l), 80)[0] in SOLDIERS}
+        seen = set()
+        for g, first in held.items():
+            launches = [l for l in ls if l[3] == LAUNCH_ID and int(l[9]) == g and len(data(l)) >= 56 and
+                        struct.unpack_from("<I", data(l), 4)[0] == g]
+            if not launches or stamp(launches[0]) is None or stamp(first) is None or stamp(launches[0]) < stamp(first):
+                continue
+            launched, fuse = stamp(launches[0]), struct.unpack_from("<f", data(launches[0]), 52)[0]
+            blasts = [stamp(l) for l in ls if l[3] == BLAST_ID and int(l[9]) == g and stamp(l) is not None]
+            gone = [stamp(l) for l in ls if l[1] == "entity" and l[3] == DESTRUCT_ID and l[5] == PROJECTILE_CLASS and
+                    int(l[9]) == g and stamp(l) is not None]
+            if blasts and gone and launched + fuse - 0.02 <= blasts[0] <= launched + fuse + 0.5 and gone[0] >= blasts[0]:
+                seen.add(g)
+        thrown[name] = seen
+        print("%s: soldiers' grenades held %d, seen launched and exploding after their fuse %d" %
+              (name, len(held), len(seen)), file=sys.stderr)
+    if not thrown["a"] & thrown["b"]:
+        out.append("no soldier's grenade was seen at both clients made, launched and exploding after its fuse")
 # Flanked soldiers: a soldier's records show it at a front cover point and later at one of the
 # flank's, at both clients.
 if FLANK:

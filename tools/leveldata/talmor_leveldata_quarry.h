@@ -67,6 +67,8 @@ static const u32 TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT = 0x51A7D003u;
 static const u32 TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT = 0x51A7D004u;
 static const u32 TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT = 0x51A7D005u;
 static const u32 TALMOR_LEVELDATA_QUARRY_TREE = 0x51A7D010u;
+// Each soldier carries grenades.
+static const s32 TALMOR_LEVELDATA_QUARRY_SOLDIER_GRENADES = 3;
 // The squad's dozing soldier: one of the line (the fourth from the left, 13 m from either start
 // point) whose eyes reach 4 m while it is passive, so that it learns of the players from its
 // squad mates; once it is suspicious or more it sees as they do.
@@ -227,9 +229,16 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
          {std::tuple<u32, u32, s32>{TALMOR_LEVELDATA_LOADOUT_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_AMMO},
           {TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT, TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT, 60}})
     {
-        Record(uLoadout, 2);
+        const bool bSoldiers = uLoadout == TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT;
+        Record(uLoadout, bSoldiers ? 4 : 2);
         Hash(0x73A104C6u, uRifle); // rifle slot
         Int(0x7398D996u, iRounds); // its rounds
+        if (bSoldiers)
+        {
+            // The soldiers' grenades: the item list's first entry and its count.
+            Hash(Kelto_GetHashID_FromSeed(0x00317B13u, "01"), TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+            Int(Kelto_GetHashID_FromSeed(0x8096C9DCu, "01"), TALMOR_LEVELDATA_QUARRY_SOLDIER_GRENADES);
+        }
     }
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)2;
@@ -332,6 +341,8 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
         {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
          Talmor_LevelData_QuarryCopyVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE, TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE),
          Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid), pxStayPut, pxFire, pxReload,
+         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED,
+                                   {Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_ThrowGrenade::uTYPE, {})}),
          pxUnhurt}));
     pxBursts->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Burst after burst from cover for as long as there is a threat, holding the point (no other
@@ -427,6 +438,8 @@ inline void Talmor_LevelData_WriteQuarryObjective(Kelto_Chunk_Stream& rxStream, 
 inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSoldiers = TALMOR_LEVELDATA_QUARRY_SOLDIERS)
 {
     Talmor_LevelData_WriteFiringSkin(rxStream);
+    // The soldiers' grenades are held and fly on it.
+    Talmor_LevelData_WriteGrenadeSkin(rxStream);
     // The state animations of both rifles.
     Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_QUARRY_HIT_REACTION);
     Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT,

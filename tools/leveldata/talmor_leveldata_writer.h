@@ -1662,10 +1662,15 @@ template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& r
     delete pxEntity;
 }
 
-// The thrown grenade's skin: one bone, and a 10 cm box as its body.
+// The thrown grenade's skin: one bone, no vertices, and a 10 cm box as its body and as its bone's
+// section box, which a shot's sight line tests while a soldier holds the grenade.
 inline void Talmor_LevelData_WriteGrenadeSkin(Kelto_Chunk_Stream& rxStream)
 {
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_GRENADE_SKIN, 14, 1, 1, 0.05f);
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_GRENADE_SKIN, 14, 1, 0, 0.05f);
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
+    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_GRENADE_SKIN);
+    rxStream << 1u << -0.05f << 0.05f << -0.05f << 0.05f << -0.05f << 0.05f << 1u;
+    rxStream.EndChunk();
 }
 
 // The physical objects and the action triggers that activate them.

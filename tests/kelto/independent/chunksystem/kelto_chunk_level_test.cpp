@@ -1255,6 +1255,18 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                         { return rx.m_uNameHash == Kelto_GetHashID(szMarker); }))
                     << szMarker;
             EXPECT_TRUE(pxSkin->m_bHasSectionBoundingBoxes);
+            // The soldiers' loadout gives each its grenades, held and thrown on the grenade's skin,
+            // whose section box a shot's sight line tests while a soldier holds one.
+            const Kelto_Blueprint* pxLoadout = Kelto_Blueprint_System::GetBlueprint(
+                TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE, TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT);
+            ASSERT_NE(pxLoadout, nullptr);
+            EXPECT_EQ(pxLoadout->GetBlueprintValueHash(Kelto_GetHashID_FromSeed(0x00317B13u, "01"), 0),
+                      TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+            EXPECT_EQ(pxLoadout->GetBlueprintValueInt(Kelto_GetHashID_FromSeed(0x8096C9DCu, "01"), 0),
+                      TALMOR_LEVELDATA_QUARRY_SOLDIER_GRENADES);
+            const Kelto_Hierarchy* pxGrenadeSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN));
+            ASSERT_NE(pxGrenadeSkin, nullptr);
+            EXPECT_TRUE(pxGrenadeSkin->m_bHasSectionBoundingBoxes);
             // The players' start points name the players' kind, which stands on that skin.
             const Kelto_Blueprint* pxStart = Kelto_Blueprint_System::GetBlueprint(
                 TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE, Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[0]));
@@ -1618,6 +1630,10 @@ TEST_F(GeneratedLevelTest, TheVehiclesAndSoldiersOfTheLevelWithPhysicalObjectsSt
             ASSERT_NE(pxSkin->GetCollisionObject(), nullptr);
             EXPECT_GT(pxSkin->GetCollisionObject()->GetBoundingRadius(), 0.05f);
             EXPECT_LT(pxSkin->GetCollisionObject()->GetBoundingRadius(), 0.5f);
+            // Held, it is on the sight line of shots at its holder: a section box of its size.
+            EXPECT_TRUE(pxSkin->m_bHasSectionBoundingBoxes);
+            EXPECT_GT(pxSkin->GetRadius(), 0.05f);
+            EXPECT_LT(pxSkin->GetRadius(), 0.5f);
             // Held before the throw at the hand marker the throwers' skin carries, never at an unset one.
             EXPECT_EQ(pxGrenade->GetBlueprintValueHash(0x29494A90u, 0), Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_HOLD_MARKER));
         }

@@ -399,6 +399,10 @@ bool Talmor_Inventory_Item::ProgressIdling()
     case BEGIN_IDLING:
         uTarget = FirstValid({IDLING});
         break;
+    case END_IDLING:
+        // Drawn again while still leaving idle to be put away: back the way it came.
+        uTarget = FirstValid({BEGIN_IDLING, IDLING});
+        break;
     case USING:
         uTarget = FirstValid({END_USING, BEGIN_IDLING, IDLING});
         break;

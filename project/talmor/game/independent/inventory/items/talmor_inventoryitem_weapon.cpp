@@ -436,7 +436,11 @@ void Talmor_InventoryItem_Weapon::UpdateClientState()
         ProgressIdling();
         break;
     case END_IDLING:
-        if (GetDestinationState() != INACTIVE)
+        // A weapon drawn again while it left idle to be put away (a thrown grenade's stow and draw)
+        // heads for IDLING: it goes back there, neither into use nor away.
+        if (GetDestinationState() == IDLING)
+            ProgressIdling();
+        else if (GetDestinationState() != INACTIVE)
             ProgressUsage();
         else
             ProgressDeactivation();
@@ -537,7 +541,9 @@ void Talmor_InventoryItem_Weapon::SkipClientState()
         ProgressIdling();
         break;
     case END_IDLING:
-        if (GetDestinationState() != INACTIVE)
+        if (GetDestinationState() == IDLING)
+            ProgressIdling();
+        else if (GetDestinationState() != INACTIVE)
             ProgressUsage();
         else
             ProgressDeactivation();

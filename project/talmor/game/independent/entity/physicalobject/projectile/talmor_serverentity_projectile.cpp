@@ -351,6 +351,9 @@ void Talmor_ServerProjectile_GenericProjectile::ApplyBlueprint(Kelto_Blueprint* 
         SetSkinID(0, uSkin);
         if (Kelto_Physics_Object* pxBody = GetPhysicsObject())
         {
+            // The body was made before it had a skin: its shape (the data's box, or the skin's) is
+            // asked for now, or the first step would find a body with a kind of shape but none.
+            RefreshCollisionProxy();
             pxBody->SetCollisionProxy(m_pxProjectileData->GetCollisionProxy());
             pxBody->SetRotationMode(KELTO_PHYSICS_ROTATION_FREE);
             pxBody->SetGravityEnabled(true);

@@ -319,3 +319,37 @@ TEST_F(TalmorWeaponItemTest, OnlyUsageOneMayRestartAWeaponInUse)
     xOwner.pxObject->m_bItemUse = false;
     EXPECT_FALSE(pxWeapon->CanBeginUsing(1, 0));
 }
+
+// A thrown grenade stows its thrower's weapon and, thrown at once, draws it again before the
+// weapon has left idle: the weapon goes back to idling and fires again, whether updated or skipped.
+TEST_F(TalmorWeaponItemTest, ADrawBeforeThePutAwayHasLeftIdleReturnsTheWeaponToIdlingAndUse)
+{
+    u32 uGuid = INVENTORYITEM_WEAPON_OWNER;
+    for (const bool bSkip : {false, true})
+    {
+        SCOPED_TRACE(bSkip ? "skipped" : "updated");
+        Owner xOwner(true, ++uGuid);
+        TestWeapon* pxWeapon = xOwner.NewWeapon(true);
+        ASSERT_TRUE(pxWeapon->Activate(true, 0));
+        Tick(pxWeapon);
+        ASSERT_EQ(pxWeapon->GetCurrentState(), I::IDLING);
+        const u32 uShownAt = Marker(*pxWeapon);
+        Kelto_TestAssertCapture xAsserts;
+        pxWeapon->m_auStates.clear();
+        ASSERT_TRUE(pxWeapon->Deactivate(false, 0));
+        ASSERT_TRUE(pxWeapon->Activate(false, 0));
+        EXPECT_EQ(pxWeapon->GetDestinationState(), I::IDLING);
+        for (int i = 0; i < 4; ++i)
+        {
+            Frame(1.0 / 60.0);
+            bSkip ? pxWeapon->Skip() : pxWeapon->Update();
+        }
+        EXPECT_EQ(pxWeapon->GetCurrentState(), I::IDLING);
+        EXPECT_EQ(pxWeapon->m_auStates, (std::vector<u32>{I::END_IDLING, I::BEGIN_IDLING, I::IDLING}));
+        EXPECT_EQ(Marker(*pxWeapon), uShownAt) << "never put away";
+        EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+        ASSERT_TRUE(pxWeapon->BeginUsing(2, 0));
+        Tick(pxWeapon);
+        EXPECT_EQ(pxWeapon->GetCurrentState(), I::USING) << "the weapon fires again";
+    }
+}

@@ -15,6 +15,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -25,6 +26,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_dynamicextents.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
@@ -50,6 +52,8 @@ const u32 PICKUP_TYPE = Talmor_ServerEntity_Pickup::uBLUEPRINT_TYPE;
 const u32 BOUNCER = 0x5100, IMPACT = 0x5101, ARMING = 0x5102, TUMBLER = 0x5103, EFFECT = 0x5104, ODD = 0x5105;
 // A grenade a thrower holds as an item (thrown projectile, at most two).
 const u32 THROWN = 0x5106;
+// One whose data gives its body a 10 cm box.
+const u32 BOXED = 0x5107;
 const u32 GRENADE_PICKUP = 0x5200;
 
 TestParam SERVERENTITY_PROJECTILE_F(u32 uKey, f32 f)
@@ -119,7 +123,8 @@ protected:
              {ODD, ODD, 0, Common({SERVERENTITY_PROJECTILE_I(0x808BB980, 2)})},
              {THROWN, THROWN, 0,
               Common({SERVERENTITY_PROJECTILE_F(0x06940745, 3.0f), SERVERENTITY_PROJECTILE_I(0x51DDE356, 5),
-                      SERVERENTITY_PROJECTILE_F(0x28B065EF, 2.0f)})}}};
+                      SERVERENTITY_PROJECTILE_F(0x28B065EF, 2.0f)})},
+             {BOXED, BOXED, 0, Common({SERVERENTITY_PROJECTILE_F(0x35E1B465, 0.05f)})}}};
         const TestType xPickups = {PICKUP_TYPE, {{GRENADE_PICKUP, GRENADE_PICKUP, 0, {SERVERENTITY_PROJECTILE_I(0xC689FBB6, 3)}}}};
         LoadTestBody(WriteTestBody(3, false, {xProjectiles, xPickups}), false);
         ASSERT_TRUE(StartServer(false, 1));
@@ -933,4 +938,35 @@ TEST_F(ProjectileTest, AGamePhysicalObjectVictimBringsItsSurfacesResponse)
     delete pxSurfaced;
     delete pxPlain;
     Kelto_MaterialResponse_System::Shutdown();
+}
+
+// A projectile's body is made before the projectile has its blueprint and skin: held or launched,
+// it gets the shape the game's extents give it (here its data's 10 cm box), not a kind of shape alone.
+TEST_F(ProjectileTest, AHeldOrLaunchedProjectilesBodyHasTheShapeOfItsExtents)
+{
+    struct Hook
+    {
+        Hook() { Kelto_ServerEntity_PhysicalObject::SetCollisionObjectCallback(&Talmor_GetDynamicExtents); }
+        ~Hook() { Kelto_ServerEntity_PhysicalObject::SetCollisionObjectCallback(nullptr); }
+    } xHook;
+    Talmor_GenericProjectileCreateData xHeld;
+    xHeld.m_uBlueprintHash = BOXED;
+    Talmor_GenericProjectileCreateData xLaunched = Launched(BOXED, false);
+    for (const Talmor_GenericProjectileCreateData* pxData : {&xHeld, &xLaunched})
+    {
+        SCOPED_TRACE(pxData->m_bLaunched ? "launched" : "held");
+        Kelto_TestAssertCapture xCapture;
+        Projectile* px = Projectile::Create(*pxData, KELTO_GUID_UNREGISTERED);
+        ASSERT_NE(px, nullptr);
+        ASSERT_NE(px->GetProjectileData(), nullptr);
+        Kelto_Physics_Object* pxBody = px->GetPhysicsObject();
+        ASSERT_NE(pxBody, nullptr);
+        ASSERT_NE(pxBody->GetCollisionProxyData(), nullptr);
+        EXPECT_EQ(pxBody->GetCollisionProxyData(), px->GetProjectileData()->GetCollisionBox());
+        EXPECT_NEAR(pxBody->GetCollisionProxyData()->GetBoundingRadius(), 0.05f * std::sqrt(3.0f), 1e-4f);
+        ASSERT_NE(pxBody->GetRigidBodyInstance(), nullptr);
+        EXPECT_FALSE(pxBody->GetRigidBodyInstance()->IsIgnored());
+        Step(px);
+        EXPECT_EQ(xCapture.Count("Rigid body definition not yet set"), 0u) << xCapture.Text();
+    }
 }
