@@ -20,11 +20,15 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_langamefinder.h"
 #include "kelto/independent/network/kelto_network_session.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -84,6 +88,8 @@ struct DevState
     u32 uConnection = Dev::CONNECTION_LOBBY;
     u32 uPlayers = 1;
     s32 iServer = -1;
+    // The LAN game whose record last set the level.
+    s32 iAppliedServer = -1;
     u32 uScreen = Dev::SCREEN_MAIN;
     bool bConnectionAccepted = false;
     f32 fConnectionTimer = 0.0f;
@@ -170,6 +176,51 @@ u32 DevServerCount()
 
 bool DevIsNetworkMode(u32 uMode) { return uMode == Dev::MODE_HOST || uMode == Dev::MODE_JOIN; }
 
+void DevStopLobbySearch()
+{
+    if (Kelto_Lobby_System::IsInitialised())
+        Kelto_Lobby_System::CancelSearch();
+    if (Talmor_FrontEnd_Lobby::IsInitialised())
+        Talmor_FrontEnd_Lobby::Shutdown(false);
+}
+
+void DevStartLobbySearch()
+{
+    if (!Talmor_FrontEnd_Lobby::IsInitialised())
+        Talmor_FrontEnd_Lobby::Initialise();
+    Talmor_FrontEnd_Lobby::Refresh();
+}
+
+void DevStopLANSearch()
+{
+    if (Kelto_Network_Session_System::IsInitialised())
+        Kelto_Network_Session_System::Shutdown();
+    s_xDev.bLANSearchRunning = false;
+}
+
+// Mode 3 lists the games of the connection in use: the other kind of search is stopped.
+void DevRefreshServerList()
+{
+    DevState& s = s_xDev;
+    if (s.uConnection == Dev::CONNECTION_DIRECT)
+    {
+        if (Kelto_Lobby_System::IsInitialised() &&
+            Kelto_Lobby_System::GetSearchState() == KELTO_LOBBY_SEARCHSTATE_SEARCHING)
+            DevStopLobbySearch();
+        if (!s.bLANSearchRunning || !Kelto_Network_Session_System::IsInitialised())
+        {
+            Kelto_Network_Session_System::Initialise(true);
+            s.bLANSearchRunning = true;
+        }
+        Kelto_Network_Session_System::Update();
+    }
+    else if (s.bLANSearchRunning)
+    {
+        DevStopLANSearch();
+        DevStartLobbySearch();
+    }
+}
+
 void DevLeaveMode(u32 uMode)
 {
     if (Kelto_Dynamic_Music_System::IsInitialised())
@@ -177,16 +228,9 @@ void DevLeaveMode(u32 uMode)
     if (uMode != Dev::MODE_JOIN)
         return;
     if (s_xDev.uConnection == Dev::CONNECTION_LOBBY)
-    {
-        // Waiting for the lobby search: Kelto_Lobby_System::StopSearch().
-        if (Talmor_FrontEnd_Lobby::IsInitialised())
-            Talmor_FrontEnd_Lobby::Shutdown(false);
-    }
+        DevStopLobbySearch();
     else if (s_xDev.bLANSearchRunning)
-    {
-        Kelto_Network_Session_System::Shutdown();
-        s_xDev.bLANSearchRunning = false;
-    }
+        DevStopLANSearch();
 }
 
 void DevEnterMode(u32 uMode)
@@ -200,11 +244,7 @@ void DevEnterMode(u32 uMode)
         s_xDev.uScreen = Dev::SCREEN_CHOOSER;
     }
     else if (s_xDev.uConnection == Dev::CONNECTION_LOBBY && uMode == Dev::MODE_JOIN)
-    {
-        if (!Talmor_FrontEnd_Lobby::IsInitialised())
-            Talmor_FrontEnd_Lobby::Initialise();
-        Talmor_FrontEnd_Lobby::Refresh();
-    }
+        DevStartLobbySearch();
 }
 
 // Takes a connected link down first. The link manager advances only in its own update, so
@@ -271,8 +311,8 @@ void DevChangeValue(bool bForward)
         DevStep(s.uWildcard, Dev::NUM_WILDCARDS, bForward);
         break;
     case Dev::ROW_MAP:
-        // Waiting for the input system's modifier state: Kelto_Input::AreModifiersDown(8) steps 10 files at once.
-        DevStep(s.auSelectedFile[s.uWildcard], (u32)s.asLevels[s.uWildcard].size(), bForward);
+        DevStep(s.auSelectedFile[s.uWildcard], (u32)s.asLevels[s.uWildcard].size(), bForward,
+                Kelto_Input::AreModifiersPressed(Dev::MODIFIER_TEN_FILES, 0) ? 10 : 1);
         break;
     case Dev::ROW_PLAYERS:
     {
@@ -351,8 +391,9 @@ void DevAccept()
             std::snprintf(acAddress, sizeof(acAddress), "%u.%u.%u.%u:%u", (uAddress >> 24) & 0xFF, (uAddress >> 16) & 0xFF,
                           (uAddress >> 8) & 0xFF, uAddress & 0xFF, (unsigned)pxSession->m_usPort);
             Talmor_Settings::SetServerAddressText(acAddress);
-            // Waiting for the LAN game finder: the chosen game's LAN lobby handed to it,
-            // Kelto_LANGameFinder::SetLobby().
+            // Enumerations from now on ask for this host alone: it answers them for its own
+            // session even once its game has left the pre-game lobby.
+            Kelto_LanGameFinder::SetRequestedSessionID(pxSession->m_uHostSessionValue);
         }
     }
     s.bDone = true;
@@ -392,6 +433,29 @@ void DevTryCommandLineLevel()
     }
 }
 
+// The server index stays within the list; a chosen LAN game's record names the level to load.
+void DevClampServer()
+{
+    DevState& s = s_xDev;
+    const u32 uCount = DevServerCount();
+    if (s.iServer < 0 || s.iServer >= (s32)uCount)
+    {
+        s.iServer = (s32)uCount - 1;
+        s.iAppliedServer = -1;
+        return;
+    }
+    if (s.uMode != Dev::MODE_JOIN || s.uConnection != Dev::CONNECTION_DIRECT || s.iAppliedServer == s.iServer)
+        return;
+    // Once per choice: a record that names no level this machine knows is reported once, not every frame.
+    s.iAppliedServer = s.iServer;
+    const Kelto_Network_Session* pxSession = Kelto_Network_Session_System::GetSession((u32)s.iServer);
+    if (!pxSession || pxSession->m_auBlockSizes[1] != Talmor_Settings_NetworkSession::SIZE || !pxSession->m_apucBlocks[1])
+        return;
+    Talmor_Settings_NetworkSession xBlock;
+    std::memcpy(xBlock.aucBytes, pxSession->m_apucBlocks[1], sizeof(xBlock.aucBytes));
+    Talmor_Settings::ApplyNetworkSession(xBlock);
+}
+
 void DevHandleChooserInput(u32 uKeys)
 {
     DevState& s = s_xDev;
@@ -401,6 +465,53 @@ void DevHandleChooserInput(u32 uKeys)
         s.uConnection = (s.uConnection + 1) % 3;
     if (uKeys & Dev::KEY_ACCEPT)
         s.bConnectionAccepted = true;
+}
+
+// The progress dots of a screen that waits: one more every 0.2 s, four steps.
+const char* DevProgressDots()
+{
+    static const char* const s_aszDevDots[4] = {"    ", ".  ", ".. ", "..."};
+    return s_aszDevDots[(Kelto_Timers::GetMSecsSinceStart() / 200) % 4];
+}
+
+// The selected line's colour: the normal grey pulsing towards white.
+u32 DevPulseColour()
+{
+    const f32 fPulse = std::sin(Kelto_Timers::GetRealTime() * 1.4f * 3.14159265f) * 0.5f + 0.5f;
+    const f32 fWeight = 0.4f + 0.6f * fPulse;
+    const u32 uGrey = (u32)(0x60 * (1.0f - fWeight) + 0xFF * fWeight);
+    return 0xFF000000u | (uGrey << 16) | (uGrey << 8) | uGrey;
+}
+
+// One frame of a screen: the platform's frame around the debug text and the console.
+void DevDrawScreen(void (*pfnDraw)())
+{
+    Platform_BeginRender();
+    Platform_ClearScreenHook(0xFF000000u);
+    pfnDraw();
+    Kelto_CommandConsole::Render();
+    Kelto_Render::End2D();
+    Platform_EndRender();
+}
+
+void DevDrawChooser()
+{
+    static const char* const s_aszDevConnections[3] = {"Direct", "Lobby", "Cancel"};
+    Kelto_DebugText_Printf(2, 2, 0xFFFFFFFFu, 0, "%s", "NETWORK CONNECTION STATUS");
+    Kelto_DebugText_Printf(2, 4, 0xFFFFFFFFu, 0, "%s", "Choose connection type");
+    for (u32 u = 0; u < 3; ++u)
+        Kelto_DebugText_Printf(4, 6 + (int)u, u == s_xDev.uConnection ? DevPulseColour() : 0xFF606060u, 0, "%s",
+                               s_aszDevConnections[u]);
+}
+
+void DevDrawStatus()
+{
+    Kelto_DebugText_Printf(2, 2, 0xFFFFFFFFu, 0, "%s", "NETWORK CONNECTION STATUS");
+    if (Kelto_NetLinkManager::GetError() != KELTO_NETLINK_ERROR_NONE)
+        Kelto_DebugText_Printf(2, 4, 0xFFFFFFFFu, 0, "%s", Kelto_NetLinkManager::GetErrorName());
+    else
+        Kelto_DebugText_Printf(2, 4, 0xFFFFFFFFu, 0, "%s%s", Kelto_NetLinkManager::GetStatusName(),
+                               Kelto_NetLinkManager::IsConnecting() ? DevProgressDots() : "");
 }
 
 void DevDrawMainList()
@@ -413,12 +524,7 @@ void DevDrawMainList()
         if (!Dev::IsRowAvailable(u) || (u == Dev::ROW_ACCEPT && !Dev::IsAcceptAvailable()))
             uColour = 0x00000000u;
         else if (u == s_xDev.uRow)
-        {
-            const f32 fPulse = std::sin(Kelto_Timers::GetRealTime() * 1.4f * 3.14159265f) * 0.5f + 0.5f;
-            const f32 fWeight = 0.4f + 0.6f * fPulse;
-            const u32 uGrey = (u32)(0x60 * (1.0f - fWeight) + 0xFF * fWeight);
-            uColour = 0xFF000000u | (uGrey << 16) | (uGrey << 8) | uGrey;
-        }
+            uColour = DevPulseColour();
         Kelto_DebugText_Printf(2, 4 + (int)u, uColour, 0, "%s", acLine);
     }
     Kelto_DebugText_Printf(60, 1, 0xFFFFFFFFu, 0, "%s", "Dev front end");
@@ -478,20 +584,12 @@ void Talmor_DevelopmentFrontEnd::Update()
     switch (s.uScreen)
     {
     case SCREEN_MAIN:
-        if (s.uMode == MODE_JOIN && s.uConnection == CONNECTION_DIRECT)
-        {
-            if (!s.bLANSearchRunning || !Kelto_Network_Session_System::IsInitialised())
-            {
-                Kelto_Network_Session_System::Initialise(true);
-                s.bLANSearchRunning = true;
-            }
-            Kelto_Network_Session_System::Update();
-        }
+        if (s.uMode == MODE_JOIN)
+            DevRefreshServerList();
         if (!Kelto_CommandConsole::IsDown())
             HandleInput(ReadKeys(), fFrameTime);
-        if (s.iServer < 0 || s.iServer >= (s32)DevServerCount())
-            s.iServer = (s32)DevServerCount() - 1;
-        DevDrawMainList();
+        DevClampServer();
+        DevDrawScreen(&DevDrawMainList);
         break;
     case SCREEN_CHOOSER:
         HandleInput(ReadKeys(), fFrameTime);
@@ -508,8 +606,7 @@ void Talmor_DevelopmentFrontEnd::Update()
                 s.uScreen = SCREEN_STATUS;
             }
         }
-        Kelto_DebugText_Printf(2, 2, 0xFFFFFFFFu, 0, "%s", "NETWORK CONNECTION STATUS");
-        Kelto_DebugText_Printf(2, 4, 0xFFFFFFFFu, 0, "%s", "Choose connection type");
+        DevDrawScreen(&DevDrawChooser);
         break;
     case SCREEN_STATUS:
     {
@@ -530,7 +627,7 @@ void Talmor_DevelopmentFrontEnd::Update()
                 DevEnterMode(s.uMode);
             }
         }
-        Kelto_DebugText_Printf(2, 2, 0xFFFFFFFFu, 0, "%s", "NETWORK CONNECTION STATUS");
+        DevDrawScreen(&DevDrawStatus);
         break;
     }
     case SCREEN_LOBBY:
@@ -598,7 +695,12 @@ void Talmor_DevelopmentFrontEnd::HandleInput(u32 uKeys, f32 fFrameTime)
         s.fInputDelay -= fFrameTime;
         return;
     }
-    // Waiting for the typed-key query: Kelto_Input::IsCharacterTyped(0xE01E, 0x40) quits at once.
+    if (Kelto_Input::IsCharacterPressed(QUIT_KEY, QUIT_KEY_MODIFIERS, QUIT_KEY_MODIFIERS))
+    {
+        s.bDone = true;
+        s.bQuit = true;
+        return;
+    }
     if (s.uScreen == SCREEN_CHOOSER)
     {
         DevHandleChooserInput(uKeys);
@@ -631,6 +733,13 @@ void Talmor_DevelopmentFrontEnd::HandleInput(u32 uKeys, f32 fFrameTime)
     if (s.uRow == ROW_ACCEPT && (uKeys & KEY_ACCEPT))
     {
         DevAccept();
+        return;
+    }
+    if (s.uRow == ROW_SERVER && (uKeys & KEY_ACCEPT) && s.uConnection == CONNECTION_LOBBY &&
+        !(Kelto_Lobby_System::IsInitialised() &&
+          Kelto_Lobby_System::GetSearchState() == KELTO_LOBBY_SEARCHSTATE_SEARCHING))
+    {
+        DevStartLobbySearch();
         return;
     }
     if (uKeys & (KEY_UP | KEY_DOWN))

@@ -27,6 +27,11 @@ public:
     static constexpr f32 INPUT_DELAY = 0.75f;
     // The longest wait for the link manager to finish taking a link down.
     static constexpr f32 DISCONNECT_WAIT_LIMIT = 10.0f;
+    // The typed key that quits at once with its modifiers, and the modifier that steps the map
+    // row ten files at a time.
+    static constexpr u16 QUIT_KEY = 0xE01E;
+    static constexpr u32 QUIT_KEY_MODIFIERS = 0x40;
+    static constexpr u32 MODIFIER_TEN_FILES = 8;
 
     // The launcher's keys, as the platform's key table maps them (empty here: nothing pressed).
     enum Key : u32

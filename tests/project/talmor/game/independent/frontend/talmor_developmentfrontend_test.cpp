@@ -15,6 +15,10 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/input/kelto_input.h"
+#include "kelto/independent/network/kelto_langamefinder.h"
+#include "kelto/independent/network/kelto_network_session.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "support/kelto_test_asserts.h"
@@ -44,6 +48,11 @@ protected:
     }
     void TearDown() override
     {
+        Kelto_Input::SetKeyboardModifiers(0);
+        Kelto_LanGameFinder::SetRequestedSessionID(0);
+        if (Kelto_Network_Session_System::IsInitialised())
+            Kelto_Network_Session_System::Shutdown();
+        Kelto_NetLinkManager::Shutdown();
         Kelto_FileAccess::ResetCommandLineLevel();
         Dev::ResetState();
         Talmor_Core::ResetState();
@@ -242,6 +251,83 @@ TEST_F(DevelopmentFrontEndTest, ALevelNamedOnTheCommandLineIsPlayedAtOnceWhenFou
         }
         Dev::Shutdown();
     }
+}
+
+TEST_F(DevelopmentFrontEndTest, TheModifierStepsTheMapRowTenFilesAtOnce)
+{
+    for (int i = 0; i < 12; ++i)
+        AddFile("Envs/SP/L" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".pc");
+    StartAndWait();
+    Dev::BuildLevelLists();
+    ASSERT_EQ(Dev::ROW_MAP, Dev::GetSelectedRow());
+    const struct
+    {
+        u32 uModifiers;
+        u32 uKey;
+        const char* szFile;
+    } axSteps[] = {
+        {Dev::MODIFIER_TEN_FILES, Dev::KEY_RIGHT, "L10.pc"}, {0, Dev::KEY_RIGHT, "L11.pc"},
+        {0, Dev::KEY_RIGHT, "L00.pc"},                       {Dev::MODIFIER_TEN_FILES, Dev::KEY_LEFT, "L02.pc"},
+        {Dev::MODIFIER_TEN_FILES | 1, Dev::KEY_LEFT, "L04.pc"},
+    };
+    for (const auto& x : axSteps)
+    {
+        Kelto_Input::SetKeyboardModifiers(x.uModifiers);
+        Press(x.uKey);
+        EXPECT_NE(std::string::npos, Row(Dev::ROW_MAP).find(x.szFile)) << Row(Dev::ROW_MAP);
+    }
+}
+
+// A direct join takes the chosen LAN game's address and has the game finder ask for that host alone.
+TEST_F(DevelopmentFrontEndTest, ADirectJoinHandsTheChosenGameToTheGameFinder)
+{
+    Kelto_NetLinkManager::Initialise();
+    StartAndWait();
+    for (int i = 0; i < 3; ++i)
+        Press(Dev::KEY_UP);
+    ASSERT_EQ(Dev::ROW_MODE, Dev::GetSelectedRow());
+    // Hosting asks for a connection first: Direct.
+    Press(Dev::KEY_RIGHT);
+    ASSERT_EQ(Dev::SCREEN_CHOOSER, Dev::GetScreen());
+    Press(Dev::KEY_LEFT);
+    Press(Dev::KEY_ACCEPT);
+    // The core's frame runs the link manager's update beside the launcher's.
+    for (int i = 0; i < 20 && Dev::GetScreen() != Dev::SCREEN_MAIN; ++i)
+    {
+        Kelto_NetLinkManager::Update();
+        Dev::Update();
+    }
+    ASSERT_EQ(Dev::SCREEN_MAIN, Dev::GetScreen());
+    ASSERT_TRUE(Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL));
+    Press(Dev::KEY_RIGHT);
+    ASSERT_EQ(Dev::MODE_JOIN, Dev::GetMode());
+
+    // One LAN game in the table, as the finder publishes it.
+    Kelto_Network_Session_System::Initialise(false);
+    const Kelto_UnicodeChar awcName[] = {'H', 'o', 's', 't', 0};
+    Kelto_Network_SessionSource xSource;
+    xSource.m_uHostAddress = 0x0A010203u;
+    xSource.m_usPort = 4567;
+    xSource.m_ucPlayers = 1;
+    xSource.m_ucMaxPlayers = 2;
+    xSource.m_uHostSessionValue = 0xABCD1234u;
+    xSource.m_szName = awcName;
+    Kelto_Network_Session_System::SetSession(0, xSource);
+    Kelto_Network_Session_System::SetNumberOfSessions(1);
+
+    EXPECT_FALSE(Dev::IsAcceptAvailable()) << "no game chosen yet";
+    Press(Dev::KEY_DOWN);
+    Press(Dev::KEY_DOWN);
+    ASSERT_EQ(Dev::ROW_SERVER, Dev::GetSelectedRow());
+    Press(Dev::KEY_RIGHT);
+    EXPECT_TRUE(Dev::IsAcceptAvailable());
+    Press(Dev::KEY_DOWN);
+    ASSERT_EQ(Dev::ROW_ACCEPT, Dev::GetSelectedRow());
+    Press(Dev::KEY_ACCEPT);
+    EXPECT_TRUE(Dev::IsDone());
+    EXPECT_FALSE(Talmor_Settings::IsServer());
+    EXPECT_STREQ("10.1.2.3:4567", Talmor_Settings::GetServerAddressText());
+    EXPECT_EQ(0xABCD1234u, Kelto_LanGameFinder::GetRequestedSessionID());
 }
 
 // A LAN host's record comes from another machine: its texts are read within their fields.
