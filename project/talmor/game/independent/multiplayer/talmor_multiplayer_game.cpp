@@ -21,6 +21,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/api/kelto_netapimanager.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
@@ -753,6 +754,14 @@ f32 Talmor_Multiplayer_Game::GetTimeSinceMatchEnd()
 {
     const f32 fEnd = Talmor_Game_Core::GetMatchEndTime();
     return fEnd == 0.0f ? 0.0f : Kelto_Timers::GetSyncedTime() - fEnd;
+}
+
+bool Talmor_Multiplayer_Game::IsBelowMinimumPlayers()
+{
+    if (Kelto_NetAPIManager::GetAPIHash() != KELTO_NETAPI_HASH_LAN || !Kelto_Lobby_System::GetLobby())
+        return false;
+    const s32 iGameType = static_cast<s32>(Talmor_Settings::GetGameType());
+    return Kelto_Lobby_System::GetNumPlayers() < Talmor_Multiplayer_GameRules::GetMinPlayers(iGameType);
 }
 
 bool Talmor_Multiplayer_Game::IsOtherLobbyPlayerInPreGame()

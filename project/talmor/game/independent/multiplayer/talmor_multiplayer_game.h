@@ -98,6 +98,9 @@ public:
     static f32 GetTimeRemaining();
     static f32 GetTimeSinceMatchEnd();
     static bool IsOtherLobbyPlayerInPreGame();
+    // A game over the local-network set has no platform that tells of a partner leaving: true when that
+    // set is the one in use and the lobby holds fewer players than the game type's minimum.
+    static bool IsBelowMinimumPlayers();
     static bool HasPlayerLeftSinceStart();
     static s32 GetKillTallyRevealThreshold();
 

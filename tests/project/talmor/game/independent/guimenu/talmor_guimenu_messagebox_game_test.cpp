@@ -7,9 +7,12 @@
 
 #include "kelto/independent/core/kelto_callback.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/network/online/api/kelto_netapimanager.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_network.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_lobby.h"
 #include "tests/project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_test_support.h"
 
 namespace
@@ -309,4 +312,42 @@ TEST_F(TalmorMessageBoxTest, AMachineWithoutALocalPlayerOpensNoBox)
     Step(0.1f);
     EXPECT_FALSE(Kelto_GUIMenu_MsgBoxes::IsAnyMessageBoxActive());
     EXPECT_EQ(0u, xAsserts.Count());
+}
+
+// Over the local-network set nothing tells of a partner leaving but the lobby's own count.
+TEST_F(TalmorMessageBoxTest, ALobbyIsBelowItsMinimumOnlyOverTheLocalNetworkSet)
+{
+    Kelto_TestLobby xLobby(2);
+    xLobby.InitialisePlayers();
+    const auto AddLobbyPlayer = [&xLobby] {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = 100 + xLobby.GetNumPlayers();
+        xData.uGUID = xData.uClientID;
+        return xLobby.AddPlayer(xData);
+    };
+    ASSERT_TRUE(AddLobbyPlayer());
+    Talmor_Settings::SetGameType(TALMOR_GAMETYPE_CAMPAIGN_COOP);
+    // No online set and a lobby of one.
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
+    Kelto_Lobby_System::SetLobby(nullptr);
+
+    Kelto_NetLinkManager::Initialise();
+    ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
+    for (u32 u = 0; u < 10 && !Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); ++u)
+        Kelto_NetLinkManager::Update();
+    ASSERT_EQ(KELTO_NETAPI_HASH_LAN, Kelto_NetAPIManager::GetAPIHash());
+    // No lobby: nobody left it.
+    EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    EXPECT_TRUE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
+    // A game type outside the table has no minimum.
+    Talmor_Settings::SetGameType(TALMOR_NUM_GAMETYPES);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
+    Talmor_Settings::SetGameType(TALMOR_GAMETYPE_CAMPAIGN_COOP);
+    ASSERT_TRUE(AddLobbyPlayer());
+    EXPECT_FALSE(Talmor_Multiplayer_Game::IsBelowMinimumPlayers());
+    Kelto_Lobby_System::SetLobby(nullptr);
+    Kelto_NetLinkManager::Shutdown();
+    EXPECT_EQ(0u, Kelto_NetAPIManager::GetAPIHash());
 }
