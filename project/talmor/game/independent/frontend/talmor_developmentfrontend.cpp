@@ -23,7 +23,10 @@
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_langamefinder.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_network_session.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/rendering/kelto_render.h"
@@ -101,8 +104,13 @@ struct DevState
     bool bQuit = false;
     bool bLoadFrontEnd = false;
     bool bAccepting = false;
+    bool bLobbyCreated = false;
+    u32 uLobbySelection = Dev::LOBBY_BUTTON_NONE;
+    bool bLobbyMovedDown = true;
 };
 DevState s_xDev;
+
+u32 DevPulseColour();
 
 // The walk's callback takes no context: the walk fills this list.
 std::vector<std::string>* s_pasDevWalk = nullptr;
@@ -334,6 +342,93 @@ void DevChangeValue(bool bForward)
     }
 }
 
+// Hosts a lobby from the lobby frontend's host settings (iServer -1) or joins that lobby
+// search result, once; true when the developer lobby stands.
+bool DevCreateLobby(s32 iServer)
+{
+    DevState& s = s_xDev;
+    if (s.bLobbyCreated)
+        return true;
+    if (!Talmor_FrontEnd_Lobby::IsInitialised())
+        Talmor_FrontEnd_Lobby::Initialise();
+    // A lobby the lobby system already holds (an accepted invitation) is the developer lobby:
+    // a second create or join would end it.
+    if (!Kelto_Lobby_System::GetLobby() && iServer < 0)
+    {
+        Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings();
+        const char* szLevel = Talmor_Settings::GetLevel();
+        Talmor_FrontEnd_Lobby::SetMap(Kelto_GetHashID(DevFileName(szLevel ? szLevel : "").c_str()));
+    }
+    else if (!Kelto_Lobby_System::GetLobby() && !Kelto_Lobby_System::JoinLobby((u32)iServer, false))
+    {
+        return false;
+    }
+    s.bLobbyCreated = true;
+    return true;
+}
+
+void DevLeaveLobby()
+{
+    DevState& s = s_xDev;
+    if (s.bLobbyCreated && Kelto_Lobby_System::GetLobby())
+        Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+    s.bLobbyCreated = false;
+    s.uLobbySelection = Dev::LOBBY_BUTTON_NONE;
+}
+
+// The first usable button from uFrom on in that direction (uFrom itself included).
+u32 DevLobbyFindButton(u32 uFrom, bool bDown)
+{
+    for (u32 u = 0; u < Dev::NUM_LOBBY_BUTTONS; ++u)
+    {
+        const u32 uButton = bDown ? (uFrom + u) % Dev::NUM_LOBBY_BUTTONS
+                                  : (uFrom + Dev::NUM_LOBBY_BUTTONS - u) % Dev::NUM_LOBBY_BUTTONS;
+        if (Dev::IsLobbyButtonUsable(uButton))
+            return uButton;
+    }
+    return Dev::LOBBY_BUTTON_NONE;
+}
+
+void DevLobbyRunButton(u32 uButton)
+{
+    switch (uButton)
+    {
+    case Dev::LOBBY_BUTTON_INVITE:
+        Kelto_Lobby_System::InviteFriends();
+        break;
+    case Dev::LOBBY_BUTTON_START:
+        Kelto_Lobby_System::RequestStartGame();
+        break;
+    case Dev::LOBBY_BUTTON_LEAVE:
+        // The reason can be cleared only once the lobby has ended.
+        if (Kelto_Lobby_System::GetErrorCode() != 0 && Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
+            Kelto_Lobby_System::ClearError();
+        if (Kelto_Lobby_System::GetLobby())
+            Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+        break;
+    default:
+        break;
+    }
+}
+
+void DevDrawLobby()
+{
+    const u32 uLines = Dev::GetNumLobbyLines();
+    for (u32 u = 0; u < uLines; ++u)
+    {
+        char acLine[256];
+        Dev::GetLobbyLine(u, acLine, sizeof(acLine));
+        Kelto_DebugText_Printf(2, 2 + (int)u, 0xFFFFFFFFu, 0, "%s", acLine);
+    }
+    for (u32 u = 0; u < Dev::NUM_LOBBY_BUTTONS; ++u)
+    {
+        u32 uColour = Dev::IsLobbyButtonUsable(u) ? 0xFF606060u : 0x40606060u;
+        if (u == s_xDev.uLobbySelection)
+            uColour = DevPulseColour();
+        Kelto_DebugText_Printf(2, 4 + (int)(uLines + u), uColour, 0, "%s", Dev::GetLobbyButtonName(u));
+    }
+}
+
 void DevAccept()
 {
     DevState& s = s_xDev;
@@ -363,8 +458,8 @@ void DevAccept()
             Talmor_FrontEnd_Lobby::SetMaxPlayers(s.uPlayers);
             if (rxType.iGameType >= 0)
                 Talmor_FrontEnd_Lobby::SetDefaultGameType((u8)rxType.iGameType);
-            // Waiting for the developer lobby: its creation (host) or join (search result),
-            // Talmor_DevelopmentFrontEnd::CreateDeveloperLobby(), then screen 3.
+            if (DevCreateLobby(s.iServer))
+                s.uScreen = Dev::SCREEN_LOBBY;
             Talmor_Settings::SetIsSinglePlayer(false);
             Talmor_Settings::SetIsServer(s.uMode != Dev::MODE_JOIN);
             Talmor_Core::SetExternalNetwork(true);
@@ -541,8 +636,8 @@ void Talmor_DevelopmentFrontEnd::Initialise()
     s.fInputDelay = INPUT_DELAY;
     s.uRow = ROW_MAP;
     s.uScreen = SCREEN_MAIN;
-    // Waiting for the developer lobby: screen 3 when the lobby system holds a lobby and joining search
-    // result 0 sets it up, Talmor_DevelopmentFrontEnd::CreateDeveloperLobby().
+    if (Kelto_Lobby_System::GetLobby() && DevCreateLobby(0))
+        s.uScreen = SCREEN_LOBBY;
     const u32 uCurrent = Talmor_Settings::GetDifficulty() ? Talmor_Settings::GetDifficulty() : Kelto_GetHashID("medium");
     s.uDifficulty = 0;
     for (u32 u = 0; u < DevNumDifficulties(); ++u)
@@ -570,6 +665,17 @@ void Talmor_DevelopmentFrontEnd::Update()
         s.uScreen = SCREEN_STATUS;
         Kelto_NetLinkManager::ResetError();
         DevRequestConnection();
+    }
+    // A lobby joined from elsewhere (an invitation) is shown on the developer lobby screen.
+    if (Kelto_Lobby_System::GetLobby() && s.uScreen != SCREEN_LOBBY)
+    {
+        s.uMode = MODE_JOIN;
+        if (IsAcceptAvailable())
+        {
+            s.iServer = 0;
+            DevAccept();
+        }
+        s.uScreen = SCREEN_LOBBY;
     }
     if (!s.bListsBuilt)
     {
@@ -631,11 +737,25 @@ void Talmor_DevelopmentFrontEnd::Update()
         break;
     }
     case SCREEN_LOBBY:
-        // Waiting for the developer lobby: its screen, input and update ("DEVELOPER LOBBY"),
-        // Talmor_DevelopmentFrontEnd::UpdateDeveloperLobby(); until then the screen ends at once.
-        s.uScreen = SCREEN_MAIN;
-        s.uMode = MODE_SINGLEPLAYER;
-        s.iServer = -1;
+        DevDrawScreen(&DevDrawLobby);
+        if (!Kelto_CommandConsole::IsDown())
+            HandleLobbyInput(ReadKeys());
+        if (UpdateLobby())
+        {
+            if (Kelto_Lobby_System::IsStartingGame() || Kelto_Lobby_System::HasGameStarted())
+            {
+                s.bDone = true;
+                s.bQuit = false;
+            }
+            else
+            {
+                DevLeaveLobby();
+                s.uScreen = SCREEN_MAIN;
+                s.uMode = MODE_SINGLEPLAYER;
+                s.iServer = -1;
+                DevEnterMode(MODE_SINGLEPLAYER);
+            }
+        }
         break;
     default:
         KELTO_ASSERT(false, "invalid mode");
@@ -649,6 +769,7 @@ void Talmor_DevelopmentFrontEnd::Shutdown()
     DevState& s = s_xDev;
     DevLeaveMode(s.uMode);
     FreeLevelLists();
+    DevLeaveLobby();
     if (!DevIsNetworkMode(s.uMode) && !Kelto_NetLinkManager::IsDisconnected())
     {
         Kelto_NetLinkManager::Disconnect();
@@ -983,6 +1104,109 @@ bool Talmor_DevelopmentFrontEnd::MatchesPattern(const char* szPath, const char* 
         sPattern.erase(0, 1);
     const bool bMatch = Kelto_StringUtil::MatchesWildcard(sPath.c_str(), sPattern.c_str(), true);
     return bNegate ? !bMatch : bMatch;
+}
+
+bool Talmor_DevelopmentFrontEnd::IsLobbyCreated() { return s_xDev.bLobbyCreated; }
+u32 Talmor_DevelopmentFrontEnd::GetLobbySelection() { return s_xDev.uLobbySelection; }
+
+const char* Talmor_DevelopmentFrontEnd::GetLobbyButtonName(u32 uButton)
+{
+    static const char* const s_aszDevLobbyButtons[NUM_LOBBY_BUTTONS] = {"Send Invite", "Start Game", "Toggle Ready",
+                                                                       "Leave"};
+    return uButton < NUM_LOBBY_BUTTONS ? s_aszDevLobbyButtons[uButton] : "";
+}
+
+bool Talmor_DevelopmentFrontEnd::IsLobbyButtonUsable(u32 uButton)
+{
+    if (!Kelto_Lobby_System::IsSettledState())
+        return false;
+    switch (uButton)
+    {
+    case LOBBY_BUTTON_INVITE:
+    case LOBBY_BUTTON_LEAVE:
+        return true;
+    case LOBBY_BUTTON_START:
+        // Every team has a player.
+        return Kelto_Lobby_System::CanStartGame();
+    default:
+        return false;
+    }
+}
+
+u32 Talmor_DevelopmentFrontEnd::GetNumLobbyLines()
+{
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    return 2 + (Kelto_Lobby_System::GetErrorCode() != 0 ? 1 : 0) + (pxLobby ? pxLobby->GetNumPlayers() : 0);
+}
+
+void Talmor_DevelopmentFrontEnd::GetLobbyLine(u32 uLine, char* pcBuffer, u32 uSize)
+{
+    if (!pcBuffer || uSize == 0)
+        return;
+    pcBuffer[0] = 0;
+    if (uLine == 0)
+    {
+        std::snprintf(pcBuffer, uSize, "%s", "DEVELOPER LOBBY");
+        return;
+    }
+    if (uLine == 1)
+    {
+        const u32 uState = Kelto_Lobby_System::GetState();
+        std::snprintf(pcBuffer, uSize, "State: (%d) %s %s", (int)uState, Kelto_Lobby_System::GetStateName(),
+                      Kelto_Lobby_System::IsSettledState() ? "" : DevProgressDots());
+        return;
+    }
+    uLine -= 2;
+    const s32 iReason = Kelto_Lobby_System::GetErrorCode();
+    if (iReason != 0)
+    {
+        if (uLine == 0)
+        {
+            std::snprintf(pcBuffer, uSize, "Error: (%d) %s", (int)iReason, Kelto_Network::GetNDRName((u32)iReason));
+            return;
+        }
+        --uLine;
+    }
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (!pxLobby || uLine >= pxLobby->GetNumPlayers())
+        return;
+    const Kelto_Lobby_Player* pxPlayer = pxLobby->GetPlayer(uLine);
+    char acName[64];
+    DevNarrow(pxPlayer ? pxPlayer->GetName() : nullptr, acName, sizeof(acName));
+    std::snprintf(pcBuffer, uSize, "%d: %-20s %s", (int)uLine, acName,
+                  pxPlayer && pxPlayer == pxLobby->FindHostPlayer() ? "Host" : "Client");
+}
+
+void Talmor_DevelopmentFrontEnd::HandleLobbyInput(u32 uKeys)
+{
+    DevState& s = s_xDev;
+    // A selection that can no longer be used moves on to one that can (or none).
+    if (s.uLobbySelection == LOBBY_BUTTON_NONE || !IsLobbyButtonUsable(s.uLobbySelection))
+        s.uLobbySelection = DevLobbyFindButton(s.uLobbySelection == LOBBY_BUTTON_NONE ? 0 : s.uLobbySelection,
+                                               s.bLobbyMovedDown);
+    if ((uKeys & KEY_BACK) && IsLobbyButtonUsable(LOBBY_BUTTON_LEAVE))
+    {
+        DevLobbyRunButton(LOBBY_BUTTON_LEAVE);
+        return;
+    }
+    if ((uKeys & (KEY_UP | KEY_DOWN)) && s.uLobbySelection != LOBBY_BUTTON_NONE)
+    {
+        s.bLobbyMovedDown = (uKeys & KEY_DOWN) != 0;
+        const u32 uNext = s.bLobbyMovedDown ? s.uLobbySelection + 1 : s.uLobbySelection + NUM_LOBBY_BUTTONS - 1;
+        s.uLobbySelection = DevLobbyFindButton(uNext % NUM_LOBBY_BUTTONS, s.bLobbyMovedDown);
+        return;
+    }
+    if ((uKeys & KEY_ACCEPT) && s.uLobbySelection != LOBBY_BUTTON_NONE)
+        DevLobbyRunButton(s.uLobbySelection);
+}
+
+bool Talmor_DevelopmentFrontEnd::UpdateLobby()
+{
+    if (!s_xDev.bLobbyCreated)
+        return true;
+    if (Talmor_FrontEnd_Lobby::IsInitialised() && Talmor_FrontEnd_Lobby::Update())
+        return true;
+    return !Kelto_Lobby_System::GetLobby() && Kelto_Lobby_System::GetErrorCode() == 0;
 }
 
 void Talmor_DevelopmentFrontEnd::ResetState()

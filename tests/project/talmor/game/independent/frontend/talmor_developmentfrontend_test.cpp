@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/frontend/talmor_frontend_lobby_fixture.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 
 namespace
@@ -346,5 +347,129 @@ TEST_F(DevelopmentFrontEndTest, AServerRowReadsTheRecordsTextsWithinTheirFields)
     Dev::GetLANServerText("Host", "10.0.0.1", 12, 1, 2, aucRecord.data(), 20, acText, sizeof(acText));
     EXPECT_TRUE(xAsserts.Has("Invalid session data"));
     EXPECT_STREQ("Host 10.0.0.1 (12 ms) - 1/2", acText);
+}
+// The developer lobby over the real lobby system with a lobby object of the test's own.
+class DevelopmentFrontEndLobbyTest : public FrontEndLobbyTest
+{
+protected:
+    void SetUp() override
+    {
+        FrontEndLobbyTest::SetUp();
+        Dev::ResetState();
+    }
+    void TearDown() override
+    {
+        Dev::ResetState();
+        FrontEndLobbyTest::TearDown();
+    }
+    void AddNamedPlayer(const char16_t* pwcName)
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = 100 + m_pxLobby->GetNumPlayers();
+        xData.uGUID = xData.uClientID;
+        xData.ucTeam = 0;
+        for (u32 u = 0; pwcName[u] && u + 1 < KELTO_LOBBY_NAME_LENGTH; ++u)
+            xData.awcName[u] = pwcName[u];
+        ASSERT_NE(nullptr, m_pxLobby->AddPlayer(xData));
+    }
+    static std::vector<std::string> Lines()
+    {
+        std::vector<std::string> as;
+        for (u32 u = 0; u < Dev::GetNumLobbyLines(); ++u)
+        {
+            char ac[256];
+            Dev::GetLobbyLine(u, ac, sizeof(ac));
+            as.push_back(ac);
+        }
+        return as;
+    }
+    static std::vector<u32> Usable()
+    {
+        std::vector<u32> au;
+        for (u32 u = 0; u < Dev::NUM_LOBBY_BUTTONS; ++u)
+            if (Dev::IsLobbyButtonUsable(u))
+                au.push_back(u);
+        return au;
+    }
+};
+
+TEST_F(DevelopmentFrontEndLobbyTest, TheDeveloperLobbyListsItsPlayersAndOffersItsButtonsOnlyWhenSettled)
+{
+    Host(0);
+    // A listen host: the start needs a player in every team.
+    Kelto_Lobby_System::SetHostingDedicatedServer(false);
+    AddNamedPlayer(u"Alice");
+    AddNamedPlayer(u"Bob");
+    m_pxLobby->SetHostClientID(100);
+
+    // The lobby the lobby system holds becomes the developer lobby, without a second join.
+    Dev::Initialise();
+    ASSERT_EQ(Dev::SCREEN_LOBBY, Dev::GetScreen());
+    EXPECT_TRUE(Dev::IsLobbyCreated());
+    ASSERT_EQ(m_pxLobby.get(), Kelto_Lobby_System::GetLobby());
+    const std::string sState = "State: (2) " + std::string(Kelto_Lobby_System::GetStateName()) + " ";
+    EXPECT_EQ((std::vector<std::string>{"DEVELOPER LOBBY", sState, "0: Alice                Host",
+                                        "1: Bob                  Client"}),
+              Lines());
+
+    const struct
+    {
+        const char* szCase;
+        u32 uState;
+        u8 ucTeams;
+        std::vector<u32> auUsable;
+    } axCases[] = {
+        {"settled, every team has a player", KELTO_LOBBY_STATE_PRE_GAME, 1,
+         {Dev::LOBBY_BUTTON_INVITE, Dev::LOBBY_BUTTON_START, Dev::LOBBY_BUTTON_LEAVE}},
+        {"settled, an empty team", KELTO_LOBBY_STATE_PRE_GAME, 2, {Dev::LOBBY_BUTTON_INVITE, Dev::LOBBY_BUTTON_LEAVE}},
+        {"on its way to a game", KELTO_LOBBY_STATE_WAITING_FOR_PLAYERS, 1, {}},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szCase);
+        Kelto_Lobby_System::SetLobbyState(c.uState);
+        m_pxLobby->SetNumTeams(c.ucTeams);
+        EXPECT_EQ(c.auUsable, Usable());
+    }
+    // Unsettled: no selection, and the state line carries its progress dots.
+    Dev::HandleLobbyInput(0);
+    EXPECT_EQ(Dev::LOBBY_BUTTON_NONE, Dev::GetLobbySelection());
+    const std::string sWaiting = Lines()[1];
+    EXPECT_EQ("State: (11) ", sWaiting.substr(0, 12));
+    EXPECT_NE(std::string::npos, std::string("    |.  |.. |...").find(sWaiting.substr(sWaiting.size() - 4)));
+
+    // Settled with an empty team: up and down skip Start Game and Toggle Ready, wrapping.
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+    m_pxLobby->SetNumTeams(2);
+    Dev::HandleLobbyInput(0);
+    std::vector<u32> auSelected{Dev::GetLobbySelection()};
+    for (u32 uKey : {Dev::KEY_DOWN, Dev::KEY_DOWN, Dev::KEY_UP})
+    {
+        Dev::HandleLobbyInput(uKey);
+        auSelected.push_back(Dev::GetLobbySelection());
+    }
+    EXPECT_EQ((std::vector<u32>{Dev::LOBBY_BUTTON_INVITE, Dev::LOBBY_BUTTON_LEAVE, Dev::LOBBY_BUTTON_INVITE,
+                                Dev::LOBBY_BUTTON_LEAVE}),
+              auSelected);
+
+    // Leave: the lobby ends with the client's quit, which the screen shows until it is cleared.
+    Dev::HandleLobbyInput(Dev::KEY_ACCEPT);
+    EXPECT_EQ(KELTO_NDR_CLIENTQUIT, Kelto_Lobby_System::GetErrorCode());
+    EXPECT_EQ("Error: (27) " + std::string(Kelto_Network::GetNDRName(KELTO_NDR_CLIENTQUIT)), Lines()[2]);
+    EXPECT_FALSE(Dev::UpdateLobby());
+    // The lobby gone, the reason stays on screen until the back key clears it; then the screen ends.
+    Kelto_Lobby_System::SetLobby(nullptr);
+    (void)m_pxLobby.release();
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_INVALID);
+    Dev::Update();
+    EXPECT_EQ(Dev::SCREEN_LOBBY, Dev::GetScreen());
+    EXPECT_EQ(3u, Dev::GetNumLobbyLines());
+    Dev::HandleLobbyInput(Dev::KEY_BACK);
+    EXPECT_EQ(0, Kelto_Lobby_System::GetErrorCode());
+    Dev::Update();
+    EXPECT_EQ(Dev::SCREEN_MAIN, Dev::GetScreen());
+    EXPECT_EQ(Dev::MODE_SINGLEPLAYER, Dev::GetMode());
+    EXPECT_FALSE(Dev::IsLobbyCreated());
+    EXPECT_FALSE(Dev::IsDone());
 }
 } // namespace
