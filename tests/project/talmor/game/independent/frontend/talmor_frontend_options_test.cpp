@@ -268,6 +268,23 @@ TEST_F(FrontEndOptionsTest, OptionsInitDrawsItsPagesIntoTheTargetOutsideAGame)
     Type("Frontend.Options.OnInit options-in");
     for (Kelto_GUIMenu_Menu_Page* pxPage : apxPages)
         EXPECT_TRUE(pxPage->IsRenderToTarget()) << std::hex << pxPage->GetID();
+    // Opened over a game, the pages draw over it.
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    Talmor_Core::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetState());
+    // The level's reset unloaded the pages: the game's menu loads them again.
+    apxPages.clear();
+    for (u32 uPage : Talmor_FrontEnd_Options::OPTIONS_PAGES)
+    {
+        apxPages.push_back(LoadPageWithID(uPage));
+        apxPages.back()->SetRenderToTarget(true);
+    }
+    Type("Frontend.Options.OnInit options-in");
+    for (Kelto_GUIMenu_Menu_Page* pxPage : apxPages)
+        EXPECT_FALSE(pxPage->IsRenderToTarget()) << std::hex << pxPage->GetID();
+    // Out of the game again, which takes the game's systems down.
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_QUIT);
+    Talmor_Core::Update();
 }
 
 // The pages' transitions move the 3D menu's camera; a page opened without one leaves it (and
