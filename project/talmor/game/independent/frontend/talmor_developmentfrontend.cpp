@@ -27,6 +27,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_network_session.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobby_searchresults.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/rendering/kelto_render.h"
@@ -75,6 +76,8 @@ const DevWildcard DEV_WILDCARDS[Dev::NUM_WILDCARDS] = {
     {"Coop missions", "*\\C*_*.*"},        {"Tests", "*\\Tests\\*"}, {"JustAPlane", "*JustAPlane*"},
 };
 constexpr u32 DEV_LOOKUP_WILDCARD = 1;
+// The link manager's reply that answers its question yes.
+constexpr u32 DEV_REPLY_YES = 1;
 constexpr char DEV_ENVIRONMENT_FOLDER[] = "Envs/";
 constexpr char DEV_DATA_SUFFIX[] = ".pc";
 
@@ -111,6 +114,7 @@ struct DevState
 DevState s_xDev;
 
 u32 DevPulseColour();
+const char* DevProgressDots();
 
 // The walk's callback takes no context: the walk fills this list.
 std::vector<std::string>* s_pasDevWalk = nullptr;
@@ -528,6 +532,36 @@ void DevTryCommandLineLevel()
     }
 }
 
+// The server row with a Lobby connection: the search under way, or the chosen result's name
+// over its ping, players and map.
+void DevLobbyServerText(char* pcBuffer, u32 uSize)
+{
+    const s32 iServer = s_xDev.iServer;
+    const u32 uResults = Kelto_Lobby_System::GetNumSearchResults();
+    if (Kelto_Lobby_System::IsInitialised() &&
+        Kelto_Lobby_System::GetSearchState() == KELTO_LOBBY_SEARCHSTATE_SEARCHING)
+    {
+        std::snprintf(pcBuffer, uSize, "Refreshing%s", DevProgressDots());
+        return;
+    }
+    if (uResults == 0)
+    {
+        std::snprintf(pcBuffer, uSize, "%s", "No Results");
+        return;
+    }
+    const Kelto_Lobby_SearchResult* pxResult =
+        iServer >= 0 && (u32)iServer < uResults ? Kelto_Lobby_System::GetSearchResult((u32)iServer, false) : nullptr;
+    if (!pxResult)
+    {
+        std::snprintf(pcBuffer, uSize, "%s", "Invalid Result");
+        return;
+    }
+    char acName[KELTO_LOBBY_SEARCH_NAME_LENGTH + 1];
+    DevNarrow(pxResult->GetName(), acName, sizeof(acName));
+    std::snprintf(pcBuffer, uSize, "%s\n%dms - %d/%d - %s", acName, (int)pxResult->GetPing(), (int)pxResult->uNumPlayers,
+                  (int)pxResult->uMaxPlayers, "TODO:MAP");
+}
+
 // The server index stays within the list; a chosen LAN game's record names the level to load.
 void DevClampServer()
 {
@@ -611,16 +645,20 @@ void DevDrawStatus()
 
 void DevDrawMainList()
 {
+    // A row of two lines (a lobby search result) moves the rows below it down.
+    int iExtraLines = 0;
     for (u32 u = 0; u < Dev::NUM_ROWS; ++u)
     {
         char acLine[256];
         Dev::GetRowText(u, acLine, sizeof(acLine));
+        const int iRow = 4 + (int)u + iExtraLines;
+        iExtraLines += (int)std::count(acLine, acLine + std::strlen(acLine), '\n');
         u32 uColour = 0xFF606060u;
         if (!Dev::IsRowAvailable(u) || (u == Dev::ROW_ACCEPT && !Dev::IsAcceptAvailable()))
             uColour = 0x00000000u;
         else if (u == s_xDev.uRow)
             uColour = DevPulseColour();
-        Kelto_DebugText_Printf(2, 4 + (int)u, uColour, 0, "%s", acLine);
+        Kelto_DebugText_Printf(2, iRow, uColour, KELTO_DEBUGTEXT_MULTILINE, "%s", acLine);
     }
     Kelto_DebugText_Printf(60, 1, 0xFFFFFFFFu, 0, "%s", "Dev front end");
 }
@@ -720,6 +758,9 @@ void Talmor_DevelopmentFrontEnd::Update()
         const bool bConnecting = Kelto_NetLinkManager::IsConnecting();
         if (!bConnecting && !bFull)
             s.fConnectionTimer -= fFrameTime;
+        // The launcher asks nobody: a sign-in question of the platform's link is answered yes.
+        if (Kelto_NetLinkManager::IsExpectingReply() && Kelto_NetLinkManager::GetReply() == 0)
+            Kelto_NetLinkManager::SetReply(DEV_REPLY_YES);
         if ((bFull && !bConnecting) || (!bConnecting && s.fConnectionTimer <= 0.0f))
         {
             s.uScreen = SCREEN_MAIN;
@@ -965,8 +1006,7 @@ void Talmor_DevelopmentFrontEnd::GetRowText(u32 uRow, char* pcBuffer, u32 uSize)
     {
         char acServer[200] = "-No Servers Available-";
         if (s.uConnection == CONNECTION_LOBBY)
-            std::snprintf(acServer, sizeof(acServer), "%s",
-                          Kelto_Lobby_System::GetNumSearchResults() ? "Invalid Result" : "No Results");
+            DevLobbyServerText(acServer, sizeof(acServer));
         else if (s.iServer >= 0)
             if (const Kelto_Network_Session* pxSession = Kelto_Network_Session_System::GetSession((u32)s.iServer))
             {

@@ -18,6 +18,8 @@
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/network/kelto_langamefinder.h"
 #include "kelto/independent/network/kelto_network_session.h"
+#include "kelto/independent/network/online/kelto_lobby_searchresults.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -28,6 +30,15 @@
 namespace
 {
 typedef Talmor_DevelopmentFrontEnd Dev;
+
+// A waiting line: the text followed by one of the four steps of progress dots.
+bool IsWaitingLine(const std::string& sLine, const std::string& sText)
+{
+    for (const char* szDots : {"    ", ".  ", ".. ", "..."})
+        if (sLine == sText + szDots)
+            return true;
+    return false;
+}
 
 class DevelopmentFrontEndTest : public ConsoleTest
 {
@@ -331,6 +342,33 @@ TEST_F(DevelopmentFrontEndTest, ADirectJoinHandsTheChosenGameToTheGameFinder)
     EXPECT_EQ(0xABCD1234u, Kelto_LanGameFinder::GetRequestedSessionID());
 }
 
+// With a Lobby connection the server row follows the lobby search.
+TEST_F(DevelopmentFrontEndTest, TheServerRowOfALobbyConnectionFollowsTheSearch)
+{
+    Kelto_Lobby_System::ResetState();
+    Kelto_Lobby_System::SetInitialised(true);
+    Kelto_Lobby_System::AllocateSearchResults();
+    StartAndWait();
+    EXPECT_EQ("Server: No Results", Row(Dev::ROW_SERVER));
+    Kelto_Lobby_System::SetSearchState(KELTO_LOBBY_SEARCHSTATE_SEARCHING);
+    EXPECT_TRUE(IsWaitingLine(Row(Dev::ROW_SERVER), "Server: Refreshing")) << Row(Dev::ROW_SERVER);
+
+    Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
+    ASSERT_NE(nullptr, pxResult);
+    const char16_t awcName[] = u"Den";
+    std::copy(awcName, awcName + 4, pxResult->awcName);
+    pxResult->usPing = 40;
+    pxResult->uNumPlayers = 1;
+    pxResult->uMaxPlayers = 2;
+    Kelto_Lobby_System::SetNumSearchResults(1);
+    Kelto_Lobby_System::SetSearchState(KELTO_LOBBY_SEARCHSTATE_SEARCH_COMPLETE);
+    EXPECT_EQ("Server: Invalid Result", Row(Dev::ROW_SERVER)) << "no result chosen";
+    // The frame's clamp chooses the last result.
+    Dev::Update();
+    EXPECT_EQ("Server: Den\n40ms - 1/2 - TODO:MAP", Row(Dev::ROW_SERVER));
+    Kelto_Lobby_System::ResetState();
+}
+
 // A LAN host's record comes from another machine: its texts are read within their fields.
 TEST_F(DevelopmentFrontEndTest, AServerRowReadsTheRecordsTextsWithinTheirFields)
 {
@@ -434,9 +472,8 @@ TEST_F(DevelopmentFrontEndLobbyTest, TheDeveloperLobbyListsItsPlayersAndOffersIt
     // Unsettled: no selection, and the state line carries its progress dots.
     Dev::HandleLobbyInput(0);
     EXPECT_EQ(Dev::LOBBY_BUTTON_NONE, Dev::GetLobbySelection());
-    const std::string sWaiting = Lines()[1];
-    EXPECT_EQ("State: (11) ", sWaiting.substr(0, 12));
-    EXPECT_NE(std::string::npos, std::string("    |.  |.. |...").find(sWaiting.substr(sWaiting.size() - 4)));
+    EXPECT_TRUE(IsWaitingLine(Lines()[1], "State: (11) " + std::string(Kelto_Lobby_System::GetStateName()) + " "))
+        << Lines()[1];
 
     // Settled with an empty team: up and down skip Start Game and Toggle Ready, wrapping.
     Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
