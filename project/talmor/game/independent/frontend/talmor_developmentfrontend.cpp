@@ -371,10 +371,12 @@ bool DevCreateLobby(s32 iServer)
     return true;
 }
 
+// The launcher lets its lobby go; a lobby whose game is starting is the game's now and stays.
 void DevLeaveLobby()
 {
     DevState& s = s_xDev;
-    if (s.bLobbyCreated && Kelto_Lobby_System::GetLobby())
+    if (s.bLobbyCreated && Kelto_Lobby_System::GetLobby() && !Kelto_Lobby_System::IsStartingGame() &&
+        !Kelto_Lobby_System::HasGameStarted())
         Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
     s.bLobbyCreated = false;
     s.uLobbySelection = Dev::LOBBY_BUTTON_NONE;

@@ -509,4 +509,36 @@ TEST_F(DevelopmentFrontEndLobbyTest, TheDeveloperLobbyListsItsPlayersAndOffersIt
     EXPECT_FALSE(Dev::IsLobbyCreated());
     EXPECT_FALSE(Dev::IsDone());
 }
+// Leaving the launcher lets its lobby go, except a lobby whose game is starting: the game runs in it.
+TEST_F(DevelopmentFrontEndLobbyTest, ShutdownLeavesTheLobbyUnlessItsGameIsStarting)
+{
+    const struct
+    {
+        u32 uState;
+        bool bLeft;
+    } axCases[] = {
+        {KELTO_LOBBY_STATE_PRE_GAME, true},
+        {KELTO_LOBBY_STATE_STARTING_GAME, false},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.uState);
+        Host(2);
+        Dev::Initialise();
+        ASSERT_TRUE(Dev::IsLobbyCreated());
+        Kelto_Lobby_System::SetLobbyState(c.uState);
+        Dev::Shutdown();
+        EXPECT_EQ(c.bLeft, Kelto_Lobby_System::GetState() != c.uState) << Kelto_Lobby_System::GetState();
+        EXPECT_FALSE(Dev::IsLobbyCreated());
+        // The next case hosts a lobby of its own.
+        Talmor_FrontEnd_Lobby::ResetState();
+        if (Kelto_Lobby_System::GetLobby() == m_pxLobby.get())
+            Kelto_Lobby_System::SetLobby(nullptr);
+        else
+            (void)m_pxLobby.release();
+        m_pxLobby.reset();
+        Kelto_Lobby_System::ResetState();
+        Dev::ResetState();
+    }
+}
 } // namespace
