@@ -340,6 +340,18 @@ TEST_F(DevelopmentFrontEndTest, ADirectJoinHandsTheChosenGameToTheGameFinder)
     EXPECT_FALSE(Talmor_Settings::IsServer());
     EXPECT_STREQ("10.1.2.3:4567", Talmor_Settings::GetServerAddressText());
     EXPECT_EQ(0xABCD1234u, Kelto_LanGameFinder::GetRequestedSessionID());
+
+    // Listing LAN games, the launcher stops a lobby search still running.
+    Kelto_Lobby_System::SetInitialised(true);
+    Kelto_Lobby_System::AllocateSearchResults();
+    Kelto_Lobby_System::SetSearchState(KELTO_LOBBY_SEARCHSTATE_SEARCHING);
+    {
+        // The table stands in for the LAN search, which would broadcast: its start reports it.
+        Kelto_TestAssertCapture xAsserts;
+        Dev::Update();
+    }
+    EXPECT_EQ(KELTO_LOBBY_SEARCHSTATE_NOT_SEARCHING, Kelto_Lobby_System::GetSearchState());
+    Kelto_Lobby_System::ResetState();
 }
 
 // With a Lobby connection the server row follows the lobby search.
