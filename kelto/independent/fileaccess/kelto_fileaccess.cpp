@@ -9,6 +9,7 @@
 
 #include "kelto/independent/chunksystem/kelto_huffman.h"
 #include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
+#include "kelto/independent/core/kelto_commandline.h"
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -179,6 +180,7 @@ void Kelto_FileAccess::Initialise()
     Decompressors();
     s_bInitialised = true;
     Platform_Initialise();
+    ReadCommandLineLevel();
 }
 
 namespace
@@ -186,6 +188,17 @@ namespace
 char s_acCommandLineLevel[256] = {};
 bool s_bCommandLineLevelLocked = false;
 } // namespace
+
+void Kelto_FileAccess::ReadCommandLineLevel()
+{
+    // Once the launcher has taken the level, a later start-up of the engine in the same process
+    // leaves it alone rather than offering it again.
+    if (s_bCommandLineLevelLocked)
+        return;
+    char acLevel[sizeof(s_acCommandLineLevel)] = {};
+    if (Kelto_CommandLine::GetString(COMMAND_LINE_LEVEL_SWITCH, acLevel, sizeof(acLevel)) && acLevel[0])
+        SetCommandLineLevel(acLevel);
+}
 
 void Kelto_FileAccess::SetCommandLineLevel(const char* szPath)
 {

@@ -84,8 +84,11 @@ public:
     static void Initialise();
     static void Shutdown();
 
-    // The level path named on the program's command line; once locked (the launcher has
-    // taken it) a new one is refused with a report. An empty path clears it.
+    // The level path named on the program's command line ("-level=<path>", read by Initialise);
+    // once locked (the launcher has taken it) a new one is refused with a report. An empty path
+    // clears it.
+    static constexpr const char* COMMAND_LINE_LEVEL_SWITCH = "level";
+    static void ReadCommandLineLevel();
     static void SetCommandLineLevel(const char* szPath);
     static bool HasCommandLineLevel();
     static const char* GetCommandLineLevel();

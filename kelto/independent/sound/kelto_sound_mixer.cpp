@@ -454,6 +454,14 @@ float Kelto_Sound_Mixer_System::GetChannelMasterDSPWetDry(const Kelto_Sound_Mixe
     return fProduct;
 }
 
+bool Kelto_Sound_Mixer_System::GetChannelIgnorePause(const Kelto_Sound_Mixer_Channel* pxChannel)
+{
+    for (const Kelto_Sound_Mixer_Channel* px = pxChannel; px; px = px->m_pxOutput)
+        if (px->GetIgnorePause())
+            return true;
+    return false;
+}
+
 bool Kelto_Sound_Mixer_System::GetChannelIgnoreTimeScale(const Kelto_Sound_Mixer_Channel* pxChannel)
 {
     KELTO_ASSERT(s_pxInstance, "not initialised");

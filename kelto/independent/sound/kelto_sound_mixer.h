@@ -70,6 +70,10 @@ public:
     void SetReverbWetDry(float fWetDry);
     void SetMute(bool bMute);
     void SetSolo(bool bSolo);
+    // Set by code, not by the data: presets leave it alone. A channel whose output chain holds
+    // it keeps playing while the game is paused (the options menu's volume previews).
+    void SetIgnorePause(bool bIgnore) { m_bIgnorePause = bIgnore; }
+    bool GetIgnorePause() const { return m_bIgnorePause; }
 
     // One fade step; true when anything moved.
     void UpdateFade();
@@ -101,6 +105,7 @@ private:
     float m_fReverbStart = 1.0f, m_fReverbEnd = 1.0f;
     float m_fBlendPosition = 1.0f;
     float m_fFadeTime = 0.0f;
+    bool m_bIgnorePause = false;
     Kelto_String m_xName;
     u32 m_uHashID = 0;
 };
@@ -170,6 +175,8 @@ public:
     static float GetChannelReverbWetDry(const Kelto_Sound_Mixer_Channel* pxChannel);
     static float GetChannelMasterDSPWetDry(const Kelto_Sound_Mixer_Channel* pxChannel);
     static bool GetChannelIgnoreTimeScale(const Kelto_Sound_Mixer_Channel* pxChannel);
+    // True when the channel or a channel it outputs to ignores the pause.
+    static bool GetChannelIgnorePause(const Kelto_Sound_Mixer_Channel* pxChannel);
     static bool GetChannelUseOcclusionFilter(const Kelto_Sound_Mixer_Channel* pxChannel);
     static bool GetChannelUseDoppler(const Kelto_Sound_Mixer_Channel* pxChannel);
     static bool GetChannelUseOcclusion(const Kelto_Sound_Mixer_Channel* pxChannel);

@@ -15,6 +15,8 @@
 #include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+
+#include "kelto/independent/core/kelto_commandline.h"
 #include "tests/kelto/independent/chunksystem/chunk_test_reports.h"
 
 namespace
@@ -478,4 +480,47 @@ TEST_F(FileAccess, DefaultFileToLoad)
     Kelto_FileAccess::SetDefaultFileToLoad("other.klt");
     EXPECT_STREQ(Kelto_FileAccess::GetDefaultFileToLoad(), "other.klt");
     EXPECT_TRUE(xReports.Has("Attempting to change DefaultFileToLoad this should not be done at runtime."));
+}
+
+TEST_F(FileAccess, TheLevelSwitchOfTheCommandLineIsReadAtStartUpUntilTheLauncherTakesIt)
+{
+    const struct
+    {
+        const char* szCommandLine;
+        const char* szLevel;
+    } axCases[] = {
+        {"-logdir=x -level=Tests\\JustAPlane.pc -port=4000", "Tests\\JustAPlane.pc"},
+        {"/LEVEL=\"SP/M1 A.pc\"", "SP/M1 A.pc"},
+        {"-level=", ""},
+        {"-levels=SP/M1_A.pc", ""},
+        {"", ""},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szCommandLine);
+        Kelto_FileAccess::ResetCommandLineLevel();
+        Kelto_FileAccess::Shutdown();
+        ASSERT_TRUE(Kelto_CommandLine::Initialise(c.szCommandLine, nullptr));
+        Kelto_FileAccess::Initialise();
+        Kelto_CommandLine::Shutdown();
+        EXPECT_STREQ(c.szLevel, Kelto_FileAccess::GetCommandLineLevel());
+        EXPECT_EQ(c.szLevel[0] != 0, Kelto_FileAccess::HasCommandLineLevel());
+    }
+
+    // Taken by the launcher: the engine's next start-up in this process neither offers it again
+    // nor reports a refused change.
+    Kelto_FileAccess::ResetCommandLineLevel();
+    Kelto_FileAccess::Shutdown();
+    ASSERT_TRUE(Kelto_CommandLine::Initialise("-level=SP/M1_A.pc", nullptr));
+    Kelto_FileAccess::Initialise();
+    Kelto_FileAccess::LockCommandLineLevel();
+    Kelto_FileAccess::Shutdown();
+    {
+        ChunkTestReports xReports;
+        Kelto_FileAccess::Initialise();
+        EXPECT_FALSE(xReports.Has("The command-line level was already taken"));
+    }
+    Kelto_CommandLine::Shutdown();
+    EXPECT_STREQ("SP/M1_A.pc", Kelto_FileAccess::GetCommandLineLevel());
+    Kelto_FileAccess::ResetCommandLineLevel();
 }

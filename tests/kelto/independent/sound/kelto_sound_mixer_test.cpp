@@ -123,6 +123,25 @@ TEST_F(SoundMixerTest, VolumesAndWetDryMultiplyDownTheChainAndFlagsCombineByThei
     EXPECT_FALSE(Mixer::GetChannelIgnoreTimeScale(pxMusic));
 }
 
+// The ignore-pause flag is the code's, not the data's: it passes down the chain and a preset
+// applied over the channel leaves it.
+TEST_F(SoundMixerTest, IgnorePausePassesDownTheChainAndOutlastsAppliedSettings)
+{
+    Kelto_Sound_Mixer_Channel* pxMusic = Channel("Music");
+    Kelto_Sound_Mixer_Channel* pxStinger = Channel("Stinger", "Music");
+    Kelto_Sound_Mixer_Channel* pxEffects = Channel("Effects");
+    Frame();
+    pxMusic->SetIgnorePause(true);
+    pxMusic->ApplySettings(Settings(0.5f), 0.0f);
+    Frame();
+    EXPECT_TRUE(Mixer::GetChannelIgnorePause(pxMusic));
+    EXPECT_TRUE(Mixer::GetChannelIgnorePause(pxStinger));
+    EXPECT_FALSE(Mixer::GetChannelIgnorePause(pxEffects));
+    EXPECT_FALSE(Mixer::GetChannelIgnorePause(nullptr));
+    pxMusic->SetIgnorePause(false);
+    EXPECT_FALSE(Mixer::GetChannelIgnorePause(pxStinger));
+}
+
 TEST_F(SoundMixerTest, MuteFadesWithTheLevelAndUnmuteIsAudibleAtOnce)
 {
     Kelto_Sound_Mixer_Channel* pxMaster = Channel("Master");

@@ -20,11 +20,19 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_langamefinder.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_network_session.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobby_searchresults.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -68,6 +76,8 @@ const DevWildcard DEV_WILDCARDS[Dev::NUM_WILDCARDS] = {
     {"Coop missions", "*\\C*_*.*"},        {"Tests", "*\\Tests\\*"}, {"JustAPlane", "*JustAPlane*"},
 };
 constexpr u32 DEV_LOOKUP_WILDCARD = 1;
+// The link manager's reply that answers its question yes.
+constexpr u32 DEV_REPLY_YES = 1;
 constexpr char DEV_ENVIRONMENT_FOLDER[] = "Envs/";
 constexpr char DEV_DATA_SUFFIX[] = ".pc";
 
@@ -84,6 +94,8 @@ struct DevState
     u32 uConnection = Dev::CONNECTION_LOBBY;
     u32 uPlayers = 1;
     s32 iServer = -1;
+    // The LAN game whose record last set the level.
+    s32 iAppliedServer = -1;
     u32 uScreen = Dev::SCREEN_MAIN;
     bool bConnectionAccepted = false;
     f32 fConnectionTimer = 0.0f;
@@ -95,8 +107,14 @@ struct DevState
     bool bQuit = false;
     bool bLoadFrontEnd = false;
     bool bAccepting = false;
+    bool bLobbyCreated = false;
+    u32 uLobbySelection = Dev::LOBBY_BUTTON_NONE;
+    bool bLobbyMovedDown = true;
 };
 DevState s_xDev;
+
+u32 DevPulseColour();
+const char* DevProgressDots();
 
 // The walk's callback takes no context: the walk fills this list.
 std::vector<std::string>* s_pasDevWalk = nullptr;
@@ -170,6 +188,51 @@ u32 DevServerCount()
 
 bool DevIsNetworkMode(u32 uMode) { return uMode == Dev::MODE_HOST || uMode == Dev::MODE_JOIN; }
 
+void DevStopLobbySearch()
+{
+    if (Kelto_Lobby_System::IsInitialised())
+        Kelto_Lobby_System::CancelSearch();
+    if (Talmor_FrontEnd_Lobby::IsInitialised())
+        Talmor_FrontEnd_Lobby::Shutdown(false);
+}
+
+void DevStartLobbySearch()
+{
+    if (!Talmor_FrontEnd_Lobby::IsInitialised())
+        Talmor_FrontEnd_Lobby::Initialise();
+    Talmor_FrontEnd_Lobby::Refresh();
+}
+
+void DevStopLANSearch()
+{
+    if (Kelto_Network_Session_System::IsInitialised())
+        Kelto_Network_Session_System::Shutdown();
+    s_xDev.bLANSearchRunning = false;
+}
+
+// Mode 3 lists the games of the connection in use: the other kind of search is stopped.
+void DevRefreshServerList()
+{
+    DevState& s = s_xDev;
+    if (s.uConnection == Dev::CONNECTION_DIRECT)
+    {
+        if (Kelto_Lobby_System::IsInitialised() &&
+            Kelto_Lobby_System::GetSearchState() == KELTO_LOBBY_SEARCHSTATE_SEARCHING)
+            DevStopLobbySearch();
+        if (!s.bLANSearchRunning || !Kelto_Network_Session_System::IsInitialised())
+        {
+            Kelto_Network_Session_System::Initialise(true);
+            s.bLANSearchRunning = true;
+        }
+        Kelto_Network_Session_System::Update();
+    }
+    else if (s.bLANSearchRunning)
+    {
+        DevStopLANSearch();
+        DevStartLobbySearch();
+    }
+}
+
 void DevLeaveMode(u32 uMode)
 {
     if (Kelto_Dynamic_Music_System::IsInitialised())
@@ -177,16 +240,9 @@ void DevLeaveMode(u32 uMode)
     if (uMode != Dev::MODE_JOIN)
         return;
     if (s_xDev.uConnection == Dev::CONNECTION_LOBBY)
-    {
-        // Waiting for the lobby search: Kelto_Lobby_System::StopSearch().
-        if (Talmor_FrontEnd_Lobby::IsInitialised())
-            Talmor_FrontEnd_Lobby::Shutdown(false);
-    }
+        DevStopLobbySearch();
     else if (s_xDev.bLANSearchRunning)
-    {
-        Kelto_Network_Session_System::Shutdown();
-        s_xDev.bLANSearchRunning = false;
-    }
+        DevStopLANSearch();
 }
 
 void DevEnterMode(u32 uMode)
@@ -200,11 +256,7 @@ void DevEnterMode(u32 uMode)
         s_xDev.uScreen = Dev::SCREEN_CHOOSER;
     }
     else if (s_xDev.uConnection == Dev::CONNECTION_LOBBY && uMode == Dev::MODE_JOIN)
-    {
-        if (!Talmor_FrontEnd_Lobby::IsInitialised())
-            Talmor_FrontEnd_Lobby::Initialise();
-        Talmor_FrontEnd_Lobby::Refresh();
-    }
+        DevStartLobbySearch();
 }
 
 // Takes a connected link down first. The link manager advances only in its own update, so
@@ -271,8 +323,8 @@ void DevChangeValue(bool bForward)
         DevStep(s.uWildcard, Dev::NUM_WILDCARDS, bForward);
         break;
     case Dev::ROW_MAP:
-        // Waiting for the input system's modifier state: Kelto_Input::AreModifiersDown(8) steps 10 files at once.
-        DevStep(s.auSelectedFile[s.uWildcard], (u32)s.asLevels[s.uWildcard].size(), bForward);
+        DevStep(s.auSelectedFile[s.uWildcard], (u32)s.asLevels[s.uWildcard].size(), bForward,
+                Kelto_Input::AreModifiersPressed(Dev::MODIFIER_TEN_FILES, 0) ? 10 : 1);
         break;
     case Dev::ROW_PLAYERS:
     {
@@ -291,6 +343,95 @@ void DevChangeValue(bool bForward)
     }
     default:
         break;
+    }
+}
+
+// Hosts a lobby from the lobby frontend's host settings (iServer -1) or joins that lobby
+// search result, once; true when the developer lobby stands.
+bool DevCreateLobby(s32 iServer)
+{
+    DevState& s = s_xDev;
+    if (s.bLobbyCreated)
+        return true;
+    if (!Talmor_FrontEnd_Lobby::IsInitialised())
+        Talmor_FrontEnd_Lobby::Initialise();
+    // A lobby the lobby system already holds (an accepted invitation) is the developer lobby:
+    // a second create or join would end it.
+    if (!Kelto_Lobby_System::GetLobby() && iServer < 0)
+    {
+        Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings();
+        const char* szLevel = Talmor_Settings::GetLevel();
+        Talmor_FrontEnd_Lobby::SetMap(Kelto_GetHashID(DevFileName(szLevel ? szLevel : "").c_str()));
+    }
+    else if (!Kelto_Lobby_System::GetLobby() && !Kelto_Lobby_System::JoinLobby((u32)iServer, false))
+    {
+        return false;
+    }
+    s.bLobbyCreated = true;
+    return true;
+}
+
+// The launcher lets its lobby go; a lobby whose game is starting is the game's now and stays.
+void DevLeaveLobby()
+{
+    DevState& s = s_xDev;
+    if (s.bLobbyCreated && Kelto_Lobby_System::GetLobby() && !Kelto_Lobby_System::IsStartingGame() &&
+        !Kelto_Lobby_System::HasGameStarted())
+        Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+    s.bLobbyCreated = false;
+    s.uLobbySelection = Dev::LOBBY_BUTTON_NONE;
+}
+
+// The first usable button from uFrom on in that direction (uFrom itself included).
+u32 DevLobbyFindButton(u32 uFrom, bool bDown)
+{
+    for (u32 u = 0; u < Dev::NUM_LOBBY_BUTTONS; ++u)
+    {
+        const u32 uButton = bDown ? (uFrom + u) % Dev::NUM_LOBBY_BUTTONS
+                                  : (uFrom + Dev::NUM_LOBBY_BUTTONS - u) % Dev::NUM_LOBBY_BUTTONS;
+        if (Dev::IsLobbyButtonUsable(uButton))
+            return uButton;
+    }
+    return Dev::LOBBY_BUTTON_NONE;
+}
+
+void DevLobbyRunButton(u32 uButton)
+{
+    switch (uButton)
+    {
+    case Dev::LOBBY_BUTTON_INVITE:
+        Kelto_Lobby_System::InviteFriends();
+        break;
+    case Dev::LOBBY_BUTTON_START:
+        Kelto_Lobby_System::RequestStartGame();
+        break;
+    case Dev::LOBBY_BUTTON_LEAVE:
+        // The reason can be cleared only once the lobby has ended.
+        if (Kelto_Lobby_System::GetErrorCode() != 0 && Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
+            Kelto_Lobby_System::ClearError();
+        if (Kelto_Lobby_System::GetLobby())
+            Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+        break;
+    default:
+        break;
+    }
+}
+
+void DevDrawLobby()
+{
+    const u32 uLines = Dev::GetNumLobbyLines();
+    for (u32 u = 0; u < uLines; ++u)
+    {
+        char acLine[256];
+        Dev::GetLobbyLine(u, acLine, sizeof(acLine));
+        Kelto_DebugText_Printf(2, 2 + (int)u, 0xFFFFFFFFu, 0, "%s", acLine);
+    }
+    for (u32 u = 0; u < Dev::NUM_LOBBY_BUTTONS; ++u)
+    {
+        u32 uColour = Dev::IsLobbyButtonUsable(u) ? 0xFF606060u : 0x40606060u;
+        if (u == s_xDev.uLobbySelection)
+            uColour = DevPulseColour();
+        Kelto_DebugText_Printf(2, 4 + (int)(uLines + u), uColour, 0, "%s", Dev::GetLobbyButtonName(u));
     }
 }
 
@@ -323,8 +464,8 @@ void DevAccept()
             Talmor_FrontEnd_Lobby::SetMaxPlayers(s.uPlayers);
             if (rxType.iGameType >= 0)
                 Talmor_FrontEnd_Lobby::SetDefaultGameType((u8)rxType.iGameType);
-            // Waiting for the developer lobby: its creation (host) or join (search result),
-            // Talmor_DevelopmentFrontEnd::CreateDeveloperLobby(), then screen 3.
+            if (DevCreateLobby(s.iServer))
+                s.uScreen = Dev::SCREEN_LOBBY;
             Talmor_Settings::SetIsSinglePlayer(false);
             Talmor_Settings::SetIsServer(s.uMode != Dev::MODE_JOIN);
             Talmor_Core::SetExternalNetwork(true);
@@ -351,8 +492,9 @@ void DevAccept()
             std::snprintf(acAddress, sizeof(acAddress), "%u.%u.%u.%u:%u", (uAddress >> 24) & 0xFF, (uAddress >> 16) & 0xFF,
                           (uAddress >> 8) & 0xFF, uAddress & 0xFF, (unsigned)pxSession->m_usPort);
             Talmor_Settings::SetServerAddressText(acAddress);
-            // Waiting for the LAN game finder: the chosen game's LAN lobby handed to it,
-            // Kelto_LANGameFinder::SetLobby().
+            // Enumerations from now on ask for this host alone: it answers them for its own
+            // session even once its game has left the pre-game lobby.
+            Kelto_LanGameFinder::SetRequestedSessionID(pxSession->m_uHostSessionValue);
         }
     }
     s.bDone = true;
@@ -392,6 +534,59 @@ void DevTryCommandLineLevel()
     }
 }
 
+// The server row with a Lobby connection: the search under way, or the chosen result's name
+// over its ping, players and map.
+void DevLobbyServerText(char* pcBuffer, u32 uSize)
+{
+    const s32 iServer = s_xDev.iServer;
+    const u32 uResults = Kelto_Lobby_System::GetNumSearchResults();
+    if (Kelto_Lobby_System::IsInitialised() &&
+        Kelto_Lobby_System::GetSearchState() == KELTO_LOBBY_SEARCHSTATE_SEARCHING)
+    {
+        std::snprintf(pcBuffer, uSize, "Refreshing%s", DevProgressDots());
+        return;
+    }
+    if (uResults == 0)
+    {
+        std::snprintf(pcBuffer, uSize, "%s", "No Results");
+        return;
+    }
+    const Kelto_Lobby_SearchResult* pxResult =
+        iServer >= 0 && (u32)iServer < uResults ? Kelto_Lobby_System::GetSearchResult((u32)iServer, false) : nullptr;
+    if (!pxResult)
+    {
+        std::snprintf(pcBuffer, uSize, "%s", "Invalid Result");
+        return;
+    }
+    char acName[KELTO_LOBBY_SEARCH_NAME_LENGTH + 1];
+    DevNarrow(pxResult->GetName(), acName, sizeof(acName));
+    std::snprintf(pcBuffer, uSize, "%s\n%dms - %d/%d - %s", acName, (int)pxResult->GetPing(), (int)pxResult->uNumPlayers,
+                  (int)pxResult->uMaxPlayers, "TODO:MAP");
+}
+
+// The server index stays within the list; a chosen LAN game's record names the level to load.
+void DevClampServer()
+{
+    DevState& s = s_xDev;
+    const u32 uCount = DevServerCount();
+    if (s.iServer < 0 || s.iServer >= (s32)uCount)
+    {
+        s.iServer = (s32)uCount - 1;
+        s.iAppliedServer = -1;
+        return;
+    }
+    if (s.uMode != Dev::MODE_JOIN || s.uConnection != Dev::CONNECTION_DIRECT || s.iAppliedServer == s.iServer)
+        return;
+    // Once per choice: a record that names no level this machine knows is reported once, not every frame.
+    s.iAppliedServer = s.iServer;
+    const Kelto_Network_Session* pxSession = Kelto_Network_Session_System::GetSession((u32)s.iServer);
+    if (!pxSession || pxSession->m_auBlockSizes[1] != Talmor_Settings_NetworkSession::SIZE || !pxSession->m_apucBlocks[1])
+        return;
+    Talmor_Settings_NetworkSession xBlock;
+    std::memcpy(xBlock.aucBytes, pxSession->m_apucBlocks[1], sizeof(xBlock.aucBytes));
+    Talmor_Settings::ApplyNetworkSession(xBlock);
+}
+
 void DevHandleChooserInput(u32 uKeys)
 {
     DevState& s = s_xDev;
@@ -403,23 +598,69 @@ void DevHandleChooserInput(u32 uKeys)
         s.bConnectionAccepted = true;
 }
 
+// The progress dots of a screen that waits: one more every 0.2 s, four steps.
+const char* DevProgressDots()
+{
+    static const char* const s_aszDevDots[4] = {"    ", ".  ", ".. ", "..."};
+    return s_aszDevDots[(Kelto_Timers::GetMSecsSinceStart() / 200) % 4];
+}
+
+// The selected line's colour: the normal grey pulsing towards white.
+u32 DevPulseColour()
+{
+    const f32 fPulse = std::sin(Kelto_Timers::GetRealTime() * 1.4f * 3.14159265f) * 0.5f + 0.5f;
+    const f32 fWeight = 0.4f + 0.6f * fPulse;
+    const u32 uGrey = (u32)(0x60 * (1.0f - fWeight) + 0xFF * fWeight);
+    return 0xFF000000u | (uGrey << 16) | (uGrey << 8) | uGrey;
+}
+
+// One frame of a screen: the platform's frame around the debug text and the console.
+void DevDrawScreen(void (*pfnDraw)())
+{
+    Platform_BeginRender();
+    Platform_ClearScreenHook(0xFF000000u);
+    pfnDraw();
+    Kelto_CommandConsole::Render();
+    Kelto_Render::End2D();
+    Platform_EndRender();
+}
+
+void DevDrawChooser()
+{
+    static const char* const s_aszDevConnections[3] = {"Direct", "Lobby", "Cancel"};
+    Kelto_DebugText_Printf(2, 2, 0xFFFFFFFFu, 0, "%s", "NETWORK CONNECTION STATUS");
+    Kelto_DebugText_Printf(2, 4, 0xFFFFFFFFu, 0, "%s", "Choose connection type");
+    for (u32 u = 0; u < 3; ++u)
+        Kelto_DebugText_Printf(4, 6 + (int)u, u == s_xDev.uConnection ? DevPulseColour() : 0xFF606060u, 0, "%s",
+                               s_aszDevConnections[u]);
+}
+
+void DevDrawStatus()
+{
+    Kelto_DebugText_Printf(2, 2, 0xFFFFFFFFu, 0, "%s", "NETWORK CONNECTION STATUS");
+    if (Kelto_NetLinkManager::GetError() != KELTO_NETLINK_ERROR_NONE)
+        Kelto_DebugText_Printf(2, 4, 0xFFFFFFFFu, 0, "%s", Kelto_NetLinkManager::GetErrorName());
+    else
+        Kelto_DebugText_Printf(2, 4, 0xFFFFFFFFu, 0, "%s%s", Kelto_NetLinkManager::GetStatusName(),
+                               Kelto_NetLinkManager::IsConnecting() ? DevProgressDots() : "");
+}
+
 void DevDrawMainList()
 {
+    // A row of two lines (a lobby search result) moves the rows below it down.
+    int iExtraLines = 0;
     for (u32 u = 0; u < Dev::NUM_ROWS; ++u)
     {
         char acLine[256];
         Dev::GetRowText(u, acLine, sizeof(acLine));
+        const int iRow = 4 + (int)u + iExtraLines;
+        iExtraLines += (int)std::count(acLine, acLine + std::strlen(acLine), '\n');
         u32 uColour = 0xFF606060u;
         if (!Dev::IsRowAvailable(u) || (u == Dev::ROW_ACCEPT && !Dev::IsAcceptAvailable()))
             uColour = 0x00000000u;
         else if (u == s_xDev.uRow)
-        {
-            const f32 fPulse = std::sin(Kelto_Timers::GetRealTime() * 1.4f * 3.14159265f) * 0.5f + 0.5f;
-            const f32 fWeight = 0.4f + 0.6f * fPulse;
-            const u32 uGrey = (u32)(0x60 * (1.0f - fWeight) + 0xFF * fWeight);
-            uColour = 0xFF000000u | (uGrey << 16) | (uGrey << 8) | uGrey;
-        }
-        Kelto_DebugText_Printf(2, 4 + (int)u, uColour, 0, "%s", acLine);
+            uColour = DevPulseColour();
+        Kelto_DebugText_Printf(2, iRow, uColour, KELTO_DEBUGTEXT_MULTILINE, "%s", acLine);
     }
     Kelto_DebugText_Printf(60, 1, 0xFFFFFFFFu, 0, "%s", "Dev front end");
 }
@@ -435,8 +676,8 @@ void Talmor_DevelopmentFrontEnd::Initialise()
     s.fInputDelay = INPUT_DELAY;
     s.uRow = ROW_MAP;
     s.uScreen = SCREEN_MAIN;
-    // Waiting for the developer lobby: screen 3 when the lobby system holds a lobby and joining search
-    // result 0 sets it up, Talmor_DevelopmentFrontEnd::CreateDeveloperLobby().
+    if (Kelto_Lobby_System::GetLobby() && DevCreateLobby(0))
+        s.uScreen = SCREEN_LOBBY;
     const u32 uCurrent = Talmor_Settings::GetDifficulty() ? Talmor_Settings::GetDifficulty() : Kelto_GetHashID("medium");
     s.uDifficulty = 0;
     for (u32 u = 0; u < DevNumDifficulties(); ++u)
@@ -465,6 +706,17 @@ void Talmor_DevelopmentFrontEnd::Update()
         Kelto_NetLinkManager::ResetError();
         DevRequestConnection();
     }
+    // A lobby joined from elsewhere (an invitation) is shown on the developer lobby screen.
+    if (Kelto_Lobby_System::GetLobby() && s.uScreen != SCREEN_LOBBY)
+    {
+        s.uMode = MODE_JOIN;
+        if (IsAcceptAvailable())
+        {
+            s.iServer = 0;
+            DevAccept();
+        }
+        s.uScreen = SCREEN_LOBBY;
+    }
     if (!s.bListsBuilt)
     {
         BuildLevelLists();
@@ -478,20 +730,12 @@ void Talmor_DevelopmentFrontEnd::Update()
     switch (s.uScreen)
     {
     case SCREEN_MAIN:
-        if (s.uMode == MODE_JOIN && s.uConnection == CONNECTION_DIRECT)
-        {
-            if (!s.bLANSearchRunning || !Kelto_Network_Session_System::IsInitialised())
-            {
-                Kelto_Network_Session_System::Initialise(true);
-                s.bLANSearchRunning = true;
-            }
-            Kelto_Network_Session_System::Update();
-        }
+        if (s.uMode == MODE_JOIN)
+            DevRefreshServerList();
         if (!Kelto_CommandConsole::IsDown())
             HandleInput(ReadKeys(), fFrameTime);
-        if (s.iServer < 0 || s.iServer >= (s32)DevServerCount())
-            s.iServer = (s32)DevServerCount() - 1;
-        DevDrawMainList();
+        DevClampServer();
+        DevDrawScreen(&DevDrawMainList);
         break;
     case SCREEN_CHOOSER:
         HandleInput(ReadKeys(), fFrameTime);
@@ -508,8 +752,7 @@ void Talmor_DevelopmentFrontEnd::Update()
                 s.uScreen = SCREEN_STATUS;
             }
         }
-        Kelto_DebugText_Printf(2, 2, 0xFFFFFFFFu, 0, "%s", "NETWORK CONNECTION STATUS");
-        Kelto_DebugText_Printf(2, 4, 0xFFFFFFFFu, 0, "%s", "Choose connection type");
+        DevDrawScreen(&DevDrawChooser);
         break;
     case SCREEN_STATUS:
     {
@@ -517,6 +760,9 @@ void Talmor_DevelopmentFrontEnd::Update()
         const bool bConnecting = Kelto_NetLinkManager::IsConnecting();
         if (!bConnecting && !bFull)
             s.fConnectionTimer -= fFrameTime;
+        // The launcher asks nobody: a sign-in question of the platform's link is answered yes.
+        if (Kelto_NetLinkManager::IsExpectingReply() && Kelto_NetLinkManager::GetReply() == 0)
+            Kelto_NetLinkManager::SetReply(DEV_REPLY_YES);
         if ((bFull && !bConnecting) || (!bConnecting && s.fConnectionTimer <= 0.0f))
         {
             s.uScreen = SCREEN_MAIN;
@@ -530,15 +776,29 @@ void Talmor_DevelopmentFrontEnd::Update()
                 DevEnterMode(s.uMode);
             }
         }
-        Kelto_DebugText_Printf(2, 2, 0xFFFFFFFFu, 0, "%s", "NETWORK CONNECTION STATUS");
+        DevDrawScreen(&DevDrawStatus);
         break;
     }
     case SCREEN_LOBBY:
-        // Waiting for the developer lobby: its screen, input and update ("DEVELOPER LOBBY"),
-        // Talmor_DevelopmentFrontEnd::UpdateDeveloperLobby(); until then the screen ends at once.
-        s.uScreen = SCREEN_MAIN;
-        s.uMode = MODE_SINGLEPLAYER;
-        s.iServer = -1;
+        DevDrawScreen(&DevDrawLobby);
+        if (!Kelto_CommandConsole::IsDown())
+            HandleLobbyInput(ReadKeys());
+        if (UpdateLobby())
+        {
+            if (Kelto_Lobby_System::IsStartingGame() || Kelto_Lobby_System::HasGameStarted())
+            {
+                s.bDone = true;
+                s.bQuit = false;
+            }
+            else
+            {
+                DevLeaveLobby();
+                s.uScreen = SCREEN_MAIN;
+                s.uMode = MODE_SINGLEPLAYER;
+                s.iServer = -1;
+                DevEnterMode(MODE_SINGLEPLAYER);
+            }
+        }
         break;
     default:
         KELTO_ASSERT(false, "invalid mode");
@@ -552,6 +812,7 @@ void Talmor_DevelopmentFrontEnd::Shutdown()
     DevState& s = s_xDev;
     DevLeaveMode(s.uMode);
     FreeLevelLists();
+    DevLeaveLobby();
     if (!DevIsNetworkMode(s.uMode) && !Kelto_NetLinkManager::IsDisconnected())
     {
         Kelto_NetLinkManager::Disconnect();
@@ -598,7 +859,12 @@ void Talmor_DevelopmentFrontEnd::HandleInput(u32 uKeys, f32 fFrameTime)
         s.fInputDelay -= fFrameTime;
         return;
     }
-    // Waiting for the typed-key query: Kelto_Input::IsCharacterTyped(0xE01E, 0x40) quits at once.
+    if (Kelto_Input::IsCharacterPressed(QUIT_KEY, QUIT_KEY_MODIFIERS, QUIT_KEY_MODIFIERS))
+    {
+        s.bDone = true;
+        s.bQuit = true;
+        return;
+    }
     if (s.uScreen == SCREEN_CHOOSER)
     {
         DevHandleChooserInput(uKeys);
@@ -631,6 +897,13 @@ void Talmor_DevelopmentFrontEnd::HandleInput(u32 uKeys, f32 fFrameTime)
     if (s.uRow == ROW_ACCEPT && (uKeys & KEY_ACCEPT))
     {
         DevAccept();
+        return;
+    }
+    if (s.uRow == ROW_SERVER && (uKeys & KEY_ACCEPT) && s.uConnection == CONNECTION_LOBBY &&
+        !(Kelto_Lobby_System::IsInitialised() &&
+          Kelto_Lobby_System::GetSearchState() == KELTO_LOBBY_SEARCHSTATE_SEARCHING))
+    {
+        DevStartLobbySearch();
         return;
     }
     if (uKeys & (KEY_UP | KEY_DOWN))
@@ -735,8 +1008,7 @@ void Talmor_DevelopmentFrontEnd::GetRowText(u32 uRow, char* pcBuffer, u32 uSize)
     {
         char acServer[200] = "-No Servers Available-";
         if (s.uConnection == CONNECTION_LOBBY)
-            std::snprintf(acServer, sizeof(acServer), "%s",
-                          Kelto_Lobby_System::GetNumSearchResults() ? "Invalid Result" : "No Results");
+            DevLobbyServerText(acServer, sizeof(acServer));
         else if (s.iServer >= 0)
             if (const Kelto_Network_Session* pxSession = Kelto_Network_Session_System::GetSession((u32)s.iServer))
             {
@@ -874,6 +1146,109 @@ bool Talmor_DevelopmentFrontEnd::MatchesPattern(const char* szPath, const char* 
         sPattern.erase(0, 1);
     const bool bMatch = Kelto_StringUtil::MatchesWildcard(sPath.c_str(), sPattern.c_str(), true);
     return bNegate ? !bMatch : bMatch;
+}
+
+bool Talmor_DevelopmentFrontEnd::IsLobbyCreated() { return s_xDev.bLobbyCreated; }
+u32 Talmor_DevelopmentFrontEnd::GetLobbySelection() { return s_xDev.uLobbySelection; }
+
+const char* Talmor_DevelopmentFrontEnd::GetLobbyButtonName(u32 uButton)
+{
+    static const char* const s_aszDevLobbyButtons[NUM_LOBBY_BUTTONS] = {"Send Invite", "Start Game", "Toggle Ready",
+                                                                       "Leave"};
+    return uButton < NUM_LOBBY_BUTTONS ? s_aszDevLobbyButtons[uButton] : "";
+}
+
+bool Talmor_DevelopmentFrontEnd::IsLobbyButtonUsable(u32 uButton)
+{
+    if (!Kelto_Lobby_System::IsSettledState())
+        return false;
+    switch (uButton)
+    {
+    case LOBBY_BUTTON_INVITE:
+    case LOBBY_BUTTON_LEAVE:
+        return true;
+    case LOBBY_BUTTON_START:
+        // Every team has a player.
+        return Kelto_Lobby_System::CanStartGame();
+    default:
+        return false;
+    }
+}
+
+u32 Talmor_DevelopmentFrontEnd::GetNumLobbyLines()
+{
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    return 2 + (Kelto_Lobby_System::GetErrorCode() != 0 ? 1 : 0) + (pxLobby ? pxLobby->GetNumPlayers() : 0);
+}
+
+void Talmor_DevelopmentFrontEnd::GetLobbyLine(u32 uLine, char* pcBuffer, u32 uSize)
+{
+    if (!pcBuffer || uSize == 0)
+        return;
+    pcBuffer[0] = 0;
+    if (uLine == 0)
+    {
+        std::snprintf(pcBuffer, uSize, "%s", "DEVELOPER LOBBY");
+        return;
+    }
+    if (uLine == 1)
+    {
+        const u32 uState = Kelto_Lobby_System::GetState();
+        std::snprintf(pcBuffer, uSize, "State: (%d) %s %s", (int)uState, Kelto_Lobby_System::GetStateName(),
+                      Kelto_Lobby_System::IsSettledState() ? "" : DevProgressDots());
+        return;
+    }
+    uLine -= 2;
+    const s32 iReason = Kelto_Lobby_System::GetErrorCode();
+    if (iReason != 0)
+    {
+        if (uLine == 0)
+        {
+            std::snprintf(pcBuffer, uSize, "Error: (%d) %s", (int)iReason, Kelto_Network::GetNDRName((u32)iReason));
+            return;
+        }
+        --uLine;
+    }
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (!pxLobby || uLine >= pxLobby->GetNumPlayers())
+        return;
+    const Kelto_Lobby_Player* pxPlayer = pxLobby->GetPlayer(uLine);
+    char acName[64];
+    DevNarrow(pxPlayer ? pxPlayer->GetName() : nullptr, acName, sizeof(acName));
+    std::snprintf(pcBuffer, uSize, "%d: %-20s %s", (int)uLine, acName,
+                  pxPlayer && pxPlayer == pxLobby->FindHostPlayer() ? "Host" : "Client");
+}
+
+void Talmor_DevelopmentFrontEnd::HandleLobbyInput(u32 uKeys)
+{
+    DevState& s = s_xDev;
+    // A selection that can no longer be used moves on to one that can (or none).
+    if (s.uLobbySelection == LOBBY_BUTTON_NONE || !IsLobbyButtonUsable(s.uLobbySelection))
+        s.uLobbySelection = DevLobbyFindButton(s.uLobbySelection == LOBBY_BUTTON_NONE ? 0 : s.uLobbySelection,
+                                               s.bLobbyMovedDown);
+    if ((uKeys & KEY_BACK) && IsLobbyButtonUsable(LOBBY_BUTTON_LEAVE))
+    {
+        DevLobbyRunButton(LOBBY_BUTTON_LEAVE);
+        return;
+    }
+    if ((uKeys & (KEY_UP | KEY_DOWN)) && s.uLobbySelection != LOBBY_BUTTON_NONE)
+    {
+        s.bLobbyMovedDown = (uKeys & KEY_DOWN) != 0;
+        const u32 uNext = s.bLobbyMovedDown ? s.uLobbySelection + 1 : s.uLobbySelection + NUM_LOBBY_BUTTONS - 1;
+        s.uLobbySelection = DevLobbyFindButton(uNext % NUM_LOBBY_BUTTONS, s.bLobbyMovedDown);
+        return;
+    }
+    if ((uKeys & KEY_ACCEPT) && s.uLobbySelection != LOBBY_BUTTON_NONE)
+        DevLobbyRunButton(s.uLobbySelection);
+}
+
+bool Talmor_DevelopmentFrontEnd::UpdateLobby()
+{
+    if (!s_xDev.bLobbyCreated)
+        return true;
+    if (Talmor_FrontEnd_Lobby::IsInitialised() && Talmor_FrontEnd_Lobby::Update())
+        return true;
+    return !Kelto_Lobby_System::GetLobby() && Kelto_Lobby_System::GetErrorCode() == 0;
 }
 
 void Talmor_DevelopmentFrontEnd::ResetState()

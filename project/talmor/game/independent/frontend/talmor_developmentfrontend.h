@@ -27,6 +27,15 @@ public:
     static constexpr f32 INPUT_DELAY = 0.75f;
     // The longest wait for the link manager to finish taking a link down.
     static constexpr f32 DISCONNECT_WAIT_LIMIT = 10.0f;
+    // The typed key that quits at once with its modifiers, and the modifier that steps the map
+    // row ten files at a time.
+    static constexpr u16 QUIT_KEY = 0xE01E;
+    static constexpr u32 QUIT_KEY_MODIFIERS = 0x40;
+    static constexpr u32 MODIFIER_TEN_FILES = 8;
+    // The developer lobby's buttons.
+    static constexpr u32 NUM_LOBBY_BUTTONS = 4;
+    static constexpr u32 LOBBY_BUTTON_INVITE = 0, LOBBY_BUTTON_START = 1, LOBBY_BUTTON_READY = 2,
+                         LOBBY_BUTTON_LEAVE = 3, LOBBY_BUTTON_NONE = 4;
 
     // The launcher's keys, as the platform's key table maps them (empty here: nothing pressed).
     enum Key : u32
@@ -74,6 +83,18 @@ public:
     static u32 GetNumLevels(u32 uWildcard);
     static const char* GetLevel(u32 uWildcard, u32 uIndex);
     static bool MatchesPattern(const char* szPath, const char* szPattern);
+
+    // The developer lobby screen: its text lines above the buttons (title, state, the
+    // disconnect reason when there is one, one per player), the buttons usable while the lobby
+    // system is settled, one frame of its keys, and one frame of its update (true: it ended).
+    static bool IsLobbyCreated();
+    static u32 GetLobbySelection();
+    static const char* GetLobbyButtonName(u32 uButton);
+    static bool IsLobbyButtonUsable(u32 uButton);
+    static u32 GetNumLobbyLines();
+    static void GetLobbyLine(u32 uLine, char* pcBuffer, u32 uSize);
+    static void HandleLobbyInput(u32 uKeys);
+    static bool UpdateLobby();
 
     static void ResetState();
 };

@@ -7,6 +7,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_widget_base.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_slider.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
@@ -109,13 +110,20 @@ bool OptionsCmd_OnBack(const char* szTransition, bool, bool bHelp)
 // The program carries no version text on this server.
 bool OptionsCmd_GetVersionString(unsigned, bool, bool) { return false; }
 
+void OptionsSetMixersIgnorePause(bool bIgnore)
+{
+    for (u32 uCategory : Talmor_PlayerProfile::SOUND_CATEGORIES)
+        if (Kelto_Sound_Mixer_Channel* pxMixer = Kelto_Sound_Mixer_System::FindMixer(uCategory))
+            pxMixer->SetIgnorePause(bIgnore);
+}
+
 bool OptionsCmd_AudioOnInit(bool bHelp)
 {
     if (bHelp)
         return true;
     std::memcpy(s_xOptions.afSound, g_xPlayerProfile.GetSoundSettings(), sizeof(s_xOptions.afSound));
-    // Waiting for the mixers' ignore-pause flag: Kelto_Sound_Mixer_Channel::SetIgnorePause(true) on each of
-    // Talmor_PlayerProfile::SOUND_CATEGORIES, each found by its mixer.
+    // The previews play while a game is paused behind the menu.
+    OptionsSetMixersIgnorePause(true);
     return true;
 }
 
@@ -143,7 +151,7 @@ bool OptionsCmd_AudioOnDeInit(bool bHelp)
         return true;
     for (OptionsPreview& rxPreview : s_xOptions.axPreviews)
         Kelto_GUIMenu_SliderSoundHooks::Get().StopEvent(&rxPreview.iHandle);
-    // Waiting for the mixers' ignore-pause flag: Kelto_Sound_Mixer_Channel::SetIgnorePause(false) on the four mixers.
+    OptionsSetMixersIgnorePause(false);
     return true;
 }
 

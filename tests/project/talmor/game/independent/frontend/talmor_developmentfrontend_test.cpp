@@ -15,14 +15,30 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/input/kelto_input.h"
+#include "kelto/independent/network/kelto_langamefinder.h"
+#include "kelto/independent/network/kelto_network_session.h"
+#include "kelto/independent/network/online/kelto_lobby_searchresults.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/frontend/talmor_frontend_lobby_fixture.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 
 namespace
 {
 typedef Talmor_DevelopmentFrontEnd Dev;
+
+// A waiting line: the text followed by one of the four steps of progress dots.
+bool IsWaitingLine(const std::string& sLine, const std::string& sText)
+{
+    for (const char* szDots : {"    ", ".  ", ".. ", "..."})
+        if (sLine == sText + szDots)
+            return true;
+    return false;
+}
 
 class DevelopmentFrontEndTest : public ConsoleTest
 {
@@ -44,6 +60,11 @@ protected:
     }
     void TearDown() override
     {
+        Kelto_Input::SetKeyboardModifiers(0);
+        Kelto_LanGameFinder::SetRequestedSessionID(0);
+        if (Kelto_Network_Session_System::IsInitialised())
+            Kelto_Network_Session_System::Shutdown();
+        Kelto_NetLinkManager::Shutdown();
         Kelto_FileAccess::ResetCommandLineLevel();
         Dev::ResetState();
         Talmor_Core::ResetState();
@@ -244,6 +265,122 @@ TEST_F(DevelopmentFrontEndTest, ALevelNamedOnTheCommandLineIsPlayedAtOnceWhenFou
     }
 }
 
+TEST_F(DevelopmentFrontEndTest, TheModifierStepsTheMapRowTenFilesAtOnce)
+{
+    for (int i = 0; i < 12; ++i)
+        AddFile("Envs/SP/L" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".pc");
+    StartAndWait();
+    Dev::BuildLevelLists();
+    ASSERT_EQ(Dev::ROW_MAP, Dev::GetSelectedRow());
+    const struct
+    {
+        u32 uModifiers;
+        u32 uKey;
+        const char* szFile;
+    } axSteps[] = {
+        {Dev::MODIFIER_TEN_FILES, Dev::KEY_RIGHT, "L10.pc"}, {0, Dev::KEY_RIGHT, "L11.pc"},
+        {0, Dev::KEY_RIGHT, "L00.pc"},                       {Dev::MODIFIER_TEN_FILES, Dev::KEY_LEFT, "L02.pc"},
+        {Dev::MODIFIER_TEN_FILES | 1, Dev::KEY_LEFT, "L04.pc"},
+    };
+    for (const auto& x : axSteps)
+    {
+        Kelto_Input::SetKeyboardModifiers(x.uModifiers);
+        Press(x.uKey);
+        EXPECT_NE(std::string::npos, Row(Dev::ROW_MAP).find(x.szFile)) << Row(Dev::ROW_MAP);
+    }
+}
+
+// A direct join takes the chosen LAN game's address and has the game finder ask for that host alone.
+TEST_F(DevelopmentFrontEndTest, ADirectJoinHandsTheChosenGameToTheGameFinder)
+{
+    Kelto_NetLinkManager::Initialise();
+    StartAndWait();
+    for (int i = 0; i < 3; ++i)
+        Press(Dev::KEY_UP);
+    ASSERT_EQ(Dev::ROW_MODE, Dev::GetSelectedRow());
+    // Hosting asks for a connection first: Direct.
+    Press(Dev::KEY_RIGHT);
+    ASSERT_EQ(Dev::SCREEN_CHOOSER, Dev::GetScreen());
+    Press(Dev::KEY_LEFT);
+    Press(Dev::KEY_ACCEPT);
+    // The core's frame runs the link manager's update beside the launcher's.
+    for (int i = 0; i < 20 && Dev::GetScreen() != Dev::SCREEN_MAIN; ++i)
+    {
+        Kelto_NetLinkManager::Update();
+        Dev::Update();
+    }
+    ASSERT_EQ(Dev::SCREEN_MAIN, Dev::GetScreen());
+    ASSERT_TRUE(Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL));
+    Press(Dev::KEY_RIGHT);
+    ASSERT_EQ(Dev::MODE_JOIN, Dev::GetMode());
+
+    // One LAN game in the table, as the finder publishes it.
+    Kelto_Network_Session_System::Initialise(false);
+    const Kelto_UnicodeChar awcName[] = {'H', 'o', 's', 't', 0};
+    Kelto_Network_SessionSource xSource;
+    xSource.m_uHostAddress = 0x0A010203u;
+    xSource.m_usPort = 4567;
+    xSource.m_ucPlayers = 1;
+    xSource.m_ucMaxPlayers = 2;
+    xSource.m_uHostSessionValue = 0xABCD1234u;
+    xSource.m_szName = awcName;
+    Kelto_Network_Session_System::SetSession(0, xSource);
+    Kelto_Network_Session_System::SetNumberOfSessions(1);
+
+    EXPECT_FALSE(Dev::IsAcceptAvailable()) << "no game chosen yet";
+    Press(Dev::KEY_DOWN);
+    Press(Dev::KEY_DOWN);
+    ASSERT_EQ(Dev::ROW_SERVER, Dev::GetSelectedRow());
+    Press(Dev::KEY_RIGHT);
+    EXPECT_TRUE(Dev::IsAcceptAvailable());
+    Press(Dev::KEY_DOWN);
+    ASSERT_EQ(Dev::ROW_ACCEPT, Dev::GetSelectedRow());
+    Press(Dev::KEY_ACCEPT);
+    EXPECT_TRUE(Dev::IsDone());
+    EXPECT_FALSE(Talmor_Settings::IsServer());
+    EXPECT_STREQ("10.1.2.3:4567", Talmor_Settings::GetServerAddressText());
+    EXPECT_EQ(0xABCD1234u, Kelto_LanGameFinder::GetRequestedSessionID());
+
+    // Listing LAN games, the launcher stops a lobby search still running.
+    Kelto_Lobby_System::SetInitialised(true);
+    Kelto_Lobby_System::AllocateSearchResults();
+    Kelto_Lobby_System::SetSearchState(KELTO_LOBBY_SEARCHSTATE_SEARCHING);
+    {
+        // The table stands in for the LAN search, which would broadcast: its start reports it.
+        Kelto_TestAssertCapture xAsserts;
+        Dev::Update();
+    }
+    EXPECT_EQ(KELTO_LOBBY_SEARCHSTATE_NOT_SEARCHING, Kelto_Lobby_System::GetSearchState());
+    Kelto_Lobby_System::ResetState();
+}
+
+// With a Lobby connection the server row follows the lobby search.
+TEST_F(DevelopmentFrontEndTest, TheServerRowOfALobbyConnectionFollowsTheSearch)
+{
+    Kelto_Lobby_System::ResetState();
+    Kelto_Lobby_System::SetInitialised(true);
+    Kelto_Lobby_System::AllocateSearchResults();
+    StartAndWait();
+    EXPECT_EQ("Server: No Results", Row(Dev::ROW_SERVER));
+    Kelto_Lobby_System::SetSearchState(KELTO_LOBBY_SEARCHSTATE_SEARCHING);
+    EXPECT_TRUE(IsWaitingLine(Row(Dev::ROW_SERVER), "Server: Refreshing")) << Row(Dev::ROW_SERVER);
+
+    Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
+    ASSERT_NE(nullptr, pxResult);
+    const char16_t awcName[] = u"Den";
+    std::copy(awcName, awcName + 4, pxResult->awcName);
+    pxResult->usPing = 40;
+    pxResult->uNumPlayers = 1;
+    pxResult->uMaxPlayers = 2;
+    Kelto_Lobby_System::SetNumSearchResults(1);
+    Kelto_Lobby_System::SetSearchState(KELTO_LOBBY_SEARCHSTATE_SEARCH_COMPLETE);
+    EXPECT_EQ("Server: Invalid Result", Row(Dev::ROW_SERVER)) << "no result chosen";
+    // The frame's clamp chooses the last result.
+    Dev::Update();
+    EXPECT_EQ("Server: Den\n40ms - 1/2 - TODO:MAP", Row(Dev::ROW_SERVER));
+    Kelto_Lobby_System::ResetState();
+}
+
 // A LAN host's record comes from another machine: its texts are read within their fields.
 TEST_F(DevelopmentFrontEndTest, AServerRowReadsTheRecordsTextsWithinTheirFields)
 {
@@ -260,5 +397,160 @@ TEST_F(DevelopmentFrontEndTest, AServerRowReadsTheRecordsTextsWithinTheirFields)
     Dev::GetLANServerText("Host", "10.0.0.1", 12, 1, 2, aucRecord.data(), 20, acText, sizeof(acText));
     EXPECT_TRUE(xAsserts.Has("Invalid session data"));
     EXPECT_STREQ("Host 10.0.0.1 (12 ms) - 1/2", acText);
+}
+// The developer lobby over the real lobby system with a lobby object of the test's own.
+class DevelopmentFrontEndLobbyTest : public FrontEndLobbyTest
+{
+protected:
+    void SetUp() override
+    {
+        FrontEndLobbyTest::SetUp();
+        Dev::ResetState();
+    }
+    void TearDown() override
+    {
+        Dev::ResetState();
+        FrontEndLobbyTest::TearDown();
+    }
+    void AddNamedPlayer(const char16_t* pwcName)
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = 100 + m_pxLobby->GetNumPlayers();
+        xData.uGUID = xData.uClientID;
+        xData.ucTeam = 0;
+        for (u32 u = 0; pwcName[u] && u + 1 < KELTO_LOBBY_NAME_LENGTH; ++u)
+            xData.awcName[u] = pwcName[u];
+        ASSERT_NE(nullptr, m_pxLobby->AddPlayer(xData));
+    }
+    static std::vector<std::string> Lines()
+    {
+        std::vector<std::string> as;
+        for (u32 u = 0; u < Dev::GetNumLobbyLines(); ++u)
+        {
+            char ac[256];
+            Dev::GetLobbyLine(u, ac, sizeof(ac));
+            as.push_back(ac);
+        }
+        return as;
+    }
+    static std::vector<u32> Usable()
+    {
+        std::vector<u32> au;
+        for (u32 u = 0; u < Dev::NUM_LOBBY_BUTTONS; ++u)
+            if (Dev::IsLobbyButtonUsable(u))
+                au.push_back(u);
+        return au;
+    }
+};
+
+TEST_F(DevelopmentFrontEndLobbyTest, TheDeveloperLobbyListsItsPlayersAndOffersItsButtonsOnlyWhenSettled)
+{
+    Host(0);
+    // A listen host: the start needs a player in every team.
+    Kelto_Lobby_System::SetHostingDedicatedServer(false);
+    AddNamedPlayer(u"Alice");
+    AddNamedPlayer(u"Bob");
+    m_pxLobby->SetHostClientID(100);
+
+    // The lobby the lobby system holds becomes the developer lobby, without a second join.
+    Dev::Initialise();
+    ASSERT_EQ(Dev::SCREEN_LOBBY, Dev::GetScreen());
+    EXPECT_TRUE(Dev::IsLobbyCreated());
+    ASSERT_EQ(m_pxLobby.get(), Kelto_Lobby_System::GetLobby());
+    const std::string sState = "State: (2) " + std::string(Kelto_Lobby_System::GetStateName()) + " ";
+    EXPECT_EQ((std::vector<std::string>{"DEVELOPER LOBBY", sState, "0: Alice                Host",
+                                        "1: Bob                  Client"}),
+              Lines());
+
+    const struct
+    {
+        const char* szCase;
+        u32 uState;
+        u8 ucTeams;
+        std::vector<u32> auUsable;
+    } axCases[] = {
+        {"settled, every team has a player", KELTO_LOBBY_STATE_PRE_GAME, 1,
+         {Dev::LOBBY_BUTTON_INVITE, Dev::LOBBY_BUTTON_START, Dev::LOBBY_BUTTON_LEAVE}},
+        {"settled, an empty team", KELTO_LOBBY_STATE_PRE_GAME, 2, {Dev::LOBBY_BUTTON_INVITE, Dev::LOBBY_BUTTON_LEAVE}},
+        {"on its way to a game", KELTO_LOBBY_STATE_WAITING_FOR_PLAYERS, 1, {}},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szCase);
+        Kelto_Lobby_System::SetLobbyState(c.uState);
+        m_pxLobby->SetNumTeams(c.ucTeams);
+        EXPECT_EQ(c.auUsable, Usable());
+    }
+    // Unsettled: no selection, and the state line carries its progress dots.
+    Dev::HandleLobbyInput(0);
+    EXPECT_EQ(Dev::LOBBY_BUTTON_NONE, Dev::GetLobbySelection());
+    EXPECT_TRUE(IsWaitingLine(Lines()[1], "State: (11) " + std::string(Kelto_Lobby_System::GetStateName()) + " "))
+        << Lines()[1];
+
+    // Settled with an empty team: up and down skip Start Game and Toggle Ready, wrapping.
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+    m_pxLobby->SetNumTeams(2);
+    Dev::HandleLobbyInput(0);
+    std::vector<u32> auSelected{Dev::GetLobbySelection()};
+    for (u32 uKey : {Dev::KEY_DOWN, Dev::KEY_DOWN, Dev::KEY_UP})
+    {
+        Dev::HandleLobbyInput(uKey);
+        auSelected.push_back(Dev::GetLobbySelection());
+    }
+    EXPECT_EQ((std::vector<u32>{Dev::LOBBY_BUTTON_INVITE, Dev::LOBBY_BUTTON_LEAVE, Dev::LOBBY_BUTTON_INVITE,
+                                Dev::LOBBY_BUTTON_LEAVE}),
+              auSelected);
+
+    // Leave: the lobby ends with the client's quit, which the screen shows until it is cleared.
+    Dev::HandleLobbyInput(Dev::KEY_ACCEPT);
+    EXPECT_EQ(KELTO_NDR_CLIENTQUIT, Kelto_Lobby_System::GetErrorCode());
+    EXPECT_EQ("Error: (27) " + std::string(Kelto_Network::GetNDRName(KELTO_NDR_CLIENTQUIT)), Lines()[2]);
+    EXPECT_FALSE(Dev::UpdateLobby());
+    // The lobby gone, the reason stays on screen until the back key clears it; then the screen ends.
+    Kelto_Lobby_System::SetLobby(nullptr);
+    (void)m_pxLobby.release();
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_INVALID);
+    Dev::Update();
+    EXPECT_EQ(Dev::SCREEN_LOBBY, Dev::GetScreen());
+    EXPECT_EQ(3u, Dev::GetNumLobbyLines());
+    Dev::HandleLobbyInput(Dev::KEY_BACK);
+    EXPECT_EQ(0, Kelto_Lobby_System::GetErrorCode());
+    Dev::Update();
+    EXPECT_EQ(Dev::SCREEN_MAIN, Dev::GetScreen());
+    EXPECT_EQ(Dev::MODE_SINGLEPLAYER, Dev::GetMode());
+    EXPECT_FALSE(Dev::IsLobbyCreated());
+    EXPECT_FALSE(Dev::IsDone());
+}
+// Leaving the launcher lets its lobby go, except a lobby whose game is starting: the game runs in it.
+TEST_F(DevelopmentFrontEndLobbyTest, ShutdownLeavesTheLobbyUnlessItsGameIsStarting)
+{
+    const struct
+    {
+        u32 uState;
+        bool bLeft;
+    } axCases[] = {
+        {KELTO_LOBBY_STATE_PRE_GAME, true},
+        {KELTO_LOBBY_STATE_STARTING_GAME, false},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.uState);
+        Host(2);
+        Dev::Initialise();
+        ASSERT_TRUE(Dev::IsLobbyCreated());
+        Kelto_Lobby_System::SetLobbyState(c.uState);
+        Dev::Shutdown();
+        EXPECT_EQ(c.bLeft, Kelto_Lobby_System::GetState() != c.uState) << Kelto_Lobby_System::GetState();
+        EXPECT_FALSE(Dev::IsLobbyCreated());
+        // The next case hosts a lobby of its own.
+        Talmor_FrontEnd_Lobby::ResetState();
+        if (Kelto_Lobby_System::GetLobby() == m_pxLobby.get())
+            Kelto_Lobby_System::SetLobby(nullptr);
+        else
+            (void)m_pxLobby.release();
+        m_pxLobby.reset();
+        Kelto_Lobby_System::ResetState();
+        Dev::ResetState();
+    }
 }
 } // namespace

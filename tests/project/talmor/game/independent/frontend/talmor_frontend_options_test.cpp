@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_slider.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
@@ -235,6 +236,30 @@ TEST_F(FrontEndOptionsTest, MovingAVolumeSliderPreviewsItsSoundButTheMusicNotOve
     }
 }
 
+// While the audio page is open its volume mixers, and the channels below them, play through a pause.
+TEST_F(FrontEndOptionsTest, TheAudioPageKeepsTheVolumeMixersPlayingThroughAPause)
+{
+    Kelto_Sound_Mixer_System::Initialise();
+    // "Voice" is one of the four volume mixers; the others are not in this mixer data.
+    Kelto_Sound_Mixer_Channel* pxVoice = Kelto_Sound_Mixer_System::CreateChannel("Voice");
+    Kelto_Sound_Mixer_Channel* pxLines = Kelto_Sound_Mixer_System::CreateChannel("Lines");
+    Kelto_Sound_Mixer_Channel* pxOther = Kelto_Sound_Mixer_System::CreateChannel("Ambience");
+    ASSERT_TRUE(pxVoice && pxLines && pxOther);
+    ASSERT_EQ(Talmor_PlayerProfile::SOUND_CATEGORIES[3], pxVoice->GetHashID());
+    pxVoice->SetOutput("Master");
+    pxLines->SetOutput("Voice");
+    pxOther->SetOutput("Master");
+    Kelto_Sound_Mixer_System::Update();
+    EXPECT_FALSE(Kelto_Sound_Mixer_System::GetChannelIgnorePause(pxLines));
+    Type("Frontend.Options.Audio.OnInit");
+    EXPECT_TRUE(pxVoice->GetIgnorePause());
+    EXPECT_TRUE(Kelto_Sound_Mixer_System::GetChannelIgnorePause(pxLines));
+    EXPECT_FALSE(Kelto_Sound_Mixer_System::GetChannelIgnorePause(pxOther));
+    Type("Frontend.Options.Audio.OnDeInit");
+    EXPECT_FALSE(Kelto_Sound_Mixer_System::GetChannelIgnorePause(pxLines));
+    Kelto_Sound_Mixer_System::Shutdown();
+}
+
 TEST_F(FrontEndOptionsTest, OptionsInitDrawsItsPagesIntoTheTargetOutsideAGame)
 {
     std::vector<Kelto_GUIMenu_Menu_Page*> apxPages;
@@ -243,6 +268,23 @@ TEST_F(FrontEndOptionsTest, OptionsInitDrawsItsPagesIntoTheTargetOutsideAGame)
     Type("Frontend.Options.OnInit options-in");
     for (Kelto_GUIMenu_Menu_Page* pxPage : apxPages)
         EXPECT_TRUE(pxPage->IsRenderToTarget()) << std::hex << pxPage->GetID();
+    // Opened over a game, the pages draw over it.
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    Talmor_Core::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetState());
+    // The level's reset unloaded the pages: the game's menu loads them again.
+    apxPages.clear();
+    for (u32 uPage : Talmor_FrontEnd_Options::OPTIONS_PAGES)
+    {
+        apxPages.push_back(LoadPageWithID(uPage));
+        apxPages.back()->SetRenderToTarget(true);
+    }
+    Type("Frontend.Options.OnInit options-in");
+    for (Kelto_GUIMenu_Menu_Page* pxPage : apxPages)
+        EXPECT_FALSE(pxPage->IsRenderToTarget()) << std::hex << pxPage->GetID();
+    // Out of the game again, which takes the game's systems down.
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_QUIT);
+    Talmor_Core::Update();
 }
 
 // The pages' transitions move the 3D menu's camera; a page opened without one leaves it (and
