@@ -15,6 +15,7 @@
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/physics/kelto_physics_placement.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -101,8 +102,8 @@ public:
     s32 GetPhysicsHandle() const override { return m_pxActor->GetPhysicsHandle(); }
     f32 GetScopeFOVFactor() const override
     {
-        // Waiting for the HUD's scope factor: Talmor_Actor_HUDHandler::GetScopeFOVFactor().
-        return 1.0f;
+        const Talmor_Actor_HUDHandler* pxHUD = m_pxActor->GetHUDHandler();
+        return pxHUD ? pxHUD->GetScopeFOVFactor() : 1.0f;
     }
 
 private:

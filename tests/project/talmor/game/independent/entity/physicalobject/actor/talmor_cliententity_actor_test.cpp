@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -565,6 +566,14 @@ TEST_F(ClientActorTest, TheLocalPlayersActorAloneMakesTheHUDAndTheHeartRate)
     EXPECT_EQ(Talmor_Actor_HUDHandler::Get(), pxHUD);
     pxLocal->MakeIntoPlayer(1003);
     EXPECT_EQ(pxLocal->GetHUDHandler(), pxHUD) << "made once";
+    // The actor's camera widens or narrows its scope view by the HUD's factor.
+    {
+        Talmor_Actor_Camera xCamera(20041);
+        const f32 fScope = xCamera.GetZoomFOV();
+        pxHUD->SetScopeFOVFactor(0.5f);
+        EXPECT_FLOAT_EQ(xCamera.GetZoomFOV(), 0.5f * fScope);
+        pxHUD->SetScopeFOVFactor(1.0f);
+    }
 
     Talmor_Actor_HUDHandler::Vars().bIsPlayerHit = true;
     pxPlayer->UpdateEarly();
