@@ -20,31 +20,40 @@
 
 namespace
 {
+// The lists are walked in their own order, leaving out entities marked for destruction.
+template <class T>
+u32 CountListed(Kelto_HashedList<T>& rxList)
+{
+    u32 uCount = 0;
+    for (Kelto_HashedList_It<T> it(&rxList, true); !it.IsFinished(); it.Next())
+        ++uCount;
+    return uCount;
+}
+
+template <class T>
+T* NthListed(Kelto_HashedList<T>& rxList, u32 uIndex)
+{
+    u32 u = 0;
+    for (Kelto_HashedList_It<T> it(&rxList, true); !it.IsFinished(); it.Next(), ++u)
+        if (u == uIndex)
+            return it.GetCurrent();
+    return nullptr;
+}
+
 // The match as this machine has it: the client player infos and viewpoints in list order, the local player
 // with its input handler, the client actors, the line of sight and engine camera 0.
 class GameSpectatorWorld final : public Talmor_Spectator_Camera_World
 {
 public:
-    u32 GetPlayerInfoCount() override
-    {
-        u32 uCount = 0;
-        for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> it(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
-             !it.IsFinished(); it.Next())
-            ++uCount;
-        return uCount;
-    }
+    u32 GetPlayerInfoCount() override { return CountListed(Talmor_ClientEntity_PlayerInfo::GetList()); }
     PlayerEntry GetPlayerInfo(u32 uIndex) override
     {
         PlayerEntry xEntry;
-        u32 u = 0;
-        for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> it(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
-             !it.IsFinished(); it.Next(), ++u)
-            if (u == uIndex)
-            {
-                xEntry.uActorGuid = it.GetCurrent()->GetPuppetGUID();
-                xEntry.uTeam = static_cast<u32>(it.GetCurrent()->GetTeam());
-                break;
-            }
+        if (const Talmor_ClientEntity_PlayerInfo* pxInfo = NthListed(Talmor_ClientEntity_PlayerInfo::GetList(), uIndex))
+        {
+            xEntry.uActorGuid = pxInfo->GetPuppetGUID();
+            xEntry.uTeam = static_cast<u32>(pxInfo->GetTeam());
+        }
         return xEntry;
     }
     u32 GetLocalTeam() override
@@ -98,25 +107,13 @@ public:
         Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
         return pxActor && pxActor->IsRagdoll();
     }
-    u32 GetViewpointCount() override
-    {
-        u32 uCount = 0;
-        for (Kelto_HashedList_It<Talmor_ClientEntity_ViewPoint> it(&Talmor_ClientEntity_ViewPoint::GetList(), true);
-             !it.IsFinished(); it.Next())
-            ++uCount;
-        return uCount;
-    }
+    u32 GetViewpointCount() override { return CountListed(Talmor_ClientEntity_ViewPoint::GetList()); }
     ViewpointEntry GetViewpoint(u32 uIndex) override
     {
         ViewpointEntry xEntry;
-        u32 u = 0;
-        for (Kelto_HashedList_It<Talmor_ClientEntity_ViewPoint> it(&Talmor_ClientEntity_ViewPoint::GetList(), true);
-             !it.IsFinished(); it.Next(), ++u)
-            if (u == uIndex)
-            {
-                Fill(*it.GetCurrent(), xEntry);
-                break;
-            }
+        const Talmor_ClientEntity_ViewPoint* pxViewpoint = NthListed(Talmor_ClientEntity_ViewPoint::GetList(), uIndex);
+        if (pxViewpoint)
+            Fill(*pxViewpoint, xEntry);
         return xEntry;
     }
     bool FindViewpoint(u32 uGuid, ViewpointEntry& rxViewpoint) override
