@@ -229,6 +229,9 @@ public:
     const Kelto_UnicodeChar* GetRewardName() const { return m_wszRewardName; }
     u32 GetSearchProgressImage() const { return m_uSearchProgressImage; }
     u32 GetResuscitationProgressImage() const { return m_uResuscitationProgressImage; }
+    // What the actor camera multiplies its scope field of view by; 1 unless the HUD narrows or widens it.
+    f32 GetScopeFOVFactor() const { return m_fScopeFOVFactor; }
+    void SetScopeFOVFactor(f32 fFactor) { m_fScopeFOVFactor = fFactor; }
 
     // The HUD's menu vocabulary: its commands (then the prompt handler's) and its variables
     // (then the awareness meter's and the prompt handler's). The frontend's in-game registration
@@ -340,6 +343,7 @@ private:
 
     f32 m_fWindMagnitude = 0.0f;
     f32 m_fStanceIconTimer = 0.0f;
+    f32 m_fScopeFOVFactor = 1.0f;
     u32 m_uActorGuid;
     Talmor_Actor_HeartRate* m_pxHeartRate;
     f32 m_fRewardPopupTimer = 0.0f;

@@ -418,6 +418,10 @@ public:
     void SetActorGuid(u32 uGuid);
     bool IsActorDead() const { return m_bActorDead; }
     void SetActorDead(bool bDead) { m_bActorDead = bDead; }
+    // The player looks through his spectator camera although his actor is still there (its death view);
+    // his next actor's arrival clears it.
+    bool IsSpectatorView() const { return m_bSpectatorView; }
+    void SetSpectatorView(bool bOn) { m_bSpectatorView = bOn; }
     bool IsCameraLocked() const { return m_bCameraLock; }
     bool IsZoomLocked() const { return m_bZoomLock; }
     u32 GetLockTarget() const { return m_uLockTarget; }
@@ -502,6 +506,7 @@ private:
     u32 m_uLockTarget;
     f32 m_fLockCone;
     bool m_bActorDead;
+    bool m_bSpectatorView = false;
     f32 m_fSprintTime;
     f32 m_fSprintLimit;
     f32 m_fRestTime;

@@ -15,6 +15,8 @@
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/physics/kelto_physics_placement.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -88,21 +90,31 @@ public:
         // scope and aim fields of view, starting zoom and aim target of the current item of the weapons group.
         return nullptr;
     }
+    // The move tests found a way out of the cover here to aim from: the cover move they offer is the emerge.
     bool HasEmergeMove() const override
     {
-        // Waiting for the move tests' emerge move: Talmor_Actor_MoveTestsHandler::HasEmergeMove().
-        return false;
+        const Talmor_Actor_MoveTestsHandler* pxTests = m_pxActor->GetMoveTestsHandler();
+        return pxTests && pxTests->GetCoverMove() == Talmor_Actor_MoveTestsHandler::eMOVE_COVER_EMERGE;
     }
-    bool GetEmergeMoveAnchor(Kelto_Vector_3&, Kelto_Matrix_3x3&) const override
+    // Asked while the cover-emerge move plays: it is anchored where the move tests started it, facing the way
+    // they started it.
+    bool GetEmergeMoveAnchor(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) const override
     {
-        // Waiting for the move tests' emerge anchor: Talmor_Actor_MoveTestsHandler::SetEmergeAnchor()'s record.
-        return false;
+        const Talmor_Actor_MoveTestsHandler* pxTests = m_pxActor->GetMoveTestsHandler();
+        if (!pxTests)
+            return false;
+        Kelto_Vector_3 xFacing = pxTests->GetMoveStartDirection();
+        if (xFacing.Normalise() < 0.00001f)
+            return false;
+        rxPosition = pxTests->GetMoveStartPosition();
+        Kelto_Matrix_3x3::FromDirection(rxOrientation, xFacing);
+        return true;
     }
     s32 GetPhysicsHandle() const override { return m_pxActor->GetPhysicsHandle(); }
     f32 GetScopeFOVFactor() const override
     {
-        // Waiting for the HUD's scope factor: Talmor_Actor_HUDHandler::GetScopeFOVFactor().
-        return 1.0f;
+        const Talmor_Actor_HUDHandler* pxHUD = m_pxActor->GetHUDHandler();
+        return pxHUD ? pxHUD->GetScopeFOVFactor() : 1.0f;
     }
 
 private:

@@ -4,11 +4,174 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/viewpoint/talmor_viewpoint.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
+// The lists are walked in their own order, leaving out entities marked for destruction.
+template <class T>
+u32 CountListed(Kelto_HashedList<T>& rxList)
+{
+    u32 uCount = 0;
+    for (Kelto_HashedList_It<T> it(&rxList, true); !it.IsFinished(); it.Next())
+        ++uCount;
+    return uCount;
+}
+
+template <class T>
+T* NthListed(Kelto_HashedList<T>& rxList, u32 uIndex)
+{
+    u32 u = 0;
+    for (Kelto_HashedList_It<T> it(&rxList, true); !it.IsFinished(); it.Next(), ++u)
+        if (u == uIndex)
+            return it.GetCurrent();
+    return nullptr;
+}
+
+// The match as this machine has it: the client player infos and viewpoints in list order, the local player
+// with its input handler, the client actors, the line of sight and engine camera 0.
+class GameSpectatorWorld final : public Talmor_Spectator_Camera_World
+{
+public:
+    u32 GetPlayerInfoCount() override { return CountListed(Talmor_ClientEntity_PlayerInfo::GetList()); }
+    PlayerEntry GetPlayerInfo(u32 uIndex) override
+    {
+        PlayerEntry xEntry;
+        if (const Talmor_ClientEntity_PlayerInfo* pxInfo = NthListed(Talmor_ClientEntity_PlayerInfo::GetList(), uIndex))
+        {
+            xEntry.uActorGuid = pxInfo->GetPuppetGUID();
+            xEntry.uTeam = static_cast<u32>(pxInfo->GetTeam());
+        }
+        return xEntry;
+    }
+    u32 GetLocalTeam() override
+    {
+        const Talmor_ClientEntity_PlayerInfo* pxInfo = LocalInfo();
+        return pxInfo ? static_cast<u32>(pxInfo->GetTeam()) : uNO_TEAM;
+    }
+    u32 CountPlayersInTeam(u32 uTeam) override
+    {
+        // Only the two real teams have lists; any other team has no players.
+        return uTeam < static_cast<u32>(Talmor_Multiplayer_Game::MAX_TEAMS)
+                   ? Talmor_Multiplayer_Game::GetNumPlayersInTeam(static_cast<s32>(uTeam))
+                   : 0;
+    }
+    bool LocalPlayerControls(u32 uActorGuid) override
+    {
+        const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+        return pxPlayer && pxPlayer->GetInputHandler() && pxPlayer->IsOwnGuid(uActorGuid);
+    }
+    f32 GetControlValue(u32 uControl) override
+    {
+        const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+        const Talmor_Actor_InputHandler* pxInput = pxPlayer ? pxPlayer->GetInputHandler() : nullptr;
+        return pxInput ? pxInput->GetControlValue(uControl) : 0.0f;
+    }
+    bool CanRequestRespawn() override
+    {
+        const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+        const Talmor_ClientEntity_PlayerInfo* pxInfo = LocalInfo();
+        // The player info's actor-request flag is the one the player's own respawn countdown obeys.
+        return pxPlayer && pxInfo && pxPlayer->GetRespawnTimer() == 0.0f && pxInfo->CanRequestActor();
+    }
+    void RequestRespawn() override
+    {
+        if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+            pxPlayer->RequestRespawn();
+    }
+    bool ActorExists(u32 uGuid) override { return Actor(uGuid) != nullptr; }
+    bool IsActorActive(u32 uGuid) override
+    {
+        const Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+        return pxActor && pxActor->IsActive();
+    }
+    bool IsActorDead(u32 uGuid) override
+    {
+        const Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+        return pxActor && pxActor->IsDead();
+    }
+    bool IsRagdollActive(u32 uGuid) override
+    {
+        Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+        return pxActor && pxActor->IsRagdoll();
+    }
+    u32 GetViewpointCount() override { return CountListed(Talmor_ClientEntity_ViewPoint::GetList()); }
+    ViewpointEntry GetViewpoint(u32 uIndex) override
+    {
+        ViewpointEntry xEntry;
+        const Talmor_ClientEntity_ViewPoint* pxViewpoint = NthListed(Talmor_ClientEntity_ViewPoint::GetList(), uIndex);
+        if (pxViewpoint)
+            Fill(*pxViewpoint, xEntry);
+        return xEntry;
+    }
+    bool FindViewpoint(u32 uGuid, ViewpointEntry& rxViewpoint) override
+    {
+        const Talmor_ClientEntity_ViewPoint* pxViewpoint = Talmor_ClientEntity_ViewPoint::FindByGUID(uGuid);
+        if (!pxViewpoint)
+            return false;
+        Fill(*pxViewpoint, rxViewpoint);
+        return true;
+    }
+    u32 ResolveKiller(u32 uAttackerGuid) override
+    {
+        if (Actor(uAttackerGuid))
+            return uAttackerGuid;
+        const Talmor_ClientEntity_Projectile* pxProjectile =
+            Talmor_ClientEntity_Projectile::GetBaseList().FindEntity(uAttackerGuid, true);
+        return pxProjectile ? pxProjectile->GetOwnerGuid() : uAttackerGuid;
+    }
+    bool GetNodePosition(u32 uActorGuid, u32 uNodeHash, Kelto_Vector_3& rxPosition) override
+    {
+        // The node where the actor's animation stands.
+        Talmor_ClientEntity_Actor* pxActor = Actor(uActorGuid);
+        return pxActor && pxActor->GetSkinInstance().GetAnimation() &&
+               pxActor->GetSkinInstance().GetTransform(uNodeHash, &rxPosition, nullptr, true, -1, false);
+    }
+    bool LineOfSightNames(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xMovement, u32 uIgnoreGuid,
+                          u32 uTargetGuid) override
+    {
+        const u32 uIgnore = uIgnoreGuid == Talmor_Actor_Camera::uOWN_ACTOR ? Kelto_LOS::uNO_ENTITY : uIgnoreGuid;
+        const Kelto_LOS_InputData xInput(xFrom, xMovement, uIgnore, 1.0f);
+        const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorldAndEntities(xInput);
+        return pxResult && !pxResult->m_bHitWorld && pxResult->m_uEntityHit == uTargetGuid;
+    }
+    void GetEngineFieldsOfView(f32& rfHorizontal, f32& rfVertical) override
+    {
+        rfHorizontal = Kelto_Camera::GetHorizontalFOV();
+        rfVertical = Kelto_Camera::GetCurrentVerticalFOV();
+    }
+
+private:
+    static constexpr u32 uNO_TEAM = 4;
+
+    static const Talmor_ClientEntity_PlayerInfo* LocalInfo()
+    {
+        return Talmor_ClientEntity_PlayerInfo::FindByGUID(Talmor_Game_Core::GetPlayerGuid());
+    }
+    static Talmor_ClientEntity_Actor* Actor(u32 uGuid) { return Talmor_ClientEntity_Actor::FindByGUID(uGuid); }
+    // A viewpoint the level has switched off is passed over.
+    static void Fill(const Talmor_ClientEntity_ViewPoint& rxViewpoint, ViewpointEntry& rxEntry)
+    {
+        rxEntry.uGuid = rxViewpoint.GetGuid();
+        rxEntry.bActive = rxViewpoint.IsActive();
+        rxEntry.bTracking = rxViewpoint.m_bTrackTarget;
+        rxEntry.xPosition = rxViewpoint.m_xPosition;
+        rxEntry.xOrientation = rxViewpoint.m_xOrientation;
+    }
+};
+
 Talmor_Spectator_Camera_World*& SpectatorWorldPointer()
 {
     static Talmor_Spectator_Camera_World* s_px = nullptr;
@@ -66,9 +229,8 @@ void Talmor_Spectator_Camera::SetSpectatorWorld(Talmor_Spectator_Camera_World* p
 
 Talmor_Spectator_Camera_World* Talmor_Spectator_Camera::SpectatorWorld()
 {
-    // Waiting for the match's hook of the watching camera: Talmor_Multiplayer_Game::GetSpectatorWorld(), the
-    // player infos and teams, the local player's controls and the level's viewpoints seen through one view.
-    return SpectatorWorldPointer();
+    static GameSpectatorWorld s_xGame;
+    return SpectatorWorldPointer() ? SpectatorWorldPointer() : &s_xGame;
 }
 
 Talmor_Spectator_Camera::Talmor_Spectator_Camera(u32 uActorGuid) : Talmor_Actor_Camera(uActorGuid) {}

@@ -87,8 +87,8 @@ public:
     void SetSpectatorMode(u32 uMode) { m_uSpectatorMode = uMode; }
     u32 GetSpectatedGuid() const { return m_uSpectatedGuid; }
 
+    // A test's world; null puts back the game's own.
     static void SetSpectatorWorld(Talmor_Spectator_Camera_World* pxWorld);
-    // Null until the match's player infos can be asked.
     static Talmor_Spectator_Camera_World* SpectatorWorld();
 
 private:

@@ -252,6 +252,9 @@ void Talmor_Player::StartDeathView(const Talmor_Actor_Camera& rxActorCamera, u32
     delete m_pxSpectatorCamera;
     m_pxSpectatorCamera = KELTO_NEW Talmor_Spectator_Camera(rxActorCamera);
     m_pxSpectatorCamera->StartKillCamera(uAttackerGuid, uStage);
+    // The dead actor stays a while: the camera step shows the death view rather than the actor's camera.
+    if (m_pxInputHandler)
+        m_pxInputHandler->SetSpectatorView(true);
 }
 
 bool Talmor_Player::PassesBulletCamTest(f32 fScore, bool bForced) const
@@ -361,9 +364,9 @@ bool Talmor_Player::IsOwnGuid(u32 uGuid) const
 {
     if (uGuid == GetGuid() || uGuid == m_uActorGuid)
         return true;
-    // Waiting for the client actor's own-GUID operation: the client actor with that GUID answers through
-    // Talmor_ClientEntity_Actor::IsOwnGuid(); false without one.
-    return false;
+    // Any other actor counts as the player's while this machine controls it.
+    const Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    return pxActor && pxActor->IsLocalPlayer();
 }
 
 void Talmor_Player::UpdateEarly()

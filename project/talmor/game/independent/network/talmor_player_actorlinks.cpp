@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/network/talmor_player_actorlinks.h"
 
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/camera/talmor_bullet_camera.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -58,6 +59,7 @@ Talmor_Actor_Camera* Talmor_Player_ActorLinks::GetActorCamera(u32 uActorGuid)
 
 bool Talmor_Player_ActorLinks::HasSpectatorView()
 {
-    // Waiting for the actor handlers: Talmor_Actor_InputHandler::IsSpectatorView(), the input handler's flag.
-    return false;
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    const Talmor_Actor_InputHandler* pxInput = pxPlayer ? pxPlayer->GetInputHandler() : nullptr;
+    return pxInput && pxInput->IsSpectatorView();
 }

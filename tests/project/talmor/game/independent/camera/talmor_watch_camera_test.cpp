@@ -3,10 +3,24 @@
 #include <cmath>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/camera/talmor_watch_camera.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/entity/viewpoint/talmor_viewpoint.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/network/talmor_player_actorlinks.h"
+#include "tests/kelto/independent/animation/kelto_animation_services_test_support.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
 
 namespace
@@ -396,4 +410,181 @@ TEST_F(SpectatorCameraTest, TheKillCameraShowsTheDeathThenTheKillerUnlessItWasAS
     Kelto_TestAssertCapture xAsserts;
     xUnknown.Update();
     EXPECT_TRUE(xAsserts.Has("Unknow Spectator Camera Mode in Update()"));
+}
+
+namespace
+{
+// The game's own spectator world over a real match: the local player with his player info, team-mates'
+// and enemies' player infos with their client actors, and the level's client viewpoints.
+class SpectatorGameWorldTest : public kelto_network_test::NetworkFixture
+{
+protected:
+    static constexpr u32 OWN_ACTOR = 20970, MATE = 20971, ENEMY = 20972, ENEMY_INFO = 20975, MATE_INFO = 20976;
+    static constexpr u32 VIEW_NODE = 0xE5A85D03u;
+
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        Kelto_Physics_System::Initialise();
+        Talmor_PlayerInfo_Stats::DestroyAll();
+        Talmor_Multiplayer_Game::Initialise();
+        Talmor_Actor_Camera::SetWorld(nullptr);
+        Talmor_Spectator_Camera::SetSpectatorWorld(nullptr);
+        // A listen server, so that the local player has a GUID of his own.
+        ASSERT_TRUE(StartServer(true, 1));
+        m_pxPlayer = new Talmor_Player();
+        Talmor_Game_Core::SetPlayer(m_pxPlayer);
+        Kelto_TestMarkerSkin("TestSpectatorWorld_body", 3, {{VIEW_NODE, Kelto_Vector_3(0.0f, -1.7f, 0.0f)}});
+    }
+    void TearDown() override
+    {
+        for (Talmor_ClientEntity_Actor* px : m_apxActors)
+        {
+            px->PreDestructionShutdown();
+            delete px;
+        }
+        Talmor_Game_Core::SetPlayer(nullptr);
+        delete m_pxPlayer;
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        Talmor_PlayerInfo_Stats::DestroyAll();
+        Talmor_Multiplayer_Game::Shutdown();
+        Kelto_Physics_System::Shutdown();
+        NetworkFixture::TearDown();
+    }
+    static void MakeInfo(u32 uGuid, s32 iTeam, u32 uPuppet)
+    {
+        Talmor_PlayerInfo_Stats* pxStats = Talmor_PlayerInfo_Stats::FindOrCreate(uGuid);
+        Talmor_ClientEntity_PlayerInfo* pxInfo =
+            new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, uGuid, *pxStats);
+        pxStats->SetTeam(iTeam);
+        // The controller's own record of the puppet: making the actors into players is not what is tested.
+        pxInfo->Kelto_ClientEntity_ActorController::SetPuppetGuid(uPuppet);
+    }
+    // A living actor at the origin, with the node the camera looks at 1.7 above its feet.
+    Talmor_ClientEntity_Actor* MakeActor(u32 uGuid, bool bLocal = false)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        Talmor_ClientEntity_Actor* px = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        px->SetHealth(100.0f, 1.0f);
+        px->GetSkinInstance().SetAnimation(new Kelto_Animation(Kelto_GetHashID("TestSpectatorWorld_body")));
+        px->PlaceSkinInstance();
+        if (bLocal)
+            px->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
+        m_apxActors.push_back(px);
+        return px;
+    }
+
+    Talmor_Player* m_pxPlayer = nullptr;
+    std::vector<Talmor_ClientEntity_Actor*> m_apxActors;
+};
+} // namespace
+
+TEST_F(SpectatorGameWorldTest, TheWorldAnswersFromTheMatchsPlayerInfosActorsAndThePlayer)
+{
+    Talmor_Spectator_Camera_World& rxWorld = *Talmor_Spectator_Camera::SpectatorWorld();
+    EXPECT_EQ(rxWorld.GetLocalTeam(), 4u) << "no player info yet: the team without players";
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_EQ(rxWorld.CountPlayersInTeam(4), 0u);
+        EXPECT_EQ(xAsserts.Count(), 0u) << "the team without players is not a fault";
+    }
+    MakeActor(OWN_ACTOR, true)->SetHealth(0.0f, 2.0f);
+    MakeActor(MATE);
+    MakeActor(ENEMY);
+    MakeInfo(m_pxPlayer->GetGuid(), 1, OWN_ACTOR);
+    MakeInfo(ENEMY_INFO, 0, ENEMY);
+    MakeInfo(MATE_INFO, 1, MATE);
+    m_pxPlayer->SetActorGuid(OWN_ACTOR);
+
+    ASSERT_EQ(rxWorld.GetPlayerInfoCount(), 3u);
+    u32 uTeamOne = 0;
+    for (u32 u = 0; u < 3; ++u)
+    {
+        const Talmor_Spectator_Camera_World::PlayerEntry x = rxWorld.GetPlayerInfo(u);
+        EXPECT_EQ(x.uTeam, x.uActorGuid == ENEMY ? 0u : 1u) << x.uActorGuid;
+        uTeamOne += x.uTeam == 1 ? 1u : 0u;
+    }
+    EXPECT_EQ(uTeamOne, 2u);
+    EXPECT_EQ(rxWorld.GetLocalTeam(), 1u);
+    EXPECT_EQ(rxWorld.CountPlayersInTeam(1), 2u);
+
+    // The player controls his own actor and any other this machine controls, not a team-mate's.
+    MakeActor(20973, true);
+    EXPECT_TRUE(rxWorld.LocalPlayerControls(OWN_ACTOR));
+    EXPECT_TRUE(rxWorld.LocalPlayerControls(20973));
+    EXPECT_FALSE(rxWorld.LocalPlayerControls(MATE));
+
+    EXPECT_TRUE(rxWorld.CanRequestRespawn()) << "the countdown is over and the player info allows an actor";
+    m_pxPlayer->SetRespawnTimer(1.0f);
+    EXPECT_FALSE(rxWorld.CanRequestRespawn());
+    m_pxPlayer->SetRespawnTimer(0.0f);
+    rxWorld.RequestRespawn();
+    EXPECT_TRUE(m_pxPlayer->IsRespawnRequested());
+
+    EXPECT_TRUE(rxWorld.IsActorDead(OWN_ACTOR));
+    EXPECT_FALSE(rxWorld.IsActorDead(MATE));
+    EXPECT_TRUE(rxWorld.IsActorActive(MATE));
+    EXPECT_FALSE(rxWorld.IsRagdollActive(MATE));
+    EXPECT_FALSE(rxWorld.ActorExists(20974));
+    Kelto_Vector_3 xNode;
+    ASSERT_TRUE(rxWorld.GetNodePosition(MATE, VIEW_NODE, xNode));
+    EXPECT_NEAR((xNode - Kelto_Vector_3(0.0f, -1.7f, 0.0f)).Magnitude(), 0.0f, 1e-4f);
+    EXPECT_FALSE(rxWorld.GetNodePosition(20974, VIEW_NODE, xNode));
+    EXPECT_EQ(rxWorld.ResolveKiller(ENEMY), ENEMY) << "an actor is its own killer";
+    EXPECT_EQ(rxWorld.ResolveKiller(20974), 20974u) << "neither an actor nor a projectile";
+
+    // The dead player's spectator camera follows the living team-mate, past himself and the enemy.
+    Talmor_Spectator_Camera xCamera(OWN_ACTOR);
+    xCamera.SetSpectatorMode(Talmor_Spectator_Camera::SPECTATE_FOLLOW);
+    const Kelto_Vector_3 xMade = xCamera.GetPosition();
+    xCamera.Update();
+    EXPECT_EQ(xCamera.GetSpectatedGuid(), MATE);
+    EXPECT_NE(xCamera.GetPosition(), xMade) << "placed behind the mate";
+}
+
+TEST_F(SpectatorGameWorldTest, TheViewpointsThatTheLevelSwitchedOffArePassed)
+{
+    Talmor_ClientEntity_ViewPoint* pxOff = new Talmor_ClientEntity_ViewPoint(20980);
+    Talmor_ClientEntity_ViewPoint* pxOn = new Talmor_ClientEntity_ViewPoint(20981);
+    pxOff->SetActive(false);
+    pxOn->m_xPosition = Kelto_Vector_3(3.0f, -4.0f, 5.0f);
+    pxOn->m_bTrackTarget = true;
+    Talmor_Spectator_Camera_World& rxWorld = *Talmor_Spectator_Camera::SpectatorWorld();
+    ASSERT_EQ(rxWorld.GetViewpointCount(), 2u);
+    Talmor_Spectator_Camera_World::ViewpointEntry x;
+    ASSERT_TRUE(rxWorld.FindViewpoint(20981, x));
+    EXPECT_TRUE(x.bActive);
+    EXPECT_TRUE(x.bTracking);
+    ASSERT_TRUE(rxWorld.FindViewpoint(20980, x));
+    EXPECT_FALSE(x.bActive);
+    EXPECT_FALSE(rxWorld.FindViewpoint(20982, x));
+
+    for (const bool bNext : {false, true})
+    {
+        Talmor_Spectator_Camera xCamera(OWN_ACTOR);
+        xCamera.Update();
+        if (bNext)
+            xCamera.Update();
+        EXPECT_EQ(xCamera.GetSpectatedGuid(), 20981u) << bNext;
+        EXPECT_EQ(xCamera.GetPosition(), pxOn->m_xPosition) << bNext;
+    }
+    delete pxOff;
+    delete pxOn;
+}
+
+// The death view is shown although the dead actor is still there; the player's next actor ends it.
+TEST_F(SpectatorGameWorldTest, TheDeathViewHoldsTheSpectatorCameraUntilTheNextActorArrives)
+{
+    Talmor_Player_ActorLinks xLinks;
+    EXPECT_FALSE(xLinks.HasSpectatorView());
+    Talmor_ClientEntity_Actor* pxOwn = MakeActor(OWN_ACTOR, true);
+    pxOwn->PostCreateInitialise();
+    ASSERT_NE(pxOwn->GetCamera(), nullptr);
+    m_pxPlayer->SetActorGuid(OWN_ACTOR);
+    m_pxPlayer->StartDeathView(*pxOwn->GetCamera(), ENEMY, 0);
+    EXPECT_TRUE(xLinks.HasSpectatorView());
+    EXPECT_EQ(m_pxPlayer->GetSpectatorCamera()->GetSpectatorMode(), Talmor_Spectator_Camera::SPECTATE_KILLCAM);
+    MakeActor(20977, true)->PostCreateInitialise();
+    EXPECT_FALSE(xLinks.HasSpectatorView());
 }

@@ -443,6 +443,12 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
     // The local player's actor has its camera; no actor is the local player's on the dedicated server.
     if (IsLocalPlayer() && !m_pxCamera)
         m_pxCamera = KELTO_NEW Talmor_Actor_Camera(GetGuid());
+    // A new actor of the local player: its own camera again, not the last death view.
+    // The player may not have taken this actor as his yet.
+    if (IsLocalPlayer())
+        if (const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+            if (Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler())
+                pxInput->SetSpectatorView(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -584,6 +585,52 @@ TEST_F(ClientActorTest, TheLocalPlayersActorAloneMakesTheHUDAndTheHeartRate)
     pxLocal->MakeIntoAI(KELTO_GUID_UNREGISTERED);
     EXPECT_EQ(pxLocal->GetHUDHandler(), nullptr);
     EXPECT_EQ(Talmor_Actor_HUDHandler::Get(), nullptr);
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+    Actor::SetPhysicsServices(nullptr);
+    Talmor_Actor_HUDHandler::ResetStatics();
+}
+
+// What the actor camera reads of the local player's actor through the actor's handlers: the HUD's factor on
+// the scope view, and the move tests' way out of cover with the place the emerge move is anchored.
+TEST_F(ClientActorTest, TheActorCameraReadsTheHUDFactorAndTheMoveTestsEmerge)
+{
+    ASSERT_TRUE(StartServer(false));
+    ServicesDoubleCliententityActor xServices;
+    Kelto_CollisionObject_Box xProxy(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    xServices.m_pxProxy = &xProxy;
+    Actor::SetPhysicsServices(&xServices);
+    Talmor_Actor_HUDHandler::ResetStatics();
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    pxPlayer->SetActorGuid(20045);
+    Actor* pxLocal = Make(20045);
+    pxLocal->MakeIntoPlayer(1001);
+    Talmor_Actor_HUDHandler* pxHUD = pxLocal->GetHUDHandler();
+    Talmor_Actor_MoveTestsHandler* pxTests = pxLocal->GetMoveTestsHandler();
+    Talmor_Actor_Camera_Subject* pxSeen = Talmor_Actor_Camera::World().FindActor(20045);
+    ASSERT_NE(pxHUD, nullptr);
+    ASSERT_NE(pxTests, nullptr);
+    ASSERT_NE(pxSeen, nullptr);
+
+    Talmor_Actor_Camera xCamera(20045);
+    const f32 fScope = xCamera.GetZoomFOV();
+    pxHUD->SetScopeFOVFactor(0.5f);
+    EXPECT_FLOAT_EQ(xCamera.GetZoomFOV(), 0.5f * fScope);
+
+    Kelto_Vector_3 xAt;
+    Kelto_Matrix_3x3 xFacing;
+    EXPECT_FALSE(pxSeen->HasEmergeMove());
+    EXPECT_FALSE(pxSeen->GetEmergeMoveAnchor(xAt, xFacing)) << "no move started yet";
+    pxTests->SetCoverMove(Talmor_Actor_MoveTestsHandler::eMOVE_EXIT_COVER);
+    EXPECT_FALSE(pxSeen->HasEmergeMove()) << "leaving cover is not coming out to aim";
+    pxTests->SetCoverMove(Talmor_Actor_MoveTestsHandler::eMOVE_COVER_EMERGE);
+    pxTests->SetMoveStart(Kelto_Vector_3(1.0f, 0.0f, 2.0f), Kelto_Vector_3(0.0f, 0.0f, -3.0f));
+    EXPECT_TRUE(pxSeen->HasEmergeMove());
+    ASSERT_TRUE(pxSeen->GetEmergeMoveAnchor(xAt, xFacing));
+    EXPECT_EQ(xAt, Kelto_Vector_3(1.0f, 0.0f, 2.0f));
+    EXPECT_NEAR(xFacing.GetColumn2().z, -1.0f, 1e-5f) << "facing the way the move started";
+
     Talmor_Game_Core::SetPlayer(nullptr);
     delete pxPlayer;
     Actor::SetPhysicsServices(nullptr);
