@@ -195,7 +195,7 @@ Talmor_Bullet_Camera_Services& Services()
 // The hash of entry uID (from 1) of a two-digit numbered list.
 u32 ListEntry(u32 uPrefix, u32 uID)
 {
-    char acDigits[8];
+    char acDigits[12];
     std::snprintf(acDigits, sizeof(acDigits), "%02u", uID);
     return Kelto_GetHashID_FromSeed(uPrefix, acDigits);
 }
