@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_scheduler.h"
@@ -46,6 +47,22 @@ Kelto_Collection_LinkedList<Vesk_Brain*>& Brains()
 {
     static Kelto_Collection_LinkedList<Vesk_Brain*> s_xBrains;
     return s_xBrains;
+}
+
+// Counts every brain registered or unregistered: a brain found by its owner's GUID is kept only
+// while the list holds the same brains.
+u32& BrainsVersion()
+{
+    static u32 s_uVersion = 0;
+    return s_uVersion;
+}
+
+Vesk_Brain* FindBrainInList(u32 uGuid)
+{
+    for (auto xIt = Brains().Begin(); xIt.IsValid(); xIt.Next())
+        if ((*xIt.GetData())->GetOwnerGUID() == uGuid)
+            return *xIt.GetData();
+    return nullptr;
 }
 
 Kelto_Scheduler& BehaviourScheduler()
@@ -307,7 +324,10 @@ void Vesk_System::RegisterBrain(Vesk_Brain* pxBrain)
     const bool bNew = Brains().FindIterator(pxBrain).IsInvalid();
     KELTO_ASSERT(bNew, "Vesk_System::RegisterBrain - brain already registered");
     if (bNew)
+    {
         Brains().PushBack(pxBrain);
+        ++BrainsVersion();
+    }
 }
 
 void Vesk_System::UnregisterBrain(Vesk_Brain* pxBrain)
@@ -315,17 +335,45 @@ void Vesk_System::UnregisterBrain(Vesk_Brain* pxBrain)
     const bool bKnown = Brains().FindIterator(pxBrain).IsValid();
     KELTO_ASSERT(bKnown, "Vesk_System::UnregisterBrain - brain not registered");
     if (bKnown)
+    {
         Brains().Remove(pxBrain);
+        ++BrainsVersion();
+    }
 }
 
 Vesk_Brain* Vesk_System::FindBrainByOwnerGUID(u32 uGuid)
 {
     if (uGuid == 999u)
         return nullptr;
-    for (auto xIt = Brains().Begin(); xIt.IsValid(); xIt.Next())
-        if ((*xIt.GetData())->GetOwnerGUID() == uGuid)
-            return *xIt.GetData();
-    return nullptr;
+    if (!Kelto_Core::IsMainThread())
+        return FindBrainInList(uGuid);
+    // A squad asks after each member's brain many times a frame, and the walk asks every brain's
+    // owner: a brain found is kept in a slot by the GUID's low bits (a squad's GUIDs run in a row)
+    // while the list holds the same brains, and is given again only while its owner still has the
+    // GUID. What is not found is looked for again each time: an owner may take the GUID later.
+    struct Slot
+    {
+        u32 uGuid;
+        Vesk_Brain* pxBrain;
+    };
+    static const u32 uSLOTS = 64;
+    static Slot s_axSlots[uSLOTS] = {};
+    static u32 s_uVersion = 0;
+    static bool s_bValid = false;
+    if (!s_bValid || BrainsVersion() != s_uVersion)
+    {
+        for (Slot& rxSlot : s_axSlots)
+            rxSlot = Slot{0, nullptr};
+        s_uVersion = BrainsVersion();
+        s_bValid = true;
+    }
+    Slot& rxSlot = s_axSlots[uGuid % uSLOTS];
+    if (rxSlot.pxBrain && rxSlot.uGuid == uGuid && rxSlot.pxBrain->GetOwnerGUID() == uGuid)
+        return rxSlot.pxBrain;
+    Vesk_Brain* pxBrain = FindBrainInList(uGuid);
+    if (pxBrain)
+        rxSlot = Slot{uGuid, pxBrain};
+    return pxBrain;
 }
 
 const Kelto_Collection_LinkedList<Vesk_Brain*>& Vesk_System::GetBrains() { return Brains(); }

@@ -379,6 +379,26 @@ TEST_F(BrainTest, BrainsAreFoundByTheirOwnersGuid)
     EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(12345), m_pxBrain);
     EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(999), nullptr);
     EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(4), nullptr);
+
+    // Asked again and again, then with other brains coming, changing owners' GUIDs and going: always what
+    // the list holds now. 12409 shares 12345's slot of the kept answers.
+    for (int iAsk = 0; iAsk < 3; ++iAsk)
+        EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(12345), m_pxBrain);
+    {
+        DoubleOwner xOther;
+        xOther.m_uGuid = 12409;
+        Vesk_Brain xOtherBrain(&xOther);
+        EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(12409), &xOtherBrain);
+        EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(12345), m_pxBrain);
+        EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(12409), &xOtherBrain);
+        xOther.m_uGuid = 777;
+        EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(12409), nullptr) << "the owner has another GUID now";
+        EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(777), &xOtherBrain);
+        xOther.m_uGuid = 4;
+        EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(4), &xOtherBrain) << "a GUID asked before without a brain";
+    }
+    EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(4), nullptr) << "a brain gone is never given";
+    EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(12345), m_pxBrain);
 }
 
 // ---------------------------------------------------------------------------
