@@ -168,7 +168,6 @@ void Kelto_Animation::InvalidateCachedData()
 {
     m_xControllerData.InvalidateVersions();
     m_xBoundsData.InvalidateVersions();
-    m_xMarkerPointData.ForgetFrameAnswers();
     m_xModelSpaceTransforms.Invalidate();
     m_uTransformChangeCount = 0;
     for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
@@ -204,7 +203,6 @@ void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, 
     m_bOrientationQuatStale = xSource.m_bOrientationQuatStale;
     m_uRenderFlags = xSource.m_uRenderFlags;
     m_xControllerData.CopyStateFrom(xSource.m_xControllerData);
-    m_xMarkerPointData.ForgetFrameAnswers();
     m_uTransformChangeCount = xSource.m_uTransformChangeCount;
     m_xBoundsData = xSource.m_xBoundsData;
     m_xModelSpaceTransforms = xSource.m_xModelSpaceTransforms;

@@ -6,8 +6,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-Kelto_Animation_MarkerPointData::Kelto_Animation_MarkerPointData()
-    : m_xCachedMarkerPoints(8), m_uResolveCount(0), m_axFrameAnswers(), m_uNextFrameAnswer(0)
+Kelto_Animation_MarkerPointData::Kelto_Animation_MarkerPointData() : m_xCachedMarkerPoints(8), m_uResolveCount(0)
 {
 }
 
@@ -38,48 +37,6 @@ void WriteTransform(const Kelto_Animation_CachedMarkerPoint& rxEntry, Kelto_Vect
 void Kelto_Animation_MarkerPointData::Clear()
 {
     m_xCachedMarkerPoints.Clear();
-    ForgetFrameAnswers();
-}
-
-void Kelto_Animation_MarkerPointData::ForgetFrameAnswers()
-{
-    for (FrameAnswer& rxAnswer : m_axFrameAnswers)
-        rxAnswer.m_bSet = false;
-}
-
-bool Kelto_Animation_MarkerPointData::GetFrameAnswer(u32 uMarkerHashID, u32 uFrame, u32 uChangeCount,
-                                                     Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation,
-                                                     const Kelto_Animation& xAnimation, bool bWorldSpace) const
-{
-    for (const FrameAnswer& rxAnswer : m_axFrameAnswers)
-    {
-        if (rxAnswer.m_bSet && rxAnswer.m_uMarkerHashID == uMarkerHashID && rxAnswer.m_uFrame == uFrame &&
-            rxAnswer.m_uChangeCount == uChangeCount)
-        {
-            WriteTransform(rxAnswer.m_xEntry, pxPosition, pxOrientation, xAnimation, bWorldSpace);
-            return true;
-        }
-    }
-    return false;
-}
-
-void Kelto_Animation_MarkerPointData::KeepFrameAnswer(u32 uMarkerHashID, u32 uFrame, u32 uChangeCount,
-                                                      const Kelto_Animation_CachedMarkerPoint& xEntry)
-{
-    FrameAnswer* pxSlot = nullptr;
-    for (FrameAnswer& rxAnswer : m_axFrameAnswers)
-        if (rxAnswer.m_bSet && rxAnswer.m_uMarkerHashID == uMarkerHashID)
-            pxSlot = &rxAnswer;
-    if (!pxSlot)
-    {
-        pxSlot = &m_axFrameAnswers[m_uNextFrameAnswer];
-        m_uNextFrameAnswer = (m_uNextFrameAnswer + 1) % NUM_FRAME_ANSWERS;
-    }
-    pxSlot->m_xEntry = xEntry;
-    pxSlot->m_uMarkerHashID = uMarkerHashID;
-    pxSlot->m_uFrame = uFrame;
-    pxSlot->m_uChangeCount = uChangeCount;
-    pxSlot->m_bSet = true;
 }
 
 bool Kelto_Animation_MarkerPointData::Resolve(const Kelto_Animation& xAnimation, u32 uMarkerHashID,
@@ -171,7 +128,7 @@ void Kelto_Animation_MarkerPointData::Refresh(Kelto_Animation* pxAnimation, u32 
 
 bool Kelto_Animation_MarkerPointData::GetTransform(u32 uMarkerHashID, Kelto_Vector_3* pxPosition,
                                                    Kelto_Matrix_3x3* pxOrientation, const Kelto_Animation* pxAnimation,
-                                                   bool bWorldSpace, Kelto_Animation_CachedMarkerPoint* pxAnswer)
+                                                   bool bWorldSpace)
 {
     if (!pxAnimation)
     {
@@ -208,21 +165,16 @@ bool Kelto_Animation_MarkerPointData::GetTransform(u32 uMarkerHashID, Kelto_Vect
             return false;
     }
     WriteTransform(*pxEntry, pxPosition, pxOrientation, *pxAnimation, bWorldSpace);
-    if (pxAnswer)
-        *pxAnswer = *pxEntry;
     return true;
 }
 
 bool Kelto_Animation_MarkerPointData::GetTransformFromPose(u32 uMarkerHashID, Kelto_Vector_3* pxPosition,
                                                            Kelto_Matrix_3x3* pxOrientation,
-                                                           const Kelto_Animation& xAnimation, bool bWorldSpace,
-                                                           Kelto_Animation_CachedMarkerPoint* pxAnswer)
+                                                           const Kelto_Animation& xAnimation, bool bWorldSpace)
 {
     Kelto_Animation_CachedMarkerPoint xEntry;
     if (!Resolve(xAnimation, uMarkerHashID, xEntry))
         return false;
     WriteTransform(xEntry, pxPosition, pxOrientation, xAnimation, bWorldSpace);
-    if (pxAnswer)
-        *pxAnswer = xEntry;
     return true;
 }

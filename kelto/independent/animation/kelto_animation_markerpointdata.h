@@ -35,25 +35,12 @@ public:
     bool Resolve(const Kelto_Animation& xAnimation, u32 uMarkerHashID, Kelto_Animation_CachedMarkerPoint& rxEntry);
     void Refresh(Kelto_Animation* pxAnimation, u32 uMarkerHashID);
     // Outputs may be null; nothing is written on failure.
-    // The entry written out is copied to pxAnswer when given.
     bool GetTransform(u32 uMarkerHashID, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation,
-                      const Kelto_Animation* pxAnimation, bool bWorldSpace,
-                      Kelto_Animation_CachedMarkerPoint* pxAnswer = nullptr);
+                      const Kelto_Animation* pxAnimation, bool bWorldSpace);
     // Resolved against the pose as it is now, whatever the cache holds, for a pose built only as
     // far as the marker's bone (which the bone data version does not count); the cache is not touched.
     bool GetTransformFromPose(u32 uMarkerHashID, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation,
-                              const Kelto_Animation& xAnimation, bool bWorldSpace,
-                              Kelto_Animation_CachedMarkerPoint* pxAnswer = nullptr);
-
-    // A marker asked again in the same frame of the same pose change: the answer kept by the first
-    // question, placed where the animation stands now (so a moved animation's marker moves with it),
-    // without finding the marker or posing anything. Answers of another frame or change are never used.
-    bool GetFrameAnswer(u32 uMarkerHashID, u32 uFrame, u32 uChangeCount, Kelto_Vector_3* pxPosition,
-                        Kelto_Matrix_3x3* pxOrientation, const Kelto_Animation& xAnimation, bool bWorldSpace) const;
-    // Kept from a question answered against this change's pose.
-    void KeepFrameAnswer(u32 uMarkerHashID, u32 uFrame, u32 uChangeCount, const Kelto_Animation_CachedMarkerPoint& xEntry);
-    // For a pose that may have changed without a new change count (caches invalidated, state copied).
-    void ForgetFrameAnswers();
+                              const Kelto_Animation& xAnimation, bool bWorldSpace);
 
     u32 GetNumCached() const { return m_xCachedMarkerPoints.GetSize(); }
     bool IsCached(u32 uMarkerHashID) const { return m_xCachedMarkerPoints.Contains(uMarkerHashID); }
@@ -61,22 +48,8 @@ public:
     u32 GetResolveCount() const { return m_uResolveCount; }
 
 private:
-    // An actor's eyes, aim point and muzzle are asked many times a frame (by each soldier that looks
-    // or fires): a few answers are kept, the oldest replaced.
-    struct FrameAnswer
-    {
-        Kelto_Animation_CachedMarkerPoint m_xEntry;
-        u32 m_uMarkerHashID;
-        u32 m_uFrame;
-        u32 m_uChangeCount;
-        bool m_bSet;
-    };
-    static const u32 NUM_FRAME_ANSWERS = 4;
-
     Kelto_Collection_HashTable<u32, Kelto_Animation_CachedMarkerPoint> m_xCachedMarkerPoints;
     u32 m_uResolveCount;
-    FrameAnswer m_axFrameAnswers[NUM_FRAME_ANSWERS];
-    u32 m_uNextFrameAnswer;
 };
 
 #endif

@@ -10,7 +10,6 @@
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
-#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -209,13 +208,6 @@ bool Kelto_Animation::GetMarkerPointTransform(u32 uMarkerHashID, Kelto_Vector_3*
         return false;
     if (iAttachmentID == -1)
     {
-        // Each soldier that looks or fires asks the others' eyes and aim points: the first question of
-        // this frame and pose change finds the marker, the others reuse its answer.
-        const u32 uFrame = Kelto_Timers::GetFrameNumber();
-        const u32 uChange = m_xControllerData.GetChangeCount();
-        if (m_xMarkerPointData.GetFrameAnswer(uMarkerHashID, uFrame, uChange, pxPosition, pxOrientation, *this,
-                                              bWorld))
-            return true;
         for (u32 u = 0; u < KELTO_ANIMATION_SKIN_COUNT; ++u)
         {
             s32 iIndex = -1;
@@ -225,21 +217,9 @@ bool Kelto_Animation::GetMarkerPointTransform(u32 uMarkerHashID, Kelto_Vector_3*
             // poses the body as far as the head, and the whole pose is built only when something
             // reads all of it (then the marker comes from it, through the cache).
             const s32 iBone = m_apxSkins[u]->GetSkeleton().m_axMarkerPoints[static_cast<u32>(iIndex)].m_iBoneIndex;
-            Kelto_Animation_CachedMarkerPoint xAnswer;
-            bool bFound;
             if (m_xControllerData.RefreshBoneDataThrough(*this, iBone))
-                bFound = m_xMarkerPointData.GetTransformFromPose(uMarkerHashID, pxPosition, pxOrientation, *this,
-                                                                 bWorld, &xAnswer);
-            else
-            {
-                m_xMarkerPointData.Refresh(this, uMarkerHashID);
-                bFound =
-                    m_xMarkerPointData.GetTransform(uMarkerHashID, pxPosition, pxOrientation, this, bWorld, &xAnswer);
-            }
-            // Posing can count a change (a ragdoll's pose written): the answer is kept for the change it read.
-            if (bFound)
-                m_xMarkerPointData.KeepFrameAnswer(uMarkerHashID, uFrame, m_xControllerData.GetChangeCount(), xAnswer);
-            return bFound;
+                return m_xMarkerPointData.GetTransformFromPose(uMarkerHashID, pxPosition, pxOrientation, *this, bWorld);
+            return GetMarkerPointTransformByIndex(iIndex, static_cast<s32>(u), pxPosition, pxOrientation, bWorld);
         }
     }
     m_xControllerData.RefreshBoneData(*this, 0);

@@ -549,67 +549,6 @@ TEST_F(AnimationQueriesTest, AMarkerPosesTheBodyOnlyAsFarAsItsBoneAndIsNeverOlde
     rxPart.SetIKSolver(nullptr);
 }
 
-TEST_F(AnimationQueriesTest, AMarkerAskedAgainInAFrameFollowsTheAnimationAndIsNeverOlderThanTheFrameOrThePose)
-{
-    // Every bone of the chain takes the controller's entry; the eye sits on bone 2.
-    const Kelto_Hierarchy* pxSkin = QueryTestSkin("qt_mk_frame",
-                                                  {{-1, {}, QT_ID},
-                                                   {0, Kelto_Vector_3(0.0f, 1.0f, 0.0f), QT_ID},
-                                                   {1, Kelto_Vector_3(0.0f, 1.0f, 0.0f), QT_ID},
-                                                   {1, Kelto_Vector_3(1.0f, 0.0f, 0.0f), QT_ID}},
-                                                  {{0x61, 2, Kelto_Vector_3(0.0f, 0.0f, 1.0f)}});
-    Kelto_Animation& rxAnim = Make(pxSkin);
-    Kelto_TestAnimController* pxController = Kelto_TestAnimController::Add(rxAnim, 0x72, 10, nullptr);
-    ASSERT_NE(pxController, nullptr);
-    pxController->m_xBone.m_xPosition = Kelto_Vector_3(0.25f, 0.5f, 0.0f);
-    pxController->m_xBone.m_xRotation = QT_ID;
-    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(3.0f, 0.0f, -2.0f), QueryTestMatrix(QT_RZ90));
-    QueryTestNewChange(rxAnim);
-    const Kelto_Animation_MarkerPointData& xData = rxAnim.GetMarkerPointData();
-    Kelto_Vector_3 xEye, xModel;
-    Kelto_Matrix_3x3 xOrientation;
-
-    // The eye is (0, 0, 1) + 3 × (0.25, 0.5, 0) in the model; Rz90 and (3, 0, -2) place it.
-    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x61, &xEye, &xOrientation, true));
-    EXPECT_VEC_NEAR(xEye, 1.5f, 0.75f, -1.0f, 1e-5f);
-    const int iApplied = pxController->m_iApplyBones;
-    const u32 uResolved = xData.GetResolveCount();
-    for (int iAsk = 0; iAsk < 3; ++iAsk)
-    {
-        ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x61, &xEye, &xOrientation, true));
-        EXPECT_VEC_NEAR(xEye, 1.5f, 0.75f, -1.0f, 1e-5f);
-        EXPECT_NEAR(xOrientation.e21, 1.0f, 1e-5f);
-        ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x61, &xModel, nullptr, false));
-        EXPECT_VEC_NEAR(xModel, 0.75f, 1.5f, 1.0f, 1e-5f);
-    }
-    EXPECT_EQ(pxController->m_iApplyBones, iApplied);
-    EXPECT_EQ(xData.GetResolveCount(), uResolved) << "asked again in the frame, the first answer is used";
-
-    // Moved in the same frame: the kept answer stands where the animation stands now.
-    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 4.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
-    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x61, &xEye, &xOrientation, true));
-    EXPECT_VEC_NEAR(xEye, 0.75f, 5.5f, 1.0f, 1e-5f);
-    EXPECT_NEAR(xOrientation.e21, 0.0f, 1e-5f);
-
-    // A new pose in the same frame: (0, 0, 1) + 3 × (1, 0, 0), then up 4.
-    pxController->m_xBone.m_xPosition = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
-    QueryTestNewChange(rxAnim);
-    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x61, &xEye, nullptr, true));
-    EXPECT_VEC_NEAR(xEye, 3.0f, 4.0f, 1.0f, 1e-5f);
-    EXPECT_EQ(xData.GetResolveCount(), uResolved + 1);
-
-    // The next frame finds the marker again even with no new change, as does a copy or an invalidation.
-    m_xClock.StepFrames(1);
-    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x61, &xEye, nullptr, true));
-    EXPECT_VEC_NEAR(xEye, 3.0f, 4.0f, 1.0f, 1e-5f);
-    EXPECT_EQ(xData.GetResolveCount(), uResolved + 2);
-    rxAnim.InvalidateCachedData();
-    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x61, &xEye, nullptr, true));
-    EXPECT_VEC_NEAR(xEye, 3.0f, 4.0f, 1.0f, 1e-5f);
-    EXPECT_EQ(xData.GetResolveCount(), uResolved + 3);
-    EXPECT_FALSE(rxAnim.GetMarkerPointTransform(0x62, &xEye, nullptr, true)) << "an unknown marker is never kept";
-}
-
 // ---------------------------------------------------------------------------
 // Bounds
 

@@ -1122,17 +1122,6 @@ TEST_F(ClientActorTest, EyesAndHeadComeFromTheSkinsNodesOrFromTheAnimationsHeigh
     EXPECT_TRUE(pxActor->GetHeadPosition(xHead, false));
     EXPECT_TRUE(xEyes.ApproximatelyEquals(xFeet + Kelto_Vector_3(0.1f, -1.6f, 0.0f), 1e-4f));
     EXPECT_TRUE(xHead.ApproximatelyEquals(xFeet + Kelto_Vector_3(0.0f, -1.75f, 0.2f), 1e-4f));
-    // Moved in the same frame (the skin placed where the actor now stands): the new points, not the ones
-    // every soldier's fire check asked a moment ago.
-    const Kelto_Vector_3 xMoved = xFeet + Kelto_Vector_3(4.0f, 0.0f, -3.0f);
-    pxActor->SetTransform(xMoved, pxActor->GetOrientation());
-    pxActor->PlaceSkinInstance();
-    EXPECT_TRUE(pxActor->GetEyesPosition(xEyes, false));
-    EXPECT_TRUE(pxActor->GetHeadPosition(xHead, false));
-    EXPECT_TRUE(xEyes.ApproximatelyEquals(xMoved + Kelto_Vector_3(0.1f, -1.6f, 0.0f), 1e-4f));
-    EXPECT_TRUE(xHead.ApproximatelyEquals(xMoved + Kelto_Vector_3(0.0f, -1.75f, 0.2f), 1e-4f));
-    pxActor->SetTransform(xFeet, pxActor->GetOrientation());
-    pxActor->PlaceSkinInstance();
 
     // A skin without them: 0.9 and 0.7 of the animation's height, straight above the feet.
     pxActor->GetSkinInstance().SetAnimation(new Kelto_Animation(Kelto_GetHashID("TestLevel69_body_plain")));
