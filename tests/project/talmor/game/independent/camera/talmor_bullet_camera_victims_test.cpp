@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
@@ -7,6 +10,7 @@
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/fsfx/kelto_fsfx_registry.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
@@ -908,4 +912,84 @@ TEST_F(BulletCameraVictimsTest, VictimPosesTravelWithASharedSequence)
         }
         m_xCamera.Stop(false);
     }
+}
+
+// On the game's side a wound's effect hangs at the victim's bone that its body part names (the index
+// of its first skin's bone), placed where the bullet crossed and turned along its line in that bone's
+// frame, owned by the victim's animation and on at once; no bone, no container or no victim hangs nothing.
+TEST_F(BulletCameraVictimsTest, TheGameHangsAWoundsEffectAtTheBoneItsPartNames)
+{
+    class WoundedVictimObject : public Talmor_ClientEntity_PhysicalObject
+    {
+    public:
+        WoundedVictimObject(u32 uGuid, Kelto_Animation* pxAnimation)
+            : Kelto_Entity(0x7013, uGuid), Kelto_ClientEntity_PhysicalObject(0x7013),
+              Talmor_ClientEntity_PhysicalObject(0x7013, false), m_pxAnimation(pxAnimation)
+        {
+        }
+        Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
+        Kelto_Animation* m_pxAnimation;
+    };
+    // Bone 1 stands 10 up from bone 0, turned a quarter about y.
+    const Kelto_Quat xQuarterY(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    Kelto_Hierarchy* pxSkin = nullptr;
+    if (Kelto_Animation_System::GetOrCreateSkin("bulletcam_victims_wounded_skin", pxSkin))
+    {
+        pxSkin->Initialise(0, 2);
+        Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
+        xSkeleton.m_aiParentBones = {-1, 0};
+        xSkeleton.m_axRestPose[0] = Kelto_Hierarchy_RestPose{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+        xSkeleton.m_axRestPose[1] =
+            Kelto_Hierarchy_RestPose{{0.0f, 0.0f, 10.0f}, {xQuarterY.x, xQuarterY.y, xQuarterY.z, xQuarterY.w}};
+        pxSkin->m_auBoneHashes = {0x5B1E0011u, 0x5B1E0012u};
+    }
+    ASSERT_NE(pxSkin, nullptr);
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    xAnimation.GetControllerData().RefreshBoneData(xAnimation, 0);
+    Kelto_Vector_3 xBonePosition;
+    Kelto_Matrix_3x3 xBoneOrientation;
+    ASSERT_TRUE(xAnimation.GetBoneTransform(1, &xBonePosition, &xBoneOrientation, true));
+    VictimEntitiesScope xEntities;
+    new WoundedVictimObject(7313, &xAnimation);
+    Talmor_BulletCam_Victims::Set(nullptr);
+    Talmor_BulletCam_Victims& rxGame = Talmor_BulletCam_Victims::Get();
+    const u32 uCONTAINER = 0xC0C0B002u;
+    const Kelto_Vector_3 xAt(0.25f, 0.5f, 10.2f);
+    Kelto_Vector_3 xAlong(1.0f, 0.0f, 1.0f);
+    xAlong.Normalise();
+
+    const struct
+    {
+        u32 uGuid, uPart, uContainer;
+    } axNothing[] = {{7313, BulletCam::uNO_BODY_PART, uCONTAINER}, {7313, 2, uCONTAINER}, {7313, 1, 0}, {7399, 1, uCONTAINER}};
+    for (const auto& c : axNothing)
+    {
+        EXPECT_FALSE(rxGame.AttachVictimEffect(c.uGuid, c.uPart, false, c.uContainer, xAt, xAlong))
+            << c.uGuid << " " << c.uPart << " " << c.uContainer;
+        EXPECT_EQ(xAnimation.GetFirstAttachment(), nullptr);
+    }
+
+    {
+        // No such container here: the attachment tries to make it at once, being on.
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_TRUE(rxGame.AttachVictimEffect(7313, 1, true, uCONTAINER, xAt, xAlong));
+        EXPECT_TRUE(xAsserts.Has("Failed to create container instance (0xc0c0b002)"));
+    }
+    auto* pxHung = dynamic_cast<Kelto_AnimationAttachment_BoneContainerInstance*>(xAnimation.GetFirstAttachment());
+    ASSERT_NE(pxHung, nullptr);
+    EXPECT_EQ(pxHung->GetBoneIndex(), 1);
+    EXPECT_TRUE(pxHung->IsDeleteWithParent());
+    EXPECT_EQ(pxHung->GetHolder().GetContainerHash(), uCONTAINER);
+    EXPECT_EQ(pxHung->GetHolder().GetOwnerGuid(), 7313u);
+    EXPECT_FALSE(Kelto_ContainerInstance_Operations::IsOff(pxHung->GetHolder().GetInputState()));
+    // Back in the world through the bone: the crossing, and the bullet's line.
+    const Kelto_Quat xBone(xBoneOrientation);
+    const Kelto_Vector_3 xBack = xBonePosition + xBone.RotateVector(pxHung->GetBoneOffsetPosition());
+    EXPECT_NEAR((xBack - xAt).Magnitude(), 0.0f, 1e-4f);
+    Kelto_Matrix_3x3 xAlongMatrix;
+    Kelto_Matrix_3x3::FromDirection(xAlongMatrix, xAlong);
+    const Kelto_Quat xWant(xAlongMatrix);
+    const Kelto_Quat xGot = xBone * pxHung->GetBoneOffsetOrientation();
+    EXPECT_NEAR(std::fabs(xGot.x * xWant.x + xGot.y * xWant.y + xGot.z * xWant.z + xGot.w * xWant.w), 1.0f, 1e-4f);
+    Talmor_BulletCam_Victims::Set(&m_xVictims);
 }
