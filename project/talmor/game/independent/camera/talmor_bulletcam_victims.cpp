@@ -269,10 +269,15 @@ public:
         if (Kelto_AnimationAttachment* pxAttachment = VictimAttachment(uAttachment))
             pxAttachment->Detach(true);
     }
-    u32 GetVehiclePartBlueprint(u32, s32) override
+    u32 GetVehiclePartBlueprint(u32 uGuid, s32 iPart) override
     {
-        // Waiting for the client vehicles' part table: Talmor_ClientEntity_Vehicle::GetDamagedBodyPartBlueprint().
-        return 0;
+        // A vehicle's parts hang on its animation under their keys, and a line test that strikes one names
+        // the part by that ID: a part the animation no longer holds maps to nothing.
+        Talmor_ClientEntity_Vehicle* pxVehicle = Talmor_ClientEntity_Vehicle::FindByGUID(uGuid);
+        Kelto_Animation* pxAnimation = pxVehicle ? pxVehicle->GetAnimation() : nullptr;
+        Kelto_AnimationAttachment* pxPart =
+            pxAnimation && iPart != -1 ? pxAnimation->FindAttachmentByID(iPart) : nullptr;
+        return pxPart ? pxVehicle->GetBulletCamBlueprintForPart(static_cast<u32>(pxPart->GetID())) : 0;
     }
 };
 

@@ -19,6 +19,7 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -991,5 +992,73 @@ TEST_F(BulletCameraVictimsTest, TheGameHangsAWoundsEffectAtTheBoneItsPartNames)
     const Kelto_Quat xWant(xAlongMatrix);
     const Kelto_Quat xGot = xBone * pxHung->GetBoneOffsetOrientation();
     EXPECT_NEAR(std::fabs(xGot.x * xWant.x + xGot.y * xWant.y + xGot.z * xWant.z + xGot.w * xWant.w), 1.0f, 1e-4f);
+    Talmor_BulletCam_Victims::Set(&m_xVictims);
+}
+
+// A vehicle's part is the attachment its animation holds under the wound's part ID; the vehicle maps
+// that part to its own blueprint. A part it does not hold, no part, or no vehicle maps to nothing.
+TEST_F(BulletCameraVictimsTest, TheGameMapsAVehiclesStruckPartThroughItsAnimation)
+{
+    const u32 uFUEL_CAP = 0x15183612u, uFUEL_CAP_BLUEPRINT = 0xF0E10001u, uWHEEL = 0x4639548Fu;
+    class WoundedVehicle : public Talmor_ClientEntity_Vehicle
+    {
+    public:
+        WoundedVehicle(u32 uGuid, Kelto_Animation* pxAnimation, u32 uFuelCap, u32 uFuelCapBlueprint)
+            : Kelto_Entity(0x8014, uGuid), Kelto_ClientEntity_PhysicalObject(0x8014),
+              Talmor_ClientEntity_Vehicle(0x8014, true), m_pxAnimation(pxAnimation), m_uFuelCap(uFuelCap),
+              m_uFuelCapBlueprint(uFuelCapBlueprint)
+        {
+        }
+        Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
+        u32 GetBulletCamBlueprintForPart(u32 uPartHash) override
+        {
+            auPartsAsked.push_back(uPartHash);
+            return uPartHash == m_uFuelCap ? m_uFuelCapBlueprint : 0;
+        }
+        Kelto_Animation* m_pxAnimation;
+        u32 m_uFuelCap, m_uFuelCapBlueprint;
+        std::vector<u32> auPartsAsked;
+    };
+    Kelto_Hierarchy* pxSkin = nullptr;
+    if (Kelto_Animation_System::GetOrCreateSkin("bulletcam_victims_vehicle_skin", pxSkin))
+    {
+        pxSkin->Initialise(0, 1);
+        pxSkin->GetSkeleton().m_aiParentBones = {-1};
+        pxSkin->m_auBoneHashes = {0x5B1E0021u};
+    }
+    ASSERT_NE(pxSkin, nullptr);
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    VictimEntitiesScope xEntities;
+    // Two parts hang on the vehicle; only the fuel cap has a shot of its own.
+    for (const u32 uPart : {uFUEL_CAP, uWHEEL})
+    {
+        auto* pxPart = new Kelto_AnimationAttachment_BoneContainerInstance(0xC0C0B003u, Kelto_Container_InputState(), 0);
+        ASSERT_TRUE(pxPart->LinkToBone(&xAnimation, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f),
+                                       0, true));
+        pxPart->SetID(static_cast<s32>(uPart));
+    }
+    auto* pxVehicle = new WoundedVehicle(7314, &xAnimation, uFUEL_CAP, uFUEL_CAP_BLUEPRINT);
+    Talmor_BulletCam_Victims::Set(nullptr);
+    Talmor_BulletCam_Victims& rxGame = Talmor_BulletCam_Victims::Get();
+
+    const struct
+    {
+        u32 uGuid;
+        s32 iPart;
+        u32 uBlueprint;
+        std::vector<u32> auAsked;
+    } axCases[] = {
+        {7314, static_cast<s32>(uFUEL_CAP), uFUEL_CAP_BLUEPRINT, {uFUEL_CAP}},
+        {7314, static_cast<s32>(uWHEEL), 0, {uWHEEL}},
+        {7314, 0x2F096E1F, 0, {}},
+        {7314, -1, 0, {}},
+        {7399, static_cast<s32>(uFUEL_CAP), 0, {}},
+    };
+    for (const auto& c : axCases)
+    {
+        pxVehicle->auPartsAsked.clear();
+        EXPECT_EQ(rxGame.GetVehiclePartBlueprint(c.uGuid, c.iPart), c.uBlueprint) << c.uGuid << " " << c.iPart;
+        EXPECT_EQ(pxVehicle->auPartsAsked, c.auAsked) << c.uGuid << " " << c.iPart;
+    }
     Talmor_BulletCam_Victims::Set(&m_xVictims);
 }
