@@ -118,7 +118,8 @@ public:
         const s32 iBone = pxAnimation ? VictimWoundBone(*pxAnimation, uPart) : -1;
         Kelto_Vector_3 xBonePosition;
         Kelto_Matrix_3x3 xBoneOrientation;
-        if (iBone < 0 || uContainer == 0 || !pxAnimation->GetBoneTransform(iBone, &xBonePosition, &xBoneOrientation, true))
+        if (iBone < 0 || uContainer == 0 ||
+            !pxAnimation->GetBoneTransform(iBone, &xBonePosition, &xBoneOrientation, true))
             return false;
         // Where the bullet crossed the bone, turned along its line, in the bone's own frame.
         Kelto_Matrix_3x3 xEffect;

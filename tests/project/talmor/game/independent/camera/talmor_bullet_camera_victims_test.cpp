@@ -962,7 +962,8 @@ TEST_F(BulletCameraVictimsTest, TheGameHangsAWoundsEffectAtTheBoneItsPartNames)
     const struct
     {
         u32 uGuid, uPart, uContainer;
-    } axNothing[] = {{7313, BulletCam::uNO_BODY_PART, uCONTAINER}, {7313, 2, uCONTAINER}, {7313, 1, 0}, {7399, 1, uCONTAINER}};
+    } axNothing[] = {
+        {7313, BulletCam::uNO_BODY_PART, uCONTAINER}, {7313, 2, uCONTAINER}, {7313, 1, 0}, {7399, 1, uCONTAINER}};
     for (const auto& c : axNothing)
     {
         EXPECT_FALSE(rxGame.AttachVictimEffect(c.uGuid, c.uPart, false, c.uContainer, xAt, xAlong))
@@ -1032,9 +1033,10 @@ TEST_F(BulletCameraVictimsTest, TheGameMapsAVehiclesStruckPartThroughItsAnimatio
     // Two parts hang on the vehicle; only the fuel cap has a shot of its own.
     for (const u32 uPart : {uFUEL_CAP, uWHEEL})
     {
-        auto* pxPart = new Kelto_AnimationAttachment_BoneContainerInstance(0xC0C0B003u, Kelto_Container_InputState(), 0);
-        ASSERT_TRUE(pxPart->LinkToBone(&xAnimation, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f),
-                                       0, true));
+        auto* pxPart =
+            new Kelto_AnimationAttachment_BoneContainerInstance(0xC0C0B003u, Kelto_Container_InputState(), 0);
+        const Kelto_Quat xNoTurn(0.0f, 0.0f, 0.0f, 1.0f);
+        ASSERT_TRUE(pxPart->LinkToBone(&xAnimation, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xNoTurn, 0, true));
         pxPart->SetID(static_cast<s32>(uPart));
     }
     auto* pxVehicle = new WoundedVehicle(7314, &xAnimation, uFUEL_CAP, uFUEL_CAP_BLUEPRINT);
