@@ -69,6 +69,21 @@ private:
     bool m_bListsWereUp;
 };
 
+// A registered client object of the game's side over an animation the test owns.
+class AnimatedVictimObject : public Talmor_ClientEntity_PhysicalObject
+{
+public:
+    AnimatedVictimObject(u32 uGuid, Kelto_Animation* pxAnimation)
+        : Kelto_Entity(0x7013, uGuid), Kelto_ClientEntity_PhysicalObject(0x7013),
+          Talmor_ClientEntity_PhysicalObject(0x7013, false), m_pxAnimation(pxAnimation)
+    {
+    }
+    Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
+
+private:
+    Kelto_Animation* m_pxAnimation;
+};
+
 class BulletCameraVictimsTest : public PhaseStage
 {
 protected:
@@ -451,17 +466,6 @@ TEST_F(BulletCameraVictimsTest, TheXRayLookLivesOnTheVictimAndIsFedEachDrawnFram
 // event the same way, and lets it go; a bone the skin lacks hangs nothing.
 TEST_F(BulletCameraVictimsTest, TheGameHangsContainersAtTheVictimsBonesAndSendsThemTheirInput)
 {
-    class BonedVictimObject : public Talmor_ClientEntity_PhysicalObject
-    {
-    public:
-        BonedVictimObject(u32 uGuid, Kelto_Animation* pxAnimation)
-            : Kelto_Entity(0x7013, uGuid), Kelto_ClientEntity_PhysicalObject(0x7013),
-              Talmor_ClientEntity_PhysicalObject(0x7013, false), m_pxAnimation(pxAnimation)
-        {
-        }
-        Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
-        Kelto_Animation* m_pxAnimation;
-    };
     const u32 uSPINE = 0x5B1E0001u, uARM = 0x5B1E0002u, uCONTAINER = 0xC0C0B001u, uID = 0x40000007u;
     Kelto_Hierarchy* pxSkin = nullptr;
     if (Kelto_Animation_System::GetOrCreateSkin("bulletcam_victims_boned_skin", pxSkin))
@@ -473,7 +477,7 @@ TEST_F(BulletCameraVictimsTest, TheGameHangsContainersAtTheVictimsBonesAndSendsT
     ASSERT_NE(pxSkin, nullptr);
     Kelto_Animation xAnimation(pxSkin->GetHashID());
     VictimEntitiesScope xEntities;
-    new BonedVictimObject(7312, &xAnimation);
+    new AnimatedVictimObject(7312, &xAnimation);
     Talmor_BulletCam_Victims::Set(nullptr);
     Talmor_BulletCam_Victims& rxGame = Talmor_BulletCam_Victims::Get();
 
@@ -920,17 +924,6 @@ TEST_F(BulletCameraVictimsTest, VictimPosesTravelWithASharedSequence)
 // frame, owned by the victim's animation and on at once; no bone, no container or no victim hangs nothing.
 TEST_F(BulletCameraVictimsTest, TheGameHangsAWoundsEffectAtTheBoneItsPartNames)
 {
-    class WoundedVictimObject : public Talmor_ClientEntity_PhysicalObject
-    {
-    public:
-        WoundedVictimObject(u32 uGuid, Kelto_Animation* pxAnimation)
-            : Kelto_Entity(0x7013, uGuid), Kelto_ClientEntity_PhysicalObject(0x7013),
-              Talmor_ClientEntity_PhysicalObject(0x7013, false), m_pxAnimation(pxAnimation)
-        {
-        }
-        Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
-        Kelto_Animation* m_pxAnimation;
-    };
     // Bone 1 stands 10 up from bone 0, turned a quarter about y.
     const Kelto_Quat xQuarterY(0.0f, 0.70710678f, 0.0f, 0.70710678f);
     Kelto_Hierarchy* pxSkin = nullptr;
@@ -951,7 +944,7 @@ TEST_F(BulletCameraVictimsTest, TheGameHangsAWoundsEffectAtTheBoneItsPartNames)
     Kelto_Matrix_3x3 xBoneOrientation;
     ASSERT_TRUE(xAnimation.GetBoneTransform(1, &xBonePosition, &xBoneOrientation, true));
     VictimEntitiesScope xEntities;
-    new WoundedVictimObject(7313, &xAnimation);
+    new AnimatedVictimObject(7313, &xAnimation);
     Talmor_BulletCam_Victims::Set(nullptr);
     Talmor_BulletCam_Victims& rxGame = Talmor_BulletCam_Victims::Get();
     const u32 uCONTAINER = 0xC0C0B002u;
