@@ -490,7 +490,10 @@ void Talmor_Bullet_Camera::Start(const Talmor_BulletPathNode* pxNodes, u32 uCoun
         if (const u32 uStartSound = pxSoundPhase->GetBlueprintValueHash(uPARAM_START_SOUND, 0))
             rxServices.PlaySound(uStartSound, nullptr);
     InitialiseSounds();
-    // Waiting for the local player's record of the sequence's score: Talmor_Player::RecordBulletCamScore().
+    // The local player's bullet-camera throttle hears of every sequence shown here, a replay of the
+    // partner's too: the next shot needs a score past what this one was shown for.
+    if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+        pxPlayer->OnBulletCameraShown(m_fScore);
     BulletCamItems& c = BC();
     c.uLastVictim = m_uVictimGuid;
     c.uLastSequenceID = m_auIDs[0];

@@ -75,6 +75,14 @@ s32 VictimBoneIndex(Kelto_Animation& rxAnimation, u32 uBone)
     return -1;
 }
 
+// The bone a wound's body part names: the index of the victim's first skin's bone the bullet crossed
+// (entry and exit alike); -1 for none (255) or a bone the skin lacks.
+s32 VictimWoundBone(Kelto_Animation& rxAnimation, u32 uPart)
+{
+    const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(0);
+    return pxSkin && uPart < static_cast<u32>(pxSkin->GetNumberOfBones()) ? static_cast<s32>(uPart) : -1;
+}
+
 // The entity's look when it is the X-ray.
 Talmor_MeshRenderEffect_XRay* VictimXRay(Talmor_ClientEntity_PhysicalObject& rxObject)
 {
@@ -102,12 +110,33 @@ public:
         rxForward = pxObject->GetOrientation().GetColumn2();
         return true;
     }
-    bool AttachVictimEffect(u32, u32, bool, u32, const Kelto_Vector_3&, const Kelto_Vector_3&) override
+    bool AttachVictimEffect(u32 uGuid, u32 uPart, bool, u32 uContainer, const Kelto_Vector_3& xPosition,
+                            const Kelto_Vector_3& xDirection) override
     {
-        // Waiting for the client actors' body-part bones and the animation attachments:
-        // Talmor_ClientEntity_Actor::GetBoneForBodyPart() (entry and exit lookups), the skin's bone-local
-        // transform, and Kelto_Animation_Attachment / the container-instance attachment owned by the victim.
-        return false;
+        // The victim has no animation of its own for a wound, so only a container shows one.
+        Kelto_Animation* pxAnimation = VictimAnimation(uGuid);
+        const s32 iBone = pxAnimation ? VictimWoundBone(*pxAnimation, uPart) : -1;
+        Kelto_Vector_3 xBonePosition;
+        Kelto_Matrix_3x3 xBoneOrientation;
+        if (iBone < 0 || uContainer == 0 ||
+            !pxAnimation->GetBoneTransform(iBone, &xBonePosition, &xBoneOrientation, true))
+            return false;
+        // Where the bullet crossed the bone, turned along its line, in the bone's own frame.
+        Kelto_Matrix_3x3 xEffect;
+        Kelto_Matrix_3x3::FromDirection(xEffect, xDirection);
+        Kelto_Matrix_3x3 xWorldToBone = xBoneOrientation;
+        xWorldToBone.Transpose();
+        const Kelto_Vector_3 xLocalPosition = xBoneOrientation * (xPosition - xBonePosition);
+        const Kelto_Quat xLocalRotation(xWorldToBone * xEffect);
+        // On at once: a wound's container plays as the bullet passes; the victim's animation owns it.
+        auto* pxAttachment = new Kelto_AnimationAttachment_BoneContainerInstance(
+            uContainer, Kelto_Container_InputState::GetOneInputOn(), uGuid);
+        if (!pxAttachment->LinkToBone(pxAnimation, xLocalPosition, xLocalRotation, iBone, true))
+        {
+            delete pxAttachment;
+            return false;
+        }
+        return true;
     }
     void StartCollisionEffect(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
                               const Kelto_Vector_3& xNormal, u32 uEffect, u32 uFirerGuid, u32 uVictimGuid, u32 uLink,
@@ -241,10 +270,15 @@ public:
         if (Kelto_AnimationAttachment* pxAttachment = VictimAttachment(uAttachment))
             pxAttachment->Detach(true);
     }
-    u32 GetVehiclePartBlueprint(u32, s32) override
+    u32 GetVehiclePartBlueprint(u32 uGuid, s32 iPart) override
     {
-        // Waiting for the client vehicles' part table: Talmor_ClientEntity_Vehicle::GetDamagedBodyPartBlueprint().
-        return 0;
+        // A vehicle's parts hang on its animation under their keys, and a line test that strikes one names
+        // the part by that ID: a part the animation no longer holds maps to nothing.
+        Talmor_ClientEntity_Vehicle* pxVehicle = Talmor_ClientEntity_Vehicle::FindByGUID(uGuid);
+        Kelto_Animation* pxAnimation = pxVehicle ? pxVehicle->GetAnimation() : nullptr;
+        Kelto_AnimationAttachment* pxPart =
+            pxAnimation && iPart != -1 ? pxAnimation->FindAttachmentByID(iPart) : nullptr;
+        return pxPart ? pxVehicle->GetBulletCamBlueprintForPart(static_cast<u32>(pxPart->GetID())) : 0;
     }
 };
 

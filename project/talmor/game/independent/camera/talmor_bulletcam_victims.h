@@ -21,9 +21,8 @@ public:
     virtual bool IsVehicle(u32 uGuid) = 0;
     // The entity's forward direction; false without the entity.
     virtual bool GetForwardDirection(u32 uGuid, Kelto_Vector_3& rxForward) = 0;
-    // An effect attached at the bone the victim names for the body part (entry and exit have their
-    // own lookups): the victim's own animation for the part and/or the container; false when the
-    // victim has no such bone, or neither exists.
+    // The effect's container hung at the victim's bone the body part names, where the bullet crossed it
+    // and turned along xDirection; false when the victim has no such bone or there is no container.
     virtual bool AttachVictimEffect(u32 uGuid, u32 uPart, bool bExit, u32 uContainer, const Kelto_Vector_3& xPosition,
                                     const Kelto_Vector_3& xDirection) = 0;
     // A local one-shot collision effect.
@@ -58,7 +57,8 @@ public:
     virtual u32 GetSkinNodeAtBone(u32 uGuid, s32 iBone) = 0;
     virtual bool HasParentAnimation(u32 uAttachment) = 0;
     virtual void DeleteAttachment(u32 uAttachment) = 0;
-    // The damaged-body-part blueprint the vehicle maps its part to; 0 for none.
+    // The damaged-body-part blueprint the vehicle maps its struck part (the ID its animation holds it by) to;
+    // 0 for none.
     virtual u32 GetVehiclePartBlueprint(u32 uGuid, s32 iPart) = 0;
 
     // The game's entities unless a test set its own.

@@ -16,9 +16,12 @@
 #include "project/talmor/game/independent/camera/talmor_bulletcam_model.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_phase.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_world.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+#include "tests/project/talmor/game/independent/network/talmor_player_links_double.h"
 #include "tests/support/kelto_test_asserts.h"
 
 namespace
@@ -735,4 +738,52 @@ TEST_F(BulletCameraTest, TheCurrentPhaseHearsOfEachHitAndTheBulletGoesAfterTheLa
     EXPECT_TRUE(m_xCamera.IsActive()) << "the phases finish without the bullet";
     m_xCamera.Stop(false);
     EXPECT_EQ(m_xModel.auModelsDeleted.size(), 1u) << "deleted once";
+}
+
+// Each sequence shown sets the local player's bullet-camera threshold from the score it was chosen
+// for (after the retries lowered it), so the next shot must pass it; a start that shows nothing, or
+// a machine without a local player, leaves it alone.
+TEST_F(BulletCameraTest, AShownSequenceSetsTheLocalPlayersThresholdFromItsScore)
+{
+    PlayerLinksDouble xLinks;
+    Talmor_Player xPlayer;
+    xPlayer.SetLinks(&xLinks);
+    Talmor_Game_Core::SetPlayer(&xPlayer);
+    Talmor_Player::BulletCameraTuning& rxTuning = Talmor_Player::GetBulletCameraTuning();
+    const Talmor_Player::BulletCameraTuning xTuningBefore = rxTuning;
+    rxTuning = Talmor_Player::BulletCameraTuning();
+    // Entry 2 only fits a score of 30 or less.
+    AddPhase(BC_TRAVEL, 1, 1.0f);
+    AddSequence({ListItem(BcCamera::uTRAVEL_PHASE_LIST, 1, BC_TRAVEL),
+                 Param::FloatKey(BcSibling(BcEntry(BcCamera::uTRAVEL_PHASE_LIST, 1), ".MaxScore"), 30.0f)});
+    MakeShot();
+    const struct
+    {
+        f32 fScore;
+        bool bShown;
+        f32 fThreshold;
+    } axCases[] = {{20.0f, true, 20.0f}, {100.0f, true, 25.0f}, {400.0f, false, 25.0f}, {12.0f, true, 12.0f}};
+    for (const auto& c : axCases)
+    {
+        StartShot(c.fScore);
+        EXPECT_EQ(m_xCamera.IsActive(), c.bShown) << c.fScore;
+        EXPECT_FLOAT_EQ(xPlayer.GetBulletCameraThreshold(), c.fThreshold) << c.fScore;
+        m_xCamera.Stop(false);
+    }
+    EXPECT_FALSE(xPlayer.PassesBulletCamTest(11.0f, false)) << "the weapon's next shot meets the raised threshold";
+    EXPECT_TRUE(xPlayer.PassesBulletCamTest(12.0f, false));
+    // The partner's sequence replayed here is shown here too.
+    Talmor_BulletCamRecord::Record xReplay;
+    xReplay.uSequenceID = 1;
+    xReplay.uTravelPhaseID = 1;
+    StartShot(18.0f, true, &xReplay);
+    EXPECT_TRUE(m_xCamera.IsActive());
+    EXPECT_FLOAT_EQ(xPlayer.GetBulletCameraThreshold(), 18.0f) << "a replay";
+    m_xCamera.Stop(false);
+    Talmor_Game_Core::SetPlayer(nullptr);
+    StartShot(20.0f);
+    EXPECT_TRUE(m_xCamera.IsActive()) << "no local player to tell";
+    m_xCamera.Stop(false);
+    EXPECT_FLOAT_EQ(xPlayer.GetBulletCameraThreshold(), 18.0f);
+    rxTuning = xTuningBefore;
 }

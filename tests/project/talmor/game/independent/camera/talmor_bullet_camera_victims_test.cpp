@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
@@ -7,6 +10,7 @@
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/fsfx/kelto_fsfx_registry.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
@@ -15,6 +19,7 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_travelphase.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -62,6 +67,21 @@ public:
 
 private:
     bool m_bListsWereUp;
+};
+
+// A registered client object of the game's side over an animation the test owns.
+class AnimatedVictimObject : public Talmor_ClientEntity_PhysicalObject
+{
+public:
+    AnimatedVictimObject(u32 uGuid, Kelto_Animation* pxAnimation)
+        : Kelto_Entity(0x7013, uGuid), Kelto_ClientEntity_PhysicalObject(0x7013),
+          Talmor_ClientEntity_PhysicalObject(0x7013, false), m_pxAnimation(pxAnimation)
+    {
+    }
+    Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
+
+private:
+    Kelto_Animation* m_pxAnimation;
 };
 
 class BulletCameraVictimsTest : public PhaseStage
@@ -446,17 +466,6 @@ TEST_F(BulletCameraVictimsTest, TheXRayLookLivesOnTheVictimAndIsFedEachDrawnFram
 // event the same way, and lets it go; a bone the skin lacks hangs nothing.
 TEST_F(BulletCameraVictimsTest, TheGameHangsContainersAtTheVictimsBonesAndSendsThemTheirInput)
 {
-    class BonedVictimObject : public Talmor_ClientEntity_PhysicalObject
-    {
-    public:
-        BonedVictimObject(u32 uGuid, Kelto_Animation* pxAnimation)
-            : Kelto_Entity(0x7013, uGuid), Kelto_ClientEntity_PhysicalObject(0x7013),
-              Talmor_ClientEntity_PhysicalObject(0x7013, false), m_pxAnimation(pxAnimation)
-        {
-        }
-        Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
-        Kelto_Animation* m_pxAnimation;
-    };
     const u32 uSPINE = 0x5B1E0001u, uARM = 0x5B1E0002u, uCONTAINER = 0xC0C0B001u, uID = 0x40000007u;
     Kelto_Hierarchy* pxSkin = nullptr;
     if (Kelto_Animation_System::GetOrCreateSkin("bulletcam_victims_boned_skin", pxSkin))
@@ -468,7 +477,7 @@ TEST_F(BulletCameraVictimsTest, TheGameHangsContainersAtTheVictimsBonesAndSendsT
     ASSERT_NE(pxSkin, nullptr);
     Kelto_Animation xAnimation(pxSkin->GetHashID());
     VictimEntitiesScope xEntities;
-    new BonedVictimObject(7312, &xAnimation);
+    new AnimatedVictimObject(7312, &xAnimation);
     Talmor_BulletCam_Victims::Set(nullptr);
     Talmor_BulletCam_Victims& rxGame = Talmor_BulletCam_Victims::Get();
 
@@ -908,4 +917,143 @@ TEST_F(BulletCameraVictimsTest, VictimPosesTravelWithASharedSequence)
         }
         m_xCamera.Stop(false);
     }
+}
+
+// On the game's side a wound's effect hangs at the victim's bone that its body part names (the index
+// of its first skin's bone), placed where the bullet crossed and turned along its line in that bone's
+// frame, owned by the victim's animation and on at once; no bone, no container or no victim hangs nothing.
+TEST_F(BulletCameraVictimsTest, TheGameHangsAWoundsEffectAtTheBoneItsPartNames)
+{
+    // Bone 1 stands 10 up from bone 0, turned a quarter about y.
+    const Kelto_Quat xQuarterY(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    Kelto_Hierarchy* pxSkin = nullptr;
+    if (Kelto_Animation_System::GetOrCreateSkin("bulletcam_victims_wounded_skin", pxSkin))
+    {
+        pxSkin->Initialise(0, 2);
+        Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
+        xSkeleton.m_aiParentBones = {-1, 0};
+        xSkeleton.m_axRestPose[0] = Kelto_Hierarchy_RestPose{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+        xSkeleton.m_axRestPose[1] =
+            Kelto_Hierarchy_RestPose{{0.0f, 0.0f, 10.0f}, {xQuarterY.x, xQuarterY.y, xQuarterY.z, xQuarterY.w}};
+        pxSkin->m_auBoneHashes = {0x5B1E0011u, 0x5B1E0012u};
+    }
+    ASSERT_NE(pxSkin, nullptr);
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    xAnimation.GetControllerData().RefreshBoneData(xAnimation, 0);
+    Kelto_Vector_3 xBonePosition;
+    Kelto_Matrix_3x3 xBoneOrientation;
+    ASSERT_TRUE(xAnimation.GetBoneTransform(1, &xBonePosition, &xBoneOrientation, true));
+    VictimEntitiesScope xEntities;
+    new AnimatedVictimObject(7313, &xAnimation);
+    Talmor_BulletCam_Victims::Set(nullptr);
+    Talmor_BulletCam_Victims& rxGame = Talmor_BulletCam_Victims::Get();
+    const u32 uCONTAINER = 0xC0C0B002u;
+    const Kelto_Vector_3 xAt(0.25f, 0.5f, 10.2f);
+    Kelto_Vector_3 xAlong(1.0f, 0.0f, 1.0f);
+    xAlong.Normalise();
+
+    const struct
+    {
+        u32 uGuid, uPart, uContainer;
+    } axNothing[] = {
+        {7313, BulletCam::uNO_BODY_PART, uCONTAINER}, {7313, 2, uCONTAINER}, {7313, 1, 0}, {7399, 1, uCONTAINER}};
+    for (const auto& c : axNothing)
+    {
+        EXPECT_FALSE(rxGame.AttachVictimEffect(c.uGuid, c.uPart, false, c.uContainer, xAt, xAlong))
+            << c.uGuid << " " << c.uPart << " " << c.uContainer;
+        EXPECT_EQ(xAnimation.GetFirstAttachment(), nullptr);
+    }
+
+    {
+        // No such container here: the attachment tries to make it at once, being on.
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_TRUE(rxGame.AttachVictimEffect(7313, 1, true, uCONTAINER, xAt, xAlong));
+        EXPECT_TRUE(xAsserts.Has("Failed to create container instance (0xc0c0b002)"));
+    }
+    auto* pxHung = dynamic_cast<Kelto_AnimationAttachment_BoneContainerInstance*>(xAnimation.GetFirstAttachment());
+    ASSERT_NE(pxHung, nullptr);
+    EXPECT_EQ(pxHung->GetBoneIndex(), 1);
+    EXPECT_TRUE(pxHung->IsDeleteWithParent());
+    EXPECT_EQ(pxHung->GetHolder().GetContainerHash(), uCONTAINER);
+    EXPECT_EQ(pxHung->GetHolder().GetOwnerGuid(), 7313u);
+    EXPECT_FALSE(Kelto_ContainerInstance_Operations::IsOff(pxHung->GetHolder().GetInputState()));
+    // Back in the world through the bone: the crossing, and the bullet's line.
+    const Kelto_Quat xBone(xBoneOrientation);
+    const Kelto_Vector_3 xBack = xBonePosition + xBone.RotateVector(pxHung->GetBoneOffsetPosition());
+    EXPECT_NEAR((xBack - xAt).Magnitude(), 0.0f, 1e-4f);
+    Kelto_Matrix_3x3 xAlongMatrix;
+    Kelto_Matrix_3x3::FromDirection(xAlongMatrix, xAlong);
+    const Kelto_Quat xWant(xAlongMatrix);
+    const Kelto_Quat xGot = xBone * pxHung->GetBoneOffsetOrientation();
+    EXPECT_NEAR(std::fabs(xGot.x * xWant.x + xGot.y * xWant.y + xGot.z * xWant.z + xGot.w * xWant.w), 1.0f, 1e-4f);
+    Talmor_BulletCam_Victims::Set(&m_xVictims);
+}
+
+// A vehicle's part is the attachment its animation holds under the wound's part ID; the vehicle maps
+// that part to its own blueprint. A part it does not hold, no part, or no vehicle maps to nothing.
+TEST_F(BulletCameraVictimsTest, TheGameMapsAVehiclesStruckPartThroughItsAnimation)
+{
+    const u32 uFUEL_CAP = 0x15183612u, uFUEL_CAP_BLUEPRINT = 0xF0E10001u, uWHEEL = 0x4639548Fu;
+    class WoundedVehicle : public Talmor_ClientEntity_Vehicle
+    {
+    public:
+        WoundedVehicle(u32 uGuid, Kelto_Animation* pxAnimation, u32 uFuelCap, u32 uFuelCapBlueprint)
+            : Kelto_Entity(0x8014, uGuid), Kelto_ClientEntity_PhysicalObject(0x8014),
+              Talmor_ClientEntity_Vehicle(0x8014, true), m_pxAnimation(pxAnimation), m_uFuelCap(uFuelCap),
+              m_uFuelCapBlueprint(uFuelCapBlueprint)
+        {
+        }
+        Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
+        u32 GetBulletCamBlueprintForPart(u32 uPartHash) override
+        {
+            auPartsAsked.push_back(uPartHash);
+            return uPartHash == m_uFuelCap ? m_uFuelCapBlueprint : 0;
+        }
+        Kelto_Animation* m_pxAnimation;
+        u32 m_uFuelCap, m_uFuelCapBlueprint;
+        std::vector<u32> auPartsAsked;
+    };
+    Kelto_Hierarchy* pxSkin = nullptr;
+    if (Kelto_Animation_System::GetOrCreateSkin("bulletcam_victims_vehicle_skin", pxSkin))
+    {
+        pxSkin->Initialise(0, 1);
+        pxSkin->GetSkeleton().m_aiParentBones = {-1};
+        pxSkin->m_auBoneHashes = {0x5B1E0021u};
+    }
+    ASSERT_NE(pxSkin, nullptr);
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    VictimEntitiesScope xEntities;
+    // Two parts hang on the vehicle; only the fuel cap has a shot of its own.
+    for (const u32 uPart : {uFUEL_CAP, uWHEEL})
+    {
+        auto* pxPart =
+            new Kelto_AnimationAttachment_BoneContainerInstance(0xC0C0B003u, Kelto_Container_InputState(), 0);
+        const Kelto_Quat xNoTurn(0.0f, 0.0f, 0.0f, 1.0f);
+        ASSERT_TRUE(pxPart->LinkToBone(&xAnimation, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xNoTurn, 0, true));
+        pxPart->SetID(static_cast<s32>(uPart));
+    }
+    auto* pxVehicle = new WoundedVehicle(7314, &xAnimation, uFUEL_CAP, uFUEL_CAP_BLUEPRINT);
+    Talmor_BulletCam_Victims::Set(nullptr);
+    Talmor_BulletCam_Victims& rxGame = Talmor_BulletCam_Victims::Get();
+
+    const struct
+    {
+        u32 uGuid;
+        s32 iPart;
+        u32 uBlueprint;
+        std::vector<u32> auAsked;
+    } axCases[] = {
+        {7314, static_cast<s32>(uFUEL_CAP), uFUEL_CAP_BLUEPRINT, {uFUEL_CAP}},
+        {7314, static_cast<s32>(uWHEEL), 0, {uWHEEL}},
+        {7314, 0x2F096E1F, 0, {}},
+        {7314, -1, 0, {}},
+        {7399, static_cast<s32>(uFUEL_CAP), 0, {}},
+    };
+    for (const auto& c : axCases)
+    {
+        pxVehicle->auPartsAsked.clear();
+        EXPECT_EQ(rxGame.GetVehiclePartBlueprint(c.uGuid, c.iPart), c.uBlueprint) << c.uGuid << " " << c.iPart;
+        EXPECT_EQ(pxVehicle->auPartsAsked, c.auAsked) << c.uGuid << " " << c.iPart;
+    }
+    Talmor_BulletCam_Victims::Set(&m_xVictims);
 }
