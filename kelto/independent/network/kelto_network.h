@@ -173,6 +173,13 @@ public:
     // at a time and only as fast as each connection drains.
     static const u32 MAX_CLIENTS_IN_SERVICE = 4;
     static void QueueClientForCreateMessages(u32 uPlayerGuid);
+    // The project's gate on the creations it asks for: until it is ready (its own entities are
+    // loaded and set up) a machine's creations are held, and readiness queues the held ones in
+    // their order. Creations are a server's to send: without a server network nothing is held.
+    static void SetEntityCreationReady(bool bReady);
+    static bool IsEntityCreationReady();
+    static void QueueEntityCreations(u32 uPlayerGuid);
+    static u32 GetNumHeldEntityCreations();
     static void IgnoreNetMsgUpdates(u32 uPlayerGuid);
     static void StopIgnoringNetMsgUpdates(u32 uPlayerGuid);
     static bool WantsMessage(const Kelto_Message* pxMessage, u32 uPlayerGuid);

@@ -23,6 +23,10 @@ struct ClientInService
 Kelto_LinkList<u32> s_xClientsAwaitingCreateMessages;
 Kelto_LinkList<ClientInService*> s_xClientsInService;
 Kelto_LinkList<u32> s_xClientsIgnoringNetMsgUpdates;
+// The project's creations asked for before it was ready; the network's shutdown drops them with
+// the other creation lists.
+Kelto_LinkList<u32> s_xHeldEntityCreations;
+bool s_bEntityCreationReady = false;
 Kelto_Network_CreationCompleteCallback s_pfnCreationComplete = nullptr;
 
 bool CheckServer()
@@ -76,6 +80,37 @@ void Kelto_Network::QueueClientForCreateMessages(u32 uPlayerGuid)
     SendCreateMessagesTo(uPlayerGuid);
     CallCreationComplete(uPlayerGuid);
 }
+
+void Kelto_Network::SetEntityCreationReady(bool bReady)
+{
+    s_bEntityCreationReady = bReady;
+    if (!bReady)
+        return;
+    while (s_xHeldEntityCreations.GetCount() != 0)
+    {
+        const u32 uPlayerGuid = s_xHeldEntityCreations.GetHead()->GetValue();
+        s_xHeldEntityCreations.RemoveNode(s_xHeldEntityCreations.GetHead());
+        if (IsNetworkInitialised() && IsServer())
+            QueueClientForCreateMessages(uPlayerGuid);
+    }
+}
+
+bool Kelto_Network::IsEntityCreationReady() { return s_bEntityCreationReady; }
+
+void Kelto_Network::QueueEntityCreations(u32 uPlayerGuid)
+{
+    if (!IsNetworkInitialised() || !IsServer())
+        return;
+    if (!s_bEntityCreationReady)
+    {
+        if (!s_xHeldEntityCreations.Find(uPlayerGuid))
+            s_xHeldEntityCreations.AddTail(uPlayerGuid);
+        return;
+    }
+    QueueClientForCreateMessages(uPlayerGuid);
+}
+
+u32 Kelto_Network::GetNumHeldEntityCreations() { return s_xHeldEntityCreations.GetCount(); }
 
 void Kelto_Network::IgnoreNetMsgUpdates(u32 uPlayerGuid)
 {
@@ -236,5 +271,6 @@ void Kelto_Network::ClearCreationLists()
         delete pxNode->GetValue();
     s_xClientsInService.RemoveAll();
     s_xClientsIgnoringNetMsgUpdates.RemoveAll();
+    s_xHeldEntityCreations.RemoveAll();
     s_pfnCreationComplete = nullptr;
 }

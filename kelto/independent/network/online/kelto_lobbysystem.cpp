@@ -499,6 +499,7 @@ void Kelto_Lobby_System::Shutdown()
     s.bUseRankedLobbies = false;
     s.bInitialised = false;
     s.eLobbyState = KELTO_LOBBY_STATE_INVALID;
+    s.bKeepLobby = false;
     s.eSearchState = KELTO_LOBBY_SEARCHSTATE_NOT_SEARCHING;
     if (s.pxClientSocket && s.pxClientSocket->IsConnected())
         s.pxClientSocket->Disconnect(true, KELTO_RSDR_SERVERQUIT);
@@ -567,11 +568,18 @@ void Kelto_Lobby_System::ChangeState(u32 eNewState)
         KELTO_ASSERT(false, "invalid lobby state");
     else
         EnterState(eNewState);
+    if (eNewState == KELTO_LOBBY_STATE_STARTING_GAME || eNewState == KELTO_LOBBY_STATE_PLAYING_GAME)
+        s.bKeepLobby = true;
+    else if (eNewState == KELTO_LOBBY_STATE_ENDING_GAME || eNewState == KELTO_LOBBY_STATE_TERMINATING ||
+             eNewState == KELTO_LOBBY_STATE_INVALID)
+        s.bKeepLobby = false;
     s.fTimeInState = 0.0f;
     const u32 eOld = s.eLobbyState;
     s.eLobbyState = eNewState;
     RaiseProjectEvent(KELTO_LOBBY_EVENT_LOBBY_STATE, &eOld);
 }
+
+bool Kelto_Lobby_System::GetKeepLobby() { return s.bKeepLobby; }
 
 void Kelto_Lobby_System::Terminate(s32 iReason)
 {

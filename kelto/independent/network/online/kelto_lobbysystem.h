@@ -306,6 +306,10 @@ public:
     static bool IsGameRunning();
     static bool IsGameInProgress();
     static bool IsSettledState(const u32* peState = nullptr);
+    // Set while the lobby's game is starting or running, from the start of the game until its end
+    // (or until the lobby is left or shut down): the project's frontend keeps its lobby side up when
+    // it leaves its menus for that game, so that the players come back to the lobby they played in.
+    static bool GetKeepLobby();
     static bool IsPostGameFinished();
     // Refused once a lobby or a search is under way.
     static void SetUseRankedLobbies(bool bRanked);

@@ -45,6 +45,7 @@ struct Kelto_LobbySystem_Statics
     bool bLocalPlayerReady = false;
     bool bClientStatusDirty = false;
     u8 ucJoinedRound = 0;
+    bool bKeepLobby = false;
     bool bLocalPlayerInGame = false;
     bool bStartNextGameImmediately = false;
     bool bMigratingGame = false;

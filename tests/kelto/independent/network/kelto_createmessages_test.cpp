@@ -212,4 +212,44 @@ TEST_F(CreateMessagesTest, LocalPlayersAreServedAtOnceAndDoubleQueueingIsReporte
     EXPECT_EQ(Kelto_Network::GetNumClientsAwaitingCreateMessages(), 0u);
 }
 
+// The project's creations wait for its readiness and then go in the order asked, once each; a
+// client network and no network hold nothing, and the shutdown drops what is held.
+TEST_F(CreateMessagesTest, CreationsAskedBeforeTheProjectIsReadyAreHeldUntilItIs)
+{
+    Kelto_Network::SetEntityCreationReady(false);
+    Kelto_Network::QueueEntityCreations(1001);
+    EXPECT_EQ(0u, Kelto_Network::GetNumHeldEntityCreations());
+
+    StartServerWithPlayers(2);
+    Kelto_Network::QueueEntityCreations(1002);
+    Kelto_Network::QueueEntityCreations(1001);
+    Kelto_Network::QueueEntityCreations(1002);
+    EXPECT_EQ(2u, Kelto_Network::GetNumHeldEntityCreations());
+    Kelto_Network::SendCreateMessages();
+    EXPECT_TRUE(Completed().empty());
+    EXPECT_TRUE(Sent().empty());
+
+    Kelto_Network::SetEntityCreationReady(true);
+    EXPECT_TRUE(Kelto_Network::IsEntityCreationReady());
+    EXPECT_EQ(0u, Kelto_Network::GetNumHeldEntityCreations());
+    EXPECT_EQ(2u, Kelto_Network::GetNumClientsAwaitingCreateMessages());
+    Kelto_Network::SendCreateMessages();
+    std::vector<u32> auServed = Completed();
+    std::sort(auServed.begin(), auServed.end());
+    EXPECT_EQ(auServed, (std::vector<u32>{1001, 1002}));
+
+    // Ready, a machine's creations are queued at once.
+    Kelto_Network::QueueEntityCreations(1001);
+    EXPECT_EQ(0u, Kelto_Network::GetNumHeldEntityCreations());
+    EXPECT_EQ(1u, Kelto_Network::GetNumClientsAwaitingCreateMessages());
+
+    Kelto_Network::SetEntityCreationReady(false);
+    Kelto_Network::QueueEntityCreations(1002);
+    EXPECT_EQ(1u, Kelto_Network::GetNumHeldEntityCreations());
+    Kelto_Network::Shutdown();
+    EXPECT_EQ(0u, Kelto_Network::GetNumHeldEntityCreations());
+    Kelto_Network::SetEntityCreationReady(true);
+    EXPECT_EQ(0u, Kelto_Network::GetNumClientsAwaitingCreateMessages());
+}
+
 } // namespace

@@ -250,6 +250,8 @@ public:
     static void DrawAimHelpers();
     static void DrawDamageIndicators();
     static void DrawAwarenessMeterModel();
+    // The enemies' awareness meters over a full-screen view (the scope's), while the HUD shows them.
+    static void RenderAwarenessMeters2D();
     static f32 GetAwarenessMeterTilt();
     static void DrawObjectiveMarkers();
     static void DrawBuddyMarker();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "project/talmor/game/independent/actor/talmor_actor_awarenessmeter.h"
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
@@ -268,6 +269,12 @@ void Talmor_Actor_HUDHandler::DrawDamageIndicators()
 }
 
 f32 Talmor_Actor_HUDHandler::GetAwarenessMeterTilt() { return Talmor_HUD_S().fTilt; }
+
+void Talmor_Actor_HUDHandler::RenderAwarenessMeters2D()
+{
+    if (Get() && Vars().bDisplayAwarenessMeter)
+        Talmor_Actor_AwarenessMeter::Render();
+}
 
 void Talmor_Actor_HUDHandler::DrawAwarenessMeterModel()
 {

@@ -479,6 +479,8 @@ void Talmor_Game_Core::Update()
         Kelto_GUIMenu_System::CloseMenuPage(s_uCutscenePage, false);
 }
 
+void Talmor_Game_Core::ResetRenderState() {}
+
 void Talmor_Game_Core::Render()
 {
     // Waiting for the entity system's debug render switch: Kelto_Entity_System::SetDebugRender(), on while the pause

@@ -42,6 +42,9 @@ public:
     static void SetupFrameSequences(bool bAdd);
     static void Update();
     static void Render();
+    // The platform's render states back to the game's defaults before a frame that is not the game's
+    // own (the menus); this platform draws nothing, so it keeps no render state to reset.
+    static void ResetRenderState();
 
     // Checkpoint save and restore.
     static void RequestCheckpointSave();

@@ -46,6 +46,7 @@ struct State
     bool bUseBulletDrop = true;
     bool bUseWind = true;
     bool bFriendlyFire = false;
+    u8 ucLocalTeam = Talmor_Settings::NO_LOCAL_TEAM;
     unsigned uWindSpeedStrength = 0;
     bool bIsServer = true;
     bool bIsSinglePlayer = true;
@@ -235,6 +236,8 @@ bool Talmor_Settings::IsScopeGlintEnabled() { return s.bScopeGlint; }
 void Talmor_Settings::SetScopeGlintEnabled(bool bEnabled) { s.bScopeGlint = bEnabled; }
 bool Talmor_Settings::IsFriendlyFireOn() { return s.bFriendlyFire; }
 void Talmor_Settings::SetFriendlyFire(bool bOn) { s.bFriendlyFire = bOn; }
+u8 Talmor_Settings::GetLocalTeam() { return s.ucLocalTeam; }
+void Talmor_Settings::SetLocalTeam(u8 ucTeam) { s.ucLocalTeam = ucTeam; }
 
 void Talmor_Settings::SetWindSpeedStrength(u32 uStrength)
 {

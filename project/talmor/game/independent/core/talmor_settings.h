@@ -70,6 +70,10 @@ public:
     static void SetUseBulletDrop(bool bUseBulletDrop);
     static bool IsFriendlyFireOn();
     static void SetFriendlyFire(bool bOn);
+    // The local player's team as the lobby gave it; NO_LOCAL_TEAM when it gave none.
+    static constexpr u8 NO_LOCAL_TEAM = 4;
+    static u8 GetLocalTeam();
+    static void SetLocalTeam(u8 ucTeam);
     static bool IsTeamGameType(u32 uGameType);
 
     static void SetLevel(const char* szPath);

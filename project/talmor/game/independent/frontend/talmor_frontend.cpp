@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_maprotation.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
@@ -149,7 +150,7 @@ void Render(bool bStartPageShown)
 {
     Platform_BeginRender();
     Kelto_Camera::SetCurrentCamera(0);
-    // Waiting for the game's render defaults: Talmor_Game_Core::ResetRenderState(), the platform render state reset.
+    Talmor_Game_Core::ResetRenderState();
     Kelto_Core::RunRenderSequence();
     if (bStartPageShown)
         Platform_ClearScreenHook(0);
@@ -225,9 +226,8 @@ void UpdateLoading()
     {
         Kelto_AsyncLoader::FinishLoad();
         Kelto_Entity_System::PostLoadInitialiseAll();
-        // Waiting for the network's entity creations: Kelto_Network::SetEntityCreationReady(true) and
-        // Kelto_Network::QueueEntityCreations(QUEUE_CREATIONS_MACHINE_GUID).
-        (void)QUEUE_CREATIONS_MACHINE_GUID;
+        Kelto_Network::SetEntityCreationReady(true);
+        Kelto_Network::QueueEntityCreations(QUEUE_CREATIONS_MACHINE_GUID);
         Kelto_Entity_System::PostCreateInitialise();
         Talmor_FrontEnd::SetState(s.bHasRequestedIIS ? TALMOR_FRONTENDSTATE_STARTPAGE : TALMOR_FRONTENDSTATE_MENUS);
         return;
@@ -367,8 +367,8 @@ void ExitFrontEndState(s32 iState)
         Kelto_GUIMenu_System::CloseMenuPage(Talmor_FrontEnd::PAGE_START, false);
         break;
     case TALMOR_FRONTENDSTATE_MENUS:
-        // Waiting for the engine lobby's keep-lobby flag: Kelto_Lobby_System::GetKeepLobby(); only while it is clear.
-        if (Talmor_FrontEnd_Lobby::IsInitialised())
+        // Left for the game the lobby is starting, the lobby side stays up for the return to it.
+        if (Talmor_FrontEnd_Lobby::IsInitialised() && !Kelto_Lobby_System::GetKeepLobby())
             Talmor_FrontEnd_Lobby::Shutdown(false);
         break;
     case TALMOR_FRONTENDSTATE_PREGAME:

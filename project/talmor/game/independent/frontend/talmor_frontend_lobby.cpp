@@ -560,8 +560,8 @@ bool Talmor_FrontEnd_Lobby::ReadLobbyAttributes(const Kelto_Lobby_Attributes& rx
     Talmor_Multiplayer_GameRules::SetRespawnTimeSecs(rxRules.uRespawnTimeSeconds);
     ApplyWindAndBulletDrop(rxRules);
     Talmor_Settings::SetFriendlyFire(rxRules.bFriendlyFire);
-    // Waiting for the game settings: Talmor_Settings::SetLocalTeam() with 4 (the lobby gives the
-    // local player no team: no known game type is a team game).
+    // The lobby gives the local player no team: no known game type is a team game.
+    Talmor_Settings::SetLocalTeam(Talmor_Settings::NO_LOCAL_TEAM);
     if (SetLevelFromMap(s.xHost.uMap))
         return true;
     if (IsGameFrontendInUse())

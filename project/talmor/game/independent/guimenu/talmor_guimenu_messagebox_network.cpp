@@ -226,7 +226,9 @@ u32 Talmor_GUIMenu_MessageBox_Netlink_State::GetTextID(u32 uWord)
 
 bool Talmor_GUIMenu_MessageBox_Netlink_State::ShouldOpen()
 {
-    if (!Kelto_AsyncLoader::IsLoadFinished() || !HasSteadyPage())
+    // While the link waits for the player's answer the prompt speaks for it: this box, in front of
+    // the prompt, would take the answer and the link would wait for ever.
+    if (!Kelto_AsyncLoader::IsLoadFinished() || !HasSteadyPage() || Kelto_NetLinkManager::IsExpectingReply())
         return false;
     m_uWord = Kelto_NetLinkManager::GetStatus();
     m_uLastTargetLevel = Kelto_NetLinkManager::GetLastTargetLevel();
@@ -245,7 +247,8 @@ bool Talmor_GUIMenu_MessageBox_Netlink_State::ShouldOpen()
 
 u32 Talmor_GUIMenu_MessageBox_Netlink_State::OnUpdate()
 {
-    if (Kelto_NetLinkManager::GetError() == ERROR_NO_BOX || Talmor_PlayerProfileLoadAndSave::IsOperationInProgress())
+    if (Kelto_NetLinkManager::GetError() == ERROR_NO_BOX || Talmor_PlayerProfileLoadAndSave::IsOperationInProgress() ||
+        Kelto_NetLinkManager::IsExpectingReply())
         return ANSWER_CLOSE;
     const u32 uStatus = Kelto_NetLinkManager::GetStatus();
     const bool bSettled = uStatus == KELTO_NETLINK_DISCONNECTED || uStatus == KELTO_NETLINK_CONNECTED;

@@ -95,8 +95,8 @@ bool Talmor_HUD_OverlayWorld::GetFocusDistances(f32& rfFirst, f32& rfSecond, boo
         return false;
     rfFirst = pxActor->GetFocusLow();
     rfSecond = pxActor->GetFocusHigh();
-    // Waiting for the client actor's view object: Talmor_ClientEntity_Actor::GetViewObject(), its flag byte, clear while the view is unobstructed.
-    rbViewClear = true;
+    const Talmor_ClientEntity_Actor::ViewObject* pxView = pxActor->GetViewObject();
+    rbViewClear = pxView && pxView->ucFlags == 0;
     return true;
 }
 

@@ -117,10 +117,10 @@ bool ScopeOnDeInit(bool bHelp)
     return true;
 }
 
-bool ScopeRenderAwarenessMeter2D(bool)
+bool ScopeRenderAwarenessMeter2D(bool bHelp)
 {
-    // Waiting for the HUD handler's awareness meters: Talmor_Actor_HUDHandler::RenderAwarenessMeters2D(), the
-    // enemy awareness meters while its awareness-meter flag is set.
+    if (!bHelp)
+        Talmor_Actor_HUDHandler::RenderAwarenessMeters2D();
     return true;
 }
 

@@ -247,6 +247,10 @@ TEST_F(FrontEndLobbyTest, HostileRecordReadOnAClient)
     EXPECT_TRUE(Talmor_FrontEnd_Lobby::ReadLobbyAttributes(xAttributes));
     EXPECT_STREQ("envs\\EnvAlpha\\Alpha.pc", Talmor_Settings::GetLevel());
     EXPECT_EQ(COOP_MAP, Talmor_FrontEnd_Lobby::GetHostSettings().uMap);
+    // A team the local player held before is not kept: a co-op lobby gives none.
+    Talmor_Settings::SetLocalTeam(1);
+    EXPECT_TRUE(Talmor_FrontEnd_Lobby::ReadLobbyAttributes(xAttributes));
+    EXPECT_EQ(Talmor_Settings::NO_LOCAL_TEAM, Talmor_Settings::GetLocalTeam());
 }
 
 // A client plays by the host's rules: friendly fire, bullet drop and wind reach the game's

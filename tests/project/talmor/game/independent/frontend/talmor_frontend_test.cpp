@@ -631,6 +631,48 @@ TEST_F(FrontEndTest, TheGameWaitEndsAtADisconnectReasonBeforeTheGameIsTakenUp)
     Talmor_Core::ShutdownNetwork();
 }
 
+// Leaving the menus for the game its lobby is starting keeps the lobby side up for the players'
+// return to that lobby; before the game and once it has ended, leaving them ends the lobby side.
+TEST_F(FrontEndTest, LeavingTheMenusKeepsTheLobbyFrontEndOnlyWhileTheLobbysGameStartsOrRuns)
+{
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(true);
+    Host(2);
+    struct Case
+    {
+        u32 eLobbyState;
+        bool bKept;
+    };
+    const Case axCases[] = {
+        {KELTO_LOBBY_STATE_PRE_GAME, false},
+        {KELTO_LOBBY_STATE_STARTING_GAME, true},
+        {KELTO_LOBBY_STATE_PLAYING_GAME, true},
+        {KELTO_LOBBY_STATE_ENDING_GAME, false},
+    };
+    // Each visit to the menus brings the lobby side up itself.
+    if (Talmor_FrontEnd_Lobby::IsInitialised())
+        Talmor_FrontEnd_Lobby::Shutdown(false);
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.eLobbyState);
+        ASSERT_FALSE(Talmor_FrontEnd_Lobby::IsInitialised());
+        Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_MENUS);
+        Talmor_FrontEnd::Update();
+        ASSERT_EQ(TALMOR_FRONTENDSTATE_MENUS, Talmor_FrontEnd::GetState());
+        ASSERT_TRUE(Talmor_FrontEnd_Lobby::IsInitialised());
+        Kelto_Lobby_System::ChangeState(c.eLobbyState);
+        EXPECT_EQ(c.bKept, Kelto_Lobby_System::GetKeepLobby());
+        // The next visit first leaves the menus.
+        Talmor_FrontEnd::Exit();
+        Talmor_FrontEnd::Enter();
+        Talmor_FrontEnd::Update();
+        EXPECT_EQ(c.bKept, Talmor_FrontEnd_Lobby::IsInitialised());
+        EXPECT_TRUE(Kelto_Lobby_System::IsInitialised());
+        if (Talmor_FrontEnd_Lobby::IsInitialised())
+            Talmor_FrontEnd_Lobby::Shutdown(false);
+        Talmor_FrontEnd::ResetState();
+    }
+}
+
 // Without a lobby system and with no game played, the menus open the main menu and ask the
 // camera for the way from the start page to it (it waits for the page to show).
 TEST_F(FrontEndMainMenuTest, TheMenusWithoutALobbyOpenTheMainMenuAndAskForTheStartToMainMenuScene)

@@ -215,8 +215,6 @@ TEST_F(TalmorNetworkMessageBoxTest, ThePromptBoxAnswersTheSignInQuestionAndStays
     ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
     Kelto_NetLinkManager::Update();
     ASSERT_TRUE(Kelto_NetLinkManager::IsExpectingReply());
-    // Without a page under it the link's own box stays shut (it would be in front and take the answers).
-    Kelto_GUIMenu_System::CloseAllMenuPages(false);
     Step(0.1f);
     // Outside the frontend nothing asks.
     Step(0.1f);
@@ -225,9 +223,13 @@ TEST_F(TalmorNetworkMessageBoxTest, ThePromptBoxAnswersTheSignInQuestionAndStays
     Talmor_Core::Update();
     ASSERT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
     ASSERT_FALSE(Talmor_FrontEnd::IsLoading());
-    Step(0.1f);
+    // The link's own box, with a page under it, stays shut while the link asks: in front of the
+    // prompt it would take the answers.
+    for (u32 u = 0; u < 3; ++u)
+        Step(0.1f);
     EXPECT_FALSE(LinkBox::Get().IsOpen());
     ASSERT_TRUE(rxBox.IsOpen());
+    ASSERT_NE(0u, Kelto_GUIMenu_System::GetFocusedMenuPageID());
     EXPECT_EQ(Box::FLAG_YES_NO, rxBox.GetFlags());
     {
         Kelto_TestAssertCapture xAsserts;

@@ -12,7 +12,9 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -87,6 +89,9 @@ protected:
     }
     void TearDown() override
     {
+        // A test that went in game leaves it as the program does: the game's shutdown frees what
+        // its loading state made (the cheats' names and values), which no reset below frees.
+        EXPECT_EQ(0u, Talmor_Cheat_System::GetNumCheats()) << "a game was left running";
         Talmor_Multiplayer_Game::ResetState();
         Talmor_Multiplayer_GameRules::SetTimeLimitSecs(0);
         Talmor_Multiplayer_GameRules::SetScoreLimit(0);
@@ -492,6 +497,8 @@ TEST_F(MatchTest, StatisticsAfterOneSecondAndTheLobbyAfterFifteen)
     Frame(0.2);
     Talmor_Multiplayer_Game::Update();
     EXPECT_EQ(TALMOR_CORESTATE_DEDICATEDLOBBY, Talmor_Core::GetPendingState());
+    // The core's leaving of the game (the fixture shuts the network down).
+    Talmor_Game::Shutdown();
 }
 
 TEST_F(MatchTest, TheReturnIsOnlyFromInGameAndKeepsAPendingFrontend)
@@ -509,6 +516,7 @@ TEST_F(MatchTest, TheReturnIsOnlyFromInGameAndKeepsAPendingFrontend)
     Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
     Talmor_Multiplayer_Game::Update();
     EXPECT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetPendingState());
+    Talmor_Game::Shutdown();
 }
 
 TEST_F(MatchTest, EndStatisticsPerGameType)

@@ -659,6 +659,14 @@ public:
         m_fFocusLow = fLow;
         m_fFocusHigh = fHigh;
     }
+    // What the actor views the world through. Its flag byte, while set, holds the view's overlay
+    // blur where it is (the overlays' blur timer does not run); clear, the view is unobstructed.
+    struct ViewObject
+    {
+        u8 ucFlags = 0;
+    };
+    virtual const ViewObject* GetViewObject() const { return &m_xViewObject; }
+    void SetViewObjectFlag(bool bSet) { m_xViewObject.ucFlags = bSet ? 1 : 0; }
     // Replicated fields the vehicle crews' moves read.
     u32 GetTrooperDismountValue(u32 uIndex) const { return uIndex < 8 ? m_auTrooperDismountValues[uIndex] : 0; }
     bool IsTrooperDismountBack() const { return m_bTrooperDismountBack; }
@@ -892,6 +900,7 @@ private:
     // Focus history.
     f32 m_fFocusLow;
     f32 m_fFocusHigh;
+    ViewObject m_xViewObject;
 
     // Creation values.
     f32 m_fCreationTime;
