@@ -95,12 +95,12 @@ inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicle
     // The truck's level sends its soldier to the turret, and tells the clients once it sits there.
     if (uMark == TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK)
     {
-        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_VISION_TURRET_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_VISION_TURRET_GUID, 0, {}});
         axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_VISION_GUNNER_GUID, 4,
                             {TALMOR_LEVELDATA_VISION_TURRET_GUID}});
         axBlocks.push_back({(u16)KELTO_MSG_START_SHAKE_EVENT, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 8,
                             {TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK, (u32)KELTO_GUID_UNREGISTERED}});
-        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_VISION_GUNNER_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_VISION_GUNNER_GUID, 0, {}});
     }
     return axBlocks;
 }
