@@ -8,11 +8,11 @@
 // - "TestLevel90": a truck told to unload once its AI has a target (which also stops it for its
 //   nearest threat), driving a chain of four game-scene nodes past the players; its event of a
 //   first nearest target starts a camera shake (mark TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK) on
-//   every client machine. The level also holds a german soldier on the soldiers' skin beside an
-//   active turret, away from the truck's road: an action trigger sends the soldier the AI
-//   use-turret message naming the turret, its tree's Mount Turret node then starts the mount move,
-//   and once the soldier sits on the turret its tree starts a second shake (mark
-//   TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK) on every client machine.
+//   every client machine. Away from the truck's road stand an inactive turret and an inactive
+//   german soldier on the soldiers' skin: three action triggers activate the turret, send the
+//   soldier the AI use-turret message naming it and activate the soldier, whose tree's Mount
+//   Turret node then starts the mount move; once the soldier sits on the turret its event starts
+//   a second shake (mark TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK) on every client machine.
 // - "TestLevel91": a tank whose tree runs a Tank Turret node that fires on its own and a Tank
 //   Machine Gun node side by side, its hull facing a player's start; its turret's target-acquired event starts a shake (mark
 //   TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK) on every client machine; and an armoured car whose
@@ -50,7 +50,7 @@ static const u32 TALMOR_LEVELDATA_VISION_CAR_TREE = 0x51A7B40Au;
 static const u32 TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK = 0x51A7B408u;
 // The level carries no level logic: its blocks come after the first.
 static const u16 TALMOR_LEVELDATA_VISION_EVENT_BLOCK = 1;
-// The truck's level: the turret soldier, its turret, its action and its two blocks.
+// The truck's level: the turret soldier, its turret, their three actions and four blocks.
 static const u32 TALMOR_LEVELDATA_VISION_TURRET_GUID = 13430;
 static const u32 TALMOR_LEVELDATA_VISION_GUNNER_GUID = 13431;
 static const u32 TALMOR_LEVELDATA_VISION_USE_TURRET_TRIGGER_GUID = 13432;
@@ -276,9 +276,9 @@ public:
     }
 };
 
-// The truck level's soldier and turret. The soldier's tree tries its Mount Turret node until the
-// level's message names the turret (the node fails without one and the tree starts again), then
-// raises the soldier's event once it sits on it and keeps running.
+// The truck level's soldier and turret. The soldier's tree is its Mount Turret node, then its event
+// once it sits on the turret over a node that keeps running; the soldier waits inactive until the
+// level's message has named the turret, so that the node's first run has the request.
 inline void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
 {
     // The turret's blueprint comes with every level, in the level-metadata file.
