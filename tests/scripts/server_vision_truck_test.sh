@@ -8,7 +8,10 @@
 # starts a camera shake on every client machine. Both clients are sent that shake once, and only
 # after the truck has come within its sensors' reach of a player's actor; the truck is then told
 # to stop (its stop animation) and stands short of the chain's third node, on the server too,
-# three seconds of the server's play later.
+# three seconds of the server's play later. Away from the road stand an inactive turret (13430)
+# and an inactive german soldier (13431) whose tree is a Mount Turret node: client a's actions
+# activate the turret, send the soldier the AI use-turret message naming it and activate the
+# soldier, whose mount move start (186) both clients get once, naming the turret, after its create.
 # Usage: server_vision_truck_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -48,14 +51,24 @@ STOP_ANIM=32885
 # The shake's payload as the clients print it: the truck's mark, then no source (999).
 SEEN_DATA=07b4a751e7030000
 THIRD_NODE_X=10
+# The soldier beside the turret and the turret; the actions that activate the turret, send the
+# (inactive) soldier the use-turret message naming it, and activate the soldier.
+GUNNER=13431
+TURRET=13430
+TURRET_CLASS=32792
+TURRET_ACTION=51a7b410
+USE_TURRET_ACTION=51a7b40d
+GUNNER_ACTION=51a7b411
 
 start_server_on_pipe
 host_level 2 TestLevel90
-start_client a --watch "$TRUCK" --received 118 --sent-times
-start_client b --received 118 --sent-times
+start_client a --watch "$TRUCK" --received 118 --received 153 --received 186 --sent-times --action-wait 2 --action "$TURRET_ACTION" --action-gap 1 --action "$USE_TURRET_ACTION" --action "$GUNNER_ACTION"
+start_client b --received 118 --received 153 --received 186 --sent-times
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "id 153 class $TRUCK_CLASS size " || fail "the client got no create message of the truck"
+wait_all 60 "received id 186 class 0 size 60 from $GUNNER " "$WORK/a/out" "$WORK/b/out" ||
+    fail "a client was not told of the soldier's mount move"
 wait_all 120 "received id 118 class 0 size 8 from " "$WORK/a/out" "$WORK/b/out" ||
     fail "a client was sent no shake of the truck's first sighting"
 wait_for 60 "$WORK/a/out" "entity id $STOP_ANIM class $TRUCK_CLASS size 0 from $TRUCK " ||
@@ -72,6 +85,38 @@ for c in a b; do
     shakes="$(grep -a "received id 118 " "$WORK/$c/out")"
     got="$(grep -caE "received id 118 class 0 size 8 from [0-9]+ to [0-9]+ data $SEEN_DATA( sent [0-9.]+)?\$" <<< "$shakes")"
     [ "$got" -eq 1 ] || fail "client $c was sent $got shakes of the truck's sighting, not one: $shakes"
+done
+
+# The soldier's move start (186): the mount move's animation key at 44 naming the turret at 52,
+# starting at the turret's place facing its front, after the turret's create message, and once.
+for c in a b; do
+    python3 - "$WORK/$c/out" "$GUNNER" "$TURRET" "$TURRET_CLASS" << 'PYEOF' || fail "client $c was not told of the soldier's mount onto the turret"
+import struct, sys
+path, gunner, turret, turret_class = sys.argv[1:5]
+created, moves = None, []
+for n, line in enumerate(open(path, errors="replace")):
+    w = line.split()
+    if len(w) < 12 or w[1] != "received":
+        continue
+    if w[3] == "153" and w[5] == turret_class and w[9] == turret and created is None:
+        created = n
+    elif w[3] == "186" and w[9] == gunner:
+        moves.append((n, bytes.fromhex(w[w.index("data") + 1])))
+if created is None or len(moves) != 1:
+    sys.exit("turret created at line %s, %d move starts of the soldier" % (created, len(moves)))
+n, data = moves[0]
+start = struct.unpack_from("<3f", data, 8)
+facing = struct.unpack_from("<3f", data, 20)
+key, target = struct.unpack_from("<I", data, 44)[0], struct.unpack_from("<I", data, 52)[0]
+problems = []
+if n < created:
+    problems.append("the move came before the turret's create message")
+if key != 0x892B4CE9 or target != int(turret):
+    problems.append("animation key %08x, target %d" % (key, target))
+if max(abs(a - b) for a, b in zip(start, (0.0, 0.0, -20.0))) > 1e-3 or abs(facing[2] - 1.0) > 1e-3:
+    problems.append("start %s facing %s" % (start, facing))
+sys.exit("; ".join(problems) if problems else 0)
+PYEOF
 done
 
 # The truck's records (id 152, the position at bytes 20 to 31) before the shake, at the shake and

@@ -8,7 +8,11 @@
 // - "TestLevel90": a truck told to unload once its AI has a target (which also stops it for its
 //   nearest threat), driving a chain of four game-scene nodes past the players; its event of a
 //   first nearest target starts a camera shake (mark TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK) on
-//   every client machine.
+//   every client machine. Away from the truck's road stand an inactive turret and an inactive
+//   german soldier on the soldiers' skin: three action triggers activate the turret, send the
+//   soldier the AI use-turret message naming it and activate the soldier, whose tree's Mount
+//   Turret node then starts the mount move; once the soldier sits on the turret its event starts
+//   a second shake (mark TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK) on every client machine.
 // - "TestLevel91": a tank whose tree runs a Tank Turret node that fires on its own and a Tank
 //   Machine Gun node side by side, its hull facing a player's start; its turret's target-acquired event starts a shake (mark
 //   TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK) on every client machine; and an armoured car whose
@@ -21,8 +25,10 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_servervehicle_armouredcar.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_vehicleweapons.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_vehicleweapons.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_vehicle.h"
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system_vehicle.h"
+#include "tools/leveldata/talmor_leveldata_turrets.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
 
 static const u32 TALMOR_LEVELDATA_VISION_TRUCK_GUID = 13400;
@@ -42,8 +48,27 @@ static const u32 TALMOR_LEVELDATA_VISION_CAR_GUID = 13420;
 static const u32 TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT = 0x51A7B409u;
 static const u32 TALMOR_LEVELDATA_VISION_CAR_TREE = 0x51A7B40Au;
 static const u32 TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK = 0x51A7B408u;
-// The level carries no level logic: its one block after the first.
+// The level carries no level logic: its blocks come after the first.
 static const u16 TALMOR_LEVELDATA_VISION_EVENT_BLOCK = 1;
+// The truck's level: the turret soldier, its turret, their three actions and four blocks.
+static const u32 TALMOR_LEVELDATA_VISION_TURRET_GUID = 13430;
+static const u32 TALMOR_LEVELDATA_VISION_GUNNER_GUID = 13431;
+static const u32 TALMOR_LEVELDATA_VISION_USE_TURRET_TRIGGER_GUID = 13432;
+static const u32 TALMOR_LEVELDATA_VISION_GUNNER_BLUEPRINT = 0x51A7B40Bu;
+static const u32 TALMOR_LEVELDATA_VISION_GUNNER_TREE = 0x51A7B40Cu;
+static const u32 TALMOR_LEVELDATA_VISION_USE_TURRET_ACTION = 0x51A7B40Du;
+static const u32 TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK = 0x51A7B40Eu;
+static const u32 TALMOR_LEVELDATA_VISION_GUNNER_MOUNTED_EVENT = 0x51A7B40Fu;
+static const u32 TALMOR_LEVELDATA_VISION_TURRET_TRIGGER_GUID = 13433;
+static const u32 TALMOR_LEVELDATA_VISION_TURRET_ACTION = 0x51A7B410u;
+static const u16 TALMOR_LEVELDATA_VISION_TURRET_BLOCK = 2;
+static const u16 TALMOR_LEVELDATA_VISION_USE_TURRET_BLOCK = 3;
+static const u16 TALMOR_LEVELDATA_VISION_MOUNTED_BLOCK = 4;
+static const u32 TALMOR_LEVELDATA_VISION_GUNNER_TRIGGER_GUID = 13434;
+static const u32 TALMOR_LEVELDATA_VISION_GUNNER_ACTION = 0x51A7B411u;
+static const u16 TALMOR_LEVELDATA_VISION_GUNNER_BLOCK = 5;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TURRET_POSITION(0.0f, 0.0f, -20.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_GUNNER_POSITION(0.0f, 0.0f, -23.0f);
 // The truck's chain runs along x at z 30, 40 m a link, past the players (at x -2 and 2, z 0).
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_NODE_POSITIONS[TALMOR_LEVELDATA_VISION_NUM_NODES] = {
     Kelto_Vector_3(-70.0f, 0.0f, 30.0f), Kelto_Vector_3(-30.0f, 0.0f, 30.0f), Kelto_Vector_3(10.0f, 0.0f, 30.0f),
@@ -65,7 +90,19 @@ static const char* const TALMOR_LEVELDATA_VISION_SENSOR_MARKERS[Talmor_Sense_Vis
 
 inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicleBlocks(u32 uMark)
 {
-    return {{(u16)KELTO_MSG_START_SHAKE_EVENT, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 8, {uMark, (u32)KELTO_GUID_UNREGISTERED}}};
+    std::vector<Talmor_LevelData_MessageBlock> axBlocks = {
+        {(u16)KELTO_MSG_START_SHAKE_EVENT, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 8, {uMark, (u32)KELTO_GUID_UNREGISTERED}}};
+    // The truck's level sends its soldier to the turret, and tells the clients once it sits there.
+    if (uMark == TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK)
+    {
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_VISION_TURRET_GUID, 0, {}});
+        axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_VISION_GUNNER_GUID, 4,
+                            {TALMOR_LEVELDATA_VISION_TURRET_GUID}});
+        axBlocks.push_back({(u16)KELTO_MSG_START_SHAKE_EVENT, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 8,
+                            {TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK, (u32)KELTO_GUID_UNREGISTERED}});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_VISION_GUNNER_GUID, 0, {}});
+    }
+    return axBlocks;
 }
 
 // The vehicles' skin: its sensor markers 2 m above the model's origin, facing its front.
@@ -239,6 +276,49 @@ public:
     }
 };
 
+// The truck level's soldier and turret. The soldier's tree is its Mount Turret node, then its event
+// once it sits on the turret over a node that keeps running; the soldier waits inactive until the
+// level's message has named the turret, so that the node's first run has the request.
+inline void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
+{
+    // The turret's blueprint comes with every level, in the level-metadata file.
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 1);
+    rxStream << TALMOR_LEVELDATA_VISION_GUNNER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_VISION_GUNNER_BLUEPRINT << (u32)0
+             << (s32)2;
+    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_VISION_GUNNER_TREE;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+    Talmor_LevelData_WriteManagerTree(
+        rxStream, TALMOR_LEVELDATA_VISION_GUNNER_TREE,
+        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_FAILURE,
+                                        {Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_MOUNT_TURRET, {}),
+                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_VISION_GUNNER_MOUNTED_EVENT)}),
+        [] {});
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    // The turret waits inactive for the level's action: its activation makes its client side on
+    // every machine, the server's own included, which the mount move looks up.
+    Talmor_LevelData_WriteTurret(rxStream, TALMOR_LEVELDATA_VISION_TURRET_GUID, TALMOR_LEVELDATA_VISION_TURRET_POSITION,
+                                 false);
+    Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_VISION_GUNNER_GUID, TALMOR_LEVELDATA_VISION_GUNNER_POSITION,
+                                          TALMOR_LEVELDATA_VISION_GUNNER_BLUEPRINT, TALMOR_LEVELDATA_VISION_GUNNER_MOUNTED_EVENT,
+                                          TALMOR_LEVELDATA_VISION_MOUNTED_BLOCK, false);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_VISION_TURRET_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_VISION_TURRET_BLOCK, TALMOR_LEVELDATA_VISION_TURRET_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_VISION_USE_TURRET_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_VISION_USE_TURRET_BLOCK, TALMOR_LEVELDATA_VISION_USE_TURRET_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_VISION_GUNNER_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_VISION_GUNNER_BLOCK, TALMOR_LEVELDATA_VISION_GUNNER_ACTION);
+}
+
 inline void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStream, bool bTank)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
@@ -290,6 +370,8 @@ inline void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStrea
     }
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
+    if (!bTank)
+        Talmor_LevelData_WriteVisionGunner(rxStream);
 }
 
 #endif

@@ -475,6 +475,7 @@ void Kelto_GUIMenu_System::Render(bool bToTarget)
     Kelto_GUIMenu_Animator_Sequence::AdvanceGlobalClock(s_fRenderFrameTime >= 0.0f ? s_fRenderFrameTime
                                                                                  : Kelto_Timers::GetFrameTime());
     Platform_BeginGUIRender();
+    (bToTarget ? s.bTargetRenderStateUsed : s.bScreenRenderStateUsed) = true;
     if (Platform_CanRenderMenus())
         RenderPageList(bToTarget);
     if (s.uTextInputOwner)
@@ -485,6 +486,24 @@ void Kelto_GUIMenu_System::Render(bool bToTarget)
     if (s.bRenderSafetyBorder && !s.bRenderingToTarget)
         Platform_RenderSafetyBorder();
     Platform_EndGUIRender();
+}
+
+void Kelto_GUIMenu_System::FlushRenderState()
+{
+    Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
+    if (!s.bScreenRenderStateUsed && !s.bTargetRenderStateUsed && Kelto_Camera::GetNumberOfCameras() <= 1)
+        return;
+    Platform_FlushGUIRenderState();
+    s.bScreenRenderStateUsed = false;
+    s.bTargetRenderStateUsed = false;
+}
+
+bool Kelto_GUIMenu_System::GetCurrentCameraViewport(Kelto_Camera_Viewport& rxViewport)
+{
+    if (!Kelto_Camera::GetCurrentCamera())
+        return false;
+    rxViewport = Kelto_Camera::GetViewport();
+    return true;
 }
 
 void Kelto_GUIMenu_System::RequestLetterbox()

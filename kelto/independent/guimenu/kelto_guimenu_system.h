@@ -92,6 +92,8 @@ public:
     static Kelto_GUIMenu_FrameSource& Get();
 };
 
+struct Kelto_Camera_Viewport;
+
 class Kelto_GUIMenu_System
 {
 public:
@@ -109,6 +111,11 @@ public:
     static void RenderToTarget();
     // Whether the platform gave the GUI a render target.
     static bool HasRenderTarget();
+    // Hands the GUI's render state back to the platform when a pass used it this frame or more
+    // than one camera is drawn, before other drawing sets its own state.
+    static void FlushRenderState();
+    // The current camera's viewport (normalised scale and offset); false without a current camera.
+    static bool GetCurrentCameraViewport(Kelto_Camera_Viewport& rxViewport);
     // A page being drawn asks for letterbox bars this frame (drawn after the pages).
     static void RequestLetterbox();
     // The frame time Render adds to the animators' global clock.

@@ -48,6 +48,10 @@ struct Kelto_GUIMenu_SystemState
     Kelto_GUIMenu_RenderTarget* pxRenderTarget = nullptr;
     // A page drawn this frame asked for bars around the 16:9 picture.
     bool bLetterboxRequested = false;
+    // The GUI's render state was used this frame, by a pass to the screen or to a texture; the
+    // next flush of the render state clears both.
+    bool bScreenRenderStateUsed = false;
+    bool bTargetRenderStateUsed = false;
 
     // Screen and layout.
     s32 iScreenWidth = 1280;

@@ -20,6 +20,7 @@
 #include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 
 namespace
 {
@@ -208,8 +209,7 @@ template <class TFunction> void ForEachCamera(TFunction&& rfnFunction)
         Kelto_Camera::SetCurrentCamera((u32)i);
         if (!Kelto_Camera::IsActive())
             continue;
-        // Waiting for the GUI menu system: Kelto_GUIMenu_System::FlushRenderState(), which
-        // calls an empty platform hook when the GUI's render state was used this frame.
+        Kelto_GUIMenu_System::FlushRenderState();
         rfnFunction();
     }
 }

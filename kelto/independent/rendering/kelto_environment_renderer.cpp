@@ -19,6 +19,7 @@
 #include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 
 namespace
 {
@@ -609,8 +610,7 @@ void Kelto_Environment_Renderer::RenderPrePass()
     if (g_pxPlatform->GetNumberOfStrips() == 0)
         return;
     WaitForVisibility();
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::FlushRenderState(), which calls an
-    // empty platform hook when the GUI's render state was used this frame.
+    Kelto_GUIMenu_System::FlushRenderState();
     Kelto_Environment_Platform& rxPlatform = *g_pxPlatform;
     if (!rxPlatform.BeginPrePass())
         return;

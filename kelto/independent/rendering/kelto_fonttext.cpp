@@ -13,6 +13,8 @@
 #include "kelto/independent/rendering/kelto_fontteletype.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/camera/kelto_camera.h"
 
 bool (*Kelto_Font_System::s_pfnRenderSpecialEffectCharacterCallback)(const Kelto_Font_EffectCharData*) =
     &Kelto_Font_System::RenderTeletypeCharacter;
@@ -368,6 +370,26 @@ void Kelto_Font_System::ToScreenCoordinates(Kelto_Rect* pxOut, float* pfX, float
     const float fW = xScreen.x1 - xScreen.x0;
     const float fH = xScreen.y1 - xScreen.y0;
     *pxOut = pxRect ? *pxRect : xScreen;
+    // Viewport coordinates are normalised to the current camera's rectangle: they reach the screen
+    // through it, in place of the plain normalised scaling.
+    Kelto_Camera_Viewport xViewport;
+    if ((uFlags & KELTO_FONT_CAMERA_VIEWPORT) && Kelto_GUIMenu_System::GetCurrentCameraViewport(xViewport))
+    {
+        const auto fnX = [&](float x) { return fW * xViewport.fScaleX * x + fW * xViewport.fOffsetX; };
+        const auto fnY = [&](float y) { return fH * xViewport.fScaleY * y + fH * xViewport.fOffsetY; };
+        if (pxRect)
+        {
+            pxOut->x0 = fnX(pxOut->x0);
+            pxOut->x1 = fnX(pxOut->x1);
+            pxOut->y0 = fnY(pxOut->y0);
+            pxOut->y1 = fnY(pxOut->y1);
+        }
+        if (pfX)
+            *pfX = fnX(*pfX);
+        if (pfY)
+            *pfY = fnY(*pfY);
+        return;
+    }
     if (uFlags & KELTO_FONT_NORMALISED)
     {
         if (pxRect)
@@ -382,9 +404,6 @@ void Kelto_Font_System::ToScreenCoordinates(Kelto_Rect* pxOut, float* pfX, float
         if (pfY)
             *pfY *= fH;
     }
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::GetCurrentCameraViewport() maps a
-    // flag-0x10 rectangle and point into the camera's viewport; until it exists there is no
-    // viewport and the coordinates stay as they are.
 }
 
 bool Kelto_Font_System::IsCursorBlinkOn()

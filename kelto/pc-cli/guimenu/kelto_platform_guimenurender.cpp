@@ -40,6 +40,11 @@ void Platform_DrawTextInput()
     GUIRenderHookHeard("text input");
 }
 
+void Platform_FlushGUIRenderState()
+{
+    GUIRenderHookHeard("flush");
+}
+
 bool Platform_CanRenderMenus()
 {
     return true;

@@ -34,10 +34,12 @@ void Platform_BeginGUIRender();
 void Platform_EndGUIRender();
 void Platform_RenderSafetyBorder();
 void Platform_DrawTextInput();
+// Gives the GUI's render state back; the console server holds none.
+void Platform_FlushGUIRenderState();
 bool Platform_CanRenderMenus();
 
 // Tests: a creator that answers the render-target requests, and an observer that hears each GUI
-// drawing hook by its name ("begin", "end", "safety border", "text input"). Null removes them.
+// drawing hook by its name ("begin", "end", "safety border", "text input", "flush"). Null removes them.
 typedef Kelto_GUIMenu_RenderTarget* (*Platform_GUIRenderTargetCreator)(const char* szTextureName, u32 uWidth,
                                                                        u32 uHeight);
 void Platform_SetGUIRenderTargetCreatorForTest(Platform_GUIRenderTargetCreator pfnCreator);

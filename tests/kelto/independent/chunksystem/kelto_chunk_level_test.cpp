@@ -1376,7 +1376,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u) +
                                             (rxLevel.bFallingCrate ? (u32)Talmor_LevelData_FallingCrateMessageBlocks().size() : 0u) +
                                             (rxLevel.bContainerBrain ? (u32)Talmor_LevelData_ContainerBrainMessageBlocks().size() : 0u) +
-                                            (rxLevel.bVisionTruck || rxLevel.bVisionTank ? 1u : 0u) +
+                                            (rxLevel.bVisionTruck ? (u32)Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK).size()
+                                             : rxLevel.bVisionTank ? 1u : 0u) +
                                             (rxLevel.bContainerRoute ? (u32)(Talmor_LevelData_ContainerRouteMessageBlocks().size() +
                                                                              Talmor_LevelData_ContainerRoutePairedBlocks().size())
                                                                      : 0u) +

@@ -468,6 +468,40 @@ TEST_F(GUIMenuSystemTest, TheGUIPassIsBracketedAndDrawsTextInputAndTheSafetyBord
     Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderSafetyBorder", false);
 }
 
+// Other drawing flushes the GUI's render state: the platform hears it once after each pass that
+// used it, and on every flush while more than one camera is drawn.
+TEST_F(GUIMenuSystemTest, TheRenderStateIsFlushedOnceAfterAPassAndAlwaysWithSeveralCameras)
+{
+    DrawingHooksHeard xHeard;
+    auto fnFlushes = [] {
+        u32 u = 0;
+        for (const std::string& r : HeardDrawing())
+            u += r == "flush" ? 1u : 0u;
+        return u;
+    };
+    const s32 iCameras = Kelto_Camera::GetNumberOfCameras();
+    Kelto_Camera::SetNumberOfCameras(1);
+    // What earlier drawing left is flushed first.
+    System::FlushRenderState();
+    HeardDrawing().clear();
+    System::FlushRenderState();
+    EXPECT_EQ(fnFlushes(), 0u) << "nothing drew since";
+    System::Render(false);
+    System::FlushRenderState();
+    System::FlushRenderState();
+    EXPECT_EQ(fnFlushes(), 1u) << "the pass's state is flushed once";
+    HeardDrawing().clear();
+    *xHeard.m_pbDraws = false;
+    System::Render(false);
+    System::FlushRenderState();
+    EXPECT_EQ(fnFlushes(), 0u) << "a pass that returns at once uses no state";
+    Kelto_Camera::SetNumberOfCameras(2);
+    System::FlushRenderState();
+    System::FlushRenderState();
+    EXPECT_EQ(fnFlushes(), 2u) << "two cameras";
+    Kelto_Camera::SetNumberOfCameras(iCameras);
+}
+
 TEST_F(GUIMenuSystemTest, ARefusedRenderTargetDropsTheRequestAndAGrantedOneIsKeptUntilReset)
 {
     DrawingHooksHeard xHeard;

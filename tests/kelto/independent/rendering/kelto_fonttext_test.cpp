@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/rendering/font_fixture.h"
 
@@ -308,4 +309,47 @@ TEST_F(FontTextTest, AClipInScreenFractionsCutsTheGlyphsInPixels)
             EXPECT_FLOAT_EQ(r.fFirstLeft, axQuads[0].fX0) << r.fX;
         }
     }
+}
+
+// Viewport coordinates reach the screen through the current camera's rectangle; plain normalised
+// ones by the screen's size alone, and pixels stay as they are.
+TEST_F(FontTextTest, ViewportCoordinatesMapThroughTheCurrentCamerasRectangle)
+{
+    Kelto_Rect xScreen;
+    Kelto_Font_System::ToScreenCoordinates(&xScreen, nullptr, nullptr, nullptr, 0);
+    const float fW = xScreen.x1 - xScreen.x0, fH = xScreen.y1 - xScreen.y0;
+    ASSERT_GT(fW, 0.0f);
+    const Kelto_Camera_Viewport xWas = Kelto_Camera::GetViewport();
+    Kelto_Camera::SetViewport(0.5f, 0.25f, 0.5f, 0.75f);
+    struct Case
+    {
+        const char* szName;
+        u32 uFlags;
+        float fX, fY;
+    };
+    const Case axCases[] = {
+        {"pixels", 0, 0.5f, 0.5f},
+        {"normalised", KELTO_FONT_NORMALISED, 0.5f * fW, 0.5f * fH},
+        {"viewport", KELTO_FONT_CAMERA_VIEWPORT, fW * (0.5f * 0.5f + 0.5f), fH * (0.25f * 0.5f + 0.75f)},
+        {"viewport and normalised", KELTO_FONT_CAMERA_VIEWPORT | KELTO_FONT_NORMALISED, fW * (0.5f * 0.5f + 0.5f),
+         fH * (0.25f * 0.5f + 0.75f)},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        const Kelto_Rect xIn = {0.0f, 0.0f, 1.0f, 1.0f};
+        Kelto_Rect xOut;
+        float fX = 0.5f, fY = 0.5f;
+        Kelto_Font_System::ToScreenCoordinates(&xOut, &fX, &fY, &xIn, c.uFlags);
+        EXPECT_FLOAT_EQ(fX, c.fX);
+        EXPECT_FLOAT_EQ(fY, c.fY);
+        if (c.uFlags & KELTO_FONT_CAMERA_VIEWPORT)
+        {
+            EXPECT_FLOAT_EQ(xOut.x0, 0.5f * fW);
+            EXPECT_FLOAT_EQ(xOut.x1, fW);
+            EXPECT_FLOAT_EQ(xOut.y0, 0.75f * fH);
+            EXPECT_FLOAT_EQ(xOut.y1, fH);
+        }
+    }
+    Kelto_Camera::SetViewport(xWas);
 }

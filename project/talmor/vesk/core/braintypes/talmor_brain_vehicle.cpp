@@ -308,15 +308,23 @@ Kelto_Vector_3 Talmor_Brain_VehicleView::GetVelocity()
     return xVelocity;
 }
 
+// An armed vehicle's target is its main one; an unarmed one keeps only the nearest thing it saw, so
+// that is what its unload on target, its alerted doors and its passengers' knowledge go by.
+const Vesk_Knowledge* Talmor_Brain_VehicleView::GetCurrentTarget() const
+{
+    const Vesk_Knowledge* pxMain = m_pxBrain->GetMainTargetKnowledge();
+    return pxMain ? pxMain : m_pxBrain->GetNearestTargetKnowledge();
+}
+
 u32 Talmor_Brain_VehicleView::GetTargetGuid()
 {
-    const Vesk_Knowledge* pxTarget = m_pxBrain->GetMainTargetKnowledge();
+    const Vesk_Knowledge* pxTarget = GetCurrentTarget();
     return pxTarget ? pxTarget->m_uGUID : KELTO_GUID_UNREGISTERED;
 }
 
 Kelto_Vector_3 Talmor_Brain_VehicleView::GetTargetPosition()
 {
-    const Vesk_Knowledge* pxTarget = m_pxBrain->GetMainTargetKnowledge();
+    const Vesk_Knowledge* pxTarget = GetCurrentTarget();
     return pxTarget ? pxTarget->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
 }
 

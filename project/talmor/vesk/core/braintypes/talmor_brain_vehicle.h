@@ -115,6 +115,8 @@ public:
     Talmor_Brain_Vehicle* GetBrain() const { return m_pxBrain; }
 
 private:
+    const Vesk_Knowledge* GetCurrentTarget() const;
+
     Talmor_Brain_Vehicle* m_pxBrain;
 };
 

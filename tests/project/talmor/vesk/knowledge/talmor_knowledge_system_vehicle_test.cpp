@@ -5,6 +5,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_servervehicle_truck.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/talmor_vehicledriving.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_vehicle.h"
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system_vehicle.h"
@@ -377,5 +378,29 @@ TEST_F(VehicleKnowledgeTest, TheVehicleBrainMakesTheSystemAndAnswersThroughIt)
     EXPECT_EQ(Talmor_VehicleDriving_World::Get().IsMainTargetInView(*m_pxBrain), m_pxBrain->IsMainTargetInView());
     m_pxBrain->Shutdown();
     EXPECT_EQ(PoolCount(), 0u);
+}
+
+// An unarmed truck keeps no main target, only the nearest thing it saw: that is the target its
+// unload goes by, or a truck the level tells to unload on target would never unload.
+TEST_F(VehicleKnowledgeTest, AStandingTruckTheLevelTellsToUnloadOnTargetUnloadsOnceItsNearestTargetIsKnown)
+{
+    Talmor_ServerVehicle_Truck* pxTruck =
+        dynamic_cast<Talmor_ServerVehicle_Truck*>(AddVehicle(&Talmor_ServerVehicle_Truck::Create, uVEHICLE, Kelto_Vector_3(0, 0, 0), 1));
+    ASSERT_NE(pxTruck, nullptr);
+    ASSERT_NE(pxTruck->GetAIBrain(), nullptr);
+    pxTruck->SetDismountOnTarget(true);
+    pxTruck->Update();
+    EXPECT_FALSE(pxTruck->IsDismountOnTargetDone()) << "nothing known yet";
+    AddActor(7001, Kelto_Vector_3(0, 0, 20));
+    Talmor_VehicleBrainView* pxView = pxTruck->GetVehicleBrain();
+    ASSERT_NE(pxView, nullptr);
+    pxView->LearnOfAttacker(7001, 0x8001, Kelto_Vector_3(0, 0, 20), Kelto_Vector_3(0, 0, -1), 20.0f);
+    pxTruck->GetAIBrain()->UpdateKnowledge(0.5f);
+    ASSERT_EQ(pxTruck->GetAIBrain()->GetNearestTargetKnowledge()->m_uGUID, 7001u);
+    EXPECT_EQ(pxView->GetTargetGuid(), 7001u);
+    EXPECT_FLOAT_EQ(pxView->GetTargetPosition().z, 20.0f);
+    pxTruck->Update();
+    EXPECT_TRUE(pxTruck->IsDismountOnTargetDone());
+    EXPECT_TRUE(pxTruck->IsDismountOrdered());
 }
 } // namespace
