@@ -260,8 +260,9 @@ if STILL:
     if not thrown["a"] & thrown["b"]:
         out.append("no soldier's grenade was seen at both clients made, launched and exploding after its fuse")
     # Thrown at a player: each soldier turns to its threat and throws over the distance to it, so
-    # most grenades go off near a player, also those thrown from cover.
-    for name in "ab":
+    # most grenades go off near a player who stands, also those thrown from cover (a player who
+    # runs round the flank is often gone by the time the fuse has burnt).
+    for name in ("ab" if not FLANK else ""):
         if not 2 * len(landed[name]) > len(thrown[name]):
             out.append("%s: %d of %d soldiers' grenades went off within %.0f m of a player" %
                        (name, len(landed[name]), len(thrown[name]), NEAR))
