@@ -224,13 +224,16 @@ print("killed: %s" % sorted(killed), file=sys.stderr)
 PROJECTILE_CLASS, LAUNCH_ID, BLAST_ID, DESTRUCT_ID = "32779", "32832", "32857", "2"
 def data(l): return bytes.fromhex(l[13]) if l[13] != "sent" else b""
 def stamp(l): return float(l[-1]) if l[-2] == "sent" else None
+# How near a player a grenade thrown at one goes off (metres, along the floor).
+NEAR = 5.0
+def made_at(t): return int(round(t * 1000))
 if STILL:
-    thrown = {}
+    thrown, landed = {}, {}
     for name, ls in clients.items():
         ls = [l for l in ls if len(l) >= 14 and l[2] == "id" and l[4] == "class" and l[8] == "from"]
         held = {int(l[9]): l for l in ls if l[1] == "create" and l[3] == "152" and l[5] == PROJECTILE_CLASS and
                 len(data(l)) >= 84 and struct.unpack_from("<I", data(l), 80)[0] in SOLDIERS}
-        seen = set()
+        seen, near = set(), set()
         for g, first in held.items():
             launches = [l for l in ls if l[3] == LAUNCH_ID and int(l[9]) == g and len(data(l)) >= 56 and
                         struct.unpack_from("<I", data(l), 4)[0] == g]
@@ -242,11 +245,27 @@ if STILL:
                     int(l[9]) == g and stamp(l) is not None]
             if blasts and gone and launched + fuse - 0.02 <= blasts[0] <= launched + fuse + 0.5 and gone[0] >= blasts[0]:
                 seen.add(g)
-        thrown[name] = seen
-        print("%s: soldiers' grenades held %d, seen launched and exploding after their fuse %d" %
-              (name, len(held), len(seen)), file=sys.stderr)
+                # Where it went off: its last record before the blast, against where the players'
+                # actors stood then (their last records).
+                at = [struct.unpack_from("<3f", data(l), 16) for l in ls if l[1] in ("create", "entity") and
+                      l[3] == "152" and l[5] == PROJECTILE_CLASS and int(l[9]) == g and len(data(l)) >= 84 and
+                      stamp(l) is not None and stamp(l) <= blasts[0]]
+                stood = [p[-1] for p in ([r for r in rs if r[0] <= made_at(blasts[0])] for a, rs in records[name].items()
+                                         if a not in SOLDIERS) if p]
+                if at and stood and min((at[-1][0] - r[5]) ** 2 + (at[-1][2] - r[6]) ** 2 for r in stood) <= NEAR ** 2:
+                    near.add(g)
+        thrown[name], landed[name] = seen, near
+        print("%s: soldiers' grenades held %d, seen launched and exploding after their fuse %d, %d of them within "
+              "%.0f m of a player" % (name, len(held), len(seen), len(near), NEAR), file=sys.stderr)
     if not thrown["a"] & thrown["b"]:
         out.append("no soldier's grenade was seen at both clients made, launched and exploding after its fuse")
+    # Thrown at a player: each soldier turns to its threat and throws over the distance to it, so
+    # most grenades go off near a player who stands, also those thrown from cover (a player who
+    # runs round the flank is often gone by the time the fuse has burnt).
+    for name in ("ab" if not FLANK else ""):
+        if not 2 * len(landed[name]) > len(thrown[name]):
+            out.append("%s: %d of %d soldiers' grenades went off within %.0f m of a player" %
+                       (name, len(landed[name]), len(thrown[name]), NEAR))
 # Flanked soldiers: a soldier's records show it at a front cover point and later at one of the
 # flank's, at both clients.
 if FLANK:

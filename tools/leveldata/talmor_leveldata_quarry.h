@@ -32,6 +32,7 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_canchoosenode.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_healthcheck.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_providescoverfrom.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_lookat.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
 
@@ -69,6 +70,10 @@ static const u32 TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT = 0x51A7D005u;
 static const u32 TALMOR_LEVELDATA_QUARRY_TREE = 0x51A7D010u;
 // Each soldier carries grenades.
 static const s32 TALMOR_LEVELDATA_QUARRY_SOLDIER_GRENADES = 3;
+// The speed its grenade leaves a soldier's hand at (metres a second), and how near its threat's
+// bearing the soldier turns before it throws (degrees).
+static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED = 16.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_THROW_AIM_DEGREES = 5.0f;
 // The squad's dozing soldier: one of the line (the fourth from the left, 13 m from either start
 // point) whose eyes reach 4 m while it is passive, so that it learns of the players from its
 // squad mates; once it is suspicious or more it sees as they do.
@@ -191,7 +196,7 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     };
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)7;
+    rxStream << (u32)3 << (s32)8;
 
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     // The soldiers' kind, and the dozing soldier's: the same but for its passive vision (a vision
@@ -257,6 +262,14 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     Int(0xBDF7C4B3u, 1);                                                 // pellets
     rxStream << 0x1C3963E8u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1; // automatic
     Real(0xB02E8B6Fu, TALMOR_LEVELDATA_QUARRY_SOLDIER_RIFLE_DAMAGE);      // damage
+    rxStream << (u32)0;
+
+    // The soldiers' grenade, thrown at a speed that carries it from the cover line to the players
+    // (10 to 16 m), not over them, and the rifles' rounds: the level's only projectiles.
+    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)2;
+    Talmor_LevelData_WriteGrenadeBlueprint(rxStream, TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED);
+    Record(TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT, 1);
+    Real(0x28B065EFu, TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX); // rounds a store holds
     rxStream << (u32)0;
 
     rxStream << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)3;
@@ -336,14 +349,23 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     auto* pxUnhurt = Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTC_OR, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {pxHit}),
                               Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {Talmor_LevelData_QuarryCanChooseCover()})});
+    // After the reload a grenade, thrown the way the soldier aims: it first turns to its threat
+    // (its facing is its aim), so that the grenade flies at that player, also from cover.
+    auto* pxFaceThreat =
+        static_cast<Vesk_BehaviourParams_BTA_LookAt*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_LOOK_AT, {}));
+    pxFaceThreat->m_xTarget = Talmor_LevelData_QuarryThreatPosition();
+    pxFaceThreat->m_xAngleTolerance.SetConstant(TALMOR_LEVELDATA_QUARRY_THROW_AIM_DEGREES);
+    pxFaceThreat->m_bWaitUntilFacing = true;
+    auto* pxThrow = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL,
+        {pxFaceThreat, Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_ThrowGrenade::uTYPE, {})}));
+    pxThrow->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     auto* pxBursts = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL,
         {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
          Talmor_LevelData_QuarryCopyVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE, TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE),
          Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid), pxStayPut, pxFire, pxReload,
-         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED,
-                                   {Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_ThrowGrenade::uTYPE, {})}),
-         pxUnhurt}));
+         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxThrow}), pxUnhurt}));
     pxBursts->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Burst after burst from cover for as long as there is a threat, holding the point (no other
     // soldier chooses it meanwhile).

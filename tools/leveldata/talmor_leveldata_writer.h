@@ -790,6 +790,30 @@ inline void Talmor_LevelData_WriteFallBlueprints(Kelto_Chunk_Stream& rxStream)
 // A "BLUE" chunk (body version 3, blueprint records of version 10) holding one metadata
 // blueprint per level, named by the hash of its mission name, the damage types and the
 // start-point blueprints.
+// The grenade's blueprint record: skin, hold marker, a 2-second fuse, its pickup, and as an item a
+// thrown projectile (item type 5) of which a player holds at most three; a level that throws over
+// a shorter or longer range than the data's default gives its own throw speed (metres a second).
+inline void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream, f32 fThrowSpeed = 0.0f)
+{
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0
+             << (s32)(fThrowSpeed > 0.0f ? 7 : 6);
+    rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN);
+    rxStream << 0x29494A90u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_HOLD_MARKER);
+    rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
+    rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
+    rxStream << 0x51DDE356u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)5;
+    rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_GRENADE_MOST);
+    if (fThrowSpeed > 0.0f)
+        rxStream << 0xDA28923Eu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(fThrowSpeed);
+}
+
 inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
                                                  const std::vector<Talmor_LevelData_Level>& axLevels)
 {
@@ -842,15 +866,7 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         return u;
     };
     rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
-    rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0 << (s32)6;
-    rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN);
-    rxStream << 0x29494A90u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_HOLD_MARKER);
-    rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
-    rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
-    rxStream << 0x51DDE356u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)5;
-    rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_GRENADE_MOST);
+    Talmor_LevelData_WriteGrenadeBlueprint(rxStream);
     // The trap: health, type, reward value, then its box of a metre around it. The trap a player
     // carries is the same but for its item type (8, the parameter that is a trap's reward value)
     // and its most, three.

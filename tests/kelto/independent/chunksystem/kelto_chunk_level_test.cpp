@@ -1267,6 +1267,18 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             const Kelto_Hierarchy* pxGrenadeSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN));
             ASSERT_NE(pxGrenadeSkin, nullptr);
             EXPECT_TRUE(pxGrenadeSkin->m_bHasSectionBoundingBoxes);
+            // The level's own projectiles replace every level's: its grenade, thrown no farther than
+            // from the cover line to the players, and the rifles' rounds, without which a rifle
+            // fires no shot ("weapon has no ammo type").
+            const Kelto_Blueprint* pxGrenade = Kelto_Blueprint_System::GetBlueprint(
+                TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE, TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+            ASSERT_NE(pxGrenade, nullptr);
+            EXPECT_FLOAT_EQ(pxGrenade->GetBlueprintValueFloat(0xDA28923Eu, 0.0f), TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED);
+            EXPECT_EQ(pxGrenade->GetBlueprintValueHash(0x0035E57Du, 0), Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN));
+            const Kelto_Blueprint* pxRounds = Kelto_Blueprint_System::GetBlueprint(
+                TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE, TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT);
+            ASSERT_NE(pxRounds, nullptr);
+            EXPECT_FLOAT_EQ(pxRounds->GetBlueprintValueFloat(0x28B065EFu, 0.0f), TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX);
             // The players' start points name the players' kind, which stands on that skin.
             const Kelto_Blueprint* pxStart = Kelto_Blueprint_System::GetBlueprint(
                 TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE, Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[0]));

@@ -22,6 +22,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
@@ -812,6 +814,48 @@ TEST_F(ActorBrainTest, TheFacingUpdateTurnsAnAnimatedBodyNoFasterThanItsTurnRate
     xBrain.FaceDirection(Kelto_Vector_3(-1.0f, 0.0f, 0.0f), R(1, 0));
     xBrain.UpdateFacing(0.1f);
     EXPECT_EQ(xBrain.GetCurrentFacing(), Kelto_Vector_3(-1.0f, 0.0f, 0.0f));
+}
+
+// A thrown grenade flies along its thrower's aim. A look request (Look At's) turns the facing the
+// client actor aims along; an orientation request (Turn To's) goes to the owner alone and turns
+// neither, so a Turn To before a throw leaves the grenade on its old bearing.
+TEST_F(ActorBrainTest, ALookRequestTurnsTheAimAThrowTakesAndAnOrientationRequestDoesNot)
+{
+    MakeActor(uBRAIN_ACTOR);
+    PB xBrain(&m_xOwner);
+    Talmor_ClientEntity_Actor* pxClient = MakeClientActor(uBRAIN_ACTOR);
+    xBrain.DoPerFrameUpdate(0.0f); // finds its client actor
+    typedef Vesk_Brain_FacingRequest R;
+    xBrain.FaceDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f), R(1, 0));
+    xBrain.UpdateFacing(0.1f);
+    const Talmor_GenericProjectileData xGrenade;
+    const auto ThrowBearing = [&] {
+        Kelto_AVector3 xAim;
+        pxClient->GetAimDirection(xAim);
+        const Kelto_Vector_3 xVelocity =
+            Talmor_InventoryItem_Projectile::ComputeThrowVelocity(Kelto_Vector_3(xAim.x, xAim.y, xAim.z), &xGrenade);
+        return std::atan2(xVelocity.x, xVelocity.z);
+    };
+    ASSERT_NEAR(ThrowBearing(), 0.0f, 1e-4f);
+
+    // A target a quarter turn to the right (+x): the orientation request reaches the owner only.
+    Kelto_Matrix_3x3 xTurned;
+    Kelto_Matrix_3x3::FromDirection(xTurned, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    xBrain.SetOrientation(xTurned, R(0, 3));
+    xBrain.UpdateFacing(0.1f);
+    EXPECT_EQ(m_xOwner.m_uOrientationSets, 1u);
+    EXPECT_NEAR(ThrowBearing(), 0.0f, 1e-4f) << "the throw keeps its bearing";
+
+    // The look request turns the facing, and the aim and the throw with it.
+    xBrain.SetLookDirection(Kelto_Vector_3(1.0f, 0.0f, 0.0f), R(0, 4));
+    xBrain.UpdateFacing(0.1f);
+    EXPECT_NEAR(ThrowBearing(), 1.5707964f, 1e-3f);
+    Kelto_AVector3 xAim;
+    pxClient->GetAimDirection(xAim);
+    const Kelto_Vector_3 xVelocity =
+        Talmor_InventoryItem_Projectile::ComputeThrowVelocity(Kelto_Vector_3(xAim.x, xAim.y, xAim.z), &xGrenade);
+    EXPECT_NEAR(xVelocity.Magnitude(), xGrenade.GetLaunchSpeed(), 1e-3f);
+    EXPECT_LT(xVelocity.y, 0.0f) << "raised by the pitch offset (up is -y)";
 }
 
 TEST_F(ActorBrainTest, SpeedScaleIsClampedAndOneWithoutAVelocity)
