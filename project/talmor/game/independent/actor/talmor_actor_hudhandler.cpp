@@ -629,9 +629,13 @@ void Talmor_Actor_HUDHandler::UpdateGrenadeCountdown()
 
 void Talmor_Actor_HUDHandler::UpdateHeartRate(f32 fDt)
 {
+    Talmor_Actor_HUD_World& w = HUDW();
+    // A held breath steadies and narrows the scope's view; the camera takes the factor only through the
+    // scope, so it is 1 whenever the scope page is shut.
+    m_fScopeFOVFactor =
+        m_pxHeartRate && w.IsHUDPageOpen(PAGE_SCOPE) ? Talmor_Actor_HeartRate::GetFieldOfViewFactor() : 1.0f;
     if (!m_pxHeartRate)
         return;
-    Talmor_Actor_HUD_World& w = HUDW();
     Talmor_HUD_Vars& v = Vars();
     const Talmor_Actor_HeartRate& rxHeart = *m_pxHeartRate;
     v.bHeartBeat = rxHeart.IsBeatPulse();

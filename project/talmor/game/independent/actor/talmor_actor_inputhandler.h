@@ -51,6 +51,8 @@ public:
     virtual bool HasMovementState() { return false; }
     // Movement states 4 to 6.
     virtual bool IsEmergingFromCover() { return false; }
+    // Movement state 4: up over the top of the cover.
+    virtual bool IsEmergingOverCover() { return false; }
     virtual void RequestCoverStance(u32 /*uStance*/) {}
     // In cover, leaving it or entering it: the move tests' cover movement takes the stick (zeroed where the
     // actor must not move) with the fire, cover and fast controls. False when it did not run.
@@ -111,6 +113,10 @@ public:
     virtual void ToggleCameraSide() {}
     virtual void SetAimingFlag(bool /*bAiming*/) {}
     virtual void SetBinocularsFlag(bool /*bBinoculars*/) {}
+    // Set while the player aims a thrown item (the camera frames the throw by it).
+    virtual void SetAimingThrowFlag(bool /*bAiming*/) {}
+    // Set while the player aims over the top of low cover (the camera rises to clear it).
+    virtual void SetAimingLowInCoverFlag(bool /*bAiming*/) {}
 
     // Breath and heart rate of the scope.
     virtual bool HasBreathState() { return false; }

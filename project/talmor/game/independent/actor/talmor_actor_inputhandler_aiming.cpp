@@ -455,6 +455,9 @@ void Talmor_Actor_InputHandler::UpdateAimingType(Talmor_Actor_InputHandler_Actor
         m_uAimingType == AIM_SCOPE && (uCurrent == 0 || rxActor.GetWeaponItemType(uCurrent) != uITEMTYPE_SCOPED);
     if (!bTooSoon || m_bZoomLock || bScopeOnWrongWeapon)
         SetAimingType(uType);
+    // Aiming up over low cover: the view rises with the actor to clear the cover's top.
+    rxActor.SetAimingLowInCoverFlag(rxActor.IsEmergingOverCover() &&
+                                    (m_uAimingType == AIM_SIGHTS || m_uAimingType == AIM_SCOPE));
 
     const bool bScopeWeapon =
         uCurrent != 0 && rxActor.GetWeaponItemType(uCurrent) == uITEMTYPE_SCOPED && !rxActor.HasNoScope(uCurrent);
@@ -518,7 +521,13 @@ void Talmor_Actor_InputHandler::SetAimingType(u32 uType)
         pxActor->SetBinocularsFlag(false);
         break;
     }
+    // The throw is aimed from before the camera turns to frame it until after it has turned back, so that
+    // the camera animates both ways.
+    if (uType == AIM_ITEM)
+        pxActor->SetAimingThrowFlag(true);
     pxActor->SetCameraMode(s_auCameraModes[uType], !(uType == AIM_SCOPE && m_bZoomLock));
+    if (uType != AIM_ITEM)
+        pxActor->SetAimingThrowFlag(false);
     const bool bFromScopeView = uOld == AIM_SCOPE || uOld == AIM_BINOCULARS;
     if (bFromScopeView && (uType == AIM_SIGHTS || uType == AIM_NONE || uType == AIM_ITEM))
     {

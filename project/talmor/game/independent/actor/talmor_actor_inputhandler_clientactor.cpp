@@ -45,6 +45,7 @@ public:
         const u32 uState = m_pxActor->GetMovementState(false);
         return uState >= 4 && uState <= 6;
     }
+    bool IsEmergingOverCover() override { return m_pxActor->IsInMovementState4(); }
     bool IsWeaponUseAllowedByMove() override { return m_pxActor->IsWeaponUseAllowedByMove(); }
     bool IsInteractionAllowedByMove() override { return m_pxActor->IsInteractionAllowedByMove(); }
     bool IsStanceChangeAllowedByMove() override { return m_pxActor->IsStanceChangeAllowedByMove(); }
@@ -81,6 +82,8 @@ public:
     f32 GetHealth() override { return m_pxActor->GetHealth(); }
     void SetAimingFlag(bool bAiming) override { m_pxActor->SetScoped(bAiming); }
     void SetBinocularsFlag(bool bBinoculars) override { m_pxActor->SetUsingBinoculars(bBinoculars); }
+    void SetAimingThrowFlag(bool bAiming) override { m_pxActor->SetAimingThrow(bAiming); }
+    void SetAimingLowInCoverFlag(bool bAiming) override { m_pxActor->SetAimingLowInCover(bAiming); }
     // The actor's camera; an actor without one (any but the local player's) has no camera to aim through.
     bool HasCamera() override { return m_pxActor->GetCamera() != nullptr; }
     u32 GetCameraMode() override { return HasCamera() ? m_pxActor->GetCamera()->GetMode() : 0; }

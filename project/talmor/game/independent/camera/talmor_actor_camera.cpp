@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
@@ -84,11 +85,36 @@ public:
         m_pxActor->GetViewDirection(xDirection);
         return xDirection;
     }
+    // The current item of the weapons group (the turret's weapon on a turret); only a gun has camera data.
     const Weapon* GetCurrentWeapon() const override
     {
-        // Waiting for the items' camera data: Talmor_Inventory_Item::GetCameraData(), the five aim camera offsets,
-        // scope and aim fields of view, starting zoom and aim target of the current item of the weapons group.
-        return nullptr;
+        const Talmor_Inventory_Item* pxItem = m_pxActor->GetCurrentWeapon();
+        if (!pxItem)
+            return nullptr;
+        m_xWeapon = Weapon::None();
+        const auto* pxGun = dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
+        if (!pxGun)
+            return &m_xWeapon;
+        typedef Talmor_InventoryWeapon_RangedWeapon Gun;
+        Weapon& w = m_xWeapon;
+        w.bIsGun = true;
+        f32 f = 0.0f;
+        if (pxGun->GetCameraFOV(Gun::CAMERA_FOV_SCOPE_ZOOMED, f))
+            w.fScopeFOVZoomed = f;
+        if (pxGun->GetCameraFOV(Gun::CAMERA_FOV_SCOPE_UNZOOMED, f))
+            w.fScopeFOVUnzoomed = f;
+        if (pxGun->GetCameraFOV(Gun::CAMERA_FOV_AIM, f))
+            w.fAimFOV = f;
+        if (pxGun->GetCameraStartZoom(f))
+            w.fStartZoom = f;
+        for (u32 u = 0; u < Gun::NUM_CAMERA_AIM_OFFSETS; ++u)
+        {
+            Kelto_Vector_3 xOffset;
+            if (pxGun->GetCameraAimOffset(u, xOffset))
+                w.axAimOffsets[u] = xOffset;
+        }
+        w.xAimTarget = pxGun->GetAimPoint();
+        return &w;
     }
     // The move tests found a way out of the cover here to aim from: the cover move they offer is the emerge.
     bool HasEmergeMove() const override
@@ -119,6 +145,8 @@ public:
 
 private:
     Talmor_ClientEntity_Actor* m_pxActor = nullptr;
+    // Refilled at every ask, as the current item may change between asks.
+    mutable Weapon m_xWeapon;
 };
 
 // The game's world: the physics queries are the engine's own; actors are the client actors.
@@ -341,6 +369,19 @@ void Talmor_Actor_Camera::RegisterConsoleItems()
 
 // ---------------------------------------------------------------------------
 // Construction and tuning
+
+Talmor_Actor_Camera_Subject::Weapon Talmor_Actor_Camera_Subject::Weapon::None()
+{
+    Weapon x;
+    x.fScopeFOVZoomed.reset();
+    x.fScopeFOVUnzoomed.reset();
+    x.fAimFOV.reset();
+    x.fStartZoom.reset();
+    for (std::optional<Kelto_Vector_3>& rxOffset : x.axAimOffsets)
+        rxOffset.reset();
+    x.xAimTarget.reset();
+    return x;
+}
 
 Talmor_Actor_Camera::Talmor_Actor_Camera(u32 uActorGuid)
     : m_uActorGuid(uActorGuid), m_fBaseFOV(46.7f * Kelto_Maths::DegreesToRadians), m_fFOV(m_fBaseFOV)
@@ -716,7 +757,8 @@ void Talmor_Actor_Camera::StartTransition(bool bAnimate)
         const Talmor_Actor_Camera_Subject::Weapon* pxWeapon = pxActor ? pxActor->GetCurrentWeapon() : nullptr;
         if (pxWeapon)
         {
-            SetZoom(pxWeapon->fStartZoom, true);
+            if (pxWeapon->fStartZoom)
+                SetZoom(*pxWeapon->fStartZoom, true);
             m_fTransitionDuration = bMoving ? m_fTransitionTimeMoving : m_fTransitionTimeStill;
         }
         if (m_uPreviousMode == MODE_AIM && m_fTransitionFraction > 0.0f && m_fTransitionFraction < 1.0f && bMoving)
@@ -748,12 +790,18 @@ void Talmor_Actor_Camera::Update()
 
     const Talmor_Actor_Camera_Subject::Weapon* pxWeapon = rxActor.GetCurrentWeapon();
     const f32 fBaseDegrees = m_fBaseFOV / Kelto_Maths::DegreesToRadians;
-    const f32 fZoomed = pxWeapon ? pxWeapon->fScopeFOVZoomed : fBaseDegrees;
-    if (fZoomed != m_fScopeFOVZoomed)
+    auto Degrees = [pxWeapon, fBaseDegrees](std::optional<f32> Talmor_Actor_Camera_Subject::Weapon::*pField) {
+        return pxWeapon ? (pxWeapon->*pField).value_or(fBaseDegrees) : fBaseDegrees;
+    };
+    const f32 fZoomed = Degrees(&Talmor_Actor_Camera_Subject::Weapon::fScopeFOVZoomed);
+    const f32 fUnzoomed = Degrees(&Talmor_Actor_Camera_Subject::Weapon::fScopeFOVUnzoomed);
+    const f32 fAim = Degrees(&Talmor_Actor_Camera_Subject::Weapon::fAimFOV);
+    // Any of the three: a weapon may give one and leave the others at the base.
+    if (fZoomed != m_fScopeFOVZoomed || fUnzoomed != m_fScopeFOVUnzoomed || fAim != m_fAimFOV)
     {
         m_fScopeFOVZoomed = fZoomed;
-        m_fScopeFOVUnzoomed = pxWeapon ? pxWeapon->fScopeFOVUnzoomed : fBaseDegrees;
-        m_fAimFOV = pxWeapon ? pxWeapon->fAimFOV : fBaseDegrees;
+        m_fScopeFOVUnzoomed = fUnzoomed;
+        m_fAimFOV = fAim;
         m_fScopeFOV = m_fScopeFOVUnzoomed;
     }
 
@@ -798,10 +846,10 @@ void Talmor_Actor_Camera::Update()
     m_xLocalOffsetDelta = m_xPreviousLocalOffset == xZero ? xZero : m_xLocalOffset - m_xPreviousLocalOffset;
 
     // Keeps the aimed-at point under the view centre while the camera shifts during a zoom change.
-    if (C().bAdjustAimForOffset && pxWeapon && !m_bFollowOther && !m_bUseRemoteDirection &&
+    if (C().bAdjustAimForOffset && pxWeapon && pxWeapon->xAimTarget && !m_bFollowOther && !m_bUseRemoteDirection &&
         !(m_xLocalOffsetDelta == xZero) && (m_bActorPinned || !m_bActorPinnedLastFrame) && m_fPreviousFOV != m_fFOV)
     {
-        const Kelto_Vector_3 v = m_xOrientation * (pxWeapon->xAimTarget - m_xPosition);
+        const Kelto_Vector_3 v = m_xOrientation * (*pxWeapon->xAimTarget - m_xPosition);
         const f32 fRange = v.z > C().fAdjustAimMinRange ? v.z : C().fAdjustAimMinRange;
         const f32 fY = m_xLocalOffsetDelta.y / fRange, fX = m_xLocalOffsetDelta.x / fRange;
         if (Kelto_Maths::Abs(fY) < 0.7f && Kelto_Maths::Abs(fX) < 0.7f)
@@ -835,8 +883,8 @@ void Talmor_Actor_Camera::StepNormal(Talmor_Actor_Camera_Subject& rxActor, f32 f
     const Talmor_Actor_Camera_Subject::Weapon* pxWeapon = rxActor.GetCurrentWeapon();
     if (pxWeapon && pxWeapon->bIsGun)
     {
-        m_xCameraOffsetAimCrouching = pxWeapon->axAimOffsets[0];
-        m_xCameraOffsetAimEmerging = pxWeapon->axAimOffsets[1];
+        m_xCameraOffsetAimCrouching = pxWeapon->axAimOffsets[0].value_or(m_xCameraOffsetAimCrouching);
+        m_xCameraOffsetAimEmerging = pxWeapon->axAimOffsets[1].value_or(m_xCameraOffsetAimEmerging);
     }
     const u32 uState = rxActor.GetMovementState(false);
     if (rxActor.IsEmergingFromCover())
@@ -1011,11 +1059,11 @@ void Talmor_Actor_Camera::ChooseAim(Talmor_Actor_Camera_Subject& rxActor, Kelto_
 {
     if (const Talmor_Actor_Camera_Subject::Weapon* pxWeapon = rxActor.GetCurrentWeapon())
     {
-        m_xCameraOffsetAimCrouching = pxWeapon->axAimOffsets[0];
-        m_xCameraOffsetAimEmerging = pxWeapon->axAimOffsets[1];
-        m_xCameraOffsetAimCrouchMoving = pxWeapon->axAimOffsets[2];
-        m_xCameraOffsetAimStanding = pxWeapon->axAimOffsets[3];
-        m_xCameraOffsetAimProne = pxWeapon->axAimOffsets[4];
+        Kelto_Vector_3* const apxOffsets[5] = {&m_xCameraOffsetAimCrouching, &m_xCameraOffsetAimEmerging,
+                                               &m_xCameraOffsetAimCrouchMoving, &m_xCameraOffsetAimStanding,
+                                               &m_xCameraOffsetAimProne};
+        for (u32 u = 0; u < 5; ++u)
+            *apxOffsets[u] = pxWeapon->axAimOffsets[u].value_or(*apxOffsets[u]);
     }
     const bool bEmergeInCover = rxActor.HasMovementState() && rxActor.IsEmergingFromCover();
     if (rxActor.IsCrouching() || bEmergeInCover)

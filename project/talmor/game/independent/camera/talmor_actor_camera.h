@@ -6,6 +6,8 @@
 // transitions, cover framing, sprint sway, collision against the world and the field of view
 // each mode asks for. It only computes a pose; the local player hands it to the engine camera.
 
+#include <optional>
+
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
@@ -17,19 +19,24 @@ class Kelto_Graph;
 class Talmor_Actor_Camera_Subject
 {
 public:
-    // The current item of the weapons group, as far as the camera uses it.
+    // The current item of the weapons group, as far as the camera uses it. Each value the item does not
+    // give leaves the camera's own: its blueprint aim offsets, its base field of view, its zoom.
     struct Weapon
     {
         // Degrees.
-        f32 fScopeFOVZoomed = 46.7f;
-        f32 fScopeFOVUnzoomed = 46.7f;
-        f32 fAimFOV = 46.7f;
-        f32 fStartZoom = 1.0f;
+        std::optional<f32> fScopeFOVZoomed = 46.7f;
+        std::optional<f32> fScopeFOVUnzoomed = 46.7f;
+        std::optional<f32> fAimFOV = 46.7f;
+        std::optional<f32> fStartZoom = 1.0f;
         // Crouching, emerging, crouch-moving, standing, prone.
-        Kelto_Vector_3 axAimOffsets[5];
-        Kelto_Vector_3 xAimTarget;
+        std::optional<Kelto_Vector_3> axAimOffsets[5] = {
+            Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f),
+            Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f)};
+        std::optional<Kelto_Vector_3> xAimTarget = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         // A gun also gives the normal step its crouching and emerging aim offsets.
         bool bIsGun = false;
+        // An item that gives none of the values.
+        static Weapon None();
     };
 
     virtual ~Talmor_Actor_Camera_Subject() = default;

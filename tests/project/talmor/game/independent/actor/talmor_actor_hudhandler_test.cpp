@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "project/talmor/game/independent/actor/talmor_actor_awarenessmeter.h"
+#include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/game/independent/actor/talmor_actor_hud_test_support.h"
@@ -338,6 +339,37 @@ TEST_F(HUDHandlerTest, WithoutAHUDItsEntryPointsDoNothing)
     EXPECT_EQ(HUD::GetRenderListSize(), 0u);
     EXPECT_EQ(xAsserts.Count(), 0u) << "no HUD blueprint is looked for";
     EXPECT_TRUE(w.axSounds.empty());
+}
+
+// A breath held through the scope narrows its view by the heart rate's factor (its floor here 0.5); with
+// the scope page shut, or without a heart rate, the factor is 1.
+TEST_F(HUDHandlerTest, TheScopeNarrowsByTheHeldBreathsFactorOnlyWhileItShows)
+{
+    LoadHudBlueprint(Talmor_Actor_HeartRate::BLUEPRINT_TYPE, Talmor_Actor_HeartRate::BLUEPRINT,
+                     {HudFloat(0x5B2E2340u, 0.5f)});
+    Talmor_Actor_HeartRate xHeart(LOCAL_ACTOR);
+    w.fGameDt = 0.0f;
+    w.fRealDt = 0.1f;
+    xHeart.SetHeartRate(40.0f);
+    xHeart.SetBreathHold(true);
+    ASSERT_TRUE(xHeart.IsBreathHoldActive());
+    for (int i = 0; i < 10; ++i)
+        xHeart.Update();
+    ASSERT_FLOAT_EQ(Talmor_Actor_HeartRate::GetFieldOfViewFactor(), 0.5f);
+
+    HUD& x = Make();
+    x.Update();
+    EXPECT_FLOAT_EQ(x.GetScopeFOVFactor(), 1.0f) << "no heart rate";
+    x.SetHeartRate(&xHeart);
+    x.Update();
+    EXPECT_FLOAT_EQ(x.GetScopeFOVFactor(), 1.0f) << "scope page shut";
+    w.auOpenPages.insert(HUD::PAGE_SCOPE);
+    x.Update();
+    EXPECT_FLOAT_EQ(x.GetScopeFOVFactor(), 0.5f) << "scope page open";
+    w.auOpenPages.erase(HUD::PAGE_SCOPE);
+    x.Update();
+    EXPECT_FLOAT_EQ(x.GetScopeFOVFactor(), 1.0f) << "scope page shut again";
+    x.SetHeartRate(nullptr);
 }
 
 // Making the HUD makes the awareness meter and opens the main page; deleting it takes both away.

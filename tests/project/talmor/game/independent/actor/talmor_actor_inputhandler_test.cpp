@@ -61,6 +61,9 @@ public:
     bool IsProne() override { return m_uStance == 1; }
     void SetStance(u32 uStance) override { m_uStance = uStance; }
     bool IsInCover() override { return m_bInCover; }
+    bool IsEmergingOverCover() override { return m_bOverCover; }
+    void SetAimingLowInCoverFlag(bool bAiming) override { m_bAimingLow = bAiming; }
+    void SetAimingThrowFlag(bool bAiming) override { m_bAimingThrow = bAiming; }
     void RequestCoverStance(u32 uStance) override { m_auCoverStances.push_back(uStance); }
     s32 GetMoveSpeed() override { return m_iMoveSpeed; }
     void SetMoveSpeed(s32 iSpeed) override { m_iMoveSpeed = iSpeed; }
@@ -161,6 +164,7 @@ public:
     bool m_bIncapacitated = false;
     u32 m_uStance = 2;
     bool m_bInCover = false;
+    bool m_bOverCover = false, m_bAimingLow = false, m_bAimingThrow = false;
     std::vector<u32> m_auCoverStances;
     s32 m_iMoveSpeed = 0;
     Kelto_Vector_3 m_xMoveDirection{0.0f, 0.0f, 0.0f};
@@ -546,6 +550,45 @@ TEST_F(InputHandlerTest, ScopeHeldAndScopeAdsToggleSwitchesEachTap)
     Frames(6);
     Tap(IH::SCOPE_ADS_TOGGLE);
     EXPECT_EQ(m_pxHandler->GetAimingType(), u32(IH::AIM_SCOPE));
+}
+
+// Aiming low in cover is aiming (sights or scope) while up over the top of the cover; aiming an item is
+// aiming a throw.
+TEST_F(InputHandlerTest, TheActorsAimingFlagsFollowTheAimAndTheCover)
+{
+    const struct
+    {
+        const char* szCase;
+        bool bOverCover;
+        u32 uControl;
+        bool bLow;
+    } axCases[] = {
+        {"sights over the cover", true, IH::ADS_ONLY, true},
+        {"scope over the cover", true, IH::ADS_OR_SCOPE, true},
+        {"over the cover, not aiming", true, 0, false},
+        {"sights in the open", false, IH::ADS_ONLY, false},
+    };
+    for (const auto& c : axCases)
+    {
+        Set(IH::ADS_ONLY, 0.0f);
+        Set(IH::ADS_OR_SCOPE, 0.0f);
+        // Past the half second between aiming changes, twice: to no aim, then free to change again.
+        Frames(12);
+        m_xActor.m_bOverCover = c.bOverCover;
+        if (c.uControl)
+            Set(c.uControl, 1.0f);
+        Frames(1);
+        EXPECT_EQ(m_xActor.m_bAimingLow, c.bLow) << c.szCase;
+    }
+    m_xActor.m_bOverCover = false;
+    Frames(1);
+    EXPECT_FALSE(m_xActor.m_bAimingLow) << "the flag falls when the actor goes back down";
+
+    m_pxHandler->SetAimingType(IH::AIM_ITEM);
+    EXPECT_TRUE(m_xActor.m_bAimingThrow);
+    EXPECT_EQ(m_xActor.m_uCameraMode, 3u);
+    m_pxHandler->SetAimingType(IH::AIM_NONE);
+    EXPECT_FALSE(m_xActor.m_bAimingThrow);
 }
 
 TEST_F(InputHandlerTest, ScopeToggleWithPistolActsAsSightsToggle)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -12,6 +13,9 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -26,6 +30,11 @@ public:
     Kelto_Vector_3 AimCrouching() const { return c.m_xCameraOffsetAimCrouching; }
     Kelto_Vector_3 AimEmerging() const { return c.m_xCameraOffsetAimEmerging; }
     Kelto_Vector_3 AimStanding() const { return c.m_xCameraOffsetAimStanding; }
+    Kelto_Vector_3 AimCrouchMoving() const { return c.m_xCameraOffsetAimCrouchMoving; }
+    Kelto_Vector_3 AimProne() const { return c.m_xCameraOffsetAimProne; }
+    f32 AimFOV() const { return c.m_fAimFOV; }
+    f32 ScopeFOVUnzoomed() const { return c.m_fScopeFOVUnzoomed; }
+    f32 ScopeFOVZoomed() const { return c.m_fScopeFOVZoomed; }
     Kelto_Vector_3 Sway() const { return Kelto_Vector_3(c.m_fSprintSwayX, c.m_fSprintSwayY, c.m_fSprintSwayZ); }
     f32 SprintFOVAmount() const { return c.m_fSprintFOVAmount; }
     f32 BaseFOV() const { return c.m_fBaseFOV; }
@@ -316,7 +325,7 @@ protected:
         a.xWeapon.fScopeFOVZoomed = 20.0f;
         a.xWeapon.fScopeFOVUnzoomed = 60.0f;
         a.xWeapon.fAimFOV = fAimFOV;
-        for (Kelto_Vector_3& x : a.xWeapon.axAimOffsets)
+        for (std::optional<Kelto_Vector_3>& x : a.xWeapon.axAimOffsets)
             x = Kelto_Vector_3(0.5f, -1.7f, -1.0f);
     }
 };
@@ -664,6 +673,90 @@ TEST_F(ActorCameraGameWorldTest, ACameraOnAClientActorTakesItsPlaceBehindIt)
     EXPECT_FALSE(xCamera.GetPosition().IsWithinDistanceSquared(xMade, 0.25f));
     EXPECT_FALSE(xCamera.IsSnapping());
     Free(pxActor);
+}
+
+// The camera takes from the gun in the actor's hands only what its blueprint gives: here a standing aim offset
+// and a zoomed scope field of view. A gun whose blueprint gives none leaves the camera as it is without a gun.
+TEST_F(ActorCameraGameWorldTest, AGunChangesOnlyTheCameraDataItsBlueprintGives)
+{
+    typedef Talmor_InventoryWeapon_RangedWeapon W;
+    const u32 PLAIN = 0x5B000031, SCOPED = 0x5B000032;
+    const Kelto_Vector_3 xGunStanding(0.4f, -1.5f, -0.8f);
+    W::ResetSharedSettings();
+    const Param xType{0x51DDE356, 'i', 0, 1, 0.0f};
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, PLAIN, {xType});
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, SCOPED,
+                 {xType, Param::FloatKey(Kelto_GetHashID("Camera.Scope.FieldOfView.Zoomed"), 20.0f),
+                  Param::FloatKey(Kelto_GetHashID("Camera.Aim.Offset.Standing.X"), xGunStanding.x),
+                  Param::FloatKey(Kelto_GetHashID("Camera.Aim.Offset.Standing.Y"), xGunStanding.y),
+                  Param::FloatKey(Kelto_GetHashID("Camera.Aim.Offset.Standing.Z"), xGunStanding.z)});
+    // The camera's own aim offsets, so that a gun that kept them can be told from one that zeroed them.
+    AddBlueprint(Talmor_Actor_Camera::uBLUEPRINT_TYPE, Talmor_Actor_Camera::uCAMERA_BLUEPRINT,
+                 {Param::FloatKey(0x18F5684Eu, 2.0f), Param::FloatKey(0x01F3BF26u, 1.0f)});
+    Talmor_ClientEntity_Actor* pxActor = MakeActor(20953);
+    if (!pxActor->GetInventorySystem())
+        pxActor->CreateInventorySystem();
+    Talmor_Inventory_System* pxSystem = pxActor->GetInventorySystem();
+    ASSERT_NE(pxSystem, nullptr);
+    Talmor_Inventory_Group* pxGroup = pxSystem->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON);
+    if (!pxGroup)
+        pxGroup = new Talmor_InventoryGroup_Weapons(pxSystem, Talmor_Inventory_System::uGROUP_WEAPON);
+    ASSERT_NE(W::Create(pxGroup, PLAIN), nullptr);
+    ASSERT_NE(W::Create(pxGroup, SCOPED), nullptr);
+
+    struct Seen
+    {
+        Kelto_Vector_3 xCrouching, xEmerging, xCrouchMoving, xStanding, xProne;
+        f32 fAim, fUnzoomed, fZoomed;
+    };
+    auto Look = [pxGroup](u32 uGun) {
+        if (uGun)
+        {
+            EXPECT_TRUE(pxGroup->SetCurrentItem(uGun, true, false, false)) << std::hex << uGun;
+        }
+        Talmor_Actor_Camera xCamera(20953);
+        xCamera.Update();
+        xCamera.SetMode(Talmor_Actor_Camera::MODE_AIM, false);
+        xCamera.Update();
+        const Talmor_Actor_Camera_TestAccess x(xCamera);
+        return Seen{x.AimCrouching(), x.AimEmerging(), x.AimCrouchMoving(), x.AimStanding(),
+                    x.AimProne(),     x.AimFOV(),      x.ScopeFOVUnzoomed(), x.ScopeFOVZoomed()};
+    };
+    const Seen xBare = Look(0);
+    ASSERT_EQ(Talmor_Actor_Camera::World().FindActor(20953)->GetCurrentWeapon(), nullptr);
+    ExpectNearOnCamera(xBare.xCrouching, Kelto_Vector_3(2.0f, -1.7f, 0.0f), "the camera's crouching aim");
+    ExpectNearOnCamera(xBare.xStanding, Kelto_Vector_3(1.0f, -1.7f, 0.0f), "the camera's standing aim");
+    EXPECT_FLOAT_EQ(xBare.fZoomed, 46.7f);
+
+    const struct
+    {
+        const char* szCase;
+        u32 uGun;
+        Kelto_Vector_3 xStanding;
+        f32 fZoomed;
+    } axCases[] = {
+        {"a gun that gives nothing", PLAIN, xBare.xStanding, xBare.fZoomed},
+        {"a gun with a standing aim and a zoomed scope", SCOPED, xGunStanding, 20.0f},
+    };
+    for (const auto& c : axCases)
+    {
+        const Seen xSeen = Look(c.uGun);
+        const Subject::Weapon* pxWeapon = Talmor_Actor_Camera::World().FindActor(20953)->GetCurrentWeapon();
+        ASSERT_NE(pxWeapon, nullptr) << c.szCase;
+        EXPECT_TRUE(pxWeapon->bIsGun) << c.szCase;
+        EXPECT_FALSE(pxWeapon->fStartZoom.has_value()) << c.szCase;
+        ExpectNearOnCamera(xSeen.xStanding, c.xStanding, c.szCase);
+        EXPECT_FLOAT_EQ(xSeen.fZoomed, c.fZoomed) << c.szCase;
+        ExpectNearOnCamera(xSeen.xCrouching, xBare.xCrouching, c.szCase);
+        ExpectNearOnCamera(xSeen.xEmerging, xBare.xEmerging, c.szCase);
+        ExpectNearOnCamera(xSeen.xCrouchMoving, xBare.xCrouchMoving, c.szCase);
+        ExpectNearOnCamera(xSeen.xProne, xBare.xProne, c.szCase);
+        EXPECT_FLOAT_EQ(xSeen.fAim, xBare.fAim) << c.szCase;
+        EXPECT_FLOAT_EQ(xSeen.fUnzoomed, xBare.fUnzoomed) << c.szCase;
+    }
+    Free(pxActor);
+    W::ResetSharedSettings();
+    Kelto_Blueprint_System::Reset();
 }
 
 // On a client the console commands reach the camera of the local player's actor without any set-up.

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -229,6 +230,52 @@ bool Talmor_InventoryWeapon_RangedWeapon::HasAlternativeUsage() const
 {
     const Kelto_Blueprint* pxBlueprint = FindBlueprint();
     return pxBlueprint && pxBlueprint->GetBlueprintValueBool(uKEY_ALTERNATIVE_USAGE, false);
+}
+
+namespace
+{
+// Named rather than numbered: no data of this kind existed before.
+const char* const aszCAMERA_FOV_KEYS[] = {"Camera.Scope.FieldOfView.Zoomed", "Camera.Scope.FieldOfView.Unzoomed",
+                                          "Camera.Aim.FieldOfView"};
+const char* const aszCAMERA_AIM_OFFSET_KEYS[Talmor_InventoryWeapon_RangedWeapon::NUM_CAMERA_AIM_OFFSETS][3] = {
+    {"Camera.Aim.Offset.Crouching.X", "Camera.Aim.Offset.Crouching.Y", "Camera.Aim.Offset.Crouching.Z"},
+    {"Camera.Aim.Offset.Emerging.X", "Camera.Aim.Offset.Emerging.Y", "Camera.Aim.Offset.Emerging.Z"},
+    {"Camera.Aim.Offset.CrouchMoving.X", "Camera.Aim.Offset.CrouchMoving.Y", "Camera.Aim.Offset.CrouchMoving.Z"},
+    {"Camera.Aim.Offset.Standing.X", "Camera.Aim.Offset.Standing.Y", "Camera.Aim.Offset.Standing.Z"},
+    {"Camera.Aim.Offset.Prone.X", "Camera.Aim.Offset.Prone.Y", "Camera.Aim.Offset.Prone.Z"}};
+
+bool ReadGivenCameraFloat(const Kelto_Blueprint* pxBlueprint, const char* szKey, f32& rfValue)
+{
+    const Kelto_Hash_ID uKey = Kelto_GetHashID(szKey);
+    if (!pxBlueprint || !pxBlueprint->FindParameter(uKey, true))
+        return false;
+    rfValue = pxBlueprint->GetBlueprintValueFloat(uKey, rfValue);
+    return true;
+}
+} // namespace
+
+bool Talmor_InventoryWeapon_RangedWeapon::GetCameraFOV(CameraFOV eWhich, f32& rfDegrees) const
+{
+    return eWhich <= CAMERA_FOV_AIM && ReadGivenCameraFloat(FindBlueprint(), aszCAMERA_FOV_KEYS[eWhich], rfDegrees);
+}
+
+bool Talmor_InventoryWeapon_RangedWeapon::GetCameraStartZoom(f32& rfZoom) const
+{
+    return ReadGivenCameraFloat(FindBlueprint(), "Camera.Scope.StartZoom", rfZoom);
+}
+
+bool Talmor_InventoryWeapon_RangedWeapon::GetCameraAimOffset(u32 uStance, Kelto_Vector_3& rxOffset) const
+{
+    if (uStance >= NUM_CAMERA_AIM_OFFSETS)
+        return false;
+    const Kelto_Blueprint* pxBlueprint = FindBlueprint();
+    f32 afComponents[3] = {0.0f, 0.0f, 0.0f};
+    bool bGiven = false;
+    for (u32 u = 0; u < 3; ++u)
+        bGiven |= ReadGivenCameraFloat(pxBlueprint, aszCAMERA_AIM_OFFSET_KEYS[uStance][u], afComponents[u]);
+    if (bGiven)
+        rxOffset = Kelto_Vector_3(afComponents[0], afComponents[1], afComponents[2]);
+    return bGiven;
 }
 
 bool Talmor_InventoryWeapon_RangedWeapon::InitialiseFromBlueprint()

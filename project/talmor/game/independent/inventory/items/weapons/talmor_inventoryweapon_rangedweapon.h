@@ -174,6 +174,23 @@ public:
     f32 GetCriticalRadiusB() const { return m_fCriticalRadiusB; }
     bool IsManualReloadAllowed() const { return m_bManualReloadAllowed; }
     u32 GetWeaponFlags() const { return m_uWeaponFlags; }
+    // The view the weapon asks of its holder's camera, as its blueprint gives it. Each getter is false, and
+    // leaves its output, when the blueprint gives no such value: the camera then keeps its own.
+    enum CameraFOV : u32
+    {
+        CAMERA_FOV_SCOPE_ZOOMED,
+        CAMERA_FOV_SCOPE_UNZOOMED,
+        CAMERA_FOV_AIM,
+    };
+    // Degrees.
+    bool GetCameraFOV(CameraFOV eWhich, f32& rfDegrees) const;
+    bool GetCameraStartZoom(f32& rfZoom) const;
+    // Stances in the camera's order: crouching, emerging, crouch-moving, standing, prone. An offset is given
+    // when any of its three components is; a component it lacks is 0.
+    static constexpr u32 NUM_CAMERA_AIM_OFFSETS = 5;
+    bool GetCameraAimOffset(u32 uStance, Kelto_Vector_3& rxOffset) const;
+    // Where the holder's camera aim last met the world (the local player's weapon only).
+    const Kelto_Vector_3& GetAimPoint() const { return m_xAimPoint; }
 
 
     // ---- Shot score, score breakdown, update and reload ----

@@ -637,6 +637,49 @@ TEST_F(ClientActorTest, TheActorCameraReadsTheHUDFactorAndTheMoveTestsEmerge)
     Talmor_Actor_HUDHandler::ResetStatics();
 }
 
+// The local player's input handler tells his actor, and so its camera, that a throw is aimed: the camera
+// animates into the throw framing and back out of it. Up over low cover counts as over the cover.
+TEST_F(ClientActorTest, TheInputHandlerSetsTheAimingFlagsTheActorCameraReads)
+{
+    ASSERT_TRUE(StartServer(false));
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    pxPlayer->SetActorGuid(20046);
+    Actor* pxLocal = Make(20046);
+    if (!pxLocal->GetCamera())
+    {
+        pxLocal->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, true);
+        pxLocal->PostCreateInitialise();
+    }
+    Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler();
+    ASSERT_NE(pxInput, nullptr);
+    ASSERT_NE(pxLocal->GetCamera(), nullptr);
+    Talmor_Actor_Camera& rxCamera = *pxLocal->GetCamera();
+
+    pxInput->SetAimingType(Talmor_Actor_InputHandler::AIM_ITEM);
+    EXPECT_TRUE(pxLocal->IsAimingThrow());
+    EXPECT_EQ(rxCamera.GetMode(), u32(Talmor_Actor_Camera::MODE_THROW));
+    EXPECT_TRUE(rxCamera.IsInTransition()) << "into the throw framing";
+    rxCamera.Update();
+    pxInput->SetAimingType(Talmor_Actor_InputHandler::AIM_NONE);
+    EXPECT_FALSE(pxLocal->IsAimingThrow());
+    EXPECT_EQ(rxCamera.GetMode(), u32(Talmor_Actor_Camera::MODE_NORMAL));
+    EXPECT_TRUE(rxCamera.IsInTransition()) << "back out of it";
+
+    Talmor_Actor_InputHandler_Services xServices;
+    Talmor_Actor_InputHandler_Actor* pxView = xServices.FindActor(20046);
+    ASSERT_NE(pxView, nullptr);
+    pxLocal->SetMovementState(TALMOR_MOVEMENTSTATE_EMERGE_2);
+    EXPECT_FALSE(pxView->IsEmergingOverCover()) << "round the side";
+    pxLocal->SetMovementState(TALMOR_MOVEMENTSTATE_EMERGE_1);
+    EXPECT_TRUE(pxView->IsEmergingOverCover());
+    pxView->SetAimingLowInCoverFlag(true);
+    EXPECT_TRUE(pxLocal->IsAimingLowInCover());
+
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+}
+
 // The local player runs at a wall: his stick goes through his input handler to the move tests of his actor,
 // which sweep its body along it. Head-on he stops, a glancing run walks, a run nearly along the wall is turned
 // along it, and on open ground he keeps the speed he asked for. The move tests refreshed after the step take
