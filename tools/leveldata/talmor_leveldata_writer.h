@@ -2796,6 +2796,20 @@ inline void Talmor_LevelData_WriteSquadSoldierAnimations(Kelto_Chunk_Stream& rxS
                                            TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
 }
 
+// A "BLUE" chunk of the blood a hit actor bleeds (Quarry's blood splats) and the soldiers' hit reaction.
+inline void Talmor_LevelData_WriteBloodAndHitReaction(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)2;
+    rxStream << TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT << (s32)1;
+    rxStream << TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT << (u32)0
+             << (s32)1;
+    rxStream << 95459245u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_QUARRY_BLOOD_DECAL_SET; // decal set
+    rxStream << (u32)0;
+    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
+    rxStream.EndChunk();
+}
+
 // "fonts\dfont.klt", which the game loads at start-up.
 inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
 {
@@ -3003,6 +3017,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bFiringSoldiers)
     {
         Talmor_LevelData_WriteFiringSkin(xFile);
+        // As on Quarry: both rifles' states, naming the hit reaction, and the blood a hit actor bleeds.
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_FIRING_RIFLE_BLUEPRINT,
+                                               TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
         Talmor_LevelData_WriteFiringBlueprints(xFile);
         Talmor_LevelData_WriteFiringTrees(xFile);
         Talmor_LevelData_WriteFiringSoldiers(xFile);
