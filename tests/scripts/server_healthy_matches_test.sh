@@ -33,6 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel7" reports its newer and unreadable tree chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL7_REPORTS[@]}")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

@@ -2854,6 +2854,21 @@ inline void Talmor_LevelData_WritePlayersStartBlueprints(Kelto_Chunk_Stream& rxS
     rxStream.EndChunk();
 }
 
+// A "BLUE" chunk of the start-point blueprints every level offers: each slot's, naming no players' kind.
+inline void Talmor_LevelData_WritePlainStartBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)2;
+    for (s32 iSlot = 0; iSlot < 2; ++iSlot)
+    {
+        const u32 uHash = Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[iSlot]);
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)1;
+        rxStream << TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iSlot;
+    }
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
 // Whether the level carries the animated soldiers' skin with animations and state data, which the
 // players' actors then stand on.
 inline bool Talmor_LevelData_CarriesSoldierSkin(const Talmor_LevelData_Level& rxLevel)
@@ -3210,7 +3225,17 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteTruck(xFile);
     }
     if (rxLevel.bPerception)
+    {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WritePerception(xFile, rxLevel.bPlayersOnSkin ? Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN) : 0u);
+        // The sighting call-outs' event (its name's hash is the line every call-out names) and its line.
+        Talmor_LevelData_WriteSpeechTemplates(xFile);
+        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel12Sighting", "There!");
+        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_PERCEPTION_SIGHTING_EVENT, "TestLevel12Sighting");
+        // Players without a skin here: the start points name no kind, whatever a level played before named.
+        if (!rxLevel.bPlayersOnSkin)
+            Talmor_LevelData_WritePlainStartBlueprints(xFile);
+    }
     if (rxLevel.bPlayersOnSkin)
     {
         Talmor_LevelData_WriteVertebrateAnimations(xFile);
