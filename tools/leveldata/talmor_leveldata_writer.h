@@ -3028,6 +3028,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteActionBlueprints(xFile);
         Talmor_LevelData_WriteActionTrees(xFile);
         Talmor_LevelData_WriteActionObjects(xFile);
+        // The dialogue event the first tree plays (its name's hash is the one the tree names) and its line.
+        Talmor_LevelData_WriteSpeechTemplates(xFile);
+        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel6Line", "Over here");
+        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_ACTIONS_DIALOGUE_EVENT, "TestLevel6Line");
     }
     if (rxLevel.bFiringSoldiers)
     {
@@ -3107,6 +3111,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     {
         Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteDialogueLevel(xFile);
+        // The "Become Alert" line's event (its name's hash is the one the dialogue names) and its line.
+        Talmor_LevelData_WriteSpeechTemplates(xFile);
+        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel18Alert", "Who goes there?");
+        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_DIALOGUE_ALERT_EVENT, "TestLevel18Alert");
     }
     if (rxLevel.bCameraShakes)
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
