@@ -3209,6 +3209,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
     {
+        // A hit actor bleeds Quarry's blood splats.
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
         Talmor_LevelData_WritePhysicalObjects(xFile);
         Talmor_LevelData_WriteWreckDefinition(xFile);
         Talmor_LevelData_WriteConveyor(xFile);
