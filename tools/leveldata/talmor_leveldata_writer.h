@@ -3429,6 +3429,8 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxTwoSuns.bFallingActor = true;
     rxTwoSuns.bNavigation = true;
     rxTwoSuns.bSecondSun = true;
+    // The level sounds its level logic's sound controller names.
+    rxTwoSuns.bLevelSounds = true;
     AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
     AddTestLevel("TestLevel48", "Test Level Forty-Eight").bContainerEvents = true;
     AddTestLevel("TestLevel52", "Test Level Fifty-Two").bDynamicMusic = true;
