@@ -3243,9 +3243,6 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSpeechTemplates(xFile);
         Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel12Sighting", "There!");
         Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_PERCEPTION_SIGHTING_EVENT, "TestLevel12Sighting");
-        // Players without a skin here: the start points name no kind, whatever a level played before named.
-        if (!rxLevel.bPlayersOnSkin)
-            Talmor_LevelData_WritePlainStartBlueprints(xFile);
     }
     if (rxLevel.bPlayersOnSkin)
     {
@@ -3330,6 +3327,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (bPlayersOnSkin)
         Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT);
+    // Players without a skin here: the start points name no kind, whatever a level played before named.
+    else if (!Talmor_LevelData_NamesOwnPlayersKind(rxLevel))
+        Talmor_LevelData_WritePlainStartBlueprints(xFile);
     Talmor_LevelData_WriteEnd(xFile);
     return Talmor_LevelData_Bytes(xFile);
 }
