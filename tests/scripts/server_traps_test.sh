@@ -39,7 +39,6 @@ EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 # The short and the not-finite placements that the test sends are refused.
 EXPECTED_REPORTS+=("refused: short payload" "refused: position or orientation not finite")
-REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
