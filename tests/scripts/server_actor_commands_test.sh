@@ -36,6 +36,10 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+# The move of no level, the short kill score and the commands' NaN position that a sends are refused.
+EXPECTED_REPORTS+=("failed to find move 0xA1A1A1A1" "TALMOR_MSGID_KILLSCORE from 10000001 carries 4 bytes of data, 16 needed"
+    "Player commands for actor 10000001 hold values no client sends" "From: 10000001 ID:KELTO_MSG_MOVE_START)")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

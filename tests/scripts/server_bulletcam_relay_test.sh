@@ -35,6 +35,7 @@ EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 # player's name, the game's check the one too long to replay.
 EXPECTED_REPORTS+=("Server: dropped TALMOR_MSGID_SYNCHRONISED_BULLETCAM from machine"
     "Dropped TALMOR_MSGID_SYNCHRONISED_BULLETCAM from machine")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

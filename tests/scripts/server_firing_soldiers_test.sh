@@ -33,6 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel7" reports its newer and unreadable tree chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL7_REPORTS[@]}")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -53,6 +56,8 @@ BURST_EMPTY="00030000"
 RELOAD_FROM_EMPTY="00010000"
 RELOADED="00010600"
 
+# The test clients confirm the loadout every level offers, as a player does at the loading screen.
+CLIENT_OPTIONS+=(--loadout 0x51A76750,0x51A76751,0,0,0,0,0,0)
 start_server_on_pipe
 host_level 2 TestLevel7
 start_client a --received "$EVENT" --received "$BEGIN_USING" --received "$BEGIN_IDLING" --received "$HIT_GROUND" \

@@ -33,6 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel7" reports its newer and unreadable tree chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL7_REPORTS[@]}")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -43,6 +46,8 @@ declare -A NAMES=([Quarry]="Quarry" [TestLevel7]="Test Level Seven" [TestLevel12
 START_MATCH=" id 32862 class 0 size 12 from 0 to "
 END_LEVEL=" id 32774 class 0 size 16 from 0 to "
 
+# The test clients confirm the loadout every level offers, as a player does at the loading screen.
+CLIENT_OPTIONS+=(--loadout 0x51A76750,0x51A76751,0,0,0,0,0,0)
 start_server_on_pipe
 for level in "${LEVELS[@]}"; do type_lines "MapRotation.AddMap $level COOP TL=12"; done
 type_lines "Dedicated.MaxPlayers 2" "Dedicated.Host"

@@ -35,6 +35,12 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+# The claims past the rifle's damage, range and the level's blasts are refused; a's own machine
+# packs the 1,000,000 it claims out of range.
+EXPECTED_REPORTS+=("a blast wider than any the level's items make" "the victim is beyond the range of every weapon its actor holds"
+    "more damage than one hit of any weapon its actor holds deals")
+EXPECTED_CLIENT_REPORTS+=("Position 1000000.000000 out of range for NetMsg compression" "Pack float - float our of range")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

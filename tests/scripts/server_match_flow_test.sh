@@ -38,6 +38,7 @@ EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -87,6 +88,8 @@ CLIENT_SECONDS=90
 # Each message line ends with the server's stamp (--sent-times): the match's play is measured
 # on the server's own frames.
 CLIENT_OPTIONS+=(--sent-times)
+# The clients confirm the loadout every level offers, as a player does at the loading screen.
+CLIENT_OPTIONS+=(--loadout 0x51A76750,0x51A76751,0,0,0,0,0,0)
 # The millisecond time of the first line of <client> holding <text>.
 time_of() { grep -aF -- "$2" "$WORK/$1/out" | head -1 | cut -d' ' -f1; }
 # The millisecond time at which <file> first holds <count> lines with <text>, polled every 50 ms

@@ -30,6 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -69,6 +70,8 @@ for report in "${EXPECTED[@]}"; do
     [ "$count" -eq 1 ] || fail "loading reported '$report' $count times, not once: $REPORTS"
 done
 [ "$(grep -c . <<< "$REPORTS")" -eq "${#EXPECTED[@]}" ] || fail "loading reported more than the materials: $REPORTS"
+# They are the level's on purpose.
+EXPECTED_REPORTS+=("${EXPECTED[@]}")
 
 at="$(size "$OUT")"
 type_lines "Entity.GetProperty 9600 guid"

@@ -32,6 +32,9 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel7" reports its newer and unreadable tree chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL7_REPORTS[@]}")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -45,6 +48,8 @@ FIDGET_REPORT="Talmor_BehaviourParams_BTA_SetFidgetOverride::ReadFromChunkStream
 IMPORT_REPORT="Vesk_BehaviourTree_System::ImportFromChunkStream - unhandled chunk version (1)"
 TACTICAL_REPORT="Vesk_Brain::CreateBehaviour - unable to find size of behaviour 4001"
 
+# The test clients confirm the loadout every level offers, as a player does at the loading screen.
+CLIENT_OPTIONS+=(--loadout 0x51A76750,0x51A76751,0,0,0,0,0,0)
 start_server_on_pipe
 host_level 2 TestLevel7
 start_client a --received "$EVENT"

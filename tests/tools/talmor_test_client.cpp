@@ -307,10 +307,21 @@ const u32 ACTOR_RECORD_PLAYER_INFO_OFFSET = 140;
 // movement and aim directions and the animation-sequence record.
 const u32 ACTOR_CREATE_PLAYER_INFO_OFFSET = 103 + 12 + 12 + 40;
 
+// This client's player; 999 while it has none (before the server gives it, and once the network
+// has closed), which the network would report if asked.
+u32 OwnGuid()
+{
+    if (!Kelto_Network::IsNetworkInitialised() || !Kelto_Network::IsClient() || Kelto_Network::IsWaitingForClientGuid())
+        return KELTO_GUID_UNREGISTERED;
+    return Kelto_Network::GetInitialClientGuid();
+}
+
 // The actor a player plays ("myactor": this client's player, "otheractor": any other); 999 when none.
 u32 FindActor(bool bMine)
 {
-    const u32 uSelf = Kelto_Network::GetInitialClientGuid();
+    const u32 uSelf = OwnGuid();
+    if (uSelf == KELTO_GUID_UNREGISTERED)
+        return KELTO_GUID_UNREGISTERED;
     for (const auto& x : g_axActors)
         if (bMine ? x.second == uSelf : (x.second != uSelf && x.second != KELTO_GUID_UNREGISTERED))
             return x.first;
@@ -562,7 +573,7 @@ void LoadDamageTypes()
 u32 ResolveTarget(const std::string& sName)
 {
     if (sName == "self")
-        return Kelto_Network::GetInitialClientGuid();
+        return OwnGuid();
     if (sName == "myactor")
         return FindActor(true);
     if (sName == "otheractor")
@@ -572,7 +583,7 @@ u32 ResolveTarget(const std::string& sName)
 
 bool SendOneMessage(const std::string& sWritten)
 {
-    const u32 uSelf = Kelto_Network::GetInitialClientGuid();
+    const u32 uSelf = OwnGuid();
     std::string sSpec = sWritten;
     for (size_t uAt = sSpec.find("{projectile}"); uAt != std::string::npos; uAt = sSpec.find("{projectile}"))
     {

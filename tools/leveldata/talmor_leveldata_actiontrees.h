@@ -19,6 +19,8 @@ static const u32 TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_B = 0x51A78402u;
 static const u32 TALMOR_LEVELDATA_ACTIONS_TREE_A = 0x51A78410u;
 static const u32 TALMOR_LEVELDATA_ACTIONS_TREE_B = 0x51A78420u;
 static const u32 TALMOR_LEVELDATA_ACTIONS_DIALOGUE = 0xD1A10601u;
+// The dialogue event of that hash, which the level carries.
+static const char* const TALMOR_LEVELDATA_ACTIONS_DIALOGUE_EVENT = "ActionTreeLine_bnchamu";
 static const u32 TALMOR_LEVELDATA_ACTIONS_SOUND = 0x50DE0602u;
 // On the ground, 6 m on from where object A starts, turned a quarter about y.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_ACTIONS_TARGET(38.0f, -0.5f, 36.0f);

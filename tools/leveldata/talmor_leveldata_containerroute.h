@@ -112,14 +112,18 @@ inline void Talmor_LevelData_WriteContainerRouteLevel(Kelto_Chunk_Stream& rxStre
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CROUTE_CONTAINER_GUID, KeltoEntityClass_Container,
                                      Talmor_LevelData_ContainerPartBytes(s));
 
-    // The soldier's kind: the skin as its body and its tree, which fails at once without a route.
+    // The soldier's kind: the skin as its body, the default rifle (whose states the level carries) and
+    // its tree, which fails at once without a route.
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 1);
     rxStream << TALMOR_LEVELDATA_CROUTE_SOLDIER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_CROUTE_SOLDIER_BLUEPRINT << (u32)0
-             << (s32)2;
+             << (s32)3;
     rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
+    rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
     rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_CROUTE_SOLDIER_TREE;
     rxStream << (u32)0;

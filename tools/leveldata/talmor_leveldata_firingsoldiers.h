@@ -103,22 +103,37 @@ inline void Talmor_LevelData_WriteFiringBlueprints(Kelto_Chunk_Stream& rxStream)
              << Float(TALMOR_LEVELDATA_FIRING_BURST_PAUSE);
     rxStream << Vesk_Project_Brain::uBP_BURST_MAX_PAUSE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1
              << Float(TALMOR_LEVELDATA_FIRING_BURST_PAUSE);
+    // The russian stands on the same skin with the players' rifle (whose states the level carries).
     rxStream << TALMOR_LEVELDATA_FIRING_RUSSIAN_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_FIRING_RUSSIAN_BLUEPRINT << (u32)0
-             << (s32)1;
+             << (s32)3;
     rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_FIRING_TACTICAL_TREE;
+    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)2;
     Talmor_LevelData_WriteFriendlyFireTest(rxStream);
     Talmor_LevelData_WriteSoldierVision(rxStream, TALMOR_LEVELDATA_FIRING_VISION_BLUEPRINT);
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE << (s32)1;
+    // The loadout and weapon types replace those every level offers: the players' loadout and rifle
+    // stay in them as they are there.
+    rxStream << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT << (u32)0 << (s32)2;
+    rxStream << 0x73A104C6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_BLUEPRINT; // rifle slot
+    rxStream << 0x7398D996u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << TALMOR_LEVELDATA_RIFLE_AMMO;      // its rounds
     rxStream << TALMOR_LEVELDATA_FIRING_LOADOUT_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_FIRING_LOADOUT_BLUEPRINT << (u32)0
              << (s32)2;
     rxStream << 0x73A104C6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_FIRING_RIFLE_BLUEPRINT; // rifle slot
     rxStream << 0x7398D996u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30;                                // its rounds
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)0 << (s32)4;
+    rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
+    rxStream << 0xA2AC3708u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT; // rounds
+    rxStream << 0x38928185u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // burst, fewest
+    rxStream << 0x0A876B17u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // and most
     rxStream << TALMOR_LEVELDATA_FIRING_RIFLE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_FIRING_RIFLE_BLUEPRINT << (u32)0
              << (s32)8;
     // The shot leaves from the skin's muzzle marker.

@@ -23,6 +23,8 @@
 
 // The level writer's helpers.
 inline std::vector<u8> Talmor_LevelData_Bytes(const Kelto_Chunk_Memory_Stream& rxStream);
+inline void Talmor_LevelData_WriteSquadSoldierParameters(Kelto_Chunk_Stream& rxStream);
+inline void Talmor_LevelData_WriteSquadSoldierHitReaction(Kelto_Chunk_Stream& rxStream);
 
 static const u32 TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID = 8450;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_PERCEPTION_SOLDIER_POSITION(2.0f, 0.0f, -10.0f);
@@ -43,6 +45,8 @@ static const u32 TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_SET = 0x51A78C12u;
 static const u32 TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_BLUEPRINT = 0x51A78C13u;
 // The line every sighting call-out plays.
 static const u32 TALMOR_LEVELDATA_PERCEPTION_SIGHTING_LINE = 0x51A78C20u;
+// The dialogue event of that hash, which the level carries.
+static const char* const TALMOR_LEVELDATA_PERCEPTION_SIGHTING_EVENT = "SightingCallout_wclqzoz";
 // The call-outs of a sighted player, by distance band and alert state.
 static const s32 TALMOR_LEVELDATA_PERCEPTION_FIRST_SIGHTING_DIALOGUE = 11;
 static const s32 TALMOR_LEVELDATA_PERCEPTION_LAST_SIGHTING_DIALOGUE = 20;
@@ -65,17 +69,20 @@ inline void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStr
         rxStream << uHash << (u32)10 << uHash << (u32)0 << iNumParameters;
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)3;
+    rxStream << (u32)3 << (s32)4;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, bPlayersOnSkin ? 2 : 1);
-    Blueprint(TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT, 2);
+    // Its vision and dialogue, and the level soldiers' skin and the rifle it stands on.
+    Blueprint(TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT, 4);
     Hash(TALMOR_LEVELDATA_VISION_KEY_PASSIVE, TALMOR_LEVELDATA_PERCEPTION_VISION_BLUEPRINT);
     Hash(Talmor_ServerEntity_Actor::uBP_DIALOGUE_SET, TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_SET);
+    Talmor_LevelData_WriteSquadSoldierParameters(rxStream);
     if (bPlayersOnSkin)
     {
         Blueprint(TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT, 1);
         Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uPlayersSkin);
     }
     rxStream << (u32)0;
+    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
     // One cone that sees a target whole in any stance, whatever the light.
     const std::pair<const char*, f32> axCone[] = {{"Cone.00.Range", 30.0f},
                                                  {"Cone.00.Angle.Horizontal", 20.0f},

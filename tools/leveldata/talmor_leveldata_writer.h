@@ -2817,6 +2817,20 @@ inline void Talmor_LevelData_WriteSquadSoldierAnimations(Kelto_Chunk_Stream& rxS
                                            TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
 }
 
+// A "BLUE" chunk of the blood a hit actor bleeds (Quarry's blood splats) and the soldiers' hit reaction.
+inline void Talmor_LevelData_WriteBloodAndHitReaction(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)2;
+    rxStream << TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT << (s32)1;
+    rxStream << TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT << (u32)0
+             << (s32)1;
+    rxStream << 95459245u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_QUARRY_BLOOD_DECAL_SET; // decal set
+    rxStream << (u32)0;
+    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
+    rxStream.EndChunk();
+}
+
 // "fonts\dfont.klt", which the game loads at start-up.
 inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
 {
@@ -2857,6 +2871,21 @@ inline void Talmor_LevelData_WritePlayersStartBlueprints(Kelto_Chunk_Stream& rxS
     }
     Record(Kelto_GetHashID("base"), 1);
     Actor();
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+// A "BLUE" chunk of the start-point blueprints every level offers: each slot's, naming no players' kind.
+inline void Talmor_LevelData_WritePlainStartBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)2;
+    for (s32 iSlot = 0; iSlot < 2; ++iSlot)
+    {
+        const u32 uHash = Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[iSlot]);
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)1;
+        rxStream << TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iSlot;
+    }
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -3020,10 +3049,20 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteActionBlueprints(xFile);
         Talmor_LevelData_WriteActionTrees(xFile);
         Talmor_LevelData_WriteActionObjects(xFile);
+        // The dialogue event the first tree plays (its name's hash is the one the tree names) and its line.
+        Talmor_LevelData_WriteSpeechTemplates(xFile);
+        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel6Line", "Over here");
+        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_ACTIONS_DIALOGUE_EVENT, "TestLevel6Line");
     }
     if (rxLevel.bFiringSoldiers)
     {
         Talmor_LevelData_WriteFiringSkin(xFile);
+        // As on Quarry: both rifles' states, naming the hit reaction, and the blood a hit actor bleeds.
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_FIRING_RIFLE_BLUEPRINT,
+                                               TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
         Talmor_LevelData_WriteFiringBlueprints(xFile);
         Talmor_LevelData_WriteFiringTrees(xFile);
         Talmor_LevelData_WriteFiringSoldiers(xFile);
@@ -3093,6 +3132,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     {
         Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteDialogueLevel(xFile);
+        // The "Become Alert" line's event (its name's hash is the one the dialogue names) and its line.
+        Talmor_LevelData_WriteSpeechTemplates(xFile);
+        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel18Alert", "Who goes there?");
+        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_DIALOGUE_ALERT_EVENT, "TestLevel18Alert");
     }
     if (rxLevel.bCameraShakes)
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
@@ -3187,11 +3230,16 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
     {
+        // A hit actor bleeds Quarry's blood splats.
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
         Talmor_LevelData_WritePhysicalObjects(xFile);
         Talmor_LevelData_WriteWreckDefinition(xFile);
         Talmor_LevelData_WriteConveyor(xFile);
         Talmor_LevelData_WriteSpawners(xFile);
         Talmor_LevelData_WriteEffects(xFile);
+        // The particle effect's template, a looping one as the effect statistics' level has.
+        Talmor_LevelData_WriteLoopingEffectTemplates(xFile, TALMOR_LEVELDATA_PFX_TEMPLATE, 0x51A76954u, 0x51A76955u, 0x51A76956u);
         Talmor_LevelData_WriteLift(xFile);
         Talmor_LevelData_WriteSunlight(xFile);
         Talmor_LevelData_WriteWorldEntities(xFile);
@@ -3211,7 +3259,14 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteTruck(xFile);
     }
     if (rxLevel.bPerception)
+    {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WritePerception(xFile, rxLevel.bPlayersOnSkin ? Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN) : 0u);
+        // The sighting call-outs' event (its name's hash is the line every call-out names) and its line.
+        Talmor_LevelData_WriteSpeechTemplates(xFile);
+        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel12Sighting", "There!");
+        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_PERCEPTION_SIGHTING_EVENT, "TestLevel12Sighting");
+    }
     if (rxLevel.bPlayersOnSkin)
     {
         Talmor_LevelData_WriteVertebrateAnimations(xFile);
@@ -3295,6 +3350,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (bPlayersOnSkin)
         Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT);
+    // Players without a skin here: the start points name no kind, whatever a level played before named.
+    else if (!Talmor_LevelData_NamesOwnPlayersKind(rxLevel))
+        Talmor_LevelData_WritePlainStartBlueprints(xFile);
     Talmor_LevelData_WriteEnd(xFile);
     return Talmor_LevelData_Bytes(xFile);
 }
@@ -3394,6 +3452,8 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxTwoSuns.bFallingActor = true;
     rxTwoSuns.bNavigation = true;
     rxTwoSuns.bSecondSun = true;
+    // The level sounds its level logic's sound controller names.
+    rxTwoSuns.bLevelSounds = true;
     AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
     AddTestLevel("TestLevel48", "Test Level Forty-Eight").bContainerEvents = true;
     AddTestLevel("TestLevel52", "Test Level Fifty-Two").bDynamicMusic = true;

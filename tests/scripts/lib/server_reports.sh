@@ -91,6 +91,15 @@ TESTLEVEL1_REPORTS=(
 # which the test clients do not load.
 TESTLEVEL1_CLIENT_REPORTS=("From: 3012 ID:KELTO_MSG_CHANGE_CONSOLEVAR")
 
+# What "TestLevel7" reports on purpose as it loads: a tree's block of a newer version, an import
+# of a version the importer does not read, and the russian's tree that no brain builds.
+TESTLEVEL7_REPORTS=(
+    "Talmor_BehaviourParams_BTA_SetFidgetOverride::ReadFromChunkStream - unhandled chunk version (2)"
+    "Unknown chunk version (2), max version recognised is 1"
+    "Vesk_BehaviourTree_System::ImportFromChunkStream - unhandled chunk version (1)"
+    "Vesk_Brain::CreateBehaviour - unable to find size of behaviour 4001"
+)
+
 # What "TestLevel2", the damaged-chunk level, reports on purpose as it loads (a test that hosts
 # it adds these to its own list): each of its damaged chunks, one report each
 # (server_level_entities_test.sh reads them, the chunk-level unit test counts them), and, once a

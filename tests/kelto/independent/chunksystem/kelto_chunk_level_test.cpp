@@ -1332,7 +1332,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
-            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            // The perception soldier's states chunk, which this process reads no system for.
+            const std::size_t uStates = rxLevel.bPerception ? xCapture.Count("Unknown chunk type 'pasd'") : 0;
+            EXPECT_EQ(xCapture.Count() - uStates, 0u) << xCapture.Text();
         }
         if (rxLevel.bDefault)
         {
