@@ -31,6 +31,7 @@ Kelto_Animation_ControllerData::Kelto_Animation_ControllerData()
       m_uRootBoneVersion(0),
       m_uBoneDataVersion(0),
       m_uRootMotionVersion(0),
+      m_uRootMotionStoreVersion(0),
       m_uCombinedFlagsVersion(0),
       m_uPartBoneDataVersion(0),
       m_iPartLastBone(-1),
@@ -446,9 +447,11 @@ bool Kelto_Animation_ControllerData::UpdateBoneData(Kelto_Animation& rxAnimation
 
 void Kelto_Animation_ControllerData::UpdateRootMotion(Kelto_Animation& rxAnimation)
 {
-    if (m_uRootMotionVersion == m_uChangeCount)
+    // Once a change: every query of the frame (motion, turn, delta transform) reads this one gathering.
+    if (m_uRootMotionVersion == m_uChangeCount && m_uRootMotionStoreVersion == m_uStoreVersion)
         return;
     m_uRootMotionVersion = m_uChangeCount;
+    m_uRootMotionStoreVersion = m_uStoreVersion;
     if (!IsRootActive())
         return;
     const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(0);

@@ -133,6 +133,8 @@ private:
     u32 m_uRootBoneVersion;
     u32 m_uBoneDataVersion;
     u32 m_uRootMotionVersion;
+    // The tree (stores and links) the root motion was gathered from: a controller started or dropped since asks again.
+    u64 m_uRootMotionStoreVersion;
     u32 m_uCombinedFlagsVersion;
     // The change whose pose RefreshBoneDataThrough built last, and up to which bone.
     u32 m_uPartBoneDataVersion;

@@ -353,6 +353,13 @@ u32 Kelto_AnimationController_Group::ApplyDeltas(const Kelto_Hierarchy& xSkin, f
     if (!m_pxPose)
         return 0;
     m_pxPose->Initialise(static_cast<u32>(xSkin.GetNumberOfBones()));
+    // Gathered again before the next update (the tree changed since): start from none, not from the last gathering.
+    if (OwnsPose())
+    {
+        if (m_uStoreWord & STORE_DELTAS_GATHERED)
+            m_pxPose->ClearDeltaMarks();
+        SetStoreBit(STORE_DELTAS_GATHERED, true);
+    }
     u32 uSum = 0;
     f32 fChildWeight = 1.0f;
     bool bChildAdditive = false;
@@ -416,6 +423,7 @@ void Kelto_AnimationController_Group::Update(f32 fTimeStep, bool bForce)
     m_uLastUpdateFrame = uFrame;
     if (m_pxPose)
         m_pxPose->ResetMarks();
+    SetStoreBit(STORE_DELTAS_GATHERED, false);
     bool bAllKeep = true;
     for (Kelto_AnimationController* pxChild = m_pxFirstChild; pxChild;)
     {

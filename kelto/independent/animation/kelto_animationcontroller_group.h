@@ -73,6 +73,8 @@ private:
     static const u32 STORE_KEEPS_SIBLINGS = 1u << 16;
     static const u32 STORE_ADDITIVE = 1u << 17;
     static const u32 STORE_OWNS_POSE = 1u << 18;
+    // Deltas were gathered into the pose since its marks were last reset.
+    static const u32 STORE_DELTAS_GATHERED = 1u << 19;
 
     void SetStoreBit(u32 uBit, bool b) { m_uStoreWord = b ? (m_uStoreWord | uBit) : (m_uStoreWord & ~uBit); }
     void SetChildCount(u32 uCount) { m_uStoreWord = (m_uStoreWord & ~0xFFFFu) | (uCount & 0xFFFFu); }

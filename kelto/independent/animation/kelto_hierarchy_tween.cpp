@@ -165,6 +165,12 @@ void Kelto_Hierarchy_Tween::ResetMarks()
     m_uHeader &= ~(0xFFFF00u | FLAG_DELTA_POSITION | FLAG_DELTA_ROTATION | FLAG_DELTA_TRANSFORM | FLAG_BLEND_MISMATCH);
 }
 
+void Kelto_Hierarchy_Tween::ClearDeltaMarks()
+{
+    ResetDeltas();
+    m_uHeader &= ~(FLAG_DELTA_POSITION | FLAG_DELTA_ROTATION | FLAG_DELTA_TRANSFORM);
+}
+
 void Kelto_Hierarchy_Tween::SetCounts(u32 uWritten, u32 uDeltaOnly)
 {
     m_uHeader = (m_uHeader & ~0xFFFF00u) | ((uWritten & 0xFFu) << 8) | ((uDeltaOnly & 0xFFu) << 16);

@@ -37,6 +37,8 @@ public:
     void Initialise(u32 uNumberOfBones);
     void Shutdown();
     void ResetMarks();
+    // Forgets the root deltas only (the bones' marks stay), so that deltas gathered again start afresh.
+    void ClearDeltaMarks();
 
     u32 GetNumberOfBones() const { return m_uHeader & 0xFFu; }
     u32 GetNumberOfWrittenBones() const { return (m_uHeader >> 8) & 0xFFu; }

@@ -796,6 +796,49 @@ TEST_F(AnimationQueriesTest, MarkerVelocityAndRootMotion)
     EXPECT_FALSE(rxAnim.GetMarkerPointVelocity(0x52, xVelocity, true));
 }
 
+TEST_F(AnimationQueriesTest, RootMotionIsGatheredOnceAChangeAndAgainWhenTheTreeChanges)
+{
+    Kelto_Animation& rxAnim = Make(QueryTestSkin("qt_q_rootonce", {{-1, {}, QT_ID}, {0, {}, QT_ID}}));
+    QueryTestMovingController* pxWalk = new QueryTestMovingController(0x71, KAC_FLAG_ENABLED, 10);
+    pxWalk->m_xDelta = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(rxAnim.GetControllerData().AddControllerAnimation(pxWalk, nullptr, nullptr, rxAnim));
+    m_xClock.StepFrames(1);
+    rxAnim.Update(1.0f / 60.0f, false);
+    const int iBefore = pxWalk->m_iApplyDeltas;
+
+    // Every query of the frame reads one gathering: motion twice, the turn and the delta transform.
+    Kelto_Vector_3 xMotion;
+    ASSERT_TRUE(rxAnim.GetRootMotion(xMotion));
+    EXPECT_VEC_NEAR(xMotion, 1.0f, 0.0f, 0.0f, 1e-6f);
+    Kelto_Vector_3 xAgain(9.0f, 9.0f, 9.0f);
+    ASSERT_TRUE(rxAnim.GetRootMotion(xAgain));
+    EXPECT_VEC_NEAR(xAgain, 1.0f, 0.0f, 0.0f, 1e-6f);
+    Kelto_Vector_3 xAxis;
+    f32 fRate = 0.0f;
+    rxAnim.GetRootRotation(xAxis, fRate);
+    rxAnim.GetRootDeltaTransform(nullptr, nullptr);
+    EXPECT_EQ(pxWalk->m_iApplyDeltas, iBefore + 1);
+
+    // The next frame's motion is its own.
+    pxWalk->m_xDelta = Kelto_Vector_3(3.0f, 0.0f, 0.0f);
+    m_xClock.StepFrames(1);
+    rxAnim.Update(1.0f / 60.0f, false);
+    ASSERT_TRUE(rxAnim.GetRootMotion(xMotion));
+    EXPECT_VEC_NEAR(xMotion, 3.0f, 0.0f, 0.0f, 1e-6f);
+    EXPECT_EQ(pxWalk->m_iApplyDeltas, iBefore + 2);
+
+    // A controller dropped in the frame takes its motion with it; one started gives its own, in the same frame.
+    ASSERT_TRUE(rxAnim.GetControllerData().DestroyController(0x71));
+    EXPECT_FALSE(rxAnim.GetRootMotion(xMotion)) << "the dropped controller's motion is still read: " << xMotion.x;
+    QueryTestMovingController* pxSide = new QueryTestMovingController(0x72, KAC_FLAG_ENABLED, 10);
+    pxSide->m_xDelta = Kelto_Vector_3(0.0f, 0.0f, 2.0f);
+    ASSERT_TRUE(rxAnim.GetControllerData().AddControllerAnimation(pxSide, nullptr, nullptr, rxAnim));
+    ASSERT_TRUE(rxAnim.GetRootMotion(xMotion));
+    EXPECT_VEC_NEAR(xMotion, 0.0f, 0.0f, 2.0f, 1e-6f);
+    ASSERT_TRUE(rxAnim.GetRootMotion(xMotion));
+    EXPECT_EQ(pxSide->m_iApplyDeltas, 1);
+}
+
 TEST_F(AnimationQueriesTest, GroundRootSourceNeedsAWorldSpacePoseAndFlattensTheFacing)
 {
     Kelto_Animation& rxAnim = Make(QueryTestSkin("qt_q_ground", {{-1, {}, QT_ID}}));

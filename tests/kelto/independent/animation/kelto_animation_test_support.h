@@ -54,6 +54,7 @@ public:
     u32 ApplyDeltas(const Kelto_Hierarchy&, f32 fWeight, bool, bool bSpherical,
                     Kelto_AnimationController_Group* pxParentGroup) override
     {
+        ++m_iApplyDeltas;
         Kelto_Hierarchy_Tween* pxPose = pxParentGroup ? pxParentGroup->GetPose() : nullptr;
         if (!pxPose)
             return 0;
@@ -121,6 +122,7 @@ public:
     u32 m_uEventFlags = 0;
     int m_iUpdates = 0;
     int m_iApplyBones = 0;
+    int m_iApplyDeltas = 0;
     u32 m_uLastBoneAsked = 0;
     std::vector<u32> m_auMessages;
     std::vector<void*> m_apParameters;
