@@ -44,7 +44,7 @@ LINE_DATA="b49da75100"
 
 start_server_on_pipe
 host_level 2 TestLevel18
-start_client a --received 186 --received 178
+start_client a --received 186 --received 178 --sent-times
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -53,14 +53,15 @@ wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not
 
 CLIENT_OUT="$WORK/a/out"
 wait_for 40 "$CLIENT_OUT" "received id 178 " || fail "the client received no dialogue event: $(grep -a "from $SOLDIER " "$CLIENT_OUT" | tail -3)"
-MOVE_AT="$(plain < "$CLIENT_OUT" | grep -aiE "received id 186 class [0-9]+ size [0-9]+ from $SOLDIER to [0-9]+ data $MOVE_WORD" | head -n 1 | cut -d' ' -f1)"
-LINE_AT="$(plain < "$CLIENT_OUT" | grep -aiE "received id 178 class [0-9]+ size 8 from $SOLDIER to [0-9]+ data $LINE_DATA" | head -n 1 | cut -d' ' -f1)"
+MOVE_AT="$(plain < "$CLIENT_OUT" | grep -aiE "received id 186 class [0-9]+ size [0-9]+ from $SOLDIER to [0-9]+ data $MOVE_WORD" | head -n 1 | awk '{ print $NF }')"
+LINE_AT="$(plain < "$CLIENT_OUT" | grep -aiE "received id 178 class [0-9]+ size 8 from $SOLDIER to [0-9]+ data $LINE_DATA" | head -n 1 | awk '{ print $NF }')"
 [ -n "$MOVE_AT" ] || fail "the client saw no start of Look Around from the soldier: $(grep -a "received id 186" "$CLIENT_OUT" | tail -3)"
 [ -n "$LINE_AT" ] || fail "the client saw no Become Alert line from the soldier: $(grep -a "received id 178" "$CLIENT_OUT" | tail -3)"
-# The move's node ends at once where the server's twin plays no move, so both may come in one
-# server frame, whose messages reach the client in no fixed order (the client stamps them a
-# millisecond or so apart): the line may not come a frame (33 ms) earlier.
-if [ -n "$MOVE_AT" ] && [ -n "$LINE_AT" ] && [ "$MOVE_AT" -gt $((LINE_AT + 33)) ]; then
+# The move's node ends at once where the server's twin plays no move, so both may be made in one
+# server frame, whose messages reach the client in no fixed order and, on a loaded machine, in
+# datagrams read apart: the server's stamps of their making (--sent-times) are compared, and the
+# line may not be made a frame (1/30 s) before the move.
+if [ -n "$MOVE_AT" ] && [ -n "$LINE_AT" ] && awk -v m="$MOVE_AT" -v l="$LINE_AT" 'BEGIN { exit !(m > l + 0.034) }'; then
     fail "the soldier spoke before its move started ($MOVE_AT, $LINE_AT)"
 fi
 grep -qaF "Failed to get move" "$ASSERTS" 2> /dev/null && fail "the soldier's Play Move lost its move: $(grep -a "Failed to get move" "$ASSERTS" | head -2)"
