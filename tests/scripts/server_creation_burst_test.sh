@@ -38,6 +38,8 @@ trap cleanup EXIT
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 EXPECTED_REPORTS+=("Held projectile 0x51a76500 for")   # the grenades past a's two
+EXPECTED_REPORTS+=("is not in a use that may lay one")   # a's placements while its trap is not in use
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

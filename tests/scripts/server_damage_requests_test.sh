@@ -31,6 +31,11 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
+# The requests refused on purpose: the radii the wrong way round, the other player's name, and
+# the three bytes (too short to unpack) that name no one.
+EXPECTED_REPORTS+=("Bad radius values - 100% = 8.000 -> 0% = 2.000, ignoring damage."
+                   "Radial damage request from machine" "invalid unpack amount requested")
+REPORT_CHECK_TEST_DEFAULT=on
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 
 install_server "$SERVER" "$DATA" "$WORK"

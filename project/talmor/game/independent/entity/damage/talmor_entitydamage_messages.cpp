@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -173,6 +174,10 @@ void PackApplyBlock(Kelto_BitPacker& p, const Talmor_EntityDamage_Apply& x)
     MC::PackOptionalU32(p, x.m_uCollisionEffectHash);
     PackBase(p, x);
 }
+
+// A compressed form that carries no time: the record is taken as made when it is read. Left as
+// it was, the time is whatever the record held, and is passed on to every client.
+void StampReadTime(Talmor_EntityDamage& x) { x.m_fTime = Kelto_Timers::GetSyncedTime(); }
 
 void UnpackApplyBlock(Kelto_BitUnpacker& r, Talmor_EntityDamage_Apply& x)
 {
@@ -426,6 +431,7 @@ bool Talmor_EntityDamage_Message_RequestRadial::ReadRecord(Talmor_EntityDamage_R
         UnpackRequestBlock(r, x);
         // The compressed form carries no collision effect.
         x.m_uCollisionEffectHash = 0;
+        StampReadTime(x);
         return true;
     }
     if (!CheckPlainSize())
@@ -610,6 +616,7 @@ bool Talmor_EntityDamage_Message_ApplyExitToEntity::ReadRecord(Talmor_EntityDama
         MC::UnpackOptionalU32(m_xUnpacker);
         x.m_pxMaterialResponse = nullptr;
         UnpackApplyBlock(m_xUnpacker, x);
+        StampReadTime(x);
         return true;
     }
     if (!CheckPlainSize())
@@ -680,6 +687,7 @@ bool Talmor_EntityDamage_Message_ApplyToEnvironment::ReadRecord(Talmor_EntityDam
         x.m_uCameraShakeHash = MC::UnpackOptionalU32(m_xUnpacker);
         // The apply block carries the collision effect again; its copy is kept.
         UnpackApplyBlock(m_xUnpacker, x);
+        StampReadTime(x);
         return true;
     }
     if (!CheckPlainSize())

@@ -7,6 +7,7 @@
 #include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
@@ -270,6 +271,54 @@ TEST_F(DamageMessagesTest, EveryRecordComesBackInBothForms)
             EXPECT_EQ(xTrailOut.m_uSecondOwnerGuid, 0u);
         }
     }
+}
+
+// The compressed radial request and the two compressed hits carry no time. Read into a record
+// that held another's (here far beyond any clock), the time must be the reader's own: the server
+// passes a radial request's time on in the hit of every victim, whose packing refuses such a value.
+TEST_F(DamageMessagesTest, ACompressedFormWithoutATimeTakesTheReadersTime)
+{
+    const f32 fStale = 3.0e35f;
+    const f32 fNow = 812.5f;
+    Kelto_Timers::UpdateSyncedTime(fNow, 0.0f, true);
+    for (bool bMultiplayer : {true, false})
+    {
+        SCOPED_TRACE(bMultiplayer ? "compressed" : "plain");
+        SetMultiplayer(bMultiplayer);
+        // The plain form carries the time it was sent with.
+        const f32 fExpected = bMultiplayer ? fNow : 12.25f;
+
+        Talmor_EntityDamage_RequestRadial xRadialOut = MakeRadial();
+        xRadialOut.m_fTime = fStale;
+        ASSERT_TRUE((RoundTrip<Talmor_EntityDamage_Message_RequestRadial>(MakeRadial(), xRadialOut)));
+        EXPECT_FLOAT_EQ(xRadialOut.m_fTime, fExpected) << "radial request";
+
+        Talmor_EntityDamage_ApplyExitToEntity xExit;
+        FillApply(xExit);
+        xExit.m_uVictimGuid = 20002;
+        xExit.m_pxMaterialResponse = nullptr;
+        Talmor_EntityDamage_ApplyExitToEntity xExitOut = xExit;
+        xExitOut.m_fTime = fStale;
+        ASSERT_TRUE((RoundTrip<Talmor_EntityDamage_Message_ApplyExitToEntity>(xExit, xExitOut)));
+        EXPECT_FLOAT_EQ(xExitOut.m_fTime, fExpected) << "exit hit";
+
+        Talmor_EntityDamage_ApplyToEnvironment xEnvironment;
+        FillApply(xEnvironment);
+        xEnvironment.m_uHitEntityGuid = 0;
+        xEnvironment.m_uSurfaceId = 0x1234;
+        xEnvironment.m_uCameraShakeHash = 0;
+        Talmor_EntityDamage_ApplyToEnvironment xEnvironmentOut = xEnvironment;
+        xEnvironmentOut.m_fTime = fStale;
+        ASSERT_TRUE((RoundTrip<Talmor_EntityDamage_Message_ApplyToEnvironment>(xEnvironment, xEnvironmentOut)));
+        EXPECT_FLOAT_EQ(xEnvironmentOut.m_fTime, fExpected) << "environment hit";
+
+        // The hit on an entity carries its time in both forms.
+        Talmor_EntityDamage_ApplyToEntity xEntityOut = MakeApplyToEntity();
+        xEntityOut.m_fTime = fStale;
+        ASSERT_TRUE((RoundTrip<Talmor_EntityDamage_Message_ApplyToEntity>(MakeApplyToEntity(), xEntityOut)));
+        EXPECT_FLOAT_EQ(xEntityOut.m_fTime, 12.25f) << "entity hit";
+    }
+    Kelto_Timers::Reset();
 }
 
 TEST_F(DamageMessagesTest, TheFormDecidesTheIdAndTheSize)
