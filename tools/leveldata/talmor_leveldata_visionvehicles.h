@@ -11,8 +11,9 @@
 //   every client machine. Away from the truck's road stand an inactive turret and an inactive
 //   german soldier on the soldiers' skin: three action triggers activate the turret, send the
 //   soldier the AI use-turret message naming it and activate the soldier, whose tree's Mount
-//   Turret node then starts the mount move; once the soldier sits on the turret its event starts
-//   a second shake (mark TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK) on every client machine.
+//   Turret node then starts the mount move, whose animation the soldiers' animation set on this
+//   level names; once the soldier sits on the turret its event starts a second shake (mark
+//   TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK) on every client machine.
 // - "TestLevel91": a tank whose tree runs a Tank Turret node that fires on its own and a Tank
 //   Machine Gun node side by side, its hull facing a player's start; its turret's target-acquired event starts a shake (mark
 //   TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK) on every client machine; and an armoured car whose
@@ -22,6 +23,7 @@
 // Included by the level writer after the vehicle-driving level, whose node, spline and gun helpers
 // it uses.
 
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_servervehicle_armouredcar.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_vehicleweapons.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_vehicleweapons.h"
@@ -67,6 +69,11 @@ static const u16 TALMOR_LEVELDATA_VISION_MOUNTED_BLOCK = 4;
 static const u32 TALMOR_LEVELDATA_VISION_GUNNER_TRIGGER_GUID = 13434;
 static const u32 TALMOR_LEVELDATA_VISION_GUNNER_ACTION = 0x51A7B411u;
 static const u16 TALMOR_LEVELDATA_VISION_GUNNER_BLOCK = 5;
+// The soldiers' animation set on the truck's level, whose mount key names a 1 s mount animation:
+// the turret's blueprint names no mount of its own, so the soldier's mount move plays this one.
+static const u32 TALMOR_LEVELDATA_VISION_ANIMATION_SET = 0x51A7B412u;
+static const char* const TALMOR_LEVELDATA_VISION_MOUNT_ANIMATION = "VisionGunner_Mount";
+static const f32 TALMOR_LEVELDATA_VISION_MOUNT_LENGTH = 1.0f;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TURRET_POSITION(0.0f, 0.0f, -20.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_GUNNER_POSITION(0.0f, 0.0f, -23.0f);
 // The truck's chain runs along x at z 30, 40 m a link, past the players (at x -2 and 2, z 0).
@@ -276,6 +283,46 @@ public:
     }
 };
 
+// The soldiers' skin on the truck's level: its hit boxes and clips, the mount animation, and the states
+// of no weapon and of the turret's rifle, which the seated soldier holds (standing at speed 0, walking
+// at every other), each naming the level's animation set, whose mount key names the mount animation.
+inline void Talmor_LevelData_WriteVisionSoldierAnimations(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
+    Talmor_LevelData_WriteVertebrateSectionBoxes(rxStream);
+    Talmor_LevelData_WriteVertebrateClips(rxStream);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_MOUNT_ANIMATION,
+                                              TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES, TALMOR_LEVELDATA_VISION_MOUNT_LENGTH,
+                                              false, 0.0f);
+    Talmor_Actor_AnimStateData_Single axCells[2];
+    axCells[0].m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_IDLE);
+    axCells[1].m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
+    for (Talmor_Actor_AnimStateData_Single& rxCell : axCells)
+        rxCell.m_uFirstValue = TALMOR_LEVELDATA_VISION_ANIMATION_SET;
+    const Kelto_ClassFactory<Talmor_Actor_AnimStateData>& rxFactory = Talmor_Actor_AnimStateData::GetClassFactory();
+    for (u32 uWeapon : {(u32)KELTO_HASH_ID_UNSET, TALMOR_LEVELDATA_RIFLE_BLUEPRINT})
+    {
+        rxStream.BeginChunk(TALMOR_CHUNK_PASD, 2, 0);
+        rxStream << true << uWeapon << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
+                 << (u32)TALMOR_MOVESPEED_END;
+        for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
+        {
+            rxStream << true;
+            const bool bStill = uCell % (u32)TALMOR_MOVESPEED_END == 0;
+            rxFactory.WriteObject(rxStream, static_cast<const Talmor_Actor_AnimStateData*>(&axCells[bStill ? 0 : 1]));
+        }
+        rxStream.EndChunk();
+    }
+    const u32 uSet = TALMOR_LEVELDATA_VISION_ANIMATION_SET;
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE << (s32)1;
+    rxStream << uSet << (u32)10 << uSet << (u32)0 << (s32)1;
+    rxStream << Talmor_Move_Mount::uANIMATION_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_VISION_MOUNT_ANIMATION);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
 // The truck level's soldier and turret. The soldier's tree is its Mount Turret node, then its event
 // once it sits on the turret over a node that keeps running; the soldier waits inactive until the
 // level's message has named the turret, so that the node's first run has the request.
@@ -321,7 +368,10 @@ inline void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
 
 inline void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStream, bool bTank)
 {
-    Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    if (bTank)
+        Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    else
+        Talmor_LevelData_WriteVisionSoldierAnimations(rxStream);
     Talmor_LevelData_WriteVisionVehicleSkin(rxStream);
     Talmor_LevelData_WriteVisionVehicleBlueprints(rxStream, bTank);
     if (bTank)
