@@ -4,7 +4,9 @@
 // The vision-vehicle levels. Their vehicles have no shoot-at entity: what they aim at and stop
 // for comes from what they see. Both stand on a skin of their own whose three markers carry the
 // sensors of a vehicle-sensor blueprint (0xC28), which the vehicle's blueprint names; the players'
-// actors stand on the animated soldiers' skin, so that a vehicle's vision finds their pose.
+// actors stand on the animated soldiers' skin, so that a vehicle's vision finds their pose. The
+// wheeled ones (the truck, the armoured car) have the animations and wheel parts their animation
+// handlers play.
 // - "TestLevel90": a truck told to unload once its AI has a target (which also stops it for its
 //   nearest threat), driving a chain of four game-scene nodes past the players; its event of a
 //   first nearest target starts a camera shake (mark TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK) on
@@ -25,11 +27,13 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_servervehicle_armouredcar.h"
+#include "project/talmor/game/independent/vehicle/talmor_wheeledvehicle_animationhandler.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_vehicleweapons.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_vehicleweapons.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_vehicle.h"
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system_vehicle.h"
+#include "tools/leveldata/talmor_leveldata_trucks.h"
 #include "tools/leveldata/talmor_leveldata_turrets.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
 
@@ -94,6 +98,20 @@ static const f32 TALMOR_LEVELDATA_VISION_SENSOR_RANGE = 45.0f;
 static const char* const TALMOR_LEVELDATA_VISION_SKIN = "VisionVehicle";
 static const char* const TALMOR_LEVELDATA_VISION_SENSOR_MARKERS[Talmor_Sense_Vision_Vehicle::uNUM_SENSORS] = {
     "VisionVehicle_Sensor0", "VisionVehicle_Sensor1", "VisionVehicle_Sensor2"};
+// The wheeled vehicles' (the truck's and the armoured car's) four wheels: each a part of the wheels'
+// skin, which the roll animation turns, on a marker at a corner of the vehicles' skin (front left,
+// front right, rear left, rear right, in the order of the wheel keys); the vehicles' skin has the
+// steering animation.
+static const u32 TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
+    0x51A7B413u, 0x51A7B414u, 0x51A7B415u, 0x51A7B416u};
+static const char* const TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
+    "VisionVehicle_Wheel0", "VisionVehicle_Wheel1", "VisionVehicle_Wheel2", "VisionVehicle_Wheel3"};
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
+    Kelto_Vector_3(-1.0f, -0.5f, 2.0f), Kelto_Vector_3(1.0f, -0.5f, 2.0f), Kelto_Vector_3(-1.0f, -0.5f, -2.0f),
+    Kelto_Vector_3(1.0f, -0.5f, -2.0f)};
+static const char* const TALMOR_LEVELDATA_VISION_STEERING_ANIM = "VisionVehicle_Steer";
+static const char* const TALMOR_LEVELDATA_VISION_WHEEL_SKIN = "VisionVehicleWheel";
+static const char* const TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM = "VisionVehicleWheel_Roll";
 
 inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicleBlocks(u32 uMark)
 {
@@ -112,22 +130,19 @@ inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicle
     return axBlocks;
 }
 
-// The vehicles' skin: its sensor markers 2 m above the model's origin, facing its front.
+// The vehicles' skin: its sensor markers 2 m above the model's origin and its wheel markers at its
+// corners, facing its front, and its steering; the wheels' skin with its roll.
 inline void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream)
 {
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_SKIN);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'M', 'P', 'T'), 0, 0);
-    rxStream << (s32)Talmor_Sense_Vision_Vehicle::uNUM_SENSORS;
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_VISION_SKIN);
+    std::vector<std::pair<const char*, Kelto_Vector_3>> axMarkers;
     for (const char* szMarker : TALMOR_LEVELDATA_VISION_SENSOR_MARKERS)
-    {
-        rxStream << 0.0f << -2.0f << 0.0f;
-        for (int i = 0; i < 9; ++i)
-            rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
-        rxStream << -1;
-        Talmor_LevelData_WriteString(rxStream, szMarker);
-    }
-    rxStream.EndChunk();
+        axMarkers.push_back({szMarker, Kelto_Vector_3(0.0f, -2.0f, 0.0f)});
+    for (u32 u = 0; u < Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS; ++u)
+        axMarkers.push_back({TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u], TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[u]});
+    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_VISION_SKIN, axMarkers);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_STEERING_ANIM, 2, 1.0f, false, 0.0f);
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_SKIN, 14, 1);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM, 1, 1.0f, false, 0.0f);
 }
 
 // "BLUE": the tank's gun (of the weapon type), the sensors (the "AI" type, 0xC28: each sensor's
@@ -175,10 +190,27 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
     Float(Talmor_Sense_Vision_Vehicle::uBP_NOTICE_TIME, 0.5f);
     Float(Talmor_Sense_Vision_Vehicle::uBP_MEMORY_TIME, 10.0f);
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE << (s32)(bTank ? 2 : 1);
+    using Wheels = Talmor_WheeledVehicle_AnimationHandler;
+    // A wheeled vehicle's steering, roll and wheel parts.
+    auto WheelParameters = [&Hash] {
+        Hash(Wheels::uSTEERING_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_STEERING_ANIM));
+        Hash(Wheels::uWHEEL_ROLL_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM));
+        for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
+            Hash(Wheels::s_auWheelKeys[u], TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u]);
+    };
+    const s32 iWheelParameters = 2 + (s32)Wheels::uNUM_WHEELS;
+    rxStream << TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE << (s32)((bTank ? 2 : 1) + Wheels::uNUM_WHEELS);
+    // Each wheel: the wheels' skin on its marker.
+    for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
+    {
+        Head(TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u], 2);
+        Hash(Kelto_GetHashID("Skin"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_SKIN));
+        Hash(Kelto_GetHashID("MarkerPoint"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u]));
+    }
     if (bTank)
     {
-        Head(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT, 7);
+        Head(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT, 7 + iWheelParameters);
+        WheelParameters();
         Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
         Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
         Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
@@ -187,7 +219,10 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
         Hash(Talmor_ServerVehicle_ArmouredCar::uVEHICLE_GUN, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
         Hash(Talmor_ServerVehicle_ArmouredCar::uWEAPON, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
     }
-    Head(bTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT, bTank ? 10 : 6);
+    Head(bTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT,
+         bTank ? 10 : 6 + iWheelParameters);
+    if (!bTank)
+        WheelParameters();
     Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
     Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
     Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
