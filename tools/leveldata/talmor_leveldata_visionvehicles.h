@@ -4,9 +4,9 @@
 // The vision-vehicle levels. Their vehicles have no shoot-at entity: what they aim at and stop
 // for comes from what they see. Both stand on a skin of their own whose three markers carry the
 // sensors of a vehicle-sensor blueprint (0xC28), which the vehicle's blueprint names; the players'
-// actors stand on the animated soldiers' skin, so that a vehicle's vision finds their pose. The
-// wheeled ones (the truck, the armoured car) have the animations and wheel parts their animation
-// handlers play.
+// actors stand on the animated soldiers' skin, so that a vehicle's vision finds their pose. Each
+// vehicle has the animations and parts (the truck's and the car's wheels, the tank's tracks) its
+// animation handler plays.
 // - "TestLevel90": a truck told to unload once its AI has a target (which also stops it for its
 //   nearest threat), driving a chain of four game-scene nodes past the players; its event of a
 //   first nearest target starts a camera shake (mark TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK) on
@@ -27,6 +27,8 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_servervehicle_armouredcar.h"
+#include "project/talmor/game/independent/vehicle/talmor_armouredcar_animationhandler.h"
+#include "project/talmor/game/independent/vehicle/talmor_tank_animationhandler.h"
 #include "project/talmor/game/independent/vehicle/talmor_wheeledvehicle_animationhandler.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_vehicleweapons.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_vehicleweapons.h"
@@ -109,6 +111,22 @@ static const char* const TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[Talmor_WheeledVeh
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
     Kelto_Vector_3(-1.0f, -0.5f, 2.0f), Kelto_Vector_3(1.0f, -0.5f, 2.0f), Kelto_Vector_3(-1.0f, -0.5f, -2.0f),
     Kelto_Vector_3(1.0f, -0.5f, -2.0f)};
+// The tank's two tracks: each a part of the tracks' skin on a marker at a side of the vehicles'
+// skin, with the road-wheel roll; the turret's, the gun's and the machine gun's animations, which
+// the armoured car's turret and two guns play as well.
+static const u32 TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {0x51A7B417u,
+                                                                                                   0x51A7B418u};
+static const char* const TALMOR_LEVELDATA_VISION_TRACK_MARKERS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {
+    "VisionVehicle_Track0", "VisionVehicle_Track1"};
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TRACK_OFFSETS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {
+    Kelto_Vector_3(-1.5f, -0.5f, 0.0f), Kelto_Vector_3(1.5f, -0.5f, 0.0f)};
+static const char* const TALMOR_LEVELDATA_VISION_TRACK_SKIN = "VisionVehicleTrack";
+static const char* const TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM = "VisionVehicleTrack_Roll";
+static const u32 TALMOR_LEVELDATA_VISION_GUN_ANIM_KEYS[4] = {
+    Talmor_Tank_AnimationHandler::uTURRET_ANIM, Talmor_Tank_AnimationHandler::uGUN_ELEVATION_ANIM,
+    Talmor_Tank_AnimationHandler::uMG_TRAVERSE_ANIM, Talmor_Tank_AnimationHandler::uMG_ELEVATION_ANIM};
+static const char* const TALMOR_LEVELDATA_VISION_GUN_ANIMS[4] = {"VisionVehicle_Turret", "VisionVehicle_GunElevation",
+                                                                 "VisionVehicle_MGTraverse", "VisionVehicle_MGElevation"};
 static const char* const TALMOR_LEVELDATA_VISION_STEERING_ANIM = "VisionVehicle_Steer";
 static const char* const TALMOR_LEVELDATA_VISION_WHEEL_SKIN = "VisionVehicleWheel";
 static const char* const TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM = "VisionVehicleWheel_Roll";
@@ -139,10 +157,16 @@ inline void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream
         axMarkers.push_back({szMarker, Kelto_Vector_3(0.0f, -2.0f, 0.0f)});
     for (u32 u = 0; u < Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS; ++u)
         axMarkers.push_back({TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u], TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[u]});
+    for (u32 u = 0; u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
+        axMarkers.push_back({TALMOR_LEVELDATA_VISION_TRACK_MARKERS[u], TALMOR_LEVELDATA_VISION_TRACK_OFFSETS[u]});
     Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_VISION_SKIN, axMarkers);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_STEERING_ANIM, 2, 1.0f, false, 0.0f);
+    for (const char* szAnim : TALMOR_LEVELDATA_VISION_GUN_ANIMS)
+        Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, szAnim, 2, 1.0f, false, 0.0f);
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_SKIN, 14, 1);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM, 1, 1.0f, false, 0.0f);
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_TRACK_SKIN, 14, 1);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM, 1, 1.0f, false, 0.0f);
 }
 
 // "BLUE": the tank's gun (of the weapon type), the sensors (the "AI" type, 0xC28: each sensor's
@@ -199,7 +223,16 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
             Hash(Wheels::s_auWheelKeys[u], TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u]);
     };
     const s32 iWheelParameters = 2 + (s32)Wheels::uNUM_WHEELS;
-    rxStream << TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE << (s32)((bTank ? 2 : 1) + Wheels::uNUM_WHEELS);
+    using Tracks = Talmor_Tank_AnimationHandler;
+    rxStream << TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE
+             << (s32)((bTank ? 2 + Tracks::uNUM_TRACKS : 1) + Wheels::uNUM_WHEELS);
+    // Each track: the tracks' skin on its marker.
+    for (u32 u = 0; bTank && u < Tracks::uNUM_TRACKS; ++u)
+    {
+        Head(TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[u], 2);
+        Hash(Kelto_GetHashID("Skin"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_TRACK_SKIN));
+        Hash(Kelto_GetHashID("MarkerPoint"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_TRACK_MARKERS[u]));
+    }
     // Each wheel: the wheels' skin on its marker.
     for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
     {
@@ -209,8 +242,14 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
     }
     if (bTank)
     {
-        Head(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT, 7 + iWheelParameters);
+        // The car's turret and two guns play the tank's turret, gun and machine-gun elevation.
+        Head(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT, 7 + iWheelParameters + 3);
         WheelParameters();
+        Hash(Talmor_ArmouredCar_AnimationHandler::uTURRET_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[0]));
+        Hash(Talmor_ArmouredCar_AnimationHandler::uGUN_ELEVATION_ANIM,
+             Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[1]));
+        Hash(Talmor_ArmouredCar_AnimationHandler::uSECOND_ELEVATION_ANIM,
+             Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[3]));
         Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
         Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
         Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
@@ -220,8 +259,18 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
         Hash(Talmor_ServerVehicle_ArmouredCar::uWEAPON, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
     }
     Head(bTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT,
-         bTank ? 10 : 6 + iWheelParameters);
-    if (!bTank)
+         bTank ? 10 + 4 + 2 * (s32)Tracks::uNUM_TRACKS : 6 + iWheelParameters);
+    if (bTank)
+    {
+        for (u32 u = 0; u < 4; ++u)
+            Hash(TALMOR_LEVELDATA_VISION_GUN_ANIM_KEYS[u], Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[u]));
+        for (u32 u = 0; u < Tracks::uNUM_TRACKS; ++u)
+        {
+            Hash(Tracks::s_auTrackKeys[u], TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[u]);
+            Hash(Tracks::s_auRoadWheelAnims[u], Kelto_GetHashID(TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM));
+        }
+    }
+    else
         WheelParameters();
     Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
     Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
