@@ -11,7 +11,9 @@
 # three seconds of the server's play later. Away from the road stand an inactive turret (13430)
 # and an inactive german soldier (13431) whose tree is a Mount Turret node: client a's actions
 # activate the turret, send the soldier the AI use-turret message naming it and activate the
-# soldier, whose mount move start (186) both clients get once, naming the turret, after its create.
+# soldier, whose mount move start (186) both clients get once, naming the turret, after its create;
+# the soldier then sits on the turret, whose event starts a second shake on every client machine,
+# which both clients get once, after the move start.
 # Usage: server_vision_truck_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -36,7 +38,8 @@ cleanup() {
 }
 trap cleanup EXIT
 # The test clients hold none of the level's blueprints, not even the shake its event starts.
-EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b407 for camera shake")
+EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b407 for camera shake"
+    "Couldn't find blueprint 0x51a7b40e for camera shake")
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"
@@ -59,6 +62,8 @@ TURRET_CLASS=32792
 TURRET_ACTION=51a7b410
 USE_TURRET_ACTION=51a7b40d
 GUNNER_ACTION=51a7b411
+# The shake the soldier's event starts once it sits on the turret: its mark, then no source.
+MOUNTED_DATA=0eb4a751e7030000
 
 start_server_on_pipe
 host_level 2 TestLevel90
@@ -69,6 +74,8 @@ type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "id 153 class $TRUCK_CLASS size " || fail "the client got no create message of the truck"
 wait_all 60 "received id 186 class 0 size 60 from $GUNNER " "$WORK/a/out" "$WORK/b/out" ||
     fail "a client was not told of the soldier's mount move"
+wait_all 60 "received id 118 class 0 size 8 from $GUNNER to 1 data $MOUNTED_DATA" "$WORK/a/out" "$WORK/b/out" ||
+    fail "a client was sent no shake of the soldier seated on the turret"
 wait_all 120 "received id 118 class 0 size 8 from " "$WORK/a/out" "$WORK/b/out" ||
     fail "a client was sent no shake of the truck's first sighting"
 wait_for 60 "$WORK/a/out" "entity id $STOP_ANIM class $TRUCK_CLASS size 0 from $TRUCK " ||
@@ -88,12 +95,13 @@ for c in a b; do
 done
 
 # The soldier's move start (186): the mount move's animation key at 44 naming the turret at 52,
-# starting at the turret's place facing its front, after the turret's create message, and once.
+# starting at the turret's place facing its front, after the turret's create message, and once;
+# then, once, the shake of the soldier seated.
 for c in a b; do
-    python3 - "$WORK/$c/out" "$GUNNER" "$TURRET" "$TURRET_CLASS" << 'PYEOF' || fail "client $c was not told of the soldier's mount onto the turret"
+    python3 - "$WORK/$c/out" "$GUNNER" "$TURRET" "$TURRET_CLASS" "$MOUNTED_DATA" << 'PYEOF' || fail "client $c was not told of the soldier's mount onto the turret"
 import struct, sys
-path, gunner, turret, turret_class = sys.argv[1:5]
-created, moves = None, []
+path, gunner, turret, turret_class, mounted_data = sys.argv[1:6]
+created, moves, seated = None, [], []
 for n, line in enumerate(open(path, errors="replace")):
     w = line.split()
     if len(w) < 12 or w[1] != "received":
@@ -102,8 +110,12 @@ for n, line in enumerate(open(path, errors="replace")):
         created = n
     elif w[3] == "186" and w[9] == gunner:
         moves.append((n, bytes.fromhex(w[w.index("data") + 1])))
+    elif w[3] == "118" and w[w.index("data") + 1] == mounted_data:
+        seated.append(n)
 if created is None or len(moves) != 1:
     sys.exit("turret created at line %s, %d move starts of the soldier" % (created, len(moves)))
+if len(seated) != 1 or seated[0] < moves[0][0]:
+    sys.exit("%d shakes of the soldier seated (lines %s), the move start at line %d" % (len(seated), seated, moves[0][0]))
 n, data = moves[0]
 start = struct.unpack_from("<3f", data, 8)
 facing = struct.unpack_from("<3f", data, 20)

@@ -4,15 +4,18 @@
 // The vision-vehicle levels. Their vehicles have no shoot-at entity: what they aim at and stop
 // for comes from what they see. Both stand on a skin of their own whose three markers carry the
 // sensors of a vehicle-sensor blueprint (0xC28), which the vehicle's blueprint names; the players'
-// actors stand on the animated soldiers' skin, so that a vehicle's vision finds their pose.
+// actors stand on the animated soldiers' skin, so that a vehicle's vision finds their pose. Each
+// vehicle has the animations and parts (the truck's and the car's wheels, the tank's tracks) its
+// animation handler plays.
 // - "TestLevel90": a truck told to unload once its AI has a target (which also stops it for its
 //   nearest threat), driving a chain of four game-scene nodes past the players; its event of a
 //   first nearest target starts a camera shake (mark TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK) on
 //   every client machine. Away from the truck's road stand an inactive turret and an inactive
 //   german soldier on the soldiers' skin: three action triggers activate the turret, send the
 //   soldier the AI use-turret message naming it and activate the soldier, whose tree's Mount
-//   Turret node then starts the mount move; once the soldier sits on the turret its event starts
-//   a second shake (mark TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK) on every client machine.
+//   Turret node then starts the mount move, whose animation the soldiers' animation set on this
+//   level names; once the soldier sits on the turret its event starts a second shake (mark
+//   TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK) on every client machine.
 // - "TestLevel91": a tank whose tree runs a Tank Turret node that fires on its own and a Tank
 //   Machine Gun node side by side, its hull facing a player's start; its turret's target-acquired event starts a shake (mark
 //   TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK) on every client machine; and an armoured car whose
@@ -22,12 +25,17 @@
 // Included by the level writer after the vehicle-driving level, whose node, spline and gun helpers
 // it uses.
 
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_servervehicle_armouredcar.h"
+#include "project/talmor/game/independent/vehicle/talmor_armouredcar_animationhandler.h"
+#include "project/talmor/game/independent/vehicle/talmor_tank_animationhandler.h"
+#include "project/talmor/game/independent/vehicle/talmor_wheeledvehicle_animationhandler.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_vehicleweapons.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_vehicleweapons.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_vehicle.h"
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system_vehicle.h"
+#include "tools/leveldata/talmor_leveldata_trucks.h"
 #include "tools/leveldata/talmor_leveldata_turrets.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
 
@@ -67,6 +75,11 @@ static const u16 TALMOR_LEVELDATA_VISION_MOUNTED_BLOCK = 4;
 static const u32 TALMOR_LEVELDATA_VISION_GUNNER_TRIGGER_GUID = 13434;
 static const u32 TALMOR_LEVELDATA_VISION_GUNNER_ACTION = 0x51A7B411u;
 static const u16 TALMOR_LEVELDATA_VISION_GUNNER_BLOCK = 5;
+// The soldiers' animation set on the truck's level, whose mount key names a 1 s mount animation:
+// the turret's blueprint names no mount of its own, so the soldier's mount move plays this one.
+static const u32 TALMOR_LEVELDATA_VISION_ANIMATION_SET = 0x51A7B412u;
+static const char* const TALMOR_LEVELDATA_VISION_MOUNT_ANIMATION = "VisionGunner_Mount";
+static const f32 TALMOR_LEVELDATA_VISION_MOUNT_LENGTH = 1.0f;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TURRET_POSITION(0.0f, 0.0f, -20.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_GUNNER_POSITION(0.0f, 0.0f, -23.0f);
 // The truck's chain runs along x at z 30, 40 m a link, past the players (at x -2 and 2, z 0).
@@ -87,6 +100,36 @@ static const f32 TALMOR_LEVELDATA_VISION_SENSOR_RANGE = 45.0f;
 static const char* const TALMOR_LEVELDATA_VISION_SKIN = "VisionVehicle";
 static const char* const TALMOR_LEVELDATA_VISION_SENSOR_MARKERS[Talmor_Sense_Vision_Vehicle::uNUM_SENSORS] = {
     "VisionVehicle_Sensor0", "VisionVehicle_Sensor1", "VisionVehicle_Sensor2"};
+// The wheeled vehicles' (the truck's and the armoured car's) four wheels: each a part of the wheels'
+// skin, which the roll animation turns, on a marker at a corner of the vehicles' skin (front left,
+// front right, rear left, rear right, in the order of the wheel keys); the vehicles' skin has the
+// steering animation.
+static const u32 TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
+    0x51A7B413u, 0x51A7B414u, 0x51A7B415u, 0x51A7B416u};
+static const char* const TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
+    "VisionVehicle_Wheel0", "VisionVehicle_Wheel1", "VisionVehicle_Wheel2", "VisionVehicle_Wheel3"};
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
+    Kelto_Vector_3(-1.0f, -0.5f, 2.0f), Kelto_Vector_3(1.0f, -0.5f, 2.0f), Kelto_Vector_3(-1.0f, -0.5f, -2.0f),
+    Kelto_Vector_3(1.0f, -0.5f, -2.0f)};
+// The tank's two tracks: each a part of the tracks' skin on a marker at a side of the vehicles'
+// skin, with the road-wheel roll; the turret's, the gun's and the machine gun's animations, which
+// the armoured car's turret and two guns play as well.
+static const u32 TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {0x51A7B417u,
+                                                                                                   0x51A7B418u};
+static const char* const TALMOR_LEVELDATA_VISION_TRACK_MARKERS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {
+    "VisionVehicle_Track0", "VisionVehicle_Track1"};
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TRACK_OFFSETS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {
+    Kelto_Vector_3(-1.5f, -0.5f, 0.0f), Kelto_Vector_3(1.5f, -0.5f, 0.0f)};
+static const char* const TALMOR_LEVELDATA_VISION_TRACK_SKIN = "VisionVehicleTrack";
+static const char* const TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM = "VisionVehicleTrack_Roll";
+static const u32 TALMOR_LEVELDATA_VISION_GUN_ANIM_KEYS[4] = {
+    Talmor_Tank_AnimationHandler::uTURRET_ANIM, Talmor_Tank_AnimationHandler::uGUN_ELEVATION_ANIM,
+    Talmor_Tank_AnimationHandler::uMG_TRAVERSE_ANIM, Talmor_Tank_AnimationHandler::uMG_ELEVATION_ANIM};
+static const char* const TALMOR_LEVELDATA_VISION_GUN_ANIMS[4] = {"VisionVehicle_Turret", "VisionVehicle_GunElevation",
+                                                                 "VisionVehicle_MGTraverse", "VisionVehicle_MGElevation"};
+static const char* const TALMOR_LEVELDATA_VISION_STEERING_ANIM = "VisionVehicle_Steer";
+static const char* const TALMOR_LEVELDATA_VISION_WHEEL_SKIN = "VisionVehicleWheel";
+static const char* const TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM = "VisionVehicleWheel_Roll";
 
 inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicleBlocks(u32 uMark)
 {
@@ -105,22 +148,25 @@ inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicle
     return axBlocks;
 }
 
-// The vehicles' skin: its sensor markers 2 m above the model's origin, facing its front.
+// The vehicles' skin: its sensor markers 2 m above the model's origin and its wheel markers at its
+// corners, facing its front, and its steering; the wheels' skin with its roll.
 inline void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream)
 {
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_SKIN);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'M', 'P', 'T'), 0, 0);
-    rxStream << (s32)Talmor_Sense_Vision_Vehicle::uNUM_SENSORS;
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_VISION_SKIN);
+    std::vector<std::pair<const char*, Kelto_Vector_3>> axMarkers;
     for (const char* szMarker : TALMOR_LEVELDATA_VISION_SENSOR_MARKERS)
-    {
-        rxStream << 0.0f << -2.0f << 0.0f;
-        for (int i = 0; i < 9; ++i)
-            rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
-        rxStream << -1;
-        Talmor_LevelData_WriteString(rxStream, szMarker);
-    }
-    rxStream.EndChunk();
+        axMarkers.push_back({szMarker, Kelto_Vector_3(0.0f, -2.0f, 0.0f)});
+    for (u32 u = 0; u < Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS; ++u)
+        axMarkers.push_back({TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u], TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[u]});
+    for (u32 u = 0; u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
+        axMarkers.push_back({TALMOR_LEVELDATA_VISION_TRACK_MARKERS[u], TALMOR_LEVELDATA_VISION_TRACK_OFFSETS[u]});
+    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_VISION_SKIN, axMarkers);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_STEERING_ANIM, 2, 1.0f, false, 0.0f);
+    for (const char* szAnim : TALMOR_LEVELDATA_VISION_GUN_ANIMS)
+        Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, szAnim, 2, 1.0f, false, 0.0f);
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_SKIN, 14, 1);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM, 1, 1.0f, false, 0.0f);
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_TRACK_SKIN, 14, 1);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM, 1, 1.0f, false, 0.0f);
 }
 
 // "BLUE": the tank's gun (of the weapon type), the sensors (the "AI" type, 0xC28: each sensor's
@@ -168,10 +214,42 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
     Float(Talmor_Sense_Vision_Vehicle::uBP_NOTICE_TIME, 0.5f);
     Float(Talmor_Sense_Vision_Vehicle::uBP_MEMORY_TIME, 10.0f);
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE << (s32)(bTank ? 2 : 1);
+    using Wheels = Talmor_WheeledVehicle_AnimationHandler;
+    // A wheeled vehicle's steering, roll and wheel parts.
+    auto WheelParameters = [&Hash] {
+        Hash(Wheels::uSTEERING_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_STEERING_ANIM));
+        Hash(Wheels::uWHEEL_ROLL_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM));
+        for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
+            Hash(Wheels::s_auWheelKeys[u], TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u]);
+    };
+    const s32 iWheelParameters = 2 + (s32)Wheels::uNUM_WHEELS;
+    using Tracks = Talmor_Tank_AnimationHandler;
+    rxStream << TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE
+             << (s32)((bTank ? 2 + Tracks::uNUM_TRACKS : 1) + Wheels::uNUM_WHEELS);
+    // Each track: the tracks' skin on its marker.
+    for (u32 u = 0; bTank && u < Tracks::uNUM_TRACKS; ++u)
+    {
+        Head(TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[u], 2);
+        Hash(Kelto_GetHashID("Skin"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_TRACK_SKIN));
+        Hash(Kelto_GetHashID("MarkerPoint"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_TRACK_MARKERS[u]));
+    }
+    // Each wheel: the wheels' skin on its marker.
+    for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
+    {
+        Head(TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u], 2);
+        Hash(Kelto_GetHashID("Skin"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_SKIN));
+        Hash(Kelto_GetHashID("MarkerPoint"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u]));
+    }
     if (bTank)
     {
-        Head(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT, 7);
+        // The car's turret and two guns play the tank's turret, gun and machine-gun elevation.
+        Head(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT, 7 + iWheelParameters + 3);
+        WheelParameters();
+        Hash(Talmor_ArmouredCar_AnimationHandler::uTURRET_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[0]));
+        Hash(Talmor_ArmouredCar_AnimationHandler::uGUN_ELEVATION_ANIM,
+             Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[1]));
+        Hash(Talmor_ArmouredCar_AnimationHandler::uSECOND_ELEVATION_ANIM,
+             Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[3]));
         Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
         Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
         Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
@@ -180,7 +258,20 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
         Hash(Talmor_ServerVehicle_ArmouredCar::uVEHICLE_GUN, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
         Hash(Talmor_ServerVehicle_ArmouredCar::uWEAPON, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
     }
-    Head(bTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT, bTank ? 10 : 6);
+    Head(bTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT,
+         bTank ? 10 + 4 + 2 * (s32)Tracks::uNUM_TRACKS : 6 + iWheelParameters);
+    if (bTank)
+    {
+        for (u32 u = 0; u < 4; ++u)
+            Hash(TALMOR_LEVELDATA_VISION_GUN_ANIM_KEYS[u], Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[u]));
+        for (u32 u = 0; u < Tracks::uNUM_TRACKS; ++u)
+        {
+            Hash(Tracks::s_auTrackKeys[u], TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[u]);
+            Hash(Tracks::s_auRoadWheelAnims[u], Kelto_GetHashID(TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM));
+        }
+    }
+    else
+        WheelParameters();
     Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
     Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
     Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
@@ -276,6 +367,46 @@ public:
     }
 };
 
+// The soldiers' skin on the truck's level: its hit boxes and clips, the mount animation, and the states
+// of no weapon and of the turret's rifle, which the seated soldier holds (standing at speed 0, walking
+// at every other), each naming the level's animation set, whose mount key names the mount animation.
+inline void Talmor_LevelData_WriteVisionSoldierAnimations(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
+    Talmor_LevelData_WriteVertebrateSectionBoxes(rxStream);
+    Talmor_LevelData_WriteVertebrateClips(rxStream);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_MOUNT_ANIMATION,
+                                              TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES, TALMOR_LEVELDATA_VISION_MOUNT_LENGTH,
+                                              false, 0.0f);
+    Talmor_Actor_AnimStateData_Single axCells[2];
+    axCells[0].m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_IDLE);
+    axCells[1].m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
+    for (Talmor_Actor_AnimStateData_Single& rxCell : axCells)
+        rxCell.m_uFirstValue = TALMOR_LEVELDATA_VISION_ANIMATION_SET;
+    const Kelto_ClassFactory<Talmor_Actor_AnimStateData>& rxFactory = Talmor_Actor_AnimStateData::GetClassFactory();
+    for (u32 uWeapon : {(u32)KELTO_HASH_ID_UNSET, TALMOR_LEVELDATA_RIFLE_BLUEPRINT})
+    {
+        rxStream.BeginChunk(TALMOR_CHUNK_PASD, 2, 0);
+        rxStream << true << uWeapon << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
+                 << (u32)TALMOR_MOVESPEED_END;
+        for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
+        {
+            rxStream << true;
+            const bool bStill = uCell % (u32)TALMOR_MOVESPEED_END == 0;
+            rxFactory.WriteObject(rxStream, static_cast<const Talmor_Actor_AnimStateData*>(&axCells[bStill ? 0 : 1]));
+        }
+        rxStream.EndChunk();
+    }
+    const u32 uSet = TALMOR_LEVELDATA_VISION_ANIMATION_SET;
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE << (s32)1;
+    rxStream << uSet << (u32)10 << uSet << (u32)0 << (s32)1;
+    rxStream << Talmor_Move_Mount::uANIMATION_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_VISION_MOUNT_ANIMATION);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
 // The truck level's soldier and turret. The soldier's tree is its Mount Turret node, then its event
 // once it sits on the turret over a node that keeps running; the soldier waits inactive until the
 // level's message has named the turret, so that the node's first run has the request.
@@ -321,7 +452,10 @@ inline void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
 
 inline void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStream, bool bTank)
 {
-    Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    if (bTank)
+        Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    else
+        Talmor_LevelData_WriteVisionSoldierAnimations(rxStream);
     Talmor_LevelData_WriteVisionVehicleSkin(rxStream);
     Talmor_LevelData_WriteVisionVehicleBlueprints(rxStream, bTank);
     if (bTank)
