@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 #include "support/kelto_test_clock.h"
+#include "support/kelto_test_gameport.h"
 #include "support/kelto_test_lobby.h"
 
 typedef Kelto_TestLobby TestLobby;
@@ -49,6 +50,9 @@ protected:
     void SetUp() override
     {
         LevelDataTest::SetUp();
+        // The lobby hosts on the transport's port: one of this test's own, not the LAN port.
+        m_pxGamePort = std::make_unique<Kelto_TestGamePort>();
+        ASSERT_NE(0, m_pxGamePort->GetPort());
         LoadLevels({TestLevel("Alpha", 0), TestLevel("Roles", 3)});
         Talmor_Core::ResetState();
         Talmor_Core::SetNumLocalPlayers(0);
@@ -75,6 +79,7 @@ protected:
         Kelto_Lobby_System::ResetState();
         Kelto_NetLinkManager::Shutdown();
         Talmor_Core::ResetState();
+        m_pxGamePort.reset();
         LevelDataTest::TearDown();
     }
 
@@ -126,6 +131,7 @@ protected:
     }
     const Kelto_Lobby_Attributes& Published() const { return m_pxLobby->GetAttributes(); }
 
+    std::unique_ptr<Kelto_TestGamePort> m_pxGamePort;
     std::unique_ptr<TestLobby> m_pxLobby;
 };
 
