@@ -109,6 +109,10 @@ static const s32 TALMOR_LEVELDATA_QUARRY_ALERTED = 2;
 static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE = 0x175A5BC7u;
 static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET = 0x29E3E387u;
 static const u32 TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE = 0xDDAC0746u;
+// How often a firing soldier looks again whether its cover still covers it from its threat.
+static const f32 TALMOR_LEVELDATA_QUARRY_COVER_WATCH_SECONDS = 0.5f;
+// How near its point a soldier stands that holds it.
+static const f32 TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE = 1.5f;
 // The node type of Can Choose Object.
 static const u32 TALMOR_LEVELDATA_QUARRY_CAN_CHOOSE_NODE_TYPE = 919;
 
@@ -320,7 +324,8 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
         Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_FireWeapon::uTYPE, {}));
     pxFire->m_xTarget.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_FIRING_CURRENT_THREAT)));
     // The firing ends when the magazine is empty, and a reload of its own follows, so that the
-    // soldier looks again at its cover between magazines (a firing that reloads itself runs on).
+    // throw and the wounded soldier's look at its cover come between magazines (a firing that
+    // reloads itself runs on).
     pxFire->m_bFinishInsteadOfReloading = true;
     Vesk_BehaviourParams* pxReload = Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_ReloadWeapon::uTYPE, {});
     // A perceived threat alerts the soldier; it takes on the role its squad gives it and makes the
@@ -331,14 +336,33 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     xThreatGuid.SetPropertyHash(0, Kelto_Entity::PROPERTY_GUID);
     // Flanked: when the point it holds no longer covers it from its threat and a free one within
     // reach does, the soldier leaves off firing, and the fight chooses again and moves it there.
-    // A soldier in the open with nowhere better fights on where it stands.
+    // A soldier in the open with nowhere better fights on where it stands. The condition keeps
+    // watch during the firing, not only before it: a magazine lasts some 40 s of bursts, and a
+    // player who runs round the line (or a soldier that turns to the other player) must not wait
+    // for the magazine's end. It is looked at twice a second, and the burst under way is finished.
     auto* pxCovered = static_cast<Vesk_BehaviourParams_BTC_ProvidesCoverFrom*>(
         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_PROVIDES_COVER_FROM, {}));
     pxCovered->m_xCoverpoint = Talmor_LevelData_ChooseVariable();
     pxCovered->m_xThreatPosition = Talmor_LevelData_QuarryThreatPosition();
-    auto* pxStayPut = Talmor_LevelData_TreeNode(
+    // It must also stand at that point: one whose walk there failed (another soldier reached it
+    // first) holds a point that covers it nowhere.
+    auto* pxAtPoint =
+        static_cast<Vesk_BehaviourParams_BTC_RangeCheck*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_RANGE_CHECK, {}));
+    pxAtPoint->m_xPositionA = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type(Kelto_Any_Object()));
+    pxAtPoint->m_xPositionA.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
+    pxAtPoint->m_xPositionB = Talmor_LevelData_ChooseVariable();
+    pxAtPoint->m_xPositionB.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
+    pxAtPoint->m_iComparison = VESK_RANGE_LOWER_THAN;
+    pxAtPoint->m_xRange.SetConstant(TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE);
+    auto* pxStayPut = static_cast<Vesk_BehaviourParams_BTC_Base*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTC_OR,
-        {pxCovered, Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {Talmor_LevelData_QuarryCanChooseCover()})});
+        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_AND, {pxCovered, pxAtPoint}),
+         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {Talmor_LevelData_QuarryCanChooseCover()})}));
+    pxStayPut->SetKeepRunning(true);
+    pxStayPut->SetTestInterval(
+        Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(TALMOR_LEVELDATA_QUARRY_COVER_WATCH_SECONDS)));
+    // The first to finish ends both: the magazine's end, or the cover's failing.
+    auto* pxFireCovered = Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_PARALLEL, {pxStayPut, pxFire});
     // Under fire: a soldier that has been hit (below full health) leaves the point it fired its
     // magazine from for another free one that covers it, one of the line behind or a fallen
     // comrade's, so that a wounded soldier does not stay where the players found it.
@@ -364,7 +388,7 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
         VESK_BT_TYPE_BTM_SERIAL,
         {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
          Talmor_LevelData_QuarryCopyVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE, TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE),
-         Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid), pxStayPut, pxFire, pxReload,
+         Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid), pxFireCovered, pxReload,
          Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxThrow}), pxUnhurt}));
     pxBursts->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Burst after burst from cover for as long as there is a threat, holding the point (no other
