@@ -260,10 +260,12 @@ if STILL:
     if not thrown["a"] & thrown["b"]:
         out.append("no soldier's grenade was seen at both clients made, launched and exploding after its fuse")
     # Thrown at a player: each soldier turns to its threat and throws over the distance to it, so
-    # most grenades go off near a player who stands, also those thrown from cover (a player who
-    # runs round the flank is often gone by the time the fuse has burnt).
+    # many grenades go off near a player who stands (a player who runs round the flank is often
+    # gone by the time the fuse has burnt). How many varies with where the squad fights from (half
+    # to nine in ten in the runs seen); a throw that ignores the player or the distance puts hardly
+    # any there (1 of 22 when they flew too far), so at least a quarter is asked.
     for name in ("ab" if not FLANK else ""):
-        if not 2 * len(landed[name]) > len(thrown[name]):
+        if not 4 * len(landed[name]) >= len(thrown[name]):
             out.append("%s: %d of %d soldiers' grenades went off within %.0f m of a player" %
                        (name, len(landed[name]), len(thrown[name]), NEAR))
 # Flanked soldiers: a soldier's records show it at a front cover point and later at one of the
