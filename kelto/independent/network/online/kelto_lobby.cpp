@@ -351,7 +351,11 @@ Kelto_Lobby::Kelto_Lobby(u32 uMaxPlayers, u32 uPrivateSlots, const Kelto_Lobby_A
     if (usPort == 0)
     {
         usPort = Kelto_NetUtilities::HasInstance() ? Kelto_NetUtilities::GetDefaultPort() : 0;
-        Kelto_NetTransport_System::SetPort(usPort);
+        // Only a host's game port is advertised and so must stay where it is. A joining machine
+        // that pinned the default port as well could not join at all while anything else on it
+        // (a second client) held that port; left unset, its socket falls back to a free one.
+        if (Kelto_Lobby_System::IsHost())
+            Kelto_NetTransport_System::SetPort(usPort);
     }
     m_xData.usGamePort = usPort;
     m_xData.xAttributes = xAttributes;

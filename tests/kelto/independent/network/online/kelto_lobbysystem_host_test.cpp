@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +33,7 @@
 #include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver_internal.h"
 #include "support/kelto_test_pump.h"
@@ -562,6 +566,7 @@ TEST_F(LobbyHostTest, AClientJoinsAHostInAnotherProcess)
     pxResult->xAddress = Kelto_NetAddress(LOBBYSYSTEM_HOST_LOOPBACK);
     pxResult->usPort = usPort;
     pxResult->uMaxPlayers = 4;
+    Kelto_NetTransport_System::SetLocalPort(0); // a client whose transport has no port yet
     ASSERT_TRUE(Kelto_Lobby_System::JoinLobby(0, false));
     EXPECT_TRUE(PumpUntilLobbysystemHost(PacedPump,
                           [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
@@ -569,6 +574,24 @@ TEST_F(LobbyHostTest, AClientJoinsAHostInAnotherProcess)
     ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
     EXPECT_NE(Kelto_Lobby_System::GetLocalPlayer(), nullptr) << "its own record, as the host sent it";
     EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetMaxPlayers(), 4u);
+    // A second program on this machine holding the default game port (another client, as when
+    // players or tests run several) must not keep this one out of the game: the joiner's
+    // transport takes a free port, as only a host's advertised port is pinned.
+    const int iHolder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in xDefault{};
+    xDefault.sin_family = AF_INET;
+    xDefault.sin_port = htons(Kelto_NetUtilities::GetDefaultPort());
+    const bool bHeld =
+        ::bind(iHolder, reinterpret_cast<const sockaddr*>(&xDefault), sizeof(xDefault)) == 0 || errno == EADDRINUSE;
+    EXPECT_EQ(Kelto_NetTransport_System::GetPort(), 0u) << "the joiner's transport port was pinned";
+    EXPECT_TRUE(bHeld);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(Kelto_NetTransport_System::Initialise());
+        EXPECT_FALSE(xCapture.Has("failed to create local socket"));
+        Kelto_NetTransport_System::Shutdown();
+    }
+    ::close(iHolder);
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
     PumpUntilLobbysystemHost(PacedPump, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
     int iStatus = -1;
