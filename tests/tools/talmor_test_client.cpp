@@ -78,9 +78,7 @@
 //                the server did from its own frames rather than from when the messages came.
 
 #include <netinet/in.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -92,7 +90,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -145,6 +142,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "support/kelto_test_gameport.h"
 
 namespace
 {
@@ -458,63 +456,27 @@ void Frame()
 // The client keeps one UDP port from its lobby join to the game (the host admits a player
 // from its lobby address), and its socket is closed and opened again between the two. A port
 // the kernel numbered can be handed to any other socket in that gap (a searcher's, another
-// test's client) and the game's socket then fails to bind. So the client claims a port the way
-// the script tests claim their servers' game ports: from the range below the kernel's
-// ephemeral ports, with a lock on the port's file in the shared lock folder, held until the
-// client ends. Without that folder (a client run by hand) the kernel's pick will do. Neither
-// is the transport's default port (3658, else 27015 and up), which a LAN test's server is
-// there to bind.
-bool UDPPortBindable(u16 usPort)
+// test's client) and the game's socket then fails to bind. So the client claims its port as
+// the script tests claim their servers' game ports (Kelto_TestGamePort: below the kernel's
+// ephemeral ports, locked until the client ends); only where none can be claimed does the
+// kernel's pick do. Neither is the transport's default port (3658, else 27015 and up), which
+// a LAN test's server is there to bind.
+void ClaimUDPPort()
 {
+    static Kelto_TestGamePort s_xClaim; // gives the port to the transport
+    if (s_xClaim.GetPort() != 0)
+        return;
     const int iSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (iSocket < 0)
-        return false;
-    sockaddr_in xAddress{};
-    xAddress.sin_family = AF_INET;
-    xAddress.sin_addr.s_addr = htonl(INADDR_ANY);
-    xAddress.sin_port = htons(usPort);
-    const bool bBound = ::bind(iSocket, reinterpret_cast<const sockaddr*>(&xAddress), sizeof(xAddress)) == 0;
-    ::close(iSocket);
-    return bBound;
-}
-
-u16 KernelChosenUDPPort()
-{
-    const int iSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (iSocket < 0)
-        return 0;
+        return;
     sockaddr_in xAddress{};
     xAddress.sin_family = AF_INET;
     xAddress.sin_addr.s_addr = htonl(INADDR_ANY);
     socklen_t uLength = sizeof(xAddress);
-    u16 usPort = 0;
     if (::bind(iSocket, reinterpret_cast<const sockaddr*>(&xAddress), sizeof(xAddress)) == 0 &&
         ::getsockname(iSocket, reinterpret_cast<sockaddr*>(&xAddress), &uLength) == 0)
-        usPort = ntohs(xAddress.sin_port);
+        Kelto_NetTransport_System::SetPort(ntohs(xAddress.sin_port));
     ::close(iSocket);
-    return usPort;
-}
-
-u16 FreeUDPPort()
-{
-    const char* const pszLocks = "/tmp/talmor_udp_ports";
-    const u32 CLAIMED_PORT_FIRST = 28100, CLAIMED_PORT_COUNT = 4600; // as the script tests' servers
-    if (::access(pszLocks, W_OK) == 0)
-    {
-        std::random_device xRandom;
-        for (int iTry = 0; iTry < 200; ++iTry)
-        {
-            const u16 usPort = static_cast<u16>(CLAIMED_PORT_FIRST + xRandom() % CLAIMED_PORT_COUNT);
-            const std::string sLock = std::string(pszLocks) + "/" + std::to_string(usPort) + ".lock";
-            const int iLock = ::open(sLock.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-            if (iLock < 0)
-                continue;
-            if (::flock(iLock, LOCK_EX | LOCK_NB) == 0 && UDPPortBindable(usPort))
-                return usPort; // the lock is held for the client's life
-            ::close(iLock);
-        }
-    }
-    return KernelChosenUDPPort();
 }
 
 // The lobby learns where the game is from a LAN search, which asks the LAN ports only. A
@@ -1481,8 +1443,7 @@ int main(int iArgc, char** pszArgv)
                                                         &CreateRecorded, &CreateRecorded, nullptr);
     }
     Kelto_Lobby_System::RegisterConsoleCommands();
-    if (const u16 usLocalPort = FreeUDPPort())
-        Kelto_NetTransport_System::SetPort(usLocalPort);
+    ClaimUDPPort();
     if (!Kelto_NetLinkManager::Connect(KELTO_NETLINK_LAN))
     {
         Say("link failed\n");
