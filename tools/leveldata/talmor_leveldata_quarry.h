@@ -30,6 +30,7 @@
 
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_canchoosenode.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_condition.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_healthcheck.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_providescoverfrom.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_lookat.h"
@@ -115,6 +116,11 @@ static const f32 TALMOR_LEVELDATA_QUARRY_COVER_WATCH_SECONDS = 0.5f;
 static const f32 TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE = 1.5f;
 // The node type of Can Choose Object.
 static const u32 TALMOR_LEVELDATA_QUARRY_CAN_CHOOSE_NODE_TYPE = 919;
+// The soldier's health when it took the point it holds, beside the chosen point on the fight's
+// board, and the physical object's "Current Health" property it is read from.
+static const Kelto_Any_BlackboardVar TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER(TALMOR_LEVELDATA_CHOOSE_CHOSEN.m_uBlackboardHashID,
+                                                                           0x51A78A42u);
+static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_HEALTH_PROPERTY = 0x4E55459Du;
 
 // The position of the brain's current threat.
 inline Vesk_MetaValue Talmor_LevelData_QuarryThreatPosition()
@@ -158,6 +164,36 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryCanChooseCover()
     if (!pfnWasScoreFactory)
         Talmor_ChooseNode_InstallHooks(false);
     return pxCan;
+}
+
+// The fight's Blackboard: the chosen point (none yet) and the soldier's health when it took it.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryBoard(Vesk_BehaviourParams* pxChild)
+{
+    Kelto_Chunk_Memory_Stream xBoard(160, true);
+    xBoard << Kelto_Blackboard::uCHUNK_VERSION << TALMOR_LEVELDATA_CHOOSE_CHOSEN.m_uBlackboardHashID;
+    xBoard.WriteStringObject(Kelto_String(""));
+    xBoard.WriteStringObject(Kelto_String("Choice"));
+    xBoard.WriteStringObject(Kelto_String(""));
+    xBoard << (s32)2 << TALMOR_LEVELDATA_CHOOSE_CHOSEN.m_uVariableHashID;
+    Kelto_Any_Type(Kelto_Any_Object(999, KeltoEntityClass_Node)).WriteToChunkStream(xBoard);
+    xBoard.WriteStringObject(Kelto_String("Chosen"));
+    xBoard << TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER.m_uVariableHashID;
+    Kelto_Any_Type(0.0f).WriteToChunkStream(xBoard);
+    xBoard.WriteStringObject(Kelto_String("Health At Cover"));
+    auto* pxParams =
+        static_cast<Vesk_BehaviourParams_BTD_Blackboard*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_BLACKBOARD, {pxChild}));
+    pxParams->m_pxBlackboard = new Kelto_Blackboard();
+    Kelto_Chunk_Memory_Stream xRead(xBoard.GetPosition(), xBoard.GetBuffer());
+    pxParams->m_pxBlackboard->ReadFromChunkStream(xRead);
+    return pxParams;
+}
+
+// The owner's "Current Health".
+inline Vesk_MetaValue Talmor_LevelData_QuarryOwnerHealth()
+{
+    Vesk_MetaValue xHealth(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type(Kelto_Any_Object()));
+    xHealth.SetPropertyHash(0, TALMOR_LEVELDATA_QUARRY_CURRENT_HEALTH_PROPERTY);
+    return xHealth;
 }
 
 // A line of eight, and each further eight in a line 2 m nearer the players.
@@ -354,9 +390,17 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     pxAtPoint->m_xPositionB.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
     pxAtPoint->m_iComparison = VESK_RANGE_LOWER_THAN;
     pxAtPoint->m_xRange.SetConstant(TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE);
+    // And it must not have been hit there: a wounded soldier leaves, after the burst it is firing,
+    // the point where the players found it (its health no lower than when it took the point).
+    auto* pxUnhurtHere =
+        static_cast<Vesk_BehaviourParams_BTC_Condition*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_CONDITION, {}));
+    pxUnhurtHere->m_xLeftValue = Talmor_LevelData_QuarryOwnerHealth();
+    pxUnhurtHere->m_iOperator = VESK_CONDITION_OP_GREATER_EQUAL;
+    pxUnhurtHere->m_xRightValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxUnhurtHere->m_xRightValue.SetValueAny(Kelto_Any_Type(TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER));
     auto* pxStayPut = static_cast<Vesk_BehaviourParams_BTC_Base*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTC_OR,
-        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_AND, {pxCovered, pxAtPoint}),
+        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_AND, {pxCovered, pxAtPoint, pxUnhurtHere}),
          Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {Talmor_LevelData_QuarryCanChooseCover()})}));
     pxStayPut->SetKeepRunning(true);
     pxStayPut->SetTestInterval(
@@ -408,6 +452,12 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     auto* pxTakeCover = static_cast<Vesk_BehaviourParams_BTM_Serial*>(
         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_QuarryChooseCover(), pxMoveToCover}));
     pxTakeCover->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    // Its health as it takes the point, which the watch over its cover compares with.
+    auto* pxHealthAtCover =
+        static_cast<Vesk_BehaviourParams_BTA_SetVariable*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_SET_VARIABLE, {}));
+    pxHealthAtCover->m_xVariable = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxHealthAtCover->m_xVariable.SetValueAny(Kelto_Any_Type(TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER));
+    pxHealthAtCover->m_xValue = Talmor_LevelData_QuarryOwnerHealth();
     auto* pxGuarded = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL,
         {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
@@ -416,7 +466,7 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
              Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
                             Kelto_Any_Type(Kelto_Any_Enumeration(TALMOR_LEVELDATA_QUARRY_ALERTED, TALMOR_ALERT_STATE_ENUMERATION)))),
          Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid),
-         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxTakeCover}), pxHold}));
+         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxTakeCover}), pxHealthAtCover, pxHold}));
     pxGuarded->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Until then it patrols round its post, waiting a little at each place it walks to.
     auto* pxPatrol = static_cast<Vesk_BehaviourParams_BTA_Wander*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_WANDER, {}));
@@ -426,7 +476,7 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     // A priority selector looked at again at every update: the fight takes over from the patrol
     // once Has Threat passes.
     auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_ChooseBoard(pxGuarded), pxPatrol}));
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_QuarryBoard(pxGuarded), pxPatrol}));
     pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
 }
