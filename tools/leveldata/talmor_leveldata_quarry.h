@@ -440,24 +440,27 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     auto* pxFromCover =
         static_cast<Vesk_BehaviourParams_BTD_Loop*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOOP, {pxBursts}));
     pxFromCover->m_iExitCondition = 0; // on failure
-    auto* pxHold = static_cast<Vesk_BehaviourParams_BTD_LockNode*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOCK_NODE, {pxFromCover}));
-    pxHold->m_xNode = Talmor_LevelData_ChooseVariable();
-    // The nearest free cover point within 10 m and a walk to it; a soldier that finds none fights
-    // where it stands.
+    // The nearest free cover point within 10 m, and a walk to it; a soldier that finds none keeps
+    // the point it chose last. The point is held from the choice on, through the walk there and
+    // the fight from it, so that no other soldier chooses it meanwhile (held only once reached, two
+    // could choose one point while both walked there, and the later one had to choose again).
     auto* pxMoveToCover =
         static_cast<Vesk_BehaviourParams_BTA_MoveTo*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_MOVE_TO, {}));
     pxMoveToCover->m_xPosition = Talmor_LevelData_ChooseVariable();
     pxMoveToCover->m_xPosition.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
-    auto* pxTakeCover = static_cast<Vesk_BehaviourParams_BTM_Serial*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_QuarryChooseCover(), pxMoveToCover}));
-    pxTakeCover->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Its health as it takes the point, which the watch over its cover compares with.
     auto* pxHealthAtCover =
         static_cast<Vesk_BehaviourParams_BTA_SetVariable*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_SET_VARIABLE, {}));
     pxHealthAtCover->m_xVariable = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
     pxHealthAtCover->m_xVariable.SetValueAny(Kelto_Any_Type(TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER));
     pxHealthAtCover->m_xValue = Talmor_LevelData_QuarryOwnerHealth();
+    auto* pxAtCover = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL,
+        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxMoveToCover}), pxHealthAtCover, pxFromCover}));
+    pxAtCover->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    auto* pxHold = static_cast<Vesk_BehaviourParams_BTD_LockNode*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOCK_NODE, {pxAtCover}));
+    pxHold->m_xNode = Talmor_LevelData_ChooseVariable();
     auto* pxGuarded = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL,
         {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
@@ -466,7 +469,7 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
              Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
                             Kelto_Any_Type(Kelto_Any_Enumeration(TALMOR_LEVELDATA_QUARRY_ALERTED, TALMOR_ALERT_STATE_ENUMERATION)))),
          Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid),
-         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxTakeCover}), pxHealthAtCover, pxHold}));
+         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {Talmor_LevelData_QuarryChooseCover()}), pxHold}));
     pxGuarded->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Until then it patrols round its post, waiting a little at each place it walks to.
     auto* pxPatrol = static_cast<Vesk_BehaviourParams_BTA_Wander*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_WANDER, {}));
