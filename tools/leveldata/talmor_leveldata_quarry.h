@@ -11,15 +11,16 @@
 // Continuous (a priority selector that keeps looking) over the fight and a Wander round its post.
 // The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
 // target; it chooses the nearest free cover point within 10 m (other than the one it stands at)
-// that covers it from the threat and walks to it (or fights where it stands when there is none);
+// that covers it from the threat and walks to it (or keeps the one it chose last when there is none);
 // then, for as long as it has a threat, it takes on its squad's role and the threat as its
-// target and fires a magazine at the brain's current threat in bursts, then reloads. It holds the point while it fights from it (no
-// other soldier chooses a held point). Before each magazine it looks at its cover: a soldier whose
-// point no longer covers it from the threat (flanked, round either end of the line) while a free
-// one within reach does chooses again and moves there. After each magazine a wounded soldier
-// (under fire) moves to another free point that covers it: one of the line behind, or a fallen
-// comrade's. The players' actors stand on the same skin (the start points name their kind) and
-// hold the players' rifle.
+// target and fires a magazine at the brain's current threat in bursts, then reloads. It holds the
+// point from its choice on, through the walk there and the fight from it (no other soldier chooses
+// a held point). While it fires it watches its cover: a soldier whose point no longer covers it
+// from the threat (flanked, round either end of the line), or that has been hit there, while a
+// free one within reach does, chooses again after its burst and moves there. After each magazine
+// a wounded soldier (under fire) also moves to another free point that covers it: one of the line
+// behind, or a fallen comrade's. The players' actors stand on the same skin (the start points name
+// their kind) and hold the players' rifle.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
 // END_LEVEL (completed, reason 0) to the server, which ends the match as a completed level. Two
@@ -164,28 +165,6 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryCanChooseCover()
     if (!pfnWasScoreFactory)
         Talmor_ChooseNode_InstallHooks(false);
     return pxCan;
-}
-
-// The fight's Blackboard: the chosen point (none yet) and the soldier's health when it took it.
-inline Vesk_BehaviourParams* Talmor_LevelData_QuarryBoard(Vesk_BehaviourParams* pxChild)
-{
-    Kelto_Chunk_Memory_Stream xBoard(160, true);
-    xBoard << Kelto_Blackboard::uCHUNK_VERSION << TALMOR_LEVELDATA_CHOOSE_CHOSEN.m_uBlackboardHashID;
-    xBoard.WriteStringObject(Kelto_String(""));
-    xBoard.WriteStringObject(Kelto_String("Choice"));
-    xBoard.WriteStringObject(Kelto_String(""));
-    xBoard << (s32)2 << TALMOR_LEVELDATA_CHOOSE_CHOSEN.m_uVariableHashID;
-    Kelto_Any_Type(Kelto_Any_Object(999, KeltoEntityClass_Node)).WriteToChunkStream(xBoard);
-    xBoard.WriteStringObject(Kelto_String("Chosen"));
-    xBoard << TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER.m_uVariableHashID;
-    Kelto_Any_Type(0.0f).WriteToChunkStream(xBoard);
-    xBoard.WriteStringObject(Kelto_String("Health At Cover"));
-    auto* pxParams =
-        static_cast<Vesk_BehaviourParams_BTD_Blackboard*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_BLACKBOARD, {pxChild}));
-    pxParams->m_pxBlackboard = new Kelto_Blackboard();
-    Kelto_Chunk_Memory_Stream xRead(xBoard.GetPosition(), xBoard.GetBuffer());
-    pxParams->m_pxBlackboard->ReadFromChunkStream(xRead);
-    return pxParams;
 }
 
 // The owner's "Current Health".
@@ -476,10 +455,13 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     pxPatrol->m_fRadius = TALMOR_LEVELDATA_QUARRY_PATROL_RADIUS;
     pxPatrol->m_fMinWait = 1.0f;
     pxPatrol->m_fMaxWait = 3.0f;
+    // The fight's board keeps the chosen point and the soldier's health as it took it.
+    Vesk_BehaviourParams* pxFight = Talmor_LevelData_ChooseBoard(
+        pxGuarded, {{TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER.m_uVariableHashID, "Health At Cover"}});
     // A priority selector looked at again at every update: the fight takes over from the patrol
     // once Has Threat passes.
     auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_QuarryBoard(pxGuarded), pxPatrol}));
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {pxFight, pxPatrol}));
     pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
 }
