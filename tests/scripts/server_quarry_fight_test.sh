@@ -34,7 +34,8 @@
 # fight mode but each shoots only at soldiers it has not seen hurt (--wound), so most soldiers
 # take one hit and live on: a wounded soldier leaves the cover point it holds for another that
 # covers it (the line behind, or a fallen comrade's), as both clients' records of its position
-# show; the match ends by the co-op rules, won or lost.
+# show, and one hit at its point while it fires leaves it before its rifle's next reload (not only
+# between magazines); the match ends by the co-op rules, won or lost.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
