@@ -34,7 +34,8 @@
 # fight mode but each shoots only at soldiers it has not seen hurt (--wound), so most soldiers
 # take one hit and live on: a wounded soldier leaves the cover point it holds for another that
 # covers it (the line behind, or a fallen comrade's), as both clients' records of its position
-# show; the match ends by the co-op rules, won or lost.
+# show, and one hit at its point while it fires leaves it before its rifle's next reload (not only
+# between magazines); the match ends by the co-op rules, won or lost.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -317,6 +318,8 @@ def holds(rs):
         if r is not None and r[1] > 0.0:
             run.append(r + (cover_at(r[5], r[6]),))
     return found
+# A soldier's rifle is in its weapons group (the hash 0xD0CDC21C leads an item message's payload).
+RIFLE_GROUP = struct.pack("<I", 0xD0CDC21C)
 if WOUND:
     for name in "ab":
         moved = []
@@ -332,6 +335,33 @@ if WOUND:
         print("%s: soldiers that left their cover under fire: %s" % (name, moved), file=sys.stderr)
         if not moved:
             out.append("%s: no wounded soldier left a cover point it held for another" % name)
+        # It leaves during its firing too, not only between magazines: a soldier hit at a point it
+        # holds just after the first burst of a magazine (its rifle's last use before the hit a shot,
+        # usage 3, with the full magazine of 6, at most 1.5 s before: the next burst is 2 s or more
+        # after a burst's end, and its cover is looked at twice a second) leaves that point before
+        # its rifle's next reload (usage 1). One that waits for the magazine's end reloads first.
+        # Most hits come while the soldiers run to their first points; every hit so timed counts.
+        early, late = [], []
+        for g in SOLDIERS:
+            rs = records[name].get(g, [])
+            drops = [r[0] for i, r in enumerate(rs) if i and 0.0 < r[1] < rs[i - 1][1]]
+            uses = [(made(l),) + divmod(struct.unpack_from("<I", data(l), 8)[0] >> 8, 256)[::-1] for l in clients[name]
+                    if len(l) >= 14 and l[1] == "received" and l[3] == "32835" and int(l[9]) == g and
+                    len(data(l)) >= 12 and data(l)[:4] == RIFLE_GROUP]
+            held = holds(rs)
+            for th in drops:
+                at = [h for h in held if h[1] <= th <= h[2]]
+                before = [u for u in uses if u[0] <= th]
+                if not at or not before or before[-1][1:] != (3, 6) or th - before[-1][0] > 1500:
+                    continue
+                if [u for u in uses if u[1] == 1 and th <= u[0] <= at[0][2]]:
+                    late.append(g)
+                else:
+                    early.append(g)
+        print("%s: soldiers hit while firing that left before reloading: %s, after it: %s" % (name, early, late),
+              file=sys.stderr)
+        if late:
+            out.append("%s: soldiers hit while firing reloaded before leaving their cover point: %s" % (name, late))
 # The end by the co-op rules.
 for name in "ab":
     if not ends[name]:

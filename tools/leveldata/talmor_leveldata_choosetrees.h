@@ -10,6 +10,8 @@
 // Included by the level writer after the action trees, whose helpers it uses.
 
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "kelto/independent/blackboard/kelto_blackboard.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_choosenode.h"
@@ -56,17 +58,25 @@ inline Vesk_MetaValue Talmor_LevelData_ChooseVariable()
     return xVariable;
 }
 
-// A Blackboard holding the one Object variable, none chosen yet.
-inline Vesk_BehaviourParams* Talmor_LevelData_ChooseBoard(Vesk_BehaviourParams* pxChild)
+// A Blackboard holding the one Object variable, none chosen yet, and after it the float
+// variables given (variable hash and name), each 0.
+inline Vesk_BehaviourParams* Talmor_LevelData_ChooseBoard(Vesk_BehaviourParams* pxChild,
+                                                          const std::vector<std::pair<u32, const char*>>& axFloats = {})
 {
     Kelto_Chunk_Memory_Stream xBoard(128, true);
     xBoard << Kelto_Blackboard::uCHUNK_VERSION << TALMOR_LEVELDATA_CHOOSE_CHOSEN.m_uBlackboardHashID;
     xBoard.WriteStringObject(Kelto_String(""));
     xBoard.WriteStringObject(Kelto_String("Choice"));
     xBoard.WriteStringObject(Kelto_String(""));
-    xBoard << (s32)1 << TALMOR_LEVELDATA_CHOOSE_CHOSEN.m_uVariableHashID;
+    xBoard << (s32)(1 + axFloats.size()) << TALMOR_LEVELDATA_CHOOSE_CHOSEN.m_uVariableHashID;
     Kelto_Any_Type(Kelto_Any_Object(999, KeltoEntityClass_Node)).WriteToChunkStream(xBoard);
     xBoard.WriteStringObject(Kelto_String("Chosen"));
+    for (const auto& [uVariable, szName] : axFloats)
+    {
+        xBoard << uVariable;
+        Kelto_Any_Type(0.0f).WriteToChunkStream(xBoard);
+        xBoard.WriteStringObject(Kelto_String(szName));
+    }
     auto* pxParams =
         static_cast<Vesk_BehaviourParams_BTD_Blackboard*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_BLACKBOARD, {pxChild}));
     pxParams->m_pxBlackboard = new Kelto_Blackboard();

@@ -11,15 +11,16 @@
 // Continuous (a priority selector that keeps looking) over the fight and a Wander round its post.
 // The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
 // target; it chooses the nearest free cover point within 10 m (other than the one it stands at)
-// that covers it from the threat and walks to it (or fights where it stands when there is none);
+// that covers it from the threat and walks to it (or keeps the one it chose last when there is none);
 // then, for as long as it has a threat, it takes on its squad's role and the threat as its
-// target and fires a magazine at the brain's current threat in bursts, then reloads. It holds the point while it fights from it (no
-// other soldier chooses a held point). Before each magazine it looks at its cover: a soldier whose
-// point no longer covers it from the threat (flanked, round either end of the line) while a free
-// one within reach does chooses again and moves there. After each magazine a wounded soldier
-// (under fire) moves to another free point that covers it: one of the line behind, or a fallen
-// comrade's. The players' actors stand on the same skin (the start points name their kind) and
-// hold the players' rifle.
+// target and fires a magazine at the brain's current threat in bursts, then reloads. It holds the
+// point from its choice on, through the walk there and the fight from it (no other soldier chooses
+// a held point). While it fires it watches its cover: a soldier whose point no longer covers it
+// from the threat (flanked, round either end of the line), or that has been hit there, while a
+// free one within reach does, chooses again after its burst and moves there. After each magazine
+// a wounded soldier (under fire) also moves to another free point that covers it: one of the line
+// behind, or a fallen comrade's. The players' actors stand on the same skin (the start points name
+// their kind) and hold the players' rifle.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
 // END_LEVEL (completed, reason 0) to the server, which ends the match as a completed level. Two
@@ -30,6 +31,7 @@
 
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_canchoosenode.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_condition.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_healthcheck.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_providescoverfrom.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_lookat.h"
@@ -115,6 +117,11 @@ static const f32 TALMOR_LEVELDATA_QUARRY_COVER_WATCH_SECONDS = 0.5f;
 static const f32 TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE = 1.5f;
 // The node type of Can Choose Object.
 static const u32 TALMOR_LEVELDATA_QUARRY_CAN_CHOOSE_NODE_TYPE = 919;
+// The soldier's health when it took the point it holds, beside the chosen point on the fight's
+// board, and the physical object's "Current Health" property it is read from.
+static const Kelto_Any_BlackboardVar TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER(TALMOR_LEVELDATA_CHOOSE_CHOSEN.m_uBlackboardHashID,
+                                                                           0x51A78A42u);
+static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_HEALTH_PROPERTY = 0x4E55459Du;
 
 // The position of the brain's current threat.
 inline Vesk_MetaValue Talmor_LevelData_QuarryThreatPosition()
@@ -158,6 +165,14 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryCanChooseCover()
     if (!pfnWasScoreFactory)
         Talmor_ChooseNode_InstallHooks(false);
     return pxCan;
+}
+
+// The owner's "Current Health".
+inline Vesk_MetaValue Talmor_LevelData_QuarryOwnerHealth()
+{
+    Vesk_MetaValue xHealth(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type(Kelto_Any_Object()));
+    xHealth.SetPropertyHash(0, TALMOR_LEVELDATA_QUARRY_CURRENT_HEALTH_PROPERTY);
+    return xHealth;
 }
 
 // A line of eight, and each further eight in a line 2 m nearer the players.
@@ -354,9 +369,17 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     pxAtPoint->m_xPositionB.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
     pxAtPoint->m_iComparison = VESK_RANGE_LOWER_THAN;
     pxAtPoint->m_xRange.SetConstant(TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE);
+    // And it must not have been hit there: a wounded soldier leaves, after the burst it is firing,
+    // the point where the players found it (its health no lower than when it took the point).
+    auto* pxUnhurtHere =
+        static_cast<Vesk_BehaviourParams_BTC_Condition*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_CONDITION, {}));
+    pxUnhurtHere->m_xLeftValue = Talmor_LevelData_QuarryOwnerHealth();
+    pxUnhurtHere->m_iOperator = VESK_CONDITION_OP_GREATER_EQUAL;
+    pxUnhurtHere->m_xRightValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxUnhurtHere->m_xRightValue.SetValueAny(Kelto_Any_Type(TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER));
     auto* pxStayPut = static_cast<Vesk_BehaviourParams_BTC_Base*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTC_OR,
-        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_AND, {pxCovered, pxAtPoint}),
+        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_AND, {pxCovered, pxAtPoint, pxUnhurtHere}),
          Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {Talmor_LevelData_QuarryCanChooseCover()})}));
     pxStayPut->SetKeepRunning(true);
     pxStayPut->SetTestInterval(
@@ -396,18 +419,27 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     auto* pxFromCover =
         static_cast<Vesk_BehaviourParams_BTD_Loop*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOOP, {pxBursts}));
     pxFromCover->m_iExitCondition = 0; // on failure
-    auto* pxHold = static_cast<Vesk_BehaviourParams_BTD_LockNode*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOCK_NODE, {pxFromCover}));
-    pxHold->m_xNode = Talmor_LevelData_ChooseVariable();
-    // The nearest free cover point within 10 m and a walk to it; a soldier that finds none fights
-    // where it stands.
+    // The nearest free cover point within 10 m, and a walk to it; a soldier that finds none keeps
+    // the point it chose last. The point is held from the choice on, through the walk there and
+    // the fight from it, so that no other soldier chooses it meanwhile (held only once reached, two
+    // could choose one point while both walked there, and the later one had to choose again).
     auto* pxMoveToCover =
         static_cast<Vesk_BehaviourParams_BTA_MoveTo*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_MOVE_TO, {}));
     pxMoveToCover->m_xPosition = Talmor_LevelData_ChooseVariable();
     pxMoveToCover->m_xPosition.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
-    auto* pxTakeCover = static_cast<Vesk_BehaviourParams_BTM_Serial*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_QuarryChooseCover(), pxMoveToCover}));
-    pxTakeCover->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    // Its health as it takes the point, which the watch over its cover compares with.
+    auto* pxHealthAtCover =
+        static_cast<Vesk_BehaviourParams_BTA_SetVariable*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_SET_VARIABLE, {}));
+    pxHealthAtCover->m_xVariable = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxHealthAtCover->m_xVariable.SetValueAny(Kelto_Any_Type(TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER));
+    pxHealthAtCover->m_xValue = Talmor_LevelData_QuarryOwnerHealth();
+    auto* pxAtCover = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL,
+        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxMoveToCover}), pxHealthAtCover, pxFromCover}));
+    pxAtCover->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    auto* pxHold = static_cast<Vesk_BehaviourParams_BTD_LockNode*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOCK_NODE, {pxAtCover}));
+    pxHold->m_xNode = Talmor_LevelData_ChooseVariable();
     auto* pxGuarded = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL,
         {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
@@ -416,17 +448,20 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
              Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
                             Kelto_Any_Type(Kelto_Any_Enumeration(TALMOR_LEVELDATA_QUARRY_ALERTED, TALMOR_ALERT_STATE_ENUMERATION)))),
          Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid),
-         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxTakeCover}), pxHold}));
+         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {Talmor_LevelData_QuarryChooseCover()}), pxHold}));
     pxGuarded->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Until then it patrols round its post, waiting a little at each place it walks to.
     auto* pxPatrol = static_cast<Vesk_BehaviourParams_BTA_Wander*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_WANDER, {}));
     pxPatrol->m_fRadius = TALMOR_LEVELDATA_QUARRY_PATROL_RADIUS;
     pxPatrol->m_fMinWait = 1.0f;
     pxPatrol->m_fMaxWait = 3.0f;
+    // The fight's board keeps the chosen point and the soldier's health as it took it.
+    Vesk_BehaviourParams* pxFight = Talmor_LevelData_ChooseBoard(
+        pxGuarded, {{TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER.m_uVariableHashID, "Health At Cover"}});
     // A priority selector looked at again at every update: the fight takes over from the patrol
     // once Has Threat passes.
     auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_ChooseBoard(pxGuarded), pxPatrol}));
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {pxFight, pxPatrol}));
     pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
 }
