@@ -20,13 +20,17 @@
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_maths.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/objective/talmor_cliententity_objectivemarker.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
@@ -142,15 +146,30 @@ bool Talmor_Actor_HUD_World::IsIncapacitated(u32 uGuid)
     return pxActor && pxActor->IsIncapacitated();
 }
 
-bool Talmor_Actor_HUD_World::IsBeingRevived(u32 /*uGuid*/)
+// The actor keeps the server's revive and bleed-out state as its resuscitation and incapacitation times.
+bool Talmor_Actor_HUD_World::IsBeingRevived(u32 uGuid)
 {
-    // Waiting for the actor's revive state: Talmor_ClientEntity_Actor::IsBeingRevived().
-    return false;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->IsBeingResuscitated();
 }
 
-f32 Talmor_Actor_HUD_World::GetReviveTimeLeft(u32 /*uGuid*/) { return 0.0f; }
-f32 Talmor_Actor_HUD_World::GetReviveTime(u32 /*uGuid*/) { return 0.0f; }
-f32 Talmor_Actor_HUD_World::GetBleedOutTimeLeft(u32 /*uGuid*/) { return 0.0f; }
+f32 Talmor_Actor_HUD_World::GetReviveTimeLeft(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? pxActor->GetResuscitationTimeLeft() : 0.0f;
+}
+
+f32 Talmor_Actor_HUD_World::GetReviveTime(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? pxActor->GetResuscitationTime() : 0.0f;
+}
+
+f32 Talmor_Actor_HUD_World::GetBleedOutTimeLeft(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? pxActor->GetIncapacitationTimeLeft() : 0.0f;
+}
 
 bool Talmor_Actor_HUD_World::HasStatusFlags(u32 /*uGuid*/)
 {
@@ -173,11 +192,12 @@ s32 Talmor_Actor_HUD_World::GetActorKind(u32 /*uGuid*/)
     return 0;
 }
 
-u32 Talmor_Actor_HUD_World::GetActorBlueprintHash(u32 /*uGuid*/, u32 /*uKey*/, bool& rbHasBlueprint)
+u32 Talmor_Actor_HUD_World::GetActorBlueprintHash(u32 uGuid, u32 uKey, bool& rbHasBlueprint)
 {
-    // Waiting for the actor's own blueprint: Talmor_ClientEntity_Actor::GetBlueprint().
-    rbHasBlueprint = false;
-    return 0;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    const Kelto_Blueprint* pxBlueprint = pxActor ? pxActor->GetBlueprint() : nullptr;
+    rbHasBlueprint = pxBlueprint != nullptr;
+    return pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uKey, 0) : 0;
 }
 
 bool Talmor_Actor_HUD_World::GetPosition(u32 uGuid, Kelto_Vector_3& rxPosition)
@@ -225,8 +245,9 @@ f32 Talmor_Actor_HUD_World::GetHealth(u32 uGuid)
 
 f32 Talmor_Actor_HUD_World::GetMaxHealth(u32 uGuid)
 {
-    // Waiting for the actor's maximum health: Talmor_ClientEntity_Actor::GetMaxHealth(); the full health is 1.
-    return HUDWorldActor(uGuid) ? 1.0f : 0.0f;
+    // The blueprint's health scale is the health an actor starts with, the one its damage is measured in.
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? pxActor->GetHealthScale() : 0.0f;
 }
 
 u32 Talmor_Actor_HUD_World::GetStance(u32 uGuid)
@@ -309,8 +330,7 @@ u32 Talmor_Actor_HUD_World::GetAimingType(u32 uGuid)
 
 f32 Talmor_Actor_HUD_World::ApplyDistanceExponent(f32 fDistance)
 {
-    // Waiting for the ranged weapons' exponent: Talmor_InventoryWeapon_RangedWeapon::ApplyDistanceExponent().
-    return fDistance;
+    return Talmor_InventoryWeapon_RangedWeapon::ApplyDistanceExponent(fDistance);
 }
 
 void Talmor_Actor_HUD_World::GetClientVehicles(std::vector<u32>& rauGuids)
@@ -372,8 +392,9 @@ bool Talmor_Actor_HUD_World::GetMarker(u32 uGuid, u32& ruType, bool& rbHoldsVolu
         uGuid == 999 ? nullptr : Kelto_ClientEntity_ObjectiveMarker::FindByGUID(uGuid);
     if (!pxMarker)
         return false;
-    // Waiting for the markers' type: Kelto_ClientEntity_ObjectiveMarker::GetMarkerType().
-    ruType = 0;
+    // The icon is the game marker's addition; an engine-only marker shows the standard one.
+    const Talmor_ClientEntity_ObjectiveMarker* pxGameMarker = Talmor_ClientEntity_ObjectiveMarker::FindByGUID(uGuid);
+    ruType = pxGameMarker ? static_cast<u32>(pxGameMarker->GetMarkerType()) : 0;
     rbHoldsVolume = pxMarker->GetVolumeGroup() != nullptr;
     return true;
 }
@@ -425,20 +446,34 @@ bool Talmor_Actor_HUD_World::PlayHeartbeat(u32 uSoundHash, s32 iSourceGuid, f32 
 
 void Talmor_Actor_HUD_World::StartShake(u32 uShakeHash, u32 uActorGuid) { Kelto_Shake_System::StartShake(uShakeHash, uActorGuid); }
 
-bool Talmor_Actor_HUD_World::IsHUDPageOpen(u32 /*uPage*/)
+// The HUD's page numbers are the in-game frontend's page indexes.
+bool Talmor_Actor_HUD_World::IsHUDPageOpen(u32 uPage)
 {
-    // Waiting for the frontend: Talmor_FrontEnd::IsHUDPageOpen().
-    return false;
+    return Talmor_FrontEnd_InGame::IsPageOpen(static_cast<s32>(uPage), false);
 }
 
-void Talmor_Actor_HUD_World::OpenHUDPage(u32 /*uPage*/)
+void Talmor_Actor_HUD_World::OpenHUDPage(u32 uPage)
 {
-    // Waiting for the frontend: Talmor_FrontEnd::OpenHUDPage().
+    // Gameplay asks; the input handler's drain of the requests opens the page when the game allows it.
+    Talmor_FrontEnd_InGame::PostRequest(static_cast<s32>(uPage), false);
 }
 
-void Talmor_Actor_HUD_World::CloseHUDPage(u32 /*uPage*/, bool /*bKeepListed*/)
+void Talmor_Actor_HUD_World::CloseHUDPage(u32 uPage, bool bKeepListed)
 {
-    // Waiting for the frontend: Talmor_FrontEnd::CloseHUDPage(), and the GUI menu's render-and-update list.
+    switch (uPage)
+    {
+    case Talmor_Actor_HUDHandler::PAGE_MAIN:
+        Talmor_FrontEnd_InGame::CloseHUD(false, !bKeepListed);
+        break;
+    case Talmor_Actor_HUDHandler::PAGE_SCOPE:
+        Talmor_FrontEnd_InGame::CloseSniperScope(false, false);
+        break;
+    case Talmor_Actor_HUDHandler::PAGE_BINOCULARS:
+        Talmor_FrontEnd_InGame::CloseBinoculars(false, false);
+        break;
+    default:
+        break;
+    }
 }
 
 Talmor_Actor_GUIElement* Talmor_Actor_HUD_World::GetHUDElement(u32 /*uSlot*/, u32 /*uPage*/)
@@ -501,16 +536,12 @@ void Talmor_Actor_HUD_World::SetTutorialSeen(u32 /*uID*/, bool /*bSeen*/)
     // Waiting for the player profile's tutorial flags: Talmor_PlayerProfile::SetTutorialSeen().
 }
 
-bool Talmor_Actor_HUD_World::IsCurrentMissionTutorial()
-{
-    // Waiting for the frontend: Talmor_FrontEnd::IsCurrentMissionTutorial().
-    return false;
-}
+bool Talmor_Actor_HUD_World::IsCurrentMissionTutorial() { return Talmor_Game::IsTutorial(); }
 
-bool Talmor_Actor_HUD_World::IsOverlayPageOpen(u32 /*uPage*/)
+// The overlay pages are the in-game frontend's pages.
+bool Talmor_Actor_HUD_World::IsOverlayPageOpen(u32 uPage)
 {
-    // Waiting for the frontend: Talmor_FrontEnd::IsOverlayPageOpen().
-    return false;
+    return Talmor_FrontEnd_InGame::IsPageOpen(static_cast<s32>(uPage), false);
 }
 
 bool Talmor_Actor_HUD_World::IsControlDisabled(u32 uControl)

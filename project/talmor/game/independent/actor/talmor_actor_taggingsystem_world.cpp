@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -313,9 +314,7 @@ void Talmor_Actor_Tagging_World::RemovePrompt(u32 uPrompt)
 
 bool Talmor_Actor_Tagging_World::IsInGamePageOpen(u32 uPage)
 {
-    (void)uPage;
-    // Waiting for the frontend: Talmor_FrontEnd::IsInGamePageOpen().
-    return false;
+    return Talmor_FrontEnd_InGame::IsPageOpen(static_cast<s32>(uPage), false);
 }
 
 Talmor_Actor_GUIElement* Talmor_Actor_Tagging_World::GetHUDElement(u32 uIndex)
