@@ -14,6 +14,7 @@
 #include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/light/kelto_photon.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
@@ -25,12 +26,18 @@
 #include "project/talmor/game/independent/core/talmor_maths.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/hudmarkers/talmor_cliententity_ammomarker.h"
 #include "project/talmor/game/independent/entity/objective/talmor_cliententity_objectivemarker.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
@@ -41,6 +48,54 @@ Talmor_Actor_HUD_World* s_pxHUDWorld = nullptr;
 Talmor_ClientEntity_Actor* HUDWorldActor(u32 uGuid)
 {
     return uGuid == 999 ? nullptr : Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+}
+
+// The weapon blueprint's scope page index.
+const u32 uHUD_SCOPE_INDEX_KEY = 0x1E2CC08Fu;
+
+Talmor_HUD_ItemFacts HUDWorldItemFacts(Talmor_Inventory_Item* pxItem)
+{
+    Talmor_HUD_ItemFacts xFacts;
+    if (!pxItem)
+        return xFacts;
+    xFacts.bExists = true;
+    xFacts.uItemType = static_cast<u32>(pxItem->GetItemType());
+    xFacts.uItemClass = static_cast<u32>(pxItem->GetItemClass());
+    xFacts.bIdleStrict = pxItem->IsIdling(true);
+    xFacts.bIdleLoose = pxItem->IsIdling(false);
+    xFacts.uUsageType = pxItem->GetCurrentUsageType();
+    xFacts.uCount = pxItem->GetCount();
+    xFacts.wszName = pxItem->GetDisplayName();
+    if (const Kelto_Blueprint* pxBlueprint = pxItem->FindBlueprint())
+        xFacts.iScopeIndex = pxBlueprint->GetBlueprintValueInt(uHUD_SCOPE_INDEX_KEY, -1);
+    if (const Talmor_InventoryItem_Weapon* pxWeapon = dynamic_cast<const Talmor_InventoryItem_Weapon*>(pxItem))
+        xFacts.bPrimary = pxWeapon->IsPrimary();
+    if (const Talmor_InventoryWeapon_RangedWeapon* pxRanged = dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem))
+    {
+        xFacts.uRoundsInClip = pxRanged->GetRoundsInClip();
+        xFacts.bReloading = pxRanged->IsReloading();
+        xFacts.fSpread = pxRanged->GetSpread();
+        if (const Talmor_AmmoType* pxStore = pxRanged->GetAmmoRecord())
+        {
+            xFacts.bHasAmmoStore = true;
+            xFacts.bUnlimitedAmmo = pxStore->IsInfinite();
+            xFacts.uRoundsInStore = pxStore->GetQuantity();
+        }
+    }
+    // Waiting for the thrown items' countdown: Talmor_InventoryItem_Projectile::GetCountdown() of a held grenade
+    // and a placed charge (no Part gives the items one; the HUD shows 0).
+    // Waiting for the items' HUD image: Talmor_Inventory_Item::GetHUDImageHash() (no Part names where an item
+    // keeps its image; the HUD keeps the last one it had).
+    return xFacts;
+}
+
+// The input handler's aiming type while looking through a scope.
+constexpr u32 uHUD_AIMING_TYPE_SCOPED = 3;
+
+const Talmor_InventoryWeapon_RangedWeapon* HUDWorldRangedWeapon(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxActor->GetCurrentWeapon()) : nullptr;
 }
 
 Talmor_ClientEntity_Vehicle* HUDWorldVehicle(u32 uGuid)
@@ -296,17 +351,16 @@ bool Talmor_Actor_HUD_World::IsUsingBinoculars(u32 uGuid)
     return pxActor && pxActor->IsUsingBinoculars();
 }
 
-Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentWeapon(u32 /*uGuid*/)
+Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentWeapon(u32 uGuid)
 {
-    // Waiting for the items' HUD readouts: Talmor_Inventory_Item::GetHUDReadout(), the type, class, clip,
-    // ammo store, idle and spread of the actor's current weapon.
-    return Talmor_HUD_ItemFacts();
+    Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return HUDWorldItemFacts(pxActor ? pxActor->GetCurrentWeapon() : nullptr);
 }
 
-Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentItem(u32 /*uGuid*/)
+Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentItem(u32 uGuid)
 {
-    // Waiting for the items' HUD readouts: Talmor_Inventory_System::GetCurrentItemOfGroup() of the group "Item".
-    return Talmor_HUD_ItemFacts();
+    Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return HUDWorldItemFacts(pxActor ? pxActor->GetCurrentItem() : nullptr);
 }
 
 void Talmor_Actor_HUD_World::PlayVocal(u32 uGuid, u32 uVocal)
@@ -564,10 +618,13 @@ void Talmor_Actor_HUD_World::SetElementImage(u32 /*uTextureHash*/, bool /*bTiled
     // (a texture by hash, tiled or whole).
 }
 
-u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 /*uGuid*/)
+u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 uGuid)
 {
-    // Waiting for the items' HUD readouts: Talmor_Inventory_System::GetGroupSlotCount() of the weapon group.
-    return 0;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    const Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventorySystem() : nullptr;
+    const Talmor_Inventory_Group* pxWeapons =
+        pxInventory ? pxInventory->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
+    return pxWeapons ? pxWeapons->GetItemCount() : 0;
 }
 
 u32 Talmor_Actor_HUD_World::GetWeaponSlotImage(u32 /*uGuid*/, u32 /*uSlot*/)
@@ -640,24 +697,33 @@ bool Talmor_Actor_HUD_World::IsTagged(u32 uGuid)
     return Talmor_Actor_Tagging_System::World().IsTagged(uGuid);
 }
 
-void Talmor_Actor_HUD_World::ApplyAimCorrection(u32 /*uActorGuid*/, u32 /*uTargetGuid*/, Kelto_Vector_3& /*rxPoint*/)
+void Talmor_Actor_HUD_World::ApplyAimCorrection(u32 uActorGuid, u32 uTargetGuid, Kelto_Vector_3& rxPoint)
 {
-    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::ApplyAimCorrection() of the
-    // current weapon toward a target.
+    // The current weapon's correction for a moving target: where its dropping bullet meets it.
+    const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = HUDWorldRangedWeapon(uActorGuid);
+    Talmor_ClientEntity_Actor* pxTarget = HUDWorldActor(uTargetGuid);
+    if (!pxWeapon || !pxTarget)
+        return;
+    Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+    pxTarget->GetVelocity(xVelocity);
+    pxWeapon->CompensateBulletDrop(rxPoint, xVelocity);
 }
 
-bool Talmor_Actor_HUD_World::GetPredictedImpact(u32 /*uActorGuid*/, Kelto_Vector_3& /*rxPoint*/)
+bool Talmor_Actor_HUD_World::GetPredictedImpact(u32 uActorGuid, Kelto_Vector_3& rxPoint)
 {
-    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::HasPredictedImpact(); the
-    // weapon keeps its last scoped prediction, which is stale once the scope is down.
-    return false;
+    // The weapon predicts only while its owner looks through the scope and keeps the last prediction
+    // after; out of the scope that one is stale.
+    const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = HUDWorldRangedWeapon(uActorGuid);
+    if (!pxWeapon || GetAimingType(uActorGuid) != uHUD_AIMING_TYPE_SCOPED)
+        return false;
+    rxPoint = pxWeapon->GetPredictedImpact();
+    return true;
 }
 
-f32 Talmor_Actor_HUD_World::GetWeaponZoomFraction(u32 /*uActorGuid*/)
+f32 Talmor_Actor_HUD_World::GetWeaponZoomFraction(u32 uActorGuid)
 {
-    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::GetZoomFraction() of the current
-    // weapon.
-    return 0.0f;
+    const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = HUDWorldRangedWeapon(uActorGuid);
+    return pxWeapon ? pxWeapon->GetNormalisedZoom() : 0.0f;
 }
 
 void Talmor_Actor_HUD_World::GetPickups(std::vector<Talmor_HUD_PickupFacts>& /*raxPickups*/)
@@ -665,9 +731,18 @@ void Talmor_Actor_HUD_World::GetPickups(std::vector<Talmor_HUD_PickupFacts>& /*r
     // Waiting for the client pickups' HUD facts: Talmor_ClientEntity_Pickup::GetHUDFacts() (box, kind, class value, flags).
 }
 
-void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFacts>& /*raxMarkers*/)
+void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFacts>& raxMarkers)
 {
-    // Waiting for the co-op ammo markers' HUD facts: Talmor_ClientEntity_AmmoMarker::GetHUDFacts() (position, flags).
+    for (Kelto_HashedList_It<Talmor_ClientEntity_AmmoMarker> it(&Talmor_ClientEntity_AmmoMarker::GetList(), true);
+         !it.IsFinished(); it.Next())
+    {
+        const Talmor_ClientEntity_AmmoMarker* pxMarker = it.GetCurrent();
+        Talmor_HUD_AmmoMarkerFacts xFacts;
+        xFacts.xPosition = pxMarker->GetMarkerPosition();
+        xFacts.bActive = pxMarker->IsActive();
+        xFacts.bInViewFrustum = Kelto_IsSphereInViewFrustum(xFacts.xPosition, 0.0f);
+        raxMarkers.push_back(xFacts);
+    }
 }
 
 void Talmor_Actor_HUD_World::GetProjectiles(std::vector<Talmor_HUD_ProjectileFacts>& /*raxProjectiles*/)

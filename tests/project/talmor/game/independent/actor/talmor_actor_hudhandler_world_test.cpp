@@ -21,10 +21,15 @@
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/hudmarkers/talmor_cliententity_ammomarker.h"
 #include "project/talmor/game/independent/entity/objective/talmor_cliententity_objectivemarker.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -36,6 +41,11 @@ constexpr u32 HDW_HEALTH_SCALE_KEY = 0x4DB5A07C;
 constexpr u32 HDW_ACTOR_BLUEPRINT_TYPE = 0x0585A9F5;
 constexpr u32 HDW_ACTOR_BLUEPRINT = 0x5151A001;
 constexpr u32 HDW_AWARENESS_KEY = 0xCDB1A9A7;
+constexpr u32 HDW_RIFLE = 0x5151B001;
+constexpr u32 HDW_PISTOL = 0x5151B002;
+constexpr u32 HDW_AMMO = 0x5151A0A1;
+
+TestParam HudWorldInt(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
 
 TestParam HudWorldFloat(u32 uKey, f32 f)
 {
@@ -280,4 +290,96 @@ TEST_F(HudDefaultWorldTest, MarkersFollowTheirEntityHalfAMetreLowerWhileTheHUDPl
         EXPECT_EQ(pxLost->GetPosition(), Kelto_Vector_3(1.0f, 2.0f, 3.0f)) << "its entity is missing: it stays";
     }
     xObject.PreDestructionShutdown();
+}
+
+// The reticule, ammo and item readouts read the actor's current weapon and its current item of the
+// "Item" group: type, rounds in the clip, the owner's store of the weapon's ammunition, spread, the
+// scope page and the weapon group's size; an actor without them reads none.
+TEST_F(HudDefaultWorldTest, TheWeaponAndItemReadoutsAreTheActorsCurrentOnes)
+{
+    const TestParam xAmmo = {0xA2AC3708u, 0, 3, HDW_AMMO, ""};
+    LoadTestBody(WriteTestBody(1, false,
+                               {{Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE,
+                                 {{HDW_RIFLE, HDW_RIFLE, 0,
+                                   {HudWorldInt(0x51DDE356u, 1), xAmmo, HudWorldInt(0x1DFDA195u, 30),
+                                    HudWorldInt(0x1E2CC08Fu, 2)}},
+                                  {HDW_PISTOL, HDW_PISTOL, 0, {HudWorldInt(0x51DDE356u, 3), xAmmo}}}},
+                                {Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE,
+                                 {{HDW_AMMO, HDW_AMMO, 0, {HudWorldFloat(0x28B065EFu, 300.0f)}}}}}),
+                 false);
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    HdwActor* pxActor = MakeActor(31600);
+    pxActor->MakeIntoAI(KELTO_GUID_UNREGISTERED);
+    pxActor->CreateInventorySystem();
+    Talmor_Inventory_System* pxInventory = pxActor->GetInventorySystem();
+    ASSERT_NE(pxInventory, nullptr);
+    pxInventory->SetMaster();
+    EXPECT_FALSE(w.GetCurrentWeapon(31600).bExists);
+    EXPECT_FALSE(w.GetCurrentItem(31600).bExists);
+
+    Talmor_Inventory_Group* pxWeapons = new Talmor_Inventory_Group(pxInventory, Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    Talmor_InventoryWeapon_RangedWeapon* pxRifle = Talmor_InventoryWeapon_RangedWeapon::Create(pxWeapons, HDW_RIFLE);
+    pxWeapons->SetCurrentItem(HDW_RIFLE, true, false, false);
+    pxRifle->SetSyncAmmo(7);
+    pxRifle->SetSpread(0.25f);
+    ASSERT_NE(pxInventory->GetAmmoStore(), nullptr);
+    pxInventory->GetAmmoStore()->AddAmmo(40, HDW_AMMO);
+    Talmor_Inventory_Group* pxItems = new Talmor_Inventory_Group(pxInventory, Talmor_Inventory_System::uGROUP_ITEM, 0);
+    Talmor_InventoryWeapon_RangedWeapon::Create(pxItems, HDW_PISTOL);
+    pxItems->SetCurrentItem(HDW_PISTOL, true, false, false);
+
+    const Talmor_HUD_ItemFacts xWeapon = w.GetCurrentWeapon(31600);
+    EXPECT_TRUE(xWeapon.bExists);
+    EXPECT_EQ(xWeapon.uItemType, 1u);
+    EXPECT_EQ(xWeapon.uRoundsInClip, 7u);
+    EXPECT_TRUE(xWeapon.bHasAmmoStore);
+    EXPECT_FALSE(xWeapon.bUnlimitedAmmo);
+    EXPECT_EQ(xWeapon.uRoundsInStore, 40u);
+    EXPECT_EQ(xWeapon.fSpread, 0.25f);
+    EXPECT_EQ(xWeapon.iScopeIndex, 2);
+    EXPECT_EQ(xWeapon.bIdleStrict, pxRifle->IsIdling(true));
+    EXPECT_EQ(xWeapon.bIdleLoose, pxRifle->IsIdling(false));
+    const Talmor_HUD_ItemFacts xItem = w.GetCurrentItem(31600);
+    EXPECT_TRUE(xItem.bExists);
+    EXPECT_EQ(xItem.uItemType, 3u);
+    EXPECT_EQ(xItem.iScopeIndex, -1) << "a weapon without a scope page";
+    EXPECT_EQ(w.GetWeaponSlotCount(31600), 1u);
+    EXPECT_EQ(w.GetWeaponSlotCount(40404), 0u);
+    EXPECT_FALSE(w.GetCurrentWeapon(40404).bExists);
+    EXPECT_EQ(w.GetWeaponZoomFraction(31600), pxRifle->GetNormalisedZoom());
+    EXPECT_EQ(w.GetWeaponZoomFraction(40404), 0.0f);
+    Kelto_Vector_3 xImpact(9.0f, 9.0f, 9.0f);
+    EXPECT_FALSE(w.GetPredictedImpact(31600, xImpact)) << "an AI does not look through a scope";
+}
+
+// The co-op ammunition icons go over every client ammo marker, each with its position and
+// whether it is active.
+TEST_F(HudDefaultWorldTest, TheAmmoMarkersAreTheClientOnes)
+{
+    std::vector<Talmor_HUD_AmmoMarkerFacts> axNone;
+    Talmor_Actor_HUD_World::Get().GetAmmoMarkers(axNone);
+    EXPECT_TRUE(axNone.empty());
+    std::vector<Talmor_ClientEntity_AmmoMarker*> apxMarkers;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(7700 + u);
+        Talmor_ClientEntity_AmmoMarker* pxMarker = new Talmor_ClientEntity_AmmoMarker(32799);
+        Kelto_Chunk_Memory_Stream xOut(16, true);
+        xOut << Kelto_Vector_3(10.0f * (u + 1), 0.0f, 5.0f);
+        Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
+        pxMarker->ReadClientCreateData(xIn);
+        pxMarker->SetActive(u == 0);
+        apxMarkers.push_back(pxMarker);
+    }
+    std::vector<Talmor_HUD_AmmoMarkerFacts> axMarkers;
+    Talmor_Actor_HUD_World::Get().GetAmmoMarkers(axMarkers);
+    ASSERT_EQ(axMarkers.size(), 2u);
+    for (const Talmor_HUD_AmmoMarkerFacts& x : axMarkers)
+        EXPECT_EQ(x.bActive, x.xPosition == Kelto_Vector_3(10.0f, 0.0f, 5.0f)) << x.xPosition.x;
+    EXPECT_NE(axMarkers[0].xPosition, axMarkers[1].xPosition);
+    for (Talmor_ClientEntity_AmmoMarker* pxMarker : apxMarkers)
+    {
+        pxMarker->PreDestructionShutdown();
+        delete pxMarker;
+    }
 }
