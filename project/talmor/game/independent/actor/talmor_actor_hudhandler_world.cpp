@@ -13,6 +13,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/light/kelto_photon.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
@@ -21,6 +22,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_maths.h"
@@ -551,19 +553,24 @@ void Talmor_Actor_HUD_World::ResetScopeBlur()
     // Waiting for the frontend: Talmor_FrontEnd_Scope's initial-blur timer set back to 0.
 }
 
-void Talmor_Actor_HUD_World::SetFullScreenEffect(u32 /*uEffectHash*/, f32 /*fIntensity*/)
+void Talmor_Actor_HUD_World::SetFullScreenEffect(u32 uEffectHash, f32 fIntensity)
 {
-    // Waiting for the full-screen effects: Talmor_Core::SetFullScreenEffect().
+    // Set at once, every frame; a player blueprint without an effect names none.
+    if (uEffectHash != 0 && Kelto_FSFX_System::GetDefaultHandler() && Kelto_FSFX_System::GetTemplate(uEffectHash))
+        Kelto_FSFX_System::SetValue(uEffectHash, fIntensity, 0.0f);
 }
 
 void Talmor_Actor_HUD_World::SetLowHealthOverride(f32 /*fValue*/)
 {
-    // Waiting for the blueprint overrides: Talmor_Core::SetBlueprintOverride() of the HUD blueprint's 0xE0FE9758.
+    // Waiting for run-time blueprint overrides: Talmor_Core::SetBlueprintOverride() of the HUD blueprint's
+    // 0xE0FE9758 (no blueprint parameter can be overridden while the game runs, and only a renderer's
+    // full-screen effect would read this one).
 }
 
 void Talmor_Actor_HUD_World::ClearLowHealthOverride()
 {
-    // Waiting for the blueprint overrides: Talmor_Core::ClearBlueprintOverride() of the HUD blueprint's 0xE0FE9758.
+    // Waiting for run-time blueprint overrides: Talmor_Core::ClearBlueprintOverride() of the HUD blueprint's
+    // 0xE0FE9758.
 }
 
 bool Talmor_Actor_HUD_World::GetWind(Kelto_Vector_3& /*rxWind*/, f32& /*rfMaxStrength*/)
@@ -578,17 +585,9 @@ bool Talmor_Actor_HUD_World::AreTutorialsEnabled()
            Kelto_CommandConsole::GetVar_Bool("Profile.TutorialsEnabled");
 }
 
-bool Talmor_Actor_HUD_World::IsTutorialSeen(u32 /*uID*/)
-{
-    // Waiting for the player profile's tutorial flags: Talmor_PlayerProfile::IsTutorialSeen(); until the profile
-    // keeps them every profile tutorial counts as seen, so none is shown again and again.
-    return true;
-}
+bool Talmor_Actor_HUD_World::IsTutorialSeen(u32 uID) { return g_xPlayerProfile.IsTutorialSeen(uID); }
 
-void Talmor_Actor_HUD_World::SetTutorialSeen(u32 /*uID*/, bool /*bSeen*/)
-{
-    // Waiting for the player profile's tutorial flags: Talmor_PlayerProfile::SetTutorialSeen().
-}
+void Talmor_Actor_HUD_World::SetTutorialSeen(u32 uID, bool bSeen) { g_xPlayerProfile.SetTutorialSeen(uID, bSeen); }
 
 bool Talmor_Actor_HUD_World::IsCurrentMissionTutorial() { return Talmor_Game::IsTutorial(); }
 

@@ -13,13 +13,18 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/hudmarkers/talmor_cliententity_ammomarker.h"
 #include "project/talmor/game/independent/entity/objective/talmor_cliententity_objectivemarker.h"
@@ -382,4 +387,78 @@ TEST_F(HudDefaultWorldTest, TheAmmoMarkersAreTheClientOnes)
         pxMarker->PreDestructionShutdown();
         delete pxMarker;
     }
+}
+
+// The prompt handler's tutorials seen are the profile's nine option flags, saved with it; prompt
+// IDs from 9 up count as seen and change nothing.
+TEST_F(HudDefaultWorldTest, TutorialsSeenAreTheProfilesFlags)
+{
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    Talmor_GeneralGameSettings& rxGeneral = g_xPlayerProfile.GetGeneralGameSettings();
+    const Talmor_GeneralGameSettings xBefore = rxGeneral;
+    for (u32 u = 0; u < Talmor_GeneralGameSettings::NUM_OPTION_FLAGS; ++u)
+        rxGeneral.m_abOptionFlags[u] = false;
+    struct Case
+    {
+        u32 uID;
+        bool bSet;
+        bool bExpected;
+    } axCases[] = {{0, true, true}, {8, true, true}, {4, false, false}, {9, false, true}, {200, false, true}};
+    for (const Case& c : axCases)
+    {
+        w.SetTutorialSeen(c.uID, c.bSet);
+        EXPECT_EQ(w.IsTutorialSeen(c.uID), c.bExpected) << c.uID;
+        if (c.uID < Talmor_GeneralGameSettings::NUM_OPTION_FLAGS)
+        {
+            EXPECT_EQ(rxGeneral.m_abOptionFlags[c.uID], c.bSet) << c.uID;
+        }
+    }
+    EXPECT_FALSE(w.IsTutorialSeen(3));
+    w.SetTutorialSeen(0, false);
+    EXPECT_FALSE(w.IsTutorialSeen(0));
+    rxGeneral = xBefore;
+}
+
+// The player's full-screen effect takes the HUD's intensity at once; a zero hash or an effect
+// that was never loaded is left alone.
+TEST_F(HudDefaultWorldTest, TheFullScreenEffectTakesTheHUDsIntensity)
+{
+    constexpr u32 uEFFECT = 0x5151F001;
+    constexpr u32 uBANK = 0x5151F0B0;
+    Kelto_Texture_Management::Initialise();
+    Kelto_FSFX_System::Initialise();
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uBANK, "HUD world effects", 0));
+    // A template with no components: ID, name "T", priority 5, exclusive, the whole screen.
+    std::vector<u8> auc;
+    auto Put = [&auc](const void* p, size_t n) { auc.insert(auc.end(), (const u8*)p, (const u8*)p + n); };
+    const u32 uID = uEFFECT;
+    const s32 iPriority = 5;
+    const f32 afViewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const s32 iComponents = 0;
+    Put(&uID, 4);
+    Put("T\0\0\0", 4);
+    Put(&iPriority, 4);
+    auc.push_back(1);
+    Put(afViewport, sizeof(afViewport));
+    Put(&iComponents, 4);
+    Kelto_FSFX_Template* pxTemplate = new Kelto_FSFX_Template;
+    Kelto_Chunk_Memory_Stream xStream(static_cast<u32>(auc.size()), static_cast<const void*>(auc.data()));
+    pxTemplate->Read(xStream, 4);
+    ASSERT_TRUE(Kelto_FSFX_System::AddTemplate(pxTemplate));
+
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    for (f32 fIntensity : {1.0f, 0.0f, 0.5f})
+    {
+        w.SetFullScreenEffect(uEFFECT, fIntensity);
+        Kelto_FSFX_System::Update();
+        EXPECT_EQ(Kelto_FSFX_System::GetValue(uEFFECT), fIntensity);
+    }
+    w.SetFullScreenEffect(0, 1.0f);
+    w.SetFullScreenEffect(0x5151F0FF, 1.0f);
+    Kelto_FSFX_System::Update();
+    EXPECT_EQ(Kelto_FSFX_System::GetValue(uEFFECT), 0.5f);
+    EXPECT_EQ(Kelto_FSFX_System::GetValue(0x5151F0FF), 0.0f);
+    Kelto_FSFX_System::Shutdown();
+    Kelto_Resource_System::DestroyResourceBank(uBANK);
+    Kelto_Texture_Management::Shutdown();
 }
