@@ -113,8 +113,9 @@ Talmor_Actor_HUDHandler::Talmor_Actor_HUDHandler(u32 uActorGuid, Talmor_Actor_He
     v.bLocalPlayerKillsChanged = false;
     v.bDisplayWindMeter = true;
     HUDW().ResetScopeAmmo();
-    // Waiting for the frontend: the objective-indicator alpha from element slot 27 of HUD page 8
-    // (Talmor_FrontEnd::GetHUDElement()).
+    // Waiting for the HUD's menu elements: the objective-indicator alpha from element slot 27 of HUD page 8,
+    // through a HUD element made over the in-game element cache's menu element,
+    // Talmor_Actor_GUIMenuElement::Wrap() (the cache finds the menu element; nothing makes it a HUD element yet).
 }
 
 void Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition(Kelto_ClientEntity_ObjectiveMarker& rxMarker)

@@ -230,7 +230,8 @@ f32 Talmor_Actor_HUD_World::GetBleedOutTimeLeft(u32 uGuid)
 
 bool Talmor_Actor_HUD_World::HasStatusFlags(u32 /*uGuid*/)
 {
-    // Waiting for the actor's status flags: Talmor_ClientEntity_Actor::GetStatusFlags() (the thirteen flags).
+    // Waiting for the actor's status flags: Talmor_ClientEntity_Actor::HasStatusFlags(), bits 0 to 12 of a status
+    // word that no Part gives the client actor (its replicated record carries none).
     return false;
 }
 
@@ -245,7 +246,8 @@ f32 Talmor_Actor_HUD_World::GetVisionTimer(u32 uGuid, u32 uPlayerGuid)
 
 s32 Talmor_Actor_HUD_World::GetActorKind(u32 /*uGuid*/)
 {
-    // Waiting for the actor's kind: Talmor_ClientEntity_Actor::GetActorKind() (0 to 3).
+    // Waiting for the actor's kind: Talmor_ClientEntity_Actor::GetActorKind() (0 to 3); no Part says where a
+    // client actor learns its kind (neither its create data nor its replicated record carries one).
     return 0;
 }
 
@@ -435,7 +437,7 @@ bool Talmor_Actor_HUD_World::GetObjective(u32 uGuid, Talmor_HUD_ObjectiveFacts& 
     rxFacts.bFirstDisplay = pxObjective->IsKeptOnHUD();
     rxFacts.bSecondDisplay = pxObjective->IsShownOnHUD();
     // Waiting for the client objective's current flag and tracking word: Kelto_ClientEntity_Objective::IsCurrent()
-    // and GetTrackingWord().
+    // and GetTrackingWord() (neither the objective's create data nor its update record carries them).
     rxFacts.bMarkerFlag = pxObjective->IsFollowingBreadcrumbs();
     rxFacts.uActiveMarkerGuid = pxObjective->GetCurrentMarkerGuid();
     rxFacts.wszName = pxObjective->GetText();
@@ -495,7 +497,8 @@ bool Talmor_Actor_HUD_World::PlayHeartbeat(u32 uSoundHash, s32 iSourceGuid, f32 
     Kelto_SoundEvent_System::PlayEvent(pxEvent, &iHandle, nullptr, 1.0f, iSourceGuid, 1.0f);
     if (iHandle == -1)
         return false;
-    // Waiting for the sound events' factor: Kelto_SoundEvent_System::SetHandleFactor() of heart rate / resting rate.
+    // Waiting for the sound instances' factor: Kelto_SoundEvent_System::SetHandleFactor() of heart rate / resting
+    // rate (a playing instance keeps no such factor, and no playback would read one).
     Kelto_SoundEvent_System::FinishWithHandle(&iHandle);
     return true;
 }
@@ -534,7 +537,8 @@ void Talmor_Actor_HUD_World::CloseHUDPage(u32 uPage, bool bKeepListed)
 
 Talmor_Actor_GUIElement* Talmor_Actor_HUD_World::GetHUDElement(u32 /*uSlot*/, u32 /*uPage*/)
 {
-    // Waiting for the frontend: Talmor_FrontEnd::GetHUDElement().
+    // Waiting for the HUD's menu elements: Talmor_Actor_GUIMenuElement::Wrap() of the in-game element cache's
+    // menu element of that slot and page (the cache finds menu elements; nothing makes them HUD elements yet).
     return nullptr;
 }
 
@@ -614,7 +618,7 @@ void Talmor_Actor_HUD_World::ShowWeaponsAndAmmo()
 void Talmor_Actor_HUD_World::SetElementImage(u32 /*uTextureHash*/, bool /*bTiled*/)
 {
     // Waiting for the GUI menu: Kelto_GUIMenu_ConsoleCmd::GetCallingElement(), the image running the command
-    // (a texture by hash, tiled or whole).
+    // (a texture by hash, tiled or whole); a console command the menu runs is not told which element ran it.
 }
 
 u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 uGuid)
@@ -628,8 +632,8 @@ u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 uGuid)
 
 u32 Talmor_Actor_HUD_World::GetWeaponSlotImage(u32 /*uGuid*/, u32 /*uSlot*/)
 {
-    // Waiting for the items' HUD readouts: Talmor_Inventory_Item::GetHUDImageHash() of the weapon in a slot of the
-    // weapon group.
+    // Waiting for the items' HUD image: Talmor_Inventory_Item::GetHUDImageHash() of the weapon in a slot of the
+    // weapon group (no Part names where an item keeps its image; the slot's default image shows).
     return 0;
 }
 
@@ -686,8 +690,8 @@ bool Talmor_Actor_HUD_World::IsCoopGame() { return Talmor_Settings::IsCoopGame()
 
 bool Talmor_Actor_HUD_World::GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint)
 {
-    // Waiting for the client actors' target point: Talmor_ClientEntity_Actor::GetTargetPoint(); the
-    // actor's position meanwhile.
+    // Waiting for the client actors' target point: Talmor_ClientEntity_Actor::GetTargetPoint(), the named marker
+    // on the body (the server actor has its own); the actor's position meanwhile.
     return GetPosition(uGuid, rxPoint);
 }
 
@@ -727,7 +731,8 @@ f32 Talmor_Actor_HUD_World::GetWeaponZoomFraction(u32 uActorGuid)
 
 void Talmor_Actor_HUD_World::GetPickups(std::vector<Talmor_HUD_PickupFacts>& /*raxPickups*/)
 {
-    // Waiting for the client pickups' HUD facts: Talmor_ClientEntity_Pickup::GetHUDFacts() (box, kind, class value, flags).
+    // Waiting for the client pickups' HUD facts: Talmor_ClientEntity_Pickup::GetHUDFacts() (box, kind, class value,
+    // hidden and taken flags; the client pickup keeps no kind, class value or taken flag the HUD could read).
 }
 
 void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFacts>& raxMarkers)
@@ -746,12 +751,14 @@ void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFac
 
 void Talmor_Actor_HUD_World::GetProjectiles(std::vector<Talmor_HUD_ProjectileFacts>& /*raxProjectiles*/)
 {
-    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile::GetHUDFacts() (arming, kind, radii).
+    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile::GetHUDFacts() (armed flag,
+    // kind hash and the inner and outer danger radii of its projectile data, which keeps no radii yet).
 }
 
 void Talmor_Actor_HUD_World::GetOtherPlayers(std::vector<Talmor_HUD_BuddyFacts>& /*raxPlayers*/)
 {
-    // Waiting for the player infos' actor lookup: Talmor_ClientEntity_PlayerInfo::GetBuddyFacts() (client actor, state).
+    // Waiting for the player infos' state: Talmor_ClientEntity_PlayerInfo::GetBuddyFacts() (client actor, state;
+    // the client player info keeps no state value).
 }
 
 void Talmor_Actor_HUD_World::GetObjectiveMarkers(u32 uObjectiveGuid, u32 (&rauMarkers)[8])

@@ -24,6 +24,8 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/hudmarkers/talmor_cliententity_ammomarker.h"
@@ -461,4 +463,23 @@ TEST_F(HudDefaultWorldTest, TheFullScreenEffectTakesTheHUDsIntensity)
     Kelto_FSFX_System::Shutdown();
     Kelto_Resource_System::DestroyResourceBank(uBANK);
     Kelto_Texture_Management::Shutdown();
+}
+
+// The tags look from the local player's actor's camera; an actor without one gives no view.
+TEST_F(HudDefaultWorldTest, TheTagsLookFromTheActorsOwnCamera)
+{
+    HdwActor* pxActor = MakeActor(31700);
+    Kelto_Vector_3 xPosition(7.0f, 7.0f, 7.0f);
+    Kelto_Vector_3 xDirection(7.0f, 7.0f, 7.0f);
+    Talmor_Actor_Tagging_World& t = Talmor_Actor_Tagging_System::World();
+    EXPECT_FALSE(t.GetCamera(31700, xPosition, xDirection));
+    EXPECT_FALSE(t.GetCamera(40404, xPosition, xDirection));
+    pxActor->SetActorFlag(HdwActor::FLAG_LOCAL_PLAYER, true);
+    pxActor->PostCreateInitialise();
+    Talmor_Actor_Camera* pxCamera = pxActor->GetCamera();
+    ASSERT_NE(pxCamera, nullptr);
+    pxCamera->SetPosition(Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(t.GetCamera(31700, xPosition, xDirection));
+    EXPECT_EQ(xPosition, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(xDirection, pxCamera->GetViewDirection());
 }

@@ -69,6 +69,7 @@ public:
     void SetMoveSpeed(s32 iSpeed) override { m_iMoveSpeed = iSpeed; }
     void SetMoveDirection(const Kelto_Vector_3& xDirection) override { m_xMoveDirection = xDirection; }
     Kelto_Vector_3 GetViewDirection() override { return m_xView; }
+    f32 GetPhysicsHeadingChange() override { return m_fPhysicsHeadingChange; }
     void SetViewDirection(const Kelto_Vector_3& xDirection) override { m_xView = xDirection; }
     bool GetPosition(Kelto_Vector_3& rxPosition) override
     {
@@ -169,6 +170,7 @@ public:
     s32 m_iMoveSpeed = 0;
     Kelto_Vector_3 m_xMoveDirection{0.0f, 0.0f, 0.0f};
     Kelto_Vector_3 m_xView{0.0f, 0.0f, 1.0f};
+    f32 m_fPhysicsHeadingChange = 0.0f;
     Kelto_Vector_3 m_xPosition{0.0f, 0.0f, 0.0f};
     f32 m_fHealth = 100.0f;
     bool m_bCamera = true;
@@ -658,6 +660,22 @@ TEST_F(InputHandlerTest, LockConeSnapsOrHoldsTheViewOnItsEdge)
     Frames(1);
     EXPECT_NEAR(m_xActor.m_xView.x, xInside.x, 1e-4f) << "free inside the cone";
     EXPECT_NEAR(m_xActor.m_xView.z, xInside.z, 1e-4f);
+}
+
+// A body whose physics object turned away from its handler's stored orientation takes the view
+// round with it, about the vertical axis, with no look input.
+TEST_F(InputHandlerTest, TheViewTurnsWithThePhysicsObjectsHeading)
+{
+    const f32 fQuarter = 3.14159265f * 0.5f;
+    for (f32 fTurn : {0.0f, fQuarter, 3.0f * fQuarter})
+    {
+        m_xActor.m_xView = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        m_xActor.m_fPhysicsHeadingChange = fTurn;
+        Frames(1);
+        EXPECT_NEAR(m_xActor.m_xView.x, std::sin(fTurn), 1e-4f) << fTurn;
+        EXPECT_NEAR(m_xActor.m_xView.y, 0.0f, 1e-4f) << fTurn;
+        EXPECT_NEAR(m_xActor.m_xView.z, std::cos(fTurn), 1e-4f) << fTurn;
+    }
 }
 
 TEST_F(InputHandlerTest, PitchStopsAt85DownAnd75Up)
