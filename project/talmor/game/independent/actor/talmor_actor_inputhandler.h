@@ -53,6 +53,8 @@ public:
     virtual bool IsEmergingFromCover() { return false; }
     // Movement state 4: up over the top of the cover.
     virtual bool IsEmergingOverCover() { return false; }
+    // Falling for at least the player's fall threshold.
+    virtual bool HasFallenPastThreshold() { return false; }
     virtual void RequestCoverStance(u32 /*uStance*/) {}
     // In cover, leaving it or entering it: the move tests' cover movement takes the stick (zeroed where the
     // actor must not move) with the fire, cover and fast controls. False when it did not run.

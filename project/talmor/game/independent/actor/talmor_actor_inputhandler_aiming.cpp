@@ -451,10 +451,16 @@ void Talmor_Actor_InputHandler::UpdateAimingType(Talmor_Actor_InputHandler_Actor
     if (uType == AIM_SCOPE && (uCurrent == 0 || rxActor.GetWeaponItemType(uCurrent) != uITEMTYPE_SCOPED ||
                                rxActor.HasNoScope(uCurrent)))
         uType = AIM_SIGHTS;
-    // Waiting for the client actor's fall value: Talmor_ClientEntity_Actor::GetFallValue() past the fall threshold,
-    // and the throw flag a thrown item sets while the actor emerges from cover, also turn aiming off (no Part
-    // says what the fall value measures).
-    if (!rxActor.IsWeaponUseAllowedByMove() || rxActor.IsItemInUse() || rxActor.IsInCover() || rxActor.IsIncapacitated())
+    // Emerging from cover, only a move that forbids the weapon stops the aim.
+    // Waiting for the thrown items' throw flag: Talmor_InventoryItem_Projectile::IsBeingThrown() of the actor's
+    // item also stops it while the actor emerges (the projectile item keeps no such flag).
+    if (rxActor.IsEmergingFromCover())
+    {
+        if (!rxActor.IsWeaponUseAllowedByMove())
+            uType = AIM_NONE;
+    }
+    else if (rxActor.HasFallenPastThreshold() || !rxActor.IsWeaponUseAllowedByMove() || rxActor.IsItemInUse() ||
+             rxActor.IsInCover() || rxActor.IsIncapacitated())
         uType = AIM_NONE;
     // Waiting for the inventory item aiming: Talmor_Inventory_Item::WantsItemAiming() of a class-2 item makes the
     // type 5 (no item asks for item aiming yet).

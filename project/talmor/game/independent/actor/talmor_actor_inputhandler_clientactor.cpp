@@ -72,6 +72,11 @@ public:
         const Kelto_Vector_3 xForward = m_pxActor->GetOrientation().GetColumn2();
         return std::atan2(xForward.x, xForward.z);
     }
+    bool HasFallenPastThreshold() override
+    {
+        return m_pxActor->IsFalling() &&
+               m_pxActor->GetFallTime() >= Talmor_ClientEntity_Actor::GetFallThirdValue(TALMOR_NUM_FALL_TYPES);
+    }
     f32 GetPhysicsHeadingChange() override
     {
         Talmor_ClientActor_PhysicsHandler* pxHandler = m_pxActor->GetPhysicsObjectHandler();

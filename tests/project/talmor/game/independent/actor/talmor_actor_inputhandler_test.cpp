@@ -70,6 +70,9 @@ public:
     void SetMoveDirection(const Kelto_Vector_3& xDirection) override { m_xMoveDirection = xDirection; }
     Kelto_Vector_3 GetViewDirection() override { return m_xView; }
     f32 GetPhysicsHeadingChange() override { return m_fPhysicsHeadingChange; }
+    bool IsEmergingFromCover() override { return m_bEmerging; }
+    bool HasFallenPastThreshold() override { return m_bFallenPastThreshold; }
+    bool IsItemInUse() override { return m_bItemInUse; }
     void SetViewDirection(const Kelto_Vector_3& xDirection) override { m_xView = xDirection; }
     bool GetPosition(Kelto_Vector_3& rxPosition) override
     {
@@ -171,6 +174,9 @@ public:
     Kelto_Vector_3 m_xMoveDirection{0.0f, 0.0f, 0.0f};
     Kelto_Vector_3 m_xView{0.0f, 0.0f, 1.0f};
     f32 m_fPhysicsHeadingChange = 0.0f;
+    bool m_bEmerging = false;
+    bool m_bFallenPastThreshold = false;
+    bool m_bItemInUse = false;
     Kelto_Vector_3 m_xPosition{0.0f, 0.0f, 0.0f};
     f32 m_fHealth = 100.0f;
     bool m_bCamera = true;
@@ -591,6 +597,45 @@ TEST_F(InputHandlerTest, TheActorsAimingFlagsFollowTheAimAndTheCover)
     EXPECT_EQ(m_xActor.m_uCameraMode, 3u);
     m_pxHandler->SetAimingType(IH::AIM_NONE);
     EXPECT_FALSE(m_xActor.m_bAimingThrow);
+}
+
+// A fall past the threshold, cover, an item in use or incapacitation stops the aim; emerging from
+// cover keeps it with an item in use (only a move that forbids the weapon would stop it then).
+TEST_F(InputHandlerTest, FallingCoverAndItemsStopTheAimButEmergingKeepsIt)
+{
+    const struct
+    {
+        const char* szCase;
+        bool bFallen;
+        bool bInCover;
+        bool bEmerging;
+        bool bItemInUse;
+        u32 uExpected;
+    } axCases[] = {
+        {"standing", false, false, false, false, IH::AIM_SIGHTS},
+        {"fallen past the threshold", true, false, false, false, IH::AIM_NONE},
+        {"in cover", false, true, false, false, IH::AIM_NONE},
+        {"an item in use", false, false, false, true, IH::AIM_NONE},
+        {"emerging with an item in use", false, false, true, true, IH::AIM_SIGHTS},
+    };
+    for (const auto& c : axCases)
+    {
+        Set(IH::ADS_ONLY, 0.0f);
+        m_xActor.m_bFallenPastThreshold = false;
+        m_xActor.m_bInCover = false;
+        m_xActor.m_bEmerging = false;
+        m_xActor.m_bItemInUse = false;
+        Frames(12);
+        m_xActor.m_bFallenPastThreshold = c.bFallen;
+        m_xActor.m_bInCover = c.bInCover;
+        m_xActor.m_bEmerging = c.bEmerging;
+        m_xActor.m_bItemInUse = c.bItemInUse;
+        Set(IH::ADS_ONLY, 1.0f);
+        Frames(12);
+        EXPECT_EQ(m_pxHandler->GetAimingType(), c.uExpected) << c.szCase;
+    }
+    m_xActor.m_bItemInUse = false;
+    m_xActor.m_bEmerging = false;
 }
 
 TEST_F(InputHandlerTest, ScopeToggleWithPistolActsAsSightsToggle)
