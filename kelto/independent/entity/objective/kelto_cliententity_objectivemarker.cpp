@@ -16,6 +16,7 @@ namespace
 // Create messages come from the network.
 Kelto_ReportLimiter s_xUnreadCreateData;
 Kelto_ReportLimiter s_xEmptyGroup;
+Kelto_ClientEntity_ObjectiveMarker::PositionHook s_pfnMarkerPositionHook = nullptr;
 } // namespace
 
 Kelto_HashedList<Kelto_ClientEntity_ObjectiveMarker>& Kelto_ClientEntity_ObjectiveMarker::GetList()
@@ -146,9 +147,18 @@ bool Kelto_ClientEntity_ObjectiveMarker::ContainsPoint(const Kelto_Vector_3& xPo
     return m_pxVolumeGroup->ContainsPoint(xPoint);
 }
 
+void Kelto_ClientEntity_ObjectiveMarker::SetPositionHook(PositionHook pfnHook) { s_pfnMarkerPositionHook = pfnHook; }
+
+Kelto_ClientEntity_ObjectiveMarker::PositionHook Kelto_ClientEntity_ObjectiveMarker::GetPositionHook()
+{
+    return s_pfnMarkerPositionHook;
+}
+
 void Kelto_ClientEntity_ObjectiveMarker::Update()
 {
-    if (Kelto_ClientEntity_PhysicalObject* pxObject = Kelto_ClientEntity_PhysicalObject::FindByGUID(m_uAttachedEntityGuid))
+    if (s_pfnMarkerPositionHook)
+        s_pfnMarkerPositionHook(*this);
+    else if (Kelto_ClientEntity_PhysicalObject* pxObject = Kelto_ClientEntity_PhysicalObject::FindByGUID(m_uAttachedEntityGuid))
     {
         Kelto_Bounding_Box xBox;
         pxObject->GetLineOfSightAABB(xBox);

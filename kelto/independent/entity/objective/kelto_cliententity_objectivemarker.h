@@ -15,12 +15,17 @@ class Kelto_VolumeGroup;
 class Kelto_ClientEntity_ObjectiveMarker : public Kelto_Entity_Renderable
 {
 public:
+    // Places an attached marker each frame in place of the marker's own placement (null: none).
+    typedef void (*PositionHook)(Kelto_ClientEntity_ObjectiveMarker& rxMarker);
+
     explicit Kelto_ClientEntity_ObjectiveMarker(u16 usClassification);
     ~Kelto_ClientEntity_ObjectiveMarker() override;
 
     static Kelto_Entity_Client* CreateFromCreateMessage(Kelto_Message* pxMessage);
     static Kelto_HashedList<Kelto_ClientEntity_ObjectiveMarker>& GetList();
     static Kelto_ClientEntity_ObjectiveMarker* FindByGUID(u32 uGuid);
+    static void SetPositionHook(PositionHook pfnHook);
+    static PositionHook GetPositionHook();
 
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void Update() override;

@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animsequencecontext.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -79,10 +80,12 @@ bool Talmor_Actor_FidgetServices::IsOwnSequencePlaying(Talmor_ClientEntity_Actor
     return pxHandler && !pxHandler->IsFinished();
 }
 
-void Talmor_Actor_FidgetServices::GetMetaTags(Talmor_ClientEntity_Actor&, Kelto_MetaTag_Query& rxQuery)
+void Talmor_Actor_FidgetServices::GetMetaTags(Talmor_ClientEntity_Actor& rxActor, Kelto_MetaTag_Query& rxQuery)
 {
-    // Waiting for the physical object's meta tags: Kelto_ClientEntity_PhysicalObject::GetMetaTagQuery().
-    rxQuery.uNumElements = 0;
+    // The tags the actor gives its game-scene sequences: alert state, weapon, stance and speed.
+    Kelto_AnimSequenceContext xContext;
+    rxActor.GetAnimSequenceContext(xContext);
+    rxQuery = xContext.m_xQuery;
 }
 
 void Talmor_Actor_FidgetAnimHandler::SetServices(Talmor_Actor_FidgetServices* pxServices)

@@ -10,6 +10,9 @@
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/actor/talmor_actor_awarenessmeter.h"
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
@@ -92,8 +95,7 @@ Talmor_Actor_HUDHandler::Talmor_Actor_HUDHandler(u32 uActorGuid, Talmor_Actor_He
     v.bDisplayAwarenessMeter = true;
     // Waiting for the model library: Kelto_Model_Library::CreateSkinInstance() of the awareness-meter model 0x081EFD14.
     s.pxInstance = this;
-    // Waiting for the objective markers' position hook: Kelto_ClientEntity_ObjectiveMarker::SetPositionHook()
-    // with Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition().
+    Kelto_ClientEntity_ObjectiveMarker::SetPositionHook(&Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition);
     Talmor_Actor_AwarenessMeter::Create(uActorGuid);
     Talmor_Actor_HUDPromptHandler::Create();
     m_awcRewardProgress[0] = 0;
@@ -111,8 +113,22 @@ Talmor_Actor_HUDHandler::Talmor_Actor_HUDHandler(u32 uActorGuid, Talmor_Actor_He
     v.bLocalPlayerKillsChanged = false;
     v.bDisplayWindMeter = true;
     HUDW().ResetScopeAmmo();
-    // Waiting for the frontend: the objective-indicator alpha from element slot 27 of HUD page 8
-    // (Talmor_FrontEnd::GetHUDElement()).
+    // Waiting for the HUD's menu elements: the objective-indicator alpha from element slot 27 of HUD page 8,
+    // through a HUD element made over the in-game element cache's menu element,
+    // Talmor_Actor_GUIMenuElement::Wrap() (the cache finds the menu element; nothing makes it a HUD element yet).
+}
+
+void Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition(Kelto_ClientEntity_ObjectiveMarker& rxMarker)
+{
+    Kelto_ClientEntity_PhysicalObject* pxObject =
+        Kelto_ClientEntity_PhysicalObject::FindByGUID(rxMarker.GetAttachedEntityGuid());
+    if (!pxObject)
+        return;
+    Kelto_Bounding_Box xBox;
+    pxObject->GetLineOfSightAABB(xBox);
+    Kelto_Vector_3 xCentre = xBox.GetCentre();
+    xCentre.y -= 0.5f;
+    rxMarker.SetPosition(xCentre);
 }
 
 void Talmor_Actor_HUDHandler::ReadBlueprint()
@@ -167,6 +183,8 @@ Talmor_Actor_HUDHandler::~Talmor_Actor_HUDHandler()
         Talmor_Actor_AwarenessMeter::Destroy();
         Talmor_Actor_HUDPromptHandler::Destroy();
         s.pxInstance = nullptr;
+        if (Kelto_ClientEntity_ObjectiveMarker::GetPositionHook() == &Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition)
+            Kelto_ClientEntity_ObjectiveMarker::SetPositionHook(nullptr);
         SetHUDEnabled(false, PAGE_DISABLED);
     }
     if (s.iBuddyLoopHandle != -1)

@@ -169,6 +169,7 @@ struct Talmor_HUD_WaveRecord
 };
 
 class Talmor_Actor_HeartRate;
+class Kelto_ClientEntity_ObjectiveMarker;
 
 class Talmor_Actor_HUDHandler
 {
@@ -281,6 +282,9 @@ public:
     static void SetRifleZoomToggled(bool bToggled);
     static void ResetRemainingTargets();
     static f32 GetAwarenessBlueprintValue(u32 uGuid);
+    // The objective markers' position hook while a HUD exists: the centre of the attached entity's
+    // box, half a metre lower; a marker whose entity is missing stays where it is.
+    static void GetObjectiveMarkerPosition(Kelto_ClientEntity_ObjectiveMarker& rxMarker);
     // The move-tests handler's two current context moves: their prompts, and the first one's
     // prompt ID kept as the last context prompt.
     static void ShowContextMovePrompts(u32 uMoveTypeA, u32 uMoveTypeB);

@@ -378,8 +378,9 @@ void Talmor_Actor_HUDHandler::DrawObjectiveMarkers()
             Kelto_Vector_2 xScreen;
             if (MarkProject(xMarker, xFrameMin, xFrameMax, xScreen))
             {
-                // Waiting for the HUD's text elements: Talmor_Actor_GUIElement::SetText() of the distance "<d>m" in
-                // element slot 30 of page 8, centred under the icon, while the objective display is up.
+                // Waiting for the HUD's menu elements: Talmor_Actor_GUIElement::SetText() of the distance "<d>m"
+                // in element slot 30 of page 8, centred under the icon, while the objective display is up (no HUD
+                // element over a menu text element is made yet, so slot 30 is never found).
                 if (!bDisplay)
                     pxIcon->SetColourRGBA(1.0f, 1.0f, 1.0f, fAlpha);
                 MarkCentreOn(pxIcon, xScreen);

@@ -13,20 +13,33 @@
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/light/kelto_photon.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_maths.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/hudmarkers/talmor_cliententity_ammomarker.h"
+#include "project/talmor/game/independent/entity/objective/talmor_cliententity_objectivemarker.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
@@ -37,6 +50,54 @@ Talmor_Actor_HUD_World* s_pxHUDWorld = nullptr;
 Talmor_ClientEntity_Actor* HUDWorldActor(u32 uGuid)
 {
     return uGuid == 999 ? nullptr : Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+}
+
+// The weapon blueprint's scope page index.
+const u32 uHUD_SCOPE_INDEX_KEY = 0x1E2CC08Fu;
+
+Talmor_HUD_ItemFacts HUDWorldItemFacts(Talmor_Inventory_Item* pxItem)
+{
+    Talmor_HUD_ItemFacts xFacts;
+    if (!pxItem)
+        return xFacts;
+    xFacts.bExists = true;
+    xFacts.uItemType = static_cast<u32>(pxItem->GetItemType());
+    xFacts.uItemClass = static_cast<u32>(pxItem->GetItemClass());
+    xFacts.bIdleStrict = pxItem->IsIdling(true);
+    xFacts.bIdleLoose = pxItem->IsIdling(false);
+    xFacts.uUsageType = pxItem->GetCurrentUsageType();
+    xFacts.uCount = pxItem->GetCount();
+    xFacts.wszName = pxItem->GetDisplayName();
+    if (const Kelto_Blueprint* pxBlueprint = pxItem->FindBlueprint())
+        xFacts.iScopeIndex = pxBlueprint->GetBlueprintValueInt(uHUD_SCOPE_INDEX_KEY, -1);
+    if (const Talmor_InventoryItem_Weapon* pxWeapon = dynamic_cast<const Talmor_InventoryItem_Weapon*>(pxItem))
+        xFacts.bPrimary = pxWeapon->IsPrimary();
+    if (const Talmor_InventoryWeapon_RangedWeapon* pxRanged = dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem))
+    {
+        xFacts.uRoundsInClip = pxRanged->GetRoundsInClip();
+        xFacts.bReloading = pxRanged->IsReloading();
+        xFacts.fSpread = pxRanged->GetSpread();
+        if (const Talmor_AmmoType* pxStore = pxRanged->GetAmmoRecord())
+        {
+            xFacts.bHasAmmoStore = true;
+            xFacts.bUnlimitedAmmo = pxStore->IsInfinite();
+            xFacts.uRoundsInStore = pxStore->GetQuantity();
+        }
+    }
+    // Waiting for the thrown items' countdown: Talmor_InventoryItem_Projectile::GetCountdown() of a held grenade
+    // and a placed charge (no Part gives the items one; the HUD shows 0).
+    // Waiting for the items' HUD image: Talmor_Inventory_Item::GetHUDImageHash() (no Part names where an item
+    // keeps its image; the HUD keeps the last one it had).
+    return xFacts;
+}
+
+// The input handler's aiming type while looking through a scope.
+constexpr u32 uHUD_AIMING_TYPE_SCOPED = 3;
+
+const Talmor_InventoryWeapon_RangedWeapon* HUDWorldRangedWeapon(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxActor->GetCurrentWeapon()) : nullptr;
 }
 
 Talmor_ClientEntity_Vehicle* HUDWorldVehicle(u32 uGuid)
@@ -142,19 +203,35 @@ bool Talmor_Actor_HUD_World::IsIncapacitated(u32 uGuid)
     return pxActor && pxActor->IsIncapacitated();
 }
 
-bool Talmor_Actor_HUD_World::IsBeingRevived(u32 /*uGuid*/)
+// The actor keeps the server's revive and bleed-out state as its resuscitation and incapacitation times.
+bool Talmor_Actor_HUD_World::IsBeingRevived(u32 uGuid)
 {
-    // Waiting for the actor's revive state: Talmor_ClientEntity_Actor::IsBeingRevived().
-    return false;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->IsBeingResuscitated();
 }
 
-f32 Talmor_Actor_HUD_World::GetReviveTimeLeft(u32 /*uGuid*/) { return 0.0f; }
-f32 Talmor_Actor_HUD_World::GetReviveTime(u32 /*uGuid*/) { return 0.0f; }
-f32 Talmor_Actor_HUD_World::GetBleedOutTimeLeft(u32 /*uGuid*/) { return 0.0f; }
+f32 Talmor_Actor_HUD_World::GetReviveTimeLeft(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? pxActor->GetResuscitationTimeLeft() : 0.0f;
+}
+
+f32 Talmor_Actor_HUD_World::GetReviveTime(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? pxActor->GetResuscitationTime() : 0.0f;
+}
+
+f32 Talmor_Actor_HUD_World::GetBleedOutTimeLeft(u32 uGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? pxActor->GetIncapacitationTimeLeft() : 0.0f;
+}
 
 bool Talmor_Actor_HUD_World::HasStatusFlags(u32 /*uGuid*/)
 {
-    // Waiting for the actor's status flags: Talmor_ClientEntity_Actor::GetStatusFlags() (the thirteen flags).
+    // Waiting for the actor's status flags: Talmor_ClientEntity_Actor::HasStatusFlags(), bits 0 to 12 of a status
+    // word that no Part gives the client actor (its replicated record carries none).
     return false;
 }
 
@@ -169,15 +246,17 @@ f32 Talmor_Actor_HUD_World::GetVisionTimer(u32 uGuid, u32 uPlayerGuid)
 
 s32 Talmor_Actor_HUD_World::GetActorKind(u32 /*uGuid*/)
 {
-    // Waiting for the actor's kind: Talmor_ClientEntity_Actor::GetActorKind() (0 to 3).
+    // Waiting for the actor's kind: Talmor_ClientEntity_Actor::GetActorKind() (0 to 3); no Part says where a
+    // client actor learns its kind (neither its create data nor its replicated record carries one).
     return 0;
 }
 
-u32 Talmor_Actor_HUD_World::GetActorBlueprintHash(u32 /*uGuid*/, u32 /*uKey*/, bool& rbHasBlueprint)
+u32 Talmor_Actor_HUD_World::GetActorBlueprintHash(u32 uGuid, u32 uKey, bool& rbHasBlueprint)
 {
-    // Waiting for the actor's own blueprint: Talmor_ClientEntity_Actor::GetBlueprint().
-    rbHasBlueprint = false;
-    return 0;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    const Kelto_Blueprint* pxBlueprint = pxActor ? pxActor->GetBlueprint() : nullptr;
+    rbHasBlueprint = pxBlueprint != nullptr;
+    return pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uKey, 0) : 0;
 }
 
 bool Talmor_Actor_HUD_World::GetPosition(u32 uGuid, Kelto_Vector_3& rxPosition)
@@ -225,8 +304,9 @@ f32 Talmor_Actor_HUD_World::GetHealth(u32 uGuid)
 
 f32 Talmor_Actor_HUD_World::GetMaxHealth(u32 uGuid)
 {
-    // Waiting for the actor's maximum health: Talmor_ClientEntity_Actor::GetMaxHealth(); the full health is 1.
-    return HUDWorldActor(uGuid) ? 1.0f : 0.0f;
+    // The blueprint's health scale is the health an actor starts with, the one its damage is measured in.
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor ? pxActor->GetHealthScale() : 0.0f;
 }
 
 u32 Talmor_Actor_HUD_World::GetStance(u32 uGuid)
@@ -275,17 +355,16 @@ bool Talmor_Actor_HUD_World::IsUsingBinoculars(u32 uGuid)
     return pxActor && pxActor->IsUsingBinoculars();
 }
 
-Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentWeapon(u32 /*uGuid*/)
+Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentWeapon(u32 uGuid)
 {
-    // Waiting for the items' HUD readouts: Talmor_Inventory_Item::GetHUDReadout(), the type, class, clip,
-    // ammo store, idle and spread of the actor's current weapon.
-    return Talmor_HUD_ItemFacts();
+    Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return HUDWorldItemFacts(pxActor ? pxActor->GetCurrentWeapon() : nullptr);
 }
 
-Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentItem(u32 /*uGuid*/)
+Talmor_HUD_ItemFacts Talmor_Actor_HUD_World::GetCurrentItem(u32 uGuid)
 {
-    // Waiting for the items' HUD readouts: Talmor_Inventory_System::GetCurrentItemOfGroup() of the group "Item".
-    return Talmor_HUD_ItemFacts();
+    Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return HUDWorldItemFacts(pxActor ? pxActor->GetCurrentItem() : nullptr);
 }
 
 void Talmor_Actor_HUD_World::PlayVocal(u32 uGuid, u32 uVocal)
@@ -309,8 +388,7 @@ u32 Talmor_Actor_HUD_World::GetAimingType(u32 uGuid)
 
 f32 Talmor_Actor_HUD_World::ApplyDistanceExponent(f32 fDistance)
 {
-    // Waiting for the ranged weapons' exponent: Talmor_InventoryWeapon_RangedWeapon::ApplyDistanceExponent().
-    return fDistance;
+    return Talmor_InventoryWeapon_RangedWeapon::ApplyDistanceExponent(fDistance);
 }
 
 void Talmor_Actor_HUD_World::GetClientVehicles(std::vector<u32>& rauGuids)
@@ -359,7 +437,7 @@ bool Talmor_Actor_HUD_World::GetObjective(u32 uGuid, Talmor_HUD_ObjectiveFacts& 
     rxFacts.bFirstDisplay = pxObjective->IsKeptOnHUD();
     rxFacts.bSecondDisplay = pxObjective->IsShownOnHUD();
     // Waiting for the client objective's current flag and tracking word: Kelto_ClientEntity_Objective::IsCurrent()
-    // and GetTrackingWord().
+    // and GetTrackingWord() (neither the objective's create data nor its update record carries them).
     rxFacts.bMarkerFlag = pxObjective->IsFollowingBreadcrumbs();
     rxFacts.uActiveMarkerGuid = pxObjective->GetCurrentMarkerGuid();
     rxFacts.wszName = pxObjective->GetText();
@@ -372,8 +450,9 @@ bool Talmor_Actor_HUD_World::GetMarker(u32 uGuid, u32& ruType, bool& rbHoldsVolu
         uGuid == 999 ? nullptr : Kelto_ClientEntity_ObjectiveMarker::FindByGUID(uGuid);
     if (!pxMarker)
         return false;
-    // Waiting for the markers' type: Kelto_ClientEntity_ObjectiveMarker::GetMarkerType().
-    ruType = 0;
+    // The icon is the game marker's addition; an engine-only marker shows the standard one.
+    const Talmor_ClientEntity_ObjectiveMarker* pxGameMarker = Talmor_ClientEntity_ObjectiveMarker::FindByGUID(uGuid);
+    ruType = pxGameMarker ? static_cast<u32>(pxGameMarker->GetMarkerType()) : 0;
     rbHoldsVolume = pxMarker->GetVolumeGroup() != nullptr;
     return true;
 }
@@ -418,32 +497,48 @@ bool Talmor_Actor_HUD_World::PlayHeartbeat(u32 uSoundHash, s32 iSourceGuid, f32 
     Kelto_SoundEvent_System::PlayEvent(pxEvent, &iHandle, nullptr, 1.0f, iSourceGuid, 1.0f);
     if (iHandle == -1)
         return false;
-    // Waiting for the sound events' factor: Kelto_SoundEvent_System::SetHandleFactor() of heart rate / resting rate.
+    // Waiting for the sound instances' factor: Kelto_SoundEvent_System::SetHandleFactor() of heart rate / resting
+    // rate (a playing instance keeps no such factor, and no playback would read one).
     Kelto_SoundEvent_System::FinishWithHandle(&iHandle);
     return true;
 }
 
 void Talmor_Actor_HUD_World::StartShake(u32 uShakeHash, u32 uActorGuid) { Kelto_Shake_System::StartShake(uShakeHash, uActorGuid); }
 
-bool Talmor_Actor_HUD_World::IsHUDPageOpen(u32 /*uPage*/)
+// The HUD's page numbers are the in-game frontend's page indexes.
+bool Talmor_Actor_HUD_World::IsHUDPageOpen(u32 uPage)
 {
-    // Waiting for the frontend: Talmor_FrontEnd::IsHUDPageOpen().
-    return false;
+    return Talmor_FrontEnd_InGame::IsPageOpen(static_cast<s32>(uPage), false);
 }
 
-void Talmor_Actor_HUD_World::OpenHUDPage(u32 /*uPage*/)
+void Talmor_Actor_HUD_World::OpenHUDPage(u32 uPage)
 {
-    // Waiting for the frontend: Talmor_FrontEnd::OpenHUDPage().
+    // Gameplay asks; the input handler's drain of the requests opens the page when the game allows it.
+    Talmor_FrontEnd_InGame::PostRequest(static_cast<s32>(uPage), false);
 }
 
-void Talmor_Actor_HUD_World::CloseHUDPage(u32 /*uPage*/, bool /*bKeepListed*/)
+void Talmor_Actor_HUD_World::CloseHUDPage(u32 uPage, bool bKeepListed)
 {
-    // Waiting for the frontend: Talmor_FrontEnd::CloseHUDPage(), and the GUI menu's render-and-update list.
+    switch (uPage)
+    {
+    case Talmor_Actor_HUDHandler::PAGE_MAIN:
+        Talmor_FrontEnd_InGame::CloseHUD(false, !bKeepListed);
+        break;
+    case Talmor_Actor_HUDHandler::PAGE_SCOPE:
+        Talmor_FrontEnd_InGame::CloseSniperScope(false, false);
+        break;
+    case Talmor_Actor_HUDHandler::PAGE_BINOCULARS:
+        Talmor_FrontEnd_InGame::CloseBinoculars(false, false);
+        break;
+    default:
+        break;
+    }
 }
 
 Talmor_Actor_GUIElement* Talmor_Actor_HUD_World::GetHUDElement(u32 /*uSlot*/, u32 /*uPage*/)
 {
-    // Waiting for the frontend: Talmor_FrontEnd::GetHUDElement().
+    // Waiting for the HUD's menu elements: Talmor_Actor_GUIMenuElement::Wrap() of the in-game element cache's
+    // menu element of that slot and page (the cache finds menu elements; nothing makes them HUD elements yet).
     return nullptr;
 }
 
@@ -462,19 +557,24 @@ void Talmor_Actor_HUD_World::ResetScopeBlur()
     // Waiting for the frontend: Talmor_FrontEnd_Scope's initial-blur timer set back to 0.
 }
 
-void Talmor_Actor_HUD_World::SetFullScreenEffect(u32 /*uEffectHash*/, f32 /*fIntensity*/)
+void Talmor_Actor_HUD_World::SetFullScreenEffect(u32 uEffectHash, f32 fIntensity)
 {
-    // Waiting for the full-screen effects: Talmor_Core::SetFullScreenEffect().
+    // Set at once, every frame; a player blueprint without an effect names none.
+    if (uEffectHash != 0 && Kelto_FSFX_System::GetDefaultHandler() && Kelto_FSFX_System::GetTemplate(uEffectHash))
+        Kelto_FSFX_System::SetValue(uEffectHash, fIntensity, 0.0f);
 }
 
 void Talmor_Actor_HUD_World::SetLowHealthOverride(f32 /*fValue*/)
 {
-    // Waiting for the blueprint overrides: Talmor_Core::SetBlueprintOverride() of the HUD blueprint's 0xE0FE9758.
+    // Waiting for run-time blueprint overrides: Talmor_Core::SetBlueprintOverride() of the HUD blueprint's
+    // 0xE0FE9758 (no blueprint parameter can be overridden while the game runs, and only a renderer's
+    // full-screen effect would read this one).
 }
 
 void Talmor_Actor_HUD_World::ClearLowHealthOverride()
 {
-    // Waiting for the blueprint overrides: Talmor_Core::ClearBlueprintOverride() of the HUD blueprint's 0xE0FE9758.
+    // Waiting for run-time blueprint overrides: Talmor_Core::ClearBlueprintOverride() of the HUD blueprint's
+    // 0xE0FE9758.
 }
 
 bool Talmor_Actor_HUD_World::GetWind(Kelto_Vector_3& /*rxWind*/, f32& /*rfMaxStrength*/)
@@ -489,28 +589,16 @@ bool Talmor_Actor_HUD_World::AreTutorialsEnabled()
            Kelto_CommandConsole::GetVar_Bool("Profile.TutorialsEnabled");
 }
 
-bool Talmor_Actor_HUD_World::IsTutorialSeen(u32 /*uID*/)
-{
-    // Waiting for the player profile's tutorial flags: Talmor_PlayerProfile::IsTutorialSeen(); until the profile
-    // keeps them every profile tutorial counts as seen, so none is shown again and again.
-    return true;
-}
+bool Talmor_Actor_HUD_World::IsTutorialSeen(u32 uID) { return g_xPlayerProfile.IsTutorialSeen(uID); }
 
-void Talmor_Actor_HUD_World::SetTutorialSeen(u32 /*uID*/, bool /*bSeen*/)
-{
-    // Waiting for the player profile's tutorial flags: Talmor_PlayerProfile::SetTutorialSeen().
-}
+void Talmor_Actor_HUD_World::SetTutorialSeen(u32 uID, bool bSeen) { g_xPlayerProfile.SetTutorialSeen(uID, bSeen); }
 
-bool Talmor_Actor_HUD_World::IsCurrentMissionTutorial()
-{
-    // Waiting for the frontend: Talmor_FrontEnd::IsCurrentMissionTutorial().
-    return false;
-}
+bool Talmor_Actor_HUD_World::IsCurrentMissionTutorial() { return Talmor_Game::IsTutorial(); }
 
-bool Talmor_Actor_HUD_World::IsOverlayPageOpen(u32 /*uPage*/)
+// The overlay pages are the in-game frontend's pages.
+bool Talmor_Actor_HUD_World::IsOverlayPageOpen(u32 uPage)
 {
-    // Waiting for the frontend: Talmor_FrontEnd::IsOverlayPageOpen().
-    return false;
+    return Talmor_FrontEnd_InGame::IsPageOpen(static_cast<s32>(uPage), false);
 }
 
 bool Talmor_Actor_HUD_World::IsControlDisabled(u32 uControl)
@@ -530,19 +618,22 @@ void Talmor_Actor_HUD_World::ShowWeaponsAndAmmo()
 void Talmor_Actor_HUD_World::SetElementImage(u32 /*uTextureHash*/, bool /*bTiled*/)
 {
     // Waiting for the GUI menu: Kelto_GUIMenu_ConsoleCmd::GetCallingElement(), the image running the command
-    // (a texture by hash, tiled or whole).
+    // (a texture by hash, tiled or whole); a console command the menu runs is not told which element ran it.
 }
 
-u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 /*uGuid*/)
+u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 uGuid)
 {
-    // Waiting for the items' HUD readouts: Talmor_Inventory_System::GetGroupSlotCount() of the weapon group.
-    return 0;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    const Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventorySystem() : nullptr;
+    const Talmor_Inventory_Group* pxWeapons =
+        pxInventory ? pxInventory->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
+    return pxWeapons ? pxWeapons->GetItemCount() : 0;
 }
 
 u32 Talmor_Actor_HUD_World::GetWeaponSlotImage(u32 /*uGuid*/, u32 /*uSlot*/)
 {
-    // Waiting for the items' HUD readouts: Talmor_Inventory_Item::GetHUDImageHash() of the weapon in a slot of the
-    // weapon group.
+    // Waiting for the items' HUD image: Talmor_Inventory_Item::GetHUDImageHash() of the weapon in a slot of the
+    // weapon group (no Part names where an item keeps its image; the slot's default image shows).
     return 0;
 }
 
@@ -599,8 +690,8 @@ bool Talmor_Actor_HUD_World::IsCoopGame() { return Talmor_Settings::IsCoopGame()
 
 bool Talmor_Actor_HUD_World::GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint)
 {
-    // Waiting for the client actors' target point: Talmor_ClientEntity_Actor::GetTargetPoint(); the
-    // actor's position meanwhile.
+    // Waiting for the client actors' target point: Talmor_ClientEntity_Actor::GetTargetPoint(), the named marker
+    // on the body (the server actor has its own); the actor's position meanwhile.
     return GetPosition(uGuid, rxPoint);
 }
 
@@ -609,44 +700,65 @@ bool Talmor_Actor_HUD_World::IsTagged(u32 uGuid)
     return Talmor_Actor_Tagging_System::World().IsTagged(uGuid);
 }
 
-void Talmor_Actor_HUD_World::ApplyAimCorrection(u32 /*uActorGuid*/, u32 /*uTargetGuid*/, Kelto_Vector_3& /*rxPoint*/)
+void Talmor_Actor_HUD_World::ApplyAimCorrection(u32 uActorGuid, u32 uTargetGuid, Kelto_Vector_3& rxPoint)
 {
-    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::ApplyAimCorrection() of the
-    // current weapon toward a target.
+    // The current weapon's correction for a moving target: where its dropping bullet meets it.
+    const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = HUDWorldRangedWeapon(uActorGuid);
+    Talmor_ClientEntity_Actor* pxTarget = HUDWorldActor(uTargetGuid);
+    if (!pxWeapon || !pxTarget)
+        return;
+    Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+    pxTarget->GetVelocity(xVelocity);
+    pxWeapon->CompensateBulletDrop(rxPoint, xVelocity);
 }
 
-bool Talmor_Actor_HUD_World::GetPredictedImpact(u32 /*uActorGuid*/, Kelto_Vector_3& /*rxPoint*/)
+bool Talmor_Actor_HUD_World::GetPredictedImpact(u32 uActorGuid, Kelto_Vector_3& rxPoint)
 {
-    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::HasPredictedImpact(); the
-    // weapon keeps its last scoped prediction, which is stale once the scope is down.
-    return false;
+    // The weapon predicts only while its owner looks through the scope and keeps the last prediction
+    // after; out of the scope that one is stale.
+    const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = HUDWorldRangedWeapon(uActorGuid);
+    if (!pxWeapon || GetAimingType(uActorGuid) != uHUD_AIMING_TYPE_SCOPED)
+        return false;
+    rxPoint = pxWeapon->GetPredictedImpact();
+    return true;
 }
 
-f32 Talmor_Actor_HUD_World::GetWeaponZoomFraction(u32 /*uActorGuid*/)
+f32 Talmor_Actor_HUD_World::GetWeaponZoomFraction(u32 uActorGuid)
 {
-    // Waiting for the items' HUD readouts: Talmor_InventoryWeapon_RangedWeapon::GetZoomFraction() of the current
-    // weapon.
-    return 0.0f;
+    const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = HUDWorldRangedWeapon(uActorGuid);
+    return pxWeapon ? pxWeapon->GetNormalisedZoom() : 0.0f;
 }
 
 void Talmor_Actor_HUD_World::GetPickups(std::vector<Talmor_HUD_PickupFacts>& /*raxPickups*/)
 {
-    // Waiting for the client pickups' HUD facts: Talmor_ClientEntity_Pickup::GetHUDFacts() (box, kind, class value, flags).
+    // Waiting for the client pickups' HUD facts: Talmor_ClientEntity_Pickup::GetHUDFacts() (box, kind, class value,
+    // hidden and taken flags; the client pickup keeps no kind, class value or taken flag the HUD could read).
 }
 
-void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFacts>& /*raxMarkers*/)
+void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFacts>& raxMarkers)
 {
-    // Waiting for the co-op ammo markers' HUD facts: Talmor_ClientEntity_AmmoMarker::GetHUDFacts() (position, flags).
+    for (Kelto_HashedList_It<Talmor_ClientEntity_AmmoMarker> it(&Talmor_ClientEntity_AmmoMarker::GetList(), true);
+         !it.IsFinished(); it.Next())
+    {
+        const Talmor_ClientEntity_AmmoMarker* pxMarker = it.GetCurrent();
+        Talmor_HUD_AmmoMarkerFacts xFacts;
+        xFacts.xPosition = pxMarker->GetMarkerPosition();
+        xFacts.bActive = pxMarker->IsActive();
+        xFacts.bInViewFrustum = Kelto_IsSphereInViewFrustum(xFacts.xPosition, 0.0f);
+        raxMarkers.push_back(xFacts);
+    }
 }
 
 void Talmor_Actor_HUD_World::GetProjectiles(std::vector<Talmor_HUD_ProjectileFacts>& /*raxProjectiles*/)
 {
-    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile::GetHUDFacts() (arming, kind, radii).
+    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile::GetHUDFacts() (armed flag,
+    // kind hash and the inner and outer danger radii of its projectile data, which keeps no radii yet).
 }
 
 void Talmor_Actor_HUD_World::GetOtherPlayers(std::vector<Talmor_HUD_BuddyFacts>& /*raxPlayers*/)
 {
-    // Waiting for the player infos' actor lookup: Talmor_ClientEntity_PlayerInfo::GetBuddyFacts() (client actor, state).
+    // Waiting for the player infos' state: Talmor_ClientEntity_PlayerInfo::GetBuddyFacts() (client actor, state;
+    // the client player info keeps no state value).
 }
 
 void Talmor_Actor_HUD_World::GetObjectiveMarkers(u32 uObjectiveGuid, u32 (&rauMarkers)[8])

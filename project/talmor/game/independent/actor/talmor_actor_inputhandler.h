@@ -53,6 +53,8 @@ public:
     virtual bool IsEmergingFromCover() { return false; }
     // Movement state 4: up over the top of the cover.
     virtual bool IsEmergingOverCover() { return false; }
+    // Falling for at least the player's fall threshold.
+    virtual bool HasFallenPastThreshold() { return false; }
     virtual void RequestCoverStance(u32 /*uStance*/) {}
     // In cover, leaving it or entering it: the move tests' cover movement takes the stick (zeroed where the
     // actor must not move) with the fire, cover and fast controls. False when it did not run.
@@ -94,6 +96,10 @@ public:
     virtual void SetViewDirection(const Kelto_Vector_3& /*xDirection*/) {}
     // The heading of the actor's body: atan2 of its forward's x and z.
     virtual f32 GetHeading() { return 0.0f; }
+    // How far the body's physics object has turned from the orientation its handler stored: the physics
+    // object's heading less the stored one, 0 to 2 pi; 0 without a physics object or while the current move
+    // drives the orientation (orientation control 1).
+    virtual f32 GetPhysicsHeadingChange() { return 0.0f; }
     virtual bool GetPosition(Kelto_Vector_3& /*rxPosition*/) { return false; }
     // The body's velocity in world space.
     virtual Kelto_Vector_3 GetVelocity() { return Kelto_Vector_3(0.0f, 0.0f, 0.0f); }

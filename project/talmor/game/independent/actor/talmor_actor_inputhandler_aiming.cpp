@@ -138,8 +138,9 @@ void Talmor_Actor_InputHandler::UpdateLook(Talmor_Actor_InputHandler_Actor& rxAc
 
     if (m_uAimingType != AIM_SCOPE && m_uAimingType != AIM_BINOCULARS && (fPitchInput != 0.0f || fYawInput != 0.0f))
     {
-        // Waiting for the world line of sight: Kelto_LOS::IsClear() from the camera towards the target's aim point
-        // over the distance; until then a found target counts as seen.
+        // Waiting for the actors' aim-assist target search: Talmor_ClientEntity_Actor::FindAimAssistTarget(),
+        // whose target is then tested with the world line of sight from the camera towards its aim point (the
+        // client actor has no such search, so the default actor finds none).
         f32 fDistance = 0.0f;
         f32 fOffCentre = 1.0f;
         if (rxActor.FindAimAssistTarget(t.fAimAssistRange, fDistance, fOffCentre))
@@ -170,9 +171,14 @@ void Talmor_Actor_InputHandler::UpdateLook(Talmor_Actor_InputHandler_Actor& rxAc
     else
         m_xScopeMomentum = Kelto_Vector_2(0.0f, 0.0f);
 
-    // Waiting for the physics object handler: Talmor_Actor_PhysicsObjectHandler::GetStoredHeading() turns the view by
-    // the physics object's heading change while the current move is not of mode 1.
+    // The view turns with the body's physics object where it turned away from the stored orientation.
     Kelto_Vector_3 xView = rxActor.GetViewDirection();
+    if (const f32 fTurn = rxActor.GetPhysicsHeadingChange())
+    {
+        const f32 fTurnCos = std::cos(fTurn);
+        const f32 fTurnSin = std::sin(fTurn);
+        xView = Kelto_Vector_3(xView.x * fTurnCos + xView.z * fTurnSin, xView.y, -xView.x * fTurnSin + xView.z * fTurnCos);
+    }
     const f32 fHeading = rxActor.GetHeading();
     const f32 fCos = std::cos(fHeading);
     const f32 fSin = std::sin(fHeading);
@@ -445,11 +451,19 @@ void Talmor_Actor_InputHandler::UpdateAimingType(Talmor_Actor_InputHandler_Actor
     if (uType == AIM_SCOPE && (uCurrent == 0 || rxActor.GetWeaponItemType(uCurrent) != uITEMTYPE_SCOPED ||
                                rxActor.HasNoScope(uCurrent)))
         uType = AIM_SIGHTS;
-    // Waiting for the client actor's fall and throw state: Talmor_ClientEntity_Actor::GetFallValue() past the fall
-    // threshold and the throw flag while emerging from cover also turn aiming off.
-    if (!rxActor.IsWeaponUseAllowedByMove() || rxActor.IsItemInUse() || rxActor.IsInCover() || rxActor.IsIncapacitated())
+    // Emerging from cover, only a move that forbids the weapon stops the aim.
+    // Waiting for the thrown items' throw flag: Talmor_InventoryItem_Projectile::IsBeingThrown() of the actor's
+    // item also stops it while the actor emerges (the projectile item keeps no such flag).
+    if (rxActor.IsEmergingFromCover())
+    {
+        if (!rxActor.IsWeaponUseAllowedByMove())
+            uType = AIM_NONE;
+    }
+    else if (rxActor.HasFallenPastThreshold() || !rxActor.IsWeaponUseAllowedByMove() || rxActor.IsItemInUse() ||
+             rxActor.IsInCover() || rxActor.IsIncapacitated())
         uType = AIM_NONE;
-    // Waiting for the inventory item aiming: Talmor_Inventory_Item::WantsItemAiming() of a class-2 item makes the type 5.
+    // Waiting for the inventory item aiming: Talmor_Inventory_Item::WantsItemAiming() of a class-2 item makes the
+    // type 5 (no item asks for item aiming yet).
 
     const bool bScopeOnWrongWeapon =
         m_uAimingType == AIM_SCOPE && (uCurrent == 0 || rxActor.GetWeaponItemType(uCurrent) != uITEMTYPE_SCOPED);

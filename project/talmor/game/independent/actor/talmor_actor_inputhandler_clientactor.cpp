@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -67,6 +71,34 @@ public:
     {
         const Kelto_Vector_3 xForward = m_pxActor->GetOrientation().GetColumn2();
         return std::atan2(xForward.x, xForward.z);
+    }
+    bool HasFallenPastThreshold() override
+    {
+        return m_pxActor->IsFalling() &&
+               m_pxActor->GetFallTime() >= Talmor_ClientEntity_Actor::GetFallThirdValue(TALMOR_NUM_FALL_TYPES);
+    }
+    f32 GetPhysicsHeadingChange() override
+    {
+        Talmor_ClientActor_PhysicsHandler* pxHandler = m_pxActor->GetPhysicsObjectHandler();
+        Kelto_Physics_Object* pxObject = pxHandler ? pxHandler->GetPhysicsObject() : nullptr;
+        Kelto_Quat xStored;
+        if (!pxObject || !pxHandler->GetStoredOrientation(xStored))
+            return 0.0f;
+        const Kelto_Movement_System* pxMovement = m_pxActor->GetMovementSystem();
+        const Kelto_Move* pxMove = pxMovement ? pxMovement->GetCurrentMove() : nullptr;
+        if (pxMove && pxMove->GetOrientationControl() == 1)
+            return 0.0f;
+        Kelto_Matrix_3x3 xStoredMatrix;
+        xStored.ToMatrix(xStoredMatrix);
+        const Kelto_Vector_3 xObjectForward = pxObject->GetOrientation().GetColumn2();
+        const Kelto_Vector_3 xStoredForward = xStoredMatrix.GetColumn2();
+        f32 fChange = std::atan2(xObjectForward.x, xObjectForward.z) - std::atan2(xStoredForward.x, xStoredForward.z);
+        const f32 fTurn = 6.28318530718f;
+        while (fChange < 0.0f)
+            fChange += fTurn;
+        while (fChange >= fTurn)
+            fChange -= fTurn;
+        return fChange;
     }
     bool GetPosition(Kelto_Vector_3& rxPosition) override
     {

@@ -91,7 +91,7 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
     if (rxActor.IsIncapacitated() || rxActor.IsExternallyControlled() || rxActor.IsOnTurret())
     {
         // Waiting for the movement system's steering moves: Kelto_Move::GetSteering() of an externally controlled
-        // actor's move supplies its own direction and speed.
+        // actor's move supplies its own direction and speed (no move steers its actor yet).
         rxActor.SetMoveSpeed(0);
         rxActor.SetMoveDirection(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
         return;
@@ -145,7 +145,8 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
     else if (m_uAimingType == AIM_BINOCULARS || rxActor.IsCarryingBody() ||
              (rxActor.IsCrouching() && !rxActor.IsInCover()) || (bWeaponBusy && !bDryFire))
         iMaximum = iMaximum < 1 ? iMaximum : 1;
-    // Waiting for the inventory item speed limit: Talmor_Inventory_Item::GetMaxSpeedLevel() of the current item.
+    // Waiting for the inventory item speed limit: Talmor_Inventory_Item::GetMaxSpeedLevel() of the current item
+    // (no item limits its holder's speed yet).
     if (iMaximum == 0)
     {
         m = Kelto_Vector_3(0.0f, 0.0f, 0.0f);

@@ -64,7 +64,8 @@ u32 Talmor_Actor_Map_World::GetLevelHash() { return Talmor_Settings::GetLevelID(
 Talmor_Actor_GUIElement* Talmor_Actor_Map_World::GetElement(u32 uIndex)
 {
     (void)uIndex;
-    // Waiting for the frontend: Talmor_FrontEnd::GetInGameElement() on the map page.
+    // Waiting for the HUD's menu elements: Talmor_Actor_GUIMenuElement::Wrap() of the in-game element cache's menu
+    // element on the map page (the cache finds menu elements; nothing makes them HUD elements yet).
     return nullptr;
 }
 

@@ -1981,7 +1981,7 @@ bool Talmor_Actor_MoveTestsHandler::StartMove(bool bFromCover)
             if (TestEmergeDirection())
             {
                 // Waiting for the game cameras: Talmor_Actor_Camera::SnapTo() of the body's position and
-                // orientation before the actor emerges.
+                // orientation before the actor emerges (the camera cannot be placed at a pose yet).
                 m_pxActor->SetMovementState(4);
                 return false;
             }
@@ -2958,8 +2958,8 @@ bool Talmor_MoveTests_ActorPlayerSide::HasCamera() { return m_pxActor && m_pxAct
 
 bool Talmor_MoveTests_ActorPlayerSide::HasSpecialView()
 {
-    // Waiting for the game cameras: Talmor_Actor_Camera::GetStateWord() and its special view; no actor has a
-    // camera before them, so no scan gets this far.
+    // Waiting for the game cameras: Talmor_Actor_Camera::GetStateWord() and its special view (the camera keeps
+    // no state word; only its actor view reports state bits).
     return false;
 }
 

@@ -77,6 +77,11 @@ public:
     void SetOrientation(const Kelto_Matrix_3x3& xOrientation) override;
     void SetOrientation(const Kelto_Quat& xOrientation) { m_xOrientation = xOrientation; }
     const Kelto_Quat& GetOrientation() const { return m_xOrientation; }
+    bool GetStoredOrientation(Kelto_Quat& rxOrientation) override
+    {
+        rxOrientation = m_xOrientation;
+        return true;
+    }
     u32 GetOwnerGuid() const { return m_uOwnerGuid; }
     u16 GetPolygonFlagsToIgnore() const { return m_usPolygonFlagsToIgnore; }
     u32 GetDefaultPhysicsObjectType() const { return m_eDefaultPhysicsObjectType; }

@@ -137,7 +137,7 @@ bool Talmor_Actor_PlayerLoadoutSelector_World::IsPlayerTwo()
         if (pxLobby->FindLocalPlayer())
         {
             // Waiting for the lobby's member flags: the local member's player-two flag,
-            // Kelto_Lobby_Player::IsPlayerTwo(), decides instead.
+            // Kelto_Lobby_Player::IsPlayerTwo(), decides instead (no Part says which of a member's data holds it).
         }
     return bPlayerTwo;
 }

@@ -18,6 +18,7 @@
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -25,6 +26,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -212,12 +214,14 @@ u32 Talmor_Actor_Tagging_World::GetPassengerCount(u32 uGuid)
 
 bool Talmor_Actor_Tagging_World::GetCamera(u32 uActorGuid, Kelto_Vector_3& rxPosition, Kelto_Vector_3& rxDirection)
 {
-    (void)uActorGuid;
-    (void)rxPosition;
-    (void)rxDirection;
-    // Waiting for the local player's camera: Talmor_Player::GetLocalActorCamera() gives the actor's camera,
-    // whose position and view direction answer here; the dedicated server has none.
-    return false;
+    // Only the local player's actor has a camera; the dedicated server has none.
+    const Talmor_ClientEntity_Actor* pxActor = TaggingActor(uActorGuid);
+    const Talmor_Actor_Camera* pxCamera = pxActor ? pxActor->GetCamera() : nullptr;
+    if (!pxCamera)
+        return false;
+    rxPosition = pxCamera->GetPosition();
+    rxDirection = pxCamera->GetViewDirection();
+    return true;
 }
 
 bool Talmor_Actor_Tagging_World::HasInputHandler(u32 uActorGuid) { return TaggingInput(uActorGuid) != nullptr; }
@@ -313,21 +317,21 @@ void Talmor_Actor_Tagging_World::RemovePrompt(u32 uPrompt)
 
 bool Talmor_Actor_Tagging_World::IsInGamePageOpen(u32 uPage)
 {
-    (void)uPage;
-    // Waiting for the frontend: Talmor_FrontEnd::IsInGamePageOpen().
-    return false;
+    return Talmor_FrontEnd_InGame::IsPageOpen(static_cast<s32>(uPage), false);
 }
 
 Talmor_Actor_GUIElement* Talmor_Actor_Tagging_World::GetHUDElement(u32 uIndex)
 {
     (void)uIndex;
-    // Waiting for the frontend: Talmor_FrontEnd::GetInGameElement() on page 7.
+    // Waiting for the HUD's menu elements: Talmor_Actor_GUIMenuElement::Wrap() of the in-game element cache's menu
+    // element on page 7 (the cache finds menu elements; nothing makes them HUD elements yet).
     return nullptr;
 }
 
 Talmor_Actor_GUIElement* Talmor_Actor_Tagging_World::NewImageElement()
 {
-    // Waiting for the gui menu system: Kelto_GUIMenu_Element_Image::Create(), an image made from code.
+    // Waiting for the gui menu system: Kelto_GUIMenu_Element_Image::Create(), an image made from code as a HUD
+    // element (the menu system makes images only from its menu data).
     return nullptr;
 }
 

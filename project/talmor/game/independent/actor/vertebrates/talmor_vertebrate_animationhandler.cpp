@@ -1111,7 +1111,7 @@ void Talmor_Vertebrate_AnimationHandler::CreateTurnAnimations(const Talmor_Actor
         if (bRanged && pxTurn->GetBlend())
         {
             // Waiting for the animation core: Kelto_AnimationBlend::SetRange() of 20 x to 30 x 53 degrees in radians
-            // on the turn animation's blend.
+            // on the turn animation's blend (a blend has a weight and a distance fade, no angle range).
         }
     }
 }
@@ -1933,12 +1933,13 @@ void Talmor_Vertebrate_AnimationHandler::PlayVehicleHitReaction(u32 uFirst, u32 
 
 void Talmor_Vertebrate_AnimationHandler::StartHitBlend(s32, f32)
 {
-    // Waiting for the animation core: Kelto_Animation::StartHitBlend() of the body part with the weight.
+    // Waiting for the animation core's hit blends: Kelto_Animation::StartHitBlend() of the body part with the weight
+    // (an animation has no hit blends yet).
 }
 
 void Talmor_Vertebrate_AnimationHandler::SetFirstSkinHitWeight(f32)
 {
-    // Waiting for the animation core: Kelto_Animation::SetSkinElementHitWeight() of skin 0.
+    // Waiting for the animation core's hit blends: Kelto_Animation::SetSkinElementHitWeight() of skin 0.
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -2489,7 +2490,8 @@ bool Talmor_Vertebrate_AnimationHandler::PlayHitFlinch(s32 iHitLocation, f32 fWe
         if (xPart.uType == 9)
         {
             // Waiting for the actor's body parts: Talmor_ClientEntity_Actor::GetHitBodyPartType() of the hit location,
-            // whose types 10, 11 and 12 turn the torso reaction round.
+            // whose types 10, 11 and 12 turn the torso reaction round (the actor maps a hit location to a region
+            // and a name, not to a body-part type).
         }
         if (xPart.uType == 2)
         {

@@ -511,6 +511,20 @@ void Talmor_PlayerProfile::SetGeneralGameSettings(const Talmor_GeneralGameSettin
         Kelto_Shake_System::StopAllShakes();
 }
 
+bool Talmor_PlayerProfile::IsTutorialSeen(u32 uID) const
+{
+    return uID >= Talmor_GeneralGameSettings::NUM_OPTION_FLAGS || m_xGeneral.m_abOptionFlags[uID];
+}
+
+void Talmor_PlayerProfile::SetTutorialSeen(u32 uID, bool bSeen)
+{
+    if (uID >= Talmor_GeneralGameSettings::NUM_OPTION_FLAGS)
+        return;
+    if (m_xGeneral.m_abOptionFlags[uID] != bSeen)
+        m_bChanged = true;
+    m_xGeneral.m_abOptionFlags[uID] = bSeen;
+}
+
 void Talmor_PlayerProfile::SetSoundSettings(const f32* pfVolumes)
 {
     if (std::memcmp(m_afVolumes, pfVolumes, sizeof(m_afVolumes)) != 0)

@@ -113,6 +113,10 @@ public:
     void SetControlSettings(const Talmor_PlayerProfile_ControlSettings& rxControls);
 
     Talmor_GeneralGameSettings& GetGeneralGameSettings() { return m_xGeneral; }
+    // The tutorial prompts seen, one of the nine option flags per prompt ID 0 to 8; higher IDs count as
+    // seen and are not kept.
+    bool IsTutorialSeen(u32 uID) const;
+    void SetTutorialSeen(u32 uID, bool bSeen);
     const f32* GetSoundSettings() const { return m_afVolumes; }
     const Talmor_PlayerProfile_DisplaySettings& GetDisplaySettings() const { return m_xDisplay; }
     const Talmor_PlayerProfile_ControlSettings& GetControlSettings() const { return m_xControls; }

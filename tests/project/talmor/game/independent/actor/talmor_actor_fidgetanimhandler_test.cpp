@@ -385,3 +385,17 @@ TEST_F(FidgetConsoleTest, TheRestOverridesAreRegisteredOnce)
     EXPECT_FLOAT_EQ(Talmor_Actor_FidgetAnimHandler::GetRestMinTimerOverride(), 0.0f);
     EXPECT_FLOAT_EQ(Talmor_Actor_FidgetAnimHandler::GetRestMaxTimerOverride(), 0.5f);
 }
+
+// Without a test's services the rest restarts on the actor's own tags: calm, standing and still
+// (the tags its game-scene sequences are chosen by).
+TEST_F(FidgetAnimHandlerTest, TheDefaultServicesReadTheActorsOwnTags)
+{
+    Talmor_Actor_FidgetServices xGame;
+    Kelto_MetaTag_Query xQuery;
+    xQuery.uNumElements = 5;
+    xGame.GetMetaTags(*m_pxActor, xQuery);
+    std::vector<u32> auTags;
+    for (u32 u = 0; u < xQuery.uNumElements; ++u)
+        auTags.push_back(xQuery.axElements[u].uTagHash);
+    EXPECT_EQ(auTags, (std::vector<u32>{0xD0CA6F27u, 109757398u, 3227604u}));
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
 #include "project/talmor/game/independent/actor/talmor_actor_awarenessmeter.h"
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
@@ -375,13 +376,16 @@ TEST_F(HUDHandlerTest, TheScopeNarrowsByTheHeldBreathsFactorOnlyWhileItShows)
 // Making the HUD makes the awareness meter and opens the main page; deleting it takes both away.
 TEST_F(HUDHandlerTest, TheHUDOwnsTheMeterAndThePagesForItsLifetime)
 {
+    ASSERT_EQ(Kelto_ClientEntity_ObjectiveMarker::GetPositionHook(), nullptr);
     Make();
     EXPECT_EQ(HUD::Get(), m_pxHUD.get());
     EXPECT_NE(Talmor_Actor_AwarenessMeter::Get(), nullptr);
     EXPECT_TRUE(V().bDisplayAwarenessMeter);
+    EXPECT_EQ(Kelto_ClientEntity_ObjectiveMarker::GetPositionHook(), &HUD::GetObjectiveMarkerPosition);
     m_pxHUD.reset();
     EXPECT_EQ(HUD::Get(), nullptr);
     EXPECT_EQ(Talmor_Actor_AwarenessMeter::Get(), nullptr);
+    EXPECT_EQ(Kelto_ClientEntity_ObjectiveMarker::GetPositionHook(), nullptr) << "the markers place themselves again";
     EXPECT_FALSE(V().bEnable);
     EXPECT_FALSE(w.IsHUDPageOpen(HUD::PAGE_MAIN));
 }

@@ -69,6 +69,10 @@ public:
     void SetMoveSpeed(s32 iSpeed) override { m_iMoveSpeed = iSpeed; }
     void SetMoveDirection(const Kelto_Vector_3& xDirection) override { m_xMoveDirection = xDirection; }
     Kelto_Vector_3 GetViewDirection() override { return m_xView; }
+    f32 GetPhysicsHeadingChange() override { return m_fPhysicsHeadingChange; }
+    bool IsEmergingFromCover() override { return m_bEmerging; }
+    bool HasFallenPastThreshold() override { return m_bFallenPastThreshold; }
+    bool IsItemInUse() override { return m_bItemInUse; }
     void SetViewDirection(const Kelto_Vector_3& xDirection) override { m_xView = xDirection; }
     bool GetPosition(Kelto_Vector_3& rxPosition) override
     {
@@ -169,6 +173,10 @@ public:
     s32 m_iMoveSpeed = 0;
     Kelto_Vector_3 m_xMoveDirection{0.0f, 0.0f, 0.0f};
     Kelto_Vector_3 m_xView{0.0f, 0.0f, 1.0f};
+    f32 m_fPhysicsHeadingChange = 0.0f;
+    bool m_bEmerging = false;
+    bool m_bFallenPastThreshold = false;
+    bool m_bItemInUse = false;
     Kelto_Vector_3 m_xPosition{0.0f, 0.0f, 0.0f};
     f32 m_fHealth = 100.0f;
     bool m_bCamera = true;
@@ -591,6 +599,45 @@ TEST_F(InputHandlerTest, TheActorsAimingFlagsFollowTheAimAndTheCover)
     EXPECT_FALSE(m_xActor.m_bAimingThrow);
 }
 
+// A fall past the threshold, cover, an item in use or incapacitation stops the aim; emerging from
+// cover keeps it with an item in use (only a move that forbids the weapon would stop it then).
+TEST_F(InputHandlerTest, FallingCoverAndItemsStopTheAimButEmergingKeepsIt)
+{
+    const struct
+    {
+        const char* szCase;
+        bool bFallen;
+        bool bInCover;
+        bool bEmerging;
+        bool bItemInUse;
+        u32 uExpected;
+    } axCases[] = {
+        {"standing", false, false, false, false, IH::AIM_SIGHTS},
+        {"fallen past the threshold", true, false, false, false, IH::AIM_NONE},
+        {"in cover", false, true, false, false, IH::AIM_NONE},
+        {"an item in use", false, false, false, true, IH::AIM_NONE},
+        {"emerging with an item in use", false, false, true, true, IH::AIM_SIGHTS},
+    };
+    for (const auto& c : axCases)
+    {
+        Set(IH::ADS_ONLY, 0.0f);
+        m_xActor.m_bFallenPastThreshold = false;
+        m_xActor.m_bInCover = false;
+        m_xActor.m_bEmerging = false;
+        m_xActor.m_bItemInUse = false;
+        Frames(12);
+        m_xActor.m_bFallenPastThreshold = c.bFallen;
+        m_xActor.m_bInCover = c.bInCover;
+        m_xActor.m_bEmerging = c.bEmerging;
+        m_xActor.m_bItemInUse = c.bItemInUse;
+        Set(IH::ADS_ONLY, 1.0f);
+        Frames(12);
+        EXPECT_EQ(m_pxHandler->GetAimingType(), c.uExpected) << c.szCase;
+    }
+    m_xActor.m_bItemInUse = false;
+    m_xActor.m_bEmerging = false;
+}
+
 TEST_F(InputHandlerTest, ScopeToggleWithPistolActsAsSightsToggle)
 {
     m_xActor.m_uCurrent = 2;
@@ -658,6 +705,22 @@ TEST_F(InputHandlerTest, LockConeSnapsOrHoldsTheViewOnItsEdge)
     Frames(1);
     EXPECT_NEAR(m_xActor.m_xView.x, xInside.x, 1e-4f) << "free inside the cone";
     EXPECT_NEAR(m_xActor.m_xView.z, xInside.z, 1e-4f);
+}
+
+// A body whose physics object turned away from its handler's stored orientation takes the view
+// round with it, about the vertical axis, with no look input.
+TEST_F(InputHandlerTest, TheViewTurnsWithThePhysicsObjectsHeading)
+{
+    const f32 fQuarter = 3.14159265f * 0.5f;
+    for (f32 fTurn : {0.0f, fQuarter, 3.0f * fQuarter})
+    {
+        m_xActor.m_xView = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        m_xActor.m_fPhysicsHeadingChange = fTurn;
+        Frames(1);
+        EXPECT_NEAR(m_xActor.m_xView.x, std::sin(fTurn), 1e-4f) << fTurn;
+        EXPECT_NEAR(m_xActor.m_xView.y, 0.0f, 1e-4f) << fTurn;
+        EXPECT_NEAR(m_xActor.m_xView.z, std::cos(fTurn), 1e-4f) << fTurn;
+    }
 }
 
 TEST_F(InputHandlerTest, PitchStopsAt85DownAnd75Up)

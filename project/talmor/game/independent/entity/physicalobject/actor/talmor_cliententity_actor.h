@@ -124,6 +124,8 @@ public:
     virtual void SetupPhysics(u32 uMode, Kelto_CollisionObject* pxProxyData, s32 iProxyKind,
                               u16 usPolygonFlagsToIgnore) = 0;
     virtual Kelto_Physics_Object* GetPhysicsObject() = 0;
+    // The orientation the handler keeps for its owner; false when it keeps none.
+    virtual bool GetStoredOrientation(Kelto_Quat& /*rxOrientation*/) { return false; }
     // The orientation the body was last given from outside.
     virtual void SetOrientation(const Kelto_Matrix_3x3& /*xOrientation*/) {}
     virtual void EnableExternalControlPhysics(u32 uRequester) = 0;

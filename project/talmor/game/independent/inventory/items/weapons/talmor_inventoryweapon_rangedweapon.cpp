@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 
+#include <cmath>
+
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -166,6 +168,11 @@ Talmor_InventoryWeapon_RangedWeapon* Talmor_InventoryWeapon_RangedWeapon::Create
 // Shared settings and effect records
 
 const Talmor_RangedWeapon_SharedSettings& Talmor_InventoryWeapon_RangedWeapon::GetSharedSettings() { return s_xShared; }
+
+f32 Talmor_InventoryWeapon_RangedWeapon::ApplyDistanceExponent(f32 fDistance)
+{
+    return std::pow(fDistance, s_xShared.fRangeDisplayExponent);
+}
 
 bool Talmor_InventoryWeapon_RangedWeapon::AreSharedSettingsRead() { return s_bSharedRead; }
 

@@ -79,6 +79,8 @@ public:
     static void ClearEffects();
     static void FreeEffects();
     static const Talmor_RangedWeapon_SharedSettings& GetSharedSettings();
+    // A distance as the HUD shows it: raised to the shared settings' range display exponent.
+    static f32 ApplyDistanceExponent(f32 fDistance);
     static bool AreSharedSettingsRead();
     // Puts the shared settings back as the program starts them (tests).
     static void ResetSharedSettings();

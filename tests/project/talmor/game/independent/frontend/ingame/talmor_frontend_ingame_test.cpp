@@ -35,7 +35,10 @@
 #include "kelto/independent/sound/kelto_dialogue_data.h"
 #include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
 #include "project/talmor/game/independent/actor/talmor_actor_map.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
@@ -220,6 +223,48 @@ TEST_F(FrontEndInGameTest, AnUnrequestedScopeClosesExceptUnderThePausePage)
     Frame(0.0f);
     ProcessFrame();
     EXPECT_FALSE(InGame::IsSniperScopeOpen(false));
+}
+
+// The local player's HUD and tags open, test and close the in-game pages by their indexes:
+// opening is a request that the next pass opens; the main page can close and stay listed.
+TEST_F(FrontEndInGameTest, TheHUDsPageCallsAreTheInGamePages)
+{
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    Talmor_Actor_Tagging_World& t = Talmor_Actor_Tagging_System::World();
+    struct Case
+    {
+        u32 uPage;
+        bool bKeepListed;
+    } axCases[] = {{Talmor_Actor_HUDHandler::PAGE_MAIN, false},
+                   {Talmor_Actor_HUDHandler::PAGE_MAIN, true},
+                   {Talmor_Actor_HUDHandler::PAGE_SCOPE, false},
+                   {Talmor_Actor_HUDHandler::PAGE_BINOCULARS, false}};
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.uPage);
+        Kelto_GUIMenu_System::CloseAllMenuPages(true);
+        Frame(0.0f);
+        EXPECT_FALSE(w.IsHUDPageOpen(c.uPage));
+        w.OpenHUDPage(c.uPage);
+        EXPECT_FALSE(w.IsHUDPageOpen(c.uPage)) << "a request until the input handler's pass";
+        ProcessFrame();
+        EXPECT_TRUE(w.IsHUDPageOpen(c.uPage));
+        EXPECT_TRUE(w.IsOverlayPageOpen(c.uPage));
+        EXPECT_TRUE(t.IsInGamePageOpen(c.uPage));
+        EXPECT_EQ(w.IsHUDPageOpen(c.uPage), InGame::IsPageOpen(static_cast<s32>(c.uPage), false));
+        const Kelto_GUIMenu_Menu_Page* pxPage = Kelto_GUIMenu_System::GetMenuPageByID(InGame::GetPageID(c.uPage));
+        const bool bListed = Kelto_GUIMenu_System::IsInRenderUpdateList(pxPage);
+        w.CloseHUDPage(c.uPage, c.bKeepListed);
+        if (c.uPage == Talmor_Actor_HUDHandler::PAGE_MAIN)
+        {
+            EXPECT_TRUE(bListed) << "an open page is drawn and updated";
+            EXPECT_EQ(Kelto_GUIMenu_System::IsInRenderUpdateList(pxPage), c.bKeepListed);
+        }
+        Frame(0.0f);
+        Frame(0.0f);
+        EXPECT_FALSE(w.IsHUDPageOpen(c.uPage));
+        EXPECT_FALSE(t.IsInGamePageOpen(c.uPage));
+    }
 }
 
 TEST_F(FrontEndInGameTest, TheTwelfthRequestOfAFrameIsDroppedWithTheCapacityReport)

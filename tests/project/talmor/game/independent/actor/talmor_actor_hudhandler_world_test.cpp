@@ -1,0 +1,485 @@
+// The HUD's own view of the game, as the product installs it: what it reads of real client
+// actors, objective markers and the ranged weapons' shared settings.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/hudmarkers/talmor_cliententity_ammomarker.h"
+#include "project/talmor/game/independent/entity/objective/talmor_cliententity_objectivemarker.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "tests/kelto/independent/blueprint/blueprint_test_data.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+namespace
+{
+typedef Talmor_ClientEntity_Actor HdwActor;
+
+constexpr u32 HDW_HEALTH_SCALE_KEY = 0x4DB5A07C;
+constexpr u32 HDW_ACTOR_BLUEPRINT_TYPE = 0x0585A9F5;
+constexpr u32 HDW_ACTOR_BLUEPRINT = 0x5151A001;
+constexpr u32 HDW_AWARENESS_KEY = 0xCDB1A9A7;
+constexpr u32 HDW_RIFLE = 0x5151B001;
+constexpr u32 HDW_PISTOL = 0x5151B002;
+constexpr u32 HDW_AMMO = 0x5151A0A1;
+
+TestParam HudWorldInt(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
+
+TestParam HudWorldFloat(u32 uKey, f32 f)
+{
+    u32 u;
+    std::memcpy(&u, &f, 4);
+    return {uKey, 0, 1, u, ""};
+}
+
+// A physical object whose line-of-sight box is given.
+class HdwBoxedObject : public Kelto_ClientEntity_PhysicalObject
+{
+public:
+    HdwBoxedObject(u32 uGuid, const Kelto_Bounding_Box& xBox)
+        : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ClientEntity_PhysicalObject(KeltoEntityClass_PhysicalObject), m_xBox(xBox)
+    {
+        SetInterpolator(nullptr);
+    }
+    void GetLineOfSightAABB(Kelto_Bounding_Box& rxBox) override { rxBox = m_xBox; }
+
+private:
+    Kelto_Bounding_Box m_xBox;
+};
+
+class HudDefaultWorldTest : public kelto_network_test::NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        Kelto_Physics_System::Initialise();
+        Kelto_Blueprint_System::Reset();
+        HdwActor::ClearFallTypes();
+        Talmor_Settings::SetIsServer(false);
+        Kelto_Timers::SetGameTimeScale(1.0f);
+        Talmor_InventoryWeapon_RangedWeapon::ResetSharedSettings();
+        Talmor_Actor_HUD_World::Set(nullptr);
+    }
+    void TearDown() override
+    {
+        for (HdwActor* pxActor : m_apxActors)
+        {
+            pxActor->PreDestructionShutdown();
+            delete pxActor;
+        }
+        m_apxActors.clear();
+        for (Kelto_ClientEntity_ObjectiveMarker* pxMarker : m_apxMarkers)
+        {
+            pxMarker->PreDestructionShutdown();
+            delete pxMarker;
+        }
+        m_apxMarkers.clear();
+        Talmor_InventoryWeapon_RangedWeapon::ResetSharedSettings();
+        Kelto_Physics_Object::DestroyAll();
+        Kelto_Physics_System::Shutdown();
+        Kelto_Blueprint_System::Reset();
+        HdwActor::ClearFallTypes();
+        NetworkFixture::TearDown();
+    }
+    HdwActor* MakeActor(u32 uGuid)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        HdwActor* pxActor = new HdwActor(HdwActor::CLASS_ID);
+        pxActor->SetHealth(100.0f, 0.0f);
+        m_apxActors.push_back(pxActor);
+        return pxActor;
+    }
+    // A marker made from the create data the server sends: the engine's part, then the game's icon.
+    template <class Marker> Marker* MakeMarker(u32 uGuid, s32 iIcon)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        Marker* pxMarker = new Marker(KeltoEntityClass_ObjectiveMarker);
+        m_apxMarkers.push_back(pxMarker);
+        Kelto_Chunk_Memory_Stream xOut(64, true);
+        xOut << Kelto_Vector_3(1.0f, 2.0f, 3.0f) << static_cast<u32>(KELTO_GUID_UNREGISTERED) << 0.0f << false << iIcon;
+        Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
+        pxMarker->ReadClientCreateData(xIn, 0.0f);
+        return pxMarker;
+    }
+    static Talmor_Msg_Actor_ClientUpdate Record()
+    {
+        Talmor_Msg_Actor_ClientUpdate xRecord;
+        xRecord.m_xPhysicalObject.m_fHealth = 100.0f;
+        xRecord.m_xPhysicalObject.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+        xRecord.m_xPhysicalObject.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+        xRecord.m_uActorFlags = TALMOR_ACTORFLAG_VISIBLE;
+        return xRecord;
+    }
+
+    std::vector<HdwActor*> m_apxActors;
+    std::vector<Kelto_ClientEntity_ObjectiveMarker*> m_apxMarkers;
+};
+} // namespace
+
+// The buddy readouts and the health fraction read the actor's replicated revive and bleed-out
+// state and its blueprint's health; a GUID without an actor answers nothing.
+TEST_F(HudDefaultWorldTest, TheActorsReviveBleedOutAndHealthAreTheReplicatedOnes)
+{
+    LoadTestBody(WriteTestBody(1, false,
+                               {{HDW_ACTOR_BLUEPRINT_TYPE,
+                                 {{HDW_ACTOR_BLUEPRINT, HDW_ACTOR_BLUEPRINT, 0,
+                                   {HudWorldFloat(HDW_HEALTH_SCALE_KEY, 250.0f), {HDW_AWARENESS_KEY, 0, 3, 0xABCD0001u, ""},
+                                    HudWorldFloat(0x19D5C472, 6.0f)}}}}}),
+                 false);
+    struct Case
+    {
+        const char* szName;
+        bool bIncapacitated;
+        bool bBeingRevived;
+        bool bBlueprint;
+        bool bExpectRevived;
+        f32 fReviveLeft;
+        f32 fReviveTime;
+        f32 fBleedOutLeft;
+        f32 fMaxHealth;
+        u32 uAwarenessHash;
+    } axCases[] = {
+        {"standing, the default health", false, false, false, false, 0.0f, 10.0f, 0.0f, 100.0f, 0},
+        {"down, bleeding out", true, false, false, false, 0.0f, 10.0f, 7.0f, 100.0f, 0},
+        {"down and being revived", true, true, false, true, 3.0f, 10.0f, 7.0f, 100.0f, 0},
+        {"with its blueprint", true, true, true, true, 3.0f, 6.0f, 7.0f, 250.0f, 0xABCD0001u},
+    };
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    u32 uGuid = 31500;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        HdwActor* pxActor = MakeActor(uGuid++);
+        pxActor->MakeIntoAI(KELTO_GUID_UNREGISTERED);
+        if (c.bBlueprint)
+        {
+            pxActor->SetBlueprintTypeHash(HDW_ACTOR_BLUEPRINT_TYPE);
+            pxActor->SetBlueprintHash(HDW_ACTOR_BLUEPRINT);
+            pxActor->ApplyBlueprint(pxActor->GetBlueprint());
+        }
+        const f32 fNow = Kelto_Timers::GetSyncedTime();
+        Talmor_Msg_Actor_ClientUpdate xRecord = Record();
+        if (c.bIncapacitated)
+        {
+            xRecord.m_uActorFlags |= TALMOR_ACTORFLAG_INCAPACITATED;
+            xRecord.m_fIncapacitationEndTime = fNow + 7.0f;
+        }
+        if (c.bBeingRevived)
+        {
+            xRecord.m_uActorFlags |= TALMOR_ACTORFLAG_BEING_REVIVED;
+            xRecord.m_fResuscitationEndTime = fNow + 3.0f;
+        }
+        pxActor->ApplyReplicatedState(xRecord, fNow, true);
+        const u32 uId = pxActor->GetGuid();
+        EXPECT_EQ(w.IsBeingRevived(uId), c.bExpectRevived);
+        EXPECT_NEAR(w.GetReviveTimeLeft(uId), c.fReviveLeft, 1e-3f);
+        EXPECT_EQ(w.GetReviveTime(uId), c.fReviveTime);
+        EXPECT_NEAR(w.GetBleedOutTimeLeft(uId), c.fBleedOutLeft, 1e-3f);
+        EXPECT_EQ(w.GetMaxHealth(uId), c.fMaxHealth);
+        bool bHasBlueprint = !c.bBlueprint;
+        EXPECT_EQ(w.GetActorBlueprintHash(uId, HDW_AWARENESS_KEY, bHasBlueprint), c.uAwarenessHash);
+        EXPECT_EQ(bHasBlueprint, c.bBlueprint);
+    }
+    // No actor: nobody is revived and there is no health to measure against.
+    bool bHasBlueprint = true;
+    EXPECT_FALSE(w.IsBeingRevived(40404));
+    EXPECT_EQ(w.GetReviveTimeLeft(40404), 0.0f);
+    EXPECT_EQ(w.GetBleedOutTimeLeft(40404), 0.0f);
+    EXPECT_EQ(w.GetMaxHealth(40404), 0.0f);
+    EXPECT_EQ(w.GetActorBlueprintHash(40404, HDW_AWARENESS_KEY, bHasBlueprint), 0u);
+    EXPECT_FALSE(bHasBlueprint);
+}
+
+// The marker's icon is the game marker's; an engine-only marker shows the standard one.
+TEST_F(HudDefaultWorldTest, AMarkersTypeIsTheGameMarkersIcon)
+{
+    struct Case
+    {
+        u32 uGuid;
+        bool bGameMarker;
+        s32 iIcon;
+        u32 uExpected;
+    } axCases[] = {{7501, true, 4, 4}, {7502, true, 11, 11}, {7503, true, 0, 0}, {7504, false, 0, 0}};
+    for (const Case& c : axCases)
+    {
+        if (c.bGameMarker)
+            MakeMarker<Talmor_ClientEntity_ObjectiveMarker>(c.uGuid, c.iIcon);
+        else
+        {
+            Kelto_Entity_System::SetPendingCreationGuid(c.uGuid);
+            m_apxMarkers.push_back(new Kelto_ClientEntity_ObjectiveMarker(KeltoEntityClass_ObjectiveMarker));
+        }
+        u32 uType = 99;
+        bool bHoldsVolume = true;
+        EXPECT_TRUE(Talmor_Actor_HUD_World::Get().GetMarker(c.uGuid, uType, bHoldsVolume)) << c.uGuid;
+        EXPECT_EQ(uType, c.uExpected) << c.uGuid;
+        EXPECT_FALSE(bHoldsVolume) << c.uGuid;
+    }
+    u32 uType = 0;
+    bool bHoldsVolume = false;
+    EXPECT_FALSE(Talmor_Actor_HUD_World::Get().GetMarker(7599, uType, bHoldsVolume));
+}
+
+// The distances the HUD shows grow by the ranged weapons' range display exponent (1.05 until
+// their settings blueprint says otherwise).
+TEST_F(HudDefaultWorldTest, ShownDistancesTakeTheRangedWeaponsExponent)
+{
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    for (f32 fDistance : {0.0f, 1.0f, 100.0f, 250.0f})
+    {
+        EXPECT_FLOAT_EQ(w.ApplyDistanceExponent(fDistance), std::pow(fDistance, 1.05f)) << fDistance;
+        EXPECT_FLOAT_EQ(Talmor_InventoryWeapon_RangedWeapon::ApplyDistanceExponent(fDistance),
+                        std::pow(fDistance, 1.05f));
+    }
+    EXPECT_GT(w.ApplyDistanceExponent(100.0f), 125.0f);
+}
+
+// While a HUD exists the markers it draws sit half a metre below the centre of what they follow;
+// without one (a dedicated server) a marker keeps the engine's own placement at the centre.
+TEST_F(HudDefaultWorldTest, MarkersFollowTheirEntityHalfAMetreLowerWhileTheHUDPlacesThem)
+{
+    HdwBoxedObject xObject(7610, Kelto_Bounding_Box(1.0f, 3.0f, 0.0f, 2.0f, -1.0f, 1.0f));
+    Kelto_ClientEntity_ObjectiveMarker* pxMarker = MakeMarker<Kelto_ClientEntity_ObjectiveMarker>(7611, 0);
+    pxMarker->SetAttachedEntity(7610);
+    Kelto_ClientEntity_ObjectiveMarker* pxLost = MakeMarker<Kelto_ClientEntity_ObjectiveMarker>(7612, 0);
+    pxLost->SetAttachedEntity(7699);
+
+    ASSERT_EQ(Kelto_ClientEntity_ObjectiveMarker::GetPositionHook(), nullptr);
+    pxMarker->Update();
+    EXPECT_EQ(pxMarker->GetPosition(), Kelto_Vector_3(2.0f, 1.0f, 0.0f));
+
+    struct Case
+    {
+        const char* szName;
+        bool bHook;
+        Kelto_Vector_3 xExpected;
+    } axCases[] = {{"the HUD's placement", true, Kelto_Vector_3(2.0f, 0.5f, 0.0f)},
+                   {"the engine's again", false, Kelto_Vector_3(2.0f, 1.0f, 0.0f)}};
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_ClientEntity_ObjectiveMarker::SetPositionHook(c.bHook ? &Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition
+                                                                    : nullptr);
+        pxMarker->Update();
+        EXPECT_EQ(pxMarker->GetPosition(), c.xExpected);
+        pxLost->Update();
+        EXPECT_EQ(pxLost->GetPosition(), Kelto_Vector_3(1.0f, 2.0f, 3.0f)) << "its entity is missing: it stays";
+    }
+    xObject.PreDestructionShutdown();
+}
+
+// The reticule, ammo and item readouts read the actor's current weapon and its current item of the
+// "Item" group: type, rounds in the clip, the owner's store of the weapon's ammunition, spread, the
+// scope page and the weapon group's size; an actor without them reads none.
+TEST_F(HudDefaultWorldTest, TheWeaponAndItemReadoutsAreTheActorsCurrentOnes)
+{
+    const TestParam xAmmo = {0xA2AC3708u, 0, 3, HDW_AMMO, ""};
+    LoadTestBody(WriteTestBody(1, false,
+                               {{Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE,
+                                 {{HDW_RIFLE, HDW_RIFLE, 0,
+                                   {HudWorldInt(0x51DDE356u, 1), xAmmo, HudWorldInt(0x1DFDA195u, 30),
+                                    HudWorldInt(0x1E2CC08Fu, 2)}},
+                                  {HDW_PISTOL, HDW_PISTOL, 0, {HudWorldInt(0x51DDE356u, 3), xAmmo}}}},
+                                {Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE,
+                                 {{HDW_AMMO, HDW_AMMO, 0, {HudWorldFloat(0x28B065EFu, 300.0f)}}}}}),
+                 false);
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    HdwActor* pxActor = MakeActor(31600);
+    pxActor->MakeIntoAI(KELTO_GUID_UNREGISTERED);
+    pxActor->CreateInventorySystem();
+    Talmor_Inventory_System* pxInventory = pxActor->GetInventorySystem();
+    ASSERT_NE(pxInventory, nullptr);
+    pxInventory->SetMaster();
+    EXPECT_FALSE(w.GetCurrentWeapon(31600).bExists);
+    EXPECT_FALSE(w.GetCurrentItem(31600).bExists);
+
+    Talmor_Inventory_Group* pxWeapons = new Talmor_Inventory_Group(pxInventory, Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    Talmor_InventoryWeapon_RangedWeapon* pxRifle = Talmor_InventoryWeapon_RangedWeapon::Create(pxWeapons, HDW_RIFLE);
+    pxWeapons->SetCurrentItem(HDW_RIFLE, true, false, false);
+    pxRifle->SetSyncAmmo(7);
+    pxRifle->SetSpread(0.25f);
+    ASSERT_NE(pxInventory->GetAmmoStore(), nullptr);
+    pxInventory->GetAmmoStore()->AddAmmo(40, HDW_AMMO);
+    Talmor_Inventory_Group* pxItems = new Talmor_Inventory_Group(pxInventory, Talmor_Inventory_System::uGROUP_ITEM, 0);
+    Talmor_InventoryWeapon_RangedWeapon::Create(pxItems, HDW_PISTOL);
+    pxItems->SetCurrentItem(HDW_PISTOL, true, false, false);
+
+    const Talmor_HUD_ItemFacts xWeapon = w.GetCurrentWeapon(31600);
+    EXPECT_TRUE(xWeapon.bExists);
+    EXPECT_EQ(xWeapon.uItemType, 1u);
+    EXPECT_EQ(xWeapon.uRoundsInClip, 7u);
+    EXPECT_TRUE(xWeapon.bHasAmmoStore);
+    EXPECT_FALSE(xWeapon.bUnlimitedAmmo);
+    EXPECT_EQ(xWeapon.uRoundsInStore, 40u);
+    EXPECT_EQ(xWeapon.fSpread, 0.25f);
+    EXPECT_EQ(xWeapon.iScopeIndex, 2);
+    EXPECT_EQ(xWeapon.bIdleStrict, pxRifle->IsIdling(true));
+    EXPECT_EQ(xWeapon.bIdleLoose, pxRifle->IsIdling(false));
+    const Talmor_HUD_ItemFacts xItem = w.GetCurrentItem(31600);
+    EXPECT_TRUE(xItem.bExists);
+    EXPECT_EQ(xItem.uItemType, 3u);
+    EXPECT_EQ(xItem.iScopeIndex, -1) << "a weapon without a scope page";
+    EXPECT_EQ(w.GetWeaponSlotCount(31600), 1u);
+    EXPECT_EQ(w.GetWeaponSlotCount(40404), 0u);
+    EXPECT_FALSE(w.GetCurrentWeapon(40404).bExists);
+    EXPECT_EQ(w.GetWeaponZoomFraction(31600), pxRifle->GetNormalisedZoom());
+    EXPECT_EQ(w.GetWeaponZoomFraction(40404), 0.0f);
+    Kelto_Vector_3 xImpact(9.0f, 9.0f, 9.0f);
+    EXPECT_FALSE(w.GetPredictedImpact(31600, xImpact)) << "an AI does not look through a scope";
+}
+
+// The co-op ammunition icons go over every client ammo marker, each with its position and
+// whether it is active.
+TEST_F(HudDefaultWorldTest, TheAmmoMarkersAreTheClientOnes)
+{
+    std::vector<Talmor_HUD_AmmoMarkerFacts> axNone;
+    Talmor_Actor_HUD_World::Get().GetAmmoMarkers(axNone);
+    EXPECT_TRUE(axNone.empty());
+    std::vector<Talmor_ClientEntity_AmmoMarker*> apxMarkers;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(7700 + u);
+        Talmor_ClientEntity_AmmoMarker* pxMarker = new Talmor_ClientEntity_AmmoMarker(32799);
+        Kelto_Chunk_Memory_Stream xOut(16, true);
+        xOut << Kelto_Vector_3(10.0f * (u + 1), 0.0f, 5.0f);
+        Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
+        pxMarker->ReadClientCreateData(xIn);
+        pxMarker->SetActive(u == 0);
+        apxMarkers.push_back(pxMarker);
+    }
+    std::vector<Talmor_HUD_AmmoMarkerFacts> axMarkers;
+    Talmor_Actor_HUD_World::Get().GetAmmoMarkers(axMarkers);
+    ASSERT_EQ(axMarkers.size(), 2u);
+    for (const Talmor_HUD_AmmoMarkerFacts& x : axMarkers)
+        EXPECT_EQ(x.bActive, x.xPosition == Kelto_Vector_3(10.0f, 0.0f, 5.0f)) << x.xPosition.x;
+    EXPECT_NE(axMarkers[0].xPosition, axMarkers[1].xPosition);
+    for (Talmor_ClientEntity_AmmoMarker* pxMarker : apxMarkers)
+    {
+        pxMarker->PreDestructionShutdown();
+        delete pxMarker;
+    }
+}
+
+// The prompt handler's tutorials seen are the profile's nine option flags, saved with it; prompt
+// IDs from 9 up count as seen and change nothing.
+TEST_F(HudDefaultWorldTest, TutorialsSeenAreTheProfilesFlags)
+{
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    Talmor_GeneralGameSettings& rxGeneral = g_xPlayerProfile.GetGeneralGameSettings();
+    const Talmor_GeneralGameSettings xBefore = rxGeneral;
+    for (u32 u = 0; u < Talmor_GeneralGameSettings::NUM_OPTION_FLAGS; ++u)
+        rxGeneral.m_abOptionFlags[u] = false;
+    struct Case
+    {
+        u32 uID;
+        bool bSet;
+        bool bExpected;
+    } axCases[] = {{0, true, true}, {8, true, true}, {4, false, false}, {9, false, true}, {200, false, true}};
+    for (const Case& c : axCases)
+    {
+        w.SetTutorialSeen(c.uID, c.bSet);
+        EXPECT_EQ(w.IsTutorialSeen(c.uID), c.bExpected) << c.uID;
+        if (c.uID < Talmor_GeneralGameSettings::NUM_OPTION_FLAGS)
+        {
+            EXPECT_EQ(rxGeneral.m_abOptionFlags[c.uID], c.bSet) << c.uID;
+        }
+    }
+    EXPECT_FALSE(w.IsTutorialSeen(3));
+    w.SetTutorialSeen(0, false);
+    EXPECT_FALSE(w.IsTutorialSeen(0));
+    rxGeneral = xBefore;
+}
+
+// The player's full-screen effect takes the HUD's intensity at once; a zero hash or an effect
+// that was never loaded is left alone.
+TEST_F(HudDefaultWorldTest, TheFullScreenEffectTakesTheHUDsIntensity)
+{
+    constexpr u32 uEFFECT = 0x5151F001;
+    constexpr u32 uBANK = 0x5151F0B0;
+    Kelto_Texture_Management::Initialise();
+    Kelto_FSFX_System::Initialise();
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uBANK, "HUD world effects", 0));
+    // A template with no components: ID, name "T", priority 5, exclusive, the whole screen.
+    std::vector<u8> auc;
+    auto Put = [&auc](const void* p, size_t n) { auc.insert(auc.end(), (const u8*)p, (const u8*)p + n); };
+    const u32 uID = uEFFECT;
+    const s32 iPriority = 5;
+    const f32 afViewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const s32 iComponents = 0;
+    Put(&uID, 4);
+    Put("T\0\0\0", 4);
+    Put(&iPriority, 4);
+    auc.push_back(1);
+    Put(afViewport, sizeof(afViewport));
+    Put(&iComponents, 4);
+    Kelto_FSFX_Template* pxTemplate = new Kelto_FSFX_Template;
+    Kelto_Chunk_Memory_Stream xStream(static_cast<u32>(auc.size()), static_cast<const void*>(auc.data()));
+    pxTemplate->Read(xStream, 4);
+    ASSERT_TRUE(Kelto_FSFX_System::AddTemplate(pxTemplate));
+
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    for (f32 fIntensity : {1.0f, 0.0f, 0.5f})
+    {
+        w.SetFullScreenEffect(uEFFECT, fIntensity);
+        Kelto_FSFX_System::Update();
+        EXPECT_EQ(Kelto_FSFX_System::GetValue(uEFFECT), fIntensity);
+    }
+    w.SetFullScreenEffect(0, 1.0f);
+    w.SetFullScreenEffect(0x5151F0FF, 1.0f);
+    Kelto_FSFX_System::Update();
+    EXPECT_EQ(Kelto_FSFX_System::GetValue(uEFFECT), 0.5f);
+    EXPECT_EQ(Kelto_FSFX_System::GetValue(0x5151F0FF), 0.0f);
+    Kelto_FSFX_System::Shutdown();
+    Kelto_Resource_System::DestroyResourceBank(uBANK);
+    Kelto_Texture_Management::Shutdown();
+}
+
+// The tags look from the local player's actor's camera; an actor without one gives no view.
+TEST_F(HudDefaultWorldTest, TheTagsLookFromTheActorsOwnCamera)
+{
+    HdwActor* pxActor = MakeActor(31700);
+    Kelto_Vector_3 xPosition(7.0f, 7.0f, 7.0f);
+    Kelto_Vector_3 xDirection(7.0f, 7.0f, 7.0f);
+    Talmor_Actor_Tagging_World& t = Talmor_Actor_Tagging_System::World();
+    EXPECT_FALSE(t.GetCamera(31700, xPosition, xDirection));
+    EXPECT_FALSE(t.GetCamera(40404, xPosition, xDirection));
+    pxActor->SetActorFlag(HdwActor::FLAG_LOCAL_PLAYER, true);
+    pxActor->PostCreateInitialise();
+    Talmor_Actor_Camera* pxCamera = pxActor->GetCamera();
+    ASSERT_NE(pxCamera, nullptr);
+    pxCamera->SetPosition(Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(t.GetCamera(31700, xPosition, xDirection));
+    EXPECT_EQ(xPosition, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(xDirection, pxCamera->GetViewDirection());
+}
