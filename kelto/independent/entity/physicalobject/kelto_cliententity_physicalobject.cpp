@@ -953,6 +953,13 @@ void Kelto_ClientEntity_PhysicalObject::PlaceSkinInstance()
     m_xSkinInstance.SetPositionAndOrientation(GetPosition(), GetOrientation());
 }
 
+bool Kelto_ClientEntity_PhysicalObject::GetNodeTransform(u32 uNodeHash, Kelto_Vector_3* pxPosition,
+                                                         Kelto_Matrix_3x3* pxOrientation, bool bWorld, s32 iAttachment,
+                                                         bool bByBone)
+{
+    return m_xSkinInstance.GetTransform(uNodeHash, pxPosition, pxOrientation, bWorld, iAttachment, bByBone);
+}
+
 bool Kelto_ClientEntity_PhysicalObject::GetModelRestMarker(u32 uMarkerHash, Kelto_Vector_3* pxPosition,
                                                            Kelto_Matrix_3x3* pxOrientation) const
 {
