@@ -307,7 +307,8 @@ void Kelto_ClientEntity_PhysicalObject::UpdateRenderTransform()
         m_pxSkin->GetAnimationWorldTransform(xPosition, xOrientation);
         SetPositionAndOrientation(xPosition, Kelto_Quat(xOrientation), Kelto_Timers::GetSyncedTime());
     }
-    // Waiting for the moves: Kelto_Movement_System::UpdateRenderTime, when there is a movement system.
+    // A movement system would take its render-time step here, handed on to its current move; neither the
+    // movement system nor any move has such a step.
 }
 
 void Kelto_ClientEntity_PhysicalObject::SetHiddenForCutscene(bool bHidden)
