@@ -165,7 +165,14 @@ public:
     void SetTintColour(f32 fRed, f32 fGreen, f32 fBlue, bool bRecurse);
     const Kelto_RGBA& GetTintColour() const { return m_xTint; }
     // The texture animation: the sequence the model shows and the rate its time runs at.
-    void SetTextureAnimSequence(u32 uSequence) { m_uTextureAnimationSequence = uSequence; }
+    // Another sequence starts from its beginning; the same one runs on.
+    void SetTextureAnimSequence(u32 uSequence)
+    {
+        if (uSequence == m_uTextureAnimationSequence)
+            return;
+        m_uTextureAnimationSequence = uSequence;
+        m_fTextureAnimationTime = 0.0f;
+    }
     u32 GetTextureAnimSequence() const { return m_uTextureAnimationSequence; }
     void SetTextureAnimSpeed(f32 fSpeed) { m_fTextureAnimationRate = fSpeed; }
     f32 GetTextureAnimSpeed() const { return m_fTextureAnimationRate; }

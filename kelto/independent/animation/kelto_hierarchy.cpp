@@ -394,8 +394,9 @@ void Kelto_Hierarchy::AppendLOD(Kelto_Hierarchy* pxLOD)
 
 const Kelto_Hierarchy* Kelto_Hierarchy::GetLODSkin(f32 fDistance) const
 {
-    // A capture renders the same frame many times: every pass must draw the same meshes.
-    if (Kelto_Screenshot_System::IsTakingScreenshot())
+    // A capture renders the same frame many times: every pass must draw the same meshes, and under the
+    // full-detail override the most detailed ones.
+    if (Kelto_Screenshot_System::IsTakingScreenshot() || Kelto_Screenshot_System::IsFullDetailForced())
         return this;
     // A local player's camera zoom would scale the distance; the dedicated server has no local player,
     // so its camera is nobody's view and the zoom is 1.
@@ -418,7 +419,6 @@ const Kelto_Hierarchy* Kelto_Hierarchy::GetLODSkinByIndex(u32 uIndex) const
 
 u32 Kelto_Hierarchy::GetRenderPrimitives(u32, void**, bool) const
 {
-    // Waiting for the hierarchy render hooks: Kelto_Hierarchy_System::GetRenderPrimitives() of
-    // the platform layer, which returns none on this server.
+    // The platform's render primitives: a server that draws nothing has none.
     return 0;
 }

@@ -272,6 +272,11 @@ void Kelto_Camera::SetNumberOfCameras(s32 iNumber)
 u8 Kelto_Camera::GetCameraMask() { return Module().ucCameraMask; }
 bool Kelto_Camera::HasChanged() { return Module().bChanged; }
 void Kelto_Camera::ClearChanged() { Module().bChanged = false; }
+void Kelto_Camera::ApplyChanges()
+{
+    if (HasChanged() || GetNumberOfCameras() > 1)
+        ClearChanged();
+}
 void Kelto_Camera::SetAspectRatio(f32 fAspectRatio) { Module().fScreenAspectRatio = fAspectRatio; }
 f32 Kelto_Camera::GetAspectRatio() { return Module().fScreenAspectRatio; }
 void Kelto_Camera::SetReferenceFOV(f32 fFullAngle) { Module().fReferenceCotangent = 1.0f / std::tan(0.5f * fFullAngle); }

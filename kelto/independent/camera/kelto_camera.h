@@ -81,6 +81,9 @@ public:
     static u8 GetCameraMask();
     static bool HasChanged();
     static void ClearChanged();
+    // When the camera changed or more than one camera is drawn: the platform's camera update (none on a
+    // server that draws nothing), then the change mark cleared.
+    static void ApplyChanges();
     static void SetAspectRatio(f32 fAspectRatio);
     static f32 GetAspectRatio();
     static void SetReferenceFOV(f32 fFullAngle);

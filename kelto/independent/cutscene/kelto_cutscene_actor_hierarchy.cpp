@@ -743,11 +743,15 @@ void Kelto_ClientCutscene_Actor_Hierarchy::FadeOutAnimation(u32 uControllerID)
         pxTween->OnStateEntry(Kelto_AnimationBlend_Tween::STATE_TWEEN_OUT, pxController);
 }
 
-void Kelto_ClientCutscene_Actor_Hierarchy::SetTextureAnimation(s32, f32, u32)
+void Kelto_ClientCutscene_Actor_Hierarchy::SetTextureAnimation(s32 iFrame, f32 fValue, u32 uWhich)
 {
-    // Waiting for the animation core: Kelto_Animation::GetTextureAnimation(), the model's texture
-    // animation, whose frame (which bit 0, a changed frame restarting it) and value (bit 1) this
-    // sets.
+    // The model's texture animation: bit 0 picks its sequence (a changed one restarts), bit 1 its speed.
+    if (!m_pxAnimation)
+        return;
+    if ((uWhich & 1u) && iFrame >= 0)
+        m_pxAnimation->SetTextureAnimSequence(static_cast<u32>(iFrame));
+    if (uWhich & 2u)
+        m_pxAnimation->SetTextureAnimSpeed(fValue);
 }
 
 void Kelto_ClientCutscene_Actor_Hierarchy::PlayFacialAnimation(u32 uAnimHash, f32 fTime, bool bFlag)

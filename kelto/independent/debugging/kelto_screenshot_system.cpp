@@ -41,6 +41,7 @@ struct ScreenshotState
 
     float* pfBuffer = nullptr;
     bool bAccumulating = false;
+    bool bFullDetail = false;
     u32 uFramesAccumulated = 0;
     bool bCapturePending = false;
     bool bUseLiveFrame = true;
@@ -415,9 +416,10 @@ void Kelto_Screenshot_System::GetTileOffset(u32 n, u32 t, float* pfX, float* pfY
 
 void Kelto_Screenshot_System::TakeHiResScreenshot(RenderCallback pfnRender)
 {
-    // Waiting for the animation system: remember whether the full-detail override is set, and
-    // set it while the tiles are rendered (Kelto_Hierarchy::ChooseLevelOfDetail then gives skinned
-    // meshes their most detailed level).
+    // Every tile must show the most detailed meshes; an override someone else set stays theirs.
+    const bool bSetFullDetail = !s.bFullDetail;
+    if (bSetFullDetail)
+        s.bFullDetail = true;
     const f32 fTimeScale = Kelto_Timers::GetGameTimeScale();
     Kelto_Timers::SetGameTimeScale(0.0f);
     Platform_Update();
@@ -474,6 +476,8 @@ void Kelto_Screenshot_System::TakeHiResScreenshot(RenderCallback pfnRender)
         s.pfBuffer = nullptr;
     }
     Platform_ScreenshotHiResEndHook();
+    if (bSetFullDetail)
+        s.bFullDetail = false;
     KELTO_ASSERT(Kelto_Timers::GetGameTimeScale() == 0.0f,
                  "game time scale was changed by game; screenshot will be broken");
     Kelto_Timers::SetGameTimeScale(fTimeScale);
@@ -494,6 +498,10 @@ bool Kelto_Screenshot_System::IsTakingScreenshot()
     // No key wait exists on this server: a capture is pending or accumulating.
     return s.bCapturePending || s.bAccumulating;
 }
+
+void Kelto_Screenshot_System::ForceFullDetail(bool bForce) { s.bFullDetail = bForce; }
+
+bool Kelto_Screenshot_System::IsFullDetailForced() { return s.bFullDetail; }
 
 const Kelto_Vector_2& Kelto_Screenshot_System::GetProjectionOffset()
 {

@@ -42,6 +42,10 @@ public:
     static void SetAccumulateCallback(AccumulateCallback pfnCallback);
     static bool IsCapturePending();
     static bool IsTakingScreenshot();
+    // The engine-wide full-detail override: while it is set, skinned meshes take their most detailed level
+    // whatever their distance.
+    static void ForceFullDetail(bool bForce);
+    static bool IsFullDetailForced();
     // The sub-pixel shift the camera applies to its projection while tiles are rendered.
     static const Kelto_Vector_2& GetProjectionOffset();
 

@@ -135,7 +135,8 @@ bool Kelto_FMV::Update(bool* pbAborted)
     // this loop.
     if (Kelto_Audio_Systems_Manager::IsInitialised())
         Kelto_Audio_Systems_Manager::Update(s_uAudioUpdateFlags | KELTO_AUDIO_UPDATE_NO_FRAME_CHECK);
-    // Waiting for the gui menu system: Kelto_GUIMenu_System::UpdateInput().
+    if (Kelto_GUIMenu_System::IsInitialised())
+        Kelto_GUIMenu_System::UpdateInput();
     if (!s_pxCurrentPlayer || !s_pxHooks->pfPump())
         s_bDone = true;
     if (!s_bDone)

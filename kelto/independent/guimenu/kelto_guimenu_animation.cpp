@@ -199,7 +199,7 @@ void Kelto_GUIMenu_Element_Animation::Render(u32, const Kelto_Rect& xRect)
         Kelto_Camera::SetVerticalFOV(fFieldOfView, fAspect);
     else
         Kelto_Camera::SetHorizontalFOV(fFieldOfView, fAspect);
-    // Waiting for the engine camera's apply: Kelto_Camera::ApplyChanges().
+    Kelto_Camera::ApplyChanges();
 
     // Waiting for the renderer's model states: Kelto_RenderState::SetModelSwitch(true) remembered and the
     // second model state set on again.
@@ -214,7 +214,7 @@ void Kelto_GUIMenu_Element_Animation::Render(u32, const Kelto_Rect& xRect)
     Kelto_Camera::SetHorizontalFOV(fOldFieldOfView > 0.0f ? fOldFieldOfView : DEFAULT_FIELD_OF_VIEW, 1.0f);
     Kelto_Camera::SetPosition(xOldPosition, false);
     Kelto_Camera::SetOrientation(xOldOrientation, false);
-    // Waiting for the engine camera's apply: Kelto_Camera::ApplyChanges().
+    Kelto_Camera::ApplyChanges();
     Kelto_Render::Begin2D();
 }
 

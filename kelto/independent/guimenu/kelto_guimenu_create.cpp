@@ -71,8 +71,8 @@ Kelto_GUIMenu_Root* Kelto_GUIMenu_System::SetUpNewObject(u32 eTypeID, Kelto_GUIM
         std::snprintf(s_acCreatedName, sizeof(s_acCreatedName), "Widget_%s_%04u", CreatedWidgetKind(eTypeID),
                       s_uCreatedWidgets++);
         pxItem->SetName(s_acCreatedName);
-        // Waiting for the list box widget: Kelto_GUIMenu_Widget_ListBox::SetInnerRect(xRect) gives the rectangle
-        // to its inner part.
+        // A list box would also give the rectangle to its inner part; this list box has no part apart from
+        // itself, which took the rectangle above.
     }
     else if (eTypeID >= KELTO_GUIMENU_TYPEID_ELEMENT_IMAGE && eTypeID <= 1998)
     {

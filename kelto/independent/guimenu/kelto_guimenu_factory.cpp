@@ -91,7 +91,8 @@ Kelto_GUIMenu_Root* CreateObject(u32 uType)
         return nullptr;
     }
     Kelto_GUIMenu_Root* pxObject = pfnAllocate();
-    // Waiting for the widgets: for 2012, Kelto_GUIMenu_Widget_ListBox::SetVariant(true) on the new list box.
+    // A list box read as type 2012 would have its variant flag set; nothing a list box does depends on such a
+    // flag, so none is kept and 2012 reads as a plain list box.
     return pxObject;
 }
 } // namespace

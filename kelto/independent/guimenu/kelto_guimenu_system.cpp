@@ -409,6 +409,21 @@ void Kelto_GUIMenu_System::Update()
     Update(Kelto_Timers::GetFrameTime());
 }
 
+void Kelto_GUIMenu_System::UpdateInput()
+{
+    Kelto_GUIMenu_Lock xLock;
+    Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
+    s.uInputMask = 0;
+    if (Platform_GUIMenuHasFocusHook() && s.bInputValid && !s.bInputSuppressedThisFrame)
+    {
+        f32 afValues[NUM_INPUT_CONTROLS] = {};
+        if (const Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap())
+            for (u32 u = 0; u < NUM_INPUT_CONTROLS && u < pxMap->GetNumberOfMappings(); ++u)
+                afValues[u] = pxMap->GetValue(u);
+        s.uInputMask = ReadInputMask(afValues, NUM_INPUT_CONTROLS);
+    }
+}
+
 void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
 {
     Kelto_GUIMenu_Lock xLock;
@@ -429,15 +444,7 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
     s.bAllowBack = false;
     if (Kelto_GUIMenu_Menu_Page* pxFocused = GetFocusedMenuPage())
         s.bAllowBack = pxFocused->AllowsBack();
-    s.uInputMask = 0;
-    if (Platform_GUIMenuHasFocusHook() && s.bInputValid && !s.bInputSuppressedThisFrame)
-    {
-        f32 afValues[NUM_INPUT_CONTROLS] = {};
-        if (const Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap())
-            for (u32 u = 0; u < NUM_INPUT_CONTROLS && u < pxMap->GetNumberOfMappings(); ++u)
-                afValues[u] = pxMap->GetValue(u);
-        s.uInputMask = ReadInputMask(afValues, NUM_INPUT_CONTROLS);
-    }
+    UpdateInput();
     UpdatePageList(fDeltaTime, s.uInputMask);
     // The console server's text input finishes on the next frame.
     if (s.uTextInputOwner)

@@ -137,6 +137,9 @@ public:
     // without control maps; an index past them is reported and ignored.
     static void RegisterControlEntry(u32 uControllerIndex, u32 uControl, s32 iKey, u32 uHoldType);
     static u32 GetInputMask();
+    // The per-frame input step: the mask of this frame from the GUI control map, 0 unless the platform gives
+    // the menus focus and input is valid and not suppressed. Update runs it; so does the full-screen movie loop.
+    static void UpdateInput();
     // The controls of the GUI map that the mask reads: 0 to 29 buttons, 31 and 32 the cursor's
     // buttons, 33 and 34 the stick.
     static constexpr u32 NUM_INPUT_CONTROLS = 35;

@@ -24,6 +24,7 @@
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_network_session.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/pc/network/kelto_platform_nettransport_system.h"
 #include "kelto/independent/unittest/kelto_unittest_netmsg.h"
@@ -462,8 +463,8 @@ void Kelto_NetTransport_System::EndOfFrameUpdate()
         const u32 uLatency = GetServerLatency();
         if (uLatency != Kelto_NetTransport_MachineInfo::NO_LATENCY)
             Kelto_DebugText_PrintLine(0xFFFFFFFFu, 0, "Latency: %d", (int)uLatency);
-        // Waiting for the link's bandwidth figures: Kelto_NetLinkManager::GetBandwidthUp() and
-        // Kelto_NetLinkManager::GetBandwidthDown() for the line "Bandwidth up/down: %d/%d".
+        Kelto_DebugText_PrintLine(0xFFFFFFFFu, 0, "Bandwidth up/down: %d/%d", (int)Kelto_NetLinkManager::GetUploadSpeed(),
+                                  (int)Kelto_NetLinkManager::GetDownloadSpeed());
         Kelto_DebugText_SkipLines(1);
     }
 }

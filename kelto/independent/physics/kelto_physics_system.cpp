@@ -329,8 +329,8 @@ void Kelto_Physics_System::Update()
 void Kelto_Physics_System::Step()
 {
     const float dt = s_fFixedTimeStep;
-    // Waiting for the environment-cache budget: the per-frame count of cache updates set to 0,
-    // Kelto_Physics_EnvironmentCache::ResetFrameUpdateCount()
+    // The per-frame count of environment-cache updates would start again from 0 here; no cache keeps
+    // such a count or limits its updates by one.
     while (s_fTimeAccumulator > static_cast<float>(s_uMaxSubSteps) * dt)
         s_fTimeAccumulator -= dt;
 

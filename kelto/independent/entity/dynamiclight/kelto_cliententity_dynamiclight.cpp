@@ -679,10 +679,23 @@ void Kelto_ClientEntity_DynamicLight::UpdateTransform()
             {
                 m_xFadeState.m_uFlags |= Fade::FLAG_FOLLOWING_PARENT;
                 SetHidden(false);
-                // Waiting for the renderable node transforms: with a parent node hash and a client
-                // parent, Kelto_Entity_Renderable::GetNodeTransform() of that marker or bone.
-                m_xCurrentPosition = xParentPosition + d.m_xParentOffset * xParentOrientation;
-                m_xCurrentOrientation = xParentOrientation;
+                // A client parent's marker, else its bone of that name; without either, the offset.
+                Kelto_Vector_3 xNodePosition;
+                Kelto_Matrix_3x3 xNodeOrientation;
+                const bool bAtNode =
+                    pxClient && d.m_uParentNodeHash != 0 &&
+                    (pxClient->GetNodeTransform(d.m_uParentNodeHash, &xNodePosition, &xNodeOrientation) ||
+                     pxClient->GetNodeTransform(d.m_uParentNodeHash, &xNodePosition, &xNodeOrientation, true, -1, true));
+                if (bAtNode)
+                {
+                    m_xCurrentPosition = xNodePosition;
+                    m_xCurrentOrientation = xNodeOrientation;
+                }
+                else
+                {
+                    m_xCurrentPosition = xParentPosition + d.m_xParentOffset * xParentOrientation;
+                    m_xCurrentOrientation = xParentOrientation;
+                }
             }
         }
     }

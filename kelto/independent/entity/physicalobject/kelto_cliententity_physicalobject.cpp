@@ -307,7 +307,8 @@ void Kelto_ClientEntity_PhysicalObject::UpdateRenderTransform()
         m_pxSkin->GetAnimationWorldTransform(xPosition, xOrientation);
         SetPositionAndOrientation(xPosition, Kelto_Quat(xOrientation), Kelto_Timers::GetSyncedTime());
     }
-    // Waiting for the moves: Kelto_Movement_System::UpdateRenderTime, when there is a movement system.
+    // A movement system would take its render-time step here, handed on to its current move; neither the
+    // movement system nor any move has such a step.
 }
 
 void Kelto_ClientEntity_PhysicalObject::SetHiddenForCutscene(bool bHidden)
@@ -951,6 +952,13 @@ void Kelto_ClientEntity_PhysicalObject::CompleteUnlink(f32 fTime)
 void Kelto_ClientEntity_PhysicalObject::PlaceSkinInstance()
 {
     m_xSkinInstance.SetPositionAndOrientation(GetPosition(), GetOrientation());
+}
+
+bool Kelto_ClientEntity_PhysicalObject::GetNodeTransform(u32 uNodeHash, Kelto_Vector_3* pxPosition,
+                                                         Kelto_Matrix_3x3* pxOrientation, bool bWorld, s32 iAttachment,
+                                                         bool bByBone)
+{
+    return m_xSkinInstance.GetTransform(uNodeHash, pxPosition, pxOrientation, bWorld, iAttachment, bByBone);
 }
 
 bool Kelto_ClientEntity_PhysicalObject::GetModelRestMarker(u32 uMarkerHash, Kelto_Vector_3* pxPosition,

@@ -268,6 +268,10 @@ public:
     // A marker of that skin where the skin's rest pose holds it, in model space; false without the skin
     // or the marker. It answers for an object whose animation is not there to ask.
     bool GetModelRestMarker(u32 uMarkerHash, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation) const;
+    // The transform of a marker point (or, with bByBone, a bone) of the skin instance's animation, in the
+    // world with bWorld; false without an animation or such a node.
+    bool GetNodeTransform(u32 uNodeHash, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation, bool bWorld = true,
+                          s32 iAttachment = -1, bool bByBone = false);
     // The animation the object's moves play on: its skin's, else the object's own animation (above)
     // through an adapter the object keeps; null: the moves play no animation.
     Kelto_MoveAnimation* GetMoveAnimation();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/debugging/kelto_screenshot_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/animation/kelto_hierarchy_bodypart.h"
@@ -384,6 +385,12 @@ TEST_F(HierarchyChunkTest, SkinCompanionsNeedTheirSkin)
     EXPECT_EQ(pxSkin->GetLODSkin(19.0f), pxSkin);
     EXPECT_EQ(pxSkin->GetLODSkin(20.0f), pxLOD);
     EXPECT_EQ(pxSkin->GetLODSkin(51.0f), nullptr);
+    // Under the full-detail override the root is taken at any distance.
+    Kelto_Screenshot_System::ForceFullDetail(true);
+    EXPECT_EQ(pxSkin->GetLODSkin(20.0f), pxSkin);
+    EXPECT_EQ(pxSkin->GetLODSkin(51.0f), pxSkin);
+    Kelto_Screenshot_System::ForceFullDetail(false);
+    EXPECT_EQ(pxSkin->GetLODSkin(20.0f), pxLOD);
     EXPECT_EQ(m_xReceiver.m_xSkins.size(), 1u);
 }
 

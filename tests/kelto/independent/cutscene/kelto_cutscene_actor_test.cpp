@@ -838,6 +838,47 @@ TEST_F(HierarchyTest, ThePlayOperationsAddTheirControllers)
 
 // The search order of the skin and animation files, and a name too long for a path is refused
 // whole rather than cut into another file's name.
+TEST_F(HierarchyTest, TheTextureAnimationEventSetsTheSequenceAndSpeedItsBitsName)
+{
+    TestHierarchy* px = Make();
+    px->Reset();
+    Kelto_Animation* pxAnim = px->GetAnimation();
+    ASSERT_NE(pxAnim, nullptr);
+    struct Case
+    {
+        const char* szWhat;
+        s32 iFrame;
+        f32 fValue;
+        u32 uWhich;
+        u32 uSequence;
+        f32 fSpeed;
+        bool bRestarted;
+    };
+    // Each case starts from sequence 1 at speed 2, a second into it (half a second at twice the rate).
+    const Case axCases[] = {
+        {"bit 0: another sequence restarts", 3, 5.0f, 1, 3, 2.0f, true},
+        {"bit 0: the same sequence runs on", 1, 5.0f, 1, 1, 2.0f, false},
+        {"bit 1: the speed only", 3, 5.0f, 2, 1, 5.0f, false},
+        {"both", 4, 0.5f, 3, 4, 0.5f, true},
+        {"neither", 4, 0.5f, 0, 1, 2.0f, false},
+        {"a negative frame is no sequence", -1, 5.0f, 1, 1, 2.0f, false},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        pxAnim->SetTextureAnimSequence(0);
+        pxAnim->SetTextureAnimSequence(1);
+        pxAnim->SetTextureAnimSpeed(2.0f);
+        pxAnim->UpdateAndPlaySounds(0.5f, true);
+        const f32 fBefore = pxAnim->GetTextureAnimTime();
+        ASSERT_GT(fBefore, 0.0f);
+        px->SetTextureAnimation(c.iFrame, c.fValue, c.uWhich);
+        EXPECT_EQ(pxAnim->GetTextureAnimSequence(), c.uSequence);
+        EXPECT_FLOAT_EQ(pxAnim->GetTextureAnimSpeed(), c.fSpeed);
+        EXPECT_FLOAT_EQ(pxAnim->GetTextureAnimTime(), c.bRestarted ? 0.0f : fBefore);
+    }
+}
+
 TEST_F(HierarchyTest, SkinsAndAnimationsAreSearchedInOrderAndLongNamesRefused)
 {
     m_pxCutscene->Folder = "Cutscenes\\Intro";

@@ -163,6 +163,12 @@ TEST_F(ScreenshotTest, TheHighResolutionCaptureStopsWithoutAPlatformBuffer)
     EXPECT_FLOAT_EQ(Kelto_Timers::GetGameTimeScale(), 0.75f);
     EXPECT_FALSE(Kelto_Screenshot_System::IsTakingScreenshot());
     EXPECT_EQ(xAsserts.Count(), 0u);
+    // The full-detail override is set only for the capture; one set before it stays set.
+    EXPECT_FALSE(Kelto_Screenshot_System::IsFullDetailForced());
+    Kelto_Screenshot_System::ForceFullDetail(true);
+    Kelto_Screenshot_System::TakeHiResScreenshot(nullptr);
+    EXPECT_TRUE(Kelto_Screenshot_System::IsFullDetailForced());
+    Kelto_Screenshot_System::ForceFullDetail(false);
     Kelto_Timers::SetGameTimeScale(1.0f);
 }
 

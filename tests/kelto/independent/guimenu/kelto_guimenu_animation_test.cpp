@@ -45,6 +45,7 @@ struct ModelDraw
     Kelto_Vector_3 xPosition;
     f32 fHorizontalFOV = 0.0f;
     f32 fVerticalFOV = 0.0f;
+    bool bCameraChanged = true;
 };
 ModelDraw* g_pxModelDraw = nullptr;
 void RecordModelDraw(Kelto_Animation&, const AnimationElement&)
@@ -54,6 +55,7 @@ void RecordModelDraw(Kelto_Animation&, const AnimationElement&)
     g_pxModelDraw->xPosition = Kelto_Camera::GetPosition();
     g_pxModelDraw->fHorizontalFOV = Kelto_Camera::GetHorizontalFOV();
     g_pxModelDraw->fVerticalFOV = Kelto_Camera::GetCurrentVerticalFOV();
+    g_pxModelDraw->bCameraChanged = Kelto_Camera::HasChanged();
 }
 const Kelto_GUIMenu_AnimationHooks g_xModelDrawRecorder = {&RecordModelDraw};
 
@@ -205,6 +207,9 @@ TEST_F(GUIMenuAnimationTest, TheDrawAimsTheCameraThroughTheElementsRectangleAndR
     const f32 fExpectedVertical =
         2.0f * std::atan2(std::tan(AnimationElement::DEFAULT_FIELD_OF_VIEW * 0.5f), 1.0f * Kelto_Camera::GetAspectRatio());
     EXPECT_NEAR(m_xDraw.fVerticalFOV, fExpectedVertical, 1e-5f);
+    // The camera took its changes before the model was drawn and again once restored.
+    EXPECT_FALSE(m_xDraw.bCameraChanged);
+    EXPECT_FALSE(Kelto_Camera::HasChanged());
 
     EXPECT_TRUE(Kelto_Camera::GetViewport() == xHomeViewport);
     EXPECT_FLOAT_EQ(Kelto_Camera::GetPosition().x, 5.0f);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "kelto_nettransport_test_support.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
@@ -229,16 +230,24 @@ TEST_F(NetTransport, TheTrafficSummaryGoesOnScreenWhenAsked)
     Kelto_DebugText_Reset();
     Kelto_NetTransport_System::EndOfFrameUpdate();
     EXPECT_EQ(Kelto_DebugText_GetNumBlocks(), 0u);
+    const u32 uUpBefore = Kelto_NetLinkManager::GetUploadSpeed();
+    const u32 uDownBefore = Kelto_NetLinkManager::GetDownloadSpeed();
+    Kelto_NetLinkManager::SetUploadSpeed(256000);
+    Kelto_NetLinkManager::SetDownloadSpeed(1024000);
     ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Network.Stats.ShowSummmaryOnScreen", true));
     Kelto_DebugText_PrintLine(0xFFFFFFFFu, 0, "above");
     Kelto_NetTransport_System::EndOfFrameUpdate();
     Kelto_CommandConsole::SetVar_Bool("Network.Stats.ShowSummmaryOnScreen", false);
-    // The server has no server to measure a latency to.
-    ASSERT_EQ(Kelto_DebugText_GetNumBlocks(), 3u);
+    // The server has no server to measure a latency to; the link's measured speeds close the summary.
+    ASSERT_EQ(Kelto_DebugText_GetNumBlocks(), 4u);
     EXPECT_STREQ(Kelto_DebugText_GetBlock(1)->szText, "BPS In:  0 (Max: 0)");
     EXPECT_STREQ(Kelto_DebugText_GetBlock(2)->szText, "BPS Out: 0 (Max: 0)");
+    EXPECT_STREQ(Kelto_DebugText_GetBlock(3)->szText, "Bandwidth up/down: 256000/1024000");
     EXPECT_EQ(Kelto_DebugText_GetBlock(1)->iRow, Kelto_DebugText_GetBlock(0)->iRow + 2);
     EXPECT_EQ(Kelto_DebugText_GetBlock(2)->iRow, Kelto_DebugText_GetBlock(0)->iRow + 3);
+    EXPECT_EQ(Kelto_DebugText_GetBlock(3)->iRow, Kelto_DebugText_GetBlock(0)->iRow + 4);
+    Kelto_NetLinkManager::SetUploadSpeed(uUpBefore);
+    Kelto_NetLinkManager::SetDownloadSpeed(uDownBefore);
     Kelto_DebugText_Reset();
 }
 

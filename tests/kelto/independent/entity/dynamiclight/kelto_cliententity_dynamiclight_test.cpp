@@ -3,6 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation_test_support.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/dynamiclight/kelto_cliententity_dynamiclight.h"
 #include "kelto/independent/entity/lightshaft/kelto_cliententity_lightshaft.h"
@@ -274,6 +277,63 @@ TEST_F(ClientLightTest, AFollowedParentCarriesTheLightAndItsDeathHidesIt)
     EXPECT_EQ(Kelto_ClientEntity_PhysicalObject::FindByGUIDIncludingMarked(PARENT), nullptr);
     EXPECT_TRUE(px->GetFadeState().m_uFlags & State::FLAG_HIDDEN);
     EXPECT_FALSE(PhotonOf(px)->m_bActive);
+}
+
+TEST_F(ClientLightTest, ALightFollowsTheMarkerItsParentNodeNamesElseTheOffset)
+{
+    // A skin whose marker stands half a unit above the model's origin.
+    const char* const szSkin = "DynamicLightTest_parent_skin";
+    const u32 uMarker = 0x6165A001u;
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin(szSkin, 1);
+    ASSERT_NE(pxSkin, nullptr);
+    if (pxSkin->GetSkeleton().m_axMarkerPoints.empty())
+    {
+        Kelto_Hierarchy_MarkerPoint xMarker;
+        xMarker.m_afPosition[1] = 0.5f;
+        const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        for (int k = 0; k < 9; ++k)
+            xMarker.m_afOrientation[k] = afIdentity[k];
+        xMarker.m_iBoneIndex = -1;
+        xMarker.m_uNameHash = uMarker;
+        pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
+        pxSkin->GetSkeleton().m_bHasMarkerPoints = true;
+    }
+    struct Case
+    {
+        const char* szWhat;
+        u32 uNode;
+        bool bWithSkin;
+        f32 fY;
+    };
+    const Case axCases[] = {
+        {"the marker", uMarker, true, 0.5f},
+        {"a node the skin lacks: the offset", 0x6165A002u, true, 2.0f},
+        {"no animation: the offset", uMarker, false, 2.0f},
+        {"no node: the offset", 0, true, 2.0f},
+    };
+    Kelto_Matrix_3x3 xIdentity;
+    xIdentity.SetIdentity();
+    u32 uGuid = LIGHT;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        Parent* pxParent = new Parent(PARENT);
+        if (c.bWithSkin)
+            pxParent->GetSkinInstance().SetSkinAndAnimID(Kelto_GetHashID(szSkin), 0, 0, 0.0f);
+        pxParent->SetPositionAndOrientation(Kelto_Vector_3(10, 0, 0), Kelto_Quat(xIdentity), 0.0f);
+        Desc d;
+        d.m_uParentGuid = PARENT;
+        d.m_xParentOffset = Kelto_Vector_3(0, 2, 0);
+        d.m_uParentNodeHash = c.uNode;
+        Light* px = Join(uGuid++, d);
+        Step();
+        EXPECT_FLOAT_EQ(PhotonOf(px)->m_xPosition.x, 10.0f);
+        EXPECT_FLOAT_EQ(PhotonOf(px)->m_xPosition.y, c.fY);
+        px->MarkForDestruction();
+        pxParent->MarkForDestruction();
+        Step();
+        Step();
+    }
 }
 
 TEST_F(ClientLightTest, ALightDrivesItsShaftUntilTheLinkIsDropped)

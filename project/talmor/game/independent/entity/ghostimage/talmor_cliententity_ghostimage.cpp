@@ -28,11 +28,10 @@ bool Talmor_GhostImage_Presentation::HasOwnerActor(u32 uOwnerGuid)
 
 void Talmor_GhostImage_Presentation::ShowOwnerPose(Talmor_ClientEntity_GhostImage&, u32)
 {
-    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the actor;
-    // an animation instance of its first skin (owner the ghost's GUID) goes into the render item, takes the
-    // actor's pose (Kelto_Animation::CopyPose()), is updated and refreshes its skin.
-    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::CreateSkinEffect() from "GhostImage_SkinEffect"
-    // (0x8DA90F41, type 0xBE07CD4E) when the item has none.
+    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::SetAnimation(), an instance of the first
+    // skin of the actor handler's animation (owner the ghost's GUID) that takes the actor's pose, is updated and
+    // refreshes its skin; Talmor_SkinnedRenderItem::CreateSkinEffect() from "GhostImage_SkinEffect" (0x8DA90F41,
+    // type 0xBE07CD4E) when the item has none. No instance exists until then, so HasInstance answers false.
 }
 
 bool Talmor_GhostImage_Presentation::HasInstance(const Talmor_ClientEntity_GhostImage&) { return false; }
@@ -221,7 +220,8 @@ void Talmor_ClientEntity_GhostImage::GetLineOfSightAABB(Kelto_Bounding_Box&)
 {
     if (!GetPresentation().HasInstance(*this))
         return;
-    // Waiting for the animation core: Kelto_Animation::GetBounds() at the ghost's position and orientation.
+    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetAnimation(), whose instance's bounding
+    // box at the ghost's position and orientation answers.
 }
 
 void Talmor_ClientEntity_GhostImage::GetRenderColour(u32 uInstanceOwnerGuid, Kelto_RGBA& rxColour)

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -889,4 +891,15 @@ bool Talmor_ClientEntity_PhysicalObject::DetailedBoneTest(const Kelto_LOS_InputD
         }
     }
     return bHit;
+}
+
+bool Talmor_ClientEntity_PhysicalObject::TakeSkinCollisionProxy(Kelto_Physics_Object& rxBody)
+{
+    const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(GetModelSkinHash());
+    Kelto_CollisionObject* pxProxy = pxSkin ? pxSkin->GetCollisionObject() : nullptr;
+    KELTO_ASSERT(pxProxy, "No collision objects available?");
+    if (!pxProxy)
+        return false;
+    rxBody.SetCollisionProxyData(pxProxy);
+    return true;
 }

@@ -266,6 +266,9 @@ public:
     Talmor_BoneLOSBody* GetBoneLOSBody() const { return m_pxBoneLOSBody; }
 
 protected:
+    // The body takes the box the model's skin gives bodies as its collision proxy; without one it is reported
+    // ("No collision objects available?") and the body keeps none.
+    bool TakeSkinCollisionProxy(Kelto_Physics_Object& rxBody);
     // Derived readers count what they wanted of the creation data, as the base reader does.
     static void AddCreateBytesWanted(u32 uBytes);
     void SetClientFlag(u32 uFlag, bool bSet)

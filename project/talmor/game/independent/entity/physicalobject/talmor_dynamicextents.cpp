@@ -1,6 +1,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_dynamicextents.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
@@ -12,7 +14,7 @@
 
 namespace
 {
-// Projectiles answer with their data's box; no skins are loaded on this server yet.
+// Projectiles answer with their data's box, skins with the box they give bodies.
 class ProgramSources : public Talmor_DynamicExtents_Sources
 {
 public:
@@ -23,10 +25,11 @@ public:
         const Talmor_GenericProjectileData* pxData = pxProjectile ? pxProjectile->GetProjectileData() : nullptr;
         return pxData ? const_cast<Kelto_CollisionObject_Box*>(pxData->GetCollisionBox()) : nullptr;
     }
-    Kelto_CollisionObject* FindSkinExtents(u32) override
+    Kelto_CollisionObject* FindSkinExtents(u32 uSkinHash) override
     {
-        // Waiting for the skin hierarchy: Kelto_Hierarchy::GetBoundingBoxData() of the skin.
-        return nullptr;
+        // The box the skin gives physics bodies for their collision proxy.
+        const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(uSkinHash);
+        return pxSkin ? pxSkin->GetCollisionObject() : nullptr;
     }
     u32 GetClientSkinHash(Talmor_ClientEntity_PhysicalObject& rxObject) override
     {

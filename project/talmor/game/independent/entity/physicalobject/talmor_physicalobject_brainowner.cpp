@@ -22,15 +22,24 @@ Kelto_ClientEntity_PhysicalObject* Talmor_PhysicalObject_BrainOwner::RefreshClie
 
 void Talmor_PhysicalObject_BrainOwner::GetEyePosition(Kelto_Vector_3& rxPosition)
 {
-    // Waiting for the client actor: Talmor_ClientEntity_Actor::GetHeadMarkerPosition() answers first when the
-    // client actor exists and has a head marker.
+    // The client actor's head marker answers first, when the actor is there and its model has one.
+    if (Talmor_ClientEntity_Actor* pxClient = Talmor_ClientEntity_Actor::FindByGUID(m_pxGameObject->GetGuid()))
+    {
+        Kelto_Vector_3 xHead;
+        if (pxClient->GetHeadPosition(xHead, false))
+        {
+            rxPosition = xHead;
+            return;
+        }
+    }
     rxPosition = m_pxGameObject->GetEyePosition();
 }
 
 void Talmor_PhysicalObject_BrainOwner::SetDesiredDirection(const Kelto_Vector_3& xDirection)
 {
-    // Waiting for the server actor: Talmor_ServerEntity_Actor::RequestFacing (xDirection).
-    (void)xDirection;
+    // The actor's facing request; other objects do not steer.
+    if (Talmor_ServerEntity_Actor* pxActor = dynamic_cast<Talmor_ServerEntity_Actor*>(m_pxGameObject))
+        pxActor->SetFacingDirection(xDirection);
 }
 
 void Talmor_PhysicalObject_BrainOwner::SetDesiredDirectionTowards(const Kelto_Vector_3& xPoint)

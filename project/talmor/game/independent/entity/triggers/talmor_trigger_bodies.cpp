@@ -21,8 +21,9 @@ void Talmor_Trigger_Bodies::CollectActorsOverlapping(const Kelto_VolumeGroup& rx
 {
     Kelto_Bounding_Box xQuery;
     rxGroup.GetBoundingBox(xQuery);
-    // Waiting for the server actor issue: Talmor_ServerEntity_Actor::GetBVTree() (the actors' bounding-volume
-    // tree, queried with the group's box); until then the actor list is walked with the same leaf test.
+    // The actors' tree asked with the group's box would answer from each actor's current leaf box; the tree
+    // the server actors keep is refit once a frame to their swept bounds, so the list is walked with the leaf
+    // test itself.
     Kelto_HashedList_It<Talmor_ServerEntity_Actor> xIt(&Talmor_ServerEntity_Actor::GetList(), true);
     for (; !xIt.IsFinished(); xIt.Next())
     {

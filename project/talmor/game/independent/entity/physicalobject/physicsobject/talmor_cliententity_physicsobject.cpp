@@ -133,9 +133,7 @@ bool Talmor_ClientEntity_PhysicsObject::SetupPhysics(u32 uPhysicalObjectFlags)
     SetPhysicsObject(pxBody);
     SetTransform(Kelto_ClientEntity_PhysicalObject::GetPosition(), Kelto_ClientEntity_PhysicalObject::GetOrientation());
     pxBody->SetOwnerGuid(GetGuid());
-    // Waiting for the skin hierarchy: Kelto_Hierarchy::GetBoundingBoxData() of the skin instance's skin becomes
-    // the body's collision-proxy description; without it
-    // "No collision objects available?" and the body keeps no proxy description.
+    TakeSkinCollisionProxy(*pxBody);
     return true;
 }
 

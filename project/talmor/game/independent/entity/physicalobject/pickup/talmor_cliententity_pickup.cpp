@@ -143,8 +143,7 @@ void Talmor_ClientEntity_Pickup::PostCreateInitialise()
             SetPhysicsObject(pxBody);
             pxBody->SetOwnerGuid(GetGuid());
             SetTransform(Kelto_ClientEntity_PhysicalObject::GetPosition(), Kelto_ClientEntity_PhysicalObject::GetOrientation());
-            // Waiting for the skin hierarchy: Kelto_Hierarchy::GetBoundingBoxData() of the skin instance's skin
-            // becomes the body's collision-proxy description; without it "No collision objects available?" and the body keeps no proxy description.
+            TakeSkinCollisionProxy(*pxBody);
         }
     }
     if (Kelto_Physics_Object* pxBody = GetPhysicsObject())

@@ -950,6 +950,18 @@ TEST_F(ClientActorTest, TheServerCopyFollowsTheCarrierAndTheBrainOwnerFindsTheCl
     Actor* pxActor = Make(uGuid);
     EXPECT_EQ(xOwner.RefreshClientObject(), pxActor);
 
+    // The brain's steering reaches the actor's facing, each component kept within -1..1; a point is turned
+    // into the direction from the actor.
+    pxServer->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 1.0f));
+    xOwner.SetDesiredDirection(Kelto_Vector_3(3.0f, 0.0f, -0.5f));
+    EXPECT_EQ(pxServer->GetAimDirection(), Kelto_Vector_3(1.0f, 0.0f, -0.5f));
+    xOwner.SetDesiredDirectionTowards(Kelto_Vector_3(1.0f, 0.0f, 5.0f));
+    EXPECT_EQ(pxServer->GetAimDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    // A client actor whose model has no head marker leaves the eyes to the server actor.
+    Kelto_Vector_3 xEyes;
+    xOwner.GetEyePosition(xEyes);
+    EXPECT_EQ(xEyes, pxServer->GetEyePosition());
+
     struct Case
     {
         bool bServerSetting;

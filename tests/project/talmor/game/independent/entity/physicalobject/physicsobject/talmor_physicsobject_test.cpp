@@ -3,6 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation_test_support.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -373,6 +376,26 @@ TEST_F(TalmorPhysicsObjectTest, RemoteClientsMakeABodyOnlyWhereTheFlagsAndMovesA
         }
         delete pxClient;
     }
+
+    // A body takes the box its model's skin gives bodies; without a skin that has one it is reported and keeps none.
+    const char* const szSkin = "PhysicsObjectTest_body_skin";
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin(szSkin, 1);
+    ASSERT_NE(pxSkin, nullptr);
+    if (!pxSkin->GetCollisionObject())
+        pxSkin->SetCollisionBox(Kelto_Bounding_Box(-3.0f, 3.0f, -3.0f, 3.0f, -3.0f, 3.0f));
+    for (bool bSkin : {true, false})
+    {
+        SCOPED_TRACE(bSkin);
+        Kelto_TestAssertCapture xCapture;
+        Client* pxClient = MakeClient(uGuid++);
+        if (bSkin)
+            pxClient->GetSkinInstance().SetSkinAndAnimID(Kelto_GetHashID(szSkin), 0, 0, 0.0f);
+        pxClient->SetupPhysics(0x2);
+        ASSERT_NE(pxClient->GetPhysicsObject(), nullptr);
+        EXPECT_EQ(pxClient->GetPhysicsObject()->GetCollisionProxyData(), bSkin ? pxSkin->GetCollisionObject() : nullptr);
+        EXPECT_EQ(xCapture.Has("No collision objects available?"), !bSkin) << xCapture.Text();
+        delete pxClient;
+    }
 }
 
 TEST_F(TalmorPhysicsObjectTest, RecordsCarryTheMoveFlagsAndAClientCopyGoesWhenItsHealthRunsOut)
@@ -551,5 +574,22 @@ TEST_F(TalmorPhysicsObjectTest, DynamicExtentsPreferProjectileDataThenServerThen
     EXPECT_EQ(Talmor_GetDynamicExtents(static_cast<u32>(KELTO_DYNAMIC_BB_DEFAULT), 23603), &xSkinBox);
     delete pxClient;
     Free(pxServerOnly);
+    Kelto_Network::Shutdown();
+
+    // The program's own sources: a loaded skin answers with the box it gives bodies, an unknown one with none.
+    Talmor_SetDynamicExtentsSources(nullptr);
+    const char* const szSkin = "PhysicsObjectTest_extents_skin";
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin(szSkin, 1);
+    ASSERT_NE(pxSkin, nullptr);
+    if (!pxSkin->GetCollisionObject())
+        pxSkin->SetCollisionBox(Kelto_Bounding_Box(-3.0f, 3.0f, -3.0f, 3.0f, -3.0f, 3.0f));
+    ASSERT_NE(pxSkin->GetCollisionObject(), nullptr);
+    ASSERT_TRUE(StartServer(false, 1));
+    Server* pxSkinned = MakeServer(23604);
+    pxSkinned->SetSkinID(0, Kelto_GetHashID(szSkin));
+    EXPECT_EQ(Talmor_GetDynamicExtents(static_cast<u32>(KELTO_DYNAMIC_BB_DEFAULT), 23604), pxSkin->GetCollisionObject());
+    pxSkinned->SetSkinID(0, 0x777);
+    EXPECT_EQ(Talmor_GetDynamicExtents(static_cast<u32>(KELTO_DYNAMIC_BB_DEFAULT), 23604), nullptr);
+    Free(pxSkinned);
 }
 } // namespace

@@ -450,3 +450,49 @@ TEST_F(ServerVehicleTest, ItsBodyIsInTheWorldWithTheVehicleBoxBeforeAndAfterItsR
         EXPECT_FLOAT_EQ(xBox.MaxX, Vehicle::GetDefaultCollisionBox().MaxX);
     }
 }
+
+TEST_F(ServerVehicleTest, ItsBodyListsWhatItTouchesAndRunningOverReadsThatList)
+{
+    Vehicle* pxVehicle = MakeVehicle(TALMOR_ENTITYCLASS_ARMOUREDCAR, 7460, CAR);
+    pxVehicle->SetAllegiance(ENEMY);
+    pxVehicle->SetSpeed(20.0f);
+    pxVehicle->UpdateCollisionBox();
+    Kelto_Physics_Object* pxBody = pxVehicle->GetPhysicsObject();
+    ASSERT_NE(pxBody, nullptr);
+    // Its flags are the rigid body's, not the owner's word.
+    EXPECT_TRUE(pxBody->GetUseVehicleMovement());
+    EXPECT_TRUE(pxBody->GetActorsSlideOff());
+    EXPECT_TRUE(pxBody->IsActorMoveObstacle());
+    EXPECT_FALSE(pxBody->GetActorMoveTestsBodies());
+    EXPECT_TRUE(pxBody->GetReportObjectCollisions());
+
+    Talmor_ServerEntity_Actor* pxActor = MakeActor(7461, Kelto_Vector_3(0.0f, 0.0f, 8.0f));
+    pxActor->SetAllegiance(FRIEND);
+    pxActor->SetHealth(100.0f);
+    Kelto_Physics_Object* pxActorBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+    Kelto_Physics_Object* pxCrate = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+    ASSERT_NE(pxActorBody, nullptr);
+    ASSERT_NE(pxCrate, nullptr);
+    pxActorBody->SetOwnerGuid(7461);
+    pxCrate->SetOwnerGuid(7462);
+    // What the pairing stage writes for each contact, the actor's twice.
+    Kelto_Physics_RigidBodyInstance* pxVehicleInstance = pxBody->GetRigidBodyInstance();
+    for (Kelto_Physics_Object* pxOther : {pxActorBody, pxCrate, pxActorBody})
+    {
+        pxVehicleInstance->AddObjectCollisionReport(*pxOther->GetRigidBodyInstance());
+        pxOther->GetRigidBodyInstance()->AddObjectCollisionReport(*pxVehicleInstance);
+    }
+
+    Talmor_Vehicle_World::Set(nullptr);
+    std::vector<u32> auTouching;
+    Talmor_Vehicle_World::Get().GetTouchingEntities(*pxVehicle, auTouching);
+    EXPECT_EQ(auTouching, (std::vector<u32>{7462, 7461}));
+    pxVehicle->ApplyRunOverDamage();
+    EXPECT_FLOAT_EQ(pxActor->GetHealth(), 0.0f);
+
+    // Once the physics update empties the lists, nobody is touched.
+    Kelto_Physics_System::ClearCollisionReportLists();
+    Talmor_Vehicle_World::Get().GetTouchingEntities(*pxVehicle, auTouching);
+    EXPECT_TRUE(auTouching.empty());
+    Talmor_Vehicle_World::Set(&m_xWorld);
+}
