@@ -116,6 +116,7 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     {
         xView.bHasAimDirection = true;
         xView.xAimDirection = pxServerActor->GetAimDirection();
+        xView.bIgnoredByAI = pxServerActor->IsAIIgnored();
     }
     Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uOwnerGuid);
     if (!pxActor)
