@@ -170,15 +170,16 @@ void Talmor_ItemUse_ActorView::SetAimLock(u32, bool)
     // Waiting for the actor handlers: Talmor_Actor_InputHandler::LockAim() and ReleaseAimLock().
 }
 
-bool Talmor_ItemUse_ActorView::IsCoverThrowPending(u32)
+bool Talmor_ItemUse_ActorView::IsCoverThrowPending(u32 uGuid)
 {
-    // Waiting for the client actor's cover-throw flag: Talmor_ClientEntity_Actor::IsCoverThrowPending().
-    return false;
+    const Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsCoverThrowPending();
 }
 
-void Talmor_ItemUse_ActorView::SetCoverThrowPending(u32, bool)
+void Talmor_ItemUse_ActorView::SetCoverThrowPending(u32 uGuid, bool bPending)
 {
-    // Waiting for the client actor's cover-throw flag: Talmor_ClientEntity_Actor::SetCoverThrowPending().
+    if (Talmor_ClientEntity_Actor* pxActor = Actor(uGuid))
+        pxActor->SetCoverThrowPending(bPending);
 }
 
 bool Talmor_ItemUse_ActorView::HasRoomToThrow(u32 uGuid)

@@ -1203,6 +1203,25 @@ TEST_F(ClientActorTest, TheThrownItemsViewReadsAMarkerFromTheActorsSkin)
     EXPECT_FALSE(xView.GetNodeTransform(12599, uHand, xPosition, xOrientation)) << "no such actor";
 }
 
+// A throw readied from cover raises the actor's own cover-throw flag (bit 19 of its flag word),
+// which its handlers and cameras read; the item's view of another GUID touches nothing.
+TEST_F(ClientActorTest, TheThrownItemsViewRaisesAndLowersTheActorsCoverThrowFlag)
+{
+    Actor* pxActor = Make(12503);
+    Talmor_ItemUse_ActorView xView;
+    EXPECT_FALSE(xView.IsCoverThrowPending(12503));
+    xView.SetCoverThrowPending(12503, true);
+    EXPECT_TRUE(pxActor->IsCoverThrowPending());
+    EXPECT_EQ(pxActor->GetActorFlags() & (1u << 19), 1u << 19);
+    EXPECT_TRUE(xView.IsCoverThrowPending(12503));
+    xView.SetCoverThrowPending(12599, false);
+    EXPECT_FALSE(xView.IsCoverThrowPending(12599)) << "no such actor";
+    EXPECT_TRUE(pxActor->IsCoverThrowPending());
+    xView.SetCoverThrowPending(12503, false);
+    EXPECT_FALSE(pxActor->IsCoverThrowPending());
+    EXPECT_FALSE(xView.IsCoverThrowPending(12503));
+}
+
 // The animation a joining actor's handler has just made: run forward at creation, its states group
 // (made empty, freed once it runs out of animations) is still there for the handler's first frame.
 TEST(ClientActorJoiningAnimation, TheCreationUpdateKeepsTheHandlersEmptyStatesGroup)
