@@ -234,10 +234,29 @@ void DebugKeyAIRender()
         ShowDebugMessage("AI Actor Render : OFF");
     }
 }
+// The local player's actor shows its animation's debug information, in full, then not at all.
 void DebugKeyPlayerAnimationRender()
 {
-    // Waiting for the client actors: the debug-animation GUID and detail cycle on the local
-    // player's actor, Talmor_Game_Core::GetPlayerActor() ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
+    const Talmor_ClientEntity_Actor* pxActor = Talmor_Game_Core::GetPlayerActor();
+    if (!pxActor)
+        return;
+    const u32 uActor = pxActor->GetGuid();
+    if (Kelto_Animation_System::GetDebugVariables().uDebugInfoGuid != uActor)
+    {
+        Kelto_Animation_System::SetDebugInfoGuid(uActor);
+        Kelto_Animation_System::SetFullDebugInfo(false);
+        ShowDebugMessage("Player Actor Animation Render : Simple");
+    }
+    else if (!Kelto_Animation_System::GetFullDebugInfo())
+    {
+        Kelto_Animation_System::SetFullDebugInfo(true);
+        ShowDebugMessage("Player Actor Animation Render : Detailed");
+    }
+    else
+    {
+        Kelto_Animation_System::SetDebugInfoGuid(Kelto_Animation_DebugVariables::NO_ENTITY);
+        ShowDebugMessage("Player Actor Animation Render : Off");
+    }
 }
 // The entity the current camera looks at becomes the one whose animation shows its debug
 // information; looking at it again, or at nothing, switches that off.

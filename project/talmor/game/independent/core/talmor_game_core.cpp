@@ -63,6 +63,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -874,6 +875,12 @@ bool Talmor_Game_Core::TeleportServerObject(u32 uGuid, const Kelto_Vector_3& xPo
 Talmor_Player* Talmor_Game_Core::GetPlayer()
 {
     return S().pxLocalPlayer;
+}
+
+Talmor_ClientEntity_Actor* Talmor_Game_Core::GetPlayerActor()
+{
+    const Talmor_Player* pxPlayer = S().pxLocalPlayer;
+    return pxPlayer ? Talmor_ClientEntity_Actor::FindByGUID(pxPlayer->GetActorGuid()) : nullptr;
 }
 
 u32 Talmor_Game_Core::GetPlayerGuid()
