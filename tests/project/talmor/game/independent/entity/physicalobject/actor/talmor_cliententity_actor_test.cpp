@@ -35,6 +35,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_physicsenvironment.h"
@@ -1220,6 +1221,48 @@ TEST_F(ClientActorTest, TheThrownItemsViewRaisesAndLowersTheActorsCoverThrowFlag
     xView.SetCoverThrowPending(12503, false);
     EXPECT_FALSE(pxActor->IsCoverThrowPending());
     EXPECT_FALSE(xView.IsCoverThrowPending(12503));
+}
+
+// A passing bullet is measured against the players' actors and every active AI actor still
+// alive, each at its head point; a full list takes no more.
+TEST_F(ClientActorTest, NearMissesAreMeasuredForThePlayersActorsAndTheLivingActiveAI)
+{
+    Actor* pxPlayer = Make(12511);
+    pxPlayer->SetHealth(100.0f, 0.0f);
+    const struct
+    {
+        u32 uGuid;
+        bool bAlive;
+        bool bActive;
+    } axAI[] = {{12512, true, true}, {12513, false, true}, {12514, true, false}};
+    for (const auto& x : axAI)
+    {
+        Actor* pxActor = Make(x.uGuid);
+        pxActor->SetActorFlag(Actor::FLAG_AI, true);
+        pxActor->SetHealth(x.bAlive ? 100.0f : 0.0f, 0.0f);
+        pxActor->SetActive(x.bActive);
+    }
+    Actor* pxIdle = Make(12515); // neither a player's nor the AI's
+    pxIdle->SetHealth(100.0f, 0.0f);
+    pxIdle->SetActive(true);
+    auto* pxInfo = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, 1001,
+                                                      *Talmor_PlayerInfo_Stats::FindOrCreate(1001));
+    pxInfo->SetPuppetGuid(12511);
+
+    Talmor_RangedWeapon_NearMissActor axOut[32];
+    ASSERT_EQ(Talmor_RangedWeapon_ShotWorld::Get().CollectNearMissActors(axOut, 32), 2u);
+    EXPECT_EQ(axOut[0].uGuid, 12511u);
+    EXPECT_FALSE(axOut[0].bAIControlled);
+    EXPECT_EQ(axOut[1].uGuid, 12512u);
+    EXPECT_TRUE(axOut[1].bAIControlled);
+    Kelto_Vector_3 xHead;
+    pxPlayer->GetHeadPosition(xHead, false);
+    EXPECT_TRUE(axOut[0].xReferencePoint.ApproximatelyEquals(xHead, 1e-5f));
+    EXPECT_EQ(Talmor_RangedWeapon_ShotWorld::Get().CollectNearMissActors(axOut, 1), 1u);
+    EXPECT_EQ(axOut[0].uGuid, 12511u);
+
+    pxInfo->PreDestructionShutdown();
+    delete pxInfo;
 }
 
 // The animation a joining actor's handler has just made: run forward at creation, its states group
