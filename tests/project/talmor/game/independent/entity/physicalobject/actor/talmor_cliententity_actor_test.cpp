@@ -1249,15 +1249,20 @@ TEST_F(ClientActorTest, NearMissesAreMeasuredForThePlayersActorsAndTheLivingActi
                                                       *Talmor_PlayerInfo_Stats::FindOrCreate(1001));
     pxInfo->SetPuppetGuid(12511);
 
+    // The player info goes at the end whatever is found, so no early return.
     Talmor_RangedWeapon_NearMissActor axOut[32];
-    ASSERT_EQ(Talmor_RangedWeapon_ShotWorld::Get().CollectNearMissActors(axOut, 32), 2u);
-    EXPECT_EQ(axOut[0].uGuid, 12511u);
-    EXPECT_FALSE(axOut[0].bAIControlled);
-    EXPECT_EQ(axOut[1].uGuid, 12512u);
-    EXPECT_TRUE(axOut[1].bAIControlled);
-    Kelto_Vector_3 xHead;
-    pxPlayer->GetHeadPosition(xHead, false);
-    EXPECT_TRUE(axOut[0].xReferencePoint.ApproximatelyEquals(xHead, 1e-5f));
+    const u32 uFound = Talmor_RangedWeapon_ShotWorld::Get().CollectNearMissActors(axOut, 32);
+    EXPECT_EQ(uFound, 2u);
+    if (uFound == 2u)
+    {
+        EXPECT_EQ(axOut[0].uGuid, 12511u);
+        EXPECT_FALSE(axOut[0].bAIControlled);
+        EXPECT_EQ(axOut[1].uGuid, 12512u);
+        EXPECT_TRUE(axOut[1].bAIControlled);
+        Kelto_Vector_3 xHead;
+        pxPlayer->GetHeadPosition(xHead, false);
+        EXPECT_TRUE(axOut[0].xReferencePoint.ApproximatelyEquals(xHead, 1e-5f));
+    }
     EXPECT_EQ(Talmor_RangedWeapon_ShotWorld::Get().CollectNearMissActors(axOut, 1), 1u);
     EXPECT_EQ(axOut[0].uGuid, 12511u);
 
