@@ -834,8 +834,6 @@ bool Talmor_Core::ShowsLegalNotices()
 
 void Talmor_Core::Initialise()
 {
-    // Waiting for the entity system's value callback: Kelto_Entity_System::SetValueProvider() with
-    // the game's value provider, which answers the local player's values.
     // Sound markers of everyone but the local player choose their alternative events.
     Kelto_Animation::SetAlternateSoundEventCallback(&Talmor_Core::IsOtherThanLocalPlayer);
     // Actors go limp over their own animation instance.
@@ -844,6 +842,8 @@ void Talmor_Core::Initialise()
     Kelto_Cutscene_System::SetTimeScaleHook(KELTO_NEW CutsceneTimeScale());
     SetupFrameSequences();
     Project_GameInitialise();
+    // The game's value provider and value lister (the local player's values the level logic
+    // reads), held by the server module.
     Talmor_ServerVariables::Install();
     // Level-authored radial forces end in the game's radial damage.
     Kelto_Entity_System::SetRadialForceHook(&Talmor_EntityDamage::ApplyRadialForce);
@@ -918,8 +918,8 @@ void Talmor_Core::Initialise()
     Talmor_Stats::RegisterConsoleCommands();
     Talmor_Leaderboards::InstallProjectHooks();
     Talmor_ClientEntity_Affector_Wind::RegisterConsoleItems();
-    // Waiting for the game modules: Talmor_ServerEntity_PhysicalObject::RegisterConsoleItems(), then the client
-    // actor's variables.
+    // The physical object's one variable, "Talmor.PhysicalObject.VelocitySmoothSampleTime", is among the
+    // core's debug variables.
     Talmor_ClientEntity_Actor::RegisterConsoleVariables();
 
     Kelto_Primitive_Render::SetActive(true);
@@ -928,7 +928,6 @@ void Talmor_Core::Initialise()
     Kelto_Primitive_Render::SetCategoryEnabled(uDebugCategory, true);
     Kelto_Primitive_Render::ResetContext();
     Talmor_SkinEffect::InitialiseSystem();
-    // Waiting for the entity system's value callbacks: Kelto_Entity_System::SetValueLister() with the game's lister.
     s_pxFSFXHandler = Kelto_FSFX_System::AddHandler(FSFX_HANDLER_ID);
     Kelto_ClientEntity_LookAtTrigger::SetLookerFilter(&LookAtLookerFilter);
 
