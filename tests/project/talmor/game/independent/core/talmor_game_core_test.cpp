@@ -727,7 +727,9 @@ TEST_F(GameCoreGameKindTest, RenderScoresPrintsTheLocalPlayersRecentKillScoresWh
     ax = ScoreLines();
     EXPECT_EQ(ax.size(), 1u) << "the first score is eleven seconds old";
     if (!ax.empty())
+    {
         EXPECT_EQ(ax[0].sText, "30 (1)");
+    }
 
     pxInfo->PreDestructionShutdown();
     delete pxInfo;
