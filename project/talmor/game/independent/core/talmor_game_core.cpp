@@ -905,6 +905,8 @@ Talmor_Player* Talmor_Game_Core::GetPlayer()
     return S().pxLocalPlayer;
 }
 
+void Talmor_Game_Core::OnGameEvent(u32, u32) {}
+
 Talmor_ClientEntity_Actor* Talmor_Game_Core::GetPlayerActor()
 {
     const Talmor_Player* pxPlayer = S().pxLocalPlayer;
