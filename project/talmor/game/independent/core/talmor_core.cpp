@@ -234,10 +234,29 @@ void DebugKeyAIRender()
         ShowDebugMessage("AI Actor Render : OFF");
     }
 }
+// The local player's actor shows its animation's debug information, in full, then not at all.
 void DebugKeyPlayerAnimationRender()
 {
-    // Waiting for the client actors: the debug-animation GUID and detail cycle on the local
-    // player's actor, Talmor_Game_Core::GetPlayerActor() ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
+    const Talmor_ClientEntity_Actor* pxActor = Talmor_Game_Core::GetPlayerActor();
+    if (!pxActor)
+        return;
+    const u32 uActor = pxActor->GetGuid();
+    if (Kelto_Animation_System::GetDebugVariables().uDebugInfoGuid != uActor)
+    {
+        Kelto_Animation_System::SetDebugInfoGuid(uActor);
+        Kelto_Animation_System::SetFullDebugInfo(false);
+        ShowDebugMessage("Player Actor Animation Render : Simple");
+    }
+    else if (!Kelto_Animation_System::GetFullDebugInfo())
+    {
+        Kelto_Animation_System::SetFullDebugInfo(true);
+        ShowDebugMessage("Player Actor Animation Render : Detailed");
+    }
+    else
+    {
+        Kelto_Animation_System::SetDebugInfoGuid(Kelto_Animation_DebugVariables::NO_ENTITY);
+        ShowDebugMessage("Player Actor Animation Render : Off");
+    }
 }
 // The entity the current camera looks at becomes the one whose animation shows its debug
 // information; looking at it again, or at nothing, switches that off.
@@ -815,8 +834,6 @@ bool Talmor_Core::ShowsLegalNotices()
 
 void Talmor_Core::Initialise()
 {
-    // Waiting for the entity system's value callback: Kelto_Entity_System::SetValueProvider() with
-    // the game's value provider, which answers the local player's values.
     // Sound markers of everyone but the local player choose their alternative events.
     Kelto_Animation::SetAlternateSoundEventCallback(&Talmor_Core::IsOtherThanLocalPlayer);
     // Actors go limp over their own animation instance.
@@ -825,6 +842,8 @@ void Talmor_Core::Initialise()
     Kelto_Cutscene_System::SetTimeScaleHook(KELTO_NEW CutsceneTimeScale());
     SetupFrameSequences();
     Project_GameInitialise();
+    // The game's value provider and value lister (the local player's values the level logic
+    // reads), held by the server module.
     Talmor_ServerVariables::Install();
     // Level-authored radial forces end in the game's radial damage.
     Kelto_Entity_System::SetRadialForceHook(&Talmor_EntityDamage::ApplyRadialForce);
@@ -899,8 +918,8 @@ void Talmor_Core::Initialise()
     Talmor_Stats::RegisterConsoleCommands();
     Talmor_Leaderboards::InstallProjectHooks();
     Talmor_ClientEntity_Affector_Wind::RegisterConsoleItems();
-    // Waiting for the game modules: Talmor_ServerEntity_PhysicalObject::RegisterConsoleItems(), then the client
-    // actor's variables.
+    // The physical object's one variable, "Talmor.PhysicalObject.VelocitySmoothSampleTime", is among the
+    // core's debug variables.
     Talmor_ClientEntity_Actor::RegisterConsoleVariables();
 
     Kelto_Primitive_Render::SetActive(true);
@@ -909,7 +928,6 @@ void Talmor_Core::Initialise()
     Kelto_Primitive_Render::SetCategoryEnabled(uDebugCategory, true);
     Kelto_Primitive_Render::ResetContext();
     Talmor_SkinEffect::InitialiseSystem();
-    // Waiting for the entity system's value callbacks: Kelto_Entity_System::SetValueLister() with the game's lister.
     s_pxFSFXHandler = Kelto_FSFX_System::AddHandler(FSFX_HANDLER_ID);
     Kelto_ClientEntity_LookAtTrigger::SetLookerFilter(&LookAtLookerFilter);
 

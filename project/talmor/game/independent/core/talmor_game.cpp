@@ -457,8 +457,9 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         if (Kelto_Network::IsServer())
             Talmor_Server::HoldLoadoutConfirmations(false);
         Kelto_Network::SetGameRunning(false);
-        // Waiting for the asynchronous loader's hold and loading-screen settings: hold after
-        // load in single player (Kelto_AsyncLoader::SetHoldAfterLoad), no loading-screen page.
+        // A single player's finished load stays on its screen until the player goes on; a
+        // match's load finishes by itself.
+        Kelto_AsyncLoader::SetAutoFinish(!Talmor_Settings::IsSinglePlayer());
         const char* szLevel = Talmor_Settings::GetLevel();
         if (szLevel && szLevel[0])
         {

@@ -63,6 +63,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -159,6 +160,34 @@ void SetPlayerCameras()
 {
     ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.SetCamera(); });
 }
+// The local player's recent kill scores, each fading out over the 10 game seconds after it was
+// scored: the score as the statistics see it, and its kill count.
+void RenderShotScores()
+{
+    const f32 fSHOWN_SECONDS = 10.0f;
+    const Talmor_ClientEntity_PlayerInfo* pxInfo =
+        Talmor_ClientEntity_PlayerInfo::FindByGUID(Talmor_Game_Core::GetPlayerGuid());
+    const Talmor_ShotScoreTracker* pxTracker = pxInfo ? pxInfo->GetStats().GetShotScoreTracker() : nullptr;
+    if (!pxTracker)
+        return;
+    const f32 fNow = Kelto_Timers::GetGameTime();
+    for (u32 u = 0; u < Talmor_ShotScoreTracker::NUM_ENTRIES; ++u)
+    {
+        const Talmor_ShotScoreTracker_Entry* pxEntry = pxTracker->GetRecentEntry(u);
+        if (!pxEntry || pxEntry->m_fScore <= 0.0f)
+            continue;
+        const f32 fAge = fNow - pxEntry->m_fTime;
+        if (!(fAge < fSHOWN_SECONDS))
+            continue;
+        f32 fAlpha = (1.0f - fAge / fSHOWN_SECONDS) * 255.0f;
+        fAlpha = fAlpha < 1.0f ? 1.0f : (fAlpha > 255.0f ? 255.0f : fAlpha);
+        const u32 uColour = (static_cast<u32>(std::lround(fAlpha)) << 24) | 0x00FFFFFFu;
+        Kelto_DebugText_Printf(2, 2, uColour, 0, "%u (%u)",
+                               static_cast<u32>(Talmor_ShotScoreTracker::GetSteppedScore(pxEntry->m_fScore)),
+                               pxEntry->m_uCount);
+    }
+}
+
 void RenderPlayers()
 {
     ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.Render(); });
@@ -500,8 +529,8 @@ void Talmor_Game_Core::Render()
             Kelto_DebugText_Printf(2, static_cast<int>(Talmor_PlayerStats_Table::NUM_STATS + u), WHITE, 0, "%u: %0.2f",
                                    u, static_cast<double>(rxStats.GetFloatStat(u)));
     }
-    // Waiting for the shot-score tracker: Talmor_ClientEntity_PlayerInfo::GetShotScores() of the
-    // local player's player info, printed with "Talmor.Weapon.RenderScores".
+    if (S().bRenderScores)
+        RenderShotScores();
 }
 
 void Talmor_Game_Core::RequestCheckpointSave()
@@ -874,6 +903,14 @@ bool Talmor_Game_Core::TeleportServerObject(u32 uGuid, const Kelto_Vector_3& xPo
 Talmor_Player* Talmor_Game_Core::GetPlayer()
 {
     return S().pxLocalPlayer;
+}
+
+void Talmor_Game_Core::OnGameEvent(u32, u32) {}
+
+Talmor_ClientEntity_Actor* Talmor_Game_Core::GetPlayerActor()
+{
+    const Talmor_Player* pxPlayer = S().pxLocalPlayer;
+    return pxPlayer ? Talmor_ClientEntity_Actor::FindByGUID(pxPlayer->GetActorGuid()) : nullptr;
 }
 
 u32 Talmor_Game_Core::GetPlayerGuid()

@@ -14,6 +14,7 @@
 
 class Kelto_SaveBlockBase;
 class Talmor_Player;
+class Talmor_ClientEntity_Actor;
 
 // One entity whose skeleton may need a refresh although nobody renders it.
 struct Talmor_SkeletonCandidate
@@ -85,6 +86,11 @@ public:
 
     // Players.
     static Talmor_Player* GetPlayer();
+    // The client actor the local player controls; null without a local player or that actor.
+    static Talmor_ClientEntity_Actor* GetPlayerActor();
+    // Told of the local player's game events (an item used, a projectile thrown: key 0x1D110663
+    // with the item type); nothing on this platform takes them.
+    static void OnGameEvent(u32 uKeyHash, u32 uValue);
     // The local player's bullet camera runs a sequence; never on the dedicated server.
     static bool IsPlayerBulletCameraActive();
     // The running sequence is shared with the co-op partner.

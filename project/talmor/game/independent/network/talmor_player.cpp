@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -149,10 +150,28 @@ u32 Talmor_Dynamic_Audio::LevelFromStates(const u32* puStates, u32 uCount)
 void Talmor_Dynamic_Audio::Update()
 {
     m_fTime += Kelto_Timers::GetGameFrameTime();
-    // Waiting for the local player's actor: Talmor_Game_Core::GetPlayerActor(); for both players, when the player's
-    // actor is alive and not incapacitated, the alert states of every living, not
-    // incapacitated AI actor aware of that player go to LevelFromStates.
-    m_uAlertLevel = LevelFromStates(nullptr, 0);
+    // For each of the two players whose actor is up, the alert states of the AI actors aware of
+    // that player (the player slots stand for the players' GUIDs 1000 and 1001).
+    std::vector<u32> auStates;
+    for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> xInfo(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
+         !xInfo.IsFinished(); xInfo.Next())
+    {
+        const Talmor_ClientEntity_PlayerInfo* pxInfo = xInfo.GetCurrent();
+        if (pxInfo->GetPlayerSlot() != 0 && pxInfo->GetPlayerSlot() != 1)
+            continue;
+        Talmor_ClientEntity_Actor* pxPlayerActor = dynamic_cast<Talmor_ClientEntity_Actor*>(pxInfo->GetActor());
+        if (!pxPlayerActor || !pxPlayerActor->IsAlive() || pxPlayerActor->IsIncapacitated())
+            continue;
+        for (Kelto_HashedList_It<Talmor_ClientEntity_Actor> xIt(&Talmor_ClientEntity_Actor::GetList(), true);
+             !xIt.IsFinished(); xIt.Next())
+        {
+            Talmor_ClientEntity_Actor* pxActor = xIt.GetCurrent();
+            if (pxActor->IsAlive() && !pxActor->IsIncapacitated() && !pxActor->IsPlayer() &&
+                pxActor->IsAwareOfPlayer(pxInfo->GetGuid()))
+                auStates.push_back(pxActor->GetCurrentAlertState());
+        }
+    }
+    m_uAlertLevel = LevelFromStates(auStates.data(), static_cast<u32>(auStates.size()));
     m_fTime = 0.0f;
 }
 

@@ -16,6 +16,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
@@ -29,6 +30,8 @@ namespace
 {
 const u32 uGENERIC_PROJECTILE_CLASS = 0x800B;
 const u32 uSTAT_THROWN_PROJECTILES = 12;
+// The game event of an item the local player uses.
+const u32 uTHROW_GAME_EVENT_KEY = 0x1D110663;
 
 // Throw animation keys of the item blueprint.
 const u32 uANIM_START = 0xA7450D16;
@@ -600,7 +603,7 @@ void Talmor_InventoryItem_Projectile::ThrowProjectile()
     const Talmor_Inventory_System* pxSystem = GetParentSystem();
     if (pxSystem && pxSystem->IsOwnerLocalPlayer())
     {
-        // Waiting for the game's event hook: Talmor_Game_Core::OnItemUsed() with 0x1D110663 and the item type.
+        Talmor_Game_Core::OnGameEvent(uTHROW_GAME_EVENT_KEY, GetItemType());
         Talmor_PlayerStats::AddToStat(uSTAT_THROWN_PROJECTILES, 1);
     }
 }

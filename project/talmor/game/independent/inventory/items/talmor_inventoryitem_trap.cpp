@@ -13,6 +13,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
@@ -24,6 +25,8 @@
 namespace
 {
 const u32 uKEY_VALUE_K = 0x011180D1;
+// The game event of an item a player uses.
+const u32 uLAY_GAME_EVENT_KEY = 0x1D110663;
 const u32 uKEY_PROBE = 0x3F5B2EE7;
 const u32 uKEY_FORWARD = 0xF9FF2197;
 const u32 uKEY_KIND = 0x8060C0E6;
@@ -236,7 +239,7 @@ void Talmor_InventoryItem_Trap::ReportPlacedByPlayer(u32 uActionHash) const
     const Talmor_Inventory_System* pxSystem = GetParentSystem();
     if (!pxSystem || !pxSystem->IsPlayerControlled())
         return;
-    // Waiting for the game's event hook: Talmor_Game_Core::OnItemUsed() with 0x1D110663 and the item type.
+    Talmor_Game_Core::OnGameEvent(uLAY_GAME_EVENT_KEY, GetItemType());
     if (uActionHash != 0)
         Kelto_ServerEntity_ActionTrigger::TriggerAction(uActionHash);
 }

@@ -3,6 +3,7 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
+#include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
@@ -26,6 +27,9 @@ Talmor_Weapon_AnimationView& WeaponView() { return Talmor_InventoryItem_Weapon::
 // Polygons of the projectiles' own kind are passed through.
 const u16 usSWEEP_FLAGS_TO_IGNORE = 0x204;
 const f32 fHIT_NORMAL_SQUARED = 0.0001f * 0.0001f;
+// A clear line passes two-sided polygons and tests those of flag 2.
+const u32 uWIRE_POLYGONS_PASSED = 1;
+const u32 uWIRE_POLYGONS_TESTED = 2;
 
 // The probes pass through the owner's own body: the client actor's, or on the server the server actor's.
 s32 ActorBodyHandle(u32 uGuid)
@@ -170,15 +174,16 @@ void Talmor_ItemUse_ActorView::SetAimLock(u32, bool)
     // Waiting for the actor handlers: Talmor_Actor_InputHandler::LockAim() and ReleaseAimLock().
 }
 
-bool Talmor_ItemUse_ActorView::IsCoverThrowPending(u32)
+bool Talmor_ItemUse_ActorView::IsCoverThrowPending(u32 uGuid)
 {
-    // Waiting for the client actor's cover-throw flag: Talmor_ClientEntity_Actor::IsCoverThrowPending().
-    return false;
+    const Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsCoverThrowPending();
 }
 
-void Talmor_ItemUse_ActorView::SetCoverThrowPending(u32, bool)
+void Talmor_ItemUse_ActorView::SetCoverThrowPending(u32 uGuid, bool bPending)
 {
-    // Waiting for the client actor's cover-throw flag: Talmor_ClientEntity_Actor::SetCoverThrowPending().
+    if (Talmor_ClientEntity_Actor* pxActor = Actor(uGuid))
+        pxActor->SetCoverThrowPending(bPending);
 }
 
 bool Talmor_ItemUse_ActorView::HasRoomToThrow(u32 uGuid)
@@ -301,10 +306,14 @@ bool Talmor_ItemUse_ActorView::ProbeGround(u32 uGuid, const Kelto_Vector_3& xSta
     return rfDistance != Talmor_Actor_MoveTestsHandler::fNO_HIT;
 }
 
-bool Talmor_ItemUse_ActorView::IsLineClear(u32, const Kelto_Vector_3&, const Kelto_Vector_3&, f32)
+bool Talmor_ItemUse_ActorView::IsLineClear(u32 uGuid, const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection,
+                                           f32 fLength)
 {
-    // Waiting for the world line of sight with entities: Kelto_LOS::LineOfSight() ignoring the owner.
-    return true;
+    // The world and every entity but the owner.
+    Kelto_LOS_InputData xInput;
+    xInput.Initialise(xStart, xDirection, uGuid, fLength, false, uWIRE_POLYGONS_PASSED, uWIRE_POLYGONS_TESTED);
+    const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorldAndEntities(xInput);
+    return !pxResult || (!pxResult->m_bHitWorld && pxResult->m_uEntityHit == Kelto_LOS::uNO_ENTITY);
 }
 
 bool Talmor_ItemUse_ActorView::Sweep(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xMovement,

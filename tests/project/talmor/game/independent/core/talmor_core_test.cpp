@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
@@ -25,6 +26,9 @@
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
@@ -500,6 +504,51 @@ TEST_F(TalmorCoreTest, DebugKeysFirstTypedKeyOfTheTableActs)
         EXPECT_EQ(c.bFly, Talmor_Core::IsFlyCamera()) << c.uActed;
         EXPECT_EQ(c.bFixed, Talmor_Core::IsFixedCamera()) << c.uActed;
     }
+}
+
+// The player key needs the local player's actor: it shows that actor's animation information
+// briefly, then in full, then not at all, and takes it from another entity that had it.
+TEST_F(TalmorCoreTest, PlayerAnimationKeyCyclesTheLocalActorsAnimationInformation)
+{
+    const u32 uNone = Kelto_Animation_DebugVariables::NO_ENTITY;
+    const u32 uActor = 31250;
+    g_auTyped = {0xE021};
+    Kelto_Animation_System::SetDebugInfoGuid(uNone);
+    Kelto_Animation_System::SetFullDebugInfo(true);
+    EXPECT_EQ(0xE021u, Talmor_Core::UpdateDebugKeys(&WasTyped));
+    EXPECT_EQ(uNone, Kelto_Animation_System::GetDebugVariables().uDebugInfoGuid) << "no local player";
+
+    const bool bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
+    if (bOwnLists)
+        Kelto_ClassifiedList_System::Initialise();
+    Kelto_Entity_System::SetPendingCreationGuid(uActor);
+    auto* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    Talmor_Player xPlayer;
+    Talmor_Game_Core::SetPlayer(&xPlayer);
+    EXPECT_EQ(0xE021u, Talmor_Core::UpdateDebugKeys(&WasTyped));
+    EXPECT_EQ(uNone, Kelto_Animation_System::GetDebugVariables().uDebugInfoGuid) << "a player without its actor";
+
+    xPlayer.SetActorGuid(uActor);
+    Kelto_Animation_System::SetDebugInfoGuid(31299);
+    const struct
+    {
+        u32 uGuid;
+        bool bFull;
+    } axSteps[] = {{uActor, false}, {uActor, true}, {uNone, true}, {uActor, false}};
+    for (const auto& x : axSteps)
+    {
+        Talmor_Core::UpdateDebugKeys(&WasTyped);
+        EXPECT_EQ(x.uGuid, Kelto_Animation_System::GetDebugVariables().uDebugInfoGuid);
+        EXPECT_EQ(x.bFull, Kelto_Animation_System::GetFullDebugInfo());
+    }
+
+    Talmor_Game_Core::SetPlayer(nullptr);
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
+    if (bOwnLists)
+        Kelto_ClassifiedList_System::Shutdown();
+    Kelto_Animation_System::SetDebugInfoGuid(uNone);
+    Kelto_Animation_System::SetFullDebugInfo(true);
 }
 
 // The camera key gives the animation debug information to the entity the current camera looks

@@ -40,6 +40,9 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
@@ -670,6 +673,72 @@ protected:
         NetworkFixture::TearDown();
     }
 };
+
+// "Talmor.Weapon.RenderScores" prints the local player's recent kill scores as the statistics
+// see them (in steps of 5) with their kill counts, newest first, each fading out over the 10 game
+// seconds after it was scored.
+TEST_F(GameCoreGameKindTest, RenderScoresPrintsTheLocalPlayersRecentKillScoresWhileTheyFade)
+{
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Talmor_Game_Core::RegisterConsoleItems();
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Player xPlayer;
+    Talmor_Game_Core::SetPlayer(&xPlayer);
+    Talmor_PlayerInfo_Stats* pxStats = Talmor_PlayerInfo_Stats::FindOrCreate(xPlayer.GetGuid());
+    ASSERT_NE(pxStats, nullptr);
+    auto* pxInfo = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, xPlayer.GetGuid(), *pxStats);
+    struct Line
+    {
+        std::string sText;
+        u32 uAlpha;
+    };
+    auto ScoreLines = []() {
+        Kelto_DebugText_Reset();
+        Talmor_Game_Core::Render();
+        std::vector<Line> ax;
+        for (u32 u = 0; u < Kelto_DebugText_GetNumBlocks(); ++u)
+            if (Kelto_DebugText_GetBlock(u)->iColumn == 2 && Kelto_DebugText_GetBlock(u)->iRow == 2)
+                ax.push_back({Kelto_DebugText_GetBlock(u)->szText, Kelto_DebugText_GetBlock(u)->uARGB >> 24});
+        return ax;
+    };
+    auto Seconds = [this](u32 uSeconds) {
+        for (u32 u = 0; u < uSeconds * 5; ++u)
+            Frame(0.2);
+    };
+
+    pxStats->AddKillScore(7, 12.0f, 1, 0);
+    Seconds(6);
+    pxStats->AddKillScore(8, 31.0f, 1, 0);
+    Seconds(1);
+    EXPECT_TRUE(ScoreLines().empty()) << "off by default";
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"Talmor.Weapon.RenderScores 1", nullptr, nullptr);
+    // The player info goes at the end whatever is found, so no early return.
+    std::vector<Line> ax = ScoreLines();
+    EXPECT_EQ(ax.size(), 2u);
+    if (ax.size() == 2u)
+    {
+        EXPECT_EQ(ax[0].sText, "30 (1)");
+        EXPECT_EQ(ax[1].sText, "10 (1)");
+        EXPECT_NEAR(ax[0].uAlpha, 230u, 1u) << "a second old";
+        EXPECT_NEAR(ax[1].uAlpha, 77u, 1u) << "seven seconds old";
+    }
+    Seconds(4);
+    ax = ScoreLines();
+    EXPECT_EQ(ax.size(), 1u) << "the first score is eleven seconds old";
+    if (!ax.empty())
+    {
+        EXPECT_EQ(ax[0].sText, "30 (1)");
+    }
+
+    pxInfo->PreDestructionShutdown();
+    delete pxInfo;
+    Talmor_PlayerInfo_Stats::DestroyAll();
+    Talmor_Game_Core::SetPlayer(nullptr);
+    Kelto_DebugText_Reset();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
+}
 
 // A multiplayer game brings the downloadable content's bank once, also when a restart
 // initialises the players again, and the level reset of the game's end takes it away.

@@ -278,6 +278,27 @@ TEST_F(GameStateTest, DedicatedServerGoesFromLoadingToPlayingWithoutALocalPlayer
     EXPECT_FALSE(xCapture.Has("No player at shutdown"));
 }
 
+// A single player's level load is held once it has finished (the player goes on from its
+// screen); a match's load finishes by itself, also after a single-player game held one.
+TEST_F(GameStateTest, OnlyASinglePlayersLevelLoadIsHeldWhenItHasFinished)
+{
+    ASSERT_TRUE(StartServer(true));
+    for (const bool bSinglePlayer : {true, false})
+    {
+        SCOPED_TRACE(bSinglePlayer ? "single player" : "match");
+        Talmor_Settings::SetIsSinglePlayer(bSinglePlayer);
+        Talmor_Game::Start();
+        g_bLoading = true;
+        Frames(1);
+        ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_LOADING);
+        EXPECT_EQ(Kelto_AsyncLoader::GetAutoFinish(), !bSinglePlayer);
+        g_bLoading = false;
+        Talmor_Game::Shutdown();
+    }
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Kelto_AsyncLoader::SetAutoFinish(true);
+}
+
 TEST_F(GameStateTest, ContinuingFromACheckpointRestoresItOnlyInTheLevelItWasSavedIn)
 {
     struct Case

@@ -247,6 +247,8 @@ public:
         FLAG_BULLETCAM_STATE = 1u << 16,
         FLAG_BULLETCAM_DEATH_REACTION = 1u << 17,
         FLAG_PHYSICS_HANDED_TO_SERVER = 1u << 18,
+        // A thrown item is being readied from cover.
+        FLAG_COVER_THROW_PENDING = 1u << 19,
         FLAG_AWARE_OF_PLAYER_1 = 1u << 20,
         FLAG_AWARE_OF_PLAYER_2 = 1u << 21,
         FLAG_INPUT = 1u << 22,
@@ -555,6 +557,8 @@ public:
     u16 GetPolygonFlagsToIgnore() const { return m_uPolygonFlagsToIgnore; }
     bool IsCorpseSearched() const { return (m_uActorFlags & FLAG_CORPSE_SEARCHED) != 0; }
     void SetCorpseSearched(bool bSet) { SetActorFlag(FLAG_CORPSE_SEARCHED, bSet); }
+    bool IsCoverThrowPending() const { return (m_uActorFlags & FLAG_COVER_THROW_PENDING) != 0; }
+    void SetCoverThrowPending(bool bSet) { SetActorFlag(FLAG_COVER_THROW_PENDING, bSet); }
     bool IsForcedStateSet() const { return (m_uActorFlags & FLAG_FORCED_STATE) != 0; }
     void SetForcedStateFlag(bool bSet) { SetActorFlag(FLAG_FORCED_STATE, bSet); }
     void SetScoped(bool bSet) { SetActorFlag(FLAG_SCOPED, bSet); }

@@ -57,6 +57,8 @@ const f32 fENVIRONMENT_DAMAGE = 100.0f;
 const f32 fSURFACE_NUDGE = 0.01f;
 const f32 fUNLIMITED_STEP = 1e30f;
 const f32 fAI_AIM_COSINE = 0.996194f;
+// cos 10 degrees, compared in the horizontal plane.
+const f32 fIGNORED_AIM_COSINE = 0.984807f;
 const u32 uLAST_EXIT_ENTRY = 19;
 // The victim request's hit flags, as the damage road reads them.
 const u32 uHITFLAG_BULLETCAM = 0;
@@ -365,6 +367,8 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
         u32 uTarget = 999;
         ComputeAim(xStart, xDirection, fDistance, uTarget);
         const bool bPlayer = xOwner.bPlayerControlled;
+        // An actor the AI ignores fires its first weapon true.
+        const bool bIgnoredMainWeapon = xOwner.bIgnoredByAI && GetSlot() == 0;
         Kelto_Vector_2 axPoints[64];
         const u32 uPellets = m_uPelletsPerShot < 64 ? m_uPelletsPerShot : 64;
         for (u32 uShot = 0; uShot < uShots; ++uShot)
@@ -378,12 +382,10 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
                     if (xOwner.bHasCamera && (xOwner.uCameraMode == uCAMERA_MODE_NO_SPREAD || IsNoSpread()))
                         fSpread = 0.0f;
                 }
+                else if (bIgnoredMainWeapon)
+                    fSpread = 0.0f;
                 else
-                {
-                    // Waiting for the game AI: an actor the AI ignores fires its slot-0 weapon true,
-                    // Vesk_Project_System::IsIgnoredByAI().
                     fSpread *= fDistanceFactor * fTargetFactor * fDifficultyFactor;
-                }
                 FireBullet(ApplySpread(xDirection, axPoints[uPellet], fSpread));
             }
             m_fSpread += m_fSpreadPerShot * (m_bStanceScalesSpreadPerShot ? GetStanceSpreadFactor() : 1.0f);
@@ -484,10 +486,20 @@ void Talmor_InventoryWeapon_RangedWeapon::ComputeAim(Kelto_Vector_3& rxStart, Ke
     if (xOwner.bHasAimDirection)
     {
         Kelto_Vector_3 xAim = xOwner.xAimDirection;
-        if (xAim.Normalise() > 0.0f && xAim.Dot(rxDirection) > fAI_AIM_COSINE)
+        if (xAim.Normalise() <= 0.0f)
+            return;
+        // An actor the AI ignores aims its first weapon by the heading alone, within 10 degrees.
+        // (One with a brain took the brain's shot direction above.)
+        if (xOwner.bIgnoredByAI && GetSlot() == 0)
+        {
+            Kelto_Vector_3 xAimFlat(xAim.x, 0.0f, xAim.z);
+            Kelto_Vector_3 xMuzzleFlat(rxDirection.x, 0.0f, rxDirection.z);
+            if (xAimFlat.Normalise() > 0.0f && xMuzzleFlat.Normalise() > 0.0f &&
+                xAimFlat.Dot(xMuzzleFlat) > fIGNORED_AIM_COSINE)
+                rxDirection = xAim;
+        }
+        else if (xAim.Dot(rxDirection) > fAI_AIM_COSINE)
             rxDirection = xAim;
-        // Waiting for the game AI: an actor the AI ignores compares in the horizontal plane within
-        // 10 degrees, with its brain's correction, Vesk_Project_System::IsIgnoredByAI().
     }
 }
 

@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_bonesurfaceintersectionlist.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
@@ -116,6 +117,7 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     {
         xView.bHasAimDirection = true;
         xView.xAimDirection = pxServerActor->GetAimDirection();
+        xView.bIgnoredByAI = pxServerActor->IsAIIgnored();
     }
     Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uOwnerGuid);
     if (!pxActor)
@@ -365,11 +367,29 @@ f32 Talmor_RangedWeapon_ShotWorld::GetDamageMultiplier(u32 uVictimGuid, u32 uDam
                                                     uDamageTypeHash);
 }
 
-u32 Talmor_RangedWeapon_ShotWorld::CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* /*axOut*/, u32 /*uMax*/)
+u32 Talmor_RangedWeapon_ShotWorld::CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* axOut, u32 uMax)
 {
-    // Waiting for the client actor's near-miss reference point, by which the players' actors and the
-    // active AI actors are told of a passing bullet: Talmor_ClientEntity_Actor::GetNearMissReferencePoint().
-    return 0;
+    // The players' actors, then every active AI actor still alive. A bullet is measured against
+    // the actor's head point, the point that shooters aim at.
+    u32 uCount = 0;
+    auto Add = [&](Talmor_ClientEntity_Actor& rxActor, bool bAIControlled) {
+        Talmor_RangedWeapon_NearMissActor& rxOut = axOut[uCount++];
+        rxOut.uGuid = rxActor.GetGuid();
+        rxActor.GetHeadPosition(rxOut.xReferencePoint, false);
+        rxOut.bAIControlled = bAIControlled;
+    };
+    for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> xInfo(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
+         !xInfo.IsFinished() && uCount < uMax; xInfo.Next())
+        if (Talmor_ClientEntity_Actor* pxActor = dynamic_cast<Talmor_ClientEntity_Actor*>(xInfo.GetCurrent()->GetActor()))
+            Add(*pxActor, false);
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Actor> xIt(&Talmor_ClientEntity_Actor::GetList(), true);
+         !xIt.IsFinished() && uCount < uMax; xIt.Next())
+    {
+        Talmor_ClientEntity_Actor* pxActor = xIt.GetCurrent();
+        if (pxActor->IsActive() && pxActor->IsAI() && pxActor->IsAlive())
+            Add(*pxActor, true);
+    }
+    return uCount;
 }
 
 void Talmor_RangedWeapon_ShotWorld::SendVictimDamage(const Talmor_EntityDamage_RequestVictim& xRecord, u32 uFromGuid,

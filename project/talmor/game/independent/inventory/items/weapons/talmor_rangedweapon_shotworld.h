@@ -46,6 +46,8 @@ struct Talmor_RangedWeapon_OwnerView
     // The aim direction of the owner's server actor, when it has one.
     bool bHasAimDirection = false;
     Kelto_Vector_3 xAimDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    // The owner's server actor is one the AI ignores (its blueprint says so).
+    bool bIgnoredByAI = false;
     // The client actor's rangefinder record, null without one.
     Talmor_Rangefinder* pxRangefinder = nullptr;
     f32 fSyncedTime = 0.0f;

@@ -10,6 +10,8 @@
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_tripmine.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_itemuse_test_support.h"
+#include "tests/kelto/independent/entity/kelto_los_test_support.h"
+#include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 
 using namespace talmor_itemuse_test;
 using kelto_attachment_test::Param;
@@ -509,5 +511,37 @@ TEST_F(TalmorTrapItemTest, ACopyThatFollowsLaysTheMineBodyFromTheActorsOwnPlaceA
         Event(pxMine, T::uEVENT_PLACE);
         EXPECT_NEAR((pxMine->GetMinePosition() - x.xMine).Magnitude(), 0.0f, 1e-5f);
         EXPECT_TRUE(Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP).empty()) << "only the master places";
+    }
+}
+
+// A trip mine's wire is clear only when no entity but its owner stands on it, within its length.
+class TalmorWireLineTest : public kelto_los_test::LOSFixture
+{
+};
+
+TEST_F(TalmorWireLineTest, AnEntityOnTheWireBlocksItButNotTheOwnerOrOneBeyondOrBeside)
+{
+    const u32 uOwner = 21401;
+    const struct
+    {
+        u32 uGuid;
+        f32 fX;
+        f32 fZ;
+        bool bClear;
+    } axCases[] = {
+        {21402, 0.0f, 3.0f, false}, // on the wire
+        {uOwner, 0.0f, 3.0f, true}, // the owner's own body
+        {21403, 0.0f, 8.0f, true},  // beyond the wire's end
+        {21404, 3.0f, 3.0f, true},  // beside it
+    };
+    Talmor_ItemUse_ActorView xView;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.uGuid);
+        auto* pxBox = new kelto_los_test::BoxRenderable(x.uGuid, kelto_los_test::BoxAround(x.fX, 0.0f, x.fZ));
+        UpdateBVH();
+        EXPECT_EQ(x.bClear, xView.IsLineClear(uOwner, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f), 5.0f));
+        pxBox->PreDestructionShutdown();
+        delete pxBox;
     }
 }

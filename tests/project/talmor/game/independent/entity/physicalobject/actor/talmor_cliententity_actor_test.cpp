@@ -35,6 +35,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_physicsenvironment.h"
@@ -1213,6 +1214,72 @@ TEST_F(ClientActorTest, TheThrownItemsViewReadsAMarkerFromTheActorsSkin)
     EXPECT_TRUE(xPosition.ApproximatelyEquals(pxActor->GetPosition() + Kelto_Vector_3(0.3f, -1.4f, 0.2f), 1e-4f));
     EXPECT_FALSE(xView.GetNodeTransform(12502, Kelto_GetHashID("NoSuchNode"), xPosition, xOrientation));
     EXPECT_FALSE(xView.GetNodeTransform(12599, uHand, xPosition, xOrientation)) << "no such actor";
+}
+
+// A throw readied from cover raises the actor's own cover-throw flag (bit 19 of its flag word),
+// which its handlers and cameras read; the item's view of another GUID touches nothing.
+TEST_F(ClientActorTest, TheThrownItemsViewRaisesAndLowersTheActorsCoverThrowFlag)
+{
+    Actor* pxActor = Make(12503);
+    Talmor_ItemUse_ActorView xView;
+    EXPECT_FALSE(xView.IsCoverThrowPending(12503));
+    xView.SetCoverThrowPending(12503, true);
+    EXPECT_TRUE(pxActor->IsCoverThrowPending());
+    EXPECT_EQ(pxActor->GetActorFlags() & (1u << 19), 1u << 19);
+    EXPECT_TRUE(xView.IsCoverThrowPending(12503));
+    xView.SetCoverThrowPending(12599, false);
+    EXPECT_FALSE(xView.IsCoverThrowPending(12599)) << "no such actor";
+    EXPECT_TRUE(pxActor->IsCoverThrowPending());
+    xView.SetCoverThrowPending(12503, false);
+    EXPECT_FALSE(pxActor->IsCoverThrowPending());
+    EXPECT_FALSE(xView.IsCoverThrowPending(12503));
+}
+
+// A passing bullet is measured against the players' actors and every active AI actor still
+// alive, each at its head point; a full list takes no more.
+TEST_F(ClientActorTest, NearMissesAreMeasuredForThePlayersActorsAndTheLivingActiveAI)
+{
+    Actor* pxPlayer = Make(12511);
+    pxPlayer->SetHealth(100.0f, 0.0f);
+    const struct
+    {
+        u32 uGuid;
+        bool bAlive;
+        bool bActive;
+    } axAI[] = {{12512, true, true}, {12513, false, true}, {12514, true, false}};
+    for (const auto& x : axAI)
+    {
+        Actor* pxActor = Make(x.uGuid);
+        pxActor->SetActorFlag(Actor::FLAG_AI, true);
+        pxActor->SetHealth(x.bAlive ? 100.0f : 0.0f, 0.0f);
+        pxActor->SetActive(x.bActive);
+    }
+    Actor* pxIdle = Make(12515); // neither a player's nor the AI's
+    pxIdle->SetHealth(100.0f, 0.0f);
+    pxIdle->SetActive(true);
+    auto* pxInfo = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, 1001,
+                                                      *Talmor_PlayerInfo_Stats::FindOrCreate(1001));
+    pxInfo->SetPuppetGuid(12511);
+
+    // The player info goes at the end whatever is found, so no early return.
+    Talmor_RangedWeapon_NearMissActor axOut[32];
+    const u32 uFound = Talmor_RangedWeapon_ShotWorld::Get().CollectNearMissActors(axOut, 32);
+    EXPECT_EQ(uFound, 2u);
+    if (uFound == 2u)
+    {
+        EXPECT_EQ(axOut[0].uGuid, 12511u);
+        EXPECT_FALSE(axOut[0].bAIControlled);
+        EXPECT_EQ(axOut[1].uGuid, 12512u);
+        EXPECT_TRUE(axOut[1].bAIControlled);
+        Kelto_Vector_3 xHead;
+        pxPlayer->GetHeadPosition(xHead, false);
+        EXPECT_TRUE(axOut[0].xReferencePoint.ApproximatelyEquals(xHead, 1e-5f));
+    }
+    EXPECT_EQ(Talmor_RangedWeapon_ShotWorld::Get().CollectNearMissActors(axOut, 1), 1u);
+    EXPECT_EQ(axOut[0].uGuid, 12511u);
+
+    pxInfo->PreDestructionShutdown();
+    delete pxInfo;
 }
 
 // The animation a joining actor's handler has just made: run forward at creation, its states group

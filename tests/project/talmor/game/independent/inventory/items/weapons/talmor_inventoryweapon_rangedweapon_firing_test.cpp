@@ -690,6 +690,33 @@ TEST_F(RangedWeaponFiringTest, NoSpreadOnlyForAPlayerOwnerWithACamera)
     }
 }
 
+// An AI soldier the AI ignores fires its first weapon true; its other weapons, and every
+// weapon of a soldier the AI does not ignore, keep their spread.
+TEST_F(RangedWeaponFiringTest, AnActorTheAIIgnoresFiresItsFirstWeaponWithoutSpread)
+{
+    const struct
+    {
+        bool bIgnored;
+        u32 uSlot;
+        bool bTrue;
+    } axCases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}};
+    u32 uHash = RIFLE + 40;
+    for (const auto& x : axCases)
+    {
+        m_xWorld.xOwner.bIgnoredByAI = x.bIgnored;
+        m_xWorld.axQueries.clear();
+        W* pxWeapon = Make({Param::FloatKey(KEY_SPREAD_MIN, 2.0f)}, ++uHash);
+        pxWeapon->SetSlot(x.uSlot);
+        pxWeapon->FireShots(2, 0.01f);
+        ASSERT_FALSE(m_xWorld.axQueries.empty());
+        const f32 fCos = m_xWorld.axQueries[0].m_xDirection.Dot(FORWARD);
+        if (x.bTrue)
+            EXPECT_EQ(fCos, 1.0f) << x.bIgnored << x.uSlot;
+        else
+            EXPECT_LT(fCos, 1.0f - 1e-7f) << x.bIgnored << x.uSlot;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Tracing
 
@@ -1094,6 +1121,44 @@ TEST_F(RangedWeaponFiringTest, AnAIsOwnAimReplacesTheMuzzlesOnlyWhenTheyNearlyAg
         EXPECT_EQ(uTarget, 999u);
         EXPECT_EQ(fDistance, 1000.0f);
         EXPECT_NEAR(xDirection.x, x.bTaken ? std::sin(fRadians) : 0.0f, 1e-6f) << x.fDegrees;
+    }
+}
+
+// A soldier the AI ignores takes its own aim for its first weapon when the headings agree
+// within 10 degrees, however far it looks up or down; otherwise the aim must agree within 5.
+TEST_F(RangedWeaponFiringTest, AnIgnoredActorsFirstWeaponTakesItsAimByTheHeadingWithinTenDegrees)
+{
+    W* pxWeapon = Make({});
+    const struct
+    {
+        bool bIgnored;
+        u32 uSlot;
+        f32 fYawDegrees;
+        f32 fPitchDegrees;
+        bool bTaken;
+    } axCases[] = {
+        {true, 0, 8.0f, 0.0f, true},   {true, 0, 8.0f, 30.0f, true}, {true, 0, 12.0f, 0.0f, false},
+        {true, 1, 8.0f, 0.0f, false},  {false, 0, 8.0f, 0.0f, false}, {false, 0, 3.0f, 0.0f, true},
+        {true, 1, 3.0f, 0.0f, true},
+    };
+    for (const auto& x : axCases)
+    {
+        const f32 fYaw = x.fYawDegrees * 3.14159265f / 180.0f;
+        const f32 fPitch = x.fPitchDegrees * 3.14159265f / 180.0f;
+        m_xWorld.xOwner.bIgnoredByAI = x.bIgnored;
+        m_xWorld.xOwner.bHasAimDirection = true;
+        const Kelto_Vector_3 xAim(std::sin(fYaw) * std::cos(fPitch), std::sin(fPitch), std::cos(fYaw) * std::cos(fPitch));
+        m_xWorld.xOwner.xAimDirection = xAim;
+        pxWeapon->SetSlot(x.uSlot);
+        Kelto_Vector_3 xStart;
+        Kelto_Vector_3 xDirection;
+        f32 fDistance = 0.0f;
+        u32 uTarget = 0;
+        pxWeapon->ComputeAim(xStart, xDirection, fDistance, uTarget);
+        EXPECT_NEAR(xDirection.y, x.bTaken ? xAim.y : 0.0f, 1e-6f)
+            << x.bIgnored << " slot " << x.uSlot << " " << x.fYawDegrees << "/" << x.fPitchDegrees;
+        EXPECT_NEAR(xDirection.x, x.bTaken ? xAim.x : 0.0f, 1e-6f)
+            << x.bIgnored << " slot " << x.uSlot << " " << x.fYawDegrees << "/" << x.fPitchDegrees;
     }
 }
 
