@@ -700,6 +700,20 @@ inline void Talmor_LevelData_WriteLoadoutBlueprints(Kelto_Chunk_Stream& rxStream
     rxStream << (u32)0;
 }
 
+// A "BLUE" chunk of the level's own blueprint (type 0x85253153, named by the level) naming the
+// players' loadout as both players' default: a player who confirms no choice starts with its rifle.
+inline void Talmor_LevelData_WriteLevelDefaultLoadout(Kelto_Chunk_Stream& rxStream, const std::string& sMission)
+{
+    const u32 uLevel = Kelto_GetHashID(sMission.c_str());
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << 0x85253153u << (s32)1;
+    rxStream << uLevel << (u32)10 << uLevel << (u32)0 << (s32)2;
+    for (const char* szKey : {"loadout_player1", "loadout_player2"})
+        rxStream << Kelto_GetHashID(szKey) << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
 // The vehicle blueprint type of the "BLUE" chunk: the tank's blueprint (destructible, 1000 health,
 // german, the rifle as both guns) and the truck's.
 inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -3348,6 +3362,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
     }
+    // The soldier levels whose players stand on the skin with the rifle's states: their default loadout.
+    if (rxLevel.bTurningSoldier || rxLevel.bLargeSquad)
+        Talmor_LevelData_WriteLevelDefaultLoadout(xFile, rxLevel.sMission);
     if (bPlayersOnSkin)
         Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT);
     // Players without a skin here: the start points name no kind, whatever a level played before named.
