@@ -3112,7 +3112,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSnipers(xFile);
     }
     if (rxLevel.bPairedMoves)
+    {
         Talmor_LevelData_WritePairedMoves(xFile);
+        // A hit actor bleeds Quarry's blood splats.
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+    }
     if (rxLevel.bCollisionEffects)
     {
         const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
