@@ -31,6 +31,10 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# Client a carries with its hands free: its confirmation names nothing and "TestLevel72" offers no
+# default loadout, so its actor holds no weapon, which its animation handler says.
+EXPECTED_REPORTS+=("has no current weapon")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

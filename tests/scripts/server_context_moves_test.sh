@@ -35,6 +35,11 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+# The stealth kill client a sends as started runs on its actor at the server's own client side too,
+# and "TestLevel1"'s players stand on no skin, so that actor has no moves (animation set) to play it
+# from: the move does not start there, while the server still relays the record.
+EXPECTED_REPORTS+=("Unable to get Moves blueprint, move will not start")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

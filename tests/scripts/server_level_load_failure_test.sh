@@ -1,6 +1,7 @@
 #!/bin/bash
 # A level file that does not load, on the real server binary with two game clients on
-# 127.0.0.1 (the test client program): the rotation's first level file is cut in half.
+# 127.0.0.1 (the test client program): the rotation's first level file is cut in the header of
+# the chunk at its middle.
 # "Dedicated.StartMatch" loads it; the console names the file and the reason, the load is
 # not said to have finished, no client gets the match start, and the server goes back to
 # its lobby with the next map of the rotation.
@@ -31,6 +32,10 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+# The cut file's read fails where its data ends, and its load with it.
+EXPECTED_REPORTS+=("Platform_ReadData() failed on file envs\TestGrounds\TestLevel1.pc"
+    "Couldn't load file envs\TestGrounds\TestLevel1.pc")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -38,7 +43,22 @@ OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 LEVEL="envs/TestGrounds/TestLevel1.pc"
 [ -s "$LEVEL" ] || { fail "no level file $LEVEL in the server's data"; exit 1; }
-truncate -s $(($(stat -c %s "$LEVEL") / 2)) "$LEVEL"
+# Cut inside the header of the top-level chunk that holds the file's middle (its type and size
+# kept, its version and flags gone): what loaded before it stays, and the reports of the cut do
+# not depend on which chunk that is or on what its reader makes of a short body.
+CUT="$(python3 - "$LEVEL" << 'PYEOF'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+middle, at = len(data) // 2, 8
+while at + 16 <= len(data):
+    size = struct.unpack_from("<I", data, at + 4)[0]  # the header's 16 bytes included
+    if size < 16 or at + size > middle:
+        break
+    at += size
+print(at + 8)
+PYEOF
+)"
+truncate -s "$CUT" "$LEVEL"
 
 start_server_on_pipe
 host_level 2 TestLevel1 Quarry

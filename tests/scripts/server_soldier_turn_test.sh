@@ -43,6 +43,10 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# The level's first AI turn record (a NaN angle) and first AI cover entry (a NaN target), which
+# the test counts below.
+EXPECTED_REPORTS+=("Invalid turn angle for move." "Invalid target position for move")
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

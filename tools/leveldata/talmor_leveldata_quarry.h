@@ -284,9 +284,11 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream << (u32)0;
 
     // The soldiers' grenade, thrown at a speed that carries it from the cover line to the players
-    // (10 to 16 m), not over them, and the rifles' rounds: the level's only projectiles.
-    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)2;
+    // (10 to 16 m), not over them, and the rifles' rounds: the level's only projectiles. The traps
+    // stay in the type for the levels played after this one.
+    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
     Talmor_LevelData_WriteGrenadeBlueprint(rxStream, TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED);
+    Talmor_LevelData_WriteTrapBlueprints(rxStream);
     Record(TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT, 1);
     Real(0x28B065EFu, TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX); // rounds a store holds
     rxStream << (u32)0;

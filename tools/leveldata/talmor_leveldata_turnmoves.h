@@ -86,7 +86,8 @@ inline std::vector<u32> Talmor_LevelData_TurnRecordWords(f32 fAngle)
 
 // A 108-byte AI cover entry record as stored words: the given target facing -z in absolute
 // modes. Without an animation the track duration is given; with one it is the animation's, which
-// plays once in the actor's movement-states group, tweened in over 0.2 s and not held at its end.
+// plays once in the actor's movement-states group, tweened in over 0.2 s and left at its end (an
+// animation of that group must be: the chained move takes over from its last pose).
 inline std::vector<u32> Talmor_LevelData_CoverRecordWords(const Kelto_Vector_3& xTarget, u32 uAnimHash = 0)
 {
     auto Word = [](f32 f) {
@@ -108,6 +109,7 @@ inline std::vector<u32> Talmor_LevelData_CoverRecordWords(const Kelto_Vector_3& 
         au[26] = Word(TALMOR_LEVELDATA_TURN_COVER_DURATION);
         return au;
     }
+    au[16] = 1u;
     au[17] = Word(0.2f);
     au[20] = uAnimHash;
     au[23] = 1u;

@@ -700,6 +700,20 @@ inline void Talmor_LevelData_WriteLoadoutBlueprints(Kelto_Chunk_Stream& rxStream
     rxStream << (u32)0;
 }
 
+// A "BLUE" chunk of the level's own blueprint (type 0x85253153, named by the level) naming the
+// players' loadout as both players' default: a player who confirms no choice starts with its rifle.
+inline void Talmor_LevelData_WriteLevelDefaultLoadout(Kelto_Chunk_Stream& rxStream, const std::string& sMission)
+{
+    const u32 uLevel = Kelto_GetHashID(sMission.c_str());
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << 0x85253153u << (s32)1;
+    rxStream << uLevel << (u32)10 << uLevel << (u32)0 << (s32)2;
+    for (const char* szKey : {"loadout_player1", "loadout_player2"})
+        rxStream << Kelto_GetHashID(szKey) << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
 // The vehicle blueprint type of the "BLUE" chunk: the tank's blueprint (destructible, 1000 health,
 // german, the rifle as both guns) and the truck's.
 inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -814,6 +828,38 @@ inline void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream,
         rxStream << 0xDA28923Eu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(fThrowSpeed);
 }
 
+// The two trap blueprints of the projectile type (a replacement of that type keeps them: the level
+// list's blueprints are read once, and a level's trap looks its blueprint up there).
+inline void Talmor_LevelData_WriteTrapBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    // The trap: health, type, reward value, then its box of a metre around it. The trap a player
+    // carries is the same but for its item type (8, the parameter that is a trap's reward value)
+    // and its most, three.
+    auto WriteTrap = [&rxStream, &Float](u32 uHash, s32 iRewardOrItemType, bool bCarried) {
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)(bCarried ? 11 : 10);
+        rxStream << Talmor_ServerEntity_Trap::uHEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f);
+        rxStream << Talmor_ServerEntity_Trap::uTRAP_TYPE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+                 << (s32)Talmor_ServerEntity_Trap::TYPE_SHOT_ONLY;
+        rxStream << Talmor_ServerEntity_Trap::uREWARD_VALUE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+                 << iRewardOrItemType;
+        if (bCarried)
+            rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(3.0f);
+        rxStream << Talmor_ServerEntity_Trap::uUSE_TRIGGER_BOX << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
+        const u32 auTrapBox[6] = {Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_X, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_X,
+                                  Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Y, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Y,
+                                  Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Z, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Z};
+        for (u32 u = 0; u < 6; ++u)
+            rxStream << auTrapBox[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float((u & 1) ? 0.5f : -0.5f);
+    };
+    WriteTrap(TALMOR_LEVELDATA_TRAP_BLUEPRINT, TALMOR_LEVELDATA_TRAP_REWARD, false);
+    WriteTrap(TALMOR_LEVELDATA_CARRIED_TRAP_BLUEPRINT, 8, true);
+}
+
 inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
                                                  const std::vector<Talmor_LevelData_Level>& axLevels)
 {
@@ -867,27 +913,7 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     };
     rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
     Talmor_LevelData_WriteGrenadeBlueprint(rxStream);
-    // The trap: health, type, reward value, then its box of a metre around it. The trap a player
-    // carries is the same but for its item type (8, the parameter that is a trap's reward value)
-    // and its most, three.
-    auto WriteTrap = [&](u32 uHash, s32 iRewardOrItemType, bool bCarried) {
-        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)(bCarried ? 11 : 10);
-        rxStream << Talmor_ServerEntity_Trap::uHEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f);
-        rxStream << Talmor_ServerEntity_Trap::uTRAP_TYPE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
-                 << (s32)Talmor_ServerEntity_Trap::TYPE_SHOT_ONLY;
-        rxStream << Talmor_ServerEntity_Trap::uREWARD_VALUE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
-                 << iRewardOrItemType;
-        if (bCarried)
-            rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(3.0f);
-        rxStream << Talmor_ServerEntity_Trap::uUSE_TRIGGER_BOX << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
-        const u32 auTrapBox[6] = {Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_X, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_X,
-                                  Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Y, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Y,
-                                  Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Z, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Z};
-        for (u32 u = 0; u < 6; ++u)
-            rxStream << auTrapBox[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float((u & 1) ? 0.5f : -0.5f);
-    };
-    WriteTrap(TALMOR_LEVELDATA_TRAP_BLUEPRINT, TALMOR_LEVELDATA_TRAP_REWARD, false);
-    WriteTrap(TALMOR_LEVELDATA_CARRIED_TRAP_BLUEPRINT, 8, true);
+    Talmor_LevelData_WriteTrapBlueprints(rxStream);
     // The rifle's rounds and how many a store holds.
     rxStream << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT << (u32)0
              << (s32)1;
@@ -3086,7 +3112,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSnipers(xFile);
     }
     if (rxLevel.bPairedMoves)
+    {
         Talmor_LevelData_WritePairedMoves(xFile);
+        // A hit actor bleeds Quarry's blood splats.
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+    }
     if (rxLevel.bCollisionEffects)
     {
         const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
@@ -3348,6 +3379,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
     }
+    // The soldier levels whose players stand on the skin with the rifle's states: their default loadout.
+    if (rxLevel.bTurningSoldier || rxLevel.bLargeSquad)
+        Talmor_LevelData_WriteLevelDefaultLoadout(xFile, rxLevel.sMission);
     if (bPlayersOnSkin)
         Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT);
     // Players without a skin here: the start points name no kind, whatever a level played before named.

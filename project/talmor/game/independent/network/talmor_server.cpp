@@ -22,6 +22,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -42,6 +43,14 @@
 
 namespace
 {
+bool LoadoutNamesAnything(const Talmor_Loadout& rxLoadout)
+{
+    for (const u32 uWord : rxLoadout.auSelections)
+        if (uWord != 0)
+            return true;
+    return rxLoadout.GetNumItemsHeld() != 0;
+}
+
 struct AwaitingInitialisationData
 {
     u32 uGuid;
@@ -968,7 +977,24 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
     pxActor->ApplyBlueprint(pxActor->GetBlueprint());
     if (const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
         if (pxInfo->GetLoadout().uConfirmed)
-            pxActor->SetLoadout(pxInfo->GetLoadout());
+        {
+            const Talmor_Loadout& rxConfirmed = pxInfo->GetLoadout();
+            // A confirmation that names nothing (no loadout, weapon, rock or item) made no choice:
+            // the player starts with the level's default loadout, the one its loading screen
+            // offers first; a level without one leaves the actor its own kind's loadout.
+            if (!LoadoutNamesAnything(rxConfirmed))
+            {
+                const u32 uDefault = GetLevelDefaultLoadout(iSlot == 1);
+                if (uDefault != 0)
+                {
+                    Talmor_Loadout xDefault;
+                    xDefault.SetBlueprintHash(uDefault);
+                    pxActor->SetLoadout(xDefault);
+                }
+            }
+            else
+                pxActor->SetLoadout(rxConfirmed);
+        }
     // A spawned actor is put in place as a loaded one is: skins, then its loadout (the player's
     // confirmed choice or its blueprint's), its default weapon in hand.
     pxActor->PostLoadInitialise();
@@ -981,6 +1007,24 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
     // The player has its new actor: the one it replaces goes from every machine.
     if (pxOldActor)
         pxOldActor->Destroy();
+}
+
+u32 Talmor_Server::GetLevelDefaultLoadout(bool bPlayerTwo)
+{
+    static const u32 s_uLEVEL_TYPE = Talmor_Actor_PlayerLoadoutSelector::LEVEL_BLUEPRINT_TYPE;
+    static const u32 s_uLOADOUT_TYPE = Talmor_Actor_PlayerLoadoutSelector::LOADOUT_BLUEPRINT_TYPE;
+    static const u32 s_uPLAYER1 = Kelto_GetHashID("loadout_player1");
+    static const u32 s_uPLAYER2 = Kelto_GetHashID("loadout_player2");
+    // The loading screen's choice of the default: the level's own, else the game's fallback.
+    if (const Kelto_Blueprint* pxLevel = Kelto_Blueprint_System::GetBlueprint(s_uLEVEL_TYPE, Talmor_Settings::GetLevelID()))
+    {
+        const u32 uHash = pxLevel->GetBlueprintValueHash(bPlayerTwo ? s_uPLAYER2 : s_uPLAYER1, 0);
+        if (uHash != 0 && Kelto_Blueprint_System::GetBlueprint(s_uLOADOUT_TYPE, uHash))
+            return uHash;
+    }
+    const u32 uFallback = bPlayerTwo ? Talmor_Actor_PlayerLoadoutSelector::FALLBACK_DEFAULT_PLAYER2
+                                     : Talmor_Actor_PlayerLoadoutSelector::FALLBACK_DEFAULT_PLAYER1;
+    return Kelto_Blueprint_System::GetBlueprint(s_uLOADOUT_TYPE, uFallback) ? uFallback : 0;
 }
 
 bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStream, u32 uSenderGuid)

@@ -160,6 +160,9 @@ public:
     static void AddPlayer(u32 uGuid);
     static void SpawnPlayerActor(u32 uGuid);
     static bool ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStream, u32 uSenderGuid);
+    // The current level's default loadout for its first or second player, as the loading screen
+    // chooses it (the level's blueprint, else the fallback loadout); 0 when neither exists.
+    static u32 GetLevelDefaultLoadout(bool bPlayerTwo);
     static void ProcessPauseMessage(const Kelto_Message* pxMessage);
     static void ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessage);
     // A PLAYERCONNECTED that comes before the player's record reaches CREATING (its loadout

@@ -1148,7 +1148,12 @@ void Talmor_Vertebrate_AnimationHandler::PlayStateAnimations(const Talmor_Actor_
     const u32 uFlags = bExtraFlag ? 65549u : 13u;
     const bool bCovered = IsCoveredByMove();
 
-    if (pxLower != m_apxEntries[0] || pxUpper != m_apxEntries[1])
+    // A states group made anew (a move playing in it) takes the old one's layers with it when
+    // that one has tweened out: the same entries are then built again under the new group.
+    bool bLayersGone = false;
+    for (u32 u = 0; u < 2; ++u)
+        bLayersGone = bLayersGone || (m_auSpeedGroupHashes[u] && !m_pxAnimation->GetControllerGroup(m_auSpeedGroupHashes[u]));
+    if (pxLower != m_apxEntries[0] || pxUpper != m_apxEntries[1] || bLayersGone)
     {
         f32 fStart = 0.0f;
         if (bKeepPhase && !bCovered && m_uDominantAnimHash)

@@ -296,6 +296,42 @@ TEST_F(VertebrateLocomotionTest, RebuildingTheLayersOverAndOverKeepsTheControlle
     EXPECT_LE(pxStates->GetChildCount(), 2u);
 }
 
+// A move that plays in the states group makes that group anew, and the old one goes with the
+// layers under it: the same entries afterwards are built again under the new group, not left
+// naming controllers that are gone (whose length nothing knows).
+TEST_F(VertebrateLocomotionTest, TheSameEntriesAreBuiltAgainUnderARecreatedStatesGroup)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    auto pxWalk = VertebrateLocomotionSingle(VertebrateLocomotionAnim("vertebrate_locomotion_regroup", 1.0f), 1.0f);
+    m_pxHandler->PlayStateAnimations(pxWalk.get(), nullptr, true, 0.0f, 0.0f, 0.0f, false);
+    const u32 uOldStates = m_pxHandler->GetStatesGroupHash();
+    ASSERT_NE(Controller(m_pxHandler->GetDirectionAnimHash(0, 0)), nullptr);
+    m_pxHandler->RecreateStatesGroup(0.05f, false, false);
+    ASSERT_NE(m_pxHandler->GetStatesGroupHash(), uOldStates);
+    // The move's own animation, held in the new group.
+    ASSERT_NE(m_pxHandler->GetAnimation()->CreateControllerAnimation(
+                  Kelto_GetHashID("vertebrate_locomotion_regroup_move"), 13u, VLH::uUPPER_SPEED_PRIORITY,
+                  VertebrateLocomotionAnim("vertebrate_locomotion_regroup_move", 1.0f), nullptr,
+                  Group(m_pxHandler->GetStatesGroupHash())),
+              nullptr);
+    Kelto_TestAssertCapture xCapture;
+    for (u32 u = 0; u < 10; ++u)
+    {
+        m_xClock.StepFrames(1, 0.05f);
+        m_pxHandler->GetAnimation()->Update(-1.0f, false);
+        m_pxHandler->PlayStateAnimations(pxWalk.get(), nullptr, true, 0.0f, 0.0f, 0.0f, false);
+    }
+    EXPECT_EQ(Group(uOldStates), nullptr) << "the old states group tweened out";
+    Kelto_AnimationController_Animation* pxAnim = Controller(m_pxHandler->GetDirectionAnimHash(0, 0));
+    ASSERT_NE(pxAnim, nullptr);
+    Kelto_AnimationController_Group* pxSpeed = Group(pxAnim->GetParentHashID());
+    ASSERT_NE(pxSpeed, nullptr);
+    Kelto_AnimationController_Group* pxTween = Group(pxSpeed->GetParentHashID());
+    ASSERT_NE(pxTween, nullptr);
+    EXPECT_EQ(pxTween->GetParentHashID(), m_pxHandler->GetStatesGroupHash());
+    EXPECT_FALSE(xCapture.Has("Couldn't get a good duration"));
+}
+
 TEST_F(VertebrateLocomotionTest, AThrowPlaysInTheThrowingGroupThatTheItemsReachThroughTheActor)
 {
     ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());

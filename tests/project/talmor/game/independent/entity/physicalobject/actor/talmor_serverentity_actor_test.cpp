@@ -17,6 +17,8 @@
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
@@ -722,6 +724,78 @@ TEST_F(TalmorServerActorTest, SpawningGivesThePlayerAnActorAtItsSlotsStartPositi
     EXPECT_EQ(pxInfo->GetPuppetGUID(), uNewGuid);
     Kelto_Env_System::SetCurrent(nullptr);
     Kelto_EntityClass_Registry::UnregisterAll();
+}
+
+// A player who confirms a loadout naming nothing starts with the level's default loadout, as its
+// loading screen would have offered it (the level's own for its first or second player, else the
+// game's fallback), or else with its kind's; a confirmation that names anything is kept as sent.
+TEST_F(TalmorServerActorTest, AConfirmationThatNamesNothingGivesTheLevelsDefaultLoadout)
+{
+    typedef Talmor_ServerEntity_Actor A;
+    typedef Talmor_Actor_PlayerLoadoutSelector S;
+    const u32 uLEVEL_OWN = 0x51A70A01, uLEVEL_SECOND = 0x51A70A02, uKIND_OWN = 0x51A70A03, uRIFLE = 0x51A70A04;
+    struct Case
+    {
+        const char* szWhat;
+        bool bLevelBlueprint, bFallbacks;
+        u32 uSlot;
+        u32 uRifleConfirmed;  // the confirmation's rifle slot (0: it names nothing)
+        u32 uLoadout;         // the actor's loadout blueprint after the spawn
+        bool bUsesRecord;
+    };
+    const Case axCases[] = {
+        {"the level's, first player", true, true, 0, 0, uLEVEL_OWN, false},
+        {"the level's, second player", true, true, 1, 0, uLEVEL_SECOND, false},
+        {"the fallback without a level blueprint", false, true, 0, 0, S::FALLBACK_DEFAULT_PLAYER1, false},
+        {"the second player's fallback", false, true, 1, 0, S::FALLBACK_DEFAULT_PLAYER2, false},
+        {"the kind's without either", false, false, 0, 0, uKIND_OWN, false},
+        {"a confirmed rifle is kept", true, true, 0, uRIFLE, 0, true},
+    };
+    Talmor_Settings::SetLevel("envs\\TestGrounds\\DefaultLoadoutLevel.pc");
+    Kelto_Env xEnv;
+    Kelto_Env_StartPosition axStarts[2];
+    xEnv.SetStartPositions(2, axStarts);
+    Kelto_Env_System::SetCurrent(&xEnv);
+    Kelto_EntityClass_Registry::RegisterClientClass(Talmor_ClientEntity_Actor::CLASS_ID, "actor", nullptr,
+                                                    &Talmor_ClientEntity_Actor::CreateFromCreateMessage, nullptr);
+    u32 uPlayer = PLAYER_INFO_1;
+    for (const Case& x : axCases)
+    {
+        Kelto_Blueprint_System::Shutdown();
+        AddBlueprint(Kelto_GetHashID("StartPoint"), Kelto_GetHashID("base"), {{Kelto_GetHashID("actor"), Hash(BLUEPRINT)}});
+        AddBlueprint(A::uBLUEPRINT_TYPE_ACTOR, BLUEPRINT, {{A::uBP_LOADOUT, Hash(uKIND_OWN)}});
+        // The loadouts: one type, so made together.
+        Kelto_Blueprint_Type* pxLoadouts = Kelto_Blueprint_System::CreateType(S::LOADOUT_BLUEPRINT_TYPE, 5);
+        for (const u32 uLoadout : {uLEVEL_OWN, uLEVEL_SECOND, uKIND_OWN, S::FALLBACK_DEFAULT_PLAYER1, S::FALLBACK_DEFAULT_PLAYER2})
+            if (x.bFallbacks || (uLoadout != S::FALLBACK_DEFAULT_PLAYER1 && uLoadout != S::FALLBACK_DEFAULT_PLAYER2))
+            {
+                Kelto_Blueprint* pxLoadout = KELTO_NEW Kelto_Blueprint;
+                pxLoadout->SetHashes(uLoadout, 0);
+                pxLoadouts->GetBlueprints().Insert(uLoadout, pxLoadout);
+            }
+        if (x.bLevelBlueprint)
+            AddBlueprint(S::LEVEL_BLUEPRINT_TYPE, Talmor_Settings::GetLevelID(),
+                         {{Kelto_GetHashID("loadout_player1"), Hash(uLEVEL_OWN)},
+                          {Kelto_GetHashID("loadout_player2"), Hash(uLEVEL_SECOND)}});
+        ++uPlayer;
+        Talmor_ServerEntity_PlayerInfo::CreateFromGuid(uPlayer);
+        Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uPlayer);
+        pxInfo->SetPlayerSlot(x.uSlot);
+        // The test client's confirmation: every word 0, no items.
+        Talmor_Loadout xConfirmed;
+        xConfirmed.uConfirmed = 1;
+        xConfirmed.auSelections[Talmor_Loadout::WORD_RIFLE] = x.uRifleConfirmed;
+        pxInfo->SetLoadout(xConfirmed);
+        Talmor_Server::SpawnPlayerActor(uPlayer);
+        const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(pxInfo->GetPuppetGUID());
+        ASSERT_NE(pxActor, nullptr) << x.szWhat;
+        EXPECT_EQ(pxActor->GetLoadout().GetBlueprintHash(), x.uLoadout) << x.szWhat;
+        EXPECT_EQ(pxActor->GetLoadout().UsesRecord(), x.bUsesRecord) << x.szWhat;
+        EXPECT_EQ(pxActor->GetLoadout().GetWeaponSlot(0), x.uRifleConfirmed) << x.szWhat;
+    }
+    Kelto_Env_System::SetCurrent(nullptr);
+    Kelto_EntityClass_Registry::UnregisterAll();
+    Talmor_Settings::SetLevel("");
 }
 
 // The location nodes' access, installed as the game installs it, ties a real actor to an anchor,
