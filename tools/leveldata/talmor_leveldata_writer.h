@@ -3174,6 +3174,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteMenuLevel(xFile);
     if (rxLevel.bVisionTruck || rxLevel.bVisionTank)
         Talmor_LevelData_WriteVisionVehicleLevel(xFile, rxLevel.bVisionTank);
+    // The vehicles' guns hit the players' actors, who bleed Quarry's blood splats.
+    if (rxLevel.bVisionTank || rxLevel.bVehicleDriving)
+    {
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+    }
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
