@@ -92,6 +92,22 @@ inline void Talmor_LevelData_WriteVehiclePartBlueprints(Kelto_Chunk_Stream& rxSt
         Part(TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u], TALMOR_LEVELDATA_VISION_WHEEL_SKIN, TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u]);
 }
 
+// A wheeled vehicle's steering and roll animations and its four wheels' parts: a skin of its own
+// names the wheel markers of the vehicles' skin and carries its steering.
+static const s32 TALMOR_LEVELDATA_VEHICLE_WHEEL_PARAMETERS = 2 + (s32)Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS;
+
+inline void Talmor_LevelData_WriteVehicleWheelParameters(Kelto_Chunk_Stream& rxStream)
+{
+    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
+    };
+    using Wheels = Talmor_WheeledVehicle_AnimationHandler;
+    Hash(Wheels::uSTEERING_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_STEERING_ANIM));
+    Hash(Wheels::uWHEEL_ROLL_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM));
+    for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
+        Hash(Wheels::s_auWheelKeys[u], TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u]);
+}
+
 // What a truck's (wheels, steering) or a tank's (tracks, turret and guns) blueprint gives its
 // animation handler: the skin and the parts and animations it plays.
 inline s32 Talmor_LevelData_VehicleSkinParameterCount(bool bTank)
@@ -118,11 +134,7 @@ inline void Talmor_LevelData_WriteVehicleSkinParameters(Kelto_Chunk_Stream& rxSt
         }
         return;
     }
-    using Wheels = Talmor_WheeledVehicle_AnimationHandler;
-    Hash(Wheels::uSTEERING_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_STEERING_ANIM));
-    Hash(Wheels::uWHEEL_ROLL_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM));
-    for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
-        Hash(Wheels::s_auWheelKeys[u], TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u]);
+    Talmor_LevelData_WriteVehicleWheelParameters(rxStream);
 }
 
 #endif
