@@ -379,6 +379,7 @@ inline void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteTurretSkin(rxStream);
     // The turret waits inactive for the level's action: its activation makes its client side on
     // every machine, the server's own included, which the mount move looks up.
     Talmor_LevelData_WriteTurret(rxStream, TALMOR_LEVELDATA_VISION_TURRET_GUID, TALMOR_LEVELDATA_VISION_TURRET_POSITION,
