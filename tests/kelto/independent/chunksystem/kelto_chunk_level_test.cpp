@@ -503,16 +503,21 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         }
         else if (rxLevel.bTruckDismount)
         {
-            // The truck's skin carries every marker its seats name, each where its dismount expects it.
+            // The truck's skin carries every marker its seats name, each where its dismount expects it,
+            // then the markers its wheels stand on.
             const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_DISMOUNT_TRUCK_SKIN));
             ASSERT_NE(pxSkin, nullptr);
             const std::vector<Kelto_Hierarchy_MarkerPoint>& axMarkers = pxSkin->GetSkeleton().m_axMarkerPoints;
-            ASSERT_EQ(axMarkers.size(), (size_t)DISMOUNT_MARKER_COUNT);
+            const u32 uWheels = Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS;
+            ASSERT_EQ(axMarkers.size(), (size_t)(DISMOUNT_MARKER_COUNT + uWheels));
             for (u32 u = 0; u < DISMOUNT_MARKER_COUNT; ++u)
             {
                 EXPECT_EQ(axMarkers[u].m_uNameHash, Talmor_LevelData_DismountMarkerHash(u)) << u;
                 EXPECT_EQ(axMarkers[u].m_afPosition[2], TALMOR_LEVELDATA_DISMOUNT_MARKER_OFFSETS[u].z) << u;
             }
+            for (u32 u = 0; u < uWheels; ++u)
+                EXPECT_EQ(axMarkers[DISMOUNT_MARKER_COUNT + u].m_uNameHash,
+                          Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u])) << u;
             for (u32 u = 0; u < DISMOUNT_ANIM_COUNT; ++u)
                 EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Talmor_LevelData_DismountAnimHash(u)), nullptr) << u;
             const Kelto_Blueprint* pxRear = Kelto_Blueprint_System::GetBlueprint(
