@@ -3068,7 +3068,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteFiringSoldiers(xFile);
     }
     if (rxLevel.bVehicleBrains)
+    {
+        Talmor_LevelData_WriteVertebrateAnimations(xFile);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
         Talmor_LevelData_WriteVehicleBrains(xFile);
+    }
     if (rxLevel.bChooseTrees)
         Talmor_LevelData_WriteChooseObjects(xFile);
     if (rxLevel.bCoverSoldiers)

@@ -535,7 +535,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         {
             // The tank finds neither its blueprint (the levels' metadata holds it) nor the collision descriptor
             // the blueprint names; its record says it has a brain, so loading made one to read the brain's block.
-            EXPECT_EQ(xCapture.Count(), 2u) << xCapture.Text();
+            // The spawned actor's state data is read by a system this load does not start.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 2u) << xCapture.Text();
             const Talmor_ServerVehicle_Tank* pxTank = Talmor_ServerVehicle_Tank::FindByGUID(TALMOR_LEVELDATA_BRAIN_TANK_GUID);
             ASSERT_NE(pxTank, nullptr);
             EXPECT_NE(pxTank->GetAIBrain(), nullptr);
