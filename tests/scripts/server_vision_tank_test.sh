@@ -38,6 +38,9 @@ cleanup() {
 trap cleanup EXIT
 # The test clients hold none of the level's blueprints, not even the shake its event starts.
 EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b408 for camera shake")
+REPORT_CHECK_TEST_DEFAULT=on
+# The test clients confirm no loadout, so the players' actors on the soldiers' skin stand unarmed.
+EXPECTED_REPORTS+=("has no current weapon")
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

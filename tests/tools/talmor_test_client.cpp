@@ -1424,6 +1424,11 @@ int main(int iArgc, char** pszArgv)
                                                     &Talmor_Msg_Truck_ClientUpdate::Register);
     Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_TRUCK, "recorded truck", nullptr, &CreateRecorded,
                                                     nullptr);
+    // And the level's armoured car.
+    Kelto_EntityClass_Registry::RegisterServerClass(TALMOR_ENTITYCLASS_ARMOUREDCAR, "armoured car record", nullptr,
+                                                    &Talmor_Msg_ArmouredCar_ClientUpdate::Register);
+    Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_ARMOUREDCAR, "recorded armoured car", nullptr,
+                                                    &CreateRecorded, nullptr);
     if (bProjectiles)
     {
         // A generic projectile's mirror is made from its first update, whose description the
