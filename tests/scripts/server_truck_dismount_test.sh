@@ -32,6 +32,9 @@ cleanup() {
     [ -n "${SERVER_TRUCK_DISMOUNT_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
+# The test clients confirm no loadout, so the players' actors on the soldiers' skin stand unarmed.
+EXPECTED_REPORTS+=("has no current weapon")
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

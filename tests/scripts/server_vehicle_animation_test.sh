@@ -29,6 +29,24 @@ cleanup() {
     [ -n "${SERVER_VEHICLE_ANIMATION_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
+# The level's vehicles are broken on purpose. The truck names no skin: its handler's report, its
+# model made without a skin, that model's box, and its wheels' and steering's controllers, which
+# it never made.
+EXPECTED_REPORTS+=("Cannot find the skin parameter in blueprint for vehicle 9400"
+    "Kelto_Animation::Initialise() called with no skin."
+    "UpdateBoundingBox() failed - NULL Skin pointer"
+    "Talmor_Truck_AnimationHandler::UpdateWheelMoveAnims - Wheel Anims Are Invalid"
+    "Talmor_Truck_AnimationHandler::UpdateWheelTurnAnims - Anim Controllers are invalid")
+# The tank names a skin the level does not hold and no parts: the missing skin, then its tracks',
+# track wheels', turret's and guns' controllers.
+EXPECTED_REPORTS+=("Skin 'unknown' (0x51a79d63) not found"
+    "Talmor_Tank_AnimationHandler::Update - Track Anims Are Invalid"
+    "Talmor_Tank_AnimationHandler::UpdateWheelAnims - Track  Wheel Anims Are Invalid"
+    "Talmor_Tank_AnimationHandler::UpdateTurretTurnAnims - Turret anim controller is invalid"
+    "Talmor_Tank_AnimationHandler::UpdateTurretGunElevationAnims - Turret Elevation Anim Controller is invalid"
+    "Talmor_Tank_AnimationHandler::UpdateHorizontalMGAnims - Horizontal Secondary Weapon Anim Controller is invalid"
+    "Talmor_Tank_AnimationHandler::UpdateVerticalMGAnims - Vertical Secondary Weapon Anim Controller is invalid")
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

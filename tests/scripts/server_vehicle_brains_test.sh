@@ -27,6 +27,10 @@ cleanup() {
     [ -n "${SERVER_VEHICLE_BRAINS_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
+# The tank's saved block names a game-scene node to start at, which a tank's brain refuses.
+EXPECTED_REPORTS+=("tanks don't use GS2, did you set GS2 node to use rather than vehicle start node?"
+    "Vesk_Brain::CreateBehaviour - failed to create behaviour")
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

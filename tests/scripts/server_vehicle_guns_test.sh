@@ -9,7 +9,8 @@
 # turret aims at the nearest player through the shoot-at entity, and its shots land: after the first
 # order (and never before it) both clients are told of a hit on a player's actor (the damage applied
 # to it, 0x8057 or 0x8056, sent from that actor; nothing else in the level shoots), and that actor's
-# health falls in its records.
+# health falls in its records. Its shots leave from its skin's muzzle: each hit lies on a level line
+# back through it.
 # Usage: server_vehicle_guns_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -34,6 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -59,7 +61,7 @@ GATE="$WORK/gate"
 ACTIONS=()
 for _ in $(seq "$ORDERS"); do ACTIONS+=(--gated-action "$FIRE_ACTION"); done
 start_client a --send-on-start --send "rawto:$TANK:8020:" --action-gate "$GATE" "${ACTIONS[@]}" \
-    --watch "$TANK" --sent-times
+    --watch "$TANK" --sent-times --hits
 start_client b --sent-times
 wait_joined a b
 type_lines "Dedicated.StartMatch"
@@ -174,6 +176,30 @@ if out:
     sys.exit("; ".join(out))
 EOF
     fail "the tank's shots did not land on a player's actor"
+# The shots leave from the muzzle of the tank's skin, 1 m up (the level's -y) and 2.5 m ahead of the
+# tank at (20, 0, 20), whose hull faces the nearer player's start at (2, 0, 0), and fly level: each
+# hit client a is told of (--hits: where the shot met the actor and its direction) lies at the
+# muzzle's height on a line back through the muzzle.
+python3 - "$WORK/a/out" << 'PYEOF' || fail "the tank's shots did not leave from its muzzle"
+import math, sys
+tank, faces = (20.0, 20.0), (2.0, 0.0)
+length = math.hypot(faces[0] - tank[0], faces[1] - tank[1])
+muzzle = tuple(t + 2.5 * (f - t) / length for t, f in zip(tank, faces))
+hits = [[float(x) for x in line.split()[5:8] + line.split()[9:12]]
+        for line in open(sys.argv[1], errors="replace") if line.split()[1:3] == ["hit", "from"]]
+problems = []
+for x, y, z, dx, dy, dz in hits:
+    # The horizontal distance of the muzzle from the line back along the shot.
+    off = abs((muzzle[0] - x) * dz - (muzzle[1] - z) * dx) / max(math.hypot(dx, dz), 1e-6)
+    if abs(y + 1.0) > 0.05 or abs(dy) > 0.01 or off > 1.0:
+        problems.append("hit at (%.2f, %.2f, %.2f) towards (%.3f, %.3f, %.3f): %.2f m from the muzzle's line"
+                        % (x, y, z, dx, dy, dz, off))
+if not hits:
+    sys.exit("client a read no hit's record")
+if problems:
+    sys.exit("; ".join(problems))
+print("%d hits told to client a, each from the muzzle at (%.2f, %.2f)" % (len(hits), muzzle[0], muzzle[1]))
+PYEOF
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the orders"
 end_clients
 type_lines "Quit"

@@ -12,7 +12,8 @@
 # player's start, on the same skin and sensors, whose tree is one Car Turret node that fires on its
 # own and whose target-acquired event starts the same shake: the clients are told of its vehicle
 # gun's shots too. The hits land on a player's actor (the damage applied to it, 0x8057 or 0x8056, sent from that actor; nothing else
-# in the level shoots), whose health then falls in its records.
+# in the level shoots), whose health then falls in its records. The tank's records show its turret
+# aimed at a player's start once it has seen them.
 # Usage: server_vision_tank_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -38,6 +39,9 @@ cleanup() {
 trap cleanup EXIT
 # The test clients hold none of the level's blueprints, not even the shake its event starts.
 EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b408 for camera shake")
+REPORT_CHECK_TEST_DEFAULT=on
+# The test clients confirm no loadout, so the players' actors on the soldiers' skin stand unarmed.
+EXPECTED_REPORTS+=("has no current weapon")
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"
@@ -139,6 +143,27 @@ done
 cat "$WORK/shots"
 [ "$rc" -eq 0 ] || fail "the vehicles did not shoot at the players they saw"
 end_clients
+
+# The tank's records (152, client a watches it) carry its turret's aim (bytes 96 to 107): once it
+# has seen them, horizontally towards a player's start (at x -2 and 2, z 0) from the tank at
+# (20, 0, 20).
+python3 - "$WORK/a/out" "$TANK" << 'PYEOF' || fail "the tank's records did not show its turret aimed at a player"
+import math, struct, sys
+path, tank = sys.argv[1:3]
+aims = []
+for line in open(path, errors="replace"):
+    w = line.split()
+    if len(w) > 12 and w[1] == "entity" and w[3] == "152" and w[9] == tank:
+        data = bytes.fromhex(w[w.index("data") + 1])
+        if len(data) >= 108:
+            aims.append(struct.unpack_from("<3f", data, 96))
+yaw = lambda x, z: math.degrees(math.atan2(x, z))
+players = [yaw(px - 20.0, pz - 20.0) for px, pz in ((-2.0, 0.0), (2.0, 0.0))]
+aimed = [a for a in aims if math.hypot(a[0], a[2]) > 1e-3]
+print("the tank's turret aims in its records: %s" % sorted({round(yaw(a[0], a[2]), 1) for a in aimed}))
+if not [a for a in aimed if min(abs(yaw(a[0], a[2]) - p) for p in players) < 10.0]:
+    sys.exit("no aim towards a player's start (at yaw %s): %s" % (players, aimed[:3]))
+PYEOF
 
 for c in a b; do
     got="$(grep -caE "received id 118 class 0 size 8 from [0-9]+ to [0-9]+ data $AIMED_DATA( sent [0-9.]+)?\$" "$WORK/$c/out")"

@@ -73,6 +73,9 @@
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
 //                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
+//   --hits       follows each damage applied to an entity (0x8056, 0x8057) with a line "T hit
+//                from GUID at X Y Z towards X Y Z": where the shot met it and the shot's
+//                direction, as the record carries them.
 //   --sent-times ends each message line with " sent T": the synchronised time the sender stamped
 //                the message with when it made it, in seconds, so that a test can measure what
 //                the server did from its own frames rather than from when the messages came.
@@ -197,6 +200,10 @@ std::u16string Widen(const char* sz) { return std::u16string(sz, sz + std::strle
 bool g_bSyncedTimes = false;
 // Set by --sent-times.
 bool g_bSentTimes = false;
+// Set by --hits.
+bool g_bHits = false;
+
+void LoadDamageTypes();
 
 void Log(const char* szWhere, const Kelto_Message* pxMessage)
 {
@@ -209,6 +216,17 @@ void Log(const char* szWhere, const Kelto_Message* pxMessage)
     Say("%s id %u class %u size %u from %u to %u data %s%s\n", szWhere, (unsigned)pxMessage->GetID(),
         (unsigned)pxMessage->GetEntityClassification(), (unsigned)pxMessage->GetDataSize(),
         (unsigned)pxMessage->GetFromGuid(), (unsigned)pxMessage->GetToGuid(), Hex(pxMessage).c_str(), szSynced);
+    const bool bHit = pxMessage->GetID() == TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY ||
+                      pxMessage->GetID() == TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED;
+    if (!g_bHits || !bHit)
+        return;
+    // The compressed record names its damage type by the table's index.
+    LoadDamageTypes();
+    Talmor_EntityDamage_ApplyToEntity xHit;
+    if (Talmor_EntityDamage_Message_ApplyToEntity::Read(xHit, *pxMessage))
+        Say("hit from %u at %.3f %.3f %.3f towards %.4f %.4f %.4f\n", (unsigned)pxMessage->GetFromGuid(),
+            (double)xHit.m_xPosition.x, (double)xHit.m_xPosition.y, (double)xHit.m_xPosition.z,
+            (double)xHit.m_xDirection.x, (double)xHit.m_xDirection.y, (double)xHit.m_xDirection.z);
 }
 
 struct Progress
@@ -1346,6 +1364,8 @@ int main(int iArgc, char** pszArgv)
             g_bSyncedTimes = true;
         else if (sOption == "--sent-times")
             g_bSentTimes = true;
+        else if (sOption == "--hits")
+            g_bHits = true;
         else if (sOption == "--fight")
             g_bFight = true;
         else if (sOption == "--wound")
@@ -1431,6 +1451,11 @@ int main(int iArgc, char** pszArgv)
                                                     &Talmor_Msg_Truck_ClientUpdate::Register);
     Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_TRUCK, "recorded truck", nullptr, &CreateRecorded,
                                                     nullptr);
+    // And the level's armoured car.
+    Kelto_EntityClass_Registry::RegisterServerClass(TALMOR_ENTITYCLASS_ARMOUREDCAR, "armoured car record", nullptr,
+                                                    &Talmor_Msg_ArmouredCar_ClientUpdate::Register);
+    Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_ARMOUREDCAR, "recorded armoured car", nullptr,
+                                                    &CreateRecorded, nullptr);
     if (bProjectiles)
     {
         // A generic projectile's mirror is made from its first update, whose description the

@@ -27,8 +27,8 @@ inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_CameraShakeMe
             {(u16)KELTO_MSG_START_SHAKE_EVENT, uToAll, 8, {TALMOR_LEVELDATA_MISSING_SHAKE_BLUEPRINT, uNoSource}}};
 }
 
-// A "BLUE" chunk with one shake: its radius and rotation duration, every flag at its default.
-inline void Talmor_LevelData_WriteCameraShakeBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint)
+// A "BLUE" chunk with the shakes given: each its radius and rotation duration, every flag at its default.
+inline void Talmor_LevelData_WriteCameraShakeBlueprints(Kelto_Chunk_Stream& rxStream, const std::vector<u32>& auBlueprints)
 {
     auto Float = [](f32 f) {
         u32 u;
@@ -36,12 +36,20 @@ inline void Talmor_LevelData_WriteCameraShakeBlueprint(Kelto_Chunk_Stream& rxStr
         return u;
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_SHAKE_BLUEPRINT_TYPE << (s32)1;
-    rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)2;
-    rxStream << 0xC50717EBu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(5.0f);  // radius
-    rxStream << 0xF6FF363Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.0f);  // rotation duration
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_SHAKE_BLUEPRINT_TYPE << (s32)auBlueprints.size();
+    for (u32 uBlueprint : auBlueprints)
+    {
+        rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)2;
+        rxStream << 0xC50717EBu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(5.0f);  // radius
+        rxStream << 0xF6FF363Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.0f);  // rotation duration
+    }
     rxStream << (u32)0;
     rxStream.EndChunk();
+}
+
+inline void Talmor_LevelData_WriteCameraShakeBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint)
+{
+    Talmor_LevelData_WriteCameraShakeBlueprints(rxStream, {uBlueprint});
 }
 
 // The level's shake and the two action triggers.

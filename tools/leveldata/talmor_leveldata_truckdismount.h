@@ -88,18 +88,24 @@ inline void Talmor_LevelData_WriteTruckDismountModels(Kelto_Chunk_Stream& rxStre
 {
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_DISMOUNT_TRUCK_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'M', 'P', 'T'), 0, 0);
-    rxStream << (s32)DISMOUNT_MARKER_COUNT;
+    rxStream << (s32)(DISMOUNT_MARKER_COUNT + Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS);
     Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_DISMOUNT_TRUCK_SKIN);
-    for (u32 u = 0; u < DISMOUNT_MARKER_COUNT; ++u)
-    {
-        const Kelto_Vector_3& rxAt = TALMOR_LEVELDATA_DISMOUNT_MARKER_OFFSETS[u];
+    auto Marker = [&rxStream](const Kelto_Vector_3& rxAt, const char* szName) {
         rxStream << rxAt.x << rxAt.y << rxAt.z;
         for (int i = 0; i < 9; ++i)
             rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
         rxStream << -1;
-        Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_DISMOUNT_MARKER_NAMES[u]);
-    }
+        Talmor_LevelData_WriteString(rxStream, szName);
+    };
+    for (u32 u = 0; u < DISMOUNT_MARKER_COUNT; ++u)
+        Marker(TALMOR_LEVELDATA_DISMOUNT_MARKER_OFFSETS[u], TALMOR_LEVELDATA_DISMOUNT_MARKER_NAMES[u]);
+    // The vehicles' skin's wheel markers, where the truck's wheels turn and steer.
+    for (u32 u = 0; u < Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS; ++u)
+        Marker(TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[u], TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u]);
     rxStream.EndChunk();
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_STEERING_ANIM, 2, 1.0f, false, 0.0f);
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_SKIN, 14, 1);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM, 1, 1.0f, false, 0.0f);
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
     for (u32 u = 0; u < DISMOUNT_ANIM_COUNT; ++u)
         Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_DISMOUNT_ANIM_NAMES[u],
@@ -107,7 +113,7 @@ inline void Talmor_LevelData_WriteTruckDismountModels(Kelto_Chunk_Stream& rxStre
                                                   TALMOR_LEVELDATA_DISMOUNT_ANIM_LENGTHS[u], false, 0.0f);
 }
 
-// "BLUE" chunks: the truck (its skin and seat set), the seat set and its two seats, all of the
+// "BLUE" chunks: the truck (its skin, wheels and seat set), its wheels, the seat set and its two seats, all of the
 // vehicle type, and the soldiers' kind (the animated soldiers' skin as their body).
 inline void Talmor_LevelData_WriteTruckDismountBlueprints(Kelto_Chunk_Stream& rxStream)
 {
@@ -121,8 +127,10 @@ inline void Talmor_LevelData_WriteTruckDismountBlueprints(Kelto_Chunk_Stream& rx
     auto Anim = Talmor_LevelData_DismountAnimHash;
     using Vehicle = Talmor_ServerEntity_Vehicle;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2 << Vehicle::uBLUEPRINT_TYPE << (s32)4;
-    Head(TALMOR_LEVELDATA_DISMOUNT_TRUCK_BLUEPRINT, 4);
+    rxStream << (u32)3 << (s32)2 << Vehicle::uBLUEPRINT_TYPE << (s32)(4 + Talmor_LevelData_VehiclePartBlueprintCount(false));
+    Talmor_LevelData_WriteVehiclePartBlueprints(rxStream, false);
+    Head(TALMOR_LEVELDATA_DISMOUNT_TRUCK_BLUEPRINT, 4 + TALMOR_LEVELDATA_VEHICLE_WHEEL_PARAMETERS);
+    Talmor_LevelData_WriteVehicleWheelParameters(rxStream);
     Hash(Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
     rxStream << Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << 1000.0f;
     Hash(Vehicle::uSEAT_SET, TALMOR_LEVELDATA_DISMOUNT_SEAT_SET);

@@ -30,13 +30,24 @@ static const u16 TALMOR_LEVELDATA_USE_INACTIVE_TURRET_BLOCK = 76;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_TURRET_POSITION(-20.0f, 0.0f, 30.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_INACTIVE_TURRET_POSITION(-24.0f, 0.0f, 30.0f);
 
-// A "BLUE" chunk with the turret blueprint type and its one blueprint, which names the rifle.
+// The turrets' skin, which every level with turrets carries (Talmor_LevelData_WriteTurretSkin).
+static const char* const TALMOR_LEVELDATA_TURRET_SKIN = "LevelTurret";
+
+inline void Talmor_LevelData_WriteTurretSkin(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_TURRET_SKIN);
+}
+
+// A "BLUE" chunk with the turret blueprint type and its one blueprint, which names the rifle and
+// the turrets' skin.
 inline void Talmor_LevelData_WriteTurretBlueprints(Kelto_Chunk_Stream& rxStream, u32 uRifleBlueprint)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1 << Talmor_ServerEntity_Turret::uBLUEPRINT_TYPE << (s32)1;
-    rxStream << TALMOR_LEVELDATA_TURRET_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TURRET_BLUEPRINT << (u32)0 << (s32)1;
+    rxStream << TALMOR_LEVELDATA_TURRET_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TURRET_BLUEPRINT << (u32)0 << (s32)2;
     rxStream << Talmor_ServerEntity_Turret::uWEAPON << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uRifleBlueprint;
+    rxStream << Talmor_ServerEntity_Turret::uSKIN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_TURRET_SKIN);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -88,6 +99,7 @@ inline void Talmor_LevelData_WriteTurret(Kelto_Chunk_Stream& rxStream, u32 uGuid
 // The two turrets and the squad; the caller writes the action triggers of the two blocks.
 inline void Talmor_LevelData_WriteTurretsAndSquad(Kelto_Chunk_Stream& rxStream)
 {
+    Talmor_LevelData_WriteTurretSkin(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();

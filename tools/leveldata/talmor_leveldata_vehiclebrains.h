@@ -24,15 +24,20 @@ static const s32 TALMOR_LEVELDATA_SPAWNED_ACTOR_ALERT_STATE = 2;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_BRAIN_TANK_POSITION(30.0f, 0.0f, 30.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_ALERT_SPAWN_POINT_POSITION(-10.0f, 0.0f, 12.0f);
 
-// The spawnable actor: an actor kind of its own, so that the controller can make it.
+// The spawnable actor: an actor kind of its own, so that the controller can make it, standing on
+// the animated soldiers' skin with the players' loadout (the level carries both and the rifle's states).
 inline void Talmor_LevelData_WriteSpawnedActorBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_SPAWNED_ACTOR_BLUEPRINT_TYPE << (s32)1;
     rxStream << TALMOR_LEVELDATA_SPAWNED_ACTOR_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_SPAWNED_ACTOR_BLUEPRINT << (u32)0
-             << (s32)1;
+             << (s32)3;
     rxStream << TALMOR_LEVELDATA_CLASSIFICATION_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
              << (s32)TALMOR_ENTITYCLASS_ACTOR;
+    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -56,6 +61,8 @@ public:
 
 inline void Talmor_LevelData_WriteVehicleBrains(Kelto_Chunk_Stream& rxStream)
 {
+    // The tank's skin and its tracks', as TestLevel1 carries them.
+    Talmor_LevelData_WriteTankModels(rxStream);
     Talmor_LevelData_WriteSpawnedActorBlueprints(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)

@@ -22,12 +22,15 @@
 #include "project/talmor/vesk/behaviour/behaviourtypes/talmor_behaviour_truck_movement.h"
 #include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving_ids.h"
+#include "tools/leveldata/talmor_leveldata_vehicleskins.h"
 
 // A vehicle gun of the weapon type: the players' rifle with one bullet a shot and no spread (a gun
-// blueprint that gives no pellet count fires none).
+// blueprint that gives no pellet count fires none), whose shots leave from the vehicles' skin's muzzle.
 inline void Talmor_LevelData_WriteDrivingGunBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint)
 {
-    rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)7;
+    rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)8;
+    rxStream << 0x3A2380F6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER); // muzzle marker
     rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
     rxStream << 0xA2AC3708u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT; // rounds
     rxStream << 0x38928185u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // burst, fewest
@@ -39,7 +42,8 @@ inline void Talmor_LevelData_WriteDrivingGunBlueprint(Kelto_Chunk_Stream& rxStre
     rxStream << 0x05A4D784u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fNoSpread; // and at rest
 }
 
-// The trucks' and the tank's blueprints: the vehicles' box, 1000 health, each naming its tree; the
+// The truck's and the tank's blueprints: the vehicles' box, 1000 health, each naming its tree and
+// the vehicles' skin with what its animation handler plays (the parts' blueprints beside them); the
 // tank's guns are a gun of its own, and it is german. The gun is the players' rifle with one bullet
 // a shot and no spread: a gun blueprint that gives no pellet count fires none.
 inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -49,9 +53,10 @@ inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream
     rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
     Talmor_LevelData_WriteDrivingGunBlueprint(rxStream, TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT);
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_DRIVING_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_DRIVING_BLUEPRINT_TYPE << (s32)(2 + Talmor_LevelData_VehiclePartBlueprintCount(true));
+    Talmor_LevelData_WriteVehiclePartBlueprints(rxStream, true);
     rxStream << TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT << (u32)0
-             << (s32)4;
+             << (s32)(4 + Talmor_LevelData_VehicleSkinParameterCount(false));
     rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
     rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
@@ -59,8 +64,9 @@ inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream
              << TALMOR_LEVELDATA_DRIVING_TRUCK_MAX_SPEED;
     rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_DRIVING_TRUCK_TREE;
+    Talmor_LevelData_WriteVehicleSkinParameters(rxStream, false);
     rxStream << TALMOR_LEVELDATA_DRIVING_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRIVING_TANK_BLUEPRINT << (u32)0
-             << (s32)6;
+             << (s32)(6 + Talmor_LevelData_VehicleSkinParameterCount(true));
     rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
     rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
@@ -72,6 +78,7 @@ inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream
              << Kelto_GetHashID("german");
     rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_DRIVING_TANK_TREE;
+    Talmor_LevelData_WriteVehicleSkinParameters(rxStream, true);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -182,6 +189,11 @@ public:
         SetHealth(1000.0f);
         SetAllegiance(Kelto_GetHashID("german"));
         SetPosition(TALMOR_LEVELDATA_DRIVING_TANK_POSITION);
+        // Its hull faces the nearer player's start: its skin's muzzle turns with no turret bone, so
+        // its guns fire along the hull.
+        Kelto_Matrix_3x3 xFacing;
+        Kelto_Matrix_3x3::FromDirection(xFacing, Kelto_Vector_3(2.0f, 0.0f, 0.0f) - TALMOR_LEVELDATA_DRIVING_TANK_POSITION);
+        SetOrientation(xFacing);
         Talmor_LevelData_PlaceActive(*this);
         CreateAndInitialiseBrain();
         // As the exporter writes it: the brain's saved block ends with its primary shoot-at target.
@@ -200,6 +212,7 @@ public:
 
 inline void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
 {
+    Talmor_LevelData_WriteVisionVehicleSkin(rxStream);
     Talmor_LevelData_WriteDrivingBlueprints(rxStream);
     Talmor_LevelData_WriteDrivingTrees(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();

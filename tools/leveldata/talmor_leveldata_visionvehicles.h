@@ -38,6 +38,7 @@
 #include "tools/leveldata/talmor_leveldata_trucks.h"
 #include "tools/leveldata/talmor_leveldata_turrets.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
+#include "tools/leveldata/talmor_leveldata_vehicleskins.h"
 
 static const u32 TALMOR_LEVELDATA_VISION_TRUCK_GUID = 13400;
 static const u32 TALMOR_LEVELDATA_VISION_NUM_NODES = 4;
@@ -97,40 +98,6 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_CAR_FACES(-2.0f, 0.0f, 0.0f)
 // Each sensor sees 45 m; the third, which looks both ways, also from behind.
 static const f32 TALMOR_LEVELDATA_VISION_SENSOR_RANGE = 45.0f;
 
-static const char* const TALMOR_LEVELDATA_VISION_SKIN = "VisionVehicle";
-static const char* const TALMOR_LEVELDATA_VISION_SENSOR_MARKERS[Talmor_Sense_Vision_Vehicle::uNUM_SENSORS] = {
-    "VisionVehicle_Sensor0", "VisionVehicle_Sensor1", "VisionVehicle_Sensor2"};
-// The wheeled vehicles' (the truck's and the armoured car's) four wheels: each a part of the wheels'
-// skin, which the roll animation turns, on a marker at a corner of the vehicles' skin (front left,
-// front right, rear left, rear right, in the order of the wheel keys); the vehicles' skin has the
-// steering animation.
-static const u32 TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
-    0x51A7B413u, 0x51A7B414u, 0x51A7B415u, 0x51A7B416u};
-static const char* const TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
-    "VisionVehicle_Wheel0", "VisionVehicle_Wheel1", "VisionVehicle_Wheel2", "VisionVehicle_Wheel3"};
-static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
-    Kelto_Vector_3(-1.0f, -0.5f, 2.0f), Kelto_Vector_3(1.0f, -0.5f, 2.0f), Kelto_Vector_3(-1.0f, -0.5f, -2.0f),
-    Kelto_Vector_3(1.0f, -0.5f, -2.0f)};
-// The tank's two tracks: each a part of the tracks' skin on a marker at a side of the vehicles'
-// skin, with the road-wheel roll; the turret's, the gun's and the machine gun's animations, which
-// the armoured car's turret and two guns play as well.
-static const u32 TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {0x51A7B417u,
-                                                                                                   0x51A7B418u};
-static const char* const TALMOR_LEVELDATA_VISION_TRACK_MARKERS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {
-    "VisionVehicle_Track0", "VisionVehicle_Track1"};
-static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TRACK_OFFSETS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {
-    Kelto_Vector_3(-1.5f, -0.5f, 0.0f), Kelto_Vector_3(1.5f, -0.5f, 0.0f)};
-static const char* const TALMOR_LEVELDATA_VISION_TRACK_SKIN = "VisionVehicleTrack";
-static const char* const TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM = "VisionVehicleTrack_Roll";
-static const u32 TALMOR_LEVELDATA_VISION_GUN_ANIM_KEYS[4] = {
-    Talmor_Tank_AnimationHandler::uTURRET_ANIM, Talmor_Tank_AnimationHandler::uGUN_ELEVATION_ANIM,
-    Talmor_Tank_AnimationHandler::uMG_TRAVERSE_ANIM, Talmor_Tank_AnimationHandler::uMG_ELEVATION_ANIM};
-static const char* const TALMOR_LEVELDATA_VISION_GUN_ANIMS[4] = {"VisionVehicle_Turret", "VisionVehicle_GunElevation",
-                                                                 "VisionVehicle_MGTraverse", "VisionVehicle_MGElevation"};
-static const char* const TALMOR_LEVELDATA_VISION_STEERING_ANIM = "VisionVehicle_Steer";
-static const char* const TALMOR_LEVELDATA_VISION_WHEEL_SKIN = "VisionVehicleWheel";
-static const char* const TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM = "VisionVehicleWheel_Roll";
-
 inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicleBlocks(u32 uMark)
 {
     std::vector<Talmor_LevelData_MessageBlock> axBlocks = {
@@ -146,27 +113,6 @@ inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicle
         axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_VISION_GUNNER_GUID, 0, {}});
     }
     return axBlocks;
-}
-
-// The vehicles' skin: its sensor markers 2 m above the model's origin and its wheel markers at its
-// corners, facing its front, and its steering; the wheels' skin with its roll.
-inline void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream)
-{
-    std::vector<std::pair<const char*, Kelto_Vector_3>> axMarkers;
-    for (const char* szMarker : TALMOR_LEVELDATA_VISION_SENSOR_MARKERS)
-        axMarkers.push_back({szMarker, Kelto_Vector_3(0.0f, -2.0f, 0.0f)});
-    for (u32 u = 0; u < Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS; ++u)
-        axMarkers.push_back({TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u], TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[u]});
-    for (u32 u = 0; u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
-        axMarkers.push_back({TALMOR_LEVELDATA_VISION_TRACK_MARKERS[u], TALMOR_LEVELDATA_VISION_TRACK_OFFSETS[u]});
-    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_VISION_SKIN, axMarkers);
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_STEERING_ANIM, 2, 1.0f, false, 0.0f);
-    for (const char* szAnim : TALMOR_LEVELDATA_VISION_GUN_ANIMS)
-        Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, szAnim, 2, 1.0f, false, 0.0f);
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_SKIN, 14, 1);
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM, 1, 1.0f, false, 0.0f);
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_TRACK_SKIN, 14, 1);
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM, 1, 1.0f, false, 0.0f);
 }
 
 // "BLUE": the tank's gun (of the weapon type), the sensors (the "AI" type, 0xC28: each sensor's
@@ -433,6 +379,7 @@ inline void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteTurretSkin(rxStream);
     // The turret waits inactive for the level's action: its activation makes its client side on
     // every machine, the server's own included, which the mount move looks up.
     Talmor_LevelData_WriteTurret(rxStream, TALMOR_LEVELDATA_VISION_TURRET_GUID, TALMOR_LEVELDATA_VISION_TURRET_POSITION,
@@ -453,9 +400,24 @@ inline void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
 inline void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStream, bool bTank)
 {
     if (bTank)
-        Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    {
+        // The players' states, with no weapon and with the rifle, name the soldiers' hit reaction,
+        // which the level carries with the blood a hit actor bleeds.
+        Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
+        Talmor_LevelData_WriteVertebrateSectionBoxes(rxStream);
+        Talmor_LevelData_WriteVertebrateClips(rxStream);
+        Talmor_LevelData_WriteVertebrateStates(rxStream, KELTO_HASH_ID_UNSET, TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+        Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT,
+                                               TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+    }
     else
         Talmor_LevelData_WriteVisionSoldierAnimations(rxStream);
+    // The shakes the level's blocks start play on the server's own client side as well.
+    if (bTank)
+        Talmor_LevelData_WriteCameraShakeBlueprints(rxStream, {TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK});
+    else
+        Talmor_LevelData_WriteCameraShakeBlueprints(
+            rxStream, {TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK, TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK});
     Talmor_LevelData_WriteVisionVehicleSkin(rxStream);
     Talmor_LevelData_WriteVisionVehicleBlueprints(rxStream, bTank);
     if (bTank)

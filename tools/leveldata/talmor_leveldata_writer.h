@@ -3094,7 +3094,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteFiringSoldiers(xFile);
     }
     if (rxLevel.bVehicleBrains)
+    {
+        Talmor_LevelData_WriteVertebrateAnimations(xFile);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
         Talmor_LevelData_WriteVehicleBrains(xFile);
+    }
     if (rxLevel.bChooseTrees)
         Talmor_LevelData_WriteChooseObjects(xFile);
     if (rxLevel.bCoverSoldiers)
@@ -3205,6 +3209,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteMenuLevel(xFile);
     if (rxLevel.bVisionTruck || rxLevel.bVisionTank)
         Talmor_LevelData_WriteVisionVehicleLevel(xFile, rxLevel.bVisionTank);
+    // The vehicles' guns hit the players' actors, who bleed Quarry's blood splats.
+    if (rxLevel.bVisionTank || rxLevel.bVehicleDriving)
+    {
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+    }
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)

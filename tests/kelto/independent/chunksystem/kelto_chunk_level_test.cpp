@@ -503,16 +503,21 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         }
         else if (rxLevel.bTruckDismount)
         {
-            // The truck's skin carries every marker its seats name, each where its dismount expects it.
+            // The truck's skin carries every marker its seats name, each where its dismount expects it,
+            // then the markers its wheels stand on.
             const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_DISMOUNT_TRUCK_SKIN));
             ASSERT_NE(pxSkin, nullptr);
             const std::vector<Kelto_Hierarchy_MarkerPoint>& axMarkers = pxSkin->GetSkeleton().m_axMarkerPoints;
-            ASSERT_EQ(axMarkers.size(), (size_t)DISMOUNT_MARKER_COUNT);
+            const u32 uWheels = Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS;
+            ASSERT_EQ(axMarkers.size(), (size_t)(DISMOUNT_MARKER_COUNT + uWheels));
             for (u32 u = 0; u < DISMOUNT_MARKER_COUNT; ++u)
             {
                 EXPECT_EQ(axMarkers[u].m_uNameHash, Talmor_LevelData_DismountMarkerHash(u)) << u;
                 EXPECT_EQ(axMarkers[u].m_afPosition[2], TALMOR_LEVELDATA_DISMOUNT_MARKER_OFFSETS[u].z) << u;
             }
+            for (u32 u = 0; u < uWheels; ++u)
+                EXPECT_EQ(axMarkers[DISMOUNT_MARKER_COUNT + u].m_uNameHash,
+                          Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u])) << u;
             for (u32 u = 0; u < DISMOUNT_ANIM_COUNT; ++u)
                 EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Talmor_LevelData_DismountAnimHash(u)), nullptr) << u;
             const Kelto_Blueprint* pxRear = Kelto_Blueprint_System::GetBlueprint(
@@ -530,7 +535,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         {
             // The tank finds neither its blueprint (the levels' metadata holds it) nor the collision descriptor
             // the blueprint names; its record says it has a brain, so loading made one to read the brain's block.
-            EXPECT_EQ(xCapture.Count(), 2u) << xCapture.Text();
+            // The spawned actor's state data is read by a system this load does not start.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 2u) << xCapture.Text();
             const Talmor_ServerVehicle_Tank* pxTank = Talmor_ServerVehicle_Tank::FindByGUID(TALMOR_LEVELDATA_BRAIN_TANK_GUID);
             ASSERT_NE(pxTank, nullptr);
             EXPECT_NE(pxTank->GetAIBrain(), nullptr);

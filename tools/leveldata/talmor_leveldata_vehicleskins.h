@@ -1,0 +1,140 @@
+#ifndef TALMOR_LEVELDATA_VEHICLESKINS_H
+#define TALMOR_LEVELDATA_VEHICLESKINS_H
+
+// The vehicles' skin, which the vision vehicles (TestLevel90, 91) and the driving level's truck and
+// tank (TestLevel17) stand on, with the parts and animations each vehicle's animation handler plays,
+// and the muzzle the vehicle guns' shots leave from (the level's gun names it).
+
+#include "project/talmor/game/independent/vehicle/talmor_tank_animationhandler.h"
+#include "project/talmor/game/independent/vehicle/talmor_vehicle_animationhandler.h"
+#include "project/talmor/game/independent/vehicle/talmor_wheeledvehicle_animationhandler.h"
+#include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_vehicle.h"
+#include "tools/leveldata/talmor_leveldata_trucks.h"
+
+static const char* const TALMOR_LEVELDATA_VISION_SKIN = "VisionVehicle";
+static const char* const TALMOR_LEVELDATA_VISION_SENSOR_MARKERS[Talmor_Sense_Vision_Vehicle::uNUM_SENSORS] = {
+    "VisionVehicle_Sensor0", "VisionVehicle_Sensor1", "VisionVehicle_Sensor2"};
+// The wheeled vehicles' (the truck's and the armoured car's) four wheels: each a part of the wheels'
+// skin, which the roll animation turns, on a marker at a corner of the vehicles' skin (front left,
+// front right, rear left, rear right, in the order of the wheel keys); the vehicles' skin has the
+// steering animation.
+static const u32 TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
+    0x51A7B413u, 0x51A7B414u, 0x51A7B415u, 0x51A7B416u};
+static const char* const TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
+    "VisionVehicle_Wheel0", "VisionVehicle_Wheel1", "VisionVehicle_Wheel2", "VisionVehicle_Wheel3"};
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS] = {
+    Kelto_Vector_3(-1.0f, -0.5f, 2.0f), Kelto_Vector_3(1.0f, -0.5f, 2.0f), Kelto_Vector_3(-1.0f, -0.5f, -2.0f),
+    Kelto_Vector_3(1.0f, -0.5f, -2.0f)};
+// The tank's two tracks: each a part of the tracks' skin on a marker at a side of the vehicles'
+// skin, with the road-wheel roll; the turret's, the gun's and the machine gun's animations, which
+// the armoured car's turret and two guns play as well.
+static const u32 TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {0x51A7B417u,
+                                                                                                   0x51A7B418u};
+static const char* const TALMOR_LEVELDATA_VISION_TRACK_MARKERS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {
+    "VisionVehicle_Track0", "VisionVehicle_Track1"};
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TRACK_OFFSETS[Talmor_Tank_AnimationHandler::uNUM_TRACKS] = {
+    Kelto_Vector_3(-1.5f, -0.5f, 0.0f), Kelto_Vector_3(1.5f, -0.5f, 0.0f)};
+static const char* const TALMOR_LEVELDATA_VISION_TRACK_SKIN = "VisionVehicleTrack";
+static const char* const TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM = "VisionVehicleTrack_Roll";
+static const u32 TALMOR_LEVELDATA_VISION_GUN_ANIM_KEYS[4] = {
+    Talmor_Tank_AnimationHandler::uTURRET_ANIM, Talmor_Tank_AnimationHandler::uGUN_ELEVATION_ANIM,
+    Talmor_Tank_AnimationHandler::uMG_TRAVERSE_ANIM, Talmor_Tank_AnimationHandler::uMG_ELEVATION_ANIM};
+static const char* const TALMOR_LEVELDATA_VISION_GUN_ANIMS[4] = {"VisionVehicle_Turret", "VisionVehicle_GunElevation",
+                                                                 "VisionVehicle_MGTraverse", "VisionVehicle_MGElevation"};
+static const char* const TALMOR_LEVELDATA_VISION_STEERING_ANIM = "VisionVehicle_Steer";
+static const char* const TALMOR_LEVELDATA_VISION_WHEEL_SKIN = "VisionVehicleWheel";
+static const char* const TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM = "VisionVehicleWheel_Roll";
+
+// The vehicle gun's muzzle: 1 m above the hull's front (a standing actor's middle), facing forward.
+static const char* const TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER = "VisionVehicle_Muzzle";
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET(0.0f, -1.0f, 2.5f);
+
+// The vehicles' skin: its sensor markers 2 m above the model's origin, its muzzle 1 m above its
+// front, its wheel and track markers at its corners and sides, all facing its front, and its
+// steering and gun animations; the wheels' and the tracks' skins with their roll.
+inline void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream)
+{
+    std::vector<std::pair<const char*, Kelto_Vector_3>> axMarkers;
+    for (const char* szMarker : TALMOR_LEVELDATA_VISION_SENSOR_MARKERS)
+        axMarkers.push_back({szMarker, Kelto_Vector_3(0.0f, -2.0f, 0.0f)});
+    for (u32 u = 0; u < Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS; ++u)
+        axMarkers.push_back({TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u], TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[u]});
+    for (u32 u = 0; u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
+        axMarkers.push_back({TALMOR_LEVELDATA_VISION_TRACK_MARKERS[u], TALMOR_LEVELDATA_VISION_TRACK_OFFSETS[u]});
+    axMarkers.push_back({TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER, TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET});
+    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_VISION_SKIN, axMarkers);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_STEERING_ANIM, 2, 1.0f, false, 0.0f);
+    for (const char* szAnim : TALMOR_LEVELDATA_VISION_GUN_ANIMS)
+        Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, szAnim, 2, 1.0f, false, 0.0f);
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_SKIN, 14, 1);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM, 1, 1.0f, false, 0.0f);
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_TRACK_SKIN, 14, 1);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM, 1, 1.0f, false, 0.0f);
+}
+
+// The parts' blueprints, in the vehicles' own blueprint type: each wheel the wheels' skin on its
+// marker and, with the tracks, each track the tracks' skin on its marker.
+inline s32 Talmor_LevelData_VehiclePartBlueprintCount(bool bTracks)
+{
+    return (s32)Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS + (bTracks ? (s32)Talmor_Tank_AnimationHandler::uNUM_TRACKS : 0);
+}
+
+inline void Talmor_LevelData_WriteVehiclePartBlueprints(Kelto_Chunk_Stream& rxStream, bool bTracks)
+{
+    auto Part = [&rxStream](u32 uBlueprint, const char* szSkin, const char* szMarker) {
+        rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)2;
+        rxStream << Kelto_GetHashID("Skin") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << Kelto_GetHashID(szSkin);
+        rxStream << Kelto_GetHashID("MarkerPoint") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << Kelto_GetHashID(szMarker);
+    };
+    for (u32 u = 0; bTracks && u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
+        Part(TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[u], TALMOR_LEVELDATA_VISION_TRACK_SKIN, TALMOR_LEVELDATA_VISION_TRACK_MARKERS[u]);
+    for (u32 u = 0; u < Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS; ++u)
+        Part(TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u], TALMOR_LEVELDATA_VISION_WHEEL_SKIN, TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u]);
+}
+
+// A wheeled vehicle's steering and roll animations and its four wheels' parts: a skin of its own
+// names the wheel markers of the vehicles' skin and carries its steering.
+static const s32 TALMOR_LEVELDATA_VEHICLE_WHEEL_PARAMETERS = 2 + (s32)Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS;
+
+inline void Talmor_LevelData_WriteVehicleWheelParameters(Kelto_Chunk_Stream& rxStream)
+{
+    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
+    };
+    using Wheels = Talmor_WheeledVehicle_AnimationHandler;
+    Hash(Wheels::uSTEERING_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_STEERING_ANIM));
+    Hash(Wheels::uWHEEL_ROLL_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM));
+    for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
+        Hash(Wheels::s_auWheelKeys[u], TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u]);
+}
+
+// What a truck's (wheels, steering) or a tank's (tracks, turret and guns) blueprint gives its
+// animation handler: the skin and the parts and animations it plays.
+inline s32 Talmor_LevelData_VehicleSkinParameterCount(bool bTank)
+{
+    return bTank ? 1 + 4 + 2 * (s32)Talmor_Tank_AnimationHandler::uNUM_TRACKS
+                 : 3 + (s32)Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS;
+}
+
+inline void Talmor_LevelData_WriteVehicleSkinParameters(Kelto_Chunk_Stream& rxStream, bool bTank)
+{
+    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
+    };
+    Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
+    if (bTank)
+    {
+        using Tracks = Talmor_Tank_AnimationHandler;
+        for (u32 u = 0; u < 4; ++u)
+            Hash(TALMOR_LEVELDATA_VISION_GUN_ANIM_KEYS[u], Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[u]));
+        for (u32 u = 0; u < Tracks::uNUM_TRACKS; ++u)
+        {
+            Hash(Tracks::s_auTrackKeys[u], TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[u]);
+            Hash(Tracks::s_auRoadWheelAnims[u], Kelto_GetHashID(TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM));
+        }
+        return;
+    }
+    Talmor_LevelData_WriteVehicleWheelParameters(rxStream);
+}
+
+#endif
