@@ -10,6 +10,7 @@
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
@@ -35,7 +36,10 @@ Kelto_Animation_ControllerData::Kelto_Animation_ControllerData()
       m_uCombinedFlagsVersion(0),
       m_uPartBoneDataVersion(0),
       m_iPartLastBone(-1),
-      m_uStoreVersion(s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed))
+      m_uStoreVersion(s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed)),
+      m_uFoundGroupVersion(0),
+      m_auFoundGroupHash{},
+      m_apxFoundGroup{}
 {
 }
 
@@ -256,8 +260,30 @@ Kelto_AnimationController* Kelto_Animation_ControllerData::FindControllerAnimati
 
 Kelto_AnimationController_Group* Kelto_Animation_ControllerData::FindControllerGroup(u32 uHashID) const
 {
+    // Other threads search the store: the slots are the main thread's.
+    if (!Kelto_Core::IsMainThread())
+    {
+        Kelto_AnimationController_Group** ppxFound = m_xControllerGroupContainer.Find(uHashID);
+        return ppxFound ? *ppxFound : nullptr;
+    }
+    // Any join, leave or rename gives the stores a new version, so a kept group is one still stored.
+    if (m_uFoundGroupVersion != m_uStoreVersion)
+    {
+        for (u32 u = 0; u < FOUND_GROUP_SLOTS; ++u)
+        {
+            m_auFoundGroupHash[u] = 0;
+            m_apxFoundGroup[u] = nullptr;
+        }
+        m_uFoundGroupVersion = m_uStoreVersion;
+    }
+    const u32 uSlot = uHashID % FOUND_GROUP_SLOTS;
+    // Slot 0's empty hash could be asked for: an empty slot holds no answer, not even "none".
+    if (m_auFoundGroupHash[uSlot] == uHashID && (uHashID != 0 || m_apxFoundGroup[uSlot]))
+        return m_apxFoundGroup[uSlot];
     Kelto_AnimationController_Group** ppxFound = m_xControllerGroupContainer.Find(uHashID);
-    return ppxFound ? *ppxFound : nullptr;
+    m_auFoundGroupHash[uSlot] = uHashID;
+    m_apxFoundGroup[uSlot] = ppxFound ? *ppxFound : nullptr;
+    return m_apxFoundGroup[uSlot];
 }
 
 bool Kelto_Animation_ControllerData::DestroyController(u32 uHashID)

@@ -140,6 +140,12 @@ private:
     u32 m_uPartBoneDataVersion;
     s32 m_iPartLastBone;
     u64 m_uStoreVersion;
+    // Groups found by hash on the main thread (null for none), by the hash's low bits, while the
+    // stores stay as they were: the animation handlers ask for the same few groups every frame.
+    static const u32 FOUND_GROUP_SLOTS = 8;
+    mutable u64 m_uFoundGroupVersion;
+    mutable u32 m_auFoundGroupHash[FOUND_GROUP_SLOTS];
+    mutable Kelto_AnimationController_Group* m_apxFoundGroup[FOUND_GROUP_SLOTS];
 };
 
 #endif
