@@ -37,6 +37,7 @@ Kelto_Animation_ControllerData::Kelto_Animation_ControllerData()
       m_uPartBoneDataVersion(0),
       m_iPartLastBone(-1),
       m_uStoreVersion(s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed)),
+      m_uRootDeltasStoreVersion(0),
       m_uFoundGroupVersion(0),
       m_auFoundGroupHash{},
       m_apxFoundGroup{}
@@ -349,7 +350,14 @@ void Kelto_Animation_ControllerData::Update(Kelto_Animation&, f32 fTimeStep, boo
 {
     if (!IsRootActive())
         return;
+    // The groups' findings hold for the stores they were made in; an update that did not run, or
+    // in which a controller joined or left, leaves the walk to visit every subtree.
+    const u64 uBefore = m_uStoreVersion;
+    const u32 uFrameBefore = m_pxRootControllerGroup->GetLastUpdateFrame();
     m_pxRootControllerGroup->Update(fTimeStep, bForce);
+    const bool bRan = bForce || m_pxRootControllerGroup->GetLastUpdateFrame() != uFrameBefore;
+    if (bRan)
+        m_uRootDeltasStoreVersion = m_uStoreVersion == uBefore ? m_uStoreVersion : 0;
     ++m_uChangeCount;
 }
 
@@ -485,6 +493,7 @@ void Kelto_Animation_ControllerData::UpdateRootMotion(Kelto_Animation& rxAnimati
     if (!pxSkin)
         return;
     UpdateRootBoneData(rxAnimation);
+    m_pxRootControllerGroup->SetSkipsSubtreesWithoutRootDeltas(m_uRootDeltasStoreVersion == m_uStoreVersion);
     m_pxRootControllerGroup->ApplyDeltas(*pxSkin, 1.0f, false, false, nullptr);
 }
 

@@ -13,7 +13,7 @@
 Kelto_AnimationController_Group::Kelto_AnimationController_Group(u32 uHashID, u32 uFlags, u32 uPriority,
                                                                  Kelto_AnimationController_Group* pxParentGroup)
     : Kelto_AnimationController(uHashID, uFlags, uPriority),
-      m_uStoreWord(0),
+      m_uStoreWord(STORE_ROOT_DELTAS),
       m_pxPose(nullptr),
       m_pxFirstChild(nullptr),
       m_pxLastChild(nullptr),
@@ -352,6 +352,12 @@ u32 Kelto_AnimationController_Group::ApplyDeltas(const Kelto_Hierarchy& xSkin, f
 {
     if (!m_pxPose)
         return 0;
+    // Nothing below gives a root delta: the walk need not visit it, and nothing is passed up either way.
+    const bool bSkips = pxParentGroup ? (pxParentGroup->m_uStoreWord & STORE_SKIP_NO_ROOT_DELTAS) != 0
+                                      : (m_uStoreWord & STORE_SKIP_NO_ROOT_DELTAS) != 0;
+    if (bSkips && !(m_uStoreWord & STORE_ROOT_DELTAS))
+        return 0;
+    SetStoreBit(STORE_SKIP_NO_ROOT_DELTAS, bSkips);
     m_pxPose->Initialise(static_cast<u32>(xSkin.GetNumberOfBones()));
     // Gathered again before the next update (the tree changed since): start from none, not from the last gathering.
     if (OwnsPose())
@@ -425,11 +431,14 @@ void Kelto_AnimationController_Group::Update(f32 fTimeStep, bool bForce)
         m_pxPose->ResetMarks();
     SetStoreBit(STORE_DELTAS_GATHERED, false);
     bool bAllKeep = true;
+    bool bRootDeltas = false;
     for (Kelto_AnimationController* pxChild = m_pxFirstChild; pxChild;)
     {
         Kelto_AnimationController* pxNext = pxChild->GetBlend() ? pxChild->GetBlend()->GetNextController() : nullptr;
         pxChild->Update(fTimeStep, bForce);
         bAllKeep = bAllKeep && pxChild->KeepsOverriddenSiblings();
+        // Whatever its weight or state: a weight or an enabling changes without an update.
+        bRootDeltas = bRootDeltas || pxChild->MayGiveRootDeltas();
         if (Kelto_AnimationBlend* pxBlend = pxChild->GetBlend())
             pxBlend->Update(fTimeStep, pxChild);
         if (pxChild->IsReadyForDestruction())
@@ -437,6 +446,7 @@ void Kelto_AnimationController_Group::Update(f32 fTimeStep, bool bForce)
         pxChild = pxNext;
     }
     SetStoreBit(STORE_KEEPS_SIBLINGS, bAllKeep);
+    SetStoreBit(STORE_ROOT_DELTAS, bRootDeltas);
 }
 
 bool Kelto_AnimationController_Group::IsDelta() const

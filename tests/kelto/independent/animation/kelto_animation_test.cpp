@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto_animation_test_support.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -347,6 +348,8 @@ TEST_F(AnimationInstanceTest, TheStoreVersionMovesWithEveryChangeOfTheStores)
 
 TEST_F(AnimationInstanceTest, AGroupFoundByHashIsAlwaysTheOneTheStoreHolds)
 {
+    // The kept answers are the main thread's: this one.
+    Kelto_Platform_RecordMainThread();
     // Hashes 60 and 68 share a slot of the kept answers, as do 61 and 69; 69 is never stored.
     auto Find = [&](u32 uHash) { return m_pxAnimation->GetControllerGroup(uHash); };
     // Each with a blend, so that a sibling joins beside it rather than in its place.
