@@ -91,6 +91,11 @@ private:
     // Through the controller data by hash ID, so that the stores forget it.
     void DestroyChild(Kelto_AnimationController* pxChild);
 
+    // The children that may give a root delta, in their order, as the last update found them; a
+    // count above the slots: more than they hold (the walk then follows the whole chain).
+    static const u32 ROOT_CHILD_SLOTS = 4;
+    Kelto_AnimationController* m_apxRootChildren[ROOT_CHILD_SLOTS];
+    u32 m_uRootChildCount;
     u32 m_uStoreWord;
     Kelto_Hierarchy_Tween* m_pxPose;
     Kelto_AnimationController* m_pxFirstChild;

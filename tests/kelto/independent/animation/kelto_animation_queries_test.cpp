@@ -917,6 +917,11 @@ TEST_F(AnimationQueriesTest, TheRootMotionWalkPassingByQuietSubtreesGivesWhatThe
          {5, false, 1.0f, 6.0f, true}},
         // 4: nothing walks.
         {{-1, true, 1.0f, 0.0f, false}, {0, false, 1.0f, 0.0f, false}, {-1, false, 0.5f, 0.0f, false}},
+        // 5: more walking children in a group than it keeps, among quiet ones; a group of three and a quiet one.
+        {{-1, false, 1.0f, 1.0f, true}, {-1, false, 0.5f, 0.0f, false}, {-1, false, 0.5f, 2.0f, true},
+         {-1, false, 0.5f, 3.0f, true}, {-1, false, 0.25f, 4.0f, true}, {-1, false, 0.5f, 5.0f, true},
+         {-1, true, 1.0f, 0.0f, false}, {6, false, 1.0f, 1.0f, true}, {6, false, 0.5f, 0.0f, false},
+         {6, false, 0.5f, 3.0f, true}, {6, false, 0.5f, -2.0f, true}},
     };
     const Kelto_Hierarchy* pxSkin = QueryTestSkin("qt_q_rootwalk", {{-1, {}, QT_ID}, {0, {}, QT_ID}});
     for (std::size_t c = 0; c < aaxCases.size(); ++c)
@@ -925,7 +930,8 @@ TEST_F(AnimationQueriesTest, TheRootMotionWalkPassingByQuietSubtreesGivesWhatThe
         Kelto_Animation& rxFull = Make(pxSkin);
         RootWalkTree xSkipping = RootWalkBuild(rxSkipping, aaxCases[c]);
         RootWalkTree xFull = RootWalkBuild(rxFull, aaxCases[c]);
-        // A quiet group with a walking leaf added after the update, then the next frame's update.
+        // A quiet group (where there is one) with a walking leaf added after the update, then the next frame's update.
+        bool bLateJoined = false;
         for (int iStep = 0; iStep < 3; ++iStep)
         {
             if (iStep != 1)
@@ -950,6 +956,7 @@ TEST_F(AnimationQueriesTest, TheRootMotionWalkPassingByQuietSubtreesGivesWhatThe
                     ASSERT_TRUE(pxLate);
                     pxLate->m_xDelta = Kelto_Vector_3(0.0f, 0.0f, 7.0f);
                     pxTree->apxLeaves.push_back(pxLate);
+                    bLateJoined = true;
                 }
             }
             ASSERT_FALSE(xFull.apxLeaves.empty());
@@ -968,28 +975,41 @@ TEST_F(AnimationQueriesTest, TheRootMotionWalkPassingByQuietSubtreesGivesWhatThe
             SCOPED_TRACE(::testing::Message() << "case " << c << " step " << iStep);
             EXPECT_VEC_NEAR(xSkipped, xAll.x, xAll.y, xAll.z, 1e-6f);
             // The late leaf walks along z, every other along x: its group's finding from the update is not used.
-            if (iStep == 1)
+            if (iStep == 1 && bLateJoined)
+            {
                 EXPECT_GT(std::fabs(xSkipped.z), 0.1f);
+            }
             // The full walk does visit the quiet groups' leaves (the changed flag kept it from passing them by).
             int iFullQuiet = 0;
             for (const Kelto_TestAnimController* pxLeaf : xFull.apxLeaves)
                 iFullQuiet += pxLeaf->m_bGivesRootDeltas ? 0 : pxLeaf->m_iApplyDeltas;
             if (iStep == 0)
+            {
                 EXPECT_GT(iFullQuiet, iFullQuietBefore);
-            // After an update (not after the late join), the walk passes by the leaves of groups with none walking.
+            }
+            // After an update (not after the late join), the walk passes by every quiet leaf, but for those whose
+            // group has more walking children than it keeps: it follows that group's whole chain.
             if (iStep == 1)
                 continue;
             int iPassedBy = 0;
             for (std::size_t l = 0; l < xSkipping.apxLeaves.size(); ++l)
             {
                 const Kelto_TestAnimController* pxLeaf = xSkipping.apxLeaves[l];
+                if (pxLeaf->m_bGivesRootDeltas)
+                    continue;
                 const Kelto_AnimationController_Group* pxParent = rxSkipping.GetControllerGroup(pxLeaf->GetParentHashID());
-                if (pxLeaf->m_bGivesRootDeltas || !pxParent || pxParent->MayGiveRootDeltas())
+                if (!pxParent)
+                    pxParent = rxSkipping.GetRootControllerGroup();
+                int iWalking = 0;
+                for (const Kelto_AnimationController* pxSibling = pxParent->GetFirstChild(); pxSibling;
+                     pxSibling = pxSibling->GetBlend() ? pxSibling->GetBlend()->GetNextController() : nullptr)
+                    iWalking += pxSibling->MayGiveRootDeltas() ? 1 : 0;
+                if (iWalking > 4)
                     continue;
                 EXPECT_EQ(pxLeaf->m_iApplyDeltas, aiBefore[l]) << "case " << c << " step " << iStep << " leaf " << l;
                 ++iPassedBy;
             }
-            EXPECT_EQ(iPassedBy > 0, iStep == 0) << "case " << c << " step " << iStep;
+            EXPECT_GT(iPassedBy, 0) << "case " << c << " step " << iStep;
         }
     }
 }
