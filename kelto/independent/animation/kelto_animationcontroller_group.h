@@ -55,8 +55,9 @@ public:
     u32 EncloseBounds(Kelto_Bounding_Box& rxBox) override;
     u32 ApplyDeltas(const Kelto_Hierarchy& xSkin, f32 fWeight, bool bAdditive, bool bSpherical,
                     Kelto_AnimationController_Group* pxParentGroup) override;
-    // As found by the group's last update: true until then, and kept true by a child added since
-    // only through the tree's own check (Kelto_Animation_ControllerData::UpdateRootMotion).
+    // Whether a controller below may give a root delta, as the group's last update found it (true
+    // before its first). The walk trusts it only while the stores are those of that update and no
+    // root flag has changed since (Kelto_Animation_ControllerData::UpdateRootMotion).
     bool MayGiveRootDeltas() const override { return (m_uStoreWord & STORE_ROOT_DELTAS) != 0; }
     // The tree's root-motion walk may pass by subtrees that give no root delta (their last
     // update's finding still holds): set on the root group, passed down by the walk.
