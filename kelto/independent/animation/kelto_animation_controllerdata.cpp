@@ -10,6 +10,7 @@
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
@@ -35,7 +36,11 @@ Kelto_Animation_ControllerData::Kelto_Animation_ControllerData()
       m_uCombinedFlagsVersion(0),
       m_uPartBoneDataVersion(0),
       m_iPartLastBone(-1),
-      m_uStoreVersion(s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed))
+      m_uStoreVersion(s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed)),
+      m_uRootDeltasStoreVersion(0),
+      m_uFoundGroupVersion(0),
+      m_auFoundGroupHash{},
+      m_apxFoundGroup{}
 {
 }
 
@@ -256,8 +261,30 @@ Kelto_AnimationController* Kelto_Animation_ControllerData::FindControllerAnimati
 
 Kelto_AnimationController_Group* Kelto_Animation_ControllerData::FindControllerGroup(u32 uHashID) const
 {
+    // Other threads search the store: the slots are the main thread's.
+    if (!Kelto_Core::IsMainThread())
+    {
+        Kelto_AnimationController_Group** ppxFound = m_xControllerGroupContainer.Find(uHashID);
+        return ppxFound ? *ppxFound : nullptr;
+    }
+    // Any join, leave or rename gives the stores a new version, so a kept group is one still stored.
+    if (m_uFoundGroupVersion != m_uStoreVersion)
+    {
+        for (u32 u = 0; u < FOUND_GROUP_SLOTS; ++u)
+        {
+            m_auFoundGroupHash[u] = 0;
+            m_apxFoundGroup[u] = nullptr;
+        }
+        m_uFoundGroupVersion = m_uStoreVersion;
+    }
+    const u32 uSlot = uHashID % FOUND_GROUP_SLOTS;
+    // Slot 0's empty hash could be asked for: an empty slot holds no answer, not even "none".
+    if (m_auFoundGroupHash[uSlot] == uHashID && (uHashID != 0 || m_apxFoundGroup[uSlot]))
+        return m_apxFoundGroup[uSlot];
     Kelto_AnimationController_Group** ppxFound = m_xControllerGroupContainer.Find(uHashID);
-    return ppxFound ? *ppxFound : nullptr;
+    m_auFoundGroupHash[uSlot] = uHashID;
+    m_apxFoundGroup[uSlot] = ppxFound ? *ppxFound : nullptr;
+    return m_apxFoundGroup[uSlot];
 }
 
 bool Kelto_Animation_ControllerData::DestroyController(u32 uHashID)
@@ -323,7 +350,14 @@ void Kelto_Animation_ControllerData::Update(Kelto_Animation&, f32 fTimeStep, boo
 {
     if (!IsRootActive())
         return;
+    // The groups' findings hold for the stores they were made in; an update that did not run, or
+    // in which a controller joined or left, leaves the walk to visit every subtree.
+    const u64 uBefore = m_uStoreVersion;
+    const u32 uFrameBefore = m_pxRootControllerGroup->GetLastUpdateFrame();
     m_pxRootControllerGroup->Update(fTimeStep, bForce);
+    const bool bRan = bForce || m_pxRootControllerGroup->GetLastUpdateFrame() != uFrameBefore;
+    if (bRan)
+        m_uRootDeltasStoreVersion = m_uStoreVersion == uBefore ? m_uStoreVersion : 0;
     ++m_uChangeCount;
 }
 
@@ -459,6 +493,7 @@ void Kelto_Animation_ControllerData::UpdateRootMotion(Kelto_Animation& rxAnimati
     if (!pxSkin)
         return;
     UpdateRootBoneData(rxAnimation);
+    m_pxRootControllerGroup->SetSkipsSubtreesWithoutRootDeltas(m_uRootDeltasStoreVersion == m_uStoreVersion);
     m_pxRootControllerGroup->ApplyDeltas(*pxSkin, 1.0f, false, false, nullptr);
 }
 

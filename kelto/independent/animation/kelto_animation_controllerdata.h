@@ -81,6 +81,9 @@ public:
     u64 GetStoreVersion() const { return m_uStoreVersion; }
     // Called by a controller of the tree whose blend or tween was replaced in place.
     void LinksChanged();
+    // Called by a controller of the tree whose root-motion flags changed: the groups' findings of
+    // which subtrees give root deltas wait for the next update.
+    void RootFlagsChanged() { m_uRootDeltasStoreVersion = 0; }
     u32 GetNumControllerAnimations() const { return m_xControllerAnimationContainer.GetSize(); }
     u32 GetNumControllerGroups() const { return m_xControllerGroupContainer.GetSize(); }
 
@@ -140,6 +143,14 @@ private:
     u32 m_uPartBoneDataVersion;
     s32 m_iPartLastBone;
     u64 m_uStoreVersion;
+    // The stores the groups last found which subtrees give root deltas in (0: none holds).
+    u64 m_uRootDeltasStoreVersion;
+    // Groups found by hash on the main thread (null for none), by the hash's low bits, while the
+    // stores stay as they were: the animation handlers ask for the same few groups every frame.
+    static const u32 FOUND_GROUP_SLOTS = 8;
+    mutable u64 m_uFoundGroupVersion;
+    mutable u32 m_auFoundGroupHash[FOUND_GROUP_SLOTS];
+    mutable Kelto_AnimationController_Group* m_apxFoundGroup[FOUND_GROUP_SLOTS];
 };
 
 #endif

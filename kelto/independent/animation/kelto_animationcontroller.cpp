@@ -3,6 +3,7 @@
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
@@ -41,6 +42,14 @@ Kelto_AnimationController::~Kelto_AnimationController()
         pxNext->m_pxBlend = nullptr;
         delete pxNext;
     }
+}
+
+void Kelto_AnimationController::SetFlags(u32 uFlags)
+{
+    const u32 uRootFlags = KACA_FLAG_ROOT_VELOCITY | KACA_FLAG_ROOT_ANGULAR_VELOCITY | KACA_FLAG_ROOT_TRANSFORM;
+    if (((m_uFlags ^ uFlags) & uRootFlags) && m_pxOwner)
+        m_pxOwner->GetControllerData().RootFlagsChanged();
+    m_uFlags = uFlags;
 }
 
 void Kelto_AnimationController::Enable()

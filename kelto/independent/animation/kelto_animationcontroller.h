@@ -50,6 +50,9 @@ public:
     virtual u32 EncloseBounds(Kelto_Bounding_Box& rxBox) = 0;
     virtual u32 ApplyDeltas(const Kelto_Hierarchy& xSkin, f32 fWeight, bool bAdditive, bool bSpherical,
                             Kelto_AnimationController_Group* pxParentGroup) = 0;
+    // False only for a controller whose ApplyDeltas leaves every root delta as it is (whatever its
+    // weight), so that the root-motion walk may pass by a subtree of such controllers.
+    virtual bool MayGiveRootDeltas() const { return true; }
     virtual bool HandleMessage(u32 uMessage, void* pParameter) = 0;
     virtual void Update(f32 fTimeStep, bool bForce) = 0;
     virtual bool IsDelta() const = 0;
@@ -72,7 +75,8 @@ public:
     u32 GetParentHashID() const { return m_uParentHashID; }
     void SetParentHashID(u32 uHashID) { m_uParentHashID = uHashID; }
     u32 GetFlags() const { return m_uFlags; }
-    void SetFlags(u32 uFlags) { m_uFlags = uFlags; }
+    // A change of the root-motion flags tells the tree, whose walk skips subtrees without them.
+    void SetFlags(u32 uFlags);
     bool IsEnabled() const { return (m_uFlags & KAC_FLAG_ENABLED) != 0; }
     u32 GetPriority() const { return m_uPriority; }
     const char* GetName() const { return m_szName; }

@@ -98,6 +98,10 @@ public:
     u32 ApplyBones(const Kelto_Hierarchy& xSkin, u32 uFirstBone, u32 uLastBone, u32 uFillLastBone, f32 fWeight,
                    bool bAdditive, Kelto_AnimationController_Group* pxParentGroup) override;
     u32 EncloseBounds(Kelto_Bounding_Box& rxBox) override;
+    bool MayGiveRootDeltas() const override
+    {
+        return (GetFlags() & (KACA_FLAG_ROOT_VELOCITY | KACA_FLAG_ROOT_ANGULAR_VELOCITY | KACA_FLAG_ROOT_TRANSFORM)) != 0;
+    }
     u32 ApplyDeltas(const Kelto_Hierarchy& xSkin, f32 fWeight, bool bAdditive, bool bSpherical,
                     Kelto_AnimationController_Group* pxParentGroup) override;
     bool HandleMessage(u32 uMessage, void* pParameter) override;

@@ -13,7 +13,9 @@
 Kelto_AnimationController_Group::Kelto_AnimationController_Group(u32 uHashID, u32 uFlags, u32 uPriority,
                                                                  Kelto_AnimationController_Group* pxParentGroup)
     : Kelto_AnimationController(uHashID, uFlags, uPriority),
-      m_uStoreWord(0),
+      m_apxRootChildren{},
+      m_uRootChildCount(ROOT_CHILD_SLOTS + 1),
+      m_uStoreWord(STORE_ROOT_DELTAS),
       m_pxPose(nullptr),
       m_pxFirstChild(nullptr),
       m_pxLastChild(nullptr),
@@ -352,6 +354,12 @@ u32 Kelto_AnimationController_Group::ApplyDeltas(const Kelto_Hierarchy& xSkin, f
 {
     if (!m_pxPose)
         return 0;
+    // Nothing below gives a root delta: the walk need not visit it, and nothing is passed up either way.
+    const bool bSkips = pxParentGroup ? (pxParentGroup->m_uStoreWord & STORE_SKIP_NO_ROOT_DELTAS) != 0
+                                      : (m_uStoreWord & STORE_SKIP_NO_ROOT_DELTAS) != 0;
+    if (bSkips && !(m_uStoreWord & STORE_ROOT_DELTAS))
+        return 0;
+    SetStoreBit(STORE_SKIP_NO_ROOT_DELTAS, bSkips);
     m_pxPose->Initialise(static_cast<u32>(xSkin.GetNumberOfBones()));
     // Gathered again before the next update (the tree changed since): start from none, not from the last gathering.
     if (OwnsPose())
@@ -361,10 +369,24 @@ u32 Kelto_AnimationController_Group::ApplyDeltas(const Kelto_Hierarchy& xSkin, f
         SetStoreBit(STORE_DELTAS_GATHERED, true);
     }
     u32 uSum = 0;
+    // Only the children that may give a root delta, each at the weight of the blend before it, as the chain would.
+    if (bSkips && m_uRootChildCount <= ROOT_CHILD_SLOTS)
+    {
+        for (u32 u = 0; u < m_uRootChildCount; ++u)
+        {
+            Kelto_AnimationController* pxChild = m_apxRootChildren[u];
+            const Kelto_AnimationBlend* pxTween = pxChild == m_pxFirstChild ? nullptr : pxChild->GetTween();
+            const f32 fWeight = pxTween ? pxTween->GetEffectiveWeight() : 1.0f;
+            if (pxChild->IsEnabled() && fWeight > 0.0f)
+                uSum += pxChild->ApplyDeltas(xSkin, fWeight, (pxTween && pxTween->IsAdditive()) || IsAdditiveStore(),
+                                             pxTween && pxTween->IsSpherical(), this);
+        }
+    }
     f32 fChildWeight = 1.0f;
     bool bChildAdditive = false;
     bool bChildSpherical = false;
-    for (Kelto_AnimationController* pxChild = m_pxFirstChild; pxChild;)
+    for (Kelto_AnimationController* pxChild = bSkips && m_uRootChildCount <= ROOT_CHILD_SLOTS ? nullptr : m_pxFirstChild;
+         pxChild;)
     {
         Kelto_AnimationBlend* pxBlend = pxChild->GetBlend();
         if (pxChild->IsEnabled() && fChildWeight > 0.0f)
@@ -425,18 +447,33 @@ void Kelto_AnimationController_Group::Update(f32 fTimeStep, bool bForce)
         m_pxPose->ResetMarks();
     SetStoreBit(STORE_DELTAS_GATHERED, false);
     bool bAllKeep = true;
+    bool bRootDeltas = false;
+    u32 uRootChildren = 0;
     for (Kelto_AnimationController* pxChild = m_pxFirstChild; pxChild;)
     {
         Kelto_AnimationController* pxNext = pxChild->GetBlend() ? pxChild->GetBlend()->GetNextController() : nullptr;
         pxChild->Update(fTimeStep, bForce);
         bAllKeep = bAllKeep && pxChild->KeepsOverriddenSiblings();
+        // Whatever its weight or state: a weight or an enabling changes without an update.
+        const bool bGives = pxChild->MayGiveRootDeltas();
+        bRootDeltas = bRootDeltas || bGives;
         if (Kelto_AnimationBlend* pxBlend = pxChild->GetBlend())
             pxBlend->Update(fTimeStep, pxChild);
         if (pxChild->IsReadyForDestruction())
             DestroyChild(pxChild);
+        // A later child is weighed by its tween, the blend before it; one without cannot be reached but by the chain.
+        else if (bGives)
+        {
+            if (uRootChildren < ROOT_CHILD_SLOTS && (pxChild == m_pxFirstChild || pxChild->GetTween()))
+                m_apxRootChildren[uRootChildren++] = pxChild;
+            else
+                uRootChildren = ROOT_CHILD_SLOTS + 1;
+        }
         pxChild = pxNext;
     }
+    m_uRootChildCount = uRootChildren;
     SetStoreBit(STORE_KEEPS_SIBLINGS, bAllKeep);
+    SetStoreBit(STORE_ROOT_DELTAS, bRootDeltas);
 }
 
 bool Kelto_AnimationController_Group::IsDelta() const

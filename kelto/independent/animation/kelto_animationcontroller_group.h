@@ -55,6 +55,13 @@ public:
     u32 EncloseBounds(Kelto_Bounding_Box& rxBox) override;
     u32 ApplyDeltas(const Kelto_Hierarchy& xSkin, f32 fWeight, bool bAdditive, bool bSpherical,
                     Kelto_AnimationController_Group* pxParentGroup) override;
+    // Whether a controller below may give a root delta, as the group's last update found it (true
+    // before its first). The walk trusts it only while the stores are those of that update and no
+    // root flag has changed since (Kelto_Animation_ControllerData::UpdateRootMotion).
+    bool MayGiveRootDeltas() const override { return (m_uStoreWord & STORE_ROOT_DELTAS) != 0; }
+    // The tree's root-motion walk may pass by subtrees that give no root delta (their last
+    // update's finding still holds): set on the root group, passed down by the walk.
+    void SetSkipsSubtreesWithoutRootDeltas(bool b) { SetStoreBit(STORE_SKIP_NO_ROOT_DELTAS, b); }
     bool HandleMessage(u32 uMessage, void* pParameter) override;
     void Update(f32 fTimeStep, bool bForce) override;
     bool IsDelta() const override;
@@ -75,12 +82,21 @@ private:
     static const u32 STORE_OWNS_POSE = 1u << 18;
     // Deltas were gathered into the pose since its marks were last reset.
     static const u32 STORE_DELTAS_GATHERED = 1u << 19;
+    // Some controller below may give a root delta (found by the last update).
+    static const u32 STORE_ROOT_DELTAS = 1u << 20;
+    // This walk of the root deltas passes by subtrees without STORE_ROOT_DELTAS.
+    static const u32 STORE_SKIP_NO_ROOT_DELTAS = 1u << 21;
 
     void SetStoreBit(u32 uBit, bool b) { m_uStoreWord = b ? (m_uStoreWord | uBit) : (m_uStoreWord & ~uBit); }
     void SetChildCount(u32 uCount) { m_uStoreWord = (m_uStoreWord & ~0xFFFFu) | (uCount & 0xFFFFu); }
     // Through the controller data by hash ID, so that the stores forget it.
     void DestroyChild(Kelto_AnimationController* pxChild);
 
+    // The children that may give a root delta, in their order, as the last update found them; a
+    // count above the slots: more than they hold (the walk then follows the whole chain).
+    static const u32 ROOT_CHILD_SLOTS = 4;
+    Kelto_AnimationController* m_apxRootChildren[ROOT_CHILD_SLOTS];
+    u32 m_uRootChildCount;
     u32 m_uStoreWord;
     Kelto_Hierarchy_Tween* m_pxPose;
     Kelto_AnimationController* m_pxFirstChild;

@@ -115,8 +115,14 @@ void Vesk_Behaviour::DoPerFrameUpdate(f32 fSeconds)
 {
     if (!IsActive())
         return;
+    // Every brain's tree is walked every frame, and the walk waits on each node's first read: the
+    // next sibling is asked for while the child's subtree is walked.
     for (Vesk_Behaviour* pxChild = m_pxFirstChild; pxChild; pxChild = pxChild->m_pxNextSibling)
+    {
+        if (pxChild->m_pxNextSibling)
+            __builtin_prefetch(pxChild->m_pxNextSibling);
         pxChild->DoPerFrameUpdate(fSeconds);
+    }
     PerFrameUpdate(fSeconds);
 }
 

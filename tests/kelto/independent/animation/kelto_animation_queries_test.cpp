@@ -8,6 +8,7 @@
 #include "kelto/independent/animation/kelto_animation_bonedatamodifier.h"
 #include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
 #include "kelto/independent/animation/kelto_animation_roottransformsource.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
@@ -837,6 +838,180 @@ TEST_F(AnimationQueriesTest, RootMotionIsGatheredOnceAChangeAndAgainWhenTheTreeC
     EXPECT_VEC_NEAR(xMotion, 0.0f, 0.0f, 2.0f, 1e-6f);
     ASSERT_TRUE(rxAnim.GetRootMotion(xMotion));
     EXPECT_EQ(pxSide->m_iApplyDeltas, 1);
+}
+
+namespace
+{
+// A node of a controller tree: a group or a leaf under the node iParent (-1: the root group),
+// joining its siblings at fWeight; a leaf gives a root delta of (fDelta, 0, 0) or none at all.
+struct RootWalkNode
+{
+    int iParent;
+    bool bGroup;
+    f32 fWeight;
+    f32 fDelta;
+    bool bGives;
+};
+
+struct RootWalkTree
+{
+    std::vector<Kelto_AnimationController_Group*> apxGroups;
+    std::vector<Kelto_TestAnimController*> apxLeaves;
+};
+
+RootWalkTree RootWalkBuild(Kelto_Animation& rxAnim, const std::vector<RootWalkNode>& axNodes)
+{
+    RootWalkTree xTree;
+    std::vector<Kelto_AnimationController_Group*> apxByNode(axNodes.size(), nullptr);
+    for (std::size_t i = 0; i < axNodes.size(); ++i)
+    {
+        const RootWalkNode& n = axNodes[i];
+        Kelto_AnimationController_Group* pxParent = n.iParent < 0 ? nullptr : apxByNode[n.iParent];
+        // Earlier siblings first: priorities fall with the index.
+        const u32 uPriority = 100 - static_cast<u32>(i);
+        const u32 uHash = 0x900u + static_cast<u32>(i);
+        if (n.bGroup)
+        {
+            apxByNode[i] = rxAnim.CreateControllerGroup(uHash, KAC_FLAG_ENABLED, uPriority,
+                                                        new Kelto_AnimationBlend(n.fWeight), pxParent);
+            xTree.apxGroups.push_back(apxByNode[i]);
+            continue;
+        }
+        Kelto_TestAnimController* pxLeaf =
+            Kelto_TestAnimController::Add(rxAnim, uHash, uPriority, new Kelto_AnimationBlend(n.fWeight), pxParent);
+        if (pxLeaf)
+        {
+            pxLeaf->m_xDelta = Kelto_Vector_3(n.fDelta, 0.0f, 0.0f);
+            pxLeaf->m_bGivesRootDeltas = n.bGives;
+        }
+        xTree.apxLeaves.push_back(pxLeaf);
+    }
+    return xTree;
+}
+
+// The walk that visits every subtree: a root flag changed (and changed back) after the update
+// leaves the groups' findings unused until the next update.
+void RootWalkVisitAll(Kelto_AnimationController* pxAny)
+{
+    const u32 uFlags = pxAny->GetFlags();
+    pxAny->SetFlags(uFlags ^ KACA_FLAG_ROOT_VELOCITY);
+    pxAny->SetFlags(uFlags);
+}
+} // namespace
+
+TEST_F(AnimationQueriesTest, TheRootMotionWalkPassingByQuietSubtreesGivesWhatTheFullWalkGives)
+{
+    const std::vector<std::vector<RootWalkNode>> aaxCases = {
+        // 0: a quiet group of two beside a walking leaf.
+        {{-1, false, 1.0f, 1.0f, true}, {-1, true, 1.0f, 0.0f, false}, {1, false, 1.0f, 0.0f, false},
+         {1, false, 0.5f, 0.0f, false}},
+        // 1: two walking groups blended half and half, with a quiet group between them.
+        {{-1, true, 1.0f, 0.0f, false}, {0, false, 1.0f, 2.0f, true}, {-1, true, 1.0f, 0.0f, false},
+         {2, false, 1.0f, 0.0f, false}, {-1, true, 0.5f, 0.0f, false}, {4, false, 1.0f, -4.0f, true}},
+        // 2: weights 0 and 1: a walking group weighed out, a quiet one at full weight, a walking leaf last.
+        {{-1, false, 1.0f, 3.0f, true}, {-1, true, 0.0f, 0.0f, false}, {1, false, 1.0f, 5.0f, true},
+         {-1, true, 1.0f, 0.0f, false}, {3, false, 1.0f, 0.0f, false}, {-1, false, 0.25f, 1.0f, true}},
+        // 3: nested: a quiet group inside a walking group, a walking leaf deep in a quiet group's sibling.
+        {{-1, true, 1.0f, 0.0f, false}, {0, true, 1.0f, 0.0f, false}, {1, false, 1.0f, 0.0f, false},
+         {0, false, 0.5f, 2.0f, true}, {0, true, 0.5f, 0.0f, false}, {4, true, 1.0f, 0.0f, false},
+         {5, false, 1.0f, 6.0f, true}},
+        // 4: nothing walks.
+        {{-1, true, 1.0f, 0.0f, false}, {0, false, 1.0f, 0.0f, false}, {-1, false, 0.5f, 0.0f, false}},
+        // 5: more walking children in a group than it keeps, among quiet ones; a group of three and a quiet one.
+        {{-1, false, 1.0f, 1.0f, true}, {-1, false, 0.5f, 0.0f, false}, {-1, false, 0.5f, 2.0f, true},
+         {-1, false, 0.5f, 3.0f, true}, {-1, false, 0.25f, 4.0f, true}, {-1, false, 0.5f, 5.0f, true},
+         {-1, true, 1.0f, 0.0f, false}, {6, false, 1.0f, 1.0f, true}, {6, false, 0.5f, 0.0f, false},
+         {6, false, 0.5f, 3.0f, true}, {6, false, 0.5f, -2.0f, true}},
+    };
+    const Kelto_Hierarchy* pxSkin = QueryTestSkin("qt_q_rootwalk", {{-1, {}, QT_ID}, {0, {}, QT_ID}});
+    for (std::size_t c = 0; c < aaxCases.size(); ++c)
+    {
+        Kelto_Animation& rxSkipping = Make(pxSkin);
+        Kelto_Animation& rxFull = Make(pxSkin);
+        RootWalkTree xSkipping = RootWalkBuild(rxSkipping, aaxCases[c]);
+        RootWalkTree xFull = RootWalkBuild(rxFull, aaxCases[c]);
+        // A quiet group (where there is one) with a walking leaf added after the update, then the next frame's update.
+        bool bLateJoined = false;
+        for (int iStep = 0; iStep < 3; ++iStep)
+        {
+            if (iStep != 1)
+            {
+                m_xClock.StepFrames(1);
+                rxSkipping.Update(1.0f / 60.0f, false);
+                rxFull.Update(1.0f / 60.0f, false);
+            }
+            else
+            {
+                for (RootWalkTree* pxTree : {&xSkipping, &xFull})
+                {
+                    Kelto_Animation& rxAnim = pxTree == &xSkipping ? rxSkipping : rxFull;
+                    Kelto_AnimationController_Group* pxQuiet = nullptr;
+                    for (Kelto_AnimationController_Group* pxGroup : pxTree->apxGroups)
+                        if (pxGroup && !pxGroup->MayGiveRootDeltas())
+                            pxQuiet = pxGroup;
+                    if (!pxQuiet)
+                        continue;
+                    Kelto_TestAnimController* pxLate = Kelto_TestAnimController::Add(
+                        rxAnim, 0x990u, 1, new Kelto_AnimationBlend(1.0f), pxQuiet);
+                    ASSERT_TRUE(pxLate);
+                    pxLate->m_xDelta = Kelto_Vector_3(0.0f, 0.0f, 7.0f);
+                    pxTree->apxLeaves.push_back(pxLate);
+                    bLateJoined = true;
+                }
+            }
+            ASSERT_FALSE(xFull.apxLeaves.empty());
+            RootWalkVisitAll(xFull.apxLeaves.front());
+            std::vector<int> aiBefore;
+            for (const Kelto_TestAnimController* pxLeaf : xSkipping.apxLeaves)
+                aiBefore.push_back(pxLeaf->m_iApplyDeltas);
+            int iFullQuietBefore = 0;
+            for (const Kelto_TestAnimController* pxLeaf : xFull.apxLeaves)
+                iFullQuietBefore += pxLeaf->m_bGivesRootDeltas ? 0 : pxLeaf->m_iApplyDeltas;
+            Kelto_Vector_3 xSkipped(9.0f, 9.0f, 9.0f);
+            Kelto_Vector_3 xAll(9.0f, 9.0f, 9.0f);
+            const bool bSkipped = rxSkipping.GetRootMotion(xSkipped);
+            const bool bAll = rxFull.GetRootMotion(xAll);
+            EXPECT_EQ(bSkipped, bAll) << "case " << c << " step " << iStep;
+            SCOPED_TRACE(::testing::Message() << "case " << c << " step " << iStep);
+            EXPECT_VEC_NEAR(xSkipped, xAll.x, xAll.y, xAll.z, 1e-6f);
+            // The late leaf walks along z, every other along x: its group's finding from the update is not used.
+            if (iStep == 1 && bLateJoined)
+            {
+                EXPECT_GT(std::fabs(xSkipped.z), 0.1f);
+            }
+            // The full walk does visit the quiet groups' leaves (the changed flag kept it from passing them by).
+            int iFullQuiet = 0;
+            for (const Kelto_TestAnimController* pxLeaf : xFull.apxLeaves)
+                iFullQuiet += pxLeaf->m_bGivesRootDeltas ? 0 : pxLeaf->m_iApplyDeltas;
+            if (iStep == 0)
+            {
+                EXPECT_GT(iFullQuiet, iFullQuietBefore);
+            }
+            // After an update (not after the late join), the walk passes by every quiet leaf, but for those whose
+            // group has more walking children than it keeps: it follows that group's whole chain.
+            if (iStep == 1)
+                continue;
+            int iPassedBy = 0;
+            for (std::size_t l = 0; l < xSkipping.apxLeaves.size(); ++l)
+            {
+                const Kelto_TestAnimController* pxLeaf = xSkipping.apxLeaves[l];
+                if (pxLeaf->m_bGivesRootDeltas)
+                    continue;
+                const Kelto_AnimationController_Group* pxParent = rxSkipping.GetControllerGroup(pxLeaf->GetParentHashID());
+                if (!pxParent)
+                    pxParent = rxSkipping.GetRootControllerGroup();
+                int iWalking = 0;
+                for (const Kelto_AnimationController* pxSibling = pxParent->GetFirstChild(); pxSibling;
+                     pxSibling = pxSibling->GetBlend() ? pxSibling->GetBlend()->GetNextController() : nullptr)
+                    iWalking += pxSibling->MayGiveRootDeltas() ? 1 : 0;
+                if (iWalking > 4)
+                    continue;
+                EXPECT_EQ(pxLeaf->m_iApplyDeltas, aiBefore[l]) << "case " << c << " step " << iStep << " leaf " << l;
+                ++iPassedBy;
+            }
+            EXPECT_GT(iPassedBy, 0) << "case " << c << " step " << iStep;
+        }
+    }
 }
 
 TEST_F(AnimationQueriesTest, GroundRootSourceNeedsAWorldSpacePoseAndFlattensTheFacing)

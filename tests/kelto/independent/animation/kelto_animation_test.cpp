@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 #include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto_animation_test_support.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -342,6 +344,48 @@ TEST_F(AnimationInstanceTest, TheStoreVersionMovesWithEveryChangeOfTheStores)
     m_pxAnimation.reset();
     m_pxAnimation.reset(new Kelto_Animation(m_pxSkin->GetHashID()));
     EXPECT_TRUE(Moved());
+}
+
+TEST_F(AnimationInstanceTest, AGroupFoundByHashIsAlwaysTheOneTheStoreHolds)
+{
+    // The kept answers are the main thread's: this one.
+    Kelto_Platform_RecordMainThread();
+    // Hashes 60 and 68 share a slot of the kept answers, as do 61 and 69; 69 is never stored.
+    auto Find = [&](u32 uHash) { return m_pxAnimation->GetControllerGroup(uHash); };
+    // Each with a blend, so that a sibling joins beside it rather than in its place.
+    Kelto_AnimationController_Group* pxA = m_pxAnimation->CreateControllerGroup(60, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), nullptr);
+    Kelto_AnimationController_Group* pxB = m_pxAnimation->CreateControllerGroup(68, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), nullptr);
+    ASSERT_TRUE(pxA && pxB);
+    EXPECT_EQ(Find(61), nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(Find(60), pxA);
+        EXPECT_EQ(Find(68), pxB);
+        EXPECT_EQ(Find(69), nullptr);
+    }
+    // Asked for before it was made, a group is found once made; dropped, it is never given again.
+    Kelto_AnimationController_Group* pxC = m_pxAnimation->CreateControllerGroup(61, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), pxA);
+    ASSERT_TRUE(pxC);
+    EXPECT_EQ(Find(61), pxC);
+    EXPECT_TRUE(m_pxAnimation->DestroyController(61));
+    EXPECT_EQ(Find(61), nullptr);
+    // A group dropped with its parent goes too, and a new one of the same hash is the one found.
+    Kelto_AnimationController_Group* pxInner = m_pxAnimation->CreateControllerGroup(62, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), pxA);
+    ASSERT_TRUE(pxInner);
+    EXPECT_EQ(Find(62), pxInner);
+    EXPECT_TRUE(m_pxAnimation->DestroyController(60));
+    EXPECT_EQ(Find(60), nullptr);
+    EXPECT_EQ(Find(62), nullptr);
+    EXPECT_EQ(Find(68), pxB);
+    Kelto_AnimationController_Group* pxAgain =
+        m_pxAnimation->CreateControllerGroup(60, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), nullptr);
+    ASSERT_TRUE(pxAgain);
+    EXPECT_EQ(Find(60), pxAgain);
+    // Another thread finds what the store holds too.
+    Kelto_AnimationController_Group* pxFromThread = nullptr;
+    std::thread xThread([&] { pxFromThread = Find(68); });
+    xThread.join();
+    EXPECT_EQ(pxFromThread, pxB);
 }
 
 TEST_F(AnimationInstanceTest, BoneStepsRunOncePerChange)

@@ -58,9 +58,12 @@ public:
         Kelto_Hierarchy_Tween* pxPose = pxParentGroup ? pxParentGroup->GetPose() : nullptr;
         if (!pxPose)
             return 0;
+        if (!m_bGivesRootDeltas)
+            return 1;
         pxPose->BlendDeltaPosition(m_xDelta, m_bDelta, fWeight, bSpherical);
         return 1;
     }
+    bool MayGiveRootDeltas() const override { return m_bGivesRootDeltas; }
     bool HandleMessage(u32 uMessage, void* pParameter) override
     {
         m_auMessages.push_back(uMessage);
@@ -117,6 +120,8 @@ public:
     Kelto_Hierarchy_Tween_Bone m_xBone;
     Kelto_Vector_3 m_xDelta = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     bool m_bDelta = false;
+    // False: writes no root delta (and says so).
+    bool m_bGivesRootDeltas = true;
     bool m_bFinished = false;
     f32 m_fRemaining = 1.0e30f;
     u32 m_uEventFlags = 0;
