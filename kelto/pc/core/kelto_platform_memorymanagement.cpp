@@ -9,6 +9,11 @@
 
 #include <atomic>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own call (the compiler ships no header for it).
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 #include <cstdio>
 #include <cstring>
 
@@ -109,6 +114,18 @@ bool Platform_MemoryConfigureHeap()
     bTaken = mallopt(M_TRIM_THRESHOLD, iTRIM_THRESHOLD) == 1 && bTaken;
     bTaken = mallopt(M_TOP_PAD, iTOP_PAD) == 1 && bTaken;
     return bTaken;
+}
+
+bool Platform_MemoryReturnFreePages()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator stands in for the C runtime's: its quarantine and free chunks go.
+    __sanitizer_purge_allocator();
+    return true;
+#else
+    // Every arena, and whole free pages inside the heap as well as its top.
+    return malloc_trim(0) == 1;
+#endif
 }
 
 // The rare cases of a fill event (a bad kind, a missing reported address):

@@ -43,6 +43,12 @@ void Platform_MemoryInitialiseLock();
 // once at process start, before the first frame. True when every setting took.
 bool Platform_MemoryConfigureHeap();
 
+// Hands the pages of freed blocks back to the system. The heap settings above keep freed memory
+// with the process, which suits blocks taken again frame after frame; memory a one-off job freed
+// (the built-in tests at start) would otherwise stay resident for the whole run. True when any
+// memory went back.
+bool Platform_MemoryReturnFreePages();
+
 inline void Platform_MemoryLock()
 {
     u32 uId = t_uKeltoMemoryLockId;
