@@ -49,6 +49,12 @@ bool Platform_MemoryConfigureHeap();
 // memory went back.
 bool Platform_MemoryReturnFreePages();
 
+// The program's relocation table is read once, by the dynamic linker before the program starts
+// (1.4 MB for the server), and never again: its pages are dropped from the process (they are the
+// file's, and would be read from it again if anything looked). Returns the bytes dropped, whole
+// pages from the address given back (when asked for).
+std::size_t Platform_MemoryDropRelocationTable(uintptr_t* puStart = nullptr);
+
 inline void Platform_MemoryLock()
 {
     u32 uId = t_uKeltoMemoryLockId;
