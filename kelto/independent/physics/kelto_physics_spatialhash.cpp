@@ -1,5 +1,7 @@
 #include "kelto/independent/physics/kelto_physics_spatialhash.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -62,13 +64,40 @@ bool Kelto_Physics_SpatialHash::ComputeCellRangeFar(const Kelto_Bounding_Box& xB
     return true;
 }
 
-Kelto_Physics_SpatialHash::Kelto_Physics_SpatialHash()
-    : m_pxUnits(new Unit[s_uMaxUnits]), m_pxOverflowCells(new Kelto_Physics_SpatialHashCell[s_uMaxOverflowCells])
+namespace
 {
+const std::size_t uSPATIALHASH_UNIT_BYTES = 3 * 10922 * 32;
+
+std::size_t SpatialHashStorageBytes(std::size_t uCellBytes)
+{
+    return uSPATIALHASH_UNIT_BYTES + uCellBytes;
+}
+} // namespace
+
+Kelto_Physics_SpatialHash::Kelto_Physics_SpatialHash()
+    : m_pxUnits(nullptr), m_pxOverflowCells(nullptr), m_pStorage(nullptr)
+{
+    static_assert(sizeof(Unit) * s_uMaxUnits == uSPATIALHASH_UNIT_BYTES, "the units lead the storage block");
+    static_assert(uSPATIALHASH_UNIT_BYTES % alignof(Kelto_Physics_SpatialHashCell) == 0, "cells follow the units");
+    const std::size_t uBytes = SpatialHashStorageBytes(sizeof(Kelto_Physics_SpatialHashCell) * s_uMaxOverflowCells);
+    // Not through the heap, which would fill every byte, and so make every page resident, at once.
+    void* pStorage = mmap(nullptr, uBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    KELTO_ASSERT(pStorage != MAP_FAILED, "Could not map the spatial hash's storage");
+    if (pStorage != MAP_FAILED)
+    {
+        m_pStorage = pStorage;
+        m_pxUnits = static_cast<Unit*>(pStorage);
+        m_pxOverflowCells =
+            reinterpret_cast<Kelto_Physics_SpatialHashCell*>(static_cast<unsigned char*>(pStorage) + uSPATIALHASH_UNIT_BYTES);
+    }
     Clear();
 }
 
-Kelto_Physics_SpatialHash::~Kelto_Physics_SpatialHash() = default;
+Kelto_Physics_SpatialHash::~Kelto_Physics_SpatialHash()
+{
+    if (m_pStorage)
+        munmap(m_pStorage, SpatialHashStorageBytes(sizeof(Kelto_Physics_SpatialHashCell) * s_uMaxOverflowCells));
+}
 
 void Kelto_Physics_SpatialHash::Clear()
 {
@@ -118,7 +147,8 @@ Kelto_Physics_SpatialHashCell* Kelto_Physics_SpatialHash::MakeCell(u32 uBucket, 
     }
     // Every cell holds an entry, so this bound is never reached before the entry count's.
     KELTO_ASSERT(m_uNumOverflowCells < s_uMaxOverflowCells, "Code bug: spatial hash cells outgrew their bound");
-    if (m_uNumOverflowCells >= s_uMaxOverflowCells)
+    // No storage (the system refused the pages) is storage that is full.
+    if (m_uNumOverflowCells >= s_uMaxOverflowCells || !m_pxOverflowCells)
         return nullptr;
     Kelto_Physics_SpatialHashCell* pxCell = &m_pxOverflowCells[m_uNumOverflowCells++];
     *pxCell = Kelto_Physics_SpatialHashCell{nullptr, uHash, 0, xBucket.m_pxNext};
@@ -133,7 +163,7 @@ bool Kelto_Physics_SpatialHash::AddBlock(Kelto_Physics_SpatialHashCell& xCell)
                       sizeof(Kelto_Physics_SpatialHashEntry) == sizeof(Unit),
                   "a block header and each entry take one unit");
     KELTO_ASSERT(m_uNumUnits + 1 + uCapacity <= s_uMaxUnits, "Code bug: spatial hash blocks outgrew their bound");
-    if (m_uNumUnits + 1 + uCapacity > s_uMaxUnits)
+    if (m_uNumUnits + 1 + uCapacity > s_uMaxUnits || !m_pxUnits)
         return false;
     Kelto_Physics_SpatialHashBlock* pxBlock = new (&m_pxUnits[m_uNumUnits]) Kelto_Physics_SpatialHashBlock;
     m_uNumUnits += 1 + uCapacity;

@@ -150,8 +150,12 @@ private:
     u32 m_uNumEntries;
     u32 m_uNumUnits;
     u32 m_uNumOverflowCells;
-    std::unique_ptr<Unit[]> m_pxUnits;
-    std::unique_ptr<Kelto_Physics_SpatialHashCell[]> m_pxOverflowCells;
+    // Both in one block of zeroed pages taken from the system, which become resident only as blocks
+    // and cells are handed out: a hash holds room for 10,922 entries (1.3 MB), of which a level
+    // uses a few hundred, and the three hashes live as long as the program.
+    Unit* m_pxUnits;
+    Kelto_Physics_SpatialHashCell* m_pxOverflowCells;
+    void* m_pStorage;
     float m_fInverseCellSize;
 
     static Kelto_Physics_PairReportFunction s_pfnPairReport;

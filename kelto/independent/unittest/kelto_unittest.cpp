@@ -5,6 +5,7 @@
 
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/pc/core/kelto_platform_memorymanagement.h"
 
 namespace
 {
@@ -82,6 +83,9 @@ void Kelto_RunAllUnitTests()
     // here: each area is linked whole.
     Kelto_UnitTestResult xResult;
     Kelto_RunRegisteredUnitTests(&xResult);
+    // The tests have freed what they took (the heap tests alone take 5 MiB), but the heap keeps
+    // freed memory with the process: give it back, or it stays resident for the whole run.
+    Platform_MemoryReturnFreePages();
 }
 
 // ---------------------------------------------------------------------------

@@ -162,6 +162,7 @@ int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
     // First of all, so that the run's blocks live under the server's heap
     // settings (only static initialisation has allocated before).
     Platform_MemoryConfigureHeap();
+    Platform_MemoryDropRelocationTable();
 
     // A server started with a closed standard stream would hand that descriptor
     // to the first file it opens, and read console lines from that file.

@@ -1,13 +1,21 @@
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
 #include "kelto/pc-cli/core/kelto_windows.h"
 
+#include <link.h>
 #include <linux/futex.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own call (the compiler ships no header for it).
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -109,6 +117,62 @@ bool Platform_MemoryConfigureHeap()
     bTaken = mallopt(M_TRIM_THRESHOLD, iTRIM_THRESHOLD) == 1 && bTaken;
     bTaken = mallopt(M_TOP_PAD, iTOP_PAD) == 1 && bTaken;
     return bTaken;
+}
+
+namespace
+{
+// The program's own object comes first in the loader's list.
+int FindRelocationTable(dl_phdr_info* pxInfo, std::size_t, void* pData)
+{
+    std::pair<uintptr_t, std::size_t>& rxTable = *static_cast<std::pair<uintptr_t, std::size_t>*>(pData);
+    for (u32 u = 0; u < pxInfo->dlpi_phnum; ++u)
+    {
+        if (pxInfo->dlpi_phdr[u].p_type != PT_DYNAMIC)
+            continue;
+        uintptr_t uAddress = 0;
+        std::size_t uBytes = 0;
+        for (const ElfW(Dyn)* pxEntry = reinterpret_cast<const ElfW(Dyn)*>(pxInfo->dlpi_addr + pxInfo->dlpi_phdr[u].p_vaddr);
+             pxEntry->d_tag != DT_NULL; ++pxEntry)
+        {
+            if (pxEntry->d_tag == DT_RELA)
+                uAddress = pxEntry->d_un.d_ptr;
+            else if (pxEntry->d_tag == DT_RELASZ)
+                uBytes = pxEntry->d_un.d_val;
+        }
+        // The loader may already have moved the address by the load offset.
+        if (uAddress && uAddress < pxInfo->dlpi_addr)
+            uAddress += pxInfo->dlpi_addr;
+        rxTable = {uAddress, uAddress ? uBytes : 0};
+    }
+    return 1;
+}
+} // namespace
+
+std::size_t Platform_MemoryDropRelocationTable(uintptr_t* puStart)
+{
+    std::pair<uintptr_t, std::size_t> xTable(0, 0);
+    dl_iterate_phdr(&FindRelocationTable, &xTable);
+    const uintptr_t uPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    // Whole pages inside the table only: the pages at its ends hold other sections too.
+    const uintptr_t uStart = (xTable.first + uPage - 1) & ~(uPage - 1);
+    const uintptr_t uEnd = (xTable.first + xTable.second) & ~(uPage - 1);
+    if (!xTable.first || uEnd <= uStart)
+        return 0;
+    if (puStart)
+        *puStart = uStart;
+    return madvise(reinterpret_cast<void*>(uStart), uEnd - uStart, MADV_DONTNEED) == 0 ? uEnd - uStart : 0;
+}
+
+bool Platform_MemoryReturnFreePages()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator stands in for the C runtime's: its quarantine and free chunks go.
+    __sanitizer_purge_allocator();
+    return true;
+#else
+    // Every arena, and whole free pages inside the heap as well as its top.
+    return malloc_trim(0) == 1;
+#endif
 }
 
 // The rare cases of a fill event (a bad kind, a missing reported address):

@@ -43,6 +43,18 @@ void Platform_MemoryInitialiseLock();
 // once at process start, before the first frame. True when every setting took.
 bool Platform_MemoryConfigureHeap();
 
+// Hands the pages of freed blocks back to the system. The heap settings above keep freed memory
+// with the process, which suits blocks taken again frame after frame; memory a one-off job freed
+// (the built-in tests at start) would otherwise stay resident for the whole run. True when any
+// memory went back.
+bool Platform_MemoryReturnFreePages();
+
+// The program's relocation table is read once, by the dynamic linker before the program starts
+// (1.4 MB for the server), and never again: its pages are dropped from the process (they are the
+// file's, and would be read from it again if anything looked). Returns the bytes dropped, whole
+// pages from the address given back (when asked for).
+std::size_t Platform_MemoryDropRelocationTable(uintptr_t* puStart = nullptr);
+
 inline void Platform_MemoryLock()
 {
     u32 uId = t_uKeltoMemoryLockId;

@@ -1,6 +1,10 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -167,6 +171,34 @@ TEST_F(KeltoPhysicsBroadphase, OverrunAfter10922EntriesUntilClear)
         EXPECT_EQ(xCapture.Count(), 0u) << c.pszName;
         Kelto_Physics_RigidBodyInstance::Destroy(pxLate->GetHandle());
     }
+}
+
+namespace
+{
+// The process's resident size in kB, from the kernel's own count.
+long SpatialHashResidentKB()
+{
+    long lPages = 0;
+    long lResident = 0;
+    FILE* pxFile = std::fopen("/proc/self/statm", "r");
+    if (!pxFile)
+        return -1;
+    const bool bRead = std::fscanf(pxFile, "%ld %ld", &lPages, &lResident) == 2;
+    std::fclose(pxFile);
+    return bRead ? lResident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+} // namespace
+
+// Room for 10,922 entries is 1.3 MB a hash, and the program keeps three for its whole run: taken
+// from the heap, which fills every byte, it was all resident from the start. A few bodies make
+// only the pages they use resident.
+TEST(KeltoPhysicsSpatialHashCells, AHashIsResidentOnlyAsFarAsItIsFilled)
+{
+    const long lBefore = SpatialHashResidentKB();
+    ASSERT_GT(lBefore, 0);
+    std::unique_ptr<Kelto_Physics_SpatialHash> pxHash(new Kelto_Physics_SpatialHash);
+    const long lAfter = SpatialHashResidentKB();
+    EXPECT_LT(lAfter - lBefore, 256) << lBefore << " kB before the hash, " << lAfter << " kB after it";
 }
 
 TEST_F(KeltoPhysicsBroadphase, PairsAreReportedOnceLowerHandleFirst)

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -88,5 +92,46 @@ TEST(PlatformMemory, RawHooksLeaveStorageToTheCRuntime)
     EXPECT_EQ(Platform_MemoryAllocHook(64), nullptr);
     EXPECT_EQ(Platform_MemoryAllocatedHook(&iValue), &iValue);
     EXPECT_FALSE(Platform_MemoryFreeHook(&iValue));
+}
+// Pages of [start, start + bytes) mapped into the process, by the kernel's page map.
+u32 PlatformMemoryPresentPages(uintptr_t uStart, std::size_t uBytes)
+{
+    const uintptr_t uPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const int iMap = open("/proc/self/pagemap", O_RDONLY);
+    if (iMap < 0)
+        return 0;
+    u32 uPresent = 0;
+    for (uintptr_t u = uStart; u < uStart + uBytes; u += uPage)
+    {
+        uint64_t uEntry = 0;
+        if (pread(iMap, &uEntry, sizeof(uEntry), static_cast<off_t>(u / uPage * sizeof(uEntry))) == sizeof(uEntry) &&
+            (uEntry >> 63))
+            ++uPresent;
+    }
+    close(iMap);
+    return uPresent;
+}
+
+// The dynamic linker reads the relocation table once, before the program starts; the server's is
+// 1.4 MB, and stayed resident for the whole run.
+TEST(PlatformMemory, TheRelocationTableLeavesTheProcessAndCanStillBeRead)
+{
+    uintptr_t uStart = 0;
+    const std::size_t uBytes = Platform_MemoryDropRelocationTable(&uStart);
+    ASSERT_GT(uBytes, 0u);
+    // Read back from the file when looked at: every page again, the same bytes.
+    u64 uSum = 0;
+    for (std::size_t u = 0; u < uBytes; u += 8)
+        uSum += *reinterpret_cast<const volatile u64*>(uStart + u);
+    const u32 uPages = static_cast<u32>(uBytes / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(PlatformMemoryPresentPages(uStart, uBytes), uPages);
+    uintptr_t uAgain = 0;
+    EXPECT_EQ(Platform_MemoryDropRelocationTable(&uAgain), uBytes);
+    EXPECT_EQ(uAgain, uStart);
+    EXPECT_EQ(PlatformMemoryPresentPages(uStart, uBytes), 0u);
+    u64 uSumAgain = 0;
+    for (std::size_t u = 0; u < uBytes; u += 8)
+        uSumAgain += *reinterpret_cast<const volatile u64*>(uStart + u);
+    EXPECT_EQ(uSumAgain, uSum);
 }
 } // namespace

@@ -264,6 +264,25 @@ public:
         }
         return Vesk_Brain::GetProperty(uID, rxValue, xKey);
     }
+    // A reader shared by several variables is told by the slot which of them it answers (for a copied
+    // member, the member's place in the brain; for a bool member with uBOOL_MEMBER added, which
+    // GetProperty copies itself).
+    typedef bool (*VariableRead)(Vesk_Project_Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey,
+                                 u32 uWhich);
+    static constexpr u32 uBOOL_MEMBER = 0x80000000u;
+    struct VariableSlot
+    {
+        u32 m_uID;
+        u32 m_uWhich = 0;
+        VariableRead m_pfnRead = nullptr;
+    };
+    // The table's entry of one of the brain's own variables, null for an ID the base brain answers:
+    // lets a benchmark reach the same readers through another index.
+    static const VariableSlot* FindVariableSlot(u32 uID)
+    {
+        const VariableSlot& rxSlot = s_xVariableSlots.m_axSlots[VariableSlotTable::SlotOf(uID)];
+        return rxSlot.m_uID == uID ? &rxSlot : nullptr;
+    }
     bool SetProperty(u32 uID, const Kelto_Any_Type& xValue, const Kelto_Any_Type& xKey) override;
     void EnumerateProperties(Kelto_PropertySink& rxSink) override;
     // A GUID of a player stands for the player's actor.
@@ -483,18 +502,6 @@ public:
 private:
     // The variables' readers, with the table a read finds them through.
     struct VariableReaders;
-    // A reader shared by several variables is told by the slot which of them it answers (for a copied
-    // member, the member's place in the brain; for a bool member with uBOOL_MEMBER added, which
-    // GetProperty copies itself).
-    typedef bool (*VariableRead)(Vesk_Project_Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey,
-                                 u32 uWhich);
-    static constexpr u32 uBOOL_MEMBER = 0x80000000u;
-    struct VariableSlot
-    {
-        u32 m_uID;
-        u32 m_uWhich = 0;
-        VariableRead m_pfnRead = nullptr;
-    };
     // Collision-free, indexed by a multiplicative hash of the ID. The multiplier is fixed here, so
     // that a read multiplies by a constant; the table's build fails when it gives two variables
     // one slot.

@@ -1,10 +1,16 @@
 // Reads of the actor brain's 54 variables, as behaviour trees make them: each ID of the brain's
 // own list in a fixed mixed order, 16 rounds, from the brain of an AI actor that has a current
-// threat (heard), a ricochet and a forced target. Ours fills the value each read asks for, as the
-// tree's nodes take it; the reference holds the same answers in an absl::flat_hash_map from ID to
-// value (a std::variant of the value kinds, so that a read copies the value and allocates nothing)
-// and reads them in the same order. Both sides must give the same value for every read.
-// "ours_to_reference" is our time over the reference's (target at most 1.0).
+// threat (heard), a ricochet and a forced target. Ours finds each variable's reader in the brain's
+// slot table and fills the value the read asks for, as the tree's nodes take it. Both sides must
+// give the same value for every read; "ours_to_reference" is our time over the reference's.
+// - BM_BrainVariableReads, the library row against stored answers: the reference holds answers
+//   worked out once before the timing in an absl::flat_hash_map from ID to value (a std::variant of
+//   the value kinds, so that a read copies the value and allocates nothing). It works nothing out
+//   at the read, where ours asks the knowledge, the inventory and the actor each time (about half
+//   of our time is in the readers), so it is no measure of the index.
+// - BM_BrainVariableReadsBySameReaders: the reference finds the brain's own readers in an
+//   absl::flat_hash_map from ID to the brain's entry, and reads through them as the brain does:
+//   the same work at each read, the index alone differs (target at most 1.0).
 
 #include <benchmark/benchmark.h>
 
@@ -276,6 +282,82 @@ void BM_BrainVariableReads(benchmark::State& xState)
         });
 }
 BENCHMARK(BM_BrainVariableReads);
+
+void BM_BrainVariableReadsBySameReaders(benchmark::State& xState)
+{
+    BrainVariablesScene& rxScene = BrainVariablesGet();
+    if (!rxScene.bReady)
+    {
+        Kelto_BenchCheckFailed(xState, "the brain could not be made or does not answer its 54 variables");
+        return;
+    }
+    // Null for a variable of the base brain, which both sides then ask the base brain for.
+    absl::flat_hash_map<u32, const Vesk_Project_Brain::VariableSlot*> xReaders;
+    for (u32 uID : rxScene.auOrder)
+        xReaders[uID] = Vesk_Project_Brain::FindVariableSlot(uID);
+    const u32 uReads = static_cast<u32>(rxScene.auOrder.size());
+    std::vector<Kelto_Any_Type> axOurs(uReads);
+    std::vector<Kelto_Any_Type> axReference(uReads);
+    Vesk_Project_Brain& rxBrain = *rxScene.pxBrain;
+    const auto fnOurs = [&] {
+        u32 uOk = 0;
+        for (u32 u = 0; u < uReads; ++u)
+            uOk += rxScene.pxBrain->GetProperty(rxScene.auOrder[u], axOurs[u], rxScene.xKey) ? 1u : 0u;
+        return uOk;
+    };
+    const auto fnReference = [&] {
+        u32 uOk = 0;
+        for (u32 u = 0; u < uReads; ++u)
+        {
+            const u32 uID = rxScene.auOrder[u];
+            const auto it = xReaders.find(uID);
+            if (it == xReaders.end())
+                continue;
+            // The brain's own read once its entry is found: a bool member copied, any other by its reader.
+            const Vesk_Project_Brain::VariableSlot* pxSlot = it->second;
+            if (!pxSlot)
+                uOk += rxBrain.Vesk_Brain::GetProperty(uID, axReference[u], rxScene.xKey) ? 1u : 0u;
+            else if (pxSlot->m_uWhich & Vesk_Project_Brain::uBOOL_MEMBER)
+            {
+                axReference[u] = *(reinterpret_cast<const bool*>(&rxBrain) +
+                                   (pxSlot->m_uWhich & ~Vesk_Project_Brain::uBOOL_MEMBER));
+                ++uOk;
+            }
+            else
+                uOk += pxSlot->m_pfnRead(rxBrain, axReference[u], rxScene.xKey, pxSlot->m_uWhich) ? 1u : 0u;
+        }
+        return uOk;
+    };
+    const u32 uAnswered = fnOurs();
+    const u32 uReferenceAnswered = fnReference();
+    u32 uDiffering = 0;
+    for (u32 u = 0; u < uReads; ++u)
+        uDiffering += BrainVariablesSame(BrainVariablesToAnswer(axOurs[u]), BrainVariablesToAnswer(axReference[u]))
+                          ? 0u
+                          : 1u;
+    if (Kelto_BenchSidesDiffer(uAnswered != uReads || uReferenceAnswered != uReads || uDiffering != 0))
+    {
+        Kelto_BenchCheckFailed(xState, "the sides differ: %u and %u of %u reads answered, %u values differ", uAnswered,
+                               uReferenceAnswered, uReads, uDiffering);
+        return;
+    }
+    typedef std::chrono::steady_clock Clock;
+    Kelto_BenchCompareQueries(
+        xState, uReads, uAnswered,
+        [&] {
+            const Clock::time_point xStart = Clock::now();
+            benchmark::DoNotOptimize(fnOurs());
+            benchmark::ClobberMemory();
+            return std::chrono::duration<double>(Clock::now() - xStart).count();
+        },
+        [&] {
+            const Clock::time_point xStart = Clock::now();
+            benchmark::DoNotOptimize(fnReference());
+            benchmark::ClobberMemory();
+            return std::chrono::duration<double>(Clock::now() - xStart).count();
+        });
+}
+BENCHMARK(BM_BrainVariableReadsBySameReaders);
 } // namespace
 
 KELTO_BENCH_MAIN()
