@@ -144,11 +144,17 @@ void Talmor_ItemUse_ActorView::GetTransform(u32 uGuid, Kelto_Vector_3& rxPositio
     }
 }
 
-bool Talmor_ItemUse_ActorView::GetHealth(u32, f32& rfHealth, f32& rfMaxHealth)
+bool Talmor_ItemUse_ActorView::GetHealth(u32 uGuid, f32& rfHealth, f32& rfMaxHealth)
 {
-    // Waiting for the client actor's maximum health: Talmor_ClientEntity_Actor::GetMaxHealth().
     rfHealth = rfMaxHealth = 0.0f;
-    return false;
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    if (!pxActor)
+        return false;
+    // The blueprint's health scale is the health an actor starts with, the one its damage is
+    // measured in: the most a health item can give back.
+    rfHealth = pxActor->GetHealth();
+    rfMaxHealth = pxActor->GetHealthScale();
+    return true;
 }
 
 void Talmor_ItemUse_ActorView::StowWeapon(u32 uGuid)

@@ -1216,6 +1216,25 @@ TEST_F(ClientActorTest, TheThrownItemsViewReadsAMarkerFromTheActorsSkin)
     EXPECT_FALSE(xView.GetNodeTransform(12599, uHand, xPosition, xOrientation)) << "no such actor";
 }
 
+// A health item is usable only while its holder has less than the health it started with (its
+// blueprint's health scale): the item's view reads both from the actor, and nothing of another.
+TEST_F(ClientActorTest, TheItemsViewGivesTheActorsHealthAndTheMostItCanHave)
+{
+    Actor* pxActor = Make(12504);
+    Talmor_ItemUse_ActorView xView;
+    f32 fHealth = -1.0f, fMax = -1.0f;
+    for (const f32 fNow : {100.0f, 35.5f})
+    {
+        pxActor->SetHealth(fNow, 0.0f);
+        ASSERT_TRUE(xView.GetHealth(12504, fHealth, fMax));
+        EXPECT_FLOAT_EQ(fHealth, fNow);
+        EXPECT_FLOAT_EQ(fMax, 100.0f);
+    }
+    EXPECT_FALSE(xView.GetHealth(12599, fHealth, fMax)) << "no such actor";
+    EXPECT_EQ(fHealth, 0.0f);
+    EXPECT_EQ(fMax, 0.0f);
+}
+
 // A throw readied from cover raises the actor's own cover-throw flag (bit 19 of its flag word),
 // which its handlers and cameras read; the item's view of another GUID touches nothing.
 TEST_F(ClientActorTest, TheThrownItemsViewRaisesAndLowersTheActorsCoverThrowFlag)
