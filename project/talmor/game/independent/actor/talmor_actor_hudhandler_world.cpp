@@ -690,8 +690,13 @@ bool Talmor_Actor_HUD_World::IsCoopGame() { return Talmor_Settings::IsCoopGame()
 
 bool Talmor_Actor_HUD_World::GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint)
 {
-    // Waiting for the client actors' target point: Talmor_ClientEntity_Actor::GetTargetPoint(), the named marker
-    // on the body (the server actor has its own); the actor's position meanwhile.
+    // An actor is aimed at at its head point, the chest point the soldiers aim at too (above its feet when it
+    // has no skin to place it by); a vehicle at its position.
+    if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
+    {
+        pxActor->GetHeadPosition(rxPoint, true);
+        return true;
+    }
     return GetPosition(uGuid, rxPoint);
 }
 
