@@ -15,6 +15,8 @@
 #include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/light/kelto_photon.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
@@ -31,6 +33,7 @@
 #include "project/talmor/game/independent/entity/hudmarkers/talmor_cliententity_ammomarker.h"
 #include "project/talmor/game/independent/entity/objective/talmor_cliententity_objectivemarker.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_cliententity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
@@ -690,8 +693,13 @@ bool Talmor_Actor_HUD_World::IsCoopGame() { return Talmor_Settings::IsCoopGame()
 
 bool Talmor_Actor_HUD_World::GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint)
 {
-    // Waiting for the client actors' target point: Talmor_ClientEntity_Actor::GetTargetPoint(), the named marker
-    // on the body (the server actor has its own); the actor's position meanwhile.
+    // An actor is aimed at at its head point, the chest point the soldiers aim at too (above its feet when it
+    // has no skin to place it by); a vehicle at its position.
+    if (Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid))
+    {
+        pxActor->GetHeadPosition(rxPoint, true);
+        return true;
+    }
     return GetPosition(uGuid, rxPoint);
 }
 
@@ -729,10 +737,26 @@ f32 Talmor_Actor_HUD_World::GetWeaponZoomFraction(u32 uActorGuid)
     return pxWeapon ? pxWeapon->GetNormalisedZoom() : 0.0f;
 }
 
-void Talmor_Actor_HUD_World::GetPickups(std::vector<Talmor_HUD_PickupFacts>& /*raxPickups*/)
+void Talmor_Actor_HUD_World::GetPickups(std::vector<Talmor_HUD_PickupFacts>& raxPickups)
 {
-    // Waiting for the client pickups' HUD facts: Talmor_ClientEntity_Pickup::GetHUDFacts() (box, kind, class value,
-    // hidden and taken flags; the client pickup keeps no kind, class value or taken flag the HUD could read).
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Pickup> it(&Talmor_ClientEntity_Pickup::GetList(), true);
+         !it.IsFinished(); it.Next())
+    {
+        Talmor_ClientEntity_Pickup* pxPickup = it.GetCurrent();
+        Talmor_HUD_PickupFacts xFacts;
+        Kelto_Bounding_Box xBox;
+        pxPickup->GetLineOfSightAABB(xBox);
+        xFacts.xBoxCentre = xBox.GetCentre();
+        xFacts.fBoxHeight = xBox.MaxY - xBox.MinY;
+        xFacts.uPickupKind = static_cast<u32>(pxPickup->GetPickupType());
+        // Waiting for the pickups' class value: Talmor_ClientEntity_Pickup::GetClassValue() (no Part says which of
+        // the pickup's values the HUD's special class value is; the kind alone marks gold as special).
+        xFacts.bActive = pxPickup->IsActive();
+        // A collected pickup is the one the engine hides; found gold counts as collected.
+        xFacts.bHiddenOrTaken = pxPickup->IsCollected();
+        xFacts.bInViewFrustum = Kelto_IsBoxInViewFrustum(xBox);
+        raxPickups.push_back(xFacts);
+    }
 }
 
 void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFacts>& raxMarkers)

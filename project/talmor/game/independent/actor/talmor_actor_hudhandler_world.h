@@ -5,9 +5,9 @@
 // awareness meter and the heart rate) reads and drives beyond itself. Entities are named by
 // GUID; every question about a missing one has a stated answer, so the HUD code never holds
 // a pointer into the entity lists across a frame. The default answers come from the game's
-// own systems where they exist; the frontend's HUD pages, full-screen effects and the other
-// presentation systems that a dedicated server never has do nothing here. Tests install a
-// world of their own (Set) and put the default back with Set (nullptr). Main thread only.
+// own systems (the client entities, the in-game frontend's pages, the effects, the profile);
+// the HUD's menu elements and the few facts no system keeps yet answer as absent. Tests install
+// a world of their own (Set) and put the default back with Set (nullptr). Main thread only.
 
 #include <vector>
 

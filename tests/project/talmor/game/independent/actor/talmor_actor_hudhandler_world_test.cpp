@@ -16,6 +16,7 @@
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/fsfx/kelto_fsfx_template.h"
@@ -482,4 +483,16 @@ TEST_F(HudDefaultWorldTest, TheTagsLookFromTheActorsOwnCamera)
     ASSERT_TRUE(t.GetCamera(31700, xPosition, xDirection));
     EXPECT_EQ(xPosition, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(xDirection, pxCamera->GetViewDirection());
+}
+
+// The aim helpers go to an actor's head point, where the soldiers aim too: above the feet of a
+// standing actor without a skin (the world's y points down); a missing entity has none.
+TEST_F(HudDefaultWorldTest, AnActorsTargetPointIsItsHeadPoint)
+{
+    HdwActor* pxActor = MakeActor(31800);
+    pxActor->SetTransform(Kelto_Vector_3(3.0f, 0.0f, 4.0f), Kelto_Maths::IdentityMatrix3x3);
+    Kelto_Vector_3 xPoint;
+    ASSERT_TRUE(Talmor_Actor_HUD_World::Get().GetTargetPoint(31800, xPoint));
+    EXPECT_EQ(xPoint, Kelto_Vector_3(3.0f, -1.0f, 4.0f)) << "a metre above the feet";
+    EXPECT_FALSE(Talmor_Actor_HUD_World::Get().GetTargetPoint(40404, xPoint));
 }

@@ -15,6 +15,7 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -452,6 +453,39 @@ TEST_F(TalmorPickupTest, FoundGoldStaysHidden)
         EXPECT_EQ(pxMirror->IsCollected(), c.bHidden) << c.iGold;
         delete pxMirror;
     }
+}
+
+// The HUD's pickup icons read each client pickup's kind and whether it is hidden or taken; found
+// gold is taken.
+TEST_F(TalmorPickupTest, TheHUDReadsEachPickupsKindAndWhetherItIsTaken)
+{
+    ClientPickup::SetGoldFoundTest([](s32 iIndex) { return iIndex == 2; });
+    struct Case
+    {
+        u32 uBlueprint;
+        s32 iGold;
+        u32 uKind;
+        bool bTaken;
+    };
+    const Case axCases[] = {{GOLD, 2, 5, true}, {GOLD, 3, 5, false}, {AMMO, -1, 1, false}};
+    for (const Case& c : axCases)
+    {
+        Pickup* px = Drop(c.uBlueprint);
+        ASSERT_NE(px, nullptr);
+        px->SetGoldIndex(c.iGold);
+        ClientPickup* pxMirror = Mirror(*px);
+        ASSERT_NE(pxMirror, nullptr);
+        pxMirror->PostCreateInitialise();
+        std::vector<Talmor_HUD_PickupFacts> axFacts;
+        Talmor_Actor_HUD_World::Get().GetPickups(axFacts);
+        ASSERT_EQ(axFacts.size(), 1u) << "only the client pickups";
+        EXPECT_EQ(axFacts[0].uPickupKind, c.uKind) << c.uBlueprint;
+        EXPECT_EQ(axFacts[0].bHiddenOrTaken, c.bTaken) << c.iGold;
+        delete pxMirror;
+    }
+    std::vector<Talmor_HUD_PickupFacts> axNone;
+    Talmor_Actor_HUD_World::Get().GetPickups(axNone);
+    EXPECT_TRUE(axNone.empty());
 }
 
 TEST_F(TalmorPickupTest, EntriesWithoutAQuantityFollowTheirNumberedBool)
