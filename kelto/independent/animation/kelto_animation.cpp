@@ -661,6 +661,22 @@ void Kelto_Animation::SetAlpha(f32 fAlpha, bool bRecurse)
         pxAttachment->SetAlpha(fAlpha, bRecurse);
 }
 
+void Kelto_Animation::SetTextureAnimTint(f32 fFirst, f32 fSecond, const Kelto_RGBA& xColour)
+{
+    if (!m_pxTextureAnimTint)
+        m_pxTextureAnimTint = std::make_unique<TextureAnimTint>();
+    m_pxTextureAnimTint->fFirst = fFirst;
+    m_pxTextureAnimTint->fSecond = fSecond;
+    m_pxTextureAnimTint->xColour = xColour;
+    m_pxTextureAnimTint->bEnabled = true;
+}
+
+void Kelto_Animation::EnableTextureAnimTint(bool bEnabled)
+{
+    if (m_pxTextureAnimTint)
+        m_pxTextureAnimTint->bEnabled = bEnabled;
+}
+
 void Kelto_Animation::SetTintColour(f32 fRed, f32 fGreen, f32 fBlue, bool bRecurse)
 {
     m_xTint.r = fRed;

@@ -20,6 +20,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 #include <functional>
+#include <memory>
 
 class Kelto_Animation_BoneDataModifier;
 class Kelto_Animation_RagdollView;
@@ -174,6 +175,18 @@ public:
         m_fTextureAnimationTime = 0.0f;
     }
     u32 GetTextureAnimSequence() const { return m_uTextureAnimationSequence; }
+    // The texture animation's tint: two values the owner gives and a colour, and whether it is on. Made by the
+    // first SetTextureAnimTint (which switches it on); switching an animation without one changes nothing.
+    struct TextureAnimTint
+    {
+        f32 fFirst = 0.0f;
+        f32 fSecond = 0.0f;
+        Kelto_RGBA xColour = Kelto_RGBA(0.0f, 0.0f, 0.0f, 1.0f);
+        bool bEnabled = false;
+    };
+    void SetTextureAnimTint(f32 fFirst, f32 fSecond, const Kelto_RGBA& xColour);
+    void EnableTextureAnimTint(bool bEnabled);
+    const TextureAnimTint* GetTextureAnimTint() const { return m_pxTextureAnimTint.get(); }
     void SetTextureAnimSpeed(f32 fSpeed) { m_fTextureAnimationRate = fSpeed; }
     f32 GetTextureAnimSpeed() const { return m_fTextureAnimationRate; }
     f32 GetTextureAnimTime() const { return m_fTextureAnimationTime; }
@@ -353,6 +366,8 @@ private:
     f32 m_fTextureAnimationTime;
     f32 m_fTextureAnimationRate;
     u32 m_uTextureAnimationSequence;
+    // Each instance keeps its own: a copy does not take the source's.
+    std::unique_ptr<TextureAnimTint> m_pxTextureAnimTint;
     Kelto_Vector_3 m_xPosition;
     Kelto_Matrix_3x3 m_xOrientation;
     mutable Kelto_Quat m_xOrientationQuat;

@@ -843,17 +843,33 @@ void Kelto_ClientContainerInstance_Mesh::UpdateColour()
     if (!m_pxAnimation || !(uOptions & (OPTION_TINTED | OPTION_INTENSITY | OPTION_COLOUR_WHILE_ENABLED)))
         return;
     if (!GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED) && (uOptions & OPTION_COLOUR_WHILE_ENABLED))
-        return;
-    Kelto_ContainerColourModulation xModulation = Kelto_ContainerColourModulation::Neutral();
-    if ((uOptions & (OPTION_TINTED | OPTION_INTENSITY)) &&
-        (!UpdateGraphColourLink(xModulation) || !GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_GRAPH_COLOUR)))
     {
-        // Waiting for the animation's texture-animation colour: Kelto_Animation::SetTextureAnimColourEnabled(false).
+        m_pxAnimation->EnableTextureAnimTint(false);
         return;
     }
-    // Waiting for the animation's texture-animation colour: Kelto_Animation::SetTextureAnimColour() with the
-    // definition's colour intensity (times the modulation's with option 0x400) and colour (times the modulation's,
-    // with the definition's second value, with option 0x200).
+    const Kelto_Container_Mesh& xMesh = GetMesh();
+    f32 fIntensity = xMesh.m_fFloatA;
+    f32 fSecond = 0.0f;
+    Kelto_RGBA xColour(1.0f, 1.0f, 1.0f, 0.0f);
+    Kelto_ContainerColourModulation xModulation = Kelto_ContainerColourModulation::Neutral();
+    if (uOptions & (OPTION_TINTED | OPTION_INTENSITY))
+    {
+        if (!UpdateGraphColourLink(xModulation) || !GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_GRAPH_COLOUR))
+        {
+            m_pxAnimation->EnableTextureAnimTint(false);
+            return;
+        }
+        if (uOptions & OPTION_INTENSITY)
+            fIntensity *= xModulation.m_fIntensity;
+        if (uOptions & OPTION_TINTED)
+        {
+            xColour.r *= xModulation.m_fRed;
+            xColour.g *= xModulation.m_fGreen;
+            xColour.b *= xModulation.m_fBlue;
+            fSecond = xMesh.m_fFloatB;
+        }
+    }
+    m_pxAnimation->SetTextureAnimTint(fIntensity, fSecond, xColour);
 }
 
 void Kelto_ClientContainerInstance_Mesh::Render(u32 uFlags, const Kelto_ContainerTraversalMask&)

@@ -111,6 +111,8 @@ struct MeshSpec
     u32 uTimerKey = 0;
     bool bTween = false;
     f32 fAppearanceDelay = 0.0f;
+    f32 fColourIntensity = 1.0f;
+    f32 fColourSecond = 1.0f;
 };
 
 inline void AddMesh(u32 uHash, const MeshSpec& x)
@@ -128,6 +130,8 @@ inline void AddMesh(u32 uHash, const MeshSpec& x)
     px->m_uAnimationSharingKey = x.uTimerKey;
     px->m_bTween = x.bTween;
     px->m_fFloatC = x.fAppearanceDelay;
+    px->m_fFloatA = x.fColourIntensity;
+    px->m_fFloatB = x.fColourSecond;
     ASSERT_TRUE(Kelto_Container_System::AddContainer(px.get()));
     px.release();
 }

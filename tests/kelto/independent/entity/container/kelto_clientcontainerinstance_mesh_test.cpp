@@ -256,6 +256,57 @@ TEST_F(MeshInstanceTest, RenderFlagsOptionsAndQueriesDecideTintAndLineTests)
     }
 }
 
+TEST_F(MeshInstanceTest, TheColourOptionsSetOrSwitchOffTheTextureAnimationTint)
+{
+    typedef Kelto_ClientContainerInstance_Mesh M;
+    struct Case
+    {
+        const char* szWhat;
+        u32 uOptions;
+        bool bEnabled;
+        bool bTinted; // else switched off, having been on
+    };
+    const Case axCases[] = {
+        {"colour while enabled, enabled: the definition's intensity in white", M::OPTION_COLOUR_WHILE_ENABLED, true, true},
+        {"colour while enabled, disabled: off", M::OPTION_COLOUR_WHILE_ENABLED, false, false},
+        {"graph tint without a graph colour: off", M::OPTION_TINTED, true, false},
+        {"graph intensity without a graph colour: off", M::OPTION_INTENSITY, true, false},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szWhat);
+        MeshSpec xSpec{SKIN_BIG, nullptr, x.uOptions};
+        xSpec.fColourIntensity = 0.5f;
+        xSpec.fColourSecond = 2.0f;
+        AddMesh(MESH_A, xSpec);
+        AddCollection(ROOT, {MESH_A});
+        ASSERT_NE(Build(Kelto_Vector_3(0.0f, 0.0f, 0.0f)), nullptr);
+        M* pxMesh = Mesh(0);
+        Kelto_Animation* pxAnimation = pxMesh->GetAnimation();
+        ASSERT_NE(pxAnimation, nullptr);
+        pxAnimation->SetTextureAnimTint(9.0f, 9.0f, Kelto_RGBA(9.0f, 9.0f, 9.0f, 9.0f));
+        if (x.bEnabled)
+            pxMesh->SetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED);
+        else
+            pxMesh->ClearFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED);
+        pxMesh->Render(0, Kelto_ContainerTraversalMask());
+        const Kelto_Animation::TextureAnimTint* pxTint = pxAnimation->GetTextureAnimTint();
+        ASSERT_NE(pxTint, nullptr);
+        EXPECT_EQ(pxTint->bEnabled, x.bTinted);
+        if (x.bTinted)
+        {
+            EXPECT_FLOAT_EQ(pxTint->fFirst, 0.5f);
+            EXPECT_FLOAT_EQ(pxTint->fSecond, 0.0f);
+            EXPECT_FLOAT_EQ(pxTint->xColour.r, 1.0f);
+            EXPECT_FLOAT_EQ(pxTint->xColour.g, 1.0f);
+            EXPECT_FLOAT_EQ(pxTint->xColour.b, 1.0f);
+            EXPECT_FLOAT_EQ(pxTint->xColour.a, 0.0f);
+        }
+        DestroyRoot();
+        Kelto_Container_System::GetSet().Clear();
+    }
+}
+
 TEST_F(MeshInstanceTest, TheCollectionsPhysicsPartSetsTheBodysMaterial)
 {
     BecomeServer();
