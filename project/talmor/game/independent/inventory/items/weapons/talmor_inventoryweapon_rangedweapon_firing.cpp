@@ -657,7 +657,9 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
     xOutcome.uFirstKilledActor = s.uFirstKilledActor;
     xOutcome.bSynchronised = s.bSynchronised;
     FinishShotScore(xOutcome);
-    // Waiting for the client actor's aim record: the recoil kick, Talmor_ClientEntity_Actor::AddRecoil().
+    // The kick goes to the aim of the shooter's actor (a turret's occupier's).
+    if (m_fRecoilKick >= 0.0f)
+        rxWorld.AddRecoil(s.uShooterGuid, m_fRecoilKick);
     if (!s.pxAmmo)
         return;
     if (s.pxAmmo->GetTrailPfx() != 0)

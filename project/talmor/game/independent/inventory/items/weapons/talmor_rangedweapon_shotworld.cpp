@@ -367,6 +367,13 @@ f32 Talmor_RangedWeapon_ShotWorld::GetDamageMultiplier(u32 uVictimGuid, u32 uDam
                                                     uDamageTypeHash);
 }
 
+void Talmor_RangedWeapon_ShotWorld::AddRecoil(u32 uActorGuid, f32 fKick)
+{
+    const Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uActorGuid);
+    if (Talmor_Actor_InputHandler* pxInput = pxActor ? pxActor->GetInputHandler() : nullptr)
+        pxInput->AddRecoil(fKick);
+}
+
 u32 Talmor_RangedWeapon_ShotWorld::CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* axOut, u32 uMax)
 {
     // The players' actors, then every active AI actor still alive. A bullet is measured against

@@ -199,6 +199,8 @@ public:
     virtual void PlayOwnerSound(u32 uSound, u32 uOwnerGuid, u32 uMarkerHash);
     // The actors a shot's notices go to: the players' actors, then the active AI actors.
     virtual u32 CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* axOut, u32 uMax);
+    // A shot's recoil kick on the aim of the shooter's actor (its input handler's pending recoil).
+    virtual void AddRecoil(u32 uActorGuid, f32 fKick);
 
     virtual void SendVictimDamage(const Talmor_EntityDamage_RequestVictim& xRecord, u32 uFromGuid, f32 fFlightTime,
                                   u32 uPathIndex);

@@ -105,6 +105,9 @@ public:
         QueryWorldAndEntities(xInput, rxResult);
     }
     Kelto_Vector_3 GetWorldWind() override { return xWind; }
+    // The recoil kicks given, with the actor each went to.
+    std::vector<std::pair<u32, f32>> axRecoils;
+    void AddRecoil(u32 uActorGuid, f32 fKick) override { axRecoils.push_back({uActorGuid, fKick}); }
     // The aim assist's target, its head and its aim point; the query it was found by.
     bool bAssistTarget = false, bAssistHead = false;
     Kelto_Vector_3 xAssistHead, xAssistAimPoint;
@@ -687,6 +690,31 @@ TEST_F(RangedWeaponFiringTest, NoSpreadOnlyForAPlayerOwnerWithACamera)
             EXPECT_EQ(fCos, 1.0f) << x.bPlayer << x.bCamera;
         else
             EXPECT_LT(fCos, 1.0f - 1e-7f) << x.bPlayer << x.bCamera;
+    }
+}
+
+// Every shot kicks the aim of the shooter's actor by the weapon's recoil kick; a negative kick
+// gives none.
+TEST_F(RangedWeaponFiringTest, EachShotKicksTheShootersAimUnlessItsKickIsNegative)
+{
+    const struct
+    {
+        f32 fKick;
+        u32 uKicks;
+    } axCases[] = {{2.5f, 1}, {0.0f, 1}, {-1.0f, 0}};
+    u32 uHash = RIFLE + 50;
+    for (const auto& x : axCases)
+    {
+        m_xWorld.axRecoils.clear();
+        W* pxWeapon = Make({}, ++uHash);
+        pxWeapon->SetRecoilKick(x.fKick);
+        pxWeapon->FireShots(2, 0.01f);
+        ASSERT_EQ(m_xWorld.axRecoils.size(), x.uKicks) << x.fKick;
+        for (const auto& xRecoil : m_xWorld.axRecoils)
+        {
+            EXPECT_EQ(xRecoil.first, OWNER);
+            EXPECT_EQ(xRecoil.second, x.fKick);
+        }
     }
 }
 
