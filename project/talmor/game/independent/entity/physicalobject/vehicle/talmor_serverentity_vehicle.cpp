@@ -19,7 +19,6 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
-#include "kelto/independent/physics/kelto_physics_collisionreport.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
@@ -64,6 +63,12 @@ Kelto_CollisionObject_Box& DefaultCollisionObject()
     return s_xDefaultObject;
 }
 
+// The flags of the body's owner word that the vehicle sets (bit n of the word).
+constexpr u16 usBODY_FLAG_8 = 1u << 8;
+constexpr u16 usBODY_FLAG_9 = 1u << 9;
+constexpr u16 usBODY_FLAG_11 = 1u << 11;
+constexpr u16 usBODY_FLAG_12 = 1u << 12;
+constexpr u16 usBODY_FLAG_15 = 1u << 15;
 constexpr u16 usPOLYGON_FLAGS_TO_IGNORE = 0x104;
 constexpr u32 uCOLLISION_CATEGORY = 2;
 constexpr u32 uCOLLIDE_WITH_MASK = 0xFFFFFFE7u;
@@ -111,16 +116,10 @@ Talmor_VehicleBrainView* Talmor_Vehicle_World::CreateBrain(Talmor_ServerEntity_P
 
 void Talmor_Vehicle_World::DeleteBrain(Talmor_VehicleBrainView* pxBrain) { delete pxBrain; }
 
-void Talmor_Vehicle_World::GetTouchingEntities(Talmor_ServerEntity_PhysicalObject& rxVehicle, std::vector<u32>& rauGuids)
+void Talmor_Vehicle_World::GetTouchingEntities(Talmor_ServerEntity_PhysicalObject&, std::vector<u32>& rauGuids)
 {
-    // The bodies the vehicle's body touched in the last physics update, one entry each, by their owners.
+    // Waiting for the physics contact lists: Kelto_Physics_Object::GetTouchingBodies() of the vehicle's body.
     rauGuids.clear();
-    const Kelto_Physics_Object* pxBody = rxVehicle.GetPhysicsObject();
-    if (!pxBody)
-        return;
-    for (const Kelto_Physics_ObjectCollisionReport* pxContact = pxBody->GetObjectCollisionReportList(); pxContact;
-         pxContact = pxContact->m_pxNextReport)
-        rauGuids.push_back(pxContact->m_uOwnerGuid);
 }
 
 Kelto_CollisionObject* Talmor_Vehicle_World::GetCollisionProxyData(u32 uDescriptorHash)
@@ -306,13 +305,10 @@ void Talmor_ServerEntity_Vehicle::SetupPhysics()
     pxBody->SetCollisionCategory(uCOLLISION_CATEGORY);
     pxBody->SetCollideWithMask(uCOLLIDE_WITH_MASK);
     pxBody->SetInverseMass(fINVERSE_MASS);
-    // The rigid body's own flags: it moves as a vehicle, actors slide off it and stop at it without testing it in
-    // their moves, and it lists the bodies it touches (what running over reads).
-    pxBody->SetUseVehicleMovement(true);
-    pxBody->SetActorsSlideOff(true);
-    pxBody->SetActorMoveObstacle(true);
-    pxBody->SetActorMoveTestsBodies(false);
-    pxBody->SetReportObjectCollisions(true);
+    u16 usFlags = pxBody->GetFlags();
+    usFlags = static_cast<u16>((usFlags | usBODY_FLAG_8 | usBODY_FLAG_11 | usBODY_FLAG_12 | usBODY_FLAG_15) &
+                               ~usBODY_FLAG_9);
+    pxBody->SetFlags(usFlags);
 }
 
 void Talmor_ServerEntity_Vehicle::DestroyPhysics()
@@ -745,9 +741,8 @@ void Talmor_ServerEntity_Vehicle::SeatDeadPassenger(Talmor_ServerEntity_Actor& r
     pxMessage->SetFromGuid(rxActor.GetGuid());
     pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
     Kelto_Network::SendMessage(pxMessage, true, true);
-    // A passenger that died one of the actor's two vehicle-stopping deaths would stop the vehicle here
-    // (TALMOR_MSGID_STOP_VEHICLE, sent from code, to the vehicle's parent), and a special death would take the
-    // idles 0x447D7A86 + 0..3; no actor record defines those deaths, so neither happens.
+    // Waiting for the actors' special deaths: Talmor_ServerEntity_Actor::HasVehicleStoppingDeath(), whose two
+    // flags send TALMOR_MSGID_STOP_VEHICLE to the vehicle's parent (and pick the special death idles).
 }
 
 void Talmor_ServerEntity_Vehicle::CreateAndAddPassenger(u32 uActorGuid, u32 uSeatBlueprintHash, u32 uSeat)
