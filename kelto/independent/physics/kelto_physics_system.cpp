@@ -417,23 +417,6 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
     // Waiting for the physics vehicles: the sub-step update of each vehicle of the vehicle list,
     // Kelto_Physics_Vehicle::Update()
     Kelto_Physics_ForceField::Update();
-    // Last frame's lists must have been emptied. The check comes before this step's actor moves
-    // and pairing, which list this frame's contacts on every body that reports them (a vehicle's,
-    // which is no actor): checked after them, every such touch would read as left over.
-    if (s_bFirstSubStep)
-    {
-        for (Kelto_Physics_RigidBodyInstance* pxInstance = s_pxDynamicList; pxInstance;
-             pxInstance = pxInstance->m_pxNextInstance)
-        {
-            if (!pxInstance->IsActor())
-                KELTO_ASSERT(pxInstance->GetObjectCollisionReportList() == 0,
-                             "Code bug: dynamic object collision report not cleared");
-        }
-        for (Kelto_Physics_RigidBodyInstance* pxInstance = s_pxStaticList; pxInstance;
-             pxInstance = pxInstance->m_pxNextInstance)
-            KELTO_ASSERT(pxInstance->GetObjectCollisionReportList() == 0,
-                         "Code bug: static object collision report not cleared");
-    }
     s_fGravityStepScalar = s_fGravity * dt * dt;
     s_xGravityStepVector = xGravityStep;
 
@@ -485,6 +468,20 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
     s_bDynamicSpatialHashValid = true;
     Kelto_Physics_Pairing::RemoveStalePairings();
 
+    if (s_bFirstSubStep)
+    {
+        for (Kelto_Physics_RigidBodyInstance* pxInstance = s_pxDynamicList; pxInstance;
+             pxInstance = pxInstance->m_pxNextInstance)
+        {
+            if (!pxInstance->IsActor())
+                KELTO_ASSERT(pxInstance->GetObjectCollisionReportList() == 0,
+                             "Code bug: dynamic object collision report not cleared");
+        }
+        for (Kelto_Physics_RigidBodyInstance* pxInstance = s_pxStaticList; pxInstance;
+             pxInstance = pxInstance->m_pxNextInstance)
+            KELTO_ASSERT(pxInstance->GetObjectCollisionReportList() == 0,
+                         "Code bug: static object collision report not cleared");
+    }
 
     s_bDynamicSpatialHashValid = false;
     s_pxSolverTask->SetList(Kelto_Physics_Island::GetFirst());

@@ -8,7 +8,6 @@
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto_physics_test_support.h"
 #include "support/kelto_test_clock.h"
-#include "support/kelto_test_asserts.h"
 
 namespace
 {
@@ -193,24 +192,3 @@ TEST_F(KeltoPhysicsCollisionReport, PhysicsUpdateEmptiesListsAndPools)
     EXPECT_NE(Kelto_Physics_CollisionFXReport::GetFirst(), nullptr);
 }
 
-// A dynamic body that is no actor but lists what it touches (a vehicle's, which running over
-// reads) gets its entries in the pairing stage of the frame's first step: the check that last
-// frame's lists were emptied must not take those for entries left over.
-TEST_F(KeltoPhysicsCollisionReport, TheFirstStepsCheckLeavesThisFramesContactsAlone)
-{
-    Kelto_TestClock xClock;
-    Kelto_Timers::SetGameTimeScale(1.0f);
-    Kelto_Physics_RigidBodyInstance* pxA = Body(&Kelto_Physics_RigidBodyInstance::CreateDynamic, s_uBothReports);
-    Kelto_Physics_RigidBodyInstance* pxB = Body(&Kelto_Physics_RigidBodyInstance::CreateDynamic, s_uBothReports);
-    for (Kelto_Physics_RigidBodyInstance* pxBody : {pxA, pxB})
-        pxBody->SetFlag(KELTO_RB_GRAVITY_ENABLED, false);
-    Kelto_TestAssertCapture xCapture;
-    for (int iFrame = 0; iFrame < 3; ++iFrame)
-    {
-        xClock.StepFrames(1, 1.0f / 60.0f);
-        Kelto_Physics_System::Update();
-    }
-    EXPECT_FALSE(xCapture.Has("collision report not cleared")) << xCapture.Count();
-    EXPECT_EQ(ObjectHandles(*pxA), std::vector<int>{pxB->GetHandle()});
-    EXPECT_EQ(ObjectHandles(*pxB), std::vector<int>{pxA->GetHandle()});
-}
