@@ -39,6 +39,9 @@ EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 # packs the 1,000,000 it claims out of range.
 EXPECTED_REPORTS+=("a blast wider than any the level's items make" "the victim is beyond the range of every weapon its actor holds"
     "more damage than one hit of any weapon its actor holds deals")
+# The claims from afar put a's actor 565 m away in one command; where the server places it in a
+# single step (a long frame on a loaded machine) the physics reports the jump.
+EXPECTED_REPORTS+=("Object was just moved across a very large distance via SetPosition()")
 EXPECTED_CLIENT_REPORTS+=("Position 1000000.000000 out of range for NetMsg compression" "Pack float - float our of range")
 REPORT_CHECK_TEST_DEFAULT=on
 
