@@ -278,8 +278,7 @@ void Talmor_ClientProjectile_GenericProjectile::UpdateLoopSound()
     }
     if (m_iLoopSound == KELTO_INVALID_HANDLE)
     {
-        // A level without the event plays nothing, and says so nowhere: the data names it for
-        // every level that throws the projectile.
+        // An event the level does not hold plays nothing; asked every frame, it is not reported.
         if (Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(m_pxProjectileData->GetLoopSound()))
             Kelto_SoundEvent_System::PlayEvent(pxEvent, &m_iLoopSound, &xPosition, 1.0f, static_cast<s32>(GetGuid()),
                                                1.0f);
