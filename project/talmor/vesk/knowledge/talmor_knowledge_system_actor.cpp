@@ -390,6 +390,17 @@ u32 Talmor_Knowledge_System_Actor::CountSoundsHeard(u32 uSoundType, f32 fMaxAge)
     return GetActorHearingSense() ? static_cast<u32>(GetActorHearingSense()->CountKnowledge(fMaxAge, uSoundType)) : 0;
 }
 
+bool Talmor_Knowledge_System_Actor::GetMostRecentSoundOfType(u32 uSoundType, Kelto_Vector_3& rxEntityPosition,
+                                                             u32& ruOriginGuid)
+{
+    const Vesk_Knowledge* pxHeard = GetActorHearingSense() ? GetActorHearingSense()->GetMostRecentOfType(uSoundType) : nullptr;
+    if (!pxHeard)
+        return false;
+    rxEntityPosition = pxHeard->m_xEntityPosition;
+    ruOriginGuid = pxHeard->m_uOriginGUID;
+    return true;
+}
+
 void Talmor_Knowledge_System_Actor::ShareKnowledge(const Vesk_Knowledge& xEntry)
 {
     if (xEntry.m_eSenseType == VESK_SENSE_TYPE_VISION && GetActorVisionSense())

@@ -67,6 +67,7 @@ public:
     const Vesk_Knowledge* FindRicochet() override;
     const Vesk_Knowledge* GetLastInterestingSound() override;
     u32 CountSoundsHeard(u32 uSoundType, f32 fMaxAge) override;
+    bool GetMostRecentSoundOfType(u32 uSoundType, Kelto_Vector_3& rxEntityPosition, u32& ruOriginGuid) override;
     void ShareKnowledge(const Vesk_Knowledge& xEntry) override;
     void Deactivate() override { ForgetAllButThreat(); }
     void AddSharedVisionKnowledge(u32 uGuid, const Kelto_Vector_3& xPerceived, const Kelto_Vector_3& xEntity) override;

@@ -82,6 +82,20 @@ TEST_F(HearingActorTest, WhatIsHeardAndWhichRecordASoundRefreshes)
     Hear();
     ASSERT_EQ(Count(), 1u);
     EXPECT_EQ(m_pxHearing->GetHeardList()[0]->m_uSenseSubType, static_cast<u32>(VESK_PROJECT_SOUND_GRENADE));
+    // The brain asks for it as the grenade reaction does: where it was heard and the projectile
+    // that made it (the registry names its thrower as the source).
+    m_pxHearing->ClearAll();
+    Registry().RegisterSound(uMATE, 0x800B, Kelto_Vector_3(2.0f, 0.0f, 4.0f), 20.0f, VESK_PROJECT_SOUND_GRENADE, 0, 6790);
+    Hear();
+    Kelto_Vector_3 xHeardAt;
+    u32 uOrigin = 999;
+    Vesk_Project_BrainKnowledge* pxAsked = m_pxSystem;
+    ASSERT_TRUE(pxAsked->GetMostRecentSoundOfType(VESK_PROJECT_SOUND_GRENADE, xHeardAt, uOrigin));
+    EXPECT_EQ(xHeardAt, Kelto_Vector_3(2.0f, 0.0f, 4.0f));
+    EXPECT_EQ(uOrigin, 6790u);
+    EXPECT_FALSE(pxAsked->GetMostRecentSoundOfType(VESK_PROJECT_SOUND_GUNFIRE, xHeardAt, uOrigin));
+    m_pxHearing->GetHeardList()[0]->m_eState = HVK::STATE_DONT_CARE;
+    EXPECT_FALSE(pxAsked->GetMostRecentSoundOfType(VESK_PROJECT_SOUND_GRENADE, xHeardAt, uOrigin));
     m_pxHearing->ClearAll();
 
     // Two ricochets of two shooters make one record.

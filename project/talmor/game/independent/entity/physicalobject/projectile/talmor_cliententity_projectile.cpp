@@ -6,6 +6,8 @@
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/sound/kelto_soundevent_instance.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
@@ -111,7 +113,7 @@ Talmor_ClientProjectile_GenericProjectile::Talmor_ClientProjectile_GenericProjec
     u16 usClassification, const Talmor_GenericProjectileClientUpdate& xRecord, bool)
     : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_ClientEntity_PhysicalObject(usClassification),
       Talmor_ClientEntity_Projectile(usClassification, false), m_uAnimation(0), m_pxProjectileData(nullptr),
-      m_uTrailEffect(0), m_bTrailOnMarker(false), m_fScale(1.0f), m_uLoopSound(0), m_uAttachedObject(0),
+      m_uTrailEffect(0), m_bTrailOnMarker(false), m_fScale(1.0f), m_iLoopSound(KELTO_INVALID_HANDLE), m_uAttachedObject(0),
       m_uTrailAttachment(0), m_uTargetGuid(KELTO_GUID_UNREGISTERED)
 {
     SetBlueprintTypeHash(xRecord.m_uBPType);
@@ -136,10 +138,11 @@ Talmor_ClientProjectile_GenericProjectile::Talmor_ClientProjectile_GenericProjec
 
 Talmor_ClientProjectile_GenericProjectile::~Talmor_ClientProjectile_GenericProjectile()
 {
+    // Stopped, the sound fades out on its own and frees itself.
+    if (Kelto_SoundEvent_System::GetInstance(m_iLoopSound))
+        Kelto_SoundEvent_System::StopEvent(&m_iLoopSound, -1.0f, true);
     if (Talmor_ClientProjectile_Presentation* pxShow = S().pxPresentation)
     {
-        if (m_uLoopSound)
-            pxShow->StopSound(m_uLoopSound);
         if (m_uAttachedObject)
             pxShow->DestroyAttachment(m_uAttachedObject);
         if (m_uTrailAttachment)
@@ -262,17 +265,24 @@ void Talmor_ClientProjectile_GenericProjectile::Update()
 
 void Talmor_ClientProjectile_GenericProjectile::UpdateLoopSound()
 {
-    Talmor_ClientProjectile_Presentation* pxShow = S().pxPresentation;
-    if (!pxShow || !m_pxProjectileData || !m_pxProjectileData->GetLoopSound())
+    if (!m_pxProjectileData || !m_pxProjectileData->GetLoopSound())
         return;
     const Kelto_Vector_3 xPosition = Talmor_ClientEntity_PhysicalObject::GetPosition();
-    if (m_uLoopSound && !pxShow->IsSoundPlaying(m_uLoopSound))
+    const Kelto_SoundEvent_Instance* pxInstance = Kelto_SoundEvent_System::GetInstance(m_iLoopSound);
+    if (m_iLoopSound != KELTO_INVALID_HANDLE && (!pxInstance || !pxInstance->IsPlaying()))
     {
-        pxShow->ReleaseSound(m_uLoopSound);
-        m_uLoopSound = 0;
+        // A handle the sound system took back (its reset) is not finished with again.
+        if (pxInstance && !pxInstance->HasNoExternalHandle())
+            Kelto_SoundEvent_System::FinishWithHandle(&m_iLoopSound);
+        m_iLoopSound = KELTO_INVALID_HANDLE;
     }
-    if (!m_uLoopSound)
-        m_uLoopSound = pxShow->PlaySound(m_pxProjectileData->GetLoopSound(), xPosition, GetGuid());
+    if (m_iLoopSound == KELTO_INVALID_HANDLE)
+    {
+        // An event the level does not hold plays nothing; asked every frame, it is not reported.
+        if (Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(m_pxProjectileData->GetLoopSound()))
+            Kelto_SoundEvent_System::PlayEvent(pxEvent, &m_iLoopSound, &xPosition, 1.0f, static_cast<s32>(GetGuid()),
+                                               1.0f);
+    }
     else
-        pxShow->MoveSound(m_uLoopSound, xPosition);
+        Kelto_SoundEvent_System::SetEventPosition(m_iLoopSound, &xPosition);
 }

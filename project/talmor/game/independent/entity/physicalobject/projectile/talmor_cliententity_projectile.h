@@ -4,7 +4,10 @@
 // The client mirror of a projectile on every machine that runs client
 // entities, the dedicated server included: it follows the replicated body,
 // the hand that holds it and the throw, and keeps its looks (skin, rest
-// animation, attached object, trail and looping sound) at the projectile.
+// animation, attached object and trail) and its looping sound at the projectile.
+// The sound plays through the sound event system on every machine, the
+// dedicated server too: with nothing to hear it there, it still tells the AI
+// (a grenade's sound is how soldiers notice it landing near).
 
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
@@ -12,8 +15,8 @@
 
 class Talmor_GenericProjectileData;
 
-// What the client projectile shows through the animation, effects and audio systems. Without one
-// nothing is shown; the projectile still follows its updates. Handle 0 is none.
+// What the client projectile shows through the animation and effects systems. Without one
+// nothing is shown; the projectile still follows its updates (and plays its sound). Handle 0 is none.
 class Talmor_ClientProjectile_Presentation
 {
 public:
@@ -34,11 +37,6 @@ public:
     virtual void StopEmitting(u32 uHandle) = 0;
     // An attachment holding the effect at the marker; 0 when it could not be attached.
     virtual u32 AttachEffect(u32 uAnimation, u32 uHandle, u32 uMarker) = 0;
-    virtual u32 PlaySound(u32 uEvent, const Kelto_Vector_3& xPosition, u32 uSourceGuid) = 0;
-    virtual bool IsSoundPlaying(u32 uHandle) = 0;
-    virtual void MoveSound(u32 uHandle, const Kelto_Vector_3& xPosition) = 0;
-    virtual void ReleaseSound(u32 uHandle) = 0;
-    virtual void StopSound(u32 uHandle) = 0;
 };
 
 class Talmor_ClientEntity_Projectile : public Talmor_ClientEntity_PhysicalObject
@@ -91,7 +89,8 @@ public:
     f32 GetScale() const { return m_fScale; }
     u32 GetTrailEffect() const { return m_uTrailEffect; }
     bool IsTrailOnMarker() const { return m_bTrailOnMarker; }
-    u32 GetLoopSound() const { return m_uLoopSound; }
+    // The looping sound's handle; KELTO_INVALID_HANDLE while none plays.
+    s32 GetLoopSound() const { return m_iLoopSound; }
 
 private:
     u32 m_uAnimation;
@@ -99,7 +98,7 @@ private:
     u32 m_uTrailEffect;
     bool m_bTrailOnMarker;
     f32 m_fScale;
-    u32 m_uLoopSound;
+    s32 m_iLoopSound;
     u32 m_uAttachedObject;
     u32 m_uTrailAttachment;
     u32 m_uTargetGuid;

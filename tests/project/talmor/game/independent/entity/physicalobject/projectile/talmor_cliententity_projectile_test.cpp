@@ -5,11 +5,18 @@
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_posandoriinterpolator.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
+#include "kelto/independent/sound/kelto_soundevent.h"
+#include "kelto/independent/sound/kelto_soundevent_instance.h"
+#include "kelto/independent/sound/kelto_soundevent_storage.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -31,6 +38,27 @@ typedef Talmor_ClientProjectile_GenericProjectile ClientCliententityProjectile;
 typedef Talmor_GenericProjectileData Data;
 const u32 CLIENTENTITY_PROJECTILE_TYPE = Data::uBLUEPRINT_TYPE;
 const u32 TRAILED = 0x6530;
+// The data's looping sound, which reports itself to the AI as a grenade.
+const u32 LOOP_SOUND = 0x73;
+const u32 LOOP_SOUND_REPORT = 0x10005;
+const u32 LOOP_SOUND_BANK = 0x51A7C0DEu;
+
+// What the sound system told the AI.
+struct HeardSound
+{
+    s32 iSource;
+    Kelto_Vector_3 xPosition;
+    u32 uReport;
+};
+std::vector<HeardSound>& Heard()
+{
+    static std::vector<HeardSound> s_ax;
+    return s_ax;
+}
+void HearClientProjectileSound(s32 iSource, const Kelto_Vector_3* pxPosition, u32 uReport, f32)
+{
+    Heard().push_back({iSource, pxPosition ? *pxPosition : Kelto_Vector_3(-1.0f, -1.0f, -1.0f), uReport});
+}
 
 TestParam CLIENTENTITY_PROJECTILE_H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
 
@@ -59,16 +87,9 @@ public:
     void MoveEffect(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&) override { ++m_uMoves; }
     void StopEmitting(u32) override { ++m_uStops; }
     u32 AttachEffect(u32, u32, u32) override { return 70; }
-    u32 PlaySound(u32, const Kelto_Vector_3&, u32) override { return ++m_uSoundsPlayed; }
-    bool IsSoundPlaying(u32) override { return m_bSoundPlaying; }
-    void MoveSound(u32, const Kelto_Vector_3&) override { ++m_uSoundMoves; }
-    void ReleaseSound(u32) override { ++m_uSoundsReleased; }
-    void StopSound(u32) override {}
 
     bool m_bHasMarker = false;
-    bool m_bSoundPlaying = true;
     u32 m_uEffect = 0, m_uFlags = 0, m_uCreator = 0, m_uCreated = 0, m_uMoves = 0, m_uStops = 0;
-    u32 m_uSoundsPlayed = 0, m_uSoundMoves = 0, m_uSoundsReleased = 0;
     u32 m_uOffsetResets = 0;
     f32 m_fScale = 0.0f;
 };
@@ -109,9 +130,31 @@ protected:
         LoadTestBody(WriteTestBody(3, false, {xProjectiles}), false);
         ASSERT_TRUE(StartServer(false, 1));
         ClientCliententityProjectile::SetPresentation(&m_xShow);
+        // The sound system as this server runs it: no voices, the AI's report hook installed.
+        Kelto_Audio_System::SetPlatformHooks(nullptr);
+        Kelto_Sound_Mixer_System::Initialise();
+        Kelto_SoundEvent_System::ResetModule();
+        Kelto_SoundEvent_System::Initialise();
+        Kelto_Resource_System::CreateResourceBank(LOOP_SOUND_BANK, "TestLevel51", 0);
+        Kelto_Resource_System::SetCurrentResourceBank(LOOP_SOUND_BANK);
+        bool bExisted = false;
+        Kelto_SoundSample* pxSample = Kelto_SoundEvent_Storage::AddSample("ProjectileLoop_sample", &bExisted);
+        pxSample->m_bLooping = true;
+        m_pxLoop = Kelto_SoundEvent_Storage::AddEvent("ProjectileLoop", &bExisted, LOOP_SOUND);
+        m_pxLoop->m_apxPlayables.assign(1, pxSample);
+        m_pxLoop->SetPlaybackType(KELTO_PT_CYCLE);
+        m_pxLoop->m_bLooping = true;
+        m_pxLoop->m_uReportValue = LOOP_SOUND_REPORT;
+        Heard().clear();
+        Kelto_SoundEvent_System::SetSoundReportCallback(&HearClientProjectileSound, true);
     }
     void TearDown() override
     {
+        Kelto_SoundEvent_System::SetSoundReportCallback(nullptr, false);
+        Kelto_SoundEvent_System::ResetModule();
+        if (Kelto_Resource_System::FindResourceBankIndex(LOOP_SOUND_BANK) >= 0)
+            Kelto_Resource_System::DestroyResourceBank(LOOP_SOUND_BANK);
+        Kelto_Sound_Mixer_System::Shutdown();
         ClientCliententityProjectile::SetPresentation(nullptr);
         NetworkFixture::TearDown();
         // The multiplayer switch set up above would change how later tests' messages are packed.
@@ -159,7 +202,15 @@ protected:
         return px;
     }
 
+    static u32 ActiveSounds()
+    {
+        u32 uActive = 0;
+        Kelto_SoundEvent_System::GetActiveEventCounts(&uActive, nullptr);
+        return uActive;
+    }
+
     Presentation m_xShow;
+    Kelto_SoundEvent* m_pxLoop = nullptr;
 };
 } // namespace
 
@@ -321,13 +372,6 @@ TEST_F(ClientProjectileTest, TrailAndLoopSound)
     px->Update();
     EXPECT_EQ(m_xShow.m_uCreated, 1u);
     EXPECT_EQ(m_xShow.m_uMoves, 1u);
-    // A sound whose event ended is released and started again in the same update.
-    EXPECT_EQ(m_xShow.m_uSoundsPlayed, 1u);
-    EXPECT_EQ(m_xShow.m_uSoundMoves, 1u);
-    m_xShow.m_bSoundPlaying = false;
-    px->Update();
-    EXPECT_EQ(m_xShow.m_uSoundsReleased, 1u);
-    EXPECT_EQ(m_xShow.m_uSoundsPlayed, 2u);
     delete px;
     EXPECT_EQ(m_xShow.m_uStops, 1u);
 
@@ -341,6 +385,59 @@ TEST_F(ClientProjectileTest, TrailAndLoopSound)
     pxMarked->Update();
     EXPECT_EQ(m_xShow.m_uCreated, 2u);
     delete pxMarked;
+}
+
+// The dedicated server shows nothing, yet the looping sound plays there: it is how the AI hears a
+// grenade. It plays with the projectile as its source, follows it, starts again when it ended, and
+// stops with the projectile.
+TEST_F(ClientProjectileTest, TheLoopSoundPlaysWithoutAPresentationAndTellsTheAIWhoseItIs)
+{
+    ClientCliententityProjectile::SetPresentation(nullptr);
+    ClientCliententityProjectile* px = Make(6535);
+    ASSERT_NE(px, nullptr);
+    px->Update();
+    ASSERT_EQ(Heard().size(), 1u);
+    EXPECT_EQ(Heard()[0].iSource, 6535);
+    EXPECT_EQ(Heard()[0].uReport, LOOP_SOUND_REPORT);
+    EXPECT_EQ(Heard()[0].xPosition, px->Talmor_ClientEntity_PhysicalObject::GetPosition());
+    const s32 iFirst = px->GetLoopSound();
+    ASSERT_NE(iFirst, KELTO_INVALID_HANDLE);
+    EXPECT_TRUE(Kelto_SoundEvent_System::IsEventPlaying(iFirst));
+    EXPECT_EQ(Kelto_SoundEvent_System::GetEventHashID(iFirst), LOOP_SOUND);
+    // Playing on, it is moved, not started again.
+    px->Update();
+    EXPECT_EQ(px->GetLoopSound(), iFirst);
+    EXPECT_EQ(ActiveSounds(), 1u);
+
+    // A sound that ended is let go and started again in the same update, and heard again.
+    Kelto_SoundEvent_System::GetInstance(iFirst)->StopNow();
+    const std::size_t uHeard = Heard().size();
+    px->Update();
+    EXPECT_NE(px->GetLoopSound(), KELTO_INVALID_HANDLE);
+    EXPECT_TRUE(Kelto_SoundEvent_System::IsEventPlaying(px->GetLoopSound()));
+    // The ended one is let go: the sound system frees it at its next update.
+    Kelto_SoundEvent_System::Update();
+    EXPECT_EQ(ActiveSounds(), 1u);
+    ASSERT_EQ(Heard().size(), uHeard + 1);
+    EXPECT_EQ(Heard().back().iSource, 6535);
+
+    // The projectile's end stops its sound (which fades out on its own): nobody holds it.
+    const s32 iLast = px->GetLoopSound();
+    delete px;
+    const Kelto_SoundEvent_Instance* pxLast = Kelto_SoundEvent_System::GetInstance(iLast);
+    EXPECT_TRUE(!pxLast || (pxLast->HasNoExternalHandle() && (!pxLast->IsPlaying() || pxLast->IsFadingOut())))
+        << "the sound of a projectile that is gone plays on";
+
+    // A level that lacks the event plays nothing.
+    Kelto_SoundEvent_System::ResetModule();
+    Kelto_SoundEvent_System::Initialise();
+    Kelto_Resource_System::DestroyResourceBank(LOOP_SOUND_BANK);
+    ASSERT_EQ(Kelto_SoundEvent_System::FindEvent(LOOP_SOUND), nullptr);
+    ClientCliententityProjectile* pxSilent = Make(6536);
+    ASSERT_NE(pxSilent, nullptr);
+    pxSilent->Update();
+    EXPECT_EQ(pxSilent->GetLoopSound(), KELTO_INVALID_HANDLE);
+    delete pxSilent;
 }
 
 TEST_F(ClientProjectileTest, TheKillFeedCreditsTheProjectilesOwner)
