@@ -118,7 +118,10 @@ void Talmor_Vehicle_World::DeleteBrain(Talmor_VehicleBrainView* pxBrain) { delet
 
 void Talmor_Vehicle_World::GetTouchingEntities(Talmor_ServerEntity_PhysicalObject&, std::vector<u32>& rauGuids)
 {
-    // Waiting for the physics contact lists: Kelto_Physics_Object::GetTouchingBodies() of the vehicle's body.
+    // Waiting for the physics contact lists: Kelto_Physics_Object::GetTouchingBodies() of the vehicle's body. The
+    // body's object-collision list (GetObjectCollisionReportList) would give them, but with the list on, the
+    // physics step's check that last frame's lists were emptied reports the vehicle's entries of the frame as
+    // left over once an actor touches it (a truck's dismount).
     rauGuids.clear();
 }
 
@@ -741,8 +744,9 @@ void Talmor_ServerEntity_Vehicle::SeatDeadPassenger(Talmor_ServerEntity_Actor& r
     pxMessage->SetFromGuid(rxActor.GetGuid());
     pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
     Kelto_Network::SendMessage(pxMessage, true, true);
-    // Waiting for the actors' special deaths: Talmor_ServerEntity_Actor::HasVehicleStoppingDeath(), whose two
-    // flags send TALMOR_MSGID_STOP_VEHICLE to the vehicle's parent (and pick the special death idles).
+    // A passenger that died one of the actor's two vehicle-stopping deaths would stop the vehicle here
+    // (TALMOR_MSGID_STOP_VEHICLE, sent from code, to the vehicle's parent), and a special death would take the
+    // idles 0x447D7A86 + 0..3; no actor record defines those deaths, so neither happens.
 }
 
 void Talmor_ServerEntity_Vehicle::CreateAndAddPassenger(u32 uActorGuid, u32 uSeatBlueprintHash, u32 uSeat)
