@@ -195,8 +195,8 @@ u32 Talmor_Font_System::GetInputIDForCharMap(u16 usCharacter, u32* puController,
         return uControl;
     }
     const u32 uAction = static_cast<u32>(usCharacter) - TALMOR_FONTSYSTEM_FIRST_ACTION;
-    // Waiting for the actor handlers: the local player's Talmor_Actor_InputHandler::GetControlIDForAction(),
-    // asked before the platform when there is a local player with an input handler.
+    // A local player's input handler would be asked before the platform, but no input handler gives a control
+    // for an action, and this server has no local player: the platform's control is the answer.
     const u32 uControl = Talmor_Platform::GetActionControl(uAction, *puController);
     return uControl;
 }
