@@ -23,16 +23,16 @@
 #   loadout holds one grenade gets three in the hand from three requests (the most the item
 #   holds), none refused.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh): all
-# of it up to the second match, whatever the caller asks; what "TestLevel1" writes as the caller
-# asks (the level's vehicles and actors still report parts the generator leaves out).
+# of it up to the second match, whatever the caller asks; the rest, with what "TestLevel1" reports
+# on purpose, as the caller asks (on unless the caller says otherwise).
 # Usage: server_cheats_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
 if [ -z "${SERVER_CHEATS_TEST_INNER:-}" ]; then
     SERVER_CHEATS_TEST_INNER=1 exec timeout 600 bash "$0" "$@"
 fi
-CALLER_REPORT_CHECK="${REPORT_CHECK:-}"
-export REPORT_CHECK="${REPORT_CHECK:-on}"
+CALLER_REPORT_CHECK="${REPORT_CHECK:-on}"
+export REPORT_CHECK=on
 
 SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
 CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"

@@ -397,15 +397,16 @@ void Talmor_ServerProjectile_GenericProjectile::Launch(const Kelto_Vector_3& xPo
 
 void Talmor_ServerProjectile_GenericProjectile::Update()
 {
-    Talmor_ServerEntity_Projectile::Update();
-    if (IsMarkedForDestruction())
-        return;
     // A projectile held in the hand goes with the hand: nobody will throw it once its owner is gone.
-    if (!m_bLaunched && !Talmor_ServerEntity_Actor::FindByGUID(m_uOwnerGuid))
+    // It goes before the base update, which would follow a hand that is no longer there.
+    if (!m_bLaunched && !IsMarkedForDestruction() && !Talmor_ServerEntity_Actor::FindByGUID(m_uOwnerGuid))
     {
         Destroy();
         return;
     }
+    Talmor_ServerEntity_Projectile::Update();
+    if (IsMarkedForDestruction())
+        return;
     if (!m_pxProjectileData)
         return;
     const f32 fFrameTime = Kelto_Timers::GetGameFrameTime();

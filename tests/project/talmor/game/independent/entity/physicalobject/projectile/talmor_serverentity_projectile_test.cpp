@@ -896,7 +896,8 @@ TEST_F(ProjectileTest, AHeldProjectileTakesAUnitOfItsHoldersItemAndGoesWithItsHo
     }
     EXPECT_EQ(Projectile::CountHeldBy(HOLDER), 3u);
 
-    // The holder goes: what it held goes in the next update, what it threw flies on.
+    // The holder goes: what it held goes in the next update, without looking for the hand it was
+    // linked to, and what it threw flies on.
     std::vector<Projectile*> apxAll;
     for (Kelto_HashedList_It<Projectile> it(&Projectile::GetList(), true); !it.IsFinished(); it.Next())
         if (it.GetCurrent()->GetOwnerGuid() == HOLDER)
@@ -906,11 +907,14 @@ TEST_F(ProjectileTest, AHeldProjectileTakesAUnitOfItsHoldersItemAndGoesWithItsHo
     Kelto_Entity_System::ProcessDeletions();
     ASSERT_EQ(Talmor_ServerEntity_Actor::FindByGUID(HOLDER), nullptr);
     Frame(0.05);
+    Kelto_TestAssertCapture xCapture;
     for (Projectile* px : apxAll)
     {
+        EXPECT_EQ(px->GetParentGuid(), px->IsLaunched() ? KELTO_GUID_UNREGISTERED : HOLDER);
         px->Update();
         EXPECT_EQ(px->IsMarkedForDestruction(), !px->IsLaunched());
     }
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
 }
 
 TEST_F(ProjectileTest, AGamePhysicalObjectVictimBringsItsSurfacesResponse)
