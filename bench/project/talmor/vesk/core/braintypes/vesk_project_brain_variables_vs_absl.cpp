@@ -224,6 +224,34 @@ BrainVariablesScene& BrainVariablesGet()
 
 void BrainVariablesTeardown() { BrainVariablesGet().TearDown(); }
 
+// Checks that both sides answered every read and alike, then times them against each other.
+template <class TOurs, class TReference>
+void BrainVariablesCompareReads(benchmark::State& xState, u32 uReads, u32 uAnswered, u32 uReferenceAnswered,
+                                u32 uDiffering, const TOurs& fnOurs, const TReference& fnReference)
+{
+    if (Kelto_BenchSidesDiffer(uAnswered != uReads || uReferenceAnswered != uReads || uDiffering != 0))
+    {
+        Kelto_BenchCheckFailed(xState, "the sides differ: %u and %u of %u reads answered, %u values differ", uAnswered,
+                               uReferenceAnswered, uReads, uDiffering);
+        return;
+    }
+    typedef std::chrono::steady_clock Clock;
+    Kelto_BenchCompareQueries(
+        xState, uReads, uAnswered,
+        [&] {
+            const Clock::time_point xStart = Clock::now();
+            benchmark::DoNotOptimize(fnOurs());
+            benchmark::ClobberMemory();
+            return std::chrono::duration<double>(Clock::now() - xStart).count();
+        },
+        [&] {
+            const Clock::time_point xStart = Clock::now();
+            benchmark::DoNotOptimize(fnReference());
+            benchmark::ClobberMemory();
+            return std::chrono::duration<double>(Clock::now() - xStart).count();
+        });
+}
+
 void BM_BrainVariableReads(benchmark::State& xState)
 {
     BrainVariablesScene& rxScene = BrainVariablesGet();
@@ -259,27 +287,7 @@ void BM_BrainVariableReads(benchmark::State& xState)
     u32 uDiffering = 0;
     for (u32 u = 0; u < uReads; ++u)
         uDiffering += BrainVariablesSame(BrainVariablesToAnswer(axOurs[u]), axReference[u]) ? 0u : 1u;
-    if (Kelto_BenchSidesDiffer(uAnswered != uReads || uReferenceAnswered != uReads || uDiffering != 0))
-    {
-        Kelto_BenchCheckFailed(xState, "the sides differ: %u and %u of %u reads answered, %u values differ", uAnswered,
-                               uReferenceAnswered, uReads, uDiffering);
-        return;
-    }
-    typedef std::chrono::steady_clock Clock;
-    Kelto_BenchCompareQueries(
-        xState, uReads, uAnswered,
-        [&] {
-            const Clock::time_point xStart = Clock::now();
-            benchmark::DoNotOptimize(fnOurs());
-            benchmark::ClobberMemory();
-            return std::chrono::duration<double>(Clock::now() - xStart).count();
-        },
-        [&] {
-            const Clock::time_point xStart = Clock::now();
-            benchmark::DoNotOptimize(fnReference());
-            benchmark::ClobberMemory();
-            return std::chrono::duration<double>(Clock::now() - xStart).count();
-        });
+    BrainVariablesCompareReads(xState, uReads, uAnswered, uReferenceAnswered, uDiffering, fnOurs, fnReference);
 }
 BENCHMARK(BM_BrainVariableReads);
 
@@ -335,27 +343,7 @@ void BM_BrainVariableReadsBySameReaders(benchmark::State& xState)
         uDiffering += BrainVariablesSame(BrainVariablesToAnswer(axOurs[u]), BrainVariablesToAnswer(axReference[u]))
                           ? 0u
                           : 1u;
-    if (Kelto_BenchSidesDiffer(uAnswered != uReads || uReferenceAnswered != uReads || uDiffering != 0))
-    {
-        Kelto_BenchCheckFailed(xState, "the sides differ: %u and %u of %u reads answered, %u values differ", uAnswered,
-                               uReferenceAnswered, uReads, uDiffering);
-        return;
-    }
-    typedef std::chrono::steady_clock Clock;
-    Kelto_BenchCompareQueries(
-        xState, uReads, uAnswered,
-        [&] {
-            const Clock::time_point xStart = Clock::now();
-            benchmark::DoNotOptimize(fnOurs());
-            benchmark::ClobberMemory();
-            return std::chrono::duration<double>(Clock::now() - xStart).count();
-        },
-        [&] {
-            const Clock::time_point xStart = Clock::now();
-            benchmark::DoNotOptimize(fnReference());
-            benchmark::ClobberMemory();
-            return std::chrono::duration<double>(Clock::now() - xStart).count();
-        });
+    BrainVariablesCompareReads(xState, uReads, uAnswered, uReferenceAnswered, uDiffering, fnOurs, fnReference);
 }
 BENCHMARK(BM_BrainVariableReadsBySameReaders);
 } // namespace
