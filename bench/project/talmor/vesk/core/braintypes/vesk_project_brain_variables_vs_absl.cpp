@@ -224,6 +224,17 @@ BrainVariablesScene& BrainVariablesGet()
 
 void BrainVariablesTeardown() { BrainVariablesGet().TearDown(); }
 
+// Our side of a row: the brain asked for each variable in the scene's order, into axOurs (one a
+// variable); the number answered.
+u32 BrainVariablesReadOurs(BrainVariablesScene& rxScene, std::vector<Kelto_Any_Type>& axOurs)
+{
+    const u32 uReads = static_cast<u32>(rxScene.auOrder.size());
+    u32 uOk = 0;
+    for (u32 u = 0; u < uReads; ++u)
+        uOk += rxScene.pxBrain->GetProperty(rxScene.auOrder[u], axOurs[u], rxScene.xKey) ? 1u : 0u;
+    return uOk;
+}
+
 // Checks that both sides answered every read and alike, then times them against each other.
 template <class TOurs, class TReference>
 void BrainVariablesCompareReads(benchmark::State& xState, u32 uReads, u32 uAnswered, u32 uReferenceAnswered,
@@ -264,12 +275,7 @@ void BM_BrainVariableReads(benchmark::State& xState)
     std::vector<Kelto_Any_Type> axOurs(uReads);
     std::vector<BrainVariablesAnswer> axReference(uReads);
     u32 uAnswered = 0;
-    const auto fnOurs = [&] {
-        u32 uOk = 0;
-        for (u32 u = 0; u < uReads; ++u)
-            uOk += rxScene.pxBrain->GetProperty(rxScene.auOrder[u], axOurs[u], rxScene.xKey) ? 1u : 0u;
-        return uOk;
-    };
+    const auto fnOurs = [&] { return BrainVariablesReadOurs(rxScene, axOurs); };
     const auto fnReference = [&] {
         u32 uOk = 0;
         for (u32 u = 0; u < uReads; ++u)
@@ -307,12 +313,7 @@ void BM_BrainVariableReadsBySameReaders(benchmark::State& xState)
     std::vector<Kelto_Any_Type> axOurs(uReads);
     std::vector<Kelto_Any_Type> axReference(uReads);
     Vesk_Project_Brain& rxBrain = *rxScene.pxBrain;
-    const auto fnOurs = [&] {
-        u32 uOk = 0;
-        for (u32 u = 0; u < uReads; ++u)
-            uOk += rxScene.pxBrain->GetProperty(rxScene.auOrder[u], axOurs[u], rxScene.xKey) ? 1u : 0u;
-        return uOk;
-    };
+    const auto fnOurs = [&] { return BrainVariablesReadOurs(rxScene, axOurs); };
     const auto fnReference = [&] {
         u32 uOk = 0;
         for (u32 u = 0; u < uReads; ++u)
