@@ -32,21 +32,9 @@ inline void Talmor_LevelData_WritePairedStates(Kelto_Chunk_Stream& rxStream)
     xIdle.m_uFlinchBlueprintHash = TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION;
     Talmor_Actor_AnimStateData_Single xWalk = xIdle;
     xWalk.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
-    const Kelto_ClassFactory<Talmor_Actor_AnimStateData>& rxFactory = Talmor_Actor_AnimStateData::GetClassFactory();
     // The same for empty hands and for the players' rifle (the shooter holds it).
     for (const u32 uWeapon : {(u32)KELTO_HASH_ID_UNSET, TALMOR_LEVELDATA_RIFLE_BLUEPRINT})
-    {
-        rxStream.BeginChunk(TALMOR_CHUNK_PASD, 2, 0);
-        rxStream << true << uWeapon << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
-                 << (u32)TALMOR_MOVESPEED_END;
-        for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
-        {
-            rxStream << true;
-            const bool bStill = uCell % (u32)TALMOR_MOVESPEED_END == 0;
-            rxFactory.WriteObject(rxStream, static_cast<const Talmor_Actor_AnimStateData*>(bStill ? &xIdle : &xWalk));
-        }
-        rxStream.EndChunk();
-    }
+        Talmor_LevelData_WriteStillAndMovingStates(rxStream, uWeapon, xIdle, xWalk);
 }
 
 // The grab point's record, one of the context moves' blueprints (their type, 0x43563E73): the four

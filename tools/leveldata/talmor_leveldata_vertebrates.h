@@ -62,6 +62,25 @@ inline void Talmor_LevelData_WriteVertebrateBlueprints(Kelto_Chunk_Stream& rxStr
     rxStream.EndChunk();
 }
 
+// One "pasd" chunk for the weapon given: every cell present, the still one at speed 0 and the moving
+// one at every other speed, in every aiming and movement state.
+inline void Talmor_LevelData_WriteStillAndMovingStates(Kelto_Chunk_Stream& rxStream, u32 uWeaponHash,
+                                                       const Talmor_Actor_AnimStateData_Single& rxStill,
+                                                       const Talmor_Actor_AnimStateData_Single& rxMoving)
+{
+    const Kelto_ClassFactory<Talmor_Actor_AnimStateData>& rxFactory = Talmor_Actor_AnimStateData::GetClassFactory();
+    rxStream.BeginChunk(TALMOR_CHUNK_PASD, 2, 0);
+    rxStream << true << uWeaponHash << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
+             << (u32)TALMOR_MOVESPEED_END;
+    for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
+    {
+        rxStream << true;
+        const bool bStill = uCell % (u32)TALMOR_MOVESPEED_END == 0;
+        rxFactory.WriteObject(rxStream, static_cast<const Talmor_Actor_AnimStateData*>(bStill ? &rxStill : &rxMoving));
+    }
+    rxStream.EndChunk();
+}
+
 // The state animations of a soldier without a weapon (the states of no weapon, hash 0), or of the
 // weapon given: standing at speed 0, walking at every other speed, in every aiming and movement state,
 // each naming the hit-reaction blueprint given (none by default).
@@ -74,17 +93,7 @@ inline void Talmor_LevelData_WriteVertebrateStates(Kelto_Chunk_Stream& rxStream,
     Talmor_Actor_AnimStateData_Single xWalk;
     xWalk.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
     xWalk.m_uFlinchBlueprintHash = uFlinchBlueprint;
-    const Kelto_ClassFactory<Talmor_Actor_AnimStateData>& rxFactory = Talmor_Actor_AnimStateData::GetClassFactory();
-    rxStream.BeginChunk(TALMOR_CHUNK_PASD, 2, 0);
-    rxStream << true << uWeaponHash << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
-             << (u32)TALMOR_MOVESPEED_END;
-    for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
-    {
-        rxStream << true;
-        const bool bStill = uCell % (u32)TALMOR_MOVESPEED_END == 0;
-        rxFactory.WriteObject(rxStream, static_cast<const Talmor_Actor_AnimStateData*>(bStill ? &xIdle : &xWalk));
-    }
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteStillAndMovingStates(rxStream, uWeaponHash, xIdle, xWalk);
 }
 
 // The soldiers' hit boxes ("HSBB"), one a bone in the bone's own space: each reaches from its bone

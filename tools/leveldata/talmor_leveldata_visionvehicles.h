@@ -39,6 +39,7 @@
 #include "tools/leveldata/talmor_leveldata_turrets.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
 #include "tools/leveldata/talmor_leveldata_vehicleskins.h"
+#include "tools/leveldata/talmor_leveldata_vertebrates.h"
 
 static const u32 TALMOR_LEVELDATA_VISION_TRUCK_GUID = 13400;
 static const u32 TALMOR_LEVELDATA_VISION_NUM_NODES = 4;
@@ -329,20 +330,8 @@ inline void Talmor_LevelData_WriteVisionSoldierAnimations(Kelto_Chunk_Stream& rx
     axCells[1].m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
     for (Talmor_Actor_AnimStateData_Single& rxCell : axCells)
         rxCell.m_uFirstValue = TALMOR_LEVELDATA_VISION_ANIMATION_SET;
-    const Kelto_ClassFactory<Talmor_Actor_AnimStateData>& rxFactory = Talmor_Actor_AnimStateData::GetClassFactory();
     for (u32 uWeapon : {(u32)KELTO_HASH_ID_UNSET, TALMOR_LEVELDATA_RIFLE_BLUEPRINT})
-    {
-        rxStream.BeginChunk(TALMOR_CHUNK_PASD, 2, 0);
-        rxStream << true << uWeapon << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
-                 << (u32)TALMOR_MOVESPEED_END;
-        for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
-        {
-            rxStream << true;
-            const bool bStill = uCell % (u32)TALMOR_MOVESPEED_END == 0;
-            rxFactory.WriteObject(rxStream, static_cast<const Talmor_Actor_AnimStateData*>(&axCells[bStill ? 0 : 1]));
-        }
-        rxStream.EndChunk();
-    }
+        Talmor_LevelData_WriteStillAndMovingStates(rxStream, uWeapon, axCells[0], axCells[1]);
     const u32 uSet = TALMOR_LEVELDATA_VISION_ANIMATION_SET;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1 << Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE << (s32)1;

@@ -149,4 +149,19 @@ inline Kelto_Hierarchy* Kelto_TestAnimationSkin(const char* szName, s32 iBones)
     return pxSkin;
 }
 
+// Gives the skin a marker of the name, on no bone, half a unit above the model's origin and turned as
+// the model is.
+inline void Kelto_TestAnimationSkinMarker(Kelto_Hierarchy* pxSkin, u32 uNameHash)
+{
+    Kelto_Hierarchy_MarkerPoint xMarker;
+    xMarker.m_afPosition[1] = 0.5f;
+    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int k = 0; k < 9; ++k)
+        xMarker.m_afOrientation[k] = afIdentity[k];
+    xMarker.m_iBoneIndex = -1;
+    xMarker.m_uNameHash = uNameHash;
+    pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
+    pxSkin->GetSkeleton().m_bHasMarkerPoints = true;
+}
+
 #endif

@@ -1,8 +1,5 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <set>
@@ -16,6 +13,7 @@
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto_physics_test_support.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_residentmemory.h"
 
 namespace
 {
@@ -173,31 +171,15 @@ TEST_F(KeltoPhysicsBroadphase, OverrunAfter10922EntriesUntilClear)
     }
 }
 
-namespace
-{
-// The process's resident size in kB, from the kernel's own count.
-long SpatialHashResidentKB()
-{
-    long lPages = 0;
-    long lResident = 0;
-    FILE* pxFile = std::fopen("/proc/self/statm", "r");
-    if (!pxFile)
-        return -1;
-    const bool bRead = std::fscanf(pxFile, "%ld %ld", &lPages, &lResident) == 2;
-    std::fclose(pxFile);
-    return bRead ? lResident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
-} // namespace
-
 // Room for 10,922 entries is 1.3 MB a hash, and the program keeps three for its whole run: taken
 // from the heap, which fills every byte, it was all resident from the start. A few bodies make
 // only the pages they use resident.
 TEST(KeltoPhysicsSpatialHashCells, AHashIsResidentOnlyAsFarAsItIsFilled)
 {
-    const long lBefore = SpatialHashResidentKB();
+    const long lBefore = Kelto_TestResidentKB();
     ASSERT_GT(lBefore, 0);
     std::unique_ptr<Kelto_Physics_SpatialHash> pxHash(new Kelto_Physics_SpatialHash);
-    const long lAfter = SpatialHashResidentKB();
+    const long lAfter = Kelto_TestResidentKB();
     EXPECT_LT(lAfter - lBefore, 256) << lBefore << " kB before the hash, " << lAfter << " kB after it";
 }
 

@@ -5,13 +5,13 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
+#include "support/kelto_test_residentmemory.h"
 #include "support/kelto_test_unittest.h"
 
 namespace
@@ -302,22 +302,6 @@ TEST(KeltoUnitTest, RunAllUnitTestsWritesTheWholeRun)
     EXPECT_EQ(xCapture.Count(), 0u);
 }
 
-namespace
-{
-// The process's resident size in kB, from the kernel's own count.
-long UnitTestRunResidentKB()
-{
-    long lPages = 0;
-    long lResident = 0;
-    FILE* pxFile = std::fopen("/proc/self/statm", "r");
-    if (!pxFile)
-        return -1;
-    const bool bRead = std::fscanf(pxFile, "%ld %ld", &lPages, &lResident) == 2;
-    std::fclose(pxFile);
-    return bRead ? lResident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
-} // namespace
-
 // The server runs the built-in tests at every start under heap settings that keep freed memory
 // with the process: the heap tests' 5 MiB (a 2 MiB page and a 3 MiB fixed heap, every byte filled
 // on allocation and release) stayed resident for the whole run, unless the run gives it back.
@@ -332,10 +316,10 @@ TEST(KeltoUnitTest, RunAllUnitTestsGivesTheMemoryItsTestsFreedBackToTheSystem)
     // what it freed goes before the run that is measured, whether or not the run gives it back.
     Kelto_RunAllUnitTests();
     Platform_MemoryReturnFreePages();
-    const long lBefore = UnitTestRunResidentKB();
+    const long lBefore = Kelto_TestResidentKB();
     ASSERT_GT(lBefore, 0);
     Kelto_RunAllUnitTests();
-    const long lAfter = UnitTestRunResidentKB();
+    const long lAfter = Kelto_TestResidentKB();
     EXPECT_LT(lAfter - lBefore, 2048) << lBefore << " kB before the run, " << lAfter << " kB after it";
     EXPECT_EQ(xCapture.Count(), 0u);
 }

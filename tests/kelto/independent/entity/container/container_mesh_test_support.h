@@ -73,17 +73,8 @@ inline void MakeSkin(const char* szName, const Kelto_Bounding_Box& xBox, bool bM
     pxSkin->m_bHasSectionBoundingBoxes = true;
     pxSkin->SetCollisionBox(xBox);
     pxSkin->SetupBB();
-    if (!bMarker)
-        return;
-    Kelto_Hierarchy_MarkerPoint xMarker;
-    xMarker.m_afPosition[1] = 0.5f;
-    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (int k = 0; k < 9; ++k)
-        xMarker.m_afOrientation[k] = afIdentity[k];
-    xMarker.m_iBoneIndex = -1;
-    xMarker.m_uNameHash = uMarker;
-    pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
-    pxSkin->GetSkeleton().m_bHasMarkerPoints = true;
+    if (bMarker)
+        Kelto_TestAnimationSkinMarker(pxSkin, uMarker);
 }
 
 inline void MakeAnimation(const char* szName, f32 fRootTravel)

@@ -287,17 +287,7 @@ TEST_F(ClientLightTest, ALightFollowsTheMarkerItsParentNodeNamesElseTheOffset)
     Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin(szSkin, 1);
     ASSERT_NE(pxSkin, nullptr);
     if (pxSkin->GetSkeleton().m_axMarkerPoints.empty())
-    {
-        Kelto_Hierarchy_MarkerPoint xMarker;
-        xMarker.m_afPosition[1] = 0.5f;
-        const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        for (int k = 0; k < 9; ++k)
-            xMarker.m_afOrientation[k] = afIdentity[k];
-        xMarker.m_iBoneIndex = -1;
-        xMarker.m_uNameHash = uMarker;
-        pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
-        pxSkin->GetSkeleton().m_bHasMarkerPoints = true;
-    }
+        Kelto_TestAnimationSkinMarker(pxSkin, uMarker);
     struct Case
     {
         const char* szWhat;

@@ -224,41 +224,22 @@ BrainVariablesScene& BrainVariablesGet()
 
 void BrainVariablesTeardown() { BrainVariablesGet().TearDown(); }
 
-void BM_BrainVariableReads(benchmark::State& xState)
+// Our side of a row: the brain asked for each variable in the scene's order, into axOurs (one a
+// variable); the number answered.
+u32 BrainVariablesReadOurs(BrainVariablesScene& rxScene, std::vector<Kelto_Any_Type>& axOurs)
 {
-    BrainVariablesScene& rxScene = BrainVariablesGet();
-    if (!rxScene.bReady)
-    {
-        Kelto_BenchCheckFailed(xState, "the brain could not be made or does not answer its 54 variables");
-        return;
-    }
     const u32 uReads = static_cast<u32>(rxScene.auOrder.size());
-    std::vector<Kelto_Any_Type> axOurs(uReads);
-    std::vector<BrainVariablesAnswer> axReference(uReads);
-    u32 uAnswered = 0;
-    const auto fnOurs = [&] {
-        u32 uOk = 0;
-        for (u32 u = 0; u < uReads; ++u)
-            uOk += rxScene.pxBrain->GetProperty(rxScene.auOrder[u], axOurs[u], rxScene.xKey) ? 1u : 0u;
-        return uOk;
-    };
-    const auto fnReference = [&] {
-        u32 uOk = 0;
-        for (u32 u = 0; u < uReads; ++u)
-        {
-            const auto it = rxScene.xReference.find(rxScene.auOrder[u]);
-            if (it == rxScene.xReference.end())
-                continue;
-            axReference[u] = it->second;
-            ++uOk;
-        }
-        return uOk;
-    };
-    uAnswered = fnOurs();
-    const u32 uReferenceAnswered = fnReference();
-    u32 uDiffering = 0;
+    u32 uOk = 0;
     for (u32 u = 0; u < uReads; ++u)
-        uDiffering += BrainVariablesSame(BrainVariablesToAnswer(axOurs[u]), axReference[u]) ? 0u : 1u;
+        uOk += rxScene.pxBrain->GetProperty(rxScene.auOrder[u], axOurs[u], rxScene.xKey) ? 1u : 0u;
+    return uOk;
+}
+
+// Checks that both sides answered every read and alike, then times them against each other.
+template <class TOurs, class TReference>
+void BrainVariablesCompareReads(benchmark::State& xState, u32 uReads, u32 uAnswered, u32 uReferenceAnswered,
+                                u32 uDiffering, const TOurs& fnOurs, const TReference& fnReference)
+{
     if (Kelto_BenchSidesDiffer(uAnswered != uReads || uReferenceAnswered != uReads || uDiffering != 0))
     {
         Kelto_BenchCheckFailed(xState, "the sides differ: %u and %u of %u reads answered, %u values differ", uAnswered,
@@ -281,6 +262,39 @@ void BM_BrainVariableReads(benchmark::State& xState)
             return std::chrono::duration<double>(Clock::now() - xStart).count();
         });
 }
+
+void BM_BrainVariableReads(benchmark::State& xState)
+{
+    BrainVariablesScene& rxScene = BrainVariablesGet();
+    if (!rxScene.bReady)
+    {
+        Kelto_BenchCheckFailed(xState, "the brain could not be made or does not answer its 54 variables");
+        return;
+    }
+    const u32 uReads = static_cast<u32>(rxScene.auOrder.size());
+    std::vector<Kelto_Any_Type> axOurs(uReads);
+    std::vector<BrainVariablesAnswer> axReference(uReads);
+    u32 uAnswered = 0;
+    const auto fnOurs = [&] { return BrainVariablesReadOurs(rxScene, axOurs); };
+    const auto fnReference = [&] {
+        u32 uOk = 0;
+        for (u32 u = 0; u < uReads; ++u)
+        {
+            const auto it = rxScene.xReference.find(rxScene.auOrder[u]);
+            if (it == rxScene.xReference.end())
+                continue;
+            axReference[u] = it->second;
+            ++uOk;
+        }
+        return uOk;
+    };
+    uAnswered = fnOurs();
+    const u32 uReferenceAnswered = fnReference();
+    u32 uDiffering = 0;
+    for (u32 u = 0; u < uReads; ++u)
+        uDiffering += BrainVariablesSame(BrainVariablesToAnswer(axOurs[u]), axReference[u]) ? 0u : 1u;
+    BrainVariablesCompareReads(xState, uReads, uAnswered, uReferenceAnswered, uDiffering, fnOurs, fnReference);
+}
 BENCHMARK(BM_BrainVariableReads);
 
 void BM_BrainVariableReadsBySameReaders(benchmark::State& xState)
@@ -299,12 +313,7 @@ void BM_BrainVariableReadsBySameReaders(benchmark::State& xState)
     std::vector<Kelto_Any_Type> axOurs(uReads);
     std::vector<Kelto_Any_Type> axReference(uReads);
     Vesk_Project_Brain& rxBrain = *rxScene.pxBrain;
-    const auto fnOurs = [&] {
-        u32 uOk = 0;
-        for (u32 u = 0; u < uReads; ++u)
-            uOk += rxScene.pxBrain->GetProperty(rxScene.auOrder[u], axOurs[u], rxScene.xKey) ? 1u : 0u;
-        return uOk;
-    };
+    const auto fnOurs = [&] { return BrainVariablesReadOurs(rxScene, axOurs); };
     const auto fnReference = [&] {
         u32 uOk = 0;
         for (u32 u = 0; u < uReads; ++u)
@@ -335,27 +344,7 @@ void BM_BrainVariableReadsBySameReaders(benchmark::State& xState)
         uDiffering += BrainVariablesSame(BrainVariablesToAnswer(axOurs[u]), BrainVariablesToAnswer(axReference[u]))
                           ? 0u
                           : 1u;
-    if (Kelto_BenchSidesDiffer(uAnswered != uReads || uReferenceAnswered != uReads || uDiffering != 0))
-    {
-        Kelto_BenchCheckFailed(xState, "the sides differ: %u and %u of %u reads answered, %u values differ", uAnswered,
-                               uReferenceAnswered, uReads, uDiffering);
-        return;
-    }
-    typedef std::chrono::steady_clock Clock;
-    Kelto_BenchCompareQueries(
-        xState, uReads, uAnswered,
-        [&] {
-            const Clock::time_point xStart = Clock::now();
-            benchmark::DoNotOptimize(fnOurs());
-            benchmark::ClobberMemory();
-            return std::chrono::duration<double>(Clock::now() - xStart).count();
-        },
-        [&] {
-            const Clock::time_point xStart = Clock::now();
-            benchmark::DoNotOptimize(fnReference());
-            benchmark::ClobberMemory();
-            return std::chrono::duration<double>(Clock::now() - xStart).count();
-        });
+    BrainVariablesCompareReads(xState, uReads, uAnswered, uReferenceAnswered, uDiffering, fnOurs, fnReference);
 }
 BENCHMARK(BM_BrainVariableReadsBySameReaders);
 } // namespace

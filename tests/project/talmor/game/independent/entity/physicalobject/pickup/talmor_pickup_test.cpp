@@ -107,6 +107,20 @@ protected:
         Kelto_Network::FreeMessage(pxMessage);
         return pxClient;
     }
+
+    // The initialised client mirror of a new pickup of the blueprint that holds the gold index
+    // (the pickup in rpxServer); null when either could not be made.
+    static ClientPickup* MirrorWithGold(u32 uBlueprint, s32 iGold, Pickup*& rpxServer)
+    {
+        rpxServer = Drop(uBlueprint);
+        if (!rpxServer)
+            return nullptr;
+        rpxServer->SetGoldIndex(iGold);
+        ClientPickup* pxMirror = Mirror(*rpxServer);
+        if (pxMirror)
+            pxMirror->PostCreateInitialise();
+        return pxMirror;
+    }
 };
 } // namespace
 
@@ -434,12 +448,9 @@ TEST_F(TalmorPickupTest, FoundGoldStaysHidden)
     const Case axCases[] = {{GOLD, 2, true}, {GOLD, 3, false}, {AMMO, 2, false}};
     for (const Case& c : axCases)
     {
-        Pickup* px = Drop(c.uBlueprint);
-        ASSERT_NE(px, nullptr);
-        px->SetGoldIndex(c.iGold);
-        ClientPickup* pxMirror = Mirror(*px);
-        ASSERT_NE(pxMirror, nullptr);
-        pxMirror->PostCreateInitialise();
+        Pickup* px = nullptr;
+        ClientPickup* pxMirror = MirrorWithGold(c.uBlueprint, c.iGold, px);
+        ASSERT_NE(pxMirror, nullptr) << c.uBlueprint;
         EXPECT_EQ(pxMirror->IsCollected(), c.bHidden) << c.iGold;
         // Whatever the server's flags say afterwards.
         Talmor_PickupClientUpdate xRecord;
@@ -470,12 +481,9 @@ TEST_F(TalmorPickupTest, TheHUDReadsEachPickupsKindAndWhetherItIsTaken)
     const Case axCases[] = {{GOLD, 2, 5, true}, {GOLD, 3, 5, false}, {AMMO, -1, 1, false}};
     for (const Case& c : axCases)
     {
-        Pickup* px = Drop(c.uBlueprint);
-        ASSERT_NE(px, nullptr);
-        px->SetGoldIndex(c.iGold);
-        ClientPickup* pxMirror = Mirror(*px);
-        ASSERT_NE(pxMirror, nullptr);
-        pxMirror->PostCreateInitialise();
+        Pickup* px = nullptr;
+        ClientPickup* pxMirror = MirrorWithGold(c.uBlueprint, c.iGold, px);
+        ASSERT_NE(pxMirror, nullptr) << c.uBlueprint;
         std::vector<Talmor_HUD_PickupFacts> axFacts;
         Talmor_Actor_HUD_World::Get().GetPickups(axFacts);
         ASSERT_EQ(axFacts.size(), 1u) << "only the client pickups";
