@@ -3396,7 +3396,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
     }
     // The soldier levels whose players stand on the skin with the rifle's states: their default loadout.
-    if (rxLevel.bTurningSoldier || rxLevel.bLargeSquad)
+    if (rxLevel.bTurningSoldier || rxLevel.bLargeSquad || rxLevel.bVisionTruck)
         Talmor_LevelData_WriteLevelDefaultLoadout(xFile, rxLevel.sMission);
     if (bPlayersOnSkin)
         Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT);
