@@ -325,7 +325,8 @@ public:
 
 // The soldiers' skin on the truck's level: its hit boxes and clips, the mount animation, and the states
 // of no weapon, of the players' rifle and of the turret's gun, which the seated soldier holds
-// (standing at speed 0, walking at every other), each naming the level's animation set, whose mount key names the mount animation.
+// (standing at speed 0, walking at every other), each naming the level's animation set, whose
+// mount key names the mount animation.
 inline void Talmor_LevelData_WriteVisionSoldierAnimations(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
