@@ -44,7 +44,8 @@ inline void Talmor_LevelData_WriteTurretBlueprint(Kelto_Chunk_Stream& rxStream, 
 {
     rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)2;
     rxStream << Talmor_ServerEntity_Turret::uWEAPON << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uWeaponBlueprint;
-    rxStream << Talmor_ServerEntity_Turret::uSKIN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << Kelto_GetHashID(szSkin);
+    rxStream << Talmor_ServerEntity_Turret::uSKIN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(szSkin);
 }
 
 // A "BLUE" chunk with the turret blueprint type and its one blueprint, which names the rifle and
