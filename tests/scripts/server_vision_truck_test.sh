@@ -37,6 +37,7 @@ cleanup() {
     [ -n "${SERVER_VISION_TRUCK_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 # The test clients hold none of the level's blueprints, not even the shake its event starts.
 EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b407 for camera shake"
     "Couldn't find blueprint 0x51a7b40e for camera shake")

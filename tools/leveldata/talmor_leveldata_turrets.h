@@ -38,16 +38,24 @@ inline void Talmor_LevelData_WriteTurretSkin(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_TURRET_SKIN);
 }
 
+// One turret blueprint of the turret blueprint type: the gun it holds and its skin.
+inline void Talmor_LevelData_WriteTurretBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint, u32 uWeaponBlueprint,
+                                                  const char* szSkin)
+{
+    rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)2;
+    rxStream << Talmor_ServerEntity_Turret::uWEAPON << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uWeaponBlueprint;
+    rxStream << Talmor_ServerEntity_Turret::uSKIN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(szSkin);
+}
+
 // A "BLUE" chunk with the turret blueprint type and its one blueprint, which names the rifle and
 // the turrets' skin.
 inline void Talmor_LevelData_WriteTurretBlueprints(Kelto_Chunk_Stream& rxStream, u32 uRifleBlueprint)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1 << Talmor_ServerEntity_Turret::uBLUEPRINT_TYPE << (s32)1;
-    rxStream << TALMOR_LEVELDATA_TURRET_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TURRET_BLUEPRINT << (u32)0 << (s32)2;
-    rxStream << Talmor_ServerEntity_Turret::uWEAPON << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uRifleBlueprint;
-    rxStream << Talmor_ServerEntity_Turret::uSKIN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << Kelto_GetHashID(TALMOR_LEVELDATA_TURRET_SKIN);
+    Talmor_LevelData_WriteTurretBlueprint(rxStream, TALMOR_LEVELDATA_TURRET_BLUEPRINT, uRifleBlueprint,
+                                          TALMOR_LEVELDATA_TURRET_SKIN);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -77,14 +85,14 @@ inline void Talmor_LevelData_PlaceTurretEntity(Kelto_Entity_Server& rxEntity, bo
 
 // A turret's record: its version 1, the game physical object's record, no release delay or time.
 inline void Talmor_LevelData_WriteTurret(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
-                                         bool bActive)
+                                         bool bActive, u32 uBlueprint = TALMOR_LEVELDATA_TURRET_BLUEPRINT)
 {
     Talmor_ServerEntity_PhysicalObject* pxObject =
         dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(uGuid));
     if (!pxObject)
         return;
     pxObject->SetBlueprintTypeHash(Talmor_ServerEntity_Turret::uBLUEPRINT_TYPE);
-    pxObject->SetBlueprintHash(TALMOR_LEVELDATA_TURRET_BLUEPRINT);
+    pxObject->SetBlueprintHash(uBlueprint);
     pxObject->SetPosition(xPosition);
     Talmor_LevelData_PlaceTurretEntity(*pxObject, bActive);
     Kelto_Chunk_Memory_Stream xBody(256, true);

@@ -27,6 +27,7 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_servervehicle_armouredcar.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/vehicle/talmor_armouredcar_animationhandler.h"
 #include "project/talmor/game/independent/vehicle/talmor_tank_animationhandler.h"
 #include "project/talmor/game/independent/vehicle/talmor_wheeledvehicle_animationhandler.h"
@@ -82,6 +83,15 @@ static const u16 TALMOR_LEVELDATA_VISION_GUNNER_BLOCK = 5;
 static const u32 TALMOR_LEVELDATA_VISION_ANIMATION_SET = 0x51A7B412u;
 static const char* const TALMOR_LEVELDATA_VISION_MOUNT_ANIMATION = "VisionGunner_Mount";
 static const f32 TALMOR_LEVELDATA_VISION_MOUNT_LENGTH = 1.0f;
+// The truck level's turret has a gun of its own whose model hangs on a marker of the turret's own
+// skin: the turret's animation handler plays on that model. The turrets of the other levels keep
+// the players' rifle, which has no model, so that no rifle holder looks for the marker.
+static const u32 TALMOR_LEVELDATA_VISION_TURRET_BLUEPRINT = 0x51A7B413u;
+static const u32 TALMOR_LEVELDATA_VISION_TURRET_GUN_BLUEPRINT = 0x51A7B414u;
+static const u32 TALMOR_LEVELDATA_VISION_TURRET_GUN_ATTACHMENT = 0x51A7B415u;
+static const char* const TALMOR_LEVELDATA_VISION_TURRET_SKIN = "VisionTurret";
+static const char* const TALMOR_LEVELDATA_VISION_TURRET_GUN_SKIN = "VisionTurretGun";
+static const char* const TALMOR_LEVELDATA_VISION_TURRET_GUN_MARKER = "VisionTurret_Gun";
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TURRET_POSITION(0.0f, 0.0f, -20.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_GUNNER_POSITION(0.0f, 0.0f, -23.0f);
 // The truck's chain runs along x at z 30, 40 m a link, past the players (at x -2 and 2, z 0).
@@ -315,8 +325,9 @@ public:
 };
 
 // The soldiers' skin on the truck's level: its hit boxes and clips, the mount animation, and the states
-// of no weapon and of the turret's rifle, which the seated soldier holds (standing at speed 0, walking
-// at every other), each naming the level's animation set, whose mount key names the mount animation.
+// of no weapon, of the players' rifle and of the turret's gun, which the seated soldier holds
+// (standing at speed 0, walking at every other), each naming the level's animation set, whose
+// mount key names the mount animation.
 inline void Talmor_LevelData_WriteVisionSoldierAnimations(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
@@ -330,7 +341,8 @@ inline void Talmor_LevelData_WriteVisionSoldierAnimations(Kelto_Chunk_Stream& rx
     axCells[1].m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
     for (Talmor_Actor_AnimStateData_Single& rxCell : axCells)
         rxCell.m_uFirstValue = TALMOR_LEVELDATA_VISION_ANIMATION_SET;
-    for (u32 uWeapon : {(u32)KELTO_HASH_ID_UNSET, TALMOR_LEVELDATA_RIFLE_BLUEPRINT})
+    for (u32 uWeapon :
+         {(u32)KELTO_HASH_ID_UNSET, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_VISION_TURRET_GUN_BLUEPRINT})
         Talmor_LevelData_WriteStillAndMovingStates(rxStream, uWeapon, axCells[0], axCells[1]);
     const u32 uSet = TALMOR_LEVELDATA_VISION_ANIMATION_SET;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
@@ -338,6 +350,46 @@ inline void Talmor_LevelData_WriteVisionSoldierAnimations(Kelto_Chunk_Stream& rx
     rxStream << uSet << (u32)10 << uSet << (u32)0 << (s32)1;
     rxStream << Talmor_Move_Mount::uANIMATION_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID(TALMOR_LEVELDATA_VISION_MOUNT_ANIMATION);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+// The truck level's turret: its skin with the gun's marker, the gun's skin, and a "BLUE" chunk
+// whose weapon type holds the players' rifle and the turret's gun (which names its model), whose
+// attachment type holds that model on the marker, and whose turret type holds the shared turret
+// blueprint and this level's. The types replace those the level-metadata file gives, so the
+// rifle and the shared turret stay in them for the levels played after this one.
+inline void Talmor_LevelData_WriteVisionTurretBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_VISION_TURRET_SKIN,
+                                     {{TALMOR_LEVELDATA_VISION_TURRET_GUN_MARKER, Kelto_Vector_3(0.0f, 1.0f, 0.0f)}});
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_TURRET_GUN_SKIN);
+    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
+    };
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)3;
+    rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)2;
+    Talmor_LevelData_WriteRifleBlueprint(rxStream);
+    const u32 uGun = TALMOR_LEVELDATA_VISION_TURRET_GUN_BLUEPRINT;
+    rxStream << uGun << (u32)10 << uGun << (u32)0 << (s32)3;
+    rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
+    Hash(0xA2AC3708u, TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT);                       // rounds
+    Hash(0x8AF75923u, TALMOR_LEVELDATA_VISION_TURRET_GUN_ATTACHMENT);                 // its model
+    rxStream << (u32)0;
+    const u32 uAttachment = TALMOR_LEVELDATA_VISION_TURRET_GUN_ATTACHMENT;
+    rxStream << Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE << (s32)1;
+    rxStream << uAttachment << (u32)10 << uAttachment << (u32)0 << (s32)3;
+    Hash(Kelto_GetHashID("Skin"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_TURRET_GUN_SKIN));
+    // It hangs on the marker, and the gun in "hand" is that marker too: a turret has no hands.
+    Hash(Kelto_GetHashID("MarkerPoint"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_TURRET_GUN_MARKER));
+    Hash(0x48E4E122u, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_TURRET_GUN_MARKER));
+    rxStream << (u32)0;
+    rxStream << Talmor_ServerEntity_Turret::uBLUEPRINT_TYPE << (s32)2;
+    Talmor_LevelData_WriteTurretBlueprint(rxStream, TALMOR_LEVELDATA_TURRET_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_BLUEPRINT,
+                                          TALMOR_LEVELDATA_TURRET_SKIN);
+    Talmor_LevelData_WriteTurretBlueprint(rxStream, TALMOR_LEVELDATA_VISION_TURRET_BLUEPRINT, uGun,
+                                          TALMOR_LEVELDATA_VISION_TURRET_SKIN);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -352,9 +404,12 @@ inline void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
     rxStream << (u32)3 << (s32)1;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 1);
     rxStream << TALMOR_LEVELDATA_VISION_GUNNER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_VISION_GUNNER_BLUEPRINT << (u32)0
-             << (s32)2;
+             << (s32)3;
     rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    // It walks to the turret with the players' rifle.
+    rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
     rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_VISION_GUNNER_TREE;
     rxStream << (u32)0;
@@ -365,14 +420,14 @@ inline void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
                                         {Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_MOUNT_TURRET, {}),
                                          Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_VISION_GUNNER_MOUNTED_EVENT)}),
         [] {});
+    Talmor_LevelData_WriteVisionTurretBlueprints(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteTurretSkin(rxStream);
     // The turret waits inactive for the level's action: its activation makes its client side on
     // every machine, the server's own included, which the mount move looks up.
     Talmor_LevelData_WriteTurret(rxStream, TALMOR_LEVELDATA_VISION_TURRET_GUID, TALMOR_LEVELDATA_VISION_TURRET_POSITION,
-                                 false);
+                                 false, TALMOR_LEVELDATA_VISION_TURRET_BLUEPRINT);
     Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_VISION_GUNNER_GUID, TALMOR_LEVELDATA_VISION_GUNNER_POSITION,
                                           TALMOR_LEVELDATA_VISION_GUNNER_BLUEPRINT, TALMOR_LEVELDATA_VISION_GUNNER_MOUNTED_EVENT,
                                           TALMOR_LEVELDATA_VISION_MOUNTED_BLOCK, false);
