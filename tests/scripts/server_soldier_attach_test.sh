@@ -30,9 +30,6 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
-# The players' hands are empty: the test clients' confirmations name nothing and "TestLevel9"
-# offers no default loadout (it has no rifle states), so each player's animation handler says so.
-EXPECTED_REPORTS+=("has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"

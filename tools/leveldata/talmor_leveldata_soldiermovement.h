@@ -13,6 +13,8 @@
 // soldier's body is that skin, so that the walks carry the wanderer and the guards, and the
 // attached soldier's animation has one to hang from. The crate is a one-bone skin with the marker
 // the decorator names: a link needs an animation on both sides and a marker on the parent's.
+// The soldiers carry the loadout the writer gives (the players' own, whose rifle's states the
+// level carries as well).
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_anytype.h"
@@ -79,8 +81,9 @@ inline void Talmor_LevelData_PlaceActive(Kelto_Entity_Server& rxEntity);
 
 // The three actor kinds, each naming its tree, in the actor blueprint type of a "BLUE" chunk.
 // Their bodies are the animated soldiers' skin, whose walk's root track carries a server actor;
-// the attached soldier goes where its crate takes it.
-inline void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& rxStream)
+// the attached soldier goes where its crate takes it. Each carries the loadout given, whose weapon's
+// states the level carries.
+inline void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
 {
     struct Kind
     {
@@ -95,8 +98,9 @@ inline void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& 
                                Kind{TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WANDER_TREE},
                                Kind{TALMOR_LEVELDATA_MOVEMENT_GUARD_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_GUARD_TREE}})
     {
-        rxStream << xEntry.uBlueprint << (u32)10 << xEntry.uBlueprint << (u32)0 << (s32)2;
+        rxStream << xEntry.uBlueprint << (u32)10 << xEntry.uBlueprint << (u32)0 << (s32)3;
         rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
+        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uLoadout;
         rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
                  << xEntry.uTree;
     }
@@ -201,13 +205,13 @@ inline void Talmor_LevelData_WriteSoldierMovementEntities(Kelto_Chunk_Stream& rx
 }
 
 // The whole level's content after its navigation; its tree change is block 1 of the static
-// message table (Talmor_LevelData_WriteStaticMessagesChunk).
-inline void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream)
+// message table (Talmor_LevelData_WriteStaticMessagesChunk). The soldiers carry the loadout given.
+inline void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
     Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_MOVEMENT_CRATE_SKIN,
                                      {{TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER, TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER_OFFSET}});
-    Talmor_LevelData_WriteSoldierMovementBlueprints(rxStream);
+    Talmor_LevelData_WriteSoldierMovementBlueprints(rxStream, uLoadout);
     Talmor_LevelData_WriteSoldierMovementTrees(rxStream);
     Talmor_LevelData_WriteSoldierMovementEntities(rxStream);
 }
