@@ -1,10 +1,11 @@
 #!/bin/bash
 # A soldier's Attach decorator on the real server binary, in a hosted match on the generated
 # "TestLevel9": the german soldier 8300's tree is an Attach decorator whose parent is the crate
-# 8301 (marker 0), over a True that keeps running. The test client receives the link with physics
-# (180, 8 bytes: the crate's GUID and marker 0) from the soldier while its tree runs, and no
-# unlink; once the client names the level action whose block gives the soldier another tree
-# (122, mode 1), the decorator stops and the client receives the unlink (183) from the soldier.
+# 8301 (at the crate's marker "TestLevel9_CrateTop"), over a True that keeps running. The test
+# client receives the link with physics (180, 8 bytes: the crate's GUID and the marker's hash)
+# from the soldier while its tree runs, and no unlink; once the client names the level action
+# whose block gives the soldier another tree (122, mode 1), the decorator stops and the client
+# receives the unlink (183) from the soldier.
 # Usage: server_soldier_attach_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -29,6 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -37,8 +39,8 @@ LOG="$WORK/logfiles/debugger_output.txt"
 ASSERTS="$WORK/logfiles/Assert!.txt"
 # The level's soldier, crate and action (tools/leveldata/talmor_leveldata_soldiermovement.h).
 SOLDIER=8300
-# Little-endian: the crate's GUID 8301 (0x206d), then marker 0.
-LINK_DATA="6d20000000000000"
+# Little-endian: the crate's GUID 8301 (0x206d), then the hash of "TestLevel9_CrateTop" (0xd0a44faa).
+LINK_DATA="6d200000aa4fa4d0"
 RETREE_ACTION=51a78940
 NO_ACTION=51a7fffe
 

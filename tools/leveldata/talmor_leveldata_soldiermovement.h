@@ -3,18 +3,23 @@
 
 // The soldier-movement level: four german AI soldiers on the floor's waypoint graph, each of
 // an actor kind whose blueprint names its tree.
-// - The first runs an Attach decorator that links it, with physics, to an active crate beside
-//   it, over a True that keeps running; an action trigger sends it a tree change (block 1,
+// - The first runs an Attach decorator that links it, with physics, to the marker on top of an
+//   active crate beside it, over a True that keeps running; an action trigger sends it a tree change (block 1,
 //   mode 1: every behaviour goes, then the second tree, a True that keeps running), which stops
 //   the decorator and so unlinks the soldier.
 // - The second wanders around where it starts (radius 10 m, waits of 1 to 2 s).
 // - The third and the fourth guard a zone of two guard points, each taking a free one.
-// The level carries the animated soldiers' skin with its animations and state data: the
-// wanderer's and the guards' bodies are that skin, so that their walks carry them.
+// The level carries the animated soldiers' skin with its animations and state data: every
+// soldier's body is that skin, so that the walks carry the wanderer and the guards, and the
+// attached soldier's animation has one to hang from. The crate is a one-bone skin with the marker
+// the decorator names: a link needs an animation on both sides and a marker on the parent's.
+// The soldiers carry the loadout the writer gives (the players' own, whose rifle's states the
+// level carries as well).
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "project/talmor/game/independent/entity/locations/guardzone/talmor_servernode_guardzone.h"
@@ -26,6 +31,7 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_wander.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "tools/leveldata/talmor_leveldata_squads.h"
+#include "tools/leveldata/talmor_leveldata_trucks.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
 
 static const u32 TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID = 8300;
@@ -45,6 +51,10 @@ static const u32 TALMOR_LEVELDATA_MOVEMENT_GUARD_TREE = 0x51A78930u;
 static const u32 TALMOR_LEVELDATA_MOVEMENT_RETREE_ACTION = 0x51A78940u;
 // The level has no level logic: its table holds block 0 and this one.
 static const u16 TALMOR_LEVELDATA_MOVEMENT_RETREE_BLOCK = 1;
+static const char* const TALMOR_LEVELDATA_MOVEMENT_CRATE_SKIN = "TestLevel9_Crate";
+static const char* const TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER = "TestLevel9_CrateTop";
+// The marker's place on the crate's skin: on its top, where the soldier stands.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER_OFFSET(0.0f, 0.5f, 0.0f);
 // The tree change's mode: stop every behaviour before the new tree goes on.
 static const u32 TALMOR_LEVELDATA_MOVEMENT_RETREE_MODE = 1;
 static const f32 TALMOR_LEVELDATA_MOVEMENT_WANDER_RADIUS = 10.0f;
@@ -70,27 +80,27 @@ template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& r
 inline void Talmor_LevelData_PlaceActive(Kelto_Entity_Server& rxEntity);
 
 // The three actor kinds, each naming its tree, in the actor blueprint type of a "BLUE" chunk.
-// The wanderer's and the guards' bodies are the animated soldiers' skin, whose walk's root track
-// carries a server actor; the attached soldier goes where its crate takes it and has none.
-inline void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& rxStream)
+// Their bodies are the animated soldiers' skin, whose walk's root track carries a server actor;
+// the attached soldier goes where its crate takes it. Each carries the loadout given, whose weapon's
+// states the level carries.
+inline void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
 {
     struct Kind
     {
         u32 uBlueprint;
         u32 uTree;
-        bool bSkin;
     };
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
-    for (const Kind& xEntry : {Kind{TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ATTACH_TREE, false},
-                               Kind{TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WANDER_TREE, true},
-                               Kind{TALMOR_LEVELDATA_MOVEMENT_GUARD_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_GUARD_TREE, true}})
+    for (const Kind& xEntry : {Kind{TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ATTACH_TREE},
+                               Kind{TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WANDER_TREE},
+                               Kind{TALMOR_LEVELDATA_MOVEMENT_GUARD_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_GUARD_TREE}})
     {
-        rxStream << xEntry.uBlueprint << (u32)10 << xEntry.uBlueprint << (u32)0 << (s32)(xEntry.bSkin ? 2 : 1);
-        if (xEntry.bSkin)
-            rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
+        rxStream << xEntry.uBlueprint << (u32)10 << xEntry.uBlueprint << (u32)0 << (s32)3;
+        rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
+        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uLoadout;
         rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
                  << xEntry.uTree;
     }
@@ -105,7 +115,7 @@ inline void Talmor_LevelData_WriteSoldierMovementTrees(Kelto_Chunk_Stream& rxStr
     pxAttach->m_xParent = Vesk_MetaValue(
         VESK_METAVALUE_SOURCE_CONSTANT,
         Kelto_Any_Type(Kelto_Any_Object(TALMOR_LEVELDATA_MOVEMENT_CRATE_GUID, KeltoEntityClass_PhysicsObject)));
-    pxAttach->m_xMarker = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Any_HashID(0)));
+    pxAttach->m_xMarker = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Any_HashID(Kelto_GetHashID(TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER))));
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MOVEMENT_ATTACH_TREE, pxAttach, [] {});
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MOVEMENT_AFTER_TREE, Talmor_LevelData_ManagerKeepRunning(),
                                       [] {});
@@ -126,7 +136,7 @@ inline void Talmor_LevelData_WriteSoldierMovementTrees(Kelto_Chunk_Stream& rxStr
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MOVEMENT_GUARD_TREE, pxGuard, [] {});
 }
 
-// The crate the first soldier is attached to, active on the floor.
+// The crate the first soldier is attached to, active on the floor, of the skin with its marker.
 class Talmor_LevelData_MovementCrate : public Talmor_ServerEntity_PhysicsObject
 {
 public:
@@ -138,6 +148,7 @@ public:
         SetMaxHealth(100.0f);
         SetHealth(100.0f);
         SetPosition(TALMOR_LEVELDATA_MOVEMENT_CRATE_POSITION);
+        SetSkinID(0, Kelto_GetHashID(TALMOR_LEVELDATA_MOVEMENT_CRATE_SKIN));
         Talmor_LevelData_PlaceActive(*this);
     }
     bool IsWrittenToEntityChunk() override { return true; }
@@ -194,11 +205,13 @@ inline void Talmor_LevelData_WriteSoldierMovementEntities(Kelto_Chunk_Stream& rx
 }
 
 // The whole level's content after its navigation; its tree change is block 1 of the static
-// message table (Talmor_LevelData_WriteStaticMessagesChunk).
-inline void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream)
+// message table (Talmor_LevelData_WriteStaticMessagesChunk). The soldiers carry the loadout given.
+inline void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
-    Talmor_LevelData_WriteSoldierMovementBlueprints(rxStream);
+    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_MOVEMENT_CRATE_SKIN,
+                                     {{TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER, TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER_OFFSET}});
+    Talmor_LevelData_WriteSoldierMovementBlueprints(rxStream, uLoadout);
     Talmor_LevelData_WriteSoldierMovementTrees(rxStream);
     Talmor_LevelData_WriteSoldierMovementEntities(rxStream);
 }

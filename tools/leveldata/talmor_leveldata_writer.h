@@ -3060,7 +3060,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bNestedFiles)
         Talmor_LevelData_WriteNestedFileChunks(xFile, rxLevel);
     if (rxLevel.bSoldierMovement)
-        Talmor_LevelData_WriteSoldierMovement(xFile);
+    {
+        // The soldiers carry the players' loadout, which is the level's default too; its rifle has
+        // the soldiers' states.
+        Talmor_LevelData_WriteSoldierMovement(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+    }
     if (rxLevel.bLevelLogic)
         Talmor_LevelData_WriteLevelLogic(xFile);
     if (rxLevel.bDefault || rxLevel.bLargeSquad)
@@ -3396,7 +3401,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
     }
     // The soldier levels whose players stand on the skin with the rifle's states: their default loadout.
-    if (rxLevel.bTurningSoldier || rxLevel.bLargeSquad || rxLevel.bVisionTruck)
+    if (rxLevel.bTurningSoldier || rxLevel.bLargeSquad || rxLevel.bVisionTruck || rxLevel.bSoldierMovement)
         Talmor_LevelData_WriteLevelDefaultLoadout(xFile, rxLevel.sMission);
     if (bPlayersOnSkin)
         Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT);

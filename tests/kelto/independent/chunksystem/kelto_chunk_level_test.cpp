@@ -18,6 +18,7 @@
 #include "kelto/independent/ai/kelto_ai_gs2lookupdata.h"
 #include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
@@ -35,6 +36,7 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
@@ -1085,13 +1087,22 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         }
         else if (rxLevel.bSoldierMovement)
         {
-            // The wanderer's and the guards' skin with its walk, without a report.
+            // The soldiers' skin with its walk, without a report.
             EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
             EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
             EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK)), nullptr);
-            for (u32 uGuid : {TALMOR_LEVELDATA_MOVEMENT_WANDERER_GUID, TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[0],
-                              TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[1]})
+            for (u32 uGuid : {TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, TALMOR_LEVELDATA_MOVEMENT_WANDERER_GUID,
+                              TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[0], TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[1]})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            // A link needs the parent's animation and the marker it names: the crate's skin has it.
+            auto* pxCrate = dynamic_cast<Kelto_ServerEntity_PhysicalObject*>(
+                Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MOVEMENT_CRATE_GUID, false));
+            ASSERT_NE(pxCrate, nullptr);
+            const Kelto_Hierarchy* pxCrateSkin = Kelto_Animation_System::FindSkin(pxCrate->GetSkinID(0));
+            ASSERT_NE(pxCrateSkin, nullptr);
+            s32 iMarker = -1;
+            EXPECT_TRUE(Kelto_Animation::FindMarkerPointIndex(
+                *pxCrateSkin, Kelto_GetHashID(TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER), iMarker));
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
