@@ -18,13 +18,11 @@
 # and any added to REPORT_CHECK_DIRS.
 #
 # REPORT_CHECK=on fails the test; REPORT_CHECK=report only lists what it finds (on standard
-# output, and appended to REPORT_CHECK_LOG when that is set). Without REPORT_CHECK the default
-# below holds: "report" until every script test passes with the check on, then "on". A test
-# whose servers write nothing unexpected is guarded meanwhile by its own default, set before
-# its servers quit:
+# output, and appended to REPORT_CHECK_LOG when that is set). Without REPORT_CHECK a test's own
+# default holds where it sets one before its servers quit, else the default below:
 #
 #     REPORT_CHECK_TEST_DEFAULT=on
-REPORT_CHECK_DEFAULT=report
+REPORT_CHECK_DEFAULT=on
 REPORT_CHECK_README="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/README.md"
 [ -n "${EXPECTED_REPORTS+x}" ] || EXPECTED_REPORTS=()
 [ -n "${EXPECTED_CLIENT_REPORTS+x}" ] || EXPECTED_CLIENT_REPORTS=()
