@@ -156,6 +156,11 @@ public:
     bool GetReportEnvironmentCollisions() const { return GetNonStaticFlag(KELTO_RB_REPORT_ENVIRONMENT_COLLISIONS); }
     void SetReportEnvironmentCollisions(bool b) { SetBodyFlag(KELTO_RB_REPORT_ENVIRONMENT_COLLISIONS, b); }
     Kelto_Physics_EnvironmentCollisionReport* GetEnvironmentCollisionReportList() const;
+    // The bodies this body touched in the last physics update, one entry each (other body's handle and owner
+    // GUID), walked to the end through m_pxNextReport: the object-collision list, so only a body that reports
+    // object collisions has any. Vehicles ask for them as object contacts, the senses as the first contact.
+    const Kelto_Physics_ObjectCollisionReport* GetObjectContacts() const { return GetObjectCollisionReportList(); }
+    const Kelto_Physics_ObjectCollisionReport* GetFirstContact() const { return GetObjectCollisionReportList(); }
     bool GetObjectCollisionEffects() const { return GetNonStaticFlag(KELTO_RB_OBJECT_COLLISION_EFFECTS); }
     void SetObjectCollisionEffects(bool b) { SetBodyFlag(KELTO_RB_OBJECT_COLLISION_EFFECTS, b); }
     bool GetEnvironmentCollisionEffects() const { return GetNonStaticFlag(KELTO_RB_ENVIRONMENT_COLLISION_EFFECTS); }

@@ -2,6 +2,8 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/physics/kelto_physics_collisionreport.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
@@ -49,8 +51,19 @@ void Talmor_Sense_Touch_Actor::RefreshTargetingPriority()
 
 void Talmor_Sense_Touch_Actor::CheckContacts()
 {
-    // Waiting for the physics contact lists: Kelto_Physics_Object::GetContacts() of the owner actor's physics object;
-    // each contact whose GUID is a server actor that IsIgnored lets through goes to AddTouchToKnowledge.
+    // The bodies the owner's body touched in the last physics update; each one an enemy actor owns is felt.
+    const Talmor_Knowledge_System_Actor* pxSystem = static_cast<const Talmor_Knowledge_System_Actor*>(m_pxKnowledgeSystem);
+    const Talmor_ServerEntity_Actor* pxOwner = pxSystem ? pxSystem->GetOwnerActor() : nullptr;
+    const Kelto_Physics_Object* pxBody = pxOwner ? pxOwner->GetPhysicsObject() : nullptr;
+    if (!pxBody)
+        return;
+    for (const Kelto_Physics_ObjectCollisionReport* pxContact = pxBody->GetFirstContact(); pxContact;
+         pxContact = pxContact->m_pxNextReport)
+    {
+        const Talmor_ServerEntity_Actor* pxToucher = Talmor_ServerEntity_Actor::FindByGUID(pxContact->m_uOwnerGuid);
+        if (pxToucher && !IsIgnored(pxContact->m_uOwnerGuid))
+            AddTouchToKnowledge(pxToucher, pxOwner);
+    }
 }
 
 void Talmor_Sense_Touch_Actor::AddTouchToKnowledge(const Talmor_ServerEntity_Actor* pxToucher,

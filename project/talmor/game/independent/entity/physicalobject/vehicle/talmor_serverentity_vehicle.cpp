@@ -19,6 +19,7 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_collisionreport.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
@@ -63,12 +64,6 @@ Kelto_CollisionObject_Box& DefaultCollisionObject()
     return s_xDefaultObject;
 }
 
-// The flags of the body's owner word that the vehicle sets (bit n of the word).
-constexpr u16 usBODY_FLAG_8 = 1u << 8;
-constexpr u16 usBODY_FLAG_9 = 1u << 9;
-constexpr u16 usBODY_FLAG_11 = 1u << 11;
-constexpr u16 usBODY_FLAG_12 = 1u << 12;
-constexpr u16 usBODY_FLAG_15 = 1u << 15;
 constexpr u16 usPOLYGON_FLAGS_TO_IGNORE = 0x104;
 constexpr u32 uCOLLISION_CATEGORY = 2;
 constexpr u32 uCOLLIDE_WITH_MASK = 0xFFFFFFE7u;
@@ -116,13 +111,17 @@ Talmor_VehicleBrainView* Talmor_Vehicle_World::CreateBrain(Talmor_ServerEntity_P
 
 void Talmor_Vehicle_World::DeleteBrain(Talmor_VehicleBrainView* pxBrain) { delete pxBrain; }
 
-void Talmor_Vehicle_World::GetTouchingEntities(Talmor_ServerEntity_PhysicalObject&, std::vector<u32>& rauGuids)
+void Talmor_Vehicle_World::GetTouchingEntities(Talmor_ServerEntity_PhysicalObject& rxVehicle,
+                                               std::vector<u32>& rauGuids)
 {
-    // Waiting for the physics contact lists: Kelto_Physics_Object::GetTouchingBodies() of the vehicle's body. The
-    // body's object-collision list (GetObjectCollisionReportList) would give them, but with the list on, the
-    // physics step's check that last frame's lists were emptied reports the vehicle's entries of the frame as
-    // left over once an actor touches it (a truck's dismount).
+    // The owners of the bodies the vehicle's body touched in the last physics update, one each.
     rauGuids.clear();
+    const Kelto_Physics_Object* pxBody = rxVehicle.GetPhysicsObject();
+    if (!pxBody)
+        return;
+    for (const Kelto_Physics_ObjectCollisionReport* pxContact = pxBody->GetObjectContacts(); pxContact;
+         pxContact = pxContact->m_pxNextReport)
+        rauGuids.push_back(pxContact->m_uOwnerGuid);
 }
 
 Kelto_CollisionObject* Talmor_Vehicle_World::GetCollisionProxyData(u32 uDescriptorHash)
@@ -290,7 +289,10 @@ void Talmor_ServerEntity_Vehicle::SetVehicleBrain(Talmor_VehicleBrainView* pxBra
 
 void Talmor_ServerEntity_Vehicle::SetupPhysics()
 {
-    Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+    // An actor body: it moves as actors do, with the vehicle movement, and like every actor's its list of what it
+    // touched fills in the frame's actor moves, before the first step's check for lists left from the last frame,
+    // which passes over actors for that reason.
+    Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_ACTOR);
     KELTO_ASSERT(pxBody, "Talmor_ServerEntity_Vehicle::SetupPhysics() - Physics Object Creation Failed.");
     if (!pxBody)
         return;
@@ -308,10 +310,13 @@ void Talmor_ServerEntity_Vehicle::SetupPhysics()
     pxBody->SetCollisionCategory(uCOLLISION_CATEGORY);
     pxBody->SetCollideWithMask(uCOLLIDE_WITH_MASK);
     pxBody->SetInverseMass(fINVERSE_MASS);
-    u16 usFlags = pxBody->GetFlags();
-    usFlags = static_cast<u16>((usFlags | usBODY_FLAG_8 | usBODY_FLAG_11 | usBODY_FLAG_12 | usBODY_FLAG_15) &
-                               ~usBODY_FLAG_9);
-    pxBody->SetFlags(usFlags);
+    // The rigid body's own flags: actors slide off it and stop at it, its own moves do not test other bodies, and
+    // it lists the bodies it touches (what running over reads).
+    pxBody->SetUseVehicleMovement(true);
+    pxBody->SetActorsSlideOff(true);
+    pxBody->SetActorMoveObstacle(true);
+    pxBody->SetActorMoveTestsBodies(false);
+    pxBody->SetReportObjectCollisions(true);
 }
 
 void Talmor_ServerEntity_Vehicle::DestroyPhysics()

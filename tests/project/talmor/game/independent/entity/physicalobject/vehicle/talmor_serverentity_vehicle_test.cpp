@@ -5,9 +5,11 @@
 
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/physics/kelto_physics_collisionreport.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/vehicle/talmor_vehicle_test_support.h"
 
 using namespace talmor_vehicle_test;
@@ -449,4 +451,55 @@ TEST_F(ServerVehicleTest, ItsBodyIsInTheWorldWithTheVehicleBoxBeforeAndAfterItsR
         EXPECT_FLOAT_EQ(xBox.MinY, Vehicle::GetDefaultCollisionBox().MinY);
         EXPECT_FLOAT_EQ(xBox.MaxX, Vehicle::GetDefaultCollisionBox().MaxX);
     }
+}
+
+TEST_F(ServerVehicleTest, ASoldierThatWalksIntoItTouchesItForThatFrameAndIsRunOver)
+{
+    // The real world's touching entities, through the physics system's update: a soldier walks into the front of a
+    // vehicle standing at the origin, facing +Z.
+    Kelto_TestClock xClock;
+    Kelto_Timers::SetGameTimeScale(1.0f);
+    Talmor_Vehicle_World::Set(nullptr);
+    Vehicle* pxVehicle = MakeVehicle(TALMOR_ENTITYCLASS_ARMOUREDCAR, 7460, CAR);
+    pxVehicle->SetAllegiance(ENEMY);
+    Talmor_ServerEntity_Actor* pxActor =
+        MakeActor(7461, Kelto_Vector_3(0.0f, 0.0f, Vehicle::GetDefaultCollisionBox().MaxZ + 0.5f));
+    pxActor->SetAllegiance(FRIEND);
+    pxActor->SetHealth(100.0f);
+    Kelto_Physics_Object* pxWalker = pxActor->GetPhysicsObject();
+    ASSERT_NE(pxWalker, nullptr);
+    pxWalker->SetDisabled(false);
+
+    Kelto_TestAssertCapture xAsserts;
+    std::vector<u32> auTouching;
+    for (u32 uFrame = 0; uFrame < 30 && auTouching.empty(); ++uFrame)
+    {
+        pxWalker->SetLinearVelocity(Kelto_Vector_3(0.0f, 0.0f, -5.0f));
+        xClock.StepFrames(1, 1.0f / 90.0f);
+        Kelto_Physics_System::Update();
+        Talmor_Vehicle_World::Get().GetTouchingEntities(*pxVehicle, auTouching);
+    }
+    // Its move fills both lists before the first step, whose check for last frame's entries has nothing to say.
+    EXPECT_FALSE(xAsserts.Has("collision report not cleared")) << xAsserts.Text();
+    EXPECT_EQ(auTouching, std::vector<u32>{7461});
+    const Kelto_Physics_ObjectCollisionReport* pxFelt = pxWalker->GetObjectContacts();
+    ASSERT_NE(pxFelt, nullptr);
+    EXPECT_EQ(pxFelt->m_uOwnerGuid, 7460u);
+    EXPECT_EQ(pxFelt->m_iHandle, pxVehicle->GetPhysicsObjectHandle());
+    EXPECT_EQ(pxFelt->m_pxNextReport, nullptr);
+
+    pxVehicle->SetSpeed(20.0f);
+    pxVehicle->UpdateCollisionBox();
+    pxVehicle->ApplyRunOverDamage();
+    EXPECT_FLOAT_EQ(pxActor->GetHealth(), 0.0f);
+
+    // Once it stands clear, the next update lists nobody.
+    pxWalker->SetLinearVelocity(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    pxWalker->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 30.0f));
+    xClock.StepFrames(1, 1.0f / 90.0f);
+    Kelto_Physics_System::Update();
+    Talmor_Vehicle_World::Get().GetTouchingEntities(*pxVehicle, auTouching);
+    EXPECT_TRUE(auTouching.empty());
+    EXPECT_EQ(pxWalker->GetObjectContacts(), nullptr);
+    Talmor_Vehicle_World::Set(&m_xWorld);
 }
