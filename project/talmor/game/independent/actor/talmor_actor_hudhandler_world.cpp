@@ -781,8 +781,9 @@ void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFac
 
 void Talmor_Actor_HUD_World::GetProjectiles(std::vector<Talmor_HUD_ProjectileFacts>& /*raxProjectiles*/)
 {
-    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile::GetHUDFacts() (armed flag,
-    // kind hash and the inner and outer danger radii of its projectile data, which keeps no radii yet).
+    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile::GetHUDFacts() (its armed
+    // flag and kind hash, which no Part gives the client projectile; its projectile data keeps explosion radii, but
+    // no Part says that they are the inner and outer danger radii).
 }
 
 void Talmor_Actor_HUD_World::GetOtherPlayers(std::vector<Talmor_HUD_BuddyFacts>& /*raxPlayers*/)
