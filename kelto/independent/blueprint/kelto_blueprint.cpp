@@ -112,7 +112,7 @@ Kelto_Blueprint::Kelto_Blueprint() : m_uHashID(0), m_uParentHashID(0), m_pxParen
 
 Kelto_Blueprint::Kelto_Blueprint(const Kelto_Blueprint& xOther)
     : m_uHashID(xOther.m_uHashID), m_uParentHashID(xOther.m_uParentHashID), m_pxParent(xOther.m_pxParent),
-      m_xParameters(xOther.m_xParameters), m_uLinkCheckMark(0)
+      m_xParameters(xOther.m_xParameters), m_axRuntimeFloats(xOther.m_axRuntimeFloats), m_uLinkCheckMark(0)
 {
 }
 
@@ -124,6 +124,7 @@ Kelto_Blueprint& Kelto_Blueprint::operator=(const Kelto_Blueprint& xOther)
     m_uParentHashID = xOther.m_uParentHashID;
     m_pxParent = xOther.m_pxParent;
     m_xParameters = xOther.m_xParameters;
+    m_axRuntimeFloats = xOther.m_axRuntimeFloats;
     return *this;
 }
 
@@ -170,8 +171,43 @@ bool ResolveRecord(const Kelto_Blueprint_Parameter& xRecord, const Kelto_Bluepri
 }
 } // namespace
 
+void Kelto_Blueprint::SetRuntimeFloat(Kelto_Hash_ID uHashID, f32 fValue)
+{
+    for (RuntimeFloat& rxOverride : m_axRuntimeFloats)
+        if (rxOverride.m_uHashID == uHashID)
+        {
+            rxOverride.m_fValue = fValue;
+            return;
+        }
+    m_axRuntimeFloats.push_back({uHashID, fValue});
+}
+
+bool Kelto_Blueprint::ClearRuntimeFloat(Kelto_Hash_ID uHashID)
+{
+    for (auto it = m_axRuntimeFloats.begin(); it != m_axRuntimeFloats.end(); ++it)
+        if (it->m_uHashID == uHashID)
+        {
+            m_axRuntimeFloats.erase(it);
+            return true;
+        }
+    return false;
+}
+
+bool Kelto_Blueprint::FindRuntimeFloat(Kelto_Hash_ID uHashID, Kelto_Value& rxOut) const
+{
+    for (const RuntimeFloat& xOverride : m_axRuntimeFloats)
+        if (xOverride.m_uHashID == uHashID)
+        {
+            rxOut.SetFloat(xOverride.m_fValue);
+            return true;
+        }
+    return false;
+}
+
 bool Kelto_Blueprint::GetParameterValue(Kelto_Hash_ID uHashID, Kelto_Value& rxOut) const
 {
+    if (!m_axRuntimeFloats.empty() && FindRuntimeFloat(uHashID, rxOut))
+        return true;
     const Kelto_Blueprint_Parameter* pxRecord = m_xParameters.Find(uHashID);
     if (!pxRecord)
         return m_pxParent ? m_pxParent->GetParameterValue(uHashID, rxOut) : false;
@@ -186,6 +222,8 @@ bool Kelto_Blueprint::GetParameterValueByIndex(u32 uIndex, Kelto_Value& rxOut) c
         KELTO_ASSERT(false, "Kelto_Blueprint::GetParameterValueByIndex - bad index");
         return false;
     }
+    if (!m_axRuntimeFloats.empty() && FindRuntimeFloat(pxRecord->m_uHashID, rxOut))
+        return true;
     return ResolveRecord(*pxRecord, m_pxParent, rxOut);
 }
 

@@ -6,6 +6,14 @@
 // from its parent (same type) and may define one as a factor or an addend on
 // the parent's value. Inheritance is resolved at each lookup; nothing is
 // flattened.
+//
+// While the game runs a float parameter can be overridden (SetRuntimeFloat): the
+// override wins over the stored record and over what the parents give, for every
+// lookup through GetParameterValue, until it is cleared. The stored records are
+// never changed, and a child that defines the parameter itself keeps its own
+// record (a child's factor or addend applies to the parent's override).
+
+#include <vector>
 
 #include "kelto/independent/blueprint/kelto_value.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -143,6 +151,14 @@ public:
     static bool ReadParameterFromStream(u32 uVersion, Kelto_Chunk_Stream& xStream, Kelto_Blueprint_Parameter& rxOut,
                                         bool bToolData);
 
+    // Run-time overrides. Setting one again replaces its value; setting costs an
+    // allocation only the first time a blueprint gets one. ClearRuntimeFloat answers
+    // true when an override of that parameter was removed.
+    void SetRuntimeFloat(Kelto_Hash_ID uHashID, f32 fValue);
+    bool ClearRuntimeFloat(Kelto_Hash_ID uHashID);
+    void ClearRuntimeFloats() { m_axRuntimeFloats.clear(); }
+    bool HasRuntimeFloats() const { return !m_axRuntimeFloats.empty(); }
+
     // Test and tool access: sets the own fields as a read would.
     void SetHashes(Kelto_Hash_ID uHashID, Kelto_Hash_ID uParentHashID)
     {
@@ -154,10 +170,20 @@ public:
 private:
     friend class Kelto_Blueprint_System;
 
+    struct RuntimeFloat
+    {
+        Kelto_Hash_ID m_uHashID;
+        f32 m_fValue;
+    };
+    // True (and the value in rxOut) when the parameter is overridden at run time.
+    bool FindRuntimeFloat(Kelto_Hash_ID uHashID, Kelto_Value& rxOut) const;
+
     Kelto_Hash_ID m_uHashID;
     Kelto_Hash_ID m_uParentHashID;
     const Kelto_Blueprint* m_pxParent;
     Kelto_Blueprint_SmallHashedList m_xParameters;
+    // A handful at most (the HUD's effects), so a linear search.
+    std::vector<RuntimeFloat> m_axRuntimeFloats;
     // Used while the links of a type are checked for cycles.
     mutable u32 m_uLinkCheckMark;
 };

@@ -161,6 +161,14 @@ void Kelto_Blueprint_System::Reset()
     Initialise();
 }
 
+void Kelto_Blueprint_System::ClearRuntimeOverrides()
+{
+    WalkBlueprints(0, [](Kelto_Blueprint* pxBlueprint) {
+        pxBlueprint->ClearRuntimeFloats();
+        return true;
+    });
+}
+
 Kelto_Blueprint_Type* Kelto_Blueprint_System::FindType(u32 uTypeHashID)
 {
     Kelto_Blueprint_Type* const* ppxType = GetTypes().Find(uTypeHashID);

@@ -86,6 +86,8 @@ public:
     // Links every blueprint of the type to its parent, then cuts any link that
     // closes a cycle of parents or makes a chain deeper than MAX_PARENT_DEPTH.
     static void EstablishLinkage(u32 uTypeHashID);
+    // Removes every run-time override of every blueprint (Kelto_Blueprint::SetRuntimeFloat).
+    static void ClearRuntimeOverrides();
 
     // The kind of a curve stored with the type, 0 when the type or the curve is missing.
     static u32 GetGraphType(u32 uTypeHashID, u32 uGraphHashID);

@@ -23,7 +23,7 @@ bool MayPlayAsLinkedEvent(const Kelto_SoundEvent* pxEvent)
 Kelto_SoundEvent_Instance::Kelto_SoundEvent_Instance()
     : m_xPosition(0.0f, 0.0f, 0.0f), m_iSourceGuid(iKELTO_SOUND_EVENT_NO_SOURCE), m_iChildHandle(KELTO_INVALID_HANDLE),
       m_uInstanceCountKey(0), m_uActivePreset(0), m_pxEvent(nullptr), m_pxPhonon(nullptr), m_uNumPlayControllers(0),
-      m_uReportCounter(1), m_fStartTime(0.0f), m_fVolume(1.0f), m_fPitch(1.0f), m_fVolumeFadeRate(0.0f),
+      m_uReportCounter(1), m_fStartTime(0.0f), m_fVolume(1.0f), m_fPitch(1.0f), m_fFactor(1.0f), m_fVolumeFadeRate(0.0f),
       m_fFadeLevel(1.0f), m_fOuterRadius(0.0f), m_bWaitingToBeReleased(false), m_bNoExternalHandle(true),
       m_bPlaying(false), m_bPlayingInternal(false), m_bLooping(false), m_bRangeCulled(false), m_bUsePosition(false),
       m_bFadingOut(false)
@@ -52,6 +52,7 @@ void Kelto_SoundEvent_Instance::Play(Kelto_SoundEvent* pxEvent, const Kelto_Vect
         m_xPosition = *pxPosition;
     m_fVolume = fVolume;
     m_fPitch = fPitch;
+    m_fFactor = 1.0f;
     m_bPlaying = true;
     m_bRangeCulled = m_bLooping && m_bUsePosition && !m_pxPhonon;
     if (m_bRangeCulled)
@@ -293,6 +294,7 @@ void Kelto_SoundEvent_Instance::Reset()
     m_bFadingOut = false;
     m_fVolume = 1.0f;
     m_fPitch = 1.0f;
+    m_fFactor = 1.0f;
     m_fVolumeFadeRate = 0.0f;
     m_fFadeLevel = 1.0f;
     m_fOuterRadius = 0.0f;

@@ -30,6 +30,10 @@ public:
     void SetPosition(const Kelto_Vector_3& xPosition);
     void SetVolume(f32 fVolume);
     void SetPitch(f32 fPitch);
+    // A float the caller keeps with the play (the heartbeat's rate against the resting rate); no
+    // playback on this platform reads it.
+    void SetFactor(f32 fFactor) { m_fFactor = fFactor; }
+    f32 GetFactor() const { return m_fFactor; }
 
     bool IsPlaying() const { return m_bPlaying; }
     bool IsPlayingInternal() const { return m_bPlayingInternal; }
@@ -92,6 +96,7 @@ private:
     f32 m_fStartTime;
     f32 m_fVolume;
     f32 m_fPitch;
+    f32 m_fFactor;
     f32 m_fVolumeFadeRate;
     f32 m_fFadeLevel;
     f32 m_fOuterRadius;

@@ -543,6 +543,13 @@ f32 Kelto_SoundEvent_System::GetEventPitch(s32 iHandle)
     return InstanceOf(iHandle).GetPitch();
 }
 
+void Kelto_SoundEvent_System::SetHandleFactor(s32 iHandle, f32 fFactor)
+{
+    if (!S().pxActiveEventHandleList || !IsActiveHandle(iHandle) || iHandle == KELTO_INVALID_HANDLE)
+        return;
+    InstanceOf(iHandle).SetFactor(fFactor);
+}
+
 f32 Kelto_SoundEvent_System::GetEventMaxDistance(s32 iHandle)
 {
     if (!S().pxActiveEventHandleList || !IsActiveHandle(iHandle) || iHandle == KELTO_INVALID_HANDLE)

@@ -72,6 +72,8 @@ public:
     static f32 GetEventVolume(s32 iHandle);
     static void SetEventPitch(s32 iHandle, f32 fPitch);
     static f32 GetEventPitch(s32 iHandle);
+    // The playing instance's factor, 1.0 from each play until set; nothing for a handle not active.
+    static void SetHandleFactor(s32 iHandle, f32 fFactor);
     static f32 GetEventMaxDistance(s32 iHandle);
     static bool IsInListenerRange(const Kelto_Vector_3* pxPosition, f32 fDistance);
 

@@ -382,3 +382,70 @@ TEST_F(BlueprintTest, TuningLookupsReachNoAllocator)
     EXPECT_EQ(iSum, 100 * (8 + 6));
     EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uBefore);
 }
+
+// A float set while the game runs wins for every reader of the blueprint and of the children that inherit it,
+// a child's factor or addend applies to it, and the stored data come back once it is cleared.
+TEST_F(BlueprintTest, RunTimeFloatsWinOverTheStoredValuesUntilCleared)
+{
+    LoadFamily();
+    Kelto_Blueprint* pxRoot = Kelto_Blueprint_System::GetBlueprint(BP_TYPE, ROOT);
+    Kelto_Blueprint* pxChild = Kelto_Blueprint_System::GetBlueprint(BP_TYPE, CHILD);
+    const Kelto_Blueprint* pxGrand = Get(GRANDCHILD);
+    ASSERT_TRUE(pxRoot && pxChild && pxGrand);
+    const u32 uSpeed = Kelto_GetHashID("Speed");
+    const u32 uGlow = Kelto_GetHashID("Glow");
+    struct Case
+    {
+        const char* szName;
+        Kelto_Blueprint* pxOverridden;
+        u32 uHash;
+        f32 fValue;
+        f32 afRead[3]; // root, child, grandchild while set
+    } axCases[] = {
+        {"the root's own value, changed by the children", pxRoot, uSpeed, 10.0f, {10.0f, 30.0f, 30.5f}},
+        {"the child's changed value, the grandchild adding to it", pxChild, uSpeed, 1.0f, {2.0f, 1.0f, 1.5f}},
+        {"a parameter the data do not have", pxRoot, uGlow, 0.25f, {0.25f, 0.25f, 0.25f}},
+        {"a parameter the data do not have, below the root", pxChild, uGlow, 0.75f, {-1.0f, 0.75f, 0.75f}},
+    };
+    const Kelto_Blueprint* apxReaders[] = {pxRoot, pxChild, pxGrand};
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        f32 afBefore[3];
+        for (u32 u = 0; u < 3; ++u)
+            afBefore[u] = apxReaders[u]->GetBlueprintValueFloat(c.uHash, -1.0f);
+        c.pxOverridden->SetRuntimeFloat(c.uHash, c.fValue + 5.0f);
+        c.pxOverridden->SetRuntimeFloat(c.uHash, c.fValue);
+        for (u32 u = 0; u < 3; ++u)
+            EXPECT_EQ(apxReaders[u]->GetBlueprintValueFloat(c.uHash, -1.0f), c.afRead[u]) << "reader " << u;
+        EXPECT_EQ(c.pxOverridden->FindParameter(c.uHash, false) == nullptr, c.uHash == uGlow)
+            << "the stored records stay as they were";
+        EXPECT_TRUE(c.pxOverridden->ClearRuntimeFloat(c.uHash));
+        EXPECT_FALSE(c.pxOverridden->ClearRuntimeFloat(c.uHash)) << "nothing left to clear";
+        for (u32 u = 0; u < 3; ++u)
+            EXPECT_EQ(apxReaders[u]->GetBlueprintValueFloat(c.uHash, -1.0f), afBefore[u]) << "reader " << u;
+    }
+
+    // The own record read by index gives the override too.
+    Kelto_Value xValue;
+    u32 uSpeedIndex = 0;
+    while (pxRoot->GetParameter(uSpeedIndex, false)->m_uHashID != uSpeed)
+        ++uSpeedIndex;
+    pxRoot->SetRuntimeFloat(uSpeed, 4.0f);
+    ASSERT_TRUE(pxRoot->GetParameterValueByIndex(uSpeedIndex, xValue));
+    EXPECT_EQ(xValue.GetFloat(), 4.0f);
+
+    // Setting it every frame, as the HUD does, allocates nothing after the first time.
+    const u64 uBefore = Kelto_MemoryManagement_GetNumAllocations();
+    for (u32 u = 0; u < 100; ++u)
+        pxRoot->SetRuntimeFloat(uSpeed, static_cast<f32>(u));
+    EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uBefore);
+
+    // The system's clear (the level's end) removes every override of every blueprint.
+    pxChild->SetRuntimeFloat(uGlow, 1.0f);
+    Kelto_Blueprint_System::ClearRuntimeOverrides();
+    EXPECT_FALSE(pxRoot->HasRuntimeFloats());
+    EXPECT_FALSE(pxChild->HasRuntimeFloats());
+    EXPECT_EQ(pxGrand->GetBlueprintValueFloat(uSpeed, -1.0f), 6.5f);
+    EXPECT_EQ(pxGrand->GetBlueprintValueFloat(uGlow, -1.0f), -1.0f);
+}

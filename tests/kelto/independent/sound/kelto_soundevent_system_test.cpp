@@ -187,6 +187,39 @@ TEST_P(SoundEventSystemTest, FireAndForgetFreesItsHandleOwnedKeepsIt)
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
 }
 
+// A play's factor starts at 1.0, takes what its owner sets, stays with the play once the handle is let go,
+// and a later play on the same instance starts again from 1.0; a handle not active takes nothing.
+TEST_P(SoundEventSystemTest, APlaysFactorIsItsOwnUntilThePlayEnds)
+{
+    Kelto_SoundEvent* px = Simple("Beat");
+    s32 iHandle = KELTO_INVALID_HANDLE;
+    SoundEvents::PlayEvent(px, &iHandle, nullptr);
+    ASSERT_NE(iHandle, KELTO_INVALID_HANDLE);
+    const s32 iHeld = iHandle;
+    EXPECT_EQ(SoundEvents::GetInstance(iHeld)->GetFactor(), 1.0f);
+    SoundEvents::SetHandleFactor(iHandle, 1.5f);
+    EXPECT_EQ(SoundEvents::GetInstance(iHeld)->GetFactor(), 1.5f);
+    SoundEvents::FinishWithHandle(&iHandle);
+    ASSERT_NE(SoundEvents::GetInstance(iHeld), nullptr) << "a one-shot let go plays out";
+    EXPECT_EQ(SoundEvents::GetInstance(iHeld)->GetFactor(), 1.5f);
+    EndVoices();
+    Frames(2);
+    EXPECT_EQ(ActiveHandles(), 0u);
+
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
+    // Reported as the other setters report a handle that is not active.
+    SoundEvents::SetHandleFactor(iHeld, 3.0f);
+    SoundEvents::SetHandleFactor(KELTO_INVALID_HANDLE, 3.0f);
+    SoundEvents::SetHandleFactor(static_cast<s32>(uKELTO_SOUND_EVENT_MAX_INSTANCES), 3.0f);
+    EXPECT_TRUE(m_xAsserts.Has("unexpected handle"));
+    m_xAsserts.Clear();
+    SoundEvents::PlayEvent(px, &iHandle, nullptr);
+    ASSERT_EQ(iHandle, iHeld) << "the freed instance is the next one played";
+    EXPECT_EQ(SoundEvents::GetInstance(iHandle)->GetFactor(), 1.0f);
+    SoundEvents::StopEvent(&iHandle, 0.0f);
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
+}
+
 TEST_P(SoundEventSystemTest, LoopingPlaysUntilItsOwnerStopsItAndAOneShotEnds)
 {
     Kelto_SoundEvent* pxLoop = Simple("Hum", true);

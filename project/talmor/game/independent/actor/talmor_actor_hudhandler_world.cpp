@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/maths/kelto_los.h"
@@ -25,6 +26,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_maths.h"
@@ -106,6 +108,15 @@ const Talmor_InventoryWeapon_RangedWeapon* HUDWorldRangedWeapon(u32 uGuid)
 Talmor_ClientEntity_Vehicle* HUDWorldVehicle(u32 uGuid)
 {
     return uGuid == 999 ? nullptr : Talmor_ClientEntity_Vehicle::FindByGUID(uGuid);
+}
+
+// The HUD blueprint's low-health effect parameter, which the health effect overrides while the player is low.
+const u32 uLOW_HEALTH_EFFECT_KEY = 0xE0FE9758u;
+
+Kelto_Blueprint* HUDBlueprint()
+{
+    return Kelto_Blueprint_System::GetBlueprint(Talmor_Actor_HUDHandler::HUD_BLUEPRINT_TYPE,
+                                                Talmor_Actor_HUDHandler::HUD_BLUEPRINT);
 }
 } // namespace
 
@@ -231,11 +242,10 @@ f32 Talmor_Actor_HUD_World::GetBleedOutTimeLeft(u32 uGuid)
     return pxActor ? pxActor->GetIncapacitationTimeLeft() : 0.0f;
 }
 
-bool Talmor_Actor_HUD_World::HasStatusFlags(u32 /*uGuid*/)
+bool Talmor_Actor_HUD_World::HasStatusFlags(u32 uGuid)
 {
-    // Waiting for the actor's status flags: Talmor_ClientEntity_Actor::HasStatusFlags(), bits 0 to 12 of a status
-    // word that no Part gives the client actor (its replicated record carries none).
-    return false;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    return pxActor && pxActor->HasStatusFlags();
 }
 
 f32 Talmor_Actor_HUD_World::GetVisionTimer(u32 uGuid, u32 uPlayerGuid)
@@ -491,7 +501,7 @@ void Talmor_Actor_HUD_World::StopLoop(s32& riHandle)
     riHandle = -1;
 }
 
-bool Talmor_Actor_HUD_World::PlayHeartbeat(u32 uSoundHash, s32 iSourceGuid, f32 /*fFactor*/)
+bool Talmor_Actor_HUD_World::PlayHeartbeat(u32 uSoundHash, s32 iSourceGuid, f32 fFactor)
 {
     Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(uSoundHash);
     if (!pxEvent)
@@ -500,8 +510,7 @@ bool Talmor_Actor_HUD_World::PlayHeartbeat(u32 uSoundHash, s32 iSourceGuid, f32 
     Kelto_SoundEvent_System::PlayEvent(pxEvent, &iHandle, nullptr, 1.0f, iSourceGuid, 1.0f);
     if (iHandle == -1)
         return false;
-    // Waiting for the sound instances' factor: Kelto_SoundEvent_System::SetHandleFactor() of heart rate / resting
-    // rate (a playing instance keeps no such factor, and no playback would read one).
+    Kelto_SoundEvent_System::SetHandleFactor(iHandle, fFactor);
     Kelto_SoundEvent_System::FinishWithHandle(&iHandle);
     return true;
 }
@@ -567,17 +576,14 @@ void Talmor_Actor_HUD_World::SetFullScreenEffect(u32 uEffectHash, f32 fIntensity
         Kelto_FSFX_System::SetValue(uEffectHash, fIntensity, 0.0f);
 }
 
-void Talmor_Actor_HUD_World::SetLowHealthOverride(f32 /*fValue*/)
+void Talmor_Actor_HUD_World::SetLowHealthOverride(f32 fValue)
 {
-    // Waiting for run-time blueprint overrides: Talmor_Core::SetBlueprintOverride() of the HUD blueprint's
-    // 0xE0FE9758 (no blueprint parameter can be overridden while the game runs, and only a renderer's
-    // full-screen effect would read this one).
+    Talmor_Core::SetBlueprintOverride(HUDBlueprint(), uLOW_HEALTH_EFFECT_KEY, fValue, 0);
 }
 
 void Talmor_Actor_HUD_World::ClearLowHealthOverride()
 {
-    // Waiting for run-time blueprint overrides: Talmor_Core::ClearBlueprintOverride() of the HUD blueprint's
-    // 0xE0FE9758.
+    Talmor_Core::ClearBlueprintOverride(HUDBlueprint(), uLOW_HEALTH_EFFECT_KEY);
 }
 
 bool Talmor_Actor_HUD_World::GetWind(Kelto_Vector_3& /*rxWind*/, f32& /*rfMaxStrength*/)
@@ -775,8 +781,9 @@ void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFac
 
 void Talmor_Actor_HUD_World::GetProjectiles(std::vector<Talmor_HUD_ProjectileFacts>& /*raxProjectiles*/)
 {
-    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile::GetHUDFacts() (armed flag,
-    // kind hash and the inner and outer danger radii of its projectile data, which keeps no radii yet).
+    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile::GetHUDFacts() (its armed
+    // flag and kind hash, which no Part gives the client projectile; its projectile data keeps explosion radii, but
+    // no Part says that they are the inner and outer danger radii).
 }
 
 void Talmor_Actor_HUD_World::GetOtherPlayers(std::vector<Talmor_HUD_BuddyFacts>& /*raxPlayers*/)

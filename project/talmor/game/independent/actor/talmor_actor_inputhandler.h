@@ -71,6 +71,11 @@ public:
     virtual bool IsWeaponUseAllowedByMove() { return true; }
     virtual bool IsInteractionAllowedByMove() { return true; }
     virtual bool IsStanceChangeAllowedByMove() { return true; }
+    // The direction and speed level that the move the actor plays steers it by; false (and both left as
+    // they were) when no move plays or the one that plays does not steer.
+    virtual bool GetMoveSteering(Kelto_Vector_3& /*rxDirection*/, s32& /*riSpeedLevel*/) { return false; }
+    // Raised by a thrown item while a throw from cover is being prepared.
+    virtual bool IsCoverThrowPending() { return false; }
     virtual f32 GetCreationTime() { return 0.0f; }
 
     virtual s32 GetMoveSpeed() { return 0; }
@@ -104,8 +109,9 @@ public:
     // The body's velocity in world space.
     virtual Kelto_Vector_3 GetVelocity() { return Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
     virtual f32 GetHealth() { return 100.0f; }
-    // The best target within the range along the view: its distance along the view and its
-    // off-centre fraction (0 inside its inner radius, 1 at its outer).
+    // The best target within the range along the view from the current camera, whose aim point the
+    // camera sees past the static world: its distance along the view and its off-centre fraction
+    // (0 inside its inner radius, 1 at its outer). False when there is none.
     virtual bool FindAimAssistTarget(f32 /*fRange*/, f32& /*rfDistance*/, f32& /*rfOffCentre*/) { return false; }
 
     // The actor camera: modes 0 normal, 1 scope view, 2 sights, 3 item aim.

@@ -138,9 +138,7 @@ void Talmor_Actor_InputHandler::UpdateLook(Talmor_Actor_InputHandler_Actor& rxAc
 
     if (m_uAimingType != AIM_SCOPE && m_uAimingType != AIM_BINOCULARS && (fPitchInput != 0.0f || fYawInput != 0.0f))
     {
-        // Waiting for the actors' aim-assist target search: Talmor_ClientEntity_Actor::FindAimAssistTarget(),
-        // whose target is then tested with the world line of sight from the camera towards its aim point (the
-        // client actor has no such search, so the default actor finds none).
+        // The best target near the view from the camera, found only when the camera sees its aim point.
         f32 fDistance = 0.0f;
         f32 fOffCentre = 1.0f;
         if (rxActor.FindAimAssistTarget(t.fAimAssistRange, fDistance, fOffCentre))
@@ -451,12 +449,10 @@ void Talmor_Actor_InputHandler::UpdateAimingType(Talmor_Actor_InputHandler_Actor
     if (uType == AIM_SCOPE && (uCurrent == 0 || rxActor.GetWeaponItemType(uCurrent) != uITEMTYPE_SCOPED ||
                                rxActor.HasNoScope(uCurrent)))
         uType = AIM_SIGHTS;
-    // Emerging from cover, only a move that forbids the weapon stops the aim.
-    // Waiting for the thrown items' throw flag: Talmor_InventoryItem_Projectile::IsBeingThrown() of the actor's
-    // item also stops it while the actor emerges (the projectile item keeps no such flag).
+    // Emerging from cover, only a throw from cover or a move that forbids the weapon stops the aim.
     if (rxActor.IsEmergingFromCover())
     {
-        if (!rxActor.IsWeaponUseAllowedByMove())
+        if (rxActor.IsCoverThrowPending() || !rxActor.IsWeaponUseAllowedByMove())
             uType = AIM_NONE;
     }
     else if (rxActor.HasFallenPastThreshold() || !rxActor.IsWeaponUseAllowedByMove() || rxActor.IsItemInUse() ||

@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -51,6 +55,17 @@ public:
     }
     bool IsEmergingOverCover() override { return m_pxActor->IsInMovementState4(); }
     bool IsWeaponUseAllowedByMove() override { return m_pxActor->IsWeaponUseAllowedByMove(); }
+    bool GetMoveSteering(Kelto_Vector_3& rxDirection, s32& riSpeedLevel) override
+    {
+        Kelto_Vector_3 xDirection(0.0f, 0.0f, 0.0f);
+        s32 iSpeedLevel = 0;
+        if (!m_pxActor->IsPlayingMove() || !m_pxActor->GetMoveDesiredVelocity(xDirection, iSpeedLevel))
+            return false;
+        rxDirection = xDirection;
+        riSpeedLevel = iSpeedLevel;
+        return true;
+    }
+    bool IsCoverThrowPending() override { return m_pxActor->IsCoverThrowPending(); }
     bool IsInteractionAllowedByMove() override { return m_pxActor->IsInteractionAllowedByMove(); }
     bool IsStanceChangeAllowedByMove() override { return m_pxActor->IsStanceChangeAllowedByMove(); }
     f32 GetCreationTime() override { return m_pxActor->GetCreationTime(); }
@@ -112,6 +127,32 @@ public:
         return xVelocity;
     }
     f32 GetHealth() override { return m_pxActor->GetHealth(); }
+    bool FindAimAssistTarget(f32 fRange, f32& rfDistance, f32& rfOffCentre) override
+    {
+        const Kelto_Vector_3 xCamera = Kelto_Camera::GetPosition();
+        u32 uTarget = KELTO_GUID_UNREGISTERED;
+        f32 fDistance = 0.0f;
+        f32 fOffCentre = 1.0f;
+        if (!Talmor_ClientEntity_Actor::FindActorNearRay(xCamera, GetViewDirection(), fRange, m_pxActor->GetGuid(),
+                                                         uTarget, fDistance, fOffCentre))
+            return false;
+        Talmor_ClientEntity_Actor* pxTarget = Talmor_ClientEntity_Actor::FindByGUID(uTarget);
+        if (!pxTarget)
+        {
+            KELTO_ASSERT(NULL != pxTarget, "Unable to find target entity");
+            return false;
+        }
+        // Only a target the player could see from the camera draws the view.
+        Kelto_Vector_3 xAimPoint;
+        pxTarget->GetHeadPosition(xAimPoint, true);
+        Kelto_Vector_3 xToAimPoint = xAimPoint - xCamera;
+        xToAimPoint.Normalise();
+        if (Kelto_LOS::QueryWorld(Kelto_LOS_InputData(xCamera, xToAimPoint, m_pxActor->GetGuid(), fDistance))->m_bHitWorld)
+            return false;
+        rfDistance = fDistance;
+        rfOffCentre = fOffCentre;
+        return true;
+    }
     void SetAimingFlag(bool bAiming) override { m_pxActor->SetScoped(bAiming); }
     void SetBinocularsFlag(bool bBinoculars) override { m_pxActor->SetUsingBinoculars(bBinoculars); }
     void SetAimingThrowFlag(bool bAiming) override { m_pxActor->SetAimingThrow(bAiming); }

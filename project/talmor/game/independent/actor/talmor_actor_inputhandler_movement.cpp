@@ -90,10 +90,16 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
     m_uStatusBits &= ~u32(STATUS_RUN_AT_WALL_LIMITED);
     if (rxActor.IsIncapacitated() || rxActor.IsExternallyControlled() || rxActor.IsOnTurret())
     {
-        // Waiting for the movement system's steering moves: Kelto_Move::GetSteering() of an externally controlled
-        // actor's move supplies its own direction and speed (no move steers its actor yet).
-        rxActor.SetMoveSpeed(0);
-        rxActor.SetMoveDirection(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        // An externally controlled actor's move may steer it itself; the player's controls never do here.
+        Kelto_Vector_3 xDirection(0.0f, 0.0f, 0.0f);
+        s32 iSpeedLevel = 0;
+        if (!rxActor.IsExternallyControlled() || !rxActor.GetMoveSteering(xDirection, iSpeedLevel))
+        {
+            xDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+            iSpeedLevel = 0;
+        }
+        rxActor.SetMoveSpeed(iSpeedLevel);
+        rxActor.SetMoveDirection(xDirection);
         return;
     }
     Kelto_Vector_3 m(GetControlValue(MOVE_RL), 0.0f, GetControlValue(MOVE_FB));

@@ -984,6 +984,7 @@ void Talmor_Core::Shutdown()
     Kelto_Resource_System::DestroyResourceBank(RESOURCEBANK_COMMON);
     Kelto_Resource_System::DestroyResourceBank(RESOURCEBANK_FRONTEND);
     Talmor_PlayerProfileLoadAndSave::Shutdown();
+    Kelto_Blueprint_System::ClearRuntimeOverrides();
     if (s_pxFSFXHandler)
         Kelto_FSFX_System::RemoveHandler(s_pxFSFXHandler);
     s_pxFSFXHandler = nullptr;
@@ -1004,6 +1005,8 @@ void Talmor_Core::ResetForLevel()
     Kelto_Core::ResetForLevel();
     // Waiting for the client lifts' reset, which the lift does not define yet:
     // Kelto_ClientEntity_Lift::ResetForLevel().
+    // What the level's play overrode (the HUD's low-health effect) does not carry into the next level.
+    Kelto_Blueprint_System::ClearRuntimeOverrides();
     if (s_pxFSFXHandler)
         s_pxFSFXHandler->Clear();
 }

@@ -113,6 +113,12 @@ public:
     static bool SetFSFXFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32 uParameterHash, f32 fIntensity,
                                      f32 fTime);
     static bool ResetFSFXFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32 uParameterHash);
+    // A float parameter of a blueprint overridden while the game runs: every reader of the blueprint
+    // (and of a child that inherits the parameter) gets the value until it is cleared, or until the
+    // level ends or the game shuts down. Nothing for a null blueprint or a zero hash. The last
+    // argument's meaning is not known: the callers pass 0 and nothing reads it.
+    static void SetBlueprintOverride(Kelto_Blueprint* pxBlueprint, u32 uParameterHash, f32 fValue, u32 uUnknown);
+    static void ClearBlueprintOverride(Kelto_Blueprint* pxBlueprint, u32 uParameterHash);
     static void ApplyFSFXComponentSettings(u32 uTemplate, const void* pxSettings);
     // The game's own full-screen-effect handler (999), made at game start; null before.
     static Kelto_FSFX_Handler* GetFSFXHandler();

@@ -185,6 +185,18 @@ bool Talmor_Core::ResetFSFXFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32
     return true;
 }
 
+void Talmor_Core::SetBlueprintOverride(Kelto_Blueprint* pxBlueprint, u32 uParameterHash, f32 fValue, u32 /*uUnknown*/)
+{
+    if (pxBlueprint && uParameterHash != 0)
+        pxBlueprint->SetRuntimeFloat(uParameterHash, fValue);
+}
+
+void Talmor_Core::ClearBlueprintOverride(Kelto_Blueprint* pxBlueprint, u32 uParameterHash)
+{
+    if (pxBlueprint)
+        pxBlueprint->ClearRuntimeFloat(uParameterHash);
+}
+
 void Talmor_Core::OnChunkFileBegin(const char*) {}
 
 void Talmor_Core::OnChunkFileEnd(bool) {}

@@ -40,6 +40,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
 
 namespace
 {
@@ -466,6 +467,55 @@ TEST_F(HudDefaultWorldTest, TheFullScreenEffectTakesTheHUDsIntensity)
     Kelto_Texture_Management::Shutdown();
 }
 
+// The awareness meter and the stealth kill skip an actor with any of its thirteen status flags, which are the
+// passenger bits its replicated record brings.
+TEST_F(HudDefaultWorldTest, AnActorsStatusFlagsAreItsReplicatedPassengerBits)
+{
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    HdwActor* pxActor = MakeActor(31600);
+    pxActor->MakeIntoAI(KELTO_GUID_UNREGISTERED);
+    for (u32 uBit = 0; uBit < 15; ++uBit)
+    {
+        Talmor_Msg_Actor_ClientUpdate xRecord = Record();
+        xRecord.m_uVehiclePassengerFlags = 1u << uBit;
+        pxActor->ApplyReplicatedState(xRecord, Kelto_Timers::GetSyncedTime(), true);
+        EXPECT_EQ(w.HasStatusFlags(31600), uBit < 13) << "bit " << uBit;
+    }
+    Talmor_Msg_Actor_ClientUpdate xRecord = Record();
+    pxActor->ApplyReplicatedState(xRecord, Kelto_Timers::GetSyncedTime(), true);
+    EXPECT_FALSE(w.HasStatusFlags(31600));
+    EXPECT_FALSE(w.HasStatusFlags(31699)) << "no actor";
+    EXPECT_FALSE(w.HasStatusFlags(999));
+}
+
+// The health effect's low-health value overrides the HUD blueprint's parameter for whoever reads it, until the
+// HUD clears it; without the HUD blueprint nothing happens.
+TEST_F(HudDefaultWorldTest, TheLowHealthValueOverridesTheHUDBlueprintUntilCleared)
+{
+    constexpr u32 uLOW_HEALTH_KEY = 0xE0FE9758;
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    w.SetLowHealthOverride(0.5f);
+    w.ClearLowHealthOverride();
+    LoadTestBody(WriteTestBody(1, false,
+                               {{Talmor_Actor_HUDHandler::HUD_BLUEPRINT_TYPE,
+                                 {{Talmor_Actor_HUDHandler::HUD_BLUEPRINT, Talmor_Actor_HUDHandler::HUD_BLUEPRINT, 0,
+                                   {HudWorldFloat(uLOW_HEALTH_KEY, 0.1f)}}}}}),
+                 false);
+    const Kelto_Blueprint* pxHUD =
+        Kelto_Blueprint_System::GetBlueprint(Talmor_Actor_HUDHandler::HUD_BLUEPRINT_TYPE, Talmor_Actor_HUDHandler::HUD_BLUEPRINT);
+    ASSERT_NE(pxHUD, nullptr);
+    EXPECT_EQ(pxHUD->GetBlueprintValueFloat(uLOW_HEALTH_KEY, -1.0f), 0.1f) << "an override made without the blueprint";
+    for (f32 fValue : {0.8f, 0.35f})
+    {
+        w.SetLowHealthOverride(fValue);
+        EXPECT_EQ(pxHUD->GetBlueprintValueFloat(uLOW_HEALTH_KEY, -1.0f), fValue);
+    }
+    w.ClearLowHealthOverride();
+    EXPECT_EQ(pxHUD->GetBlueprintValueFloat(uLOW_HEALTH_KEY, -1.0f), 0.1f);
+    w.ClearLowHealthOverride();
+    EXPECT_EQ(pxHUD->GetBlueprintValueFloat(uLOW_HEALTH_KEY, -1.0f), 0.1f);
+}
+
 // The tags look from the local player's actor's camera; an actor without one gives no view.
 TEST_F(HudDefaultWorldTest, TheTagsLookFromTheActorsOwnCamera)
 {
@@ -496,3 +546,36 @@ TEST_F(HudDefaultWorldTest, AnActorsTargetPointIsItsHeadPoint)
     EXPECT_EQ(xPoint, Kelto_Vector_3(3.0f, -1.0f, 4.0f)) << "a metre above the feet";
     EXPECT_FALSE(Talmor_Actor_HUD_World::Get().GetTargetPoint(40404, xPoint));
 }
+
+namespace
+{
+class HudWorldSoundTest : public kelto_soundevent_test::SoundEventTest
+{
+};
+} // namespace
+
+// A heartbeat carries its rate against the resting rate with the play it starts, from the actor as its source,
+// and the HUD lets the one-shot go at once; a heartbeat the data lack plays nothing.
+TEST_P(HudWorldSoundTest, AHeartbeatPlaysWithTheFactorItWasGiven)
+{
+    using kelto_soundevent_test::SoundEvents;
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    EXPECT_FALSE(w.PlayHeartbeat(0x5151C0DE, 31900, 1.4f));
+    EXPECT_EQ(ActiveHandles(), 0u);
+    Kelto_SoundEvent* pxBeat = Simple("TestLevel70Heartbeat");
+    ASSERT_TRUE(w.PlayHeartbeat(pxBeat->GetHashID(), 31900, 1.4f));
+    ASSERT_EQ(ActiveHandles(), 1u);
+    const Kelto_SoundEvent_Instance* pxPlay = nullptr;
+    for (s32 i = 0; i < static_cast<s32>(uKELTO_SOUND_EVENT_MAX_INSTANCES) && !pxPlay; ++i)
+        pxPlay = SoundEvents::GetInstance(i);
+    ASSERT_NE(pxPlay, nullptr);
+    EXPECT_EQ(pxPlay->GetEvent(), pxBeat);
+    EXPECT_EQ(pxPlay->GetFactor(), 1.4f);
+    EXPECT_EQ(pxPlay->GetSourceGuid(), 31900);
+    EndVoices();
+    Frames(2);
+    EXPECT_EQ(ActiveHandles(), 0u) << "the HUD keeps no handle";
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, HudWorldSoundTest, ::testing::Bool(), kelto_soundevent_test::PlatformName);

@@ -71,6 +71,16 @@ public:
     Kelto_Vector_3 GetViewDirection() override { return m_xView; }
     f32 GetPhysicsHeadingChange() override { return m_fPhysicsHeadingChange; }
     bool IsEmergingFromCover() override { return m_bEmerging; }
+    bool IsCoverThrowPending() override { return m_bCoverThrow; }
+    bool IsExternallyControlled() override { return m_bExternallyControlled; }
+    bool GetMoveSteering(Kelto_Vector_3& rxDirection, s32& riSpeedLevel) override
+    {
+        if (!m_bMoveSteers)
+            return false;
+        rxDirection = m_xMoveSteering;
+        riSpeedLevel = m_iMoveSteeringLevel;
+        return true;
+    }
     bool HasFallenPastThreshold() override { return m_bFallenPastThreshold; }
     bool IsItemInUse() override { return m_bItemInUse; }
     void SetViewDirection(const Kelto_Vector_3& xDirection) override { m_xView = xDirection; }
@@ -175,6 +185,11 @@ public:
     Kelto_Vector_3 m_xView{0.0f, 0.0f, 1.0f};
     f32 m_fPhysicsHeadingChange = 0.0f;
     bool m_bEmerging = false;
+    bool m_bCoverThrow = false;
+    bool m_bExternallyControlled = false;
+    bool m_bMoveSteers = false;
+    Kelto_Vector_3 m_xMoveSteering{0.0f, 0.0f, 0.0f};
+    s32 m_iMoveSteeringLevel = 0;
     bool m_bFallenPastThreshold = false;
     bool m_bItemInUse = false;
     Kelto_Vector_3 m_xPosition{0.0f, 0.0f, 0.0f};
@@ -600,7 +615,8 @@ TEST_F(InputHandlerTest, TheActorsAimingFlagsFollowTheAimAndTheCover)
 }
 
 // A fall past the threshold, cover, an item in use or incapacitation stops the aim; emerging from
-// cover keeps it with an item in use (only a move that forbids the weapon would stop it then).
+// cover keeps it with an item in use (only a throw from cover or a move that forbids the weapon stops
+// it then).
 TEST_F(InputHandlerTest, FallingCoverAndItemsStopTheAimButEmergingKeepsIt)
 {
     const struct
@@ -610,13 +626,16 @@ TEST_F(InputHandlerTest, FallingCoverAndItemsStopTheAimButEmergingKeepsIt)
         bool bInCover;
         bool bEmerging;
         bool bItemInUse;
+        bool bCoverThrow;
         u32 uExpected;
     } axCases[] = {
-        {"standing", false, false, false, false, IH::AIM_SIGHTS},
-        {"fallen past the threshold", true, false, false, false, IH::AIM_NONE},
-        {"in cover", false, true, false, false, IH::AIM_NONE},
-        {"an item in use", false, false, false, true, IH::AIM_NONE},
-        {"emerging with an item in use", false, false, true, true, IH::AIM_SIGHTS},
+        {"standing", false, false, false, false, false, IH::AIM_SIGHTS},
+        {"fallen past the threshold", true, false, false, false, false, IH::AIM_NONE},
+        {"in cover", false, true, false, false, false, IH::AIM_NONE},
+        {"an item in use", false, false, false, true, false, IH::AIM_NONE},
+        {"emerging with an item in use", false, false, true, true, false, IH::AIM_SIGHTS},
+        {"emerging to throw from cover", false, false, true, false, true, IH::AIM_NONE},
+        {"a cover throw while not emerging", false, false, false, false, true, IH::AIM_SIGHTS},
     };
     for (const auto& c : axCases)
     {
@@ -630,12 +649,14 @@ TEST_F(InputHandlerTest, FallingCoverAndItemsStopTheAimButEmergingKeepsIt)
         m_xActor.m_bInCover = c.bInCover;
         m_xActor.m_bEmerging = c.bEmerging;
         m_xActor.m_bItemInUse = c.bItemInUse;
+        m_xActor.m_bCoverThrow = c.bCoverThrow;
         Set(IH::ADS_ONLY, 1.0f);
         Frames(12);
         EXPECT_EQ(m_pxHandler->GetAimingType(), c.uExpected) << c.szCase;
     }
     m_xActor.m_bItemInUse = false;
     m_xActor.m_bEmerging = false;
+    m_xActor.m_bCoverThrow = false;
 }
 
 TEST_F(InputHandlerTest, ScopeToggleWithPistolActsAsSightsToggle)
@@ -817,6 +838,48 @@ TEST_F(InputHandlerTest, FiveSecondsOfSprintExhaustThreeSecondsOfRest)
     Frames(1);
     EXPECT_EQ(m_xActor.m_iMoveSpeed, 3);
     EXPECT_EQ(m_pxHandler->GetSprintTime(), 0.125f);
+}
+
+// An incapacitated or externally controlled actor does not follow the stick: it stands still, unless it is
+// externally controlled by a move that steers it, which then gives the direction and the speed.
+TEST_F(InputHandlerTest, OnlyASteeringMoveMovesAnActorThePlayerDoesNotControl)
+{
+    const Kelto_Vector_3 xSteering(0.6f, 0.0f, 0.8f);
+    const struct
+    {
+        const char* szCase;
+        bool bIncapacitated;
+        bool bExternallyControlled;
+        bool bMoveSteers;
+        s32 iSpeed;
+        Kelto_Vector_3 xDirection;
+    } axCases[] = {
+        {"incapacitated", true, false, false, 0, Kelto_Vector_3(0.0f, 0.0f, 0.0f)},
+        {"incapacitated, a steering move", true, false, true, 0, Kelto_Vector_3(0.0f, 0.0f, 0.0f)},
+        {"externally controlled", false, true, false, 0, Kelto_Vector_3(0.0f, 0.0f, 0.0f)},
+        {"externally controlled, a steering move", false, true, true, 2, xSteering},
+        {"incapacitated and externally controlled, a steering move", true, true, true, 2, xSteering},
+    };
+    Set(IH::MOVE_FB, 1.0f);
+    m_xActor.m_xMoveSteering = xSteering;
+    m_xActor.m_iMoveSteeringLevel = 2;
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szCase);
+        m_xActor.m_bIncapacitated = c.bIncapacitated;
+        m_xActor.m_bExternallyControlled = c.bExternallyControlled;
+        m_xActor.m_bMoveSteers = c.bMoveSteers;
+        m_xActor.m_iMoveSpeed = 1;
+        m_xActor.m_xMoveDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        Frames(1);
+        EXPECT_EQ(m_xActor.m_iMoveSpeed, c.iSpeed);
+        EXPECT_EQ(m_xActor.m_xMoveDirection, c.xDirection);
+    }
+    m_xActor.m_bIncapacitated = false;
+    m_xActor.m_bExternallyControlled = false;
+    m_xActor.m_bMoveSteers = false;
+    Frames(1);
+    EXPECT_EQ(m_xActor.m_iMoveSpeed, 2) << "the stick again";
 }
 
 TEST_F(InputHandlerTest, StickLengthChoosesTheSpeed)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
@@ -315,6 +316,32 @@ TEST_F(TalmorHooksTest, FullScreenEffectsFromBlueprints)
         EXPECT_TRUE(xAsserts.Has("Parameter-hash not filled in when attempting to set a FSFX."));
         EXPECT_TRUE(xAsserts.Has("Parameter-hash not filled in when attempting to reset a FSFX."));
     }
+    Kelto_Blueprint_System::Reset();
+}
+
+// An override holds for the blueprint's readers until it is cleared or the level ends; a null blueprint or a zero
+// hash changes nothing.
+TEST_F(TalmorHooksTest, BlueprintOverridesHoldUntilClearedOrTheLevelEnds)
+{
+    Kelto_Blueprint_System::Reset();
+    const TestBlueprint xHUD{0x1111u, 0x1111u, 0, {TestParam{0x2222u, 0, 0, 7, ""}}};
+    ASSERT_EQ(LoadTestBody(WriteTestBody(3, false, {TestType{0x4444u, {xHUD}}}), false), 0u);
+    Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(0x4444u, 0x1111u);
+    ASSERT_NE(pxBlueprint, nullptr);
+    Talmor_Core::SetBlueprintOverride(nullptr, 0x3333u, 1.0f, 0);
+    Talmor_Core::ClearBlueprintOverride(nullptr, 0x3333u);
+    Talmor_Core::SetBlueprintOverride(pxBlueprint, 0, 1.0f, 0);
+    EXPECT_FALSE(pxBlueprint->HasRuntimeFloats());
+
+    Talmor_Core::SetBlueprintOverride(pxBlueprint, 0x3333u, 0.25f, 0);
+    EXPECT_EQ(pxBlueprint->GetBlueprintValueFloat(0x3333u, -1.0f), 0.25f);
+    EXPECT_EQ(pxBlueprint->GetBlueprintValueInt(0x2222u, -1), 7) << "the other parameters stay";
+    Talmor_Core::ClearBlueprintOverride(pxBlueprint, 0x3333u);
+    EXPECT_EQ(pxBlueprint->GetBlueprintValueFloat(0x3333u, -1.0f), -1.0f);
+
+    Talmor_Core::SetBlueprintOverride(pxBlueprint, 0x3333u, 0.5f, 0);
+    Talmor_Core::ResetForLevel();
+    EXPECT_EQ(pxBlueprint->GetBlueprintValueFloat(0x3333u, -1.0f), -1.0f) << "the level's end clears it";
     Kelto_Blueprint_System::Reset();
 }
 } // namespace

@@ -549,6 +549,8 @@ public:
     bool IsCarriedStateCarried() const { return m_eCarriedState == TALMOR_ACTORCARRIED_CARRIED; }
     Talmor_ActorCarriedState GetCarriedState() const { return m_eCarriedState; }
     bool IsInVehicle() const { return (m_uVehiclePassengerFlags & ((1u << NUM_PASSENGER_BITS) - 1)) != 0; }
+    // The actor's thirteen status flags are its passenger bits (0 to 12): any set means it rides a vehicle.
+    bool HasStatusFlags() const { return IsInVehicle(); }
     void SetVehiclePassengerFlags(u32 uFlags) { m_uVehiclePassengerFlags = uFlags; }
     // Truck seat i (0 to 7) is bit 1 + i of the replicated seat bits.
     bool IsInTruckSeat(u32 uSeat) const { return uSeat < 8 && (m_uVehiclePassengerFlags & (1u << (1u + uSeat))) != 0; }

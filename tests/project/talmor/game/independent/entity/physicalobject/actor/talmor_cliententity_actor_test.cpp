@@ -843,10 +843,12 @@ TEST_F(ClientActorTest, PassengerBitsAndSmallQueries)
 {
     Actor* pxActor = Make(20030);
     EXPECT_FALSE(pxActor->IsInVehicle());
+    EXPECT_FALSE(pxActor->HasStatusFlags());
     for (u32 uBit = 0; uBit < 14; ++uBit)
     {
         pxActor->SetVehiclePassengerFlags(1u << uBit);
         EXPECT_EQ(pxActor->IsInVehicle(), uBit < 13) << uBit;
+        EXPECT_EQ(pxActor->HasStatusFlags(), uBit < 13) << uBit;
     }
     pxActor->SetVehiclePassengerFlags(0);
 
