@@ -9,7 +9,6 @@
 
 #include <sys/resource.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -19,24 +18,11 @@
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
 #include "tests/support/kelto_test_clock.h"
 
 namespace
 {
-void StartPhysics()
-{
-    static bool s_bStarted = false;
-    if (s_bStarted)
-        return;
-    Kelto_Task_System::Initialise();
-    Kelto_Physics_System::Initialise();
-    s_bStarted = true;
-    std::atexit([] {
-        Kelto_Physics_System::Shutdown();
-        Kelto_Task_System::Shutdown();
-    });
-}
-
 // Frames of the update, each after fnBeforeFrame, with the counters of both rows.
 template <class F> void TimeFrames(benchmark::State& xState, F&& fnBeforeFrame)
 {
@@ -67,13 +53,13 @@ template <class F> void TimeFrames(benchmark::State& xState, F&& fnBeforeFrame)
 
 void BM_EmptyWorld_60HzFrame(benchmark::State& xState)
 {
-    StartPhysics();
+    Kelto_BenchStartPhysics(true);
     TimeFrames(xState, [] {});
 }
 
 void BM_LoneActors_60HzFrame(benchmark::State& xState)
 {
-    StartPhysics();
+    Kelto_BenchStartPhysics(true);
     const u32 uActors = static_cast<u32>(xState.range(0));
     Kelto_CollisionObject_Box xShape(-0.3f, 0.3f, -0.9f, 0.9f, -0.3f, 0.3f);
     std::vector<Kelto_Physics_RigidBodyInstance*> apxActors;
