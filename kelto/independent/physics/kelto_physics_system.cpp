@@ -130,9 +130,10 @@ private:
 // release): bodies go to workers only in shares of this many. An island's solve or actor
 // move is heavier and uneven, so islands go out one by one, but only once the islands hold
 // this many bodies for each thread: a lone actor's move or solve takes about a microsecond,
-// and a share is worth a wake-up (some 50 microseconds of processor time for each step's
-// hand-out on a busy machine) only once it holds about as much work, so a match's players
-// and a squad or two of soldiers, each an island of its own, stay on the starting thread.
+// and a share is worth a wake-up (8 to 30 microseconds of processor time for each share
+// handed out, by the frame bench's lone actors) only once it holds more work than that, so
+// a match's players and a squad or two of soldiers, each an island of its own, stay on the
+// starting thread.
 const u32 BODY_TASK_GRAIN = 64;
 const u32 ISLAND_TASK_GRAIN = 48;
 
