@@ -129,10 +129,13 @@ private:
 // costs tens of microseconds of processor time (its wake-up, and the starter's wait for its
 // release): bodies go to workers only in shares of this many. An island's solve or actor
 // move is heavier and uneven, so islands go out one by one, but only once the islands hold
-// this many bodies for each thread: an actor's move takes some three microseconds, and two
-// players' actors, each an island of its own, are no work worth a wake-up.
+// this many bodies for each thread: a lone actor's move or solve takes about a microsecond,
+// and a share is worth a wake-up (8 to 30 microseconds of processor time for each share
+// handed out, by the frame bench's lone actors) only once it holds more work than that, so
+// a match's players and a squad or two of soldiers, each an island of its own, stay on the
+// starting thread.
 const u32 BODY_TASK_GRAIN = 64;
-const u32 ISLAND_TASK_GRAIN = 8;
+const u32 ISLAND_TASK_GRAIN = 48;
 
 typedef Kelto_Physics_ListTask<Kelto_Physics_Island, &NextIsland, &IslandBodies> Kelto_Physics_IslandTask;
 typedef Kelto_Physics_ListTask<Kelto_Physics_RigidBodyInstance, &NextBody, &OneBody> Kelto_Physics_BodyTask;

@@ -2,14 +2,36 @@
 #define KELTO_PHYSICS_BENCH_SUPPORT_H
 
 // What the physics benchmarks share: a small seeded generator, so that every
-// run measures the same scene, and a wall-clock timer of one piece of work.
+// run measures the same scene, a wall-clock timer of one piece of work, and the
+// physics system started once for the whole program.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iterator>
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+
+// The physics system lives for the whole program, with or without the task workers.
+inline void Kelto_BenchStartPhysics(bool bWorkers)
+{
+    static bool s_bStarted = false;
+    if (!s_bStarted)
+    {
+        Kelto_Task_System::Initialise();
+        Kelto_Physics_System::Initialise();
+        s_bStarted = true;
+        // Before the leak report at exit.
+        std::atexit([] {
+            Kelto_Physics_System::Shutdown();
+            Kelto_Task_System::Shutdown();
+        });
+    }
+    Kelto_Task_System::SetMultithreaded(bWorkers);
+}
 
 struct Kelto_BenchRandom
 {

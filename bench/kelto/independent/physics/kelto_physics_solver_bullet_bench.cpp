@@ -222,24 +222,6 @@ struct Timing
     double dReference = 0.0;
 };
 
-// The physics system lives for the whole program, with or without the task workers.
-void StartPhysics(bool bWorkers)
-{
-    static bool s_bStarted = false;
-    if (!s_bStarted)
-    {
-        Kelto_Task_System::Initialise();
-        Kelto_Physics_System::Initialise();
-        s_bStarted = true;
-        // Before the leak report at exit.
-        std::atexit([] {
-            Kelto_Physics_System::Shutdown();
-            Kelto_Task_System::Shutdown();
-        });
-    }
-    Kelto_Task_System::SetMultithreaded(bWorkers);
-}
-
 void Run(benchmark::State& xState, u32 uCrates, bool bFrames)
 {
     Timing t;
@@ -249,7 +231,7 @@ void Run(benchmark::State& xState, u32 uCrates, bool bFrames)
     {
         for (int iPass = 0; iPass < 2; ++iPass)
         {
-            StartPhysics(iPass == 1);
+            Kelto_BenchStartPhysics(iPass == 1);
             OurWorld xOurs(uCrates);
             const double d = Kelto_BenchSeconds([&] {
                 for (u32 i = 0; i < uCount; ++i)
@@ -444,7 +426,7 @@ void RunChains(benchmark::State& xState)
     {
         for (int iPass = 0; iPass < 2; ++iPass)
         {
-            StartPhysics(iPass == 1);
+            Kelto_BenchStartPhysics(iPass == 1);
             OurChains xOurs;
             const double d = Kelto_BenchSeconds([&] {
                 for (u32 i = 0; i < STEPS; ++i)

@@ -465,13 +465,14 @@ TEST_F(KeltoPhysicsSystem, IslandsWakeWorkersOnlyOnceTheyHoldWorkWorthSharing)
         GTEST_SKIP() << "needs task workers";
     }
     // Awake actors far apart, each an island of its own, as the players' actors of an empty
-    // match: the actor moves and the solves of two or six wake no worker (a wake-up costs more
-    // than their work); forty do. Too few bodies for the body pass to share in every case.
+    // match or a match with 32 soldiers: the actor moves and the solves of two, six or forty
+    // wake no worker (a wake-up costs more than their work); fifty-six do. Too few bodies for
+    // the body pass to share in every case.
     struct Case
     {
         u32 uActors;
         bool bWorkersWoken;
-    } axCases[] = {{2, false}, {6, false}, {40, true}};
+    } axCases[] = {{2, false}, {6, false}, {40, false}, {56, true}};
     for (const Case& rxCase : axCases)
     {
         for (u32 i = 0; i < rxCase.uActors; ++i)
