@@ -21,7 +21,7 @@
 //   TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK) on every client machine; and an armoured car whose
 //   tree is one Car Turret node that fires on its own, facing the other player's start, whose
 //   target-acquired event starts the same shake. Their guns are a gun of the level's own (one
-//   bullet a shot, no spread).
+//   bullet a shot, no spread), beside the players' rifle.
 // Included by the level writer after the vehicle-driving level, whose node, spline and gun helpers
 // it uses.
 
@@ -126,7 +126,7 @@ inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicle
     return axBlocks;
 }
 
-// "BLUE": the tank's gun (of the weapon type), the sensors (the "AI" type, 0xC28: each sensor's
+// "BLUE": the tank's gun (of the weapon type, beside the players' rifle), the sensors (the "AI" type, 0xC28: each sensor's
 // marker, range and cone, a short notice time) and the truck's or the tank's blueprint, which names the skin, the
 // sensors and its tree.
 inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rxStream, bool bTank)
@@ -144,8 +144,7 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
     rxStream << (u32)3 << (s32)(bTank ? 3 : 2);
     if (bTank)
     {
-        rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
-        Talmor_LevelData_WriteDrivingGunBlueprint(rxStream, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
+        Talmor_LevelData_WriteVehicleGunWeaponType(rxStream, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
         rxStream << (u32)0;
     }
     // Per sensor: marker, range, horizontal, above and below angles (the third's horizontal is fixed).

@@ -1679,6 +1679,59 @@ TEST_F(GeneratedLevelTest, TheVehiclesAndSoldiersOfTheLevelWithPhysicalObjectsSt
     Kelto_Resource_System::DestroyResourceBank(uContainerBank);
 }
 
+// A server plays its levels one after another over the program-wide blueprints ("levels.mdat"),
+// and a type that a level's own "BLUE" chunk holds replaces that type for the rest of the run:
+// whatever types each level replaces, the players' loadout and the rifle it names are still there,
+// on that level and on every level played after it.
+TEST_F(GeneratedLevelTest, ThePlayersLoadoutAndRifleOutlastEveryLevelsOwnBlueprints)
+{
+    const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
+    // Every "BLUE" chunk of the data, in order, as the loader reads them; the others are passed over.
+    auto ReadBlueprintChunks = [](const u8* pucData, u32 uSize) {
+        Kelto_Chunk_Memory_Stream xRead(uSize, pucData);
+        alignas(4) u32 auHeader[4] = {};
+        while (xRead.GetNewChunkID(auHeader) && xRead.GetNewChunkHeader(auHeader, Kelto_Chunk_Blueprints::HEADER_SIZE))
+        {
+            if (auHeader[0] == KELTO_CHUNK_ID('B', 'L', 'U', 'E'))
+                Kelto_Chunk_Blueprints::Process(auHeader, xRead);
+            xRead.EndChunkRead(false);
+        }
+    };
+    {
+        Kelto_Chunk_Memory_Stream xChunk(4096, true);
+        Talmor_LevelData_WriteBlueprintChunk(xChunk, axLevels);
+        xChunk << (u32)0;
+        ReadBlueprintChunks(xChunk.GetBuffer(), xChunk.GetPosition());
+    }
+    const u32 uRifleSlot = 0x73A104C6u;
+    auto HasLoadoutAndRifle = [uRifleSlot] {
+        const Kelto_Blueprint* pxLoadout =
+            Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
+        const u32 uRifle = pxLoadout ? pxLoadout->GetBlueprintValueHash(uRifleSlot, 0) : 0;
+        return uRifle == TALMOR_LEVELDATA_RIFLE_BLUEPRINT &&
+               Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE, uRifle) != nullptr;
+    };
+    ASSERT_TRUE(HasLoadoutAndRifle()) << "the program-wide blueprints";
+    // The levels that took them away, and how many levels were played without them.
+    std::vector<std::string> asTakers;
+    u32 uWithout = 0;
+    bool bHad = true;
+    for (const Talmor_LevelData_Level& rxLevel : axLevels)
+    {
+        const std::vector<u8> aucFile = Talmor_LevelData_BuildLevelFile(rxLevel);
+        // The file begins with its 8-byte magic.
+        ASSERT_GT(aucFile.size(), 8u);
+        ReadBlueprintChunks(aucFile.data() + 8, (u32)aucFile.size() - 8);
+        const bool bHas = HasLoadoutAndRifle();
+        if (bHad && !bHas)
+            asTakers.push_back(rxLevel.sMission);
+        uWithout += bHas ? 0 : 1;
+        bHad = bHas;
+    }
+    EXPECT_EQ(uWithout, 0u) << "levels played without the players' loadout or its rifle; taken away by "
+                            << ::testing::PrintToString(asTakers);
+}
+
 TEST_F(GeneratedLevelTest, EachOlderNavigationVersionHasALevelOfItsOwn)
 {
     const auto axFiles = Talmor_LevelData_BuildNavigationLevelFiles();
