@@ -71,6 +71,14 @@ protected:
         m_pxBrain->Initialise();
         ASSERT_NE(m_pxBrain->GetVehicleKnowledgeSystem(), nullptr);
     }
+    // The vehicle and its brain go, for a case that makes another.
+    void Drop()
+    {
+        m_pxBrain->Shutdown();
+        delete m_pxBrain;
+        m_pxBrain = nullptr;
+        Kelto_Entity_System::DestroyAllEntities();
+    }
     Talmor_ServerVehicle_Tank* Tank() const { return static_cast<Talmor_ServerVehicle_Tank*>(m_pxVehicle); }
     Talmor_ServerVehicle_ArmouredCar* Car() const { return static_cast<Talmor_ServerVehicle_ArmouredCar*>(m_pxVehicle); }
     // Level logic names a shoot-at node for the turret (or the machine gun); the knowledge takes it up.
@@ -152,10 +160,7 @@ TEST_F(VehicleWeaponsTest, TheTurnAmountAndSideFollowTheTargetAroundTheBase)
         EXPECT_EQ(xTank.auShots[VGB::GUN_MAIN] + xCar.auShots[VGB::GUN_MAIN], 0u) << "fire on command only";
         xTank.Stop();
         xCar.Stop();
-        m_pxBrain->Shutdown();
-        delete m_pxBrain;
-        m_pxBrain = nullptr;
-        Kelto_Entity_System::DestroyAllEntities();
+        Drop();
     }
 }
 
@@ -214,10 +219,7 @@ TEST_F(VehicleWeaponsTest, FireOnCommandOnlyTracksAndShootsOnlyOnTheCommand)
         EXPECT_EQ(auShots[VGB::GUN_MAIN], 1u) << "a gun not ready does not fire";
         xTank.Stop();
         xCar.Stop();
-        m_pxBrain->Shutdown();
-        delete m_pxBrain;
-        m_pxBrain = nullptr;
-        Kelto_Entity_System::DestroyAllEntities();
+        Drop();
     }
     // The machine gun takes no command.
     Make(&Talmor_ServerVehicle_Tank::Create);
