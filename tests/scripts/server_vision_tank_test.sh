@@ -153,7 +153,8 @@ end_clients
 # aim (target minus turret base). At first each turret rests along its hull (time 0, aim -z);
 # once it has seen the players it turns to a player's start (at x -2 and 2, z 0): time, side and
 # aim all of that start, from the vehicle's turret base, before the vehicle's first shot.
-python3 - "$WORK/a/out" "$TANK" "$CAR" "$BEGIN_USING" << 'PYEOF' || fail "the vehicles' records did not show their turrets turning to a player"
+python3 - "$WORK/a/out" "$TANK" "$CAR" "$BEGIN_USING" << 'PYEOF' ||
+    fail "the vehicles' records did not show their turrets turning to a player"
 import math, struct, sys
 path, tank, car, begin_using = sys.argv[1:5]
 # Per vehicle: its position, the offsets of its turret's time, side and aim in its record.
@@ -175,8 +176,8 @@ for line in open(path, errors="replace"):
     time_at, side_at, aim_at = vehicles[w[9]][2:]
     data = bytes.fromhex(w[w.index("data") + 1])
     if len(data) >= aim_at + 12:
-        records[w[9]].append((made, struct.unpack_from("<f", data, time_at)[0], struct.unpack_from("<I", data, side_at)[0],
-                              struct.unpack_from("<3f", data, aim_at)))
+        records[w[9]].append((made, struct.unpack_from("<f", data, time_at)[0],
+                              struct.unpack_from("<I", data, side_at)[0], struct.unpack_from("<3f", data, aim_at)))
 out = []
 for g, (name, (vx, vz), time_at, side_at, aim_at) in vehicles.items():
     rows = sorted(records[g])
@@ -192,7 +193,8 @@ for g, (name, (vx, vz), time_at, side_at, aim_at) in vehicles.items():
             aim_error = abs((math.degrees(math.atan2(aim[0], aim[2]) - math.atan2(dx, dz)) + 180.0) % 360.0 - 180.0)
             if abs(turn - bearing) < 0.02 and left == (1 if dx > 0 else 0) and aim_error < 3.0:
                 turned.append((made, turn, left, (sx, sz)))
-    print("%s: %d records at rest, then turned %s" % (name, len(resting), sorted({(round(t, 3), l, s) for m, t, l, s in turned})))
+    print("%s: %d records at rest, then turned %s"
+          % (name, len(resting), sorted({(round(t, 3), l, s) for m, t, l, s in turned})))
     if not turned:
         out.append("%s: no record of its turret turned to a player's start: %s" % (name, rows[-3:]))
         continue
@@ -201,7 +203,8 @@ for g, (name, (vx, vz), time_at, side_at, aim_at) in vehicles.items():
     if g not in first_shot:
         out.append("%s: told of no shot" % name)
     elif first_shot[g] <= turned[0][0]:
-        out.append("%s: its first shot (at %.3f) came before a record of its turned turret (at %.3f)" % (name, first_shot[g], turned[0][0]))
+        out.append("%s: its first shot (at %.3f) came before a record of its turned turret (at %.3f)"
+                   % (name, first_shot[g], turned[0][0]))
 if out:
     sys.exit("; ".join(out))
 PYEOF

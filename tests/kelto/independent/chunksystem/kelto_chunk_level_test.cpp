@@ -1706,8 +1706,8 @@ TEST_F(GeneratedLevelTest, ThePlayersLoadoutAndRifleOutlastEveryLevelsOwnBluepri
     }
     const u32 uRifleSlot = 0x73A104C6u;
     auto HasLoadoutAndRifle = [uRifleSlot] {
-        const Kelto_Blueprint* pxLoadout =
-            Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
+        const Kelto_Blueprint* pxLoadout = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE,
+                                                                                TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
         const u32 uRifle = pxLoadout ? pxLoadout->GetBlueprintValueHash(uRifleSlot, 0) : 0;
         return uRifle == TALMOR_LEVELDATA_RIFLE_BLUEPRINT &&
                Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE, uRifle) != nullptr;
@@ -1760,9 +1760,11 @@ TEST_F(GeneratedLevelTest, TheVisionTanksTurretAnimationTurnsItsGunsAboutTheTurr
             ASSERT_NE(xAnimation.GetSkin(0), nullptr);
             for (const char* szAnim : {TALMOR_LEVELDATA_VISION_STEERING_ANIM, TALMOR_LEVELDATA_VISION_GUN_ANIMS[1],
                                        TALMOR_LEVELDATA_VISION_GUN_ANIMS[2], TALMOR_LEVELDATA_VISION_GUN_ANIMS[3]})
-                ASSERT_NE(Talmor_Vehicle_AnimationHandler::AddHeldController(&xAnimation, Kelto_GetHashID(szAnim), 0.5f),
-                          nullptr)
+            {
+                const u32 uAnim = Kelto_GetHashID(szAnim);
+                ASSERT_NE(Talmor_Vehicle_AnimationHandler::AddHeldController(&xAnimation, uAnim, 0.5f), nullptr)
                     << szAnim;
+            }
             Kelto_AnimationController_Animation* pxTurret = Talmor_Vehicle_AnimationHandler::AddHeldController(
                 &xAnimation, pxVehicle->GetBlueprintValueHash(Talmor_Tank_AnimationHandler::uTURRET_ANIM, 0), 0.0f);
             ASSERT_NE(pxTurret, nullptr);
@@ -1802,10 +1804,9 @@ TEST_F(GeneratedLevelTest, TheVisionTanksTurretAnimationTurnsItsGunsAboutTheTurr
                         EXPECT_NEAR(std::fabs(xForward.y), 0.0f, 1e-3f) << "it turns level";
                         // On the turret, about the base's upright.
                         const Kelto_Vector_3 xOff = xAt - xBase;
-                        EXPECT_NEAR(std::hypot(xOff.x, xOff.z),
-                                    std::hypot(TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET.x, TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET.z),
-                                    1e-2f);
-                        EXPECT_NEAR(xAt.y, TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET.y, 1e-2f) << "the muzzle's height";
+                        const Kelto_Vector_3& xMuzzle = TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET;
+                        EXPECT_NEAR(std::hypot(xOff.x, xOff.z), std::hypot(xMuzzle.x, xMuzzle.z), 1e-2f);
+                        EXPECT_NEAR(xAt.y, xMuzzle.y, 1e-2f) << "the muzzle's height";
                     }
                 }
         }

@@ -130,8 +130,8 @@ TEST_F(VehicleWeaponsTest, TheTurnAmountAndSideFollowTheTargetAroundTheBase)
         Order(7200);
         TankTurretUnderTest xTank(m_pxBrain);
         CarTurretUnderTest xCar(m_pxBrain);
-        Talmor_Behaviour_BTA_VehicleTurret& rxTurret =
-            bCar ? static_cast<Talmor_Behaviour_BTA_VehicleTurret&>(xCar) : static_cast<Talmor_Behaviour_BTA_VehicleTurret&>(xTank);
+        typedef Talmor_Behaviour_BTA_VehicleTurret Turret;
+        Turret& rxTurret = bCar ? static_cast<Turret&>(xCar) : static_cast<Turret&>(xTank);
         if (bCar)
         {
             Talmor_BehaviourParams_BTA_CarTurret xCarParams(Talmor_BehaviourParams_BTA_CarTurret::uTYPE,
