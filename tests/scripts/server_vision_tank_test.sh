@@ -1,19 +1,22 @@
 #!/bin/bash
 # A tank and an armoured car whose targets come from what they see, on the real server binary, in a hosted match on the
 # generated "TestLevel91" (tools/leveldata/talmor_leveldata_visionvehicles.h): the tank (GUID
-# 13410) stands at (20, 0, 20) facing +z, with the players' actors 27 m behind it and to its left,
-# on a skin whose three markers carry the sensors its blueprint's vehicle-sensor blueprint gives;
-# the third sensor looks both ways. No shoot-at entity and no order: its tree runs a Tank Turret
-# node that fires on its own and a Tank Machine Gun node side by side. Its turret's target-acquired
-# event (10001, sent once the turret points at its target) starts a camera shake on every client
-# machine. Both clients are sent that shake, and told of main-gun and machine-gun shots of the tank
-# (its items' begin-usage, 0x8043, usage 3, of each gun's group) and of hits on
-# a player's actor. Beside it, an armoured car (GUID 13420) at (-20, 0, 20), facing the other
-# player's start, on the same skin and sensors, whose tree is one Car Turret node that fires on its
-# own and whose target-acquired event starts the same shake: the clients are told of its vehicle
-# gun's shots too. The hits land on a player's actor (the damage applied to it, 0x8057 or 0x8056, sent from that actor; nothing else
-# in the level shoots), whose health then falls in its records. The tank's records show its turret
-# aimed at a player's start once it has seen them.
+# 13410) stands at (20, 0, 20) with its hull facing -z, the players' starts (at x -2 and 2, z 0)
+# 42 and 48 degrees to its right, on a skin whose three markers carry the sensors its blueprint's
+# vehicle-sensor blueprint gives, and whose turret bone carries its guns' barrel and muzzle. No
+# shoot-at entity and no order: its tree runs a Tank Turret node that fires on its own and a Tank
+# Machine Gun node side by side. Its turret's target-acquired event (10001, sent once the turret
+# points at its target) starts a camera shake on every client machine. Both clients are sent that
+# shake, and told of main-gun and machine-gun shots of the tank (its items' begin-usage, 0x8043,
+# usage 3, of each gun's group) and of hits on a player's actor. Beside it, an armoured car (GUID
+# 13420) at (-20, 0, 20), its hull facing -z too, the starts to its left, on the same skin and
+# sensors, whose tree is one Car Turret node that fires on its own and whose target-acquired event
+# starts the same shake: the clients are told of its vehicle gun's shots too. The hits land on a
+# player's actor (the damage applied to it, 0x8057 or 0x8056, sent from that actor; nothing else in
+# the level shoots), whose health then falls in its records. Neither hull faces a start: the guns
+# aim and fire only once their turret has turned. The vehicles' records show each turret at rest
+# along its hull, then turned (the turret animation's time and side, which every machine's
+# animation handler turns the turret bone by) and aimed at a player's start, before its first shot.
 # Usage: server_vision_tank_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -144,25 +147,66 @@ cat "$WORK/shots"
 [ "$rc" -eq 0 ] || fail "the vehicles did not shoot at the players they saw"
 end_clients
 
-# The tank's records (152, client a watches it) carry its turret's aim (bytes 96 to 107): once it
-# has seen them, horizontally towards a player's start (at x -2 and 2, z 0) from the tank at
-# (20, 0, 20).
-python3 - "$WORK/a/out" "$TANK" << 'PYEOF' || fail "the tank's records did not show its turret aimed at a player"
+# The vehicles' records (152; client a watches both), ordered by the server's stamps, carry their
+# turret's state: the turret animation's time (the turn, in half turns, of the turret from the
+# hull's front: 8 bits over -1 to 1), its side (left, 1, turns it to the hull's +x here) and the
+# aim (target minus turret base). At first each turret rests along its hull (time 0, aim -z);
+# once it has seen the players it turns to a player's start (at x -2 and 2, z 0): time, side and
+# aim all of that start, from the vehicle's turret base, before the vehicle's first shot.
+python3 - "$WORK/a/out" "$TANK" "$CAR" "$BEGIN_USING" << 'PYEOF' ||
+    fail "the vehicles' records did not show their turrets turning to a player"
 import math, struct, sys
-path, tank = sys.argv[1:3]
-aims = []
+path, tank, car, begin_using = sys.argv[1:5]
+# Per vehicle: its position, the offsets of its turret's time, side and aim in its record.
+vehicles = {tank: ("the tank", (20.0, 20.0), 76, 80, 96), car: ("the armoured car", (-20.0, 20.0), 104, 108, 112)}
+starts = ((-2.0, 0.0), (2.0, 0.0))
+records = {g: [] for g in vehicles}
+first_shot = {}
 for line in open(path, errors="replace"):
     w = line.split()
-    if len(w) > 12 and w[1] == "entity" and w[3] == "152" and w[9] == tank:
+    if len(w) < 12 or w[1] != "entity" or w[9] not in vehicles or "sent" not in w:
+        continue
+    made = float(w[w.index("sent") + 1])
+    if w[3] == begin_using:
         data = bytes.fromhex(w[w.index("data") + 1])
-        if len(data) >= 108:
-            aims.append(struct.unpack_from("<3f", data, 96))
-yaw = lambda x, z: math.degrees(math.atan2(x, z))
-players = [yaw(px - 20.0, pz - 20.0) for px, pz in ((-2.0, 0.0), (2.0, 0.0))]
-aimed = [a for a in aims if math.hypot(a[0], a[2]) > 1e-3]
-print("the tank's turret aims in its records: %s" % sorted({round(yaw(a[0], a[2]), 1) for a in aimed}))
-if not [a for a in aimed if min(abs(yaw(a[0], a[2]) - p) for p in players) < 10.0]:
-    sys.exit("no aim towards a player's start (at yaw %s): %s" % (players, aimed[:3]))
+        if len(data) >= 12 and (struct.unpack_from("<I", data, 8)[0] >> 8) & 0xF == 3:
+            first_shot[w[9]] = min(made, first_shot.get(w[9], made))
+    if w[3] != "152":
+        continue
+    time_at, side_at, aim_at = vehicles[w[9]][2:]
+    data = bytes.fromhex(w[w.index("data") + 1])
+    if len(data) >= aim_at + 12:
+        records[w[9]].append((made, struct.unpack_from("<f", data, time_at)[0],
+                              struct.unpack_from("<I", data, side_at)[0], struct.unpack_from("<3f", data, aim_at)))
+out = []
+for g, (name, (vx, vz), time_at, side_at, aim_at) in vehicles.items():
+    rows = sorted(records[g])
+    # At rest: no turn, aimed along the hull's front (the records before its tree first runs carry
+    # no aim yet).
+    resting = [r for r in rows if abs(r[1]) < 0.01 and abs(r[3][2] + 1.0) < 1e-3 and abs(r[3][0]) < 1e-3]
+    turned = []
+    for made, turn, left, aim in rows:
+        for sx, sz in starts:
+            dx, dz = sx - vx, sz - vz
+            # The hull faces -z: the turn is the start's angle from it, over a half turn.
+            bearing = math.acos(-dz / math.hypot(dx, dz)) / math.pi
+            aim_error = abs((math.degrees(math.atan2(aim[0], aim[2]) - math.atan2(dx, dz)) + 180.0) % 360.0 - 180.0)
+            if abs(turn - bearing) < 0.02 and left == (1 if dx > 0 else 0) and aim_error < 3.0:
+                turned.append((made, turn, left, (sx, sz)))
+    print("%s: %d records at rest, then turned %s"
+          % (name, len(resting), sorted({(round(t, 3), l, s) for m, t, l, s in turned})))
+    if not turned:
+        out.append("%s: no record of its turret turned to a player's start: %s" % (name, rows[-3:]))
+        continue
+    if not resting or resting[0][0] >= turned[0][0]:
+        out.append("%s: no record of its turret at rest before it turned (%s)" % (name, rows[:3]))
+    if g not in first_shot:
+        out.append("%s: told of no shot" % name)
+    elif first_shot[g] <= turned[0][0]:
+        out.append("%s: its first shot (at %.3f) came before a record of its turned turret (at %.3f)"
+                   % (name, first_shot[g], turned[0][0]))
+if out:
+    sys.exit("; ".join(out))
 PYEOF
 
 for c in a b; do

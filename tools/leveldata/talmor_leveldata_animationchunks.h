@@ -119,6 +119,19 @@ inline void Talmor_LevelData_WriteCompressedAnimChunk(Kelto_Chunk_Stream& rxStre
     rxStream.EndChunk();
 }
 
+// The end of a generated "HCAN" chunk (version 11) of a skin's bones: the box of the 2 m above the
+// feet, the normalised value, no sound markers, the skeleton's and the bones' hashes and no tags.
+inline void Talmor_LevelData_EndGeneratedAnimChunk(Kelto_Chunk_Stream& rxStream, s32 iBones)
+{
+    rxStream << -1.0f << 1.0f << -2.0f << 0.0f << -1.0f << 1.0f;
+    rxStream << 0.5f << 0;
+    rxStream << 0x5EE1u;
+    for (s32 i = 0; i < iBones; ++i)
+        rxStream << (u32)(0x100 + i);
+    rxStream << 1u << 0u;
+    rxStream.EndChunk();
+}
+
 // A "HCAN" chunk (version 11) of a skin's bones held still and, with a root track, a root that
 // goes fDistance along z over the animation's length: two keys on each track, the bones' keys
 // shared, each bone half a unit above its parent as the generated skins are. A tagged range
@@ -147,13 +160,7 @@ inline void Talmor_LevelData_WriteRootMotionAnimChunk(Kelto_Chunk_Stream& rxStre
         rxStream << (i == 0 ? 0.0f : 0.5f);
     if (iRangeFlags)
         rxStream << iRangeFlags << fRangeStart << 1.0f << 6u;
-    rxStream << -1.0f << 1.0f << -2.0f << 0.0f << -1.0f << 1.0f;
-    rxStream << 0.5f << 0;
-    rxStream << 0x5EE1u;
-    for (s32 i = 0; i < iBones; ++i)
-        rxStream << (u32)(0x100 + i);
-    rxStream << 1u << 0u;
-    rxStream.EndChunk();
+    Talmor_LevelData_EndGeneratedAnimChunk(rxStream, iBones);
 }
 
 inline void Talmor_LevelData_WriteRagdollChunk(Kelto_Chunk_Stream& rxStream, const char* szName, u32 uVersion = 19)

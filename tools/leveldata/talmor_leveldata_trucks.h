@@ -59,21 +59,24 @@ static const char* const TALMOR_LEVELDATA_TRUCK_STEERING_ANIM = "TestTruck_Steer
 static const char* const TALMOR_LEVELDATA_TRUCK_WHEEL_SKIN = "TestTruckWheel";
 static const char* const TALMOR_LEVELDATA_TRUCK_WHEEL_ROLL_ANIM = "TestTruckWheel_Roll";
 
-// A two-bone skin whose marker points ("HMPT") stand off the model's origin, facing its front.
+// A skin (two bones unless told) whose marker points ("HMPT") stand off the model's origin, facing
+// its front; a marker given a bone stands off that bone and moves with it.
 inline void Talmor_LevelData_WriteMarkedSkin(Kelto_Chunk_Stream& rxStream, const char* szSkin,
-                                             const std::vector<std::pair<const char*, Kelto_Vector_3>>& axMarkers)
+                                             const std::vector<std::pair<const char*, Kelto_Vector_3>>& axMarkers,
+                                             s32 iBones = 2, const std::vector<s32>& aiMarkerBones = {})
 {
-    Talmor_LevelData_WriteSkinChunk(rxStream, szSkin);
+    Talmor_LevelData_WriteSkinChunk(rxStream, szSkin, 14, iBones);
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'M', 'P', 'T'), 0, 0);
     rxStream << (s32)axMarkers.size();
     Talmor_LevelData_WriteString(rxStream, szSkin);
-    for (const auto& rxMarker : axMarkers)
+    for (size_t u = 0; u < axMarkers.size(); ++u)
     {
-        rxStream << rxMarker.second.x << rxMarker.second.y << rxMarker.second.z;
+        const Kelto_Vector_3& rxOffset = axMarkers[u].second;
+        rxStream << rxOffset.x << rxOffset.y << rxOffset.z;
         for (int i = 0; i < 9; ++i)
             rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
-        rxStream << -1;
-        Talmor_LevelData_WriteString(rxStream, rxMarker.first);
+        rxStream << (u < aiMarkerBones.size() ? aiMarkerBones[u] : -1);
+        Talmor_LevelData_WriteString(rxStream, axMarkers[u].first);
     }
     rxStream.EndChunk();
 }

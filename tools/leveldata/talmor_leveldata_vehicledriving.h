@@ -42,6 +42,16 @@ inline void Talmor_LevelData_WriteDrivingGunBlueprint(Kelto_Chunk_Stream& rxStre
     rxStream << 0x05A4D784u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fNoSpread; // and at rest
 }
 
+// The weapon type of a vehicle level's "BLUE" chunk: the players' rifle and the level's vehicle gun.
+// The type replaces the one the level-metadata file gives, so the rifle stays in it, for this level's
+// players and for the levels played after it.
+inline void Talmor_LevelData_WriteVehicleGunWeaponType(Kelto_Chunk_Stream& rxStream, u32 uGunBlueprint)
+{
+    rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)2;
+    Talmor_LevelData_WriteRifleBlueprint(rxStream);
+    Talmor_LevelData_WriteDrivingGunBlueprint(rxStream, uGunBlueprint);
+}
+
 // The truck's and the tank's blueprints: the vehicles' box, 1000 health, each naming its tree and
 // the vehicles' skin with what its animation handler plays (the parts' blueprints beside them); the
 // tank's guns are a gun of its own, and it is german. The gun is the players' rifle with one bullet
@@ -50,8 +60,8 @@ inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream
 {
     const f32 fHealth = 1000.0f;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
-    Talmor_LevelData_WriteDrivingGunBlueprint(rxStream, TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT);
+    rxStream << (u32)3 << (s32)2;
+    Talmor_LevelData_WriteVehicleGunWeaponType(rxStream, TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT);
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_DRIVING_BLUEPRINT_TYPE << (s32)(2 + Talmor_LevelData_VehiclePartBlueprintCount(true));
     Talmor_LevelData_WriteVehiclePartBlueprints(rxStream, true);

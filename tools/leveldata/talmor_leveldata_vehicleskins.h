@@ -49,10 +49,66 @@ static const char* const TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM = "VisionVehicl
 static const char* const TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER = "VisionVehicle_Muzzle";
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET(0.0f, -1.0f, 2.5f);
 
+// The skin as TestLevel91's tank and armoured car have it, under a name of its own, with a turret
+// animation of its own: a third bone, the turret, which that animation turns half a turn about the
+// model's up axis over its length (to the turret nodes' left, the model's -x, unmirrored; mirrored
+// to its +x); the other animations are the vehicles' skin's. On the turret stand the gun's markers: the
+// barrel the turret nodes align with their target, the coaxial machine gun the tank's machine-gun
+// node aligns, and the muzzle the guns' shots leave from; on the hull, the turret's base, from which
+// the nodes measure how far the turret must turn. The names are of the hashes the nodes look the
+// markers up by (0xACC75FA6, 0x3AF3ADEB, 0x11147152).
+static const char* const TALMOR_LEVELDATA_VISION_TANK_SKIN = "VisionTank";
+static const char* const TALMOR_LEVELDATA_VISION_TANK_TURRET_ANIM = "VisionTank_Turret";
+static const s32 TALMOR_LEVELDATA_VISION_TURRET_BONE = 2;
+static const char* const TALMOR_LEVELDATA_VISION_BARREL_MARKER = "VisionVehicle_Barrel_vhtoyld";
+static const char* const TALMOR_LEVELDATA_VISION_COAXIAL_MARKER = "VisionVehicle_MachineGun_ahnxekm";
+static const char* const TALMOR_LEVELDATA_VISION_TURRET_BASE_MARKER = "VisionVehicle_TurretBase_aitxshjx";
+// Where the vehicles' animations pose the turret's bone in the model (2 m up: the skin's bones
+// stand half a unit apart and the animations lift the root half a unit), from which its markers
+// are written.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TURRET_PIVOT(0.0f, -2.0f, 0.0f);
+
+// The skin and the gun animations (the turret's first) of the vehicles' skin, or of its form with
+// the turret.
+inline const char* Talmor_LevelData_VisionVehicleSkin(bool bTurret)
+{
+    return bTurret ? TALMOR_LEVELDATA_VISION_TANK_SKIN : TALMOR_LEVELDATA_VISION_SKIN;
+}
+inline const char* Talmor_LevelData_VisionGunAnim(u32 uAnim, bool bTurret)
+{
+    return bTurret && uAnim == 0 ? TALMOR_LEVELDATA_VISION_TANK_TURRET_ANIM : TALMOR_LEVELDATA_VISION_GUN_ANIMS[uAnim];
+}
+
+// A "HCAN" chunk (version 11) as Talmor_LevelData_WriteRootMotionAnimChunk writes one without a
+// root track or ranges, but whose last bone turns half a turn about the model's up axis (-y) over the length,
+// towards the model's -x: three keys on its track (still, a quarter and a half turn), whose
+// spherical blends turn it evenly; the other bones share two still keys.
+inline void Talmor_LevelData_WriteTurnAnimChunk(Kelto_Chunk_Stream& rxStream, const char* szName, s32 iBones, f32 fLength)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'C', 'A', 'N'), 11, 0x1u | 0x8u | 0x20u | 0x1000u);
+    rxStream << iBones << fLength << 1.0f << 0.0f << 5u << 1u << (s32)0;
+    Talmor_LevelData_WriteString(rxStream, szName);
+    for (s32 i = 0; i < iBones; ++i)
+        rxStream << (u16)(i + 1 < iBones ? 2 : 3) << (u16)(i + 1 < iBones ? 0 : 2) << (u16)1 << (u16)0;
+    const f32 fHalf = 0.70710678f;
+    for (const Kelto_Quat& xKey : {Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f),
+                                   Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), Kelto_Quat(0.0f, -fHalf, 0.0f, fHalf),
+                                   Kelto_Quat(0.0f, -1.0f, 0.0f, 0.0f)})
+        rxStream << Kelto_CompressedQuatF(xKey).GetBits();
+    rxStream << (u16)0 << (u16)65535 << (u16)0 << (u16)32768 << (u16)65535;
+    rxStream << 0.0f << -0.5f << 0.0f;
+    for (s32 i = 0; i < iBones; ++i)
+        rxStream << (i == 0 ? 0.0f : 0.5f);
+    Talmor_LevelData_EndGeneratedAnimChunk(rxStream, iBones);
+}
+
 // The vehicles' skin: its sensor markers 2 m above the model's origin, its muzzle 1 m above its
 // front, its wheel and track markers at its corners and sides, all facing its front, and its
-// steering and gun animations; the wheels' and the tracks' skins with their roll.
-inline void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream)
+// steering and gun animations; the wheels' and the tracks' skins with their roll. With a turret,
+// the muzzle stands on the turret's bone with the barrel and the coaxial machine gun, the turret's
+// base on the hull under them, and the turret's animation turns that bone; the other animations
+// hold only the first two bones, so that none of them holds the turret still.
+inline void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream, bool bTurret = false)
 {
     std::vector<std::pair<const char*, Kelto_Vector_3>> axMarkers;
     for (const char* szMarker : TALMOR_LEVELDATA_VISION_SENSOR_MARKERS)
@@ -61,11 +117,29 @@ inline void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream
         axMarkers.push_back({TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u], TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[u]});
     for (u32 u = 0; u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
         axMarkers.push_back({TALMOR_LEVELDATA_VISION_TRACK_MARKERS[u], TALMOR_LEVELDATA_VISION_TRACK_OFFSETS[u]});
-    axMarkers.push_back({TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER, TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET});
-    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_VISION_SKIN, axMarkers);
+    std::vector<s32> aiBones(axMarkers.size(), -1);
+    if (bTurret)
+    {
+        axMarkers.push_back({TALMOR_LEVELDATA_VISION_TURRET_BASE_MARKER, TALMOR_LEVELDATA_VISION_TURRET_PIVOT});
+        aiBones.push_back(-1);
+        for (const char* szMarker : {TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER, TALMOR_LEVELDATA_VISION_BARREL_MARKER,
+                                     TALMOR_LEVELDATA_VISION_COAXIAL_MARKER})
+        {
+            axMarkers.push_back({szMarker, TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET - TALMOR_LEVELDATA_VISION_TURRET_PIVOT});
+            aiBones.push_back(TALMOR_LEVELDATA_VISION_TURRET_BONE);
+        }
+    }
+    else
+        axMarkers.push_back({TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER, TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET});
+    Talmor_LevelData_WriteMarkedSkin(rxStream, Talmor_LevelData_VisionVehicleSkin(bTurret), axMarkers,
+                                     bTurret ? TALMOR_LEVELDATA_VISION_TURRET_BONE + 1 : 2, aiBones);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_STEERING_ANIM, 2, 1.0f, false, 0.0f);
-    for (const char* szAnim : TALMOR_LEVELDATA_VISION_GUN_ANIMS)
-        Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, szAnim, 2, 1.0f, false, 0.0f);
+    for (u32 u = 0; u < 4; ++u)
+        if (bTurret && u == 0)
+            Talmor_LevelData_WriteTurnAnimChunk(rxStream, Talmor_LevelData_VisionGunAnim(u, bTurret),
+                                                TALMOR_LEVELDATA_VISION_TURRET_BONE + 1, 1.0f);
+        else
+            Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, Talmor_LevelData_VisionGunAnim(u, bTurret), 2, 1.0f, false, 0.0f);
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_SKIN, 14, 1);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM, 1, 1.0f, false, 0.0f);
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_TRACK_SKIN, 14, 1);

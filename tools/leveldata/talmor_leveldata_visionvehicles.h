@@ -17,11 +17,12 @@
 //   level names; once the soldier sits on the turret its event starts a second shake (mark
 //   TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK) on every client machine.
 // - "TestLevel91": a tank whose tree runs a Tank Turret node that fires on its own and a Tank
-//   Machine Gun node side by side, its hull facing a player's start; its turret's target-acquired event starts a shake (mark
+//   Machine Gun node side by side; its turret's target-acquired event starts a shake (mark
 //   TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK) on every client machine; and an armoured car whose
-//   tree is one Car Turret node that fires on its own, facing the other player's start, whose
-//   target-acquired event starts the same shake. Their guns are a gun of the level's own (one
-//   bullet a shot, no spread).
+//   tree is one Car Turret node that fires on its own, whose target-acquired event starts the same
+//   shake. Neither hull faces the players' starts: their skin has the turret that carries their
+//   guns, which aim and fire once it has turned. Their guns are a gun of the level's own (one
+//   bullet a shot, no spread), beside the players' rifle.
 // Included by the level writer after the vehicle-driving level, whose node, spline and gun helpers
 // it uses.
 
@@ -99,13 +100,17 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_NODE_POSITIONS[TALMOR_LEVELD
     Kelto_Vector_3(-70.0f, 0.0f, 30.0f), Kelto_Vector_3(-30.0f, 0.0f, 30.0f), Kelto_Vector_3(10.0f, 0.0f, 30.0f),
     Kelto_Vector_3(50.0f, 0.0f, 30.0f)};
 static const f32 TALMOR_LEVELDATA_VISION_TRUCK_MAX_SPEED = 4.0f;
-// The tank's hull faces the nearer player's start, 27 m away. Its skin has no turret bone that an
-// animation turns, so its gun points along the hull: it fires once what it sees stands there.
+// The tank's hull faces along -z, with the players' starts (27 m and 30 m away) 42 and 48 degrees to
+// one side, in its sensors' view: its turret turns to the one it aims at before its guns, which the
+// turret carries, fire.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TANK_POSITION(20.0f, 0.0f, 20.0f);
-static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TANK_FACES(2.0f, 0.0f, 0.0f);
-// The armoured car, likewise, faces the other player's start, 27 m away.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TANK_FACES(20.0f, 0.0f, 0.0f);
+// The armoured car, likewise, with the starts to the other side.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_CAR_POSITION(-20.0f, 0.0f, 20.0f);
-static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_CAR_FACES(-2.0f, 0.0f, 0.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_CAR_FACES(-20.0f, 0.0f, 0.0f);
+// How far their turrets turn a frame, of the half turn the turret's animation plays: the tank's
+// handler takes a tenth of its blueprint's value, the car's the value itself.
+static const f32 TALMOR_LEVELDATA_VISION_TURRET_STEP = 0.01f;
 // Each sensor sees 45 m; the third, which looks both ways, also from behind.
 static const f32 TALMOR_LEVELDATA_VISION_SENSOR_RANGE = 45.0f;
 
@@ -126,7 +131,7 @@ inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicle
     return axBlocks;
 }
 
-// "BLUE": the tank's gun (of the weapon type), the sensors (the "AI" type, 0xC28: each sensor's
+// "BLUE": the tank's gun (of the weapon type, beside the players' rifle), the sensors (the "AI" type, 0xC28: each sensor's
 // marker, range and cone, a short notice time) and the truck's or the tank's blueprint, which names the skin, the
 // sensors and its tree.
 inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rxStream, bool bTank)
@@ -144,8 +149,7 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
     rxStream << (u32)3 << (s32)(bTank ? 3 : 2);
     if (bTank)
     {
-        rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
-        Talmor_LevelData_WriteDrivingGunBlueprint(rxStream, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
+        Talmor_LevelData_WriteVehicleGunWeaponType(rxStream, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
         rxStream << (u32)0;
     }
     // Per sensor: marker, range, horizontal, above and below angles (the third's horizontal is fixed).
@@ -200,27 +204,29 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
     if (bTank)
     {
         // The car's turret and two guns play the tank's turret, gun and machine-gun elevation.
-        Head(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT, 7 + iWheelParameters + 3);
+        Head(TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT, 8 + iWheelParameters + 3);
         WheelParameters();
-        Hash(Talmor_ArmouredCar_AnimationHandler::uTURRET_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[0]));
+        Hash(Talmor_ArmouredCar_AnimationHandler::uTURRET_ANIM, Kelto_GetHashID(Talmor_LevelData_VisionGunAnim(0, true)));
+        Float(Talmor_ArmouredCar_AnimationHandler::uTURRET_STEP, TALMOR_LEVELDATA_VISION_TURRET_STEP);
         Hash(Talmor_ArmouredCar_AnimationHandler::uGUN_ELEVATION_ANIM,
              Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[1]));
         Hash(Talmor_ArmouredCar_AnimationHandler::uSECOND_ELEVATION_ANIM,
              Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[3]));
         Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
         Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
-        Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
+        Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(Talmor_LevelData_VisionVehicleSkin(true)));
         Hash(Talmor_Sense_Vision_Vehicle::uBP_SENSOR_BLUEPRINT, TALMOR_LEVELDATA_VISION_SENSORS_BLUEPRINT);
         Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_VISION_CAR_TREE);
         Hash(Talmor_ServerVehicle_ArmouredCar::uVEHICLE_GUN, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
         Hash(Talmor_ServerVehicle_ArmouredCar::uWEAPON, TALMOR_LEVELDATA_VISION_GUN_BLUEPRINT);
     }
     Head(bTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT,
-         bTank ? 10 + 4 + 2 * (s32)Tracks::uNUM_TRACKS : 6 + iWheelParameters);
+         bTank ? 11 + 4 + 2 * (s32)Tracks::uNUM_TRACKS : 6 + iWheelParameters);
     if (bTank)
     {
         for (u32 u = 0; u < 4; ++u)
-            Hash(TALMOR_LEVELDATA_VISION_GUN_ANIM_KEYS[u], Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[u]));
+            Hash(TALMOR_LEVELDATA_VISION_GUN_ANIM_KEYS[u], Kelto_GetHashID(Talmor_LevelData_VisionGunAnim(u, true)));
+        Float(Talmor_Tank_AnimationHandler::uTURRET_STEP, TALMOR_LEVELDATA_VISION_TURRET_STEP * 10.0f);
         for (u32 u = 0; u < Tracks::uNUM_TRACKS; ++u)
         {
             Hash(Tracks::s_auTrackKeys[u], TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[u]);
@@ -231,7 +237,7 @@ inline void Talmor_LevelData_WriteVisionVehicleBlueprints(Kelto_Chunk_Stream& rx
         WheelParameters();
     Hash(Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR, TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY);
     Float(Talmor_ServerEntity_Vehicle::uMAX_HEALTH, 1000.0f);
-    Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
+    Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(Talmor_LevelData_VisionVehicleSkin(bTank)));
     Hash(Talmor_Sense_Vision_Vehicle::uBP_SENSOR_BLUEPRINT, TALMOR_LEVELDATA_VISION_SENSORS_BLUEPRINT);
     Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, bTank ? TALMOR_LEVELDATA_VISION_TANK_TREE : TALMOR_LEVELDATA_VISION_TRUCK_TREE);
     if (bTank)
@@ -462,7 +468,8 @@ inline void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStrea
     else
         Talmor_LevelData_WriteCameraShakeBlueprints(
             rxStream, {TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK, TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK});
-    Talmor_LevelData_WriteVisionVehicleSkin(rxStream);
+    // The tank's and the car's skin has the turret their guns stand on.
+    Talmor_LevelData_WriteVisionVehicleSkin(rxStream, bTank);
     Talmor_LevelData_WriteVisionVehicleBlueprints(rxStream, bTank);
     if (bTank)
     {

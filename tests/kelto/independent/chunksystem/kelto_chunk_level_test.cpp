@@ -19,6 +19,7 @@
 #include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
@@ -1677,6 +1678,142 @@ TEST_F(GeneratedLevelTest, TheVehiclesAndSoldiersOfTheLevelWithPhysicalObjectsSt
     Kelto_Animation_System::Shutdown();
     Kelto_Resource_System::DestroyResourceBank(uSkinBank);
     Kelto_Resource_System::DestroyResourceBank(uContainerBank);
+}
+
+// A server plays its levels one after another over the program-wide blueprints ("levels.mdat"),
+// and a type that a level's own "BLUE" chunk holds replaces that type for the rest of the run:
+// whatever types each level replaces, the players' loadout and the rifle it names are still there,
+// on that level and on every level played after it.
+TEST_F(GeneratedLevelTest, ThePlayersLoadoutAndRifleOutlastEveryLevelsOwnBlueprints)
+{
+    const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
+    // Every "BLUE" chunk of the data, in order, as the loader reads them; the others are passed over.
+    auto ReadBlueprintChunks = [](const u8* pucData, u32 uSize) {
+        Kelto_Chunk_Memory_Stream xRead(uSize, pucData);
+        alignas(4) u32 auHeader[4] = {};
+        while (xRead.GetNewChunkID(auHeader) && xRead.GetNewChunkHeader(auHeader, Kelto_Chunk_Blueprints::HEADER_SIZE))
+        {
+            if (auHeader[0] == KELTO_CHUNK_ID('B', 'L', 'U', 'E'))
+                Kelto_Chunk_Blueprints::Process(auHeader, xRead);
+            xRead.EndChunkRead(false);
+        }
+    };
+    {
+        Kelto_Chunk_Memory_Stream xChunk(4096, true);
+        Talmor_LevelData_WriteBlueprintChunk(xChunk, axLevels);
+        xChunk << (u32)0;
+        ReadBlueprintChunks(xChunk.GetBuffer(), xChunk.GetPosition());
+    }
+    const u32 uRifleSlot = 0x73A104C6u;
+    auto HasLoadoutAndRifle = [uRifleSlot] {
+        const Kelto_Blueprint* pxLoadout = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE,
+                                                                                TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
+        const u32 uRifle = pxLoadout ? pxLoadout->GetBlueprintValueHash(uRifleSlot, 0) : 0;
+        return uRifle == TALMOR_LEVELDATA_RIFLE_BLUEPRINT &&
+               Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE, uRifle) != nullptr;
+    };
+    ASSERT_TRUE(HasLoadoutAndRifle()) << "the program-wide blueprints";
+    // The levels that took them away, and how many levels were played without them.
+    std::vector<std::string> asTakers;
+    u32 uWithout = 0;
+    bool bHad = true;
+    for (const Talmor_LevelData_Level& rxLevel : axLevels)
+    {
+        const std::vector<u8> aucFile = Talmor_LevelData_BuildLevelFile(rxLevel);
+        // The file begins with its 8-byte magic.
+        ASSERT_GT(aucFile.size(), 8u);
+        ReadBlueprintChunks(aucFile.data() + 8, (u32)aucFile.size() - 8);
+        const bool bHas = HasLoadoutAndRifle();
+        if (bHad && !bHas)
+            asTakers.push_back(rxLevel.sMission);
+        uWithout += bHas ? 0 : 1;
+        bHad = bHas;
+    }
+    EXPECT_EQ(uWithout, 0u) << "levels played without the players' loadout or its rifle; taken away by "
+                            << ::testing::PrintToString(asTakers);
+}
+
+// The vision tank's level stands its tank and armoured car on the skin whose turret bone their
+// turret's animation turns. Held at a time t as their handlers hold it, the animation points the
+// barrel, the coaxial machine gun and the muzzle t half turns from the hull's front about the
+// turret's base: to the base's negative side (where the turret nodes' left flag sends it)
+// unmirrored, to its positive side mirrored. The base stays, and the vehicles' other animations,
+// held with it, leave the turret to it.
+TEST_F(GeneratedLevelTest, TheVisionTanksTurretAnimationTurnsItsGunsAboutTheTurretBase)
+{
+    const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
+    const auto itLevel =
+        std::find_if(axLevels.begin(), axLevels.end(), [](const Talmor_LevelData_Level& rx) { return rx.bVisionTank; });
+    ASSERT_NE(itLevel, axLevels.end());
+    const u32 uSkinBank = Kelto_GetHashID("TestLevel91 bank");
+    Kelto_Animation_System::Initialise();
+    Kelto_Resource_System::CreateResourceBank(uSkinBank, itLevel->sMission.c_str(), 1);
+    [&] {
+        ASSERT_TRUE(Load(*itLevel));
+        for (const u32 uVehicle : {TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT, TALMOR_LEVELDATA_VISION_CAR_BLUEPRINT})
+        {
+            SCOPED_TRACE(uVehicle);
+            const Kelto_Blueprint* pxVehicle =
+                Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE, uVehicle);
+            ASSERT_NE(pxVehicle, nullptr);
+            Kelto_Animation xAnimation(pxVehicle->GetBlueprintValueHash(Talmor_Vehicle_AnimationHandler::uSKIN, 0));
+            ASSERT_NE(xAnimation.GetSkin(0), nullptr);
+            for (const char* szAnim : {TALMOR_LEVELDATA_VISION_STEERING_ANIM, TALMOR_LEVELDATA_VISION_GUN_ANIMS[1],
+                                       TALMOR_LEVELDATA_VISION_GUN_ANIMS[2], TALMOR_LEVELDATA_VISION_GUN_ANIMS[3]})
+            {
+                const u32 uAnim = Kelto_GetHashID(szAnim);
+                ASSERT_NE(Talmor_Vehicle_AnimationHandler::AddHeldController(&xAnimation, uAnim, 0.5f), nullptr)
+                    << szAnim;
+            }
+            Kelto_AnimationController_Animation* pxTurret = Talmor_Vehicle_AnimationHandler::AddHeldController(
+                &xAnimation, pxVehicle->GetBlueprintValueHash(Talmor_Tank_AnimationHandler::uTURRET_ANIM, 0), 0.0f);
+            ASSERT_NE(pxTurret, nullptr);
+            Kelto_Vector_3 xBase;
+            Kelto_Matrix_3x3 xBaseOrientation;
+            const u32 uBase = Talmor_Behaviour_BTA_VehicleGunBase::uTURRET_BASE_MARKER;
+            ASSERT_TRUE(xAnimation.GetMarkerPointTransform(uBase, &xBase, &xBaseOrientation, false, -1));
+            const Kelto_Vector_3 xFront = xBaseOrientation.GetColumn2();
+            const Kelto_Vector_3 xSide = xBaseOrientation.GetColumn0();
+            for (const bool bMirrored : {false, true})
+                for (const f32 t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+                {
+                    SCOPED_TRACE(::testing::Message() << "time " << t << (bMirrored ? ", mirrored" : ""));
+                    const u32 uFlags = pxTurret->GetFlags() & ~Talmor_Vehicle_TurretTurn::uMIRROR_FLAG;
+                    pxTurret->SetFlags(uFlags | (bMirrored ? Talmor_Vehicle_TurretTurn::uMIRROR_FLAG : 0u));
+                    pxTurret->SetParametricTime(t, false);
+                    // The handler's frame ends by advancing the animation, which poses it anew.
+                    xAnimation.Update(0.0f, true);
+                    Kelto_Vector_3 xNow;
+                    ASSERT_TRUE(xAnimation.GetMarkerPointTransform(uBase, &xNow, nullptr, false, -1));
+                    EXPECT_LT((xNow - xBase).Magnitude(), 1e-4f) << "the base stays on the hull";
+                    for (const u32 uMarker : {Talmor_Behaviour_BTA_VehicleTurret::uGUN_MARKER,
+                                              Talmor_Behaviour_BTA_TankMachineGun::uGUN_MARKER,
+                                              Kelto_GetHashID(TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER)})
+                    {
+                        SCOPED_TRACE(uMarker);
+                        Kelto_Vector_3 xAt;
+                        Kelto_Matrix_3x3 xOrientation;
+                        ASSERT_TRUE(xAnimation.GetMarkerPointTransform(uMarker, &xAt, &xOrientation, false, -1));
+                        const Kelto_Vector_3 xForward = xOrientation.GetColumn2();
+                        const f32 fTurned = std::acos(std::max(-1.0f, std::min(1.0f, xForward.Dot(xFront))));
+                        EXPECT_NEAR(fTurned, t * 3.14159265f, 0.01f);
+                        if (t > 0.0f && t < 1.0f)
+                        {
+                            EXPECT_EQ(xForward.Dot(xSide) > 0.0f, bMirrored) << xForward.Dot(xSide);
+                        }
+                        EXPECT_NEAR(std::fabs(xForward.y), 0.0f, 1e-3f) << "it turns level";
+                        // On the turret, about the base's upright.
+                        const Kelto_Vector_3 xOff = xAt - xBase;
+                        const Kelto_Vector_3& xMuzzle = TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET;
+                        EXPECT_NEAR(std::hypot(xOff.x, xOff.z), std::hypot(xMuzzle.x, xMuzzle.z), 1e-2f);
+                        EXPECT_NEAR(xAt.y, xMuzzle.y, 1e-2f) << "the muzzle's height";
+                    }
+                }
+        }
+    }();
+    Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Animation_System::Shutdown();
+    Kelto_Resource_System::DestroyResourceBank(uSkinBank);
 }
 
 TEST_F(GeneratedLevelTest, EachOlderNavigationVersionHasALevelOfItsOwn)

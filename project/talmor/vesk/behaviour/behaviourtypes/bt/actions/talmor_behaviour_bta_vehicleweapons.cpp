@@ -421,7 +421,7 @@ void Talmor_Behaviour_BTA_CarTurret::SetTurn(f32 fAmount, bool bSide)
 {
     if (Talmor_ServerVehicle_ArmouredCar* pxCar = dynamic_cast<Talmor_ServerVehicle_ArmouredCar*>(m_pxVehicle))
     {
-        pxCar->SetTurretTurn(fAmount);
+        pxCar->SetTimeToPlayTurretAnimUntil(fAmount);
         pxCar->SetTurretAnimDirectionIsLeft(bSide);
     }
 }
@@ -453,7 +453,7 @@ void Talmor_Behaviour_BTA_TankTurret::SetTurn(f32 fAmount, bool bSide)
 {
     if (Talmor_ServerVehicle_Tank* pxTank = dynamic_cast<Talmor_ServerVehicle_Tank*>(m_pxVehicle))
     {
-        pxTank->SetTurretTurn(fAmount);
+        pxTank->SetTimeToPlayTurretAnimUntil(fAmount);
         pxTank->SetTurretAnimDirectionIsLeft(bSide);
     }
 }

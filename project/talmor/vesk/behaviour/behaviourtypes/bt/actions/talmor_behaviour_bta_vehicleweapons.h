@@ -112,7 +112,8 @@ public:
     virtual void Fire() = 0;
 
 protected:
-    // The vehicle's turret values.
+    // The vehicle's turret values. The turn amount and its side are the turret animation's time
+    // and direction that the vehicle's state records carry to every machine's animation handler.
     virtual void SetAimVector(const Kelto_Vector_3& xAim) = 0;
     virtual void SetGunDirection(const Kelto_Vector_3& xDirection) = 0;
     virtual void SetTurn(f32 fAmount, bool bSide) = 0;

@@ -79,11 +79,9 @@ public:
     const Kelto_Vector_3& GetTurretAimDirection() const { return m_xTurretAimDir; }
     f32 GetTimeToPlayTurretAnimUntil() const { return m_fTimeToPlayTurretAnimUntil; }
     bool IsTurretAnimDirectionLeft() const { return m_uTurretAnimDirectionIsLeft; }
-    // Where the behaviour last pointed the gun, and how far (0 to 1 of a half turn) it last asked the turret to turn.
+    // Where the behaviour last pointed the gun.
     void SetGunDirection(const Kelto_Vector_3& xDirection) { m_xGunDirection = xDirection; }
-    void SetTurretTurn(f32 fTurn) { m_fTurretTurn = fTurn; }
     const Kelto_Vector_3& GetGunDirection() const { return m_xGunDirection; }
-    f32 GetTurretTurn() const { return m_fTurretTurn; }
     // The current items of the two groups; null when the inventory, the group or the item is missing.
     Talmor_Inventory_Item* GetVehicleGun() const;
     Talmor_Inventory_Item* GetWeapon() const;
@@ -105,7 +103,6 @@ private:
     f32 m_fTimeToPlayTurretAnimUntil;
     bool m_uTurretAnimDirectionIsLeft;
     Kelto_Vector_3 m_xGunDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    f32 m_fTurretTurn = 0.0f;
 };
 
 #endif

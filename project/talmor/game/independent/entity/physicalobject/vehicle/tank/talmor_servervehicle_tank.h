@@ -105,12 +105,9 @@ public:
     const Kelto_Vector_3& GetTurretAimDir() const { return m_xTurretAimDir; }
     f32 GetTimeToPlayTurretAnimUntil() const { return m_fTimeToPlayTurretAnimUntil; }
     bool IsTurretAnimDirectionLeft() const { return m_bTurretAnimDirectionIsLeft; }
-    // Where the tank-turret behaviour last pointed the gun, and how far (0 to 1 of a half turn)
-    // it last asked the turret to turn.
+    // Where the tank-turret behaviour last pointed the gun.
     void SetGunDirection(const Kelto_Vector_3& xDirection) { m_xGunDirection = xDirection; }
-    void SetTurretTurn(f32 fTurn) { m_fTurretTurn = fTurn; }
     const Kelto_Vector_3& GetGunDirection() const { return m_xGunDirection; }
-    f32 GetTurretTurn() const { return m_fTurretTurn; }
     u32 GetCommanderGuid() const { return m_uCommanderGuid; }
     void SetCommanderGuid(u32 uGuid) { m_uCommanderGuid = uGuid; }
     bool IsCommanderAttached() const { return m_bCommanderAttached; }
@@ -143,7 +140,6 @@ private:
     bool m_bDriverKilled;
     bool m_bSavedFlag2;
     Kelto_Vector_3 m_xGunDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    f32 m_fTurretTurn = 0.0f;
 };
 
 #endif

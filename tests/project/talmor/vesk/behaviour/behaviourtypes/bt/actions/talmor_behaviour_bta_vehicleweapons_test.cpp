@@ -71,6 +71,14 @@ protected:
         m_pxBrain->Initialise();
         ASSERT_NE(m_pxBrain->GetVehicleKnowledgeSystem(), nullptr);
     }
+    // The vehicle and its brain go, for a case that makes another.
+    void Drop()
+    {
+        m_pxBrain->Shutdown();
+        delete m_pxBrain;
+        m_pxBrain = nullptr;
+        Kelto_Entity_System::DestroyAllEntities();
+    }
     Talmor_ServerVehicle_Tank* Tank() const { return static_cast<Talmor_ServerVehicle_Tank*>(m_pxVehicle); }
     Talmor_ServerVehicle_ArmouredCar* Car() const { return static_cast<Talmor_ServerVehicle_ArmouredCar*>(m_pxVehicle); }
     // Level logic names a shoot-at node for the turret (or the machine gun); the knowledge takes it up.
@@ -98,14 +106,10 @@ protected:
                                                     Talmor_BehaviourParams_BTA_TankTurret::uTYPE};
 };
 
+// The turn and its side are the vehicle's turret-animation time and direction, which its state
+// records carry to every machine's animation handler.
 TEST_F(VehicleWeaponsTest, TheTurnAmountAndSideFollowTheTargetAroundTheBase)
 {
-    Make(&Talmor_ServerVehicle_Tank::Create);
-    Talmor_ServerEntity_ShootAt* pxNode = AddShootAt(7200, Kelto_Vector_3(0, 1, 30));
-    ASSERT_NE(pxNode, nullptr);
-    Order(7200);
-    TankTurretUnderTest xTurret(m_pxBrain);
-    Start(xTurret, true);
     struct Case
     {
         Kelto_Vector_3 xAt;
@@ -117,18 +121,47 @@ TEST_F(VehicleWeaponsTest, TheTurnAmountAndSideFollowTheTargetAroundTheBase)
                             {Kelto_Vector_3(30, 1, 0), 0.5f, false},
                             {Kelto_Vector_3(-30, 6, 0), 0.5f, true},
                             {Kelto_Vector_3(-30, 1, 30), 0.25f, true}};
-    for (const Case& c : axCases)
+    for (const bool bCar : {false, true})
     {
-        pxNode->SetPosition(c.xAt);
-        xTurret.PerFrameUpdate(0.0f);
-        EXPECT_TRUE(xTurret.IsAiming());
-        EXPECT_NEAR(Tank()->GetTurretTurn(), c.fTurn, 1e-4f) << c.xAt.x << "," << c.xAt.z;
-        EXPECT_EQ(Tank()->IsTurretAnimDirectionLeft(), c.bSide) << c.xAt.x << "," << c.xAt.z;
-        EXPECT_FLOAT_EQ(Tank()->GetTurretAimDir().x, c.xAt.x) << "target minus base";
-        EXPECT_FLOAT_EQ(Tank()->GetTurretAimDir().y, c.xAt.y - 1.0f);
-        EXPECT_FLOAT_EQ(Tank()->GetGunDirection().z, 1.0f) << "the gun's forward";
+        SCOPED_TRACE(bCar ? "the armoured car" : "the tank");
+        Make(bCar ? &Talmor_ServerVehicle_ArmouredCar::Create : &Talmor_ServerVehicle_Tank::Create);
+        Talmor_ServerEntity_ShootAt* pxNode = AddShootAt(7200, Kelto_Vector_3(0, 1, 30));
+        ASSERT_NE(pxNode, nullptr);
+        Order(7200);
+        TankTurretUnderTest xTank(m_pxBrain);
+        CarTurretUnderTest xCar(m_pxBrain);
+        typedef Talmor_Behaviour_BTA_VehicleTurret Turret;
+        Turret& rxTurret = bCar ? static_cast<Turret&>(xCar) : static_cast<Turret&>(xTank);
+        if (bCar)
+        {
+            Talmor_BehaviourParams_BTA_CarTurret xCarParams(Talmor_BehaviourParams_BTA_CarTurret::uTYPE,
+                                                            Talmor_BehaviourParams_BTA_CarTurret::uTYPE);
+            xCarParams.m_bFireOnCommandOnly = true;
+            xCar.HandleParams(&xCarParams);
+            xCar.Start();
+        }
+        else
+            Start(xTank, true);
+        for (const Case& c : axCases)
+        {
+            pxNode->SetPosition(c.xAt);
+            rxTurret.PerFrameUpdate(0.0f);
+            EXPECT_TRUE(rxTurret.IsAiming());
+            const f32 fTime = bCar ? Car()->GetTimeToPlayTurretAnimUntil() : Tank()->GetTimeToPlayTurretAnimUntil();
+            const bool bLeft = bCar ? Car()->IsTurretAnimDirectionLeft() : Tank()->IsTurretAnimDirectionLeft();
+            const Kelto_Vector_3 xAim = bCar ? Car()->GetTurretAimDirection() : Tank()->GetTurretAimDir();
+            const Kelto_Vector_3 xGun = bCar ? Car()->GetGunDirection() : Tank()->GetGunDirection();
+            EXPECT_NEAR(fTime, c.fTurn, 1e-4f) << c.xAt.x << "," << c.xAt.z;
+            EXPECT_EQ(bLeft, c.bSide) << c.xAt.x << "," << c.xAt.z;
+            EXPECT_FLOAT_EQ(xAim.x, c.xAt.x) << "target minus base";
+            EXPECT_FLOAT_EQ(xAim.y, c.xAt.y - 1.0f);
+            EXPECT_FLOAT_EQ(xGun.z, 1.0f) << "the gun's forward";
+        }
+        EXPECT_EQ(xTank.auShots[VGB::GUN_MAIN] + xCar.auShots[VGB::GUN_MAIN], 0u) << "fire on command only";
+        xTank.Stop();
+        xCar.Stop();
+        Drop();
     }
-    EXPECT_EQ(xTurret.auShots[VGB::GUN_MAIN], 0u) << "fire on command only";
 }
 
 TEST_F(VehicleWeaponsTest, IdleAndStartAimAlongTheBaseForward)
@@ -141,12 +174,12 @@ TEST_F(VehicleWeaponsTest, IdleAndStartAimAlongTheBaseForward)
     EXPECT_FLOAT_EQ(Tank()->GetTurretAimDir().x, 0.0f);
     EXPECT_FLOAT_EQ(Tank()->GetTurretAimDir().y, 0.0f);
     EXPECT_FLOAT_EQ(Tank()->GetTurretAimDir().z, 1.0f);
-    Tank()->SetTurretTurn(0.7f);
+    Tank()->SetTimeToPlayTurretAnimUntil(0.7f);
     Tank()->SetTurretAnimDirectionIsLeft(false);
     Tank()->SetTurretAimDir(Kelto_Vector_3(5, 5, 5));
     xTurret.PerFrameUpdate(0.0f);
     EXPECT_FALSE(xTurret.IsAiming());
-    EXPECT_EQ(Tank()->GetTurretTurn(), 0.0f);
+    EXPECT_EQ(Tank()->GetTimeToPlayTurretAnimUntil(), 0.0f);
     EXPECT_TRUE(Tank()->IsTurretAnimDirectionLeft());
     EXPECT_FLOAT_EQ(Tank()->GetTurretAimDir().z, 1.0f);
     EXPECT_FLOAT_EQ(Tank()->GetTurretAimDir().x, 0.0f);
@@ -186,10 +219,7 @@ TEST_F(VehicleWeaponsTest, FireOnCommandOnlyTracksAndShootsOnlyOnTheCommand)
         EXPECT_EQ(auShots[VGB::GUN_MAIN], 1u) << "a gun not ready does not fire";
         xTank.Stop();
         xCar.Stop();
-        m_pxBrain->Shutdown();
-        delete m_pxBrain;
-        m_pxBrain = nullptr;
-        Kelto_Entity_System::DestroyAllEntities();
+        Drop();
     }
     // The machine gun takes no command.
     Make(&Talmor_ServerVehicle_Tank::Create);
