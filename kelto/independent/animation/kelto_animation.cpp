@@ -598,11 +598,6 @@ void Kelto_Animation::UpdateAndPlaySounds(f32 fTimeStep, bool bPlaySounds)
         PlaySoundsForLastFrame();
 }
 
-Kelto_AnimationController_Group* Kelto_Animation::GetControllerGroup(u32 uHashID) const
-{
-    return m_xControllerData.FindControllerGroup(uHashID);
-}
-
 Kelto_AnimationController* Kelto_Animation::GetControllerAnimation(u32 uHashID) const
 {
     return m_xControllerData.FindControllerAnimation(uHashID);

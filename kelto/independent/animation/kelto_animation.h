@@ -127,7 +127,11 @@ public:
     {
         return m_xControllerData.GetRootControllerGroup();
     }
-    Kelto_AnimationController_Group* GetControllerGroup(u32 uHashID) const;
+    // Inline: the handlers and the groups' tweens ask for their groups every frame.
+    Kelto_AnimationController_Group* GetControllerGroup(u32 uHashID) const
+    {
+        return m_xControllerData.FindControllerGroup(uHashID);
+    }
     Kelto_AnimationController* GetControllerAnimation(u32 uHashID) const;
     Kelto_AnimationController_Group* CreateControllerGroup(u32 uHashID, u32 uFlags, u32 uPriority,
                                                            Kelto_AnimationBlend* pxTween,

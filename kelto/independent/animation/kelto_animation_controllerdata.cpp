@@ -38,15 +38,21 @@ Kelto_Animation_ControllerData::Kelto_Animation_ControllerData()
       m_iPartLastBone(-1),
       m_uStoreVersion(s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed)),
       m_uRootDeltasStoreVersion(0),
+      m_uGroupStoreVersion(1),
       m_uFoundGroupVersion(0),
-      m_auFoundGroupHash{},
-      m_apxFoundGroup{}
+      m_axFoundGroups{}
 {
 }
 
 void Kelto_Animation_ControllerData::StoresChanged()
 {
     m_uStoreVersion = s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Kelto_Animation_ControllerData::GroupStoreChanged()
+{
+    ++m_uGroupStoreVersion;
+    StoresChanged();
 }
 
 void Kelto_Animation_ControllerData::LinksChanged()
@@ -127,7 +133,7 @@ Kelto_AnimationController_Group* Kelto_Animation_ControllerData::CreateControlle
         delete pxBlend;
         return nullptr;
     }
-    StoresChanged();
+    GroupStoreChanged();
     pxGroup->SetOwner(&rxAnimation);
     if (pxParentGroup)
         pxParentGroup->AddChild(pxGroup, pxBlend);
@@ -249,7 +255,7 @@ void Kelto_Animation_ControllerData::RemoveControllerGroup(u32 uHashID, const Ke
     if (ppxFound && *ppxFound == pxGroup)
     {
         m_xControllerGroupContainer.Remove(uHashID);
-        StoresChanged();
+        GroupStoreChanged();
     }
 }
 
@@ -267,24 +273,32 @@ Kelto_AnimationController_Group* Kelto_Animation_ControllerData::FindControllerG
         Kelto_AnimationController_Group** ppxFound = m_xControllerGroupContainer.Find(uHashID);
         return ppxFound ? *ppxFound : nullptr;
     }
-    // Any join, leave or rename gives the stores a new version, so a kept group is one still stored.
-    if (m_uFoundGroupVersion != m_uStoreVersion)
+    // Only a group joining or leaving changes what a hash finds, so a kept answer is the store's.
+    if (m_uFoundGroupVersion != m_uGroupStoreVersion)
     {
-        for (u32 u = 0; u < FOUND_GROUP_SLOTS; ++u)
+        for (FoundGroupSet& rxSet : m_axFoundGroups)
         {
-            m_auFoundGroupHash[u] = 0;
-            m_apxFoundGroup[u] = nullptr;
+            rxSet.m_uCount = 0;
+            rxSet.m_uNextWay = 0;
         }
-        m_uFoundGroupVersion = m_uStoreVersion;
+        m_uFoundGroupVersion = m_uGroupStoreVersion;
     }
-    const u32 uSlot = uHashID % FOUND_GROUP_SLOTS;
-    // Slot 0's empty hash could be asked for: an empty slot holds no answer, not even "none".
-    if (m_auFoundGroupHash[uSlot] == uHashID && (uHashID != 0 || m_apxFoundGroup[uSlot]))
-        return m_apxFoundGroup[uSlot];
+    FoundGroupSet& rxSet = m_axFoundGroups[uHashID % FOUND_GROUP_SETS];
+    for (u32 u = 0; u < rxSet.m_uCount; ++u)
+        if (rxSet.m_auHash[u] == uHashID)
+            return rxSet.m_apxGroup[u];
     Kelto_AnimationController_Group** ppxFound = m_xControllerGroupContainer.Find(uHashID);
-    m_auFoundGroupHash[uSlot] = uHashID;
-    m_apxFoundGroup[uSlot] = ppxFound ? *ppxFound : nullptr;
-    return m_apxFoundGroup[uSlot];
+    u32 uWay = rxSet.m_uCount;
+    if (uWay < FOUND_GROUP_WAYS)
+        ++rxSet.m_uCount;
+    else
+    {
+        uWay = rxSet.m_uNextWay;
+        rxSet.m_uNextWay = (uWay + 1) % FOUND_GROUP_WAYS;
+    }
+    rxSet.m_auHash[uWay] = uHashID;
+    rxSet.m_apxGroup[uWay] = ppxFound ? *ppxFound : nullptr;
+    return rxSet.m_apxGroup[uWay];
 }
 
 bool Kelto_Animation_ControllerData::DestroyController(u32 uHashID)
@@ -375,11 +389,16 @@ void Kelto_Animation_ControllerData::RefreshBoneData(Kelto_Animation& rxAnimatio
     const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(0);
     if (!pxSkin)
         return;
-    UpdateRootBoneData(rxAnimation);
+    const s32 iBones = pxSkin->GetNumberOfBones();
+    // Root and body both due: one walk of the tree poses them, as each bone is posed on its own.
+    // (The far level of detail may pose no body bone, so it keeps the root's own walk.)
+    const bool bTogether = m_uRootBoneVersion != m_uChangeCount && m_uBoneDataVersion != m_uChangeCount &&
+                           iBones > 1 && uLODMode != 2;
+    if (!bTogether)
+        UpdateRootBoneData(rxAnimation);
     if (m_uBoneDataVersion == m_uChangeCount)
         return;
-    const s32 iBones = pxSkin->GetNumberOfBones();
-    UpdateBoneData(rxAnimation, 1, iBones > 0 ? static_cast<u32>(iBones - 1) : 0, uLODMode);
+    PoseBones(rxAnimation, 1, iBones > 0 ? static_cast<u32>(iBones - 1) : 0, uLODMode, bTogether);
     rxAnimation.UpdateAttachmentTransforms();
     m_uBoneDataVersion = m_uChangeCount;
 }
@@ -389,27 +408,28 @@ bool Kelto_Animation_ControllerData::RefreshBoneDataThrough(Kelto_Animation& rxA
     const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(0);
     if (!pxSkin)
         return false;
-    UpdateRootBoneData(rxAnimation);
-    if (m_uBoneDataVersion == m_uChangeCount)
-        return false;
     const s32 iSkinBones = pxSkin->GetNumberOfBones();
     const bool bIK = rxAnimation.GetIKSolver() && rxAnimation.IsIKEnabled();
-    if (bIK || iLastBone < 0 || iLastBone >= iSkinBones - 1 ||
+    if (m_uBoneDataVersion == m_uChangeCount || bIK || iLastBone < 0 || iLastBone >= iSkinBones - 1 ||
         iLastBone >= static_cast<s32>(Kelto_Hierarchy_Tween::MAX_BONES) - 1)
     {
         RefreshBoneData(rxAnimation, 0);
         return false;
     }
-    if (m_uPartBoneDataVersion == m_uChangeCount && m_iPartLastBone >= iLastBone)
+    // A root still due is posed in the same walk as the bones below it.
+    const bool bRootDue = m_uRootBoneVersion != m_uChangeCount;
+    if (!bRootDue && m_uPartBoneDataVersion == m_uChangeCount && m_iPartLastBone >= iLastBone)
         return true;
-    if (iLastBone >= 1)
+    if (iLastBone >= 1 || bRootDue)
     {
         Kelto_Animation_ProfileScope xProfile(KELTO_CPU_PROFILE__ENTITY_RENDER_UPDATE_BONE_DATA,
                                               "Entity Render - Update Bone Data");
         const u32 uLast = static_cast<u32>(iLastBone);
         if (IsRootActive())
-            m_pxRootControllerGroup->ApplyBones(*pxSkin, 1, uLast, uLast, 1.0f, false, nullptr);
-        rxAnimation.CallBoneDataModifiers(1, uLast);
+            m_pxRootControllerGroup->ApplyBones(*pxSkin, bRootDue ? 0 : 1, uLast, uLast, 1.0f, false, nullptr);
+        m_uRootBoneVersion = m_uChangeCount;
+        if (iLastBone >= 1)
+            rxAnimation.CallBoneDataModifiers(1, uLast);
     }
     m_uPartBoneDataVersion = m_uChangeCount;
     m_iPartLastBone = iLastBone;
@@ -418,6 +438,12 @@ bool Kelto_Animation_ControllerData::RefreshBoneDataThrough(Kelto_Animation& rxA
 
 bool Kelto_Animation_ControllerData::UpdateBoneData(Kelto_Animation& rxAnimation, u32 uFirstBone, u32 uLastBone,
                                                     u32 uLODMode)
+{
+    return PoseBones(rxAnimation, uFirstBone, uLastBone, uLODMode, false);
+}
+
+bool Kelto_Animation_ControllerData::PoseBones(Kelto_Animation& rxAnimation, u32 uFirstBone, u32 uLastBone,
+                                               u32 uLODMode, bool bWithRoot)
 {
     if (uLastBone < uFirstBone)
         return false;
@@ -460,7 +486,10 @@ bool Kelto_Animation_ControllerData::UpdateBoneData(Kelto_Animation& rxAnimation
         Kelto_Animation_ProfileScope xProfile(KELTO_CPU_PROFILE__ENTITY_RENDER_UPDATE_BONE_DATA,
                                               "Entity Render - Update Bone Data");
         if (IsRootActive() && uFirstBone <= uChosenLast)
-            m_pxRootControllerGroup->ApplyBones(*pxSkin, uFirstBone, uChosenLast, uLastBone, 1.0f, false, nullptr);
+            m_pxRootControllerGroup->ApplyBones(*pxSkin, bWithRoot ? 0 : uFirstBone, uChosenLast, uLastBone, 1.0f,
+                                                false, nullptr);
+        if (bWithRoot)
+            m_uRootBoneVersion = m_uChangeCount;
         m_uBoneDataVersion = m_uChangeCount;
         rxAnimation.CallBoneDataModifiers(uFirstBone, uChosenLast);
     }

@@ -127,6 +127,9 @@ public:
 
 private:
     void StoresChanged();
+    void GroupStoreChanged();
+    // UpdateBoneData; bWithRoot: the root bone is due too and is posed in the same walk.
+    bool PoseBones(Kelto_Animation& rxAnimation, u32 uFirstBone, u32 uLastBone, u32 uLODMode, bool bWithRoot);
 
     Kelto_AnimationController_Group* m_pxRootControllerGroup;
     Kelto_Collection_HashTable<u32, Kelto_AnimationController_Group*> m_xControllerGroupContainer;
@@ -145,12 +148,23 @@ private:
     u64 m_uStoreVersion;
     // The stores the groups last found which subtrees give root deltas in (0: none holds).
     u64 m_uRootDeltasStoreVersion;
-    // Groups found by hash on the main thread (null for none), by the hash's low bits, while the
-    // stores stay as they were: the animation handlers ask for the same few groups every frame.
-    static const u32 FOUND_GROUP_SLOTS = 8;
+    // Moves whenever a group joins or leaves the group store (animation controllers do not count).
+    u64 m_uGroupStoreVersion;
+    // Groups found by hash on the main thread (null for none) while the group store stays as it
+    // was: the animation handlers and the groups' tweens ask for the same dozen or so groups every
+    // frame, and animation controllers come and go between them. A hash's low bits choose its set;
+    // a full set gives its entries up in the order they came.
+    static const u32 FOUND_GROUP_SETS = 8;
+    static const u32 FOUND_GROUP_WAYS = 4;
+    struct FoundGroupSet
+    {
+        u32 m_auHash[FOUND_GROUP_WAYS];
+        u32 m_uCount;
+        u32 m_uNextWay;
+        Kelto_AnimationController_Group* m_apxGroup[FOUND_GROUP_WAYS];
+    };
     mutable u64 m_uFoundGroupVersion;
-    mutable u32 m_auFoundGroupHash[FOUND_GROUP_SLOTS];
-    mutable Kelto_AnimationController_Group* m_apxFoundGroup[FOUND_GROUP_SLOTS];
+    mutable FoundGroupSet m_axFoundGroups[FOUND_GROUP_SETS];
 };
 
 #endif

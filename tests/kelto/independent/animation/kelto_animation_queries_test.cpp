@@ -1,6 +1,7 @@
 #include "kelto/independent/animation/kelto_animation.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -515,8 +516,8 @@ TEST_F(AnimationQueriesTest, AMarkerPosesTheBodyOnlyAsFarAsItsBoneAndIsNeverOlde
             EXPECT_VEC_NEAR(xEyeOrientation.GetColumn2(), xExpectedOrientation.GetColumn2().x,
                             xExpectedOrientation.GetColumn2().y, xExpectedOrientation.GetColumn2().z, 1e-5f);
         }
-        // The root bone, then bones 1 to 2, once for the three questions; no whole pose.
-        EXPECT_EQ(pxPart->m_iApplyBones - iApplied, 2);
+        // The root bone and bones 1 to 2 in one walk, once for the three questions; no whole pose.
+        EXPECT_EQ(pxPart->m_iApplyBones - iApplied, 1);
         EXPECT_EQ(pxPart->m_uLastBoneAsked, 2u);
         EXPECT_NE(xData.GetBoneDataVersion(), xData.GetChangeCount());
     }
@@ -548,6 +549,117 @@ TEST_F(AnimationQueriesTest, AMarkerPosesTheBodyOnlyAsFarAsItsBoneAndIsNeverOlde
     EXPECT_EQ(pxPart->m_uLastBoneAsked, 4u);
     EXPECT_EQ(xSolver.m_iUpdates, 1);
     rxPart.SetIKSolver(nullptr);
+}
+
+TEST_F(AnimationQueriesTest, OneWalkPosesTheRootAndTheBodyExactlyAsTheirOwnWalksDo)
+{
+    // Forty bones, so that the walk from the root samples in other blocks than the one from bone 1.
+    const u32 uBONES = 40;
+    std::vector<QueryTestBone> axBones;
+    for (u32 b = 0; b < uBONES; ++b)
+        axBones.push_back({static_cast<s32>(b) - 1, Kelto_Vector_3(0.1f * static_cast<f32>(b), 1.0f, 0.0f), QT_ID});
+    const Kelto_Hierarchy* pxSkin =
+        QueryTestSkin("qt_onewalk", axBones, {{0x61, 20, Kelto_Vector_3(0.0f, 0.0f, 1.0f)}});
+    // A whole-body cycle and one that moves only the first twelve bones, each turning between uneven keys.
+    const char* const aszAnims[2] = {"qt_onewalk_body", "qt_onewalk_upper"};
+    const s32 aiTracks[2] = {static_cast<s32>(uBONES), 12};
+    for (int a = 0; a < 2; ++a)
+    {
+        Kelto_HierarchyAnim* pxAnim = nullptr;
+        if (!Kelto_Animation_System::GetOrCreateHierarchyAnim(aszAnims[a], pxAnim) || !pxAnim->BoneAnims.empty())
+            continue;
+        pxAnim->Initialise(aiTracks[a], 1.0f, true);
+        for (s32 t = 0; t <= aiTracks[a]; ++t)
+        {
+            pxAnim->GetBoneAnim(t)->Initialise(6, false);
+            for (s32 k = 0; k < 6; ++k)
+            {
+                const f32 fAngle = 0.7f * static_cast<f32>(k) + 0.2f * static_cast<f32>(t + a);
+                const Kelto_Vector_3 xAt(0.1f * static_cast<f32>(t), std::sin(fAngle), 0.05f * static_cast<f32>(k));
+                pxAnim->SetKeyFrame(xAt, Kelto_Quat(0.0f, std::sin(0.5f * fAngle), 0.0f, std::cos(0.5f * fAngle)),
+                                    k == 0 ? 0.0f : (k == 5 ? 1.0f : (static_cast<f32>(k) + 0.3f) / 5.5f), k, t);
+            }
+        }
+        pxAnim->MakeCompressedKeyFrames();
+    }
+    // Four animations, each of the same tree: a body cycle; at half weight a group of the body cycle
+    // at another phase with the upper-body cycle over it at 0.4; and a test controller through an
+    // additive blend at half weight.
+    struct Tree
+    {
+        Kelto_Animation* pxAnimation;
+        Kelto_TestAnimController* pxAdditive;
+    };
+    auto Build = [&] {
+        Kelto_Animation& rx = Make(pxSkin);
+        auto Play = [&](u32 uHash, int iAnim, Kelto_AnimationBlend* pxBlend, Kelto_AnimationController_Group* pxParent,
+                        f32 fStart) {
+            auto* px = dynamic_cast<Kelto_AnimationController_Animation*>(rx.CreateControllerAnimation(
+                uHash, KAC_FLAG_ENABLED | KACA_FLAG_LOOPED, 1, Kelto_GetHashID(aszAnims[iAnim]), pxBlend, pxParent));
+            if (px)
+            {
+                px->Play();
+                px->SetParametricTime(fStart, false);
+            }
+            return px;
+        };
+        EXPECT_TRUE(Play(0x81, 0, nullptr, nullptr, 0.0f));
+        Kelto_AnimationController_Group* pxGroup =
+            rx.CreateControllerGroup(0x82, KAC_FLAG_ENABLED, 5, new Kelto_AnimationBlend(0.5f), nullptr);
+        EXPECT_TRUE(pxGroup);
+        EXPECT_TRUE(Play(0x83, 0, nullptr, pxGroup, 0.55f));
+        EXPECT_TRUE(Play(0x84, 1, new Kelto_AnimationBlend(0.4f), pxGroup, 0.1f));
+        Kelto_AnimationBlend* pxAdditiveBlend = new Kelto_AnimationBlend(0.5f);
+        pxAdditiveBlend->SetAdditive(true);
+        Kelto_TestAnimController* pxAdditive = Kelto_TestAnimController::Add(rx, 0x85, 1, pxAdditiveBlend);
+        EXPECT_TRUE(pxAdditive);
+        if (pxAdditive)
+            pxAdditive->m_xBone.m_xRotation = QT_RX90;
+        return Tree{&rx, pxAdditive};
+    };
+    // Root then body in walks of their own (the bounds asked first), both at once; the same for a
+    // marker's part of the body.
+    Tree xApart = Build(), xTogether = Build(), xPartApart = Build(), xPartTogether = Build();
+    ASSERT_TRUE(xApart.pxAdditive && xTogether.pxAdditive && xPartApart.pxAdditive && xPartTogether.pxAdditive);
+    auto Same = [](const Kelto_Hierarchy_Tween& xA, const Kelto_Hierarchy_Tween& xB, u32 uLast) {
+        EXPECT_EQ(xA.GetHeader(), xB.GetHeader());
+        for (u32 b = 0; b <= uLast; ++b)
+        {
+            SCOPED_TRACE(b);
+            EXPECT_TRUE(xA.IsBoneWritten(b) == xB.IsBoneWritten(b) && xA.IsBoneDeltaOnly(b) == xB.IsBoneDeltaOnly(b));
+            EXPECT_EQ(std::memcmp(&xA.GetBone(b), &xB.GetBone(b), sizeof(Kelto_Hierarchy_Tween_Bone)), 0);
+        }
+    };
+    const f32 afSteps[] = {1.0f / 60.0f, 0.3f, 0.45f, 1.0f / 60.0f};
+    for (f32 fStep : afSteps)
+    {
+        SCOPED_TRACE(fStep);
+        for (const Tree* px : {&xApart, &xTogether, &xPartApart, &xPartTogether})
+            px->pxAnimation->Update(fStep, true);
+        const int iApart = xApart.pxAdditive->m_iApplyBones;
+        const int iTogether = xTogether.pxAdditive->m_iApplyBones;
+        xApart.pxAnimation->GetControllerData().UpdateRootBoneData(*xApart.pxAnimation);
+        xApart.pxAnimation->GetControllerData().RefreshBoneData(*xApart.pxAnimation, 0);
+        xTogether.pxAnimation->GetControllerData().RefreshBoneData(*xTogether.pxAnimation, 0);
+        EXPECT_EQ(xApart.pxAdditive->m_iApplyBones - iApart, 2);
+        EXPECT_EQ(xTogether.pxAdditive->m_iApplyBones - iTogether, 1);
+        Same(*xApart.pxAnimation->GetPose(), *xTogether.pxAnimation->GetPose(), uBONES - 1);
+        EXPECT_EQ(xTogether.pxAnimation->GetControllerData().GetRootBoneVersion(),
+                  xTogether.pxAnimation->GetControllerData().GetChangeCount());
+
+        const int iPartTogether = xPartTogether.pxAdditive->m_iApplyBones;
+        xPartApart.pxAnimation->GetControllerData().UpdateRootBoneData(*xPartApart.pxAnimation);
+        Kelto_Vector_3 xApartEye, xTogetherEye;
+        ASSERT_TRUE(xPartApart.pxAnimation->GetMarkerPointTransform(0x61, &xApartEye, nullptr, true));
+        ASSERT_TRUE(xPartTogether.pxAnimation->GetMarkerPointTransform(0x61, &xTogetherEye, nullptr, true));
+        EXPECT_EQ(xPartTogether.pxAdditive->m_iApplyBones - iPartTogether, 1);
+        EXPECT_EQ(xPartTogether.pxAdditive->m_uLastBoneAsked, 20u);
+        Same(*xPartApart.pxAnimation->GetPose(), *xPartTogether.pxAnimation->GetPose(), 20);
+        EXPECT_EQ(std::memcmp(&xApartEye, &xTogetherEye, sizeof(xApartEye)), 0);
+        // The bounds read the root the walk posed, without a walk of their own.
+        xPartTogether.pxAnimation->GetControllerData().UpdateRootBoneData(*xPartTogether.pxAnimation);
+        EXPECT_EQ(xPartTogether.pxAdditive->m_iApplyBones - iPartTogether, 1);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
@@ -350,18 +351,18 @@ TEST_F(AnimationInstanceTest, AGroupFoundByHashIsAlwaysTheOneTheStoreHolds)
 {
     // The kept answers are the main thread's: this one.
     Kelto_Platform_RecordMainThread();
-    // Hashes 60 and 68 share a slot of the kept answers, as do 61 and 69; 69 is never stored.
+    // Hashes 60 and 92 share a set of the kept answers, as do 61 and 93; 93 is never stored.
     auto Find = [&](u32 uHash) { return m_pxAnimation->GetControllerGroup(uHash); };
     // Each with a blend, so that a sibling joins beside it rather than in its place.
     Kelto_AnimationController_Group* pxA = m_pxAnimation->CreateControllerGroup(60, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), nullptr);
-    Kelto_AnimationController_Group* pxB = m_pxAnimation->CreateControllerGroup(68, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), nullptr);
+    Kelto_AnimationController_Group* pxB = m_pxAnimation->CreateControllerGroup(92, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), nullptr);
     ASSERT_TRUE(pxA && pxB);
     EXPECT_EQ(Find(61), nullptr);
     for (int i = 0; i < 2; ++i)
     {
         EXPECT_EQ(Find(60), pxA);
-        EXPECT_EQ(Find(68), pxB);
-        EXPECT_EQ(Find(69), nullptr);
+        EXPECT_EQ(Find(92), pxB);
+        EXPECT_EQ(Find(93), nullptr);
     }
     // Asked for before it was made, a group is found once made; dropped, it is never given again.
     Kelto_AnimationController_Group* pxC = m_pxAnimation->CreateControllerGroup(61, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), pxA);
@@ -376,16 +377,66 @@ TEST_F(AnimationInstanceTest, AGroupFoundByHashIsAlwaysTheOneTheStoreHolds)
     EXPECT_TRUE(m_pxAnimation->DestroyController(60));
     EXPECT_EQ(Find(60), nullptr);
     EXPECT_EQ(Find(62), nullptr);
-    EXPECT_EQ(Find(68), pxB);
+    EXPECT_EQ(Find(92), pxB);
     Kelto_AnimationController_Group* pxAgain =
         m_pxAnimation->CreateControllerGroup(60, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), nullptr);
     ASSERT_TRUE(pxAgain);
     EXPECT_EQ(Find(60), pxAgain);
     // Another thread finds what the store holds too.
     Kelto_AnimationController_Group* pxFromThread = nullptr;
-    std::thread xThread([&] { pxFromThread = Find(68); });
+    std::thread xThread([&] { pxFromThread = Find(92); });
     xThread.join();
     EXPECT_EQ(pxFromThread, pxB);
+}
+
+TEST_F(AnimationInstanceTest, KeptGroupAnswersOutlastControllersAndMoreHashesThanTheyHoldAndFollowEveryGroupChange)
+{
+    Kelto_Platform_RecordMainThread();
+    auto Find = [&](u32 uHash) { return m_pxAnimation->GetControllerGroup(uHash); };
+    // Twenty groups and twenty hashes never stored: more answers than are kept at once.
+    std::vector<Kelto_AnimationController_Group*> apxGroups;
+    for (u32 u = 0; u < 20; ++u)
+    {
+        apxGroups.push_back(m_pxAnimation->CreateControllerGroup(70 + u, KAC_FLAG_ENABLED, 10,
+                                                                 new Kelto_AnimationBlend(1.0f), nullptr));
+        ASSERT_TRUE(apxGroups.back());
+    }
+    auto AllFound = [&](const char* szWhen) {
+        SCOPED_TRACE(szWhen);
+        for (u32 uRound = 0; uRound < 3; ++uRound)
+            for (u32 u = 0; u < 20; ++u)
+            {
+                const u32 uAt = (u * 7 + uRound) % 20;
+                EXPECT_EQ(Find(70 + uAt), apxGroups[uAt]) << uAt;
+                EXPECT_EQ(Find(170 + uAt), nullptr) << uAt;
+            }
+    };
+    AllFound("first asks");
+    // A few asked every frame, as the handlers ask, while animation controllers come and go,
+    // one of them under a group's hash.
+    for (int iFrame = 0; iFrame < 3; ++iFrame)
+    {
+        ASSERT_TRUE(Add(75, 3, new Kelto_AnimationBlend(1.0f), apxGroups[1]));
+        EXPECT_EQ(Find(75), apxGroups[5]);
+        EXPECT_EQ(Find(71), apxGroups[1]);
+        EXPECT_EQ(Find(175), nullptr);
+        EXPECT_TRUE(apxGroups[1]->RemoveChild(apxGroups[1]->GetFirstChild()));
+        EXPECT_EQ(Data().FindControllerAnimation(75), nullptr);
+        EXPECT_EQ(Find(75), apxGroups[5]);
+    }
+    // A group dropped while its answer is kept is not given again; one made under a hash once
+    // asked for and not found is found.
+    EXPECT_TRUE(m_pxAnimation->DestroyController(75));
+    EXPECT_EQ(Find(75), nullptr);
+    Kelto_AnimationController_Group* pxNew =
+        m_pxAnimation->CreateControllerGroup(175, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), nullptr);
+    ASSERT_TRUE(pxNew);
+    EXPECT_EQ(Find(175), pxNew);
+    EXPECT_TRUE(m_pxAnimation->DestroyController(175));
+    apxGroups[5] =
+        m_pxAnimation->CreateControllerGroup(75, KAC_FLAG_ENABLED, 10, new Kelto_AnimationBlend(1.0f), nullptr);
+    ASSERT_TRUE(apxGroups[5]);
+    AllFound("after the group changes");
 }
 
 TEST_F(AnimationInstanceTest, BoneStepsRunOncePerChange)
@@ -416,12 +467,13 @@ TEST_F(AnimationInstanceTest, BoneStepsRunOncePerChange)
     EXPECT_EQ(pxChild->m_uLastBoneAsked, 3u);
     EXPECT_EQ(xSolver.m_iSolves, 2);
 
-    // Readers in one change pose once.
+    // Readers in one change pose once, the root in the same walk as the body.
     m_pxAnimation->Update(0.1f, true);
     const int iApplied = pxChild->m_iApplyBones;
     Data().RefreshBoneData(*m_pxAnimation, 0);
     Data().RefreshBoneData(*m_pxAnimation, 0);
-    EXPECT_EQ(pxChild->m_iApplyBones, iApplied + 2);
+    EXPECT_EQ(pxChild->m_iApplyBones, iApplied + 1);
+    EXPECT_EQ(Data().GetRootBoneVersion(), Data().GetChangeCount());
     m_pxAnimation->SetIKSolver(nullptr);
 }
 
