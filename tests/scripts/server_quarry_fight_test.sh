@@ -10,7 +10,9 @@
 #   (its death record and the hit that killed it), and that soldier fires no shot afterwards;
 # - the match ends by the co-op rules: every soldier dead completes the objective (END_LEVEL,
 #   completed, reason 0), or the players are down (END_LEVEL reason 5 or 6, not completed); that
-#   END_LEVEL reaches both clients, and the server goes back to its lobby with the next map.
+#   END_LEVEL reaches both clients, and the server goes back to its lobby with the next map;
+# - a soldier that a player's bullet would have killed is felled instead (its records' incapacitated
+#   bit, alive) at both clients, the players leave it be, and it later dies or stands again.
 # With QUARRY_FIGHT_MODE=still (server_quarry_players_down_test.sh) the two players stand in the
 # open at their start points and never shoot: the soldiers down them (no soldier is hurt), and
 # the match ends as the co-op rules end a lost one: END_LEVEL, not completed, reason 6 (both
@@ -217,6 +219,33 @@ for g in killed:
         if late:
             out.append("%s: dead soldier %d fired %d bursts after its death" % (name, g, len(late)))
 print("killed: %s" % sorted(killed), file=sys.stderr)
+# Felled soldiers (fight mode): a soldier that a player's bullet would have killed lies hurt instead
+# (its records' incapacitated bit, health above 0), as the first such hit of a match always fells
+# one; the players leave it be, and it later dies (bleeding, or shot once it stood again) or stands
+# up again, at both clients. One still down when the level ended completed died as it ended (the
+# objective counted it).
+FIGHT = not STILL and not WOUND
+felled = {}
+for name in "ab":
+    for g in SOLDIERS:
+        rs = records[name].get(g, [])
+        down = [r for r in rs if r[4] & INCAPACITATED and r[1] > 0.0]
+        if not down: continue
+        after = [r for r in rs if r[0] > down[-1][0]]
+        fate = ("died" if [r for r in after if r[1] == 0.0] else
+                "stood again" if [r for r in after if not r[4] & INCAPACITATED and r[1] > 0.0] else "still down")
+        felled.setdefault(g, {})[name] = fate
+        print("%s: soldier %d felled %.1f s after START_MATCH (health %.1f), %s" %
+              (name, g, (down[0][0] - start_of(clients[name])) / 1000.0, down[0][1], fate), file=sys.stderr)
+if FIGHT:
+    both = [g for g, at in felled.items() if len(at) == 2]
+    if not both:
+        out.append("no soldier was seen felled (incapacitated, alive) at both clients")
+    completed = all(ends[name] and ends[name][0][0] == 1 for name in "ab")
+    for g in both:
+        for name in "ab":
+            if felled[g][name] == "still down" and not completed:
+                out.append("%s: felled soldier %d neither died nor stood again before the level ended" % (name, g))
 # Soldiers' grenades: where the players never shoot, the soldiers reload and throw. Both clients
 # are told of a grenade a soldier holds (its first record, class 0x800B, a soldier as owner), of
 # its launch (0x8040 from it, naming it, with its fuse), and of its explosion once the fuse has

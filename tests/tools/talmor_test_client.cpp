@@ -67,7 +67,8 @@
 //   --synced     ends each message line with " synced T": this machine's synchronised time when
 //                the message came, in seconds.
 //   --fight      plays a fight as a game client's player: moves its actor, aims at the nearest
-//                soldier and reports the hits its rifle would make (see UpdateFight).
+//                soldier on its feet (one lying hurt is left be) and reports the hits its rifle
+//                would make (see UpdateFight).
 //   --wound      plays a fight as --fight does, but shoots only at soldiers it has not seen hurt:
 //                each soldier takes one of its hits, and the wounded ones live on.
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
@@ -882,6 +883,8 @@ struct FightActor
     Kelto_Vector_3 xPosition;
     f32 fHealth = 0.0f;
     f32 fFirstHealth = 0.0f;
+    // Lying hurt (its record's incapacitated flag): no threat, and no target.
+    bool bDown = false;
     std::chrono::steady_clock::time_point xSeen;
 };
 std::map<u32, FightActor> g_xFightActors;
@@ -905,9 +908,10 @@ const f32 FIGHT_EYES_HEIGHT = 1.7f;
 const f32 FIGHT_CHEST_HEIGHT = 1.3f;
 const f32 FIGHT_BODY_HALF_WIDTH = 0.35f;
 const f32 FIGHT_BODY_HEIGHT = 2.0f;
-// An actor record: its position and health at these offsets.
+// An actor record: its position, health and flags at these offsets.
 const u32 ACTOR_RECORD_POSITION_OFFSET = 20;
 const u32 ACTOR_RECORD_HEALTH_OFFSET = 32;
+const u32 ACTOR_RECORD_FLAGS_OFFSET = 124;
 
 void NoteActorRecord(const Kelto_Message* pxMessage)
 {
@@ -915,15 +919,17 @@ void NoteActorRecord(const Kelto_Message* pxMessage)
         return;
     Kelto_Vector_3 xPosition;
     f32 fHealth = 0.0f;
+    u32 uFlags = 0;
     if (!pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET, xPosition.x) ||
         !pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET + 4, xPosition.y) ||
         !pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET + 8, xPosition.z) ||
-        !pxMessage->ReadF32(ACTOR_RECORD_HEALTH_OFFSET, fHealth))
+        !pxMessage->ReadF32(ACTOR_RECORD_HEALTH_OFFSET, fHealth) || !pxMessage->ReadU32(ACTOR_RECORD_FLAGS_OFFSET, uFlags))
         return;
     const bool bNew = g_xFightActors.find(pxMessage->GetFromGuid()) == g_xFightActors.end();
     FightActor& rxActor = g_xFightActors[pxMessage->GetFromGuid()];
     rxActor.xPosition = xPosition;
     rxActor.fHealth = fHealth;
+    rxActor.bDown = (uFlags & TALMOR_ACTORFLAG_INCAPACITATED) != 0;
     if (bNew)
         rxActor.fFirstHealth = fHealth;
     rxActor.xSeen = std::chrono::steady_clock::now();
@@ -970,7 +976,8 @@ void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3
 {
     const u32 uSelf = Kelto_Network::GetInitialClientGuid();
     Talmor_EntityDamage_RequestVictim xRequest;
-    xRequest.m_uDamageTypeHash = 0;
+    // The rifle's rounds are bullets.
+    xRequest.m_uDamageTypeHash = Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET);
     xRequest.m_pxItemBlueprint = nullptr;
     xRequest.m_uAttackerGuid = uSelf;
     xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
@@ -1031,13 +1038,14 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     }
     const bool bAlive = itMine->second.fHealth > 1.0f;
 
-    // The nearest living soldier whose record is fresh.
+    // The nearest living soldier on its feet whose record is fresh: one lying hurt is left to bleed
+    // (or to the squad mate who comes for it).
     u32 uTarget = KELTO_GUID_UNREGISTERED;
     f32 fNearest = 1e9f;
     const Kelto_Vector_3 xFeet = itMine->second.xPosition;
     for (const auto& [uGuid, rxActor] : g_xFightActors)
     {
-        if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f || xNow - rxActor.xSeen > std::chrono::seconds(2) ||
+        if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f || rxActor.bDown || xNow - rxActor.xSeen > std::chrono::seconds(2) ||
             (g_bWound && rxActor.fHealth < rxActor.fFirstHealth))
             continue;
         const f32 fDistance = (rxActor.xPosition - xFeet).Magnitude();
@@ -1097,11 +1105,12 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     if (g_bFlank || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
         return;
     // The ray meets the first body along it: that one is hit, if it is a living soldier in range.
+    // A body lying hurt is below the chest-high line of fire.
     u32 uVictim = KELTO_GUID_UNREGISTERED;
     f32 fFirst = 1e9f;
     for (const auto& [uGuid, rxActor] : g_xFightActors)
     {
-        if (uGuid == uMine || rxActor.fHealth <= 0.0f)
+        if (uGuid == uMine || rxActor.fHealth <= 0.0f || rxActor.bDown)
             continue;
         const f32 fAt = RayMeetsBody(xEyes, xAim, rxActor.xPosition);
         if (fAt >= 0.0f && fAt < fFirst)

@@ -85,6 +85,11 @@ static const u32 TALMOR_LEVELDATA_QUARRY_DOZING_VISION_BLUEPRINT = 0x51A7D007u;
 static const f32 TALMOR_LEVELDATA_QUARRY_DOZING_VISION_RANGE = 4.0f;
 // The owner blueprint's keys naming its vision when suspicious, alert and aggressive.
 static const u32 TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS[] = {0xA847B0DDu, 0xCFFD63DCu, 0xE4B09184u};
+// A soldier that a bullet would kill falls hurt instead, as often as the game lets one fall (one
+// soldier in any 30 s), and lies bleeding.
+static const f32 TALMOR_LEVELDATA_QUARRY_INCAPACITATION_CHANCE = 100.0f;
+// The rounds' key naming the damage type of their hits.
+static const u32 TALMOR_LEVELDATA_QUARRY_ROUNDS_DAMAGE_TYPE_KEY = 0xFF85A8EFu;
 // The soldiers' rifle: bursts of three at ten rounds a second from a magazine of six, 10 damage a
 // round. The players' rifle (the loadout every level offers) deals 50, two hits to a soldier.
 static const f32 TALMOR_LEVELDATA_QUARRY_SOLDIER_RIFLE_DAMAGE = 2.0f;
@@ -224,7 +229,7 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     {
         const u32 uAwakeKeys = bDozing ? (u32)std::size(TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS) : 0u;
         Record(bDozing ? TALMOR_LEVELDATA_QUARRY_DOZING_BLUEPRINT : TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT,
-               6 + (s32)uAwakeKeys);
+               7 + (s32)uAwakeKeys);
         Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
         Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_QUARRY_TREE);
         Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT);
@@ -234,6 +239,7 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
             Hash(TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS[u], TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT);
         Real(Vesk_Project_Brain::uBP_BURST_MIN_PAUSE, 2.0f);
         Real(Vesk_Project_Brain::uBP_BURST_MAX_PAUSE, 4.0f);
+        Real(Talmor_ServerEntity_Actor::uBP_INCAPACITATION_CHANCE, TALMOR_LEVELDATA_QUARRY_INCAPACITATION_CHANCE);
     }
     Record(TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT, 1);
     Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
@@ -289,8 +295,10 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
     Talmor_LevelData_WriteGrenadeBlueprint(rxStream, TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED);
     Talmor_LevelData_WriteTrapBlueprints(rxStream);
-    Record(TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT, 1);
+    Record(TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT, 2);
     Real(0x28B065EFu, TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX); // rounds a store holds
+    // Bullets: a shot that would kill a soldier may fell it instead.
+    Hash(TALMOR_LEVELDATA_QUARRY_ROUNDS_DAMAGE_TYPE_KEY, Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET));
     rxStream << (u32)0;
 
     rxStream << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)3;
