@@ -71,6 +71,8 @@
 //                would make (see UpdateFight).
 //   --wound      plays a fight as --fight does, but shoots only at soldiers it has not seen hurt:
 //                each soldier takes one of its hits, and the wounded ones live on.
+//   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
+//                incapacitated flag), and from then on never shoots: the squad may come for it.
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
 //                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
@@ -891,6 +893,8 @@ std::map<u32, FightActor> g_xFightActors;
 bool g_bFight = false;
 // --wound: a soldier seen hurt is no target.
 bool g_bWound = false;
+// --spare: once a soldier is seen lying hurt, no shot at all.
+bool g_bSpare = false;
 // --flank: the place on the floor it walks to, and that it never shoots.
 bool g_bFlank = false;
 f32 g_fFlankX = 0.0f;
@@ -1102,7 +1106,14 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         if (s_bFiring)
             Say("fight fire opened\n");
     }
-    if (g_bFlank || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
+    static bool s_bSparing = false;
+    for (const auto& [uGuid, rxActor] : g_xFightActors)
+        if (g_bSpare && !s_bSparing && rxActor.bDown && !IsPlayersActor(uGuid))
+        {
+            s_bSparing = true;
+            Say("fight fire held: soldier %u is down\n", (unsigned)uGuid);
+        }
+    if (g_bFlank || s_bSparing || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
         return;
     // The ray meets the first body along it: that one is hit, if it is a living soldier in range.
     // A body lying hurt is below the chest-high line of fire.
@@ -1379,6 +1390,8 @@ int main(int iArgc, char** pszArgv)
             g_bFight = true;
         else if (sOption == "--wound")
             g_bFight = g_bWound = true;
+        else if (sOption == "--spare")
+            g_bFight = g_bSpare = true;
         else if (sOption == "--flank" && i + 1 < iArgc &&
                  std::sscanf(pszArgv[i + 1], "%f,%f", &g_fFlankX, &g_fFlankZ) == 2)
         {
