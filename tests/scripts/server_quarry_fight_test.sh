@@ -10,7 +10,14 @@
 #   (its death record and the hit that killed it), and that soldier fires no shot afterwards;
 # - the match ends by the co-op rules: every soldier dead completes the objective (END_LEVEL,
 #   completed, reason 0), or the players are down (END_LEVEL reason 5 or 6, not completed); that
-#   END_LEVEL reaches both clients, and the server goes back to its lobby with the next map.
+#   END_LEVEL reaches both clients, and the server goes back to its lobby with the next map;
+# - a soldier that a player's bullet would have killed is felled instead (its records' incapacitated
+#   bit, alive) at both clients, the players leave it be, and it later dies or stands again.
+# With QUARRY_FIGHT_MODE=rescue (server_quarry_rescue_test.sh) one player fights until it sees a
+# soldier felled and then holds its fire (--spare), the other never shoots: a squad mate comes for
+# the felled soldier, its records showing it reviving while the felled one's show it being revived,
+# and the felled soldier stands again, alive, at both clients; the match then ends as the co-op
+# rules end it, mostly as a lost one.
 # With QUARRY_FIGHT_MODE=still (server_quarry_players_down_test.sh) the two players stand in the
 # open at their start points and never shoot: the soldiers down them (no soldier is hurt), and
 # the match ends as the co-op rules end a lost one: END_LEVEL, not completed, reason 6 (both
@@ -87,6 +94,8 @@ case "$FIGHT_MODE" in
     # Round the line's ends (the soldiers at z -8), beside it: slot 1 starts at x -6, slot 0 at 6.
     flank) CLIENT_FIGHT=(); CLIENT_A=(--flank -8,-4); CLIENT_B=(--flank 8,-4) ;;
     wound) CLIENT_FIGHT=(--wound) ;;
+    # One player shoots, so that no second shot is on its way to a soldier the first has felled.
+    rescue) CLIENT_FIGHT=(); CLIENT_A=(--spare) ;;
     *) CLIENT_FIGHT=(--fight) ;;
 esac
 # Each message line ends with the server's stamp (--sent-times): what the soldiers did is timed on
@@ -115,6 +124,7 @@ STILL = sys.argv[3] == "still" or FLANK or ALERT
 # The dozing soldier and how far it sees while passive.
 DOZING, DOZING_SIGHT = 14003, 4.0
 WOUND = sys.argv[3] == "wound"
+RESCUE = sys.argv[3] == "rescue"
 # The cover points: one 2 m in front of each soldier's post facing the players, and the flank's,
 # 1 m behind and 1 m to either side of each post, facing that end of the line.
 POSTS = [(-7.0 + 2.0 * i, -8.0) for i in range(8)]
@@ -207,7 +217,7 @@ if STILL:
         if len(player_actors) != 2 or not down or len(hurt) < (2 if reason == 6 else 1):
             out.append("%s: of the %d players' actors %d were seen down and %d hit" %
                        (name, len(player_actors), len(down), len(hurt)))
-elif not killed and not WOUND:
+elif not killed and not WOUND and not RESCUE:
     out.append("no soldier's death reached both clients' records")
 for g in killed:
     for name in "ab":
@@ -217,6 +227,47 @@ for g in killed:
         if late:
             out.append("%s: dead soldier %d fired %d bursts after its death" % (name, g, len(late)))
 print("killed: %s" % sorted(killed), file=sys.stderr)
+# Felled soldiers (fight mode): a soldier that a player's bullet would have killed lies hurt instead
+# (its records' incapacitated bit, health above 0), as the first such hit of a match always fells
+# one; the players leave it be, and it later dies (bleeding, or shot once it stood again) or stands
+# up again, at both clients. One still down when the level ended completed died as it ended (the
+# objective counted it).
+FIGHT = not STILL and not WOUND and not RESCUE
+felled = {}
+for name in "ab":
+    for g in SOLDIERS:
+        rs = records[name].get(g, [])
+        down = [r for r in rs if r[4] & INCAPACITATED and r[1] > 0.0]
+        if not down: continue
+        after = [r for r in rs if r[0] > down[-1][0]]
+        fate = ("died %.1f s later" % ((min(r[0] for r in after if r[1] == 0.0) - down[0][0]) / 1000.0)
+                if [r for r in after if r[1] == 0.0] else
+                "stood again" if [r for r in after if not r[4] & INCAPACITATED and r[1] > 0.0] else "still down")
+        felled.setdefault(g, {})[name] = fate
+        print("%s: soldier %d felled %.1f s after START_MATCH (health %.1f), %s" %
+              (name, g, (down[0][0] - start_of(clients[name])) / 1000.0, down[0][1], fate), file=sys.stderr)
+# Rescued (rescue mode): the player holds its fire once it sees a soldier felled; a squad mate
+# comes for it, its records showing it reviving while the felled one's show it being revived, and
+# the felled soldier stands again, alive, at both clients.
+BEING_REVIVED, REVIVING = 1 << 10, 1 << 11
+if RESCUE:
+    for name in "ab":
+        stood = [g for g, at in felled.items() if at.get(name) == "stood again"]
+        revived = [g for g in stood if [r for r in records[name][g] if r[4] & BEING_REVIVED]]
+        rescuers = [m for m in SOLDIERS if [r for r in records[name].get(m, []) if r[4] & REVIVING and r[1] > 0.0]]
+        print("%s: felled soldiers that stood again %s, seen being revived %s; soldiers seen reviving %s" %
+              (name, stood, revived, rescuers), file=sys.stderr)
+        if not revived or not rescuers:
+            out.append("%s: no felled soldier was seen revived by a squad mate and standing again" % name)
+if FIGHT:
+    both = [g for g, at in felled.items() if len(at) == 2]
+    if not both:
+        out.append("no soldier was seen felled (incapacitated, alive) at both clients")
+    completed = all(ends[name] and ends[name][0][0] == 1 for name in "ab")
+    for g in both:
+        for name in "ab":
+            if felled[g][name] == "still down" and not completed:
+                out.append("%s: felled soldier %d neither died nor stood again before the level ended" % (name, g))
 # Soldiers' grenades: where the players never shoot, the soldiers reload and throw. Both clients
 # are told of a grenade a soldier holds (its first record, class 0x800B, a soldier as owner), of
 # its launch (0x8040 from it, naming it, with its fuse), and of its explosion once the fuse has

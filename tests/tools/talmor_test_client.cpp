@@ -67,9 +67,12 @@
 //   --synced     ends each message line with " synced T": this machine's synchronised time when
 //                the message came, in seconds.
 //   --fight      plays a fight as a game client's player: moves its actor, aims at the nearest
-//                soldier and reports the hits its rifle would make (see UpdateFight).
+//                soldier on its feet (one lying hurt is left be) and reports the hits its rifle
+//                would make (see UpdateFight).
 //   --wound      plays a fight as --fight does, but shoots only at soldiers it has not seen hurt:
 //                each soldier takes one of its hits, and the wounded ones live on.
+//   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
+//                incapacitated flag), and from then on never shoots: the squad may come for it.
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
 //                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
@@ -882,12 +885,16 @@ struct FightActor
     Kelto_Vector_3 xPosition;
     f32 fHealth = 0.0f;
     f32 fFirstHealth = 0.0f;
+    // Lying hurt (its record's incapacitated flag): no threat, and no target.
+    bool bDown = false;
     std::chrono::steady_clock::time_point xSeen;
 };
 std::map<u32, FightActor> g_xFightActors;
 bool g_bFight = false;
 // --wound: a soldier seen hurt is no target.
 bool g_bWound = false;
+// --spare: once a soldier is seen lying hurt, no shot at all.
+bool g_bSpare = false;
 // --flank: the place on the floor it walks to, and that it never shoots.
 bool g_bFlank = false;
 f32 g_fFlankX = 0.0f;
@@ -905,9 +912,10 @@ const f32 FIGHT_EYES_HEIGHT = 1.7f;
 const f32 FIGHT_CHEST_HEIGHT = 1.3f;
 const f32 FIGHT_BODY_HALF_WIDTH = 0.35f;
 const f32 FIGHT_BODY_HEIGHT = 2.0f;
-// An actor record: its position and health at these offsets.
+// An actor record: its position, health and flags at these offsets.
 const u32 ACTOR_RECORD_POSITION_OFFSET = 20;
 const u32 ACTOR_RECORD_HEALTH_OFFSET = 32;
+const u32 ACTOR_RECORD_FLAGS_OFFSET = 124;
 
 void NoteActorRecord(const Kelto_Message* pxMessage)
 {
@@ -915,15 +923,17 @@ void NoteActorRecord(const Kelto_Message* pxMessage)
         return;
     Kelto_Vector_3 xPosition;
     f32 fHealth = 0.0f;
+    u32 uFlags = 0;
     if (!pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET, xPosition.x) ||
         !pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET + 4, xPosition.y) ||
         !pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET + 8, xPosition.z) ||
-        !pxMessage->ReadF32(ACTOR_RECORD_HEALTH_OFFSET, fHealth))
+        !pxMessage->ReadF32(ACTOR_RECORD_HEALTH_OFFSET, fHealth) || !pxMessage->ReadU32(ACTOR_RECORD_FLAGS_OFFSET, uFlags))
         return;
     const bool bNew = g_xFightActors.find(pxMessage->GetFromGuid()) == g_xFightActors.end();
     FightActor& rxActor = g_xFightActors[pxMessage->GetFromGuid()];
     rxActor.xPosition = xPosition;
     rxActor.fHealth = fHealth;
+    rxActor.bDown = (uFlags & TALMOR_ACTORFLAG_INCAPACITATED) != 0;
     if (bNew)
         rxActor.fFirstHealth = fHealth;
     rxActor.xSeen = std::chrono::steady_clock::now();
@@ -970,7 +980,8 @@ void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3
 {
     const u32 uSelf = Kelto_Network::GetInitialClientGuid();
     Talmor_EntityDamage_RequestVictim xRequest;
-    xRequest.m_uDamageTypeHash = 0;
+    // The rifle's rounds are bullets.
+    xRequest.m_uDamageTypeHash = Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET);
     xRequest.m_pxItemBlueprint = nullptr;
     xRequest.m_uAttackerGuid = uSelf;
     xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
@@ -1031,13 +1042,14 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     }
     const bool bAlive = itMine->second.fHealth > 1.0f;
 
-    // The nearest living soldier whose record is fresh.
+    // The nearest living soldier on its feet whose record is fresh: one lying hurt is left to bleed
+    // (or to the squad mate who comes for it).
     u32 uTarget = KELTO_GUID_UNREGISTERED;
     f32 fNearest = 1e9f;
     const Kelto_Vector_3 xFeet = itMine->second.xPosition;
     for (const auto& [uGuid, rxActor] : g_xFightActors)
     {
-        if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f || xNow - rxActor.xSeen > std::chrono::seconds(2) ||
+        if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f || rxActor.bDown || xNow - rxActor.xSeen > std::chrono::seconds(2) ||
             (g_bWound && rxActor.fHealth < rxActor.fFirstHealth))
             continue;
         const f32 fDistance = (rxActor.xPosition - xFeet).Magnitude();
@@ -1094,14 +1106,22 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         if (s_bFiring)
             Say("fight fire opened\n");
     }
-    if (g_bFlank || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
+    static bool s_bSparing = false;
+    for (const auto& [uGuid, rxActor] : g_xFightActors)
+        if (g_bSpare && !s_bSparing && rxActor.bDown && !IsPlayersActor(uGuid))
+        {
+            s_bSparing = true;
+            Say("fight fire held: soldier %u is down\n", (unsigned)uGuid);
+        }
+    if (g_bFlank || s_bSparing || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
         return;
     // The ray meets the first body along it: that one is hit, if it is a living soldier in range.
+    // A body lying hurt is below the chest-high line of fire.
     u32 uVictim = KELTO_GUID_UNREGISTERED;
     f32 fFirst = 1e9f;
     for (const auto& [uGuid, rxActor] : g_xFightActors)
     {
-        if (uGuid == uMine || rxActor.fHealth <= 0.0f)
+        if (uGuid == uMine || rxActor.fHealth <= 0.0f || rxActor.bDown)
             continue;
         const f32 fAt = RayMeetsBody(xEyes, xAim, rxActor.xPosition);
         if (fAt >= 0.0f && fAt < fFirst)
@@ -1370,6 +1390,8 @@ int main(int iArgc, char** pszArgv)
             g_bFight = true;
         else if (sOption == "--wound")
             g_bFight = g_bWound = true;
+        else if (sOption == "--spare")
+            g_bFight = g_bSpare = true;
         else if (sOption == "--flank" && i + 1 < iArgc &&
                  std::sscanf(pszArgv[i + 1], "%f,%f", &g_fFlankX, &g_fFlankZ) == 2)
         {

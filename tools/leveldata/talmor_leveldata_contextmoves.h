@@ -5,6 +5,11 @@
 // collision proxies carries: the values the game would otherwise fall back on, angles in degrees, so that
 // the level says what the game assumes and nothing about a missing blueprint is reported.
 // A type's blueprints all come in one record: the body-carry level's grab point joins them here.
+// The two places beside a soldier lying hurt from which a squad mate rescues it (a metre to its
+// left and to its right, in its own frame) are blueprints of the type as well, which the
+// parameters name.
+static const u32 TALMOR_LEVELDATA_RESCUE_OFFSET_BLUEPRINTS[2] = {0x51A7D030u, 0x51A7D031u};
+static const f32 TALMOR_LEVELDATA_RESCUE_OFFSET_SIDE = 1.0f;
 inline void Talmor_LevelData_WriteContextMoveParameters(Kelto_Chunk_Stream& rxStream, bool bGrabPoint = false)
 {
     struct Parameter
@@ -13,6 +18,9 @@ inline void Talmor_LevelData_WriteContextMoveParameters(Kelto_Chunk_Stream& rxSt
         f32 fValue;
     };
     static const u32 s_uType = 0x43563E73u, s_uBlueprint = 0x090A20D2u, s_uCoverSearchRays = 0xDE718751u;
+    // AIOffsetA and AIOffsetB name the rescue places; each holds its x and z.
+    static const u32 s_auRescueKeys[2] = {0x8318E217u, 0xE059C20Cu};
+    static const u32 s_uOffsetX = 0x4488FEC4u, s_uOffsetZ = 0x4488FEC6u;
     static const Parameter s_axParameters[] = {
         {0x0832DE77u, 0.5f}, // ObstacleMinWidth
         {0xC7DA1927u, 0.1f}, // ObstacleSideBoxWidth
@@ -70,11 +78,22 @@ inline void Talmor_LevelData_WriteContextMoveParameters(Kelto_Chunk_Stream& rxSt
     };
     const s32 iCount = (s32)(sizeof(s_axParameters) / sizeof(s_axParameters[0]));
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << s_uType << (s32)(bGrabPoint ? 2 : 1);
-    rxStream << s_uBlueprint << (u32)10 << s_uBlueprint << (u32)0 << (s32)(iCount + 1);
+    rxStream << (u32)3 << (s32)1 << s_uType << (s32)(bGrabPoint ? 4 : 3);
+    rxStream << s_uBlueprint << (u32)10 << s_uBlueprint << (u32)0 << (s32)(iCount + 3);
     for (const Parameter& rxParameter : s_axParameters)
         rxStream << rxParameter.uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxParameter.fValue);
     rxStream << s_uCoverSearchRays << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)8;
+    for (u32 u = 0; u < 2; ++u)
+        rxStream << s_auRescueKeys[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+                 << TALMOR_LEVELDATA_RESCUE_OFFSET_BLUEPRINTS[u];
+    for (u32 u = 0; u < 2; ++u)
+    {
+        const u32 uHash = TALMOR_LEVELDATA_RESCUE_OFFSET_BLUEPRINTS[u];
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)2;
+        rxStream << s_uOffsetX << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1
+                 << Float(u == 0 ? TALMOR_LEVELDATA_RESCUE_OFFSET_SIDE : -TALMOR_LEVELDATA_RESCUE_OFFSET_SIDE);
+        rxStream << s_uOffsetZ << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(0.0f);
+    }
     if (bGrabPoint)
         Talmor_LevelData_WritePairedGrabPoint(rxStream);
     rxStream << (u32)0;

@@ -21,6 +21,9 @@
 // a wounded soldier (under fire) also moves to another free point that covers it: one of the line
 // behind, or a fallen comrade's. The players' actors stand on the same skin (the start points name
 // their kind) and hold the players' rifle.
+// A soldier that a bullet would kill falls hurt instead (the rounds are bullets) and bleeds; its
+// squad sends a mate, whose tree's rescue (before the fight) claims it, walks to its side and
+// resuscitates it.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
 // END_LEVEL (completed, reason 0) to the server, which ends the match as a completed level. Two
@@ -36,6 +39,7 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_providescoverfrom.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_lookat.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
 
 static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIERS = 8;
@@ -85,6 +89,11 @@ static const u32 TALMOR_LEVELDATA_QUARRY_DOZING_VISION_BLUEPRINT = 0x51A7D007u;
 static const f32 TALMOR_LEVELDATA_QUARRY_DOZING_VISION_RANGE = 4.0f;
 // The owner blueprint's keys naming its vision when suspicious, alert and aggressive.
 static const u32 TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS[] = {0xA847B0DDu, 0xCFFD63DCu, 0xE4B09184u};
+// A soldier that a bullet would kill falls hurt instead, as often as the game lets one fall (one
+// soldier in any 30 s), and lies bleeding for its squad to come for it.
+static const f32 TALMOR_LEVELDATA_QUARRY_INCAPACITATION_CHANCE = 100.0f;
+// The rounds' key naming the damage type of their hits.
+static const u32 TALMOR_LEVELDATA_QUARRY_ROUNDS_DAMAGE_TYPE_KEY = 0xFF85A8EFu;
 // The soldiers' rifle: bursts of three at ten rounds a second from a magazine of six, 10 damage a
 // round. The players' rifle (the loadout every level offers) deals 50, two hits to a soldier.
 static const f32 TALMOR_LEVELDATA_QUARRY_SOLDIER_RIFLE_DAMAGE = 2.0f;
@@ -94,6 +103,12 @@ static const f32 TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE = 50.0f;
 static const u32 TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT = 0xBCA00068u;
 static const u32 TALMOR_LEVELDATA_QUARRY_BLOOD_DECAL_SET = 0x5E70u;
 static const u32 TALMOR_LEVELDATA_QUARRY_HIT_REACTION = 0x51A7D020u;
+// The armed states' animation set: the moves of a resuscitation (its start, loop and end), which
+// the skin plays as its placeholder.
+static const u32 TALMOR_LEVELDATA_QUARRY_ANIMATION_SET = 0x51A7D021u;
+static const u32 TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS[] = {Talmor_Move_ResuscitationStart::uKEY,
+                                                                 Talmor_Move_ResuscitationLoop::uKEY,
+                                                                 Talmor_Move_ResuscitationEnd::uKEY};
 // The static-message blocks after the level's block 0: a soldier's death counts up the
 // objective, the objective's completion ends the level.
 static const u16 TALMOR_LEVELDATA_QUARRY_INCREMENT_BLOCK = 1;
@@ -111,6 +126,10 @@ static const s32 TALMOR_LEVELDATA_QUARRY_ALERTED = 2;
 static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE = 0x175A5BC7u;
 static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET = 0x29E3E387u;
 static const u32 TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE = 0xDDAC0746u;
+// The brain's variables of a rescue: whether its squad sent it to a mate lying hurt ("Use Rescue
+// Behaviour"), and the place beside that mate it rescues it from ("Rescue Position").
+static const u32 TALMOR_LEVELDATA_QUARRY_USE_RESCUE = 0xD31CDA14u;
+static const u32 TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION = 0x181C9CC1u;
 // How often a firing soldier looks again whether its cover still covers it from its threat.
 static const f32 TALMOR_LEVELDATA_QUARRY_COVER_WATCH_SECONDS = 0.5f;
 // How near its point a soldier stands that holds it.
@@ -215,7 +234,7 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     };
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)8;
+    rxStream << (u32)3 << (s32)9;
 
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     // The soldiers' kind, and the dozing soldier's: the same but for its passive vision (a vision
@@ -224,7 +243,7 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     {
         const u32 uAwakeKeys = bDozing ? (u32)std::size(TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS) : 0u;
         Record(bDozing ? TALMOR_LEVELDATA_QUARRY_DOZING_BLUEPRINT : TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT,
-               6 + (s32)uAwakeKeys);
+               7 + (s32)uAwakeKeys);
         Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
         Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_QUARRY_TREE);
         Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT);
@@ -234,6 +253,7 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
             Hash(TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS[u], TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT);
         Real(Vesk_Project_Brain::uBP_BURST_MIN_PAUSE, 2.0f);
         Real(Vesk_Project_Brain::uBP_BURST_MAX_PAUSE, 4.0f);
+        Real(Talmor_ServerEntity_Actor::uBP_INCAPACITATION_CHANCE, TALMOR_LEVELDATA_QUARRY_INCAPACITATION_CHANCE);
     }
     Record(TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT, 1);
     Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
@@ -289,8 +309,10 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
     Talmor_LevelData_WriteGrenadeBlueprint(rxStream, TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED);
     Talmor_LevelData_WriteTrapBlueprints(rxStream);
-    Record(TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT, 1);
+    Record(TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT, 2);
     Real(0x28B065EFu, TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX); // rounds a store holds
+    // Bullets: a shot that would kill a soldier may fell it instead (its squad may come for it).
+    Hash(TALMOR_LEVELDATA_QUARRY_ROUNDS_DAMAGE_TYPE_KEY, Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET));
     rxStream << (u32)0;
 
     rxStream << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)3;
@@ -313,6 +335,11 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream << Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE << (s32)1;
     Record(TALMOR_LEVELDATA_QUARRY_HIT_REACTION, 0);
     rxStream << (u32)0;
+    rxStream << Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE << (s32)1;
+    Record(TALMOR_LEVELDATA_QUARRY_ANIMATION_SET, (s32)std::size(TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS));
+    for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS)
+        Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER));
+    rxStream << (u32)0;
     rxStream.EndChunk();
 }
 
@@ -333,6 +360,39 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryCopyVariable(u32 uVariable, 
     Vesk_MetaValue xFrom(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
     xFrom.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, uFrom)));
     return Talmor_LevelData_QuarrySetVariable(uVariable, xFrom);
+}
+
+// The rescue, which comes before the fight: a soldier whom its squad sends to a mate lying hurt
+// claims the mate (so that no other comes and the mate does not bleed meanwhile), walks to the
+// place beside it its brain chose, and resuscitates it where it lies; then it fights on.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryRescue()
+{
+    auto* pxSent =
+        static_cast<Vesk_BehaviourParams_BTC_Condition*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_CONDITION, {}));
+    pxSent->m_xLeftValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxSent->m_xLeftValue.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_USE_RESCUE)));
+    pxSent->m_iOperator = VESK_CONDITION_OP_IS_TRUE;
+    auto* pxToMate = static_cast<Vesk_BehaviourParams_BTA_MoveTo*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_MOVE_TO, {}));
+    pxToMate->m_xPosition = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxToMate->m_xPosition.SetValueAny(
+        Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION)));
+    // A soldier that already stands there has no walk to make (its walk fails): it must stand
+    // beside the mate, whichever way it came.
+    auto* pxBeside =
+        static_cast<Vesk_BehaviourParams_BTC_RangeCheck*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_RANGE_CHECK, {}));
+    pxBeside->m_xPositionA = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type(Kelto_Any_Object()));
+    pxBeside->m_xPositionA.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
+    pxBeside->m_xPositionB = pxToMate->m_xPosition;
+    pxBeside->m_iComparison = VESK_RANGE_LOWER_THAN;
+    pxBeside->m_xRange.SetConstant(TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE);
+    auto* pxRevive = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxToMate}), pxBeside,
+                                  Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_RESUSCITATE_INCAPACITATED_AI, {})}));
+    pxRevive->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    auto* pxRescue = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL, {pxSent, Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTD_LOCK_RESCUE, {pxRevive})}));
+    pxRescue->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    return pxRescue;
 }
 
 inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
@@ -461,9 +521,9 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     Vesk_BehaviourParams* pxFight = Talmor_LevelData_ChooseBoard(
         pxGuarded, {{TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER.m_uVariableHashID, "Health At Cover"}});
     // A priority selector looked at again at every update: the fight takes over from the patrol
-    // once Has Threat passes.
-    auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {pxFight, pxPatrol}));
+    // once Has Threat passes, and a rescue the squad asks for from both.
+    auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_QuarryRescue(), pxFight, pxPatrol}));
     pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
 }
@@ -524,9 +584,10 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSold
     // The soldiers' grenades are held and fly on it.
     Talmor_LevelData_WriteGrenadeSkin(rxStream);
     // The state animations of both rifles.
-    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_QUARRY_HIT_REACTION);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_QUARRY_HIT_REACTION,
+                                           TALMOR_LEVELDATA_QUARRY_ANIMATION_SET);
     Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT,
-                                           TALMOR_LEVELDATA_QUARRY_HIT_REACTION);
+                                           TALMOR_LEVELDATA_QUARRY_HIT_REACTION, TALMOR_LEVELDATA_QUARRY_ANIMATION_SET);
     Talmor_LevelData_WriteDecalsChunk(rxStream, 5);
     Talmor_LevelData_WriteQuarryBlueprints(rxStream);
     Talmor_LevelData_WriteQuarryTrees(rxStream);

@@ -83,16 +83,19 @@ inline void Talmor_LevelData_WriteStillAndMovingStates(Kelto_Chunk_Stream& rxStr
 
 // The state animations of a soldier without a weapon (the states of no weapon, hash 0), or of the
 // weapon given: standing at speed 0, walking at every other speed, in every aiming and movement state,
-// each naming the hit-reaction blueprint given (none by default).
+// each naming the hit-reaction blueprint and the animation set (the moves' animations) given (none
+// by default).
 inline void Talmor_LevelData_WriteVertebrateStates(Kelto_Chunk_Stream& rxStream, u32 uWeaponHash = KELTO_HASH_ID_UNSET,
-                                                   u32 uFlinchBlueprint = 0)
+                                                   u32 uFlinchBlueprint = 0, u32 uAnimationSet = 0)
 {
     Talmor_Actor_AnimStateData_Single xIdle;
     xIdle.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_IDLE);
     xIdle.m_uFlinchBlueprintHash = uFlinchBlueprint;
+    xIdle.m_uFirstValue = uAnimationSet;
     Talmor_Actor_AnimStateData_Single xWalk;
     xWalk.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
     xWalk.m_uFlinchBlueprintHash = uFlinchBlueprint;
+    xWalk.m_uFirstValue = uAnimationSet;
     Talmor_LevelData_WriteStillAndMovingStates(rxStream, uWeaponHash, xIdle, xWalk);
 }
 

@@ -631,17 +631,27 @@ inline void Talmor_LevelData_WriteBlueprintString(Kelto_Chunk_Stream& rxStream, 
 
 // The damage types every level shares: the root type and its family (a grenade is an
 // explosion). The damage pipeline multiplies by them and the message compression numbers them.
+// A bullet may fell an AI soldier that it would kill, where the level gives its soldiers a place
+// to lie (their lying posture): rounds that name "Bullet" leave it lying hurt for its squad.
 static const u32 TALMOR_LEVELDATA_DAMAGETYPE_BLUEPRINT_TYPE = 0x9643CB29u;
 static const u32 TALMOR_LEVELDATA_DAMAGETYPE_ROOT = 0x002E06D1u;
+static const u32 TALMOR_LEVELDATA_DAMAGETYPE_CAN_INCAPACITATE = 0xC6546D48u; // "CanIncapacitate"
+static const char* const TALMOR_LEVELDATA_DAMAGETYPE_BULLET = "Bullet";
 struct Talmor_LevelData_DamageType
 {
     const char* szName;
     const char* szParent;
+    bool bCanIncapacitate = false;
 };
 inline std::vector<Talmor_LevelData_DamageType> Talmor_LevelData_DamageTypes()
 {
-    return {{"Bullet", nullptr},    {"Explosion", nullptr}, {"Grenade", "Explosion"}, {"Melee", nullptr},
-            {"Fall", nullptr},      {"Fire", nullptr},      {"Impact", nullptr}};
+    return {{TALMOR_LEVELDATA_DAMAGETYPE_BULLET, nullptr, true},
+            {"Explosion", nullptr},
+            {"Grenade", "Explosion"},
+            {"Melee", nullptr},
+            {"Fall", nullptr},
+            {"Fire", nullptr},
+            {"Impact", nullptr}};
 }
 
 // The start-point blueprints: the player slot each of the default level's start points is meant for.
@@ -898,7 +908,9 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     {
         const u32 uHash = Kelto_GetHashID(rxType.szName);
         const u32 uParent = rxType.szParent ? Kelto_GetHashID(rxType.szParent) : TALMOR_LEVELDATA_DAMAGETYPE_ROOT;
-        rxStream << uHash << (u32)10 << uHash << uParent << (s32)0;
+        rxStream << uHash << (u32)10 << uHash << uParent << (s32)(rxType.bCanIncapacitate ? 1 : 0);
+        if (rxType.bCanIncapacitate)
+            rxStream << TALMOR_LEVELDATA_DAMAGETYPE_CAN_INCAPACITATE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
     }
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)2;

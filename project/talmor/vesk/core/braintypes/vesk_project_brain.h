@@ -439,6 +439,9 @@ public:
     Kelto_Vector_3 GetRescueApproachPosition();
     void DecideResuscitateOnTheSpot();
     void ReleaseRescue();
+    // False while the brain does not run: a soldier whose level switched its mind off (or never
+    // started it) has no squad to come for it, and dies of a blow that would have felled it.
+    bool CanBeIncapacitated() const { return IsActive(); }
 
     // Turrets.
     void RequestTurret(u32 uTurretGuid, bool bForced);

@@ -53,3 +53,5 @@ u8 Vesk_Project_BrainActorView::GetBehaviourFlagByte() const
 }
 
 bool Vesk_Project_BrainActorView::IsBrainActive() const { return m_xBrain.IsActive(); }
+
+bool Vesk_Project_BrainActorView::CanBeIncapacitated() const { return m_xBrain.CanBeIncapacitated(); }

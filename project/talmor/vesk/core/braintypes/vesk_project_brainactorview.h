@@ -22,6 +22,7 @@ public:
     bool GetKnowledgeState(u32 uActorGuid, s32& riState) const override;
     u8 GetBehaviourFlagByte() const override;
     bool IsBrainActive() const override;
+    bool CanBeIncapacitated() const override;
 
 private:
     const Vesk_Project_Brain& m_xBrain;

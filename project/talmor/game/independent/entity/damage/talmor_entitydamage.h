@@ -63,6 +63,14 @@ public:
 class Talmor_EntityDamage_RequestVictim : public Talmor_EntityDamage_Request
 {
 public:
+    // The hit flags, as the ranged weapon sets them for each victim of its shot.
+    static constexpr u32 uHIT_FLAG_BULLET_CAMERA = 0; // this victim's kill plays the bullet camera
+    static constexpr u32 uHIT_FLAG_SCOPED = 1;        // the shot was fired through the scope
+    static constexpr u32 uHIT_FLAG_NO_ALERT = 2;      // the hit raises no AI stimulus
+    static constexpr u32 uHIT_FLAG_ZONE_KILL = 3;     // a critical zone was hit: a kill
+    static constexpr u32 uHIT_FLAG_SPHERE_B = 4;      // the second critical sphere was hit
+    static constexpr u32 uNUM_HIT_FLAGS = 6;
+
     Talmor_EntityDamage_RequestVictim() = default;
     // Every field given; the direction must be of unit length.
     Talmor_EntityDamage_RequestVictim(u32 uDamageTypeHash, const Kelto_Blueprint* pxItemBlueprint, u32 uAttackerGuid,

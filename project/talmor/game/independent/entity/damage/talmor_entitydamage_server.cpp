@@ -308,6 +308,12 @@ void Talmor_EntityDamage_RequestVictim::ToObjectRequest(Talmor_PhysicalObject_Da
     rx.m_uCollisionEffectHash = m_uCollisionEffectHash;
     for (u32 i = 0; i < 6; ++i)
         rx.m_abHitFlags[i] = m_abHitFlags[i];
+    // A hit may leave an AI soldier lying hurt rather than dead, where its damage type can
+    // incapacitate; the weapon's finishing shots (bullet camera, critical zone, critical sphere) kill.
+    rx.m_bAllowsIncapacitation = true;
+    rx.m_bForbidsIncapacitation = m_abHitFlags[uHIT_FLAG_BULLET_CAMERA];
+    rx.m_bForbidsIncapacitationByWeapon = m_abHitFlags[uHIT_FLAG_ZONE_KILL];
+    rx.m_bForbidsIncapacitationByScene = m_abHitFlags[uHIT_FLAG_SPHERE_B];
 }
 
 bool Talmor_EntityDamage_RequestVictim::Apply()

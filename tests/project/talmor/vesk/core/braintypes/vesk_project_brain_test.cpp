@@ -374,6 +374,7 @@ TEST_F(ActorBrainTest, DeactivationLeavesTheSquadOnlyWhenDeadAndReleasesARescue)
         xBrain.Initialise();
         Activate(xBrain);
         ASSERT_TRUE(xBrain.IsActive());
+        EXPECT_TRUE(xBrain.CanBeIncapacitated());
         EXPECT_TRUE(pxSquad->IsMember(uBRAIN_ACTOR)) << "activation joins the squad";
         EXPECT_LE(xBrain.GetSniperTuning().m_uShotCount, 5u);
         EXPECT_GE(xBrain.GetSniperTuning().m_uShotCount, 3u);
@@ -388,6 +389,7 @@ TEST_F(ActorBrainTest, DeactivationLeavesTheSquadOnlyWhenDeadAndReleasesARescue)
             pxActor->SetHealth(0.0f);
         PostMessage(xBrain, KELTO_MSG_DEACTIVATE, {});
         EXPECT_FALSE(xBrain.IsActive());
+        EXPECT_FALSE(xBrain.CanBeIncapacitated()) << "a soldier whose mind is off dies of a felling blow";
         EXPECT_EQ(pxSquad->IsMember(uBRAIN_ACTOR), !bDead);
         EXPECT_FALSE(pxRescued->IsBeingRescued());
         EXPECT_EQ(pxRescuedClient->GetRescuerGuid(), KELTO_GUID_UNREGISTERED);

@@ -48,8 +48,8 @@ public:
     u32 GetLinkedGuid() const override { return m_rxActor.GetSecondGuid(); }
     bool BrainRefusesIncapacitation() override
     {
-        // Waiting for the game AI: Vesk_Project_Brain::CanBeIncapacitated().
-        return false;
+        const Talmor_Actor_BrainView* pxView = m_rxActor.GetBrainView();
+        return pxView && !pxView->CanBeIncapacitated();
     }
     bool FindFallPosition(Kelto_Vector_3& rxPosition) override
     {

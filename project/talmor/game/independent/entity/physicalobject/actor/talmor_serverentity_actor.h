@@ -44,6 +44,8 @@ public:
     virtual u8 GetBehaviourFlagByte() const = 0;
     // The brain's active bit.
     virtual bool IsBrainActive() const = 0;
+    // False when the brain refuses to let a lethal hit fell the soldier rather than kill it.
+    virtual bool CanBeIncapacitated() const = 0;
 };
 
 class Talmor_ServerEntity_Actor : public Talmor_ServerEntity_PhysicalObject, public Talmor_Inventory_Owner

@@ -191,7 +191,7 @@ void Talmor_ServerEntity_Actor::WriteClientCreateData(Kelto_Chunk_Stream& xStrea
         xStream << static_cast<u32>(0) << static_cast<s32>(0); // an empty inventory: no ammunition, no groups
     const Talmor_Actor_BrainView* pxView = GetBrainView();
     const bool bActiveBrain = pxView && pxView->IsBrainActive();
-    xStream << (bActiveBrain ? pxView->GetForcedFidgetTemplate() : uNO_FIDGET_OVERRIDE);
+    xStream << (bActiveBrain ? static_cast<u32>(GetBrainCreateValue()) : uNO_FIDGET_OVERRIDE);
     xStream << (m_uControlModeFlags & uCONTROL_MODE_MASK) << m_uVehicleGuid << m_auSkins[TALMOR_SKIN_SLOT_FACE]
             << m_uHeadAttachmentHash << m_uElementsHash << m_uSearchingCorpseGuid << m_ucSavedTransformValid
             << ((m_uFlagsA & FLAGA_WEAPON_DROPPED) != 0) << m_uSecondGuid << m_uCarrierGuid;

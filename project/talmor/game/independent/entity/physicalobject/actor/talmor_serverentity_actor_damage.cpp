@@ -11,6 +11,7 @@
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
@@ -22,7 +23,9 @@ namespace
 // The damage's three flag bytes, as the damage report carries them on.
 bool DamageFlag(const Talmor_PhysicalObject_DamageRequest& xRequest, u32 uIndex)
 {
-    static const u32 s_auHITFLAG[3] = {0, 3, 4};
+    typedef Talmor_EntityDamage_RequestVictim Victim;
+    static const u32 s_auHITFLAG[3] = {Victim::uHIT_FLAG_BULLET_CAMERA, Victim::uHIT_FLAG_ZONE_KILL,
+                                       Victim::uHIT_FLAG_SPHERE_B};
     return xRequest.m_abHitFlags[s_auHITFLAG[uIndex]];
 }
 

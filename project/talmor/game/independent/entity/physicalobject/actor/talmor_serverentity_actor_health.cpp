@@ -336,8 +336,9 @@ u32 Talmor_ServerEntity_Actor::GetSurfaceType() const
 
 s32 Talmor_ServerEntity_Actor::GetBrainCreateValue() const
 {
-    // Waiting for the game AI: Vesk_Project_Brain::GetCreateValue() of a brain of the game's actor kind.
-    return -1;
+    // The fidget override the brain's nodes set, which the client actor plays.
+    const Talmor_Actor_BrainView* pxView = GetBrainView();
+    return pxView ? static_cast<s32>(pxView->GetForcedFidgetTemplate()) : -1;
 }
 
 bool Talmor_ServerEntity_Actor::DisableUpdates()

@@ -60,12 +60,6 @@ const f32 fAI_AIM_COSINE = 0.996194f;
 // cos 10 degrees, compared in the horizontal plane.
 const f32 fIGNORED_AIM_COSINE = 0.984807f;
 const u32 uLAST_EXIT_ENTRY = 19;
-// The victim request's hit flags, as the damage road reads them.
-const u32 uHITFLAG_BULLETCAM = 0;
-const u32 uHITFLAG_SCOPED = 1;
-const u32 uHITFLAG_NO_ALERT = 2;
-const u32 uHITFLAG_ZONE_KILL = 3;
-const u32 uHITFLAG_SPHERE_B = 4;
 const u32 uSTAT_SCOPED_SHOTS = 3;
 const f32 fKILL_DAMAGE = 1023.0f;
 // The zones of the hit record that kill outright, and the two critical spheres' markers.
@@ -875,11 +869,11 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
         xRequest.m_iHitPart = r.m_iSectionIndex;
         xRequest.m_iSecondaryHitPart = r.m_iPartID;
         xRequest.m_iContainerPartId = -1;
-        xRequest.m_abHitFlags[uHITFLAG_BULLETCAM] = xHit.bBulletCam;
-        xRequest.m_abHitFlags[uHITFLAG_SCOPED] = s.bScoped;
-        xRequest.m_abHitFlags[uHITFLAG_NO_ALERT] = xHit.bNoAlert;
-        xRequest.m_abHitFlags[uHITFLAG_ZONE_KILL] = xHit.bZoneKill;
-        xRequest.m_abHitFlags[uHITFLAG_SPHERE_B] = xHit.bSphereB;
+        xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_BULLET_CAMERA] = xHit.bBulletCam;
+        xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SCOPED] = s.bScoped;
+        xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_NO_ALERT] = xHit.bNoAlert;
+        xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] = xHit.bZoneKill;
+        xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B] = xHit.bSphereB;
         (void)uImpact;
         rxWorld.SendVictimDamage(xRequest, s.uShooterGuid, s.fFlightTime, m_uPathCount);
 

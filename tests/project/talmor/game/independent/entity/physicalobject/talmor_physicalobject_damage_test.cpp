@@ -11,6 +11,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_multidamagevolume.h"
@@ -293,6 +294,45 @@ TEST_F(TalmorDamageTest, ACoopPlayerKeepsATenthAndAnAIActorKeepsFive)
         EXPECT_TRUE(m_pxVictim->IsDead()) << x.bAllows << " " << x.fSinceLast;
         EXPECT_FALSE(xActor.m_bIncapacitated);
     }
+}
+
+TEST_F(TalmorDamageTest, AWeaponsLethalHitFellsAnAISoldierUnlessItIsAFinishingShot)
+{
+    // A hit as the victim request carries it from the shooter's machine, with one hit flag set.
+    typedef Talmor_EntityDamage_RequestVictim V;
+    AddBlueprintPhysicalobjectDamage(Talmor_ServerEntity_PhysicalObject::uDAMAGE_TYPE_BLUEPRINT_TYPE, DAMAGE_TYPE,
+                                     Talmor_ServerEntity_PhysicalObject::uCAN_INCAPACITATE, true, 0.0f);
+    struct Row
+    {
+        const char* szName;
+        s32 iFlag;
+        bool bFells;
+    } axRows[] = {
+        {"a plain hit", -1, true},
+        {"through the scope", (s32)V::uHIT_FLAG_SCOPED, true},
+        {"raising no alert", (s32)V::uHIT_FLAG_NO_ALERT, true},
+        {"the bullet camera's kill", (s32)V::uHIT_FLAG_BULLET_CAMERA, false},
+        {"a critical zone", (s32)V::uHIT_FLAG_ZONE_KILL, false},
+        {"the second critical sphere", (s32)V::uHIT_FLAG_SPHERE_B, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szName);
+        ActorDouble xActor;
+        s_pxActor = &xActor;
+        Talmor_Game_Core::SetUnpausedPlayTimer(999.0f);
+        m_pxVictim->SetHealth(50.0f);
+        bool abFlags[V::uNUM_HIT_FLAGS] = {false, false, false, false, false, false};
+        if (x.iFlag >= 0)
+            abFlags[x.iFlag] = true;
+        V xHit(DAMAGE_TYPE, nullptr, KILLER, 999, 3, 80.0f, 1.0f, WEAPON, GUID, Kelto_Vector_3(0.0f, 0.0f, 0.0f),
+               Kelto_Vector_3(0.0f, 0.0f, 1.0f), Kelto_Vector_3(0.0f, 0.0f, -1.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
+        ASSERT_TRUE(xHit.Apply());
+        EXPECT_EQ(xActor.m_bIncapacitated, x.bFells);
+        EXPECT_EQ(m_pxVictim->IsDead(), !x.bFells);
+        EXPECT_FLOAT_EQ(m_pxVictim->GetHealth(), x.bFells ? 5.0f : 0.0f);
+    }
+    s_pxActor = nullptr;
 }
 
 TEST_F(TalmorDamageTest, ImmunityAndProtectionStillReportAndPush)

@@ -16,13 +16,16 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/locations/talmor_node_actoraccess.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -34,7 +37,9 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_physicsenvironment.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -103,6 +108,7 @@ public:
     }
     u8 GetBehaviourFlagByte() const override { return m_ucBehaviour; }
     bool IsBrainActive() const override { return true; }
+    bool CanBeIncapacitated() const override { return m_bIncapacitable; }
 
     u32 m_uAlert = 2;
     u32 m_uTarget = 999;
@@ -114,6 +120,7 @@ public:
     u32 m_uKnownActor = 999;
     s32 m_iKnowledge = 0;
     u8 m_ucBehaviour = 0;
+    bool m_bIncapacitable = true;
 };
 
 class TalmorServerActorTest : public NetworkFixture
@@ -436,6 +443,48 @@ TEST_F(TalmorServerActorTest, DeadActorWithABlockedSavedPositionIsRemovedOnItsNe
         pxActor->Update();
         EXPECT_EQ(pxActor->IsMarkedForDestruction(), x.bInvalid) << x.szName;
     }
+}
+
+TEST_F(TalmorServerActorTest, ALethalHitThatMayFellASoldierFellsItOnTheGroundUnlessItsBrainRefuses)
+{
+    typedef Talmor_ServerEntity_Actor A;
+    // Open ground round the origin (its face at y 0, turned up: the up axis is -y), the lying
+    // posture's box, and a damage type that can incapacitate.
+    std::vector<Kelto_Vector_3> axCorners = {{-10.0f, 0.0f, -10.0f}, {10.0f, 0.0f, -10.0f}, {10.0f, 0.0f, 10.0f},
+                                             {-10.0f, 0.0f, 10.0f}};
+    std::vector<Kelto_TestEnvironmentPolygon> axGround = {Kelto_TestQuad(0, 1, 2, 3)};
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axGround, axCorners)));
+    AddBlueprint(Talmor_CollisionDescriptor::uBLUEPRINT_TYPE, Talmor_Actor_MoveTestsHandler::uDESCRIPTOR_PRONE,
+                 {{Kelto_GetHashID("CollisionBoxXMin"), Float(-0.3f)}, {Kelto_GetHashID("CollisionBoxXMax"), Float(0.3f)},
+                  {Kelto_GetHashID("CollisionBoxYMin"), Float(-0.4f)}, {Kelto_GetHashID("CollisionBoxYMax"), Float(0.0f)},
+                  {Kelto_GetHashID("CollisionBoxZMin"), Float(-1.0f)}, {Kelto_GetHashID("CollisionBoxZMax"), Float(0.8f)}});
+    const u32 uBullet = 0x51000002;
+    AddBlueprint(Talmor_ServerEntity_PhysicalObject::uDAMAGE_TYPE_BLUEPRINT_TYPE, uBullet,
+                 {{Talmor_ServerEntity_PhysicalObject::uCAN_INCAPACITATE, Bool(true)}});
+    u32 uGuid = SERVERENTITY_ACTOR_ACTOR;
+    for (const bool bRefuses : {false, true})
+    {
+        SCOPED_TRACE(bRefuses ? "the brain refuses" : "the brain allows");
+        Talmor_Game_Core::SetUnpausedPlayTimer(999.0f);
+        Talmor_ServerEntity_Actor* pxActor = Make(++uGuid);
+        pxActor->ApplyBlueprint(nullptr);
+        pxActor->SetActive(true);
+        pxActor->SetDestructible(true);
+        BrainDouble xBrain;
+        xBrain.m_bIncapacitable = !bRefuses;
+        pxActor->SetBrainView(&xBrain);
+        const bool abFlags[6] = {false, false, false, false, false, false};
+        Talmor_EntityDamage_RequestVictim xHit(uBullet, nullptr, 999, 999, 0, 500.0f, 0.0f, 0, uGuid,
+                                               Kelto_Vector_3(0.0f, -1.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f),
+                                               Kelto_Vector_3(0.0f, 0.0f, -1.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
+        ASSERT_TRUE(xHit.Apply());
+        EXPECT_EQ(pxActor->IsIncapacitated(), !bRefuses);
+        EXPECT_EQ(pxActor->GetStance(), bRefuses ? A::STANCE_STANDING : A::STANCE_INCAPACITATED);
+        EXPECT_FLOAT_EQ(pxActor->GetHealth(), bRefuses ? 0.0f : 5.0f);
+        pxActor->SetBrainView(nullptr);
+    }
+    Kelto_Physics_Environment::Reset();
+    Talmor_CollisionDescriptor::Clear();
 }
 
 TEST_F(TalmorServerActorTest, DeadActorAtLoadIsPutBackWithoutAHandlerOrDestroyedWhenBlocked)
