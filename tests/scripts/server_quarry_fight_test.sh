@@ -43,6 +43,12 @@
 # grenade gets away from it, its records at both clients showing it 1 m or more farther from the
 # grenade when it goes off than when its fizz was first heard (2 s after it was made); the match
 # ends by the co-op rules, won or lost.
+# With QUARRY_FIGHT_MODE=hear (server_quarry_hearing_test.sh) the players stand and never shoot at
+# anyone as in the still mode, but one of them fires a single round into the air as soon as play
+# has begun (--shot): the squad's dozing soldier, whose eyes reach 4 m while it is passive, hears
+# the shot and turns alert with that player's actor as its target within 2 s of it, by the
+# server's stamps, sooner than its squad mates' sightings would wake it; the match then ends as
+# in the still mode.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -91,6 +97,7 @@ CLIENT_A=()
 CLIENT_B=()
 case "$FIGHT_MODE" in
     still|alert) CLIENT_FIGHT=() ;;
+    hear) CLIENT_FIGHT=(); CLIENT_A=(--shot) ;;
     # Round the line's ends (the soldiers at z -8), beside it: slot 1 starts at x -6, slot 0 at 6.
     flank) CLIENT_FIGHT=(); CLIENT_A=(--flank -8,-4); CLIENT_B=(--flank 8,-4) ;;
     wound) CLIENT_FIGHT=(--wound) ;;
@@ -122,7 +129,8 @@ import re, struct, sys
 SOLDIERS = set(range(14000, 14008))
 FLANK = sys.argv[3] == "flank"
 ALERT = sys.argv[3] == "alert"
-STILL = sys.argv[3] == "still" or FLANK or ALERT
+HEAR = sys.argv[3] == "hear"
+STILL = sys.argv[3] == "still" or FLANK or ALERT or HEAR
 # The dozing soldier and how far it sees while passive.
 DOZING, DOZING_SIGHT = 14003, 4.0
 WOUND = sys.argv[3] == "wound"
@@ -314,6 +322,20 @@ if ALERT:
         if nearest <= DOZING_SIGHT:
             out.append("%s: a player's actor came within %.1f m of the dozing soldier before it was alert" %
                        (name, nearest))
+# A shot heard: the dozing soldier is alert with the shooter's actor as its target within 2 s of the
+# shot (the shooter's rifle use told to the other client, by its stamp), at both clients.
+if HEAR:
+    shots = [b for b in bursts["b"] if b[1] not in SOLDIERS]
+    if not shots:
+        out.append("b: the shot's rifle use did not reach the other client")
+    for name in ("ab" if shots else ""):
+        shot, shooter = shots[0]
+        woke = [r for r in records[name].get(DOZING, []) if r[2] != 0]
+        print("%s: the dozing soldier alert %s after the shot, with target %s (the shooter %d)" %
+              (name, "%.1f s" % ((woke[0][0] - shot) / 1000.0) if woke else "never",
+               woke[0][3] if woke else "-", shooter), file=sys.stderr)
+        if not woke or woke[0][0] - shot > 2000 or woke[0][3] != shooter:
+            out.append("%s: the dozing soldier was not alert with the shooter as its target within 2 s of the shot" % name)
 # Soldiers under fire: a wounded soldier leaves a cover point it held for another that it holds,
 # alive, at both clients. A point is held where the soldier's records stand still (within 0.2 m)
 # at it for a second or more, so that a point it only walked past is not one. The hold it left

@@ -74,6 +74,9 @@
 //                shot has hurt a player (or 30 s into play), throws N grenades (its loadout's)
 //                one by one at the nearest living soldier as a game client throws them (see
 //                UpdateGrenade).
+//   --shot       fires one round of its rifle into the air, hitting nobody, as soon as its actor's
+//                first record has come (its use for a shot to its actor's server copy, and 0.3 s
+//                later its return to idling), and prints "shot fired".
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
 //                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
@@ -903,6 +906,8 @@ std::map<u32, FightActor> g_xFightActors;
 bool g_bFight = false;
 // --grenade: actors' records are kept as the fight's are.
 bool g_bGrenade = false;
+// --shot: one round fired into the air.
+bool g_bShot = false;
 // --wound: a soldier seen hurt is no target.
 bool g_bWound = false;
 // --flank: the place on the floor it walks to, and that it never shoots.
@@ -1527,6 +1532,8 @@ int main(int iArgc, char** pszArgv)
             g_bGrenade = true;
             g_uGrenades = static_cast<u32>(std::atoi(pszArgv[++i]));
         }
+        else if (sOption == "--shot")
+            g_bShot = true;
         else if (sOption == "--wound")
             g_bFight = g_bWound = true;
         else if (sOption == "--flank" && i + 1 < iArgc &&
@@ -1882,6 +1889,23 @@ int main(int iArgc, char** pszArgv)
             UpdateFight(xNow, xStartSeen);
         if (g_bGrenade && bStartSeen && !g_xProgress.bEndLevel)
             UpdateGrenade(xNow, xStartSeen);
+        if (g_bShot && bStartSeen && FindActor(true) != KELTO_GUID_UNREGISTERED)
+        {
+            // The trigger is held a moment, as a player's is: a use ended in the frame it began
+            // never reaches its firing.
+            static std::chrono::steady_clock::time_point s_xFired;
+            if (s_xFired == std::chrono::steady_clock::time_point())
+            {
+                s_xFired = xNow;
+                SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_USING, FindActor(true), 3, 29);
+                Say("shot fired\n");
+            }
+            else if (xNow - s_xFired > std::chrono::milliseconds(300))
+            {
+                g_bShot = false;
+                SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, FindActor(true), 0, 29);
+            }
+        }
         if (g_xProgress.bEndLevel && xNow - g_xProgress.xEndLevel > std::chrono::seconds(3))
             break;
     }

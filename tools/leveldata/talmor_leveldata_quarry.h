@@ -99,8 +99,9 @@ static const char* const TALMOR_LEVELDATA_QUARRY_SHOT_SOUND = "QuarryRifleShot";
 static const char* const TALMOR_LEVELDATA_QUARRY_GRENADE_SOUND = "QuarryGrenadeFuse";
 static const u32 TALMOR_LEVELDATA_QUARRY_GUNFIRE_TYPE = 2u;
 static const u32 TALMOR_LEVELDATA_QUARRY_GRENADE_TYPE = 0x10005u;
-// The rifles' fire sound (the weapon blueprint's sound of a shot).
-static const u32 TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEY = 0x4826103Fu;
+// The rifles' fire sounds (the weapon blueprint's sounds of a use's start and of a shot): a copy of
+// a player's rifle here only starts its uses, the soldiers' rifles fire their shots here.
+static const u32 TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS[] = {0xBBAAEC04u, 0x4826103Fu};
 // The grenade's fuse: its fizz is first heard 2 s after it was made (the report interval of a
 // moving sound; in the hand it is not heard), by when a throw has landed, and the soldiers near it
 // have a second and more to get away before it goes off.
@@ -300,13 +301,15 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     }
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)2;
-    Record(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, 4);
+    Record(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, 5);
     Int(0x1DFDA195u, 30); // magazine size
-    Hash(TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEY, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_SHOT_SOUND));
+    for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS)
+        Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_SHOT_SOUND));
     Hash(0xA2AC3708u, TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT);
     Real(0xB02E8B6Fu, TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE); // damage
-    Record(TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT, 10);
-    Hash(TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEY, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_SHOT_SOUND));
+    Record(TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT, 11);
+    for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS)
+        Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_SHOT_SOUND));
     // The shot leaves from the skin's muzzle marker.
     Hash(0x3A2380F6u, Kelto_GetHashID(TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER));
     Int(0x1DFDA195u, TALMOR_LEVELDATA_FIRING_MAGAZINE);                 // magazine
