@@ -1032,6 +1032,16 @@ void SendRifleUsage(u16 usID, u32 uActor, u32 uUsage, u32 uRounds)
     SendToServer(usID, aucPayload, sizeof(aucPayload), uActor);
 }
 
+// The soldiers are fighting: an AI shot has hurt a player's actor, or (as a bound) 30 s of play
+// have gone by.
+bool SoldiersHaveOpenedFire(std::chrono::steady_clock::time_point xNow, std::chrono::steady_clock::time_point xPlayBegan)
+{
+    for (const auto& [uGuid, rxActor] : g_xFightActors)
+        if (IsPlayersActor(uGuid) && rxActor.fHealth < rxActor.fFirstHealth)
+            return true;
+    return xNow - xPlayBegan > std::chrono::seconds(30);
+}
+
 void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady_clock::time_point xPlayBegan)
 {
     static std::chrono::steady_clock::time_point s_xNextMove;
@@ -1109,11 +1119,7 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
 
     if (!s_bFiring)
     {
-        for (const auto& [uGuid, rxActor] : g_xFightActors)
-            if (IsPlayersActor(uGuid) && rxActor.fHealth < rxActor.fFirstHealth)
-                s_bFiring = true;
-        if (xNow - xPlayBegan > std::chrono::seconds(30))
-            s_bFiring = true;
+        s_bFiring = SoldiersHaveOpenedFire(xNow, xPlayBegan);
         if (s_bFiring)
             Say("fight fire opened\n");
     }
@@ -1191,11 +1197,7 @@ void UpdateGrenade(std::chrono::steady_clock::time_point xNow, std::chrono::stea
         return;
     if (!s_bOpen)
     {
-        for (const auto& [uGuid, rxActor] : g_xFightActors)
-            if (IsPlayersActor(uGuid) && rxActor.fHealth < rxActor.fFirstHealth)
-                s_bOpen = true;
-        if (xNow - xPlayBegan > std::chrono::seconds(30))
-            s_bOpen = true;
+        s_bOpen = SoldiersHaveOpenedFire(xNow, xPlayBegan);
         if (!s_bOpen)
             return;
         s_xNext = xNow;

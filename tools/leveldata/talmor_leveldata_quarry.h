@@ -8,7 +8,9 @@
 // line (the flank's), and one 3 m behind it facing the players (the line to fall back to). They
 // see through one cone of 30 m, but for one dozing soldier that sees 4 m until it is no longer
 // passive and learns of the players from its squad mates' sightings; each one's tree is a
-// Continuous (a priority selector that keeps looking) over the fight and a Wander round its post.
+// Continuous (a priority selector that keeps looking) over the fight and a Wander round its post,
+// beside a React To Grenade that gets it away from a grenade landing near it (while it does, the
+// Continuous holds the soldier at nothing else). It hears shots within 40 m.
 // The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
 // target; it chooses the nearest free cover point within 10 m (other than the one it stands at)
 // that covers it from the threat and walks to it (or keeps the one it chose last when there is none);
@@ -400,7 +402,8 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryWhileGettingAway()
     auto* pxReacting =
         static_cast<Vesk_BehaviourParams_BTC_Condition*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_CONDITION, {}));
     pxReacting->m_xLeftValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
-    pxReacting->m_xLeftValue.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_REACTING_TO_GRENADE)));
+    pxReacting->m_xLeftValue.SetValueAny(
+        Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_REACTING_TO_GRENADE)));
     pxReacting->m_iOperator = VESK_CONDITION_OP_IS_TRUE;
     pxReacting->SetKeepRunning(true);
     return pxReacting;
@@ -533,8 +536,8 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
         pxGuarded, {{TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER.m_uVariableHashID, "Health At Cover"}});
     // A priority selector looked at again at every update: the fight takes over from the patrol
     // once Has Threat passes.
-    auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_QuarryWhileGettingAway(), pxFight, pxPatrol}));
+    auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_QuarryWhileGettingAway(), pxFight, pxPatrol}));
     pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, Talmor_LevelData_QuarryGrenadeWatch(pxRoot),
                                       [] {});
