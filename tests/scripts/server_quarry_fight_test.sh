@@ -43,6 +43,19 @@
 # covers it (the line behind, or a fallen comrade's), as both clients' records of its position
 # show, and one hit at its point while it fires leaves it before its rifle's next reload (not only
 # between magazines); the match ends by the co-op rules, won or lost.
+# With QUARRY_FIGHT_MODE=grenade (server_quarry_grenade_test.sh) the players stand and never shoot
+# as in the still mode, but once the soldiers have hurt one, each throws its three grenades, one
+# every 8 s, as a game client throws them (--grenade: the item's use, the grenade held in the
+# hand, its throw) at the nearest soldier, to come down 2 m short of it: a soldier near a landed
+# grenade gets away from it, its records at both clients showing it 1 m or more farther from the
+# grenade when it goes off than when its fizz was first heard (2 s after it was made); the match
+# ends by the co-op rules, won or lost.
+# With QUARRY_FIGHT_MODE=hear (server_quarry_hearing_test.sh) the players stand and never shoot at
+# anyone as in the still mode, but one of them fires a single round into the air as soon as play
+# has begun (--shot): the squad's dozing soldier, whose eyes reach 4 m while it is passive, hears
+# the shot and turns alert with that player's actor as its target within 2 s of it, by the
+# server's stamps, sooner than its squad mates' sightings would wake it; the match then ends as
+# in the still mode.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -91,16 +104,21 @@ CLIENT_A=()
 CLIENT_B=()
 case "$FIGHT_MODE" in
     still|alert) CLIENT_FIGHT=() ;;
+    hear) CLIENT_FIGHT=(); CLIENT_A=(--shot) ;;
     # Round the line's ends (the soldiers at z -8), beside it: slot 1 starts at x -6, slot 0 at 6.
     flank) CLIENT_FIGHT=(); CLIENT_A=(--flank -8,-4); CLIENT_B=(--flank 8,-4) ;;
     wound) CLIENT_FIGHT=(--wound) ;;
     # One player shoots, so that no second shot is on its way to a soldier the first has felled.
     rescue) CLIENT_FIGHT=(); CLIENT_A=(--spare) ;;
+    grenade) CLIENT_FIGHT=(--grenade 3) ;;
     *) CLIENT_FIGHT=(--fight) ;;
 esac
 # Each message line ends with the server's stamp (--sent-times): what the soldiers did is timed on
 # the server's own clock, however late a loaded machine let the clients read it.
-CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --projectiles --sent-times --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
+# The grenade mode's players carry three grenades as well.
+LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
+[ "$FIGHT_MODE" = grenade ] && LOADOUT=0x51A76750,0x51A76751,0,0,0,0,1,0,0x51A76500,3
+CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --projectiles --sent-times --loadout "$LOADOUT" --received 32855 --received 32854 --received 32835)
 start_client a --slot 1 "${CLIENT_A[@]}"
 start_client b --slot 0 "${CLIENT_B[@]}"
 wait_joined a b
@@ -120,11 +138,13 @@ import re, struct, sys
 SOLDIERS = set(range(14000, 14008))
 FLANK = sys.argv[3] == "flank"
 ALERT = sys.argv[3] == "alert"
-STILL = sys.argv[3] == "still" or FLANK or ALERT
+HEAR = sys.argv[3] == "hear"
+STILL = sys.argv[3] == "still" or FLANK or ALERT or HEAR
 # The dozing soldier and how far it sees while passive.
 DOZING, DOZING_SIGHT = 14003, 4.0
 WOUND = sys.argv[3] == "wound"
 RESCUE = sys.argv[3] == "rescue"
+GRENADE = sys.argv[3] == "grenade"
 # The cover points: one 2 m in front of each soldier's post facing the players, and the flank's,
 # 1 m behind and 1 m to either side of each post, facing that end of the line.
 POSTS = [(-7.0 + 2.0 * i, -8.0) for i in range(8)]
@@ -217,7 +237,7 @@ if STILL:
         if len(player_actors) != 2 or not down or len(hurt) < (2 if reason == 6 else 1):
             out.append("%s: of the %d players' actors %d were seen down and %d hit" %
                        (name, len(player_actors), len(down), len(hurt)))
-elif not killed and not WOUND and not RESCUE:
+elif not killed and not WOUND and not RESCUE and not GRENADE:
     out.append("no soldier's death reached both clients' records")
 for g in killed:
     for name in "ab":
@@ -353,6 +373,20 @@ if ALERT:
         if nearest <= DOZING_SIGHT:
             out.append("%s: a player's actor came within %.1f m of the dozing soldier before it was alert" %
                        (name, nearest))
+# A shot heard: the dozing soldier is alert with the shooter's actor as its target within 2 s of the
+# shot (the shooter's rifle use told to the other client, by its stamp), at both clients.
+if HEAR:
+    shots = [b for b in bursts["b"] if b[1] not in SOLDIERS]
+    if not shots:
+        out.append("b: the shot's rifle use did not reach the other client")
+    for name in ("ab" if shots else ""):
+        shot, shooter = shots[0]
+        woke = [r for r in records[name].get(DOZING, []) if r[2] != 0]
+        print("%s: the dozing soldier alert %s after the shot, with target %s (the shooter %d)" %
+              (name, "%.1f s" % ((woke[0][0] - shot) / 1000.0) if woke else "never",
+               woke[0][3] if woke else "-", shooter), file=sys.stderr)
+        if not woke or woke[0][0] - shot > 2000 or woke[0][3] != shooter:
+            out.append("%s: the dozing soldier was not alert with the shooter as its target within 2 s of the shot" % name)
 # Soldiers under fire: a wounded soldier leaves a cover point it held for another that it holds,
 # alive, at both clients. A point is held where the soldier's records stand still (within 0.2 m)
 # at it for a second or more, so that a point it only walked past is not one. The hold it left
@@ -413,6 +447,46 @@ if WOUND:
               file=sys.stderr)
         if late:
             out.append("%s: soldiers hit while firing reloaded before leaving their cover point: %s" % (name, late))
+# The players' grenades: a soldier near one that has landed gets away from it before it goes off.
+# A grenade is heard from 2 s after it was made (its fizz's first report as it flies); a soldier
+# within 6 m of where it went off then is 1 m or more farther from that place when it goes off.
+def at_time(rs, t):
+    before = [r for r in rs if r[0] <= t]
+    return before[-1] if before else None
+if GRENADE:
+    fled = {}
+    for name, ls in clients.items():
+        ls = [l for l in ls if len(l) >= 14 and l[2] == "id" and l[4] == "class" and l[8] == "from"]
+        players = {g for g in records[name] if g not in SOLDIERS}
+        made_by = {int(l[9]): stamp(l) for l in ls if l[1] == "create" and l[3] == "152" and l[5] == PROJECTILE_CLASS and
+                   len(data(l)) >= 84 and struct.unpack_from("<I", data(l), 80)[0] in players and stamp(l) is not None}
+        fled[name] = set()
+        for g, t0 in made_by.items():
+            blasts = [stamp(l) for l in ls if l[3] == BLAST_ID and int(l[9]) == g and stamp(l) is not None]
+            at = [struct.unpack_from("<3f", data(l), 16) for l in ls if l[1] in ("create", "entity") and
+                  l[3] == "152" and l[5] == PROJECTILE_CLASS and int(l[9]) == g and len(data(l)) >= 84 and
+                  stamp(l) is not None and blasts and stamp(l) <= blasts[0]]
+            if not blasts or not at:
+                continue
+            gx, gz = at[-1][0], at[-1][2]
+            heard, blast = made_at(t0 + 2.0), made_at(blasts[0])
+            for s in SOLDIERS:
+                rs = records[name].get(s, [])
+                a, b = at_time(rs, heard), at_time(rs, blast)
+                if not a or not b or a[1] <= 0.0:
+                    continue
+                da = ((a[5] - gx) ** 2 + (a[6] - gz) ** 2) ** 0.5
+                db = ((b[5] - gx) ** 2 + (b[6] - gz) ** 2) ** 0.5
+                if da <= 6.0:
+                    print("%s: grenade %d went off at %.1f %.1f, %.1f s after it was made; soldier %d %.1f m from it "
+                          "when heard, %.1f m when it went off" % (name, g, gx, gz, blasts[0] - t0, s, da, db),
+                          file=sys.stderr)
+                if da <= 6.0 and db >= da + 1.0:
+                    fled[name].add(g)
+        print("%s: players' grenades %d, near which a soldier got away %d" % (name, len(made_by), len(fled[name])),
+              file=sys.stderr)
+    if not fled["a"] & fled["b"]:
+        out.append("no soldier was seen at both clients getting away from a player's grenade before it went off")
 # The end by the co-op rules.
 for name in "ab":
     if not ends[name]:

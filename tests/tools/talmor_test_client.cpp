@@ -73,6 +73,13 @@
 //                each soldier takes one of its hits, and the wounded ones live on.
 //   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
 //                incapacitated flag), and from then on never shoots: the squad may come for it.
+//   --grenade N  plays a player who stands at its start and never shoots, and, once a soldier's
+//                shot has hurt a player (or 30 s into play), throws N grenades (its loadout's)
+//                one by one at the nearest living soldier as a game client throws them (see
+//                UpdateGrenade).
+//   --shot       fires one round of its rifle into the air, hitting nobody, as soon as its actor's
+//                first record has come (its use for a shot to its actor's server copy, and 0.3 s
+//                later its return to idling), and prints "shot fired".
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
 //                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
@@ -353,12 +360,23 @@ u32 FindActor(bool bMine)
 // The generic projectile this machine was last told of (999 before any): a --send payload names
 // it as "{projectile}".
 u32 g_uLastProjectile = KELTO_GUID_UNREGISTERED;
+// The last one whose record names this client's actor as its holder (--grenade).
+u32 g_uMyLastProjectile = KELTO_GUID_UNREGISTERED;
+// A projectile record: its owner at this offset.
+const u32 PROJECTILE_RECORD_OWNER_OFFSET = 80;
+u32 FindActor(bool bMine);
 
 Kelto_Entity_Client* CreateRecorded(Kelto_Message* pxMessage)
 {
     Log("create", pxMessage);
     if (pxMessage->GetEntityClassification() == TALMOR_ENTITYCLASS_GENERICPROJECTILE)
+    {
         g_uLastProjectile = pxMessage->GetFromGuid();
+        u32 uOwner = KELTO_GUID_UNREGISTERED;
+        if (pxMessage->ReadU32(PROJECTILE_RECORD_OWNER_OFFSET, uOwner) && uOwner != KELTO_GUID_UNREGISTERED &&
+            uOwner == FindActor(true))
+            g_uMyLastProjectile = pxMessage->GetFromGuid();
+    }
     u32 uPlayerInfo = KELTO_GUID_UNREGISTERED;
     const u32 uPlayerInfoOffset =
         pxMessage->GetID() == KELTO_MSG_CLIENTCREATE ? ACTOR_CREATE_PLAYER_INFO_OFFSET : ACTOR_RECORD_PLAYER_INFO_OFFSET;
@@ -891,6 +909,10 @@ struct FightActor
 };
 std::map<u32, FightActor> g_xFightActors;
 bool g_bFight = false;
+// --grenade: actors' records are kept as the fight's are.
+bool g_bGrenade = false;
+// --shot: one round fired into the air.
+bool g_bShot = false;
 // --wound: a soldier seen hurt is no target.
 bool g_bWound = false;
 // --spare: once a soldier is seen lying hurt, no shot at all.
@@ -919,7 +941,8 @@ const u32 ACTOR_RECORD_FLAGS_OFFSET = 124;
 
 void NoteActorRecord(const Kelto_Message* pxMessage)
 {
-    if (!g_bFight || pxMessage->GetID() != KELTO_MSG_CLIENTUPDATE || pxMessage->GetEntityClassification() != ACTOR_CLASS)
+    if (!(g_bFight || g_bGrenade) || pxMessage->GetID() != KELTO_MSG_CLIENTUPDATE ||
+        pxMessage->GetEntityClassification() != ACTOR_CLASS)
         return;
     Kelto_Vector_3 xPosition;
     f32 fHealth = 0.0f;
@@ -1020,6 +1043,16 @@ void SendRifleUsage(u16 usID, u32 uActor, u32 uUsage, u32 uRounds)
     SendToServer(usID, aucPayload, sizeof(aucPayload), uActor);
 }
 
+// The soldiers are fighting: an AI shot has hurt a player's actor, or (as a bound) 30 s of play
+// have gone by.
+bool SoldiersHaveOpenedFire(std::chrono::steady_clock::time_point xNow, std::chrono::steady_clock::time_point xPlayBegan)
+{
+    for (const auto& [uGuid, rxActor] : g_xFightActors)
+        if (IsPlayersActor(uGuid) && rxActor.fHealth < rxActor.fFirstHealth)
+            return true;
+    return xNow - xPlayBegan > std::chrono::seconds(30);
+}
+
 void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady_clock::time_point xPlayBegan)
 {
     static std::chrono::steady_clock::time_point s_xNextMove;
@@ -1098,11 +1131,7 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
 
     if (!s_bFiring)
     {
-        for (const auto& [uGuid, rxActor] : g_xFightActors)
-            if (IsPlayersActor(uGuid) && rxActor.fHealth < rxActor.fFirstHealth)
-                s_bFiring = true;
-        if (xNow - xPlayBegan > std::chrono::seconds(30))
-            s_bFiring = true;
+        s_bFiring = SoldiersHaveOpenedFire(xNow, xPlayBegan);
         if (s_bFiring)
             Say("fight fire opened\n");
     }
@@ -1139,6 +1168,138 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     SendVictimHit(uVictim, xHit, xAim);
     SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, uMine, 0, s_uRounds);
     Say("fight shot victim %u distance %.2f\n", (unsigned)uVictim, (double)fFirst);
+}
+
+// --grenade: a throw as the game client's grenade item makes it. The item begins its use (usage 1,
+// the throw), asks its actor's server copy for a grenade held in the hand (0x803F, not launched),
+// and once the server's record of that grenade names its actor as the holder, holds it half a
+// second more and throws it (0x8040): from the hand, a lob at 45 degrees that comes down 2 m
+// short of the nearest living soldier (the floor's up is -y, gravity 10 m/s2), with what is
+// left of the grenade's fuse; then the item idles. The next throw comes 8 s after one.
+const f32 GRENADE_FUSE = TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE;
+const f32 GRENADE_HAND_HEIGHT = 1.5f;
+const f32 GRENADE_SHORT_OF = 2.0f;
+const f32 GRENADE_GRAVITY = 10.0f;
+u32 g_uGrenades = 0;
+
+void SendGrenadeUsage(u16 usID, u32 uActor, u32 uUsage, u32 uLeft)
+{
+    u8 aucPayload[12] = {};
+    PutU32(aucPayload, Talmor_Inventory_System::uGROUP_ITEM);
+    PutU32(aucPayload + 4, TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+    PutU32(aucPayload + 8, (uUsage << 8) | (uLeft << 16));
+    SendToServer(usID, aucPayload, sizeof(aucPayload), uActor, uActor);
+}
+
+void PutF32(u8* puc, f32 f)
+{
+    u32 u;
+    std::memcpy(&u, &f, 4);
+    PutU32(puc, u);
+}
+
+void UpdateGrenade(std::chrono::steady_clock::time_point xNow, std::chrono::steady_clock::time_point xPlayBegan)
+{
+    enum class Step
+    {
+        WAITING,
+        HELD,
+        THROWN
+    };
+    static Step s_eStep = Step::WAITING;
+    static bool s_bOpen = false;
+    static u32 s_uHeld = KELTO_GUID_UNREGISTERED;
+    static std::chrono::steady_clock::time_point s_xAskedAt;
+    static std::chrono::steady_clock::time_point s_xNext;
+    const u32 uMine = FindActor(true);
+    const auto itMine = g_xFightActors.find(uMine);
+    if (uMine == KELTO_GUID_UNREGISTERED || itMine == g_xFightActors.end() || itMine->second.fHealth <= 1.0f)
+        return;
+    if (!s_bOpen)
+    {
+        s_bOpen = SoldiersHaveOpenedFire(xNow, xPlayBegan);
+        if (!s_bOpen)
+            return;
+        s_xNext = xNow;
+    }
+    const Kelto_Vector_3 xFeet = itMine->second.xPosition;
+    if (s_eStep == Step::WAITING)
+    {
+        if (g_uGrenades == 0 || xNow < s_xNext)
+            return;
+        // The use names the count it begins with; the grenade held in the hand spends one.
+        SendGrenadeUsage(TALMOR_MSGID_ITEM_BEGIN_USING, uMine, 1, g_uGrenades--);
+        // At the hand, the identity orientation, multiplier 1, the level's grenade, not launched,
+        // no spare GUID, no fuse of its own: the data's.
+        u8 aucHeld[60] = {};
+        PutF32(aucHeld + 4, -GRENADE_HAND_HEIGHT);
+        PutF32(aucHeld + 36, 1.0f);
+        PutF32(aucHeld + 40, 1.0f);
+        PutU32(aucHeld + 44, TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+        PutU32(aucHeld + 52, KELTO_GUID_UNREGISTERED);
+        PutU32(aucHeld + 56, 1);
+        s_uHeld = g_uMyLastProjectile;
+        SendToServer(TALMOR_MSGID_CREATE_GENERICPROJECTILE, aucHeld, sizeof(aucHeld), uMine, uMine);
+        s_xAskedAt = xNow;
+        s_eStep = Step::HELD;
+        Say("grenade asked for\n");
+        return;
+    }
+    if (s_eStep == Step::HELD)
+    {
+        // The server's record of the new grenade: held since it came.
+        if (g_uMyLastProjectile == s_uHeld)
+        {
+            if (xNow - s_xAskedAt > std::chrono::seconds(10))
+            {
+                Say("grenade never held\n");
+                s_eStep = Step::WAITING;
+                s_xNext = xNow;
+            }
+            return;
+        }
+        s_uHeld = g_uMyLastProjectile;
+        s_xAskedAt = xNow;
+        s_eStep = Step::THROWN;
+        return;
+    }
+    if (xNow - s_xAskedAt < std::chrono::milliseconds(500))
+        return;
+    u32 uTarget = KELTO_GUID_UNREGISTERED;
+    f32 fNearest = 1e9f;
+    for (const auto& [uGuid, rxActor] : g_xFightActors)
+    {
+        if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f)
+            continue;
+        const f32 fDistance = (rxActor.xPosition - xFeet).Magnitude();
+        if (fDistance < fNearest)
+        {
+            fNearest = fDistance;
+            uTarget = uGuid;
+        }
+    }
+    if (uTarget == KELTO_GUID_UNREGISTERED)
+        return;
+    Kelto_Vector_3 xAcross = g_xFightActors[uTarget].xPosition - xFeet;
+    xAcross.y = 0.0f;
+    const f32 fDistance = std::max(xAcross.Magnitude() - GRENADE_SHORT_OF, 1.0f);
+    xAcross.Normalise();
+    const f32 fSpeed = std::sqrt(GRENADE_GRAVITY * fDistance * 0.5f);
+    const Kelto_Vector_3 xVelocity = xAcross * fSpeed + Kelto_Vector_3(0.0f, -fSpeed, 0.0f);
+    const Kelto_Vector_3 xHand = xFeet + Kelto_Vector_3(0.0f, -GRENADE_HAND_HEIGHT, 0.0f);
+    const f32 fHeld = std::chrono::duration<f32>(xNow - s_xAskedAt).count();
+    u8 aucLaunch[56] = {};
+    PutU32(aucLaunch, TALMOR_ENTITYCLASS_GENERICPROJECTILE);
+    PutU32(aucLaunch + 4, s_uHeld);
+    const f32 afLaunch[12] = {xHand.x,     xHand.y,     xHand.z,     0.0f, 0.0f, 0.0f, 1.0f,
+                              xVelocity.x, xVelocity.y, xVelocity.z, 1.0f, std::max(GRENADE_FUSE - fHeld, 0.5f)};
+    for (u32 i = 0; i < 12; ++i)
+        PutF32(aucLaunch + 8 + 4 * i, afLaunch[i]);
+    SendToServer(TALMOR_MSGID_LAUNCH_PROJECTILE, aucLaunch, sizeof(aucLaunch), uMine, uMine);
+    SendGrenadeUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, uMine, 0, g_uGrenades);
+    Say("grenade %u thrown at soldier %u, %.2f m away\n", (unsigned)s_uHeld, (unsigned)uTarget, (double)fNearest);
+    s_eStep = Step::WAITING;
+    s_xNext = xNow + std::chrono::seconds(8);
 }
 
 // How the client comes to the game: by default as the game client does, a second after the
@@ -1388,6 +1549,13 @@ int main(int iArgc, char** pszArgv)
             g_bHits = true;
         else if (sOption == "--fight")
             g_bFight = true;
+        else if (sOption == "--grenade" && i + 1 < iArgc)
+        {
+            g_bGrenade = true;
+            g_uGrenades = static_cast<u32>(std::atoi(pszArgv[++i]));
+        }
+        else if (sOption == "--shot")
+            g_bShot = true;
         else if (sOption == "--wound")
             g_bFight = g_bWound = true;
         else if (sOption == "--spare")
@@ -1743,6 +1911,25 @@ int main(int iArgc, char** pszArgv)
         }
         if (g_bFight && bStartSeen && !g_xProgress.bEndLevel)
             UpdateFight(xNow, xStartSeen);
+        if (g_bGrenade && bStartSeen && !g_xProgress.bEndLevel)
+            UpdateGrenade(xNow, xStartSeen);
+        if (g_bShot && bStartSeen && FindActor(true) != KELTO_GUID_UNREGISTERED)
+        {
+            // The trigger is held a moment, as a player's is: a use ended in the frame it began
+            // never reaches its firing.
+            static std::chrono::steady_clock::time_point s_xFired;
+            if (s_xFired == std::chrono::steady_clock::time_point())
+            {
+                s_xFired = xNow;
+                SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_USING, FindActor(true), 3, 29);
+                Say("shot fired\n");
+            }
+            else if (xNow - s_xFired > std::chrono::milliseconds(300))
+            {
+                g_bShot = false;
+                SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, FindActor(true), 0, 29);
+            }
+        }
         if (g_xProgress.bEndLevel && xNow - g_xProgress.xEndLevel > std::chrono::seconds(3))
             break;
     }

@@ -8,7 +8,9 @@
 // line (the flank's), and one 3 m behind it facing the players (the line to fall back to). They
 // see through one cone of 30 m, but for one dozing soldier that sees 4 m until it is no longer
 // passive and learns of the players from its squad mates' sightings; each one's tree is a
-// Continuous (a priority selector that keeps looking) over the fight and a Wander round its post.
+// Continuous (a priority selector that keeps looking) over the fight and a Wander round its post,
+// beside a React To Grenade that gets it away from a grenade landing near it (while it does, the
+// Continuous holds the soldier at nothing else). It hears shots within 40 m.
 // The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
 // target; it chooses the nearest free cover point within 10 m (other than the one it stands at)
 // that covers it from the threat and walks to it (or keeps the one it chose last when there is none);
@@ -40,7 +42,9 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_lookat.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
+#include "tools/leveldata/talmor_leveldata_levelsounds.h"
 
 static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIERS = 8;
 // The larger squad of the performance test level: four such lines, one behind another.
@@ -94,6 +98,34 @@ static const u32 TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS[] = {0xA847B0DDu, 0xC
 static const f32 TALMOR_LEVELDATA_QUARRY_INCAPACITATION_CHANCE = 100.0f;
 // The rounds' key naming the damage type of their hits.
 static const u32 TALMOR_LEVELDATA_QUARRY_ROUNDS_DAMAGE_TYPE_KEY = 0xFF85A8EFu;
+// What the soldiers hear: shots within 40 m (the whole floor), a grenade within 20 m. Their
+// hearing is the same in every alert state (the owner blueprint's keys naming it, passive first).
+static const u32 TALMOR_LEVELDATA_QUARRY_HEARING_BLUEPRINT = 0x51A7D008u;
+static const u32 TALMOR_LEVELDATA_QUARRY_HEARING_KEYS[] = {0xAFB280A7u, 0xE80379DDu, 0x1A47FADCu, 0x246C5A84u};
+static const f32 TALMOR_LEVELDATA_QUARRY_GUNFIRE_HEARING = 40.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_HEARING = 20.0f;
+// The sound events the AI hears: each rifle's shot (gunfire) and a flying grenade's fizz (a
+// grenade), on one sample each.
+static const char* const TALMOR_LEVELDATA_QUARRY_SHOT_SOUND = "QuarryRifleShot";
+static const char* const TALMOR_LEVELDATA_QUARRY_GRENADE_SOUND = "QuarryGrenadeFuse";
+static const u32 TALMOR_LEVELDATA_QUARRY_GUNFIRE_TYPE = 2u;
+static const u32 TALMOR_LEVELDATA_QUARRY_GRENADE_TYPE = 0x10005u;
+// The rifles' fire sounds (the weapon blueprint's sounds of a use's start and of a shot): a copy of
+// a player's rifle here only starts its uses, the soldiers' rifles fire their shots here.
+static const u32 TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS[] = {0xBBAAEC04u, 0x4826103Fu};
+// The grenade's fuse: its fizz is first heard 2 s after it was made (the report interval of a
+// moving sound; in the hand it is not heard), by when a throw has landed, and the soldiers near it
+// have a second and more to get away before it goes off.
+static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE = 3.5f;
+// A soldier's reaction to a grenade near it: a dive of 2.5 m in its second, forwards or
+// backwards (the move's keys for a way away in front of it or behind it), or a crouch where it
+// stands when no way leads away.
+static const char* const TALMOR_LEVELDATA_QUARRY_DIVE_FORWARD = "QuarrySoldier_DiveForward";
+static const char* const TALMOR_LEVELDATA_QUARRY_DIVE_BACK = "QuarrySoldier_DiveBack";
+static const char* const TALMOR_LEVELDATA_QUARRY_COWER = "QuarrySoldier_Cower";
+static const f32 TALMOR_LEVELDATA_QUARRY_DIVE_DISTANCE = 2.5f;
+// The brain's "Reacting To Grenade", raised while the soldier gets away from a grenade.
+static const u32 TALMOR_LEVELDATA_QUARRY_REACTING_TO_GRENADE = 0x63578C9Bu;
 // The soldiers' rifle: bursts of three at ten rounds a second from a magazine of six, 10 damage a
 // round. The players' rifle (the loadout every level offers) deals 50, two hits to a soldier.
 static const f32 TALMOR_LEVELDATA_QUARRY_SOLDIER_RIFLE_DAMAGE = 2.0f;
@@ -243,7 +275,7 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     {
         const u32 uAwakeKeys = bDozing ? (u32)std::size(TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS) : 0u;
         Record(bDozing ? TALMOR_LEVELDATA_QUARRY_DOZING_BLUEPRINT : TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT,
-               7 + (s32)uAwakeKeys);
+               7 + (s32)uAwakeKeys + (s32)std::size(TALMOR_LEVELDATA_QUARRY_HEARING_KEYS));
         Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
         Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_QUARRY_TREE);
         Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT);
@@ -254,13 +286,18 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
         Real(Vesk_Project_Brain::uBP_BURST_MIN_PAUSE, 2.0f);
         Real(Vesk_Project_Brain::uBP_BURST_MAX_PAUSE, 4.0f);
         Real(Talmor_ServerEntity_Actor::uBP_INCAPACITATION_CHANCE, TALMOR_LEVELDATA_QUARRY_INCAPACITATION_CHANCE);
+        for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_HEARING_KEYS)
+            Hash(uKey, TALMOR_LEVELDATA_QUARRY_HEARING_BLUEPRINT);
     }
     Record(TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT, 1);
     Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
     rxStream << (u32)0;
 
-    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)3;
+    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)4;
     Talmor_LevelData_WriteFriendlyFireTest(rxStream);
+    Record(TALMOR_LEVELDATA_QUARRY_HEARING_BLUEPRINT, 2);
+    Real(0xA476A3C5u, TALMOR_LEVELDATA_QUARRY_GUNFIRE_HEARING); // gunfire
+    Real(0xF8B6A098u, TALMOR_LEVELDATA_QUARRY_GRENADE_HEARING); // thrown objects and grenades
     Talmor_LevelData_WriteSoldierVision(rxStream, TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT);
     Talmor_LevelData_WriteSoldierVision(rxStream, TALMOR_LEVELDATA_QUARRY_DOZING_VISION_BLUEPRINT,
                                         TALMOR_LEVELDATA_QUARRY_DOZING_VISION_RANGE);
@@ -286,11 +323,15 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     }
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)2;
-    Record(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, 3);
+    Record(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, 5);
     Int(0x1DFDA195u, 30); // magazine size
+    for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS)
+        Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_SHOT_SOUND));
     Hash(0xA2AC3708u, TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT);
     Real(0xB02E8B6Fu, TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE); // damage
-    Record(TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT, 9);
+    Record(TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT, 11);
+    for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS)
+        Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_SHOT_SOUND));
     // The shot leaves from the skin's muzzle marker.
     Hash(0x3A2380F6u, Kelto_GetHashID(TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER));
     Int(0x1DFDA195u, TALMOR_LEVELDATA_FIRING_MAGAZINE);                 // magazine
@@ -307,7 +348,9 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     // (10 to 16 m), not over them, and the rifles' rounds: the level's only projectiles. The traps
     // stay in the type for the levels played after this one.
     rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
-    Talmor_LevelData_WriteGrenadeBlueprint(rxStream, TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED);
+    Talmor_LevelData_WriteGrenadeBlueprint(
+        rxStream, TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED,
+        {Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_GRENADE_SOUND), TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE});
     Talmor_LevelData_WriteTrapBlueprints(rxStream);
     Record(TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT, 2);
     Real(0x28B065EFu, TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX); // rounds a store holds
@@ -335,10 +378,18 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream << Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE << (s32)1;
     Record(TALMOR_LEVELDATA_QUARRY_HIT_REACTION, 0);
     rxStream << (u32)0;
-    rxStream << Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE << (s32)1;
+    // The armed states' animation set (the resuscitation moves) and the grenade reaction's animations: the dive
+    // by the way away, the crouch ("Anim.01").
+    rxStream << Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE << (s32)2;
     Record(TALMOR_LEVELDATA_QUARRY_ANIMATION_SET, (s32)std::size(TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS));
     for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS)
         Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER));
+    Record(Talmor_Move_GrenadeReaction::uBLUEPRINT, 5);
+    Hash(Talmor_Move_GrenadeReaction::uKEY_FRONT_POSITIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVE_FORWARD));
+    Hash(Talmor_Move_GrenadeReaction::uKEY_FRONT_NEGATIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVE_FORWARD));
+    Hash(Talmor_Move_GrenadeReaction::uKEY_BEHIND_POSITIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVE_BACK));
+    Hash(Talmor_Move_GrenadeReaction::uKEY_BEHIND_NEGATIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVE_BACK));
+    Hash(Kelto_GetHashID("Anim.01"), Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_COWER));
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -393,6 +444,28 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryRescue()
         VESK_BT_TYPE_BTM_SERIAL, {pxSent, Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTD_LOCK_RESCUE, {pxRevive})}));
     pxRescue->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     return pxRescue;
+}
+
+// The grenade reaction runs beside everything else the soldier does, for as long as it lives: it
+// listens for a grenade near it and gets the soldier away from it.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryGrenadeWatch(Vesk_BehaviourParams* pxRest)
+{
+    return Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_PARALLEL, {Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_ReactToGrenade::uTYPE, {}), pxRest});
+}
+
+// First of the priorities: while the soldier gets away from a grenade (the brain's flag, which
+// the reaction raises) it does nothing else, so that no walk or burst cuts its dive short.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryWhileGettingAway()
+{
+    auto* pxReacting =
+        static_cast<Vesk_BehaviourParams_BTC_Condition*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_CONDITION, {}));
+    pxReacting->m_xLeftValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxReacting->m_xLeftValue.SetValueAny(
+        Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_REACTING_TO_GRENADE)));
+    pxReacting->m_iOperator = VESK_CONDITION_OP_IS_TRUE;
+    pxReacting->SetKeepRunning(true);
+    return pxReacting;
 }
 
 inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
@@ -521,11 +594,13 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     Vesk_BehaviourParams* pxFight = Talmor_LevelData_ChooseBoard(
         pxGuarded, {{TALMOR_LEVELDATA_QUARRY_HEALTH_AT_COVER.m_uVariableHashID, "Health At Cover"}});
     // A priority selector looked at again at every update: the fight takes over from the patrol
-    // once Has Threat passes, and a rescue the squad asks for from both.
+    // once Has Threat passes, and a rescue the squad asks for from both; getting away from a grenade comes first.
     auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(Talmor_LevelData_TreeNode(
-        VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_QuarryRescue(), pxFight, pxPatrol}));
+        VESK_BT_TYPE_BTM_CONTINUOUS,
+        {Talmor_LevelData_QuarryWhileGettingAway(), Talmor_LevelData_QuarryRescue(), pxFight, pxPatrol}));
     pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
-    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, Talmor_LevelData_QuarryGrenadeWatch(pxRoot),
+                                      [] {});
 }
 
 // A low cover point facing the way of the orientation, covering within the angle.
@@ -577,10 +652,33 @@ inline void Talmor_LevelData_WriteQuarryObjective(Kelto_Chunk_Stream& rxStream, 
                                      std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
 }
 
+// The sounds the AI hears and the grenade reaction's animations on the soldiers' skin.
+inline void Talmor_LevelData_WriteQuarrySoundsAndDives(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSampleChunk(rxStream, 5, "QuarryFuseSample");
+    Talmor_LevelData_WriteSampleChunk(rxStream, 5, "QuarryShotSample", false);
+    Talmor_LevelData_Event xFuse =
+        Talmor_LevelData_LoopingEvent(TALMOR_LEVELDATA_QUARRY_GRENADE_SOUND, 0, TALMOR_LEVELDATA_QUARRY_GRENADE_HEARING);
+    xFuse.axPlayables = {{Kelto_GetHashID("QuarryFuseSample"), 0}};
+    xFuse.uReportValue = TALMOR_LEVELDATA_QUARRY_GRENADE_TYPE;
+    Talmor_LevelData_WriteEventChunk(rxStream, 22, xFuse);
+    Talmor_LevelData_Event xShot = Talmor_LevelData_OneShotEvent(TALMOR_LEVELDATA_QUARRY_SHOT_SOUND, 0, "QuarryShotSample",
+                                                                 TALMOR_LEVELDATA_QUARRY_GUNFIRE_HEARING);
+    xShot.uReportValue = TALMOR_LEVELDATA_QUARRY_GUNFIRE_TYPE;
+    Talmor_LevelData_WriteEventChunk(rxStream, 22, xShot);
+    const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_DIVE_FORWARD, iBones, 1.0f, true,
+                                              TALMOR_LEVELDATA_QUARRY_DIVE_DISTANCE);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_DIVE_BACK, iBones, 1.0f, true,
+                                              -TALMOR_LEVELDATA_QUARRY_DIVE_DISTANCE);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_COWER, iBones, 1.0f, true, 0.0f);
+}
+
 // The level's fight with the squad of the given size (eight on Quarry).
 inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSoldiers = TALMOR_LEVELDATA_QUARRY_SOLDIERS)
 {
     Talmor_LevelData_WriteFiringSkin(rxStream);
+    Talmor_LevelData_WriteQuarrySoundsAndDives(rxStream);
     // The soldiers' grenades are held and fly on it.
     Talmor_LevelData_WriteGrenadeSkin(rxStream);
     // The state animations of both rifles.

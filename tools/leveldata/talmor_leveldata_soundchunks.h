@@ -329,6 +329,8 @@ struct Talmor_LevelData_Event
     float fRetriggerInterval = 1.5f;
     // Plays until stopped; a one-shot sound (an impact) ends by itself.
     bool bLooping = true;
+    // What the AI hears it as (its sound type; 9 is none the AI knows).
+    u32 uReportValue = 9u;
 };
 
 inline void Talmor_LevelData_WriteEventChunk(Kelto_Chunk_Stream& s, u32 v, const Talmor_LevelData_Event& e)
@@ -360,7 +362,7 @@ inline void Talmor_LevelData_WriteEventChunk(Kelto_Chunk_Stream& s, u32 v, const
     Talmor_LevelData_WriteSoundString(s, "l4");
     s << e.ucProbability << e.afDuration[0] << e.afDuration[1];
     if (v >= 9)
-        s << 9u;
+        s << e.uReportValue;
     if (v >= 10)
         s << 10u;
     if (v >= 12)

@@ -823,25 +823,40 @@ inline void Talmor_LevelData_WriteFallBlueprints(Kelto_Chunk_Stream& rxStream)
 // The grenade's blueprint record: skin, hold marker, a 2-second fuse, its pickup, and as an item a
 // thrown projectile (item type 5) of which a player holds at most three; a level that throws over
 // a shorter or longer range than the data's default gives its own throw speed (metres a second).
-inline void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream, f32 fThrowSpeed = 0.0f)
+// A level whose soldiers get away from a grenade gives it a sound event that plays while it flies
+// (the AI hears it) and asks the AI to react to it.
+struct Talmor_LevelData_GrenadeSound
+{
+    u32 uLoopSound = 0;
+    f32 fFuse = 2.0f;
+};
+
+inline void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream, f32 fThrowSpeed = 0.0f,
+                                                   const Talmor_LevelData_GrenadeSound& rxSound = {})
 {
     auto Float = [](f32 f) {
         u32 u;
         std::memcpy(&u, &f, 4);
         return u;
     };
+    const bool bHeard = rxSound.uLoopSound != 0;
     rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0
-             << (s32)(fThrowSpeed > 0.0f ? 7 : 6);
+             << (s32)((fThrowSpeed > 0.0f ? 7 : 6) + (bHeard ? 2 : 0));
     rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN);
     rxStream << 0x29494A90u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_HOLD_MARKER);
-    rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
+    rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxSound.fFuse); // fuse
     rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
     rxStream << 0x51DDE356u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)5;
     rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_GRENADE_MOST);
     if (fThrowSpeed > 0.0f)
         rxStream << 0xDA28923Eu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(fThrowSpeed);
+    if (bHeard)
+    {
+        rxStream << 0x0688C90Fu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << rxSound.uLoopSound;
+        rxStream << 0x45819193u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1; // the AI reacts to it
+    }
 }
 
 // The two trap blueprints of the projectile type (a replacement of that type keeps them: the level

@@ -282,7 +282,14 @@ void Vesk_Project_System::RegisterProjectSound(u32 uSourceGuid, const Kelto_Vect
     }
     if (uClassification == TALMOR_ENTITYCLASS_GENERICPROJECTILE)
         if (Talmor_ServerEntity_Projectile* pxProjectile = Talmor_ServerEntity_Projectile::FindByGUID(uSourceGuid))
+        {
+            // A grenade still in its thrower's hand is no grenade landing near anyone: heard from
+            // there, every soldier round the thrower (the thrower too, a grenade being nobody's own
+            // sound) would dive away from it. It is heard once it has left the hand.
+            if (!pxProjectile->IsLaunched())
+                return;
             uGuid = pxProjectile->GetOwnerGuid();
+        }
 
     if (uSoundType == VESK_PROJECT_SOUND_ENVIRONMENTAL)
     {

@@ -46,6 +46,11 @@ bool Talmor_Sense_Hearing_Actor::IsOwnOrFriendlySound(u32 uSoundType, u32 uSourc
     // Grenades are heard whoever threw them.
     if (uSoundType == VESK_PROJECT_SOUND_GRENADE)
         return false;
+    return IsOwnOrAlly(uSourceGuid);
+}
+
+bool Talmor_Sense_Hearing_Actor::IsOwnOrAlly(u32 uSourceGuid) const
+{
     const Talmor_ServerEntity_Actor* pxOwner = GetActorSystem() ? GetActorSystem()->GetOwnerActor() : nullptr;
     if (!pxOwner)
         return false;
@@ -180,6 +185,10 @@ Vesk_Knowledge* Talmor_Sense_Hearing_Actor::GetBestKnowledge()
     {
         if (IsRicochet(pxRecord->m_uSenseSubType) || pxRecord->m_eState == Vesk_Knowledge::STATE_DONT_CARE ||
             (m_pxKnowledgeSystem && m_pxKnowledgeSystem->IsExcludedByTargetingPriority(pxRecord)))
+            continue;
+        // An ally's grenade is heard so that the soldier can get away from it, but its thrower
+        // (the record's source) is no threat: taken as one, the soldier would turn on its own side.
+        if (pxRecord->m_uSenseSubType == VESK_PROJECT_SOUND_GRENADE && IsOwnOrAlly(pxRecord->m_uGUID))
             continue;
         if (!pxBest || IsPreferred(*pxRecord, *pxBest))
             pxBest = pxRecord;

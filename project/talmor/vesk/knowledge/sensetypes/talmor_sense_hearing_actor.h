@@ -50,6 +50,8 @@ public:
 
 private:
     Talmor_Knowledge_System_Actor* GetActorSystem() const;
+    // The owner itself, or an actor, turret user or vehicle of its side.
+    bool IsOwnOrAlly(u32 uSourceGuid) const;
     // Whether the candidate takes the best's place in the preference order.
     static bool IsPreferred(const Vesk_Knowledge& xCandidate, const Vesk_Knowledge& xBest);
     void CheckSquadReport(const Vesk_Knowledge& xRecord);

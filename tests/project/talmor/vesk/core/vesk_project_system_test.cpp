@@ -195,6 +195,19 @@ TEST_F(ProjectSystemTest, TheMaskLastsItsGameTimeWhateverTheTimeScale)
     Kelto_Timers::SetGameTimeScale(1.0f);
 }
 
+// A projectile held until the test throws it (a launch without its flight).
+class HeldProjectile : public Talmor_ServerEntity_Projectile
+{
+public:
+    HeldProjectile(u32 uGuid, u32 uOwner)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_GENERICPROJECTILE, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_GENERICPROJECTILE, uGuid, false),
+          Talmor_ServerEntity_Projectile(TALMOR_ENTITYCLASS_GENERICPROJECTILE, uGuid, uOwner, true)
+    {
+    }
+    void Throw() { m_bLaunched = true; }
+};
+
 TEST_F(ProjectSystemTest, TurretsAndProjectilesAreHeardAsTheirUsers)
 {
     ProjectActor* pxUser = MakeActor(PROJECT_AI);
@@ -211,7 +224,10 @@ TEST_F(ProjectSystemTest, TurretsAndProjectilesAreHeardAsTheirUsers)
     EXPECT_EQ(Entries()[0].m_uSourceClassification, pxUser->GetClassification());
     EXPECT_EQ(Entries()[0].m_uReportedGuid, PROJECT_TURRET);
 
-    new Talmor_ServerEntity_Projectile(TALMOR_ENTITYCLASS_GENERICPROJECTILE, PROJECT_GRENADE, PROJECT_AI, true);
+    auto* pxGrenade = new HeldProjectile(PROJECT_GRENADE, PROJECT_AI);
+    Sound(PROJECT_GRENADE, VESK_PROJECT_SOUND_GRENADE);
+    EXPECT_EQ(Entries().size(), 1u) << "a grenade still in its thrower's hand is not heard";
+    pxGrenade->Throw();
     Sound(PROJECT_GRENADE, VESK_PROJECT_SOUND_GRENADE);
     ASSERT_EQ(Entries().size(), 2u);
     EXPECT_EQ(Entries()[1].m_uSourceGuid, PROJECT_AI);

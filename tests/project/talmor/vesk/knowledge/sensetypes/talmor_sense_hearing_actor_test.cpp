@@ -182,6 +182,35 @@ TEST_F(HearingActorTest, TheMostRecentAndTheBestSkipWhatTheyShould)
     EXPECT_EQ(m_pxHearing->CountKnowledge(10.0f, 0), 4);
 }
 
+TEST_F(HearingActorTest, AGrenadeOfItsOwnSideIsHeardButItsThrowerIsNoThreat)
+{
+    // Thrown by an ally, by the owner itself and by a foe: each is heard, and the reaction finds
+    // the newest; only the foe's thrower can be the threat.
+    for (const u32 uThrower : {uMATE, uOWNER})
+    {
+        m_pxHearing->ClearAll();
+        Sound(uThrower, VESK_PROJECT_SOUND_GRENADE);
+        Hear();
+        ASSERT_EQ(Count(), 1u);
+        EXPECT_NE(m_pxHearing->GetMostRecentOfType(VESK_PROJECT_SOUND_GRENADE), nullptr);
+        EXPECT_EQ(m_pxHearing->GetBestKnowledge(), nullptr) << "thrower " << uThrower;
+    }
+    // Beside a foe's older footstep, the ally's newer grenade does not take the footstep's place.
+    m_pxHearing->ClearAll();
+    m_pxHearing->AddSquadKnowledge(uFOE, Kelto_Vector_3(0, 0, 5), VESK_PROJECT_SOUND_FOOTSTEP, 0, 999);
+    m_pxHearing->GetHeardList()[0]->m_fTimeSinceUpdate = 2.0f;
+    Sound(uMATE, VESK_PROJECT_SOUND_GRENADE);
+    Hear();
+    ASSERT_EQ(Count(), 2u);
+    ASSERT_NE(m_pxHearing->GetBestKnowledge(), nullptr);
+    EXPECT_EQ(m_pxHearing->GetBestKnowledge()->m_uGUID, uFOE);
+    m_pxHearing->ClearAll();
+    Sound(uFOE2, VESK_PROJECT_SOUND_GRENADE);
+    Hear();
+    ASSERT_NE(m_pxHearing->GetBestKnowledge(), nullptr);
+    EXPECT_EQ(m_pxHearing->GetBestKnowledge()->m_uGUID, uFOE2);
+}
+
 TEST_F(HearingActorTest, AFirstExplosionIsCalledOutOnceAndRememberedGunfireGoesToTheSquad)
 {
     Talmor_ServerEntity_Squad* pxSquad = static_cast<Talmor_ServerEntity_Squad*>(Talmor_ServerEntity_Squad_Infantry::Create(6790));
