@@ -512,8 +512,9 @@ void Talmor_Game_Core::ResetRenderState() {}
 
 void Talmor_Game_Core::Render()
 {
-    // Waiting for the entity system's debug render switch: Kelto_Entity_System::SetDebugRender(), on while the pause
-    // page is closed.
+    // The entities' debug drawing would cover the pause page.
+    static const u32 s_uEntityDebugRenderStep = Kelto_GetHashID("Entity Debug Render");
+    RenderSequence.SetEnabled(s_uEntityDebugRenderStep, !Talmor_FrontEnd_InGame::IsPauseOpen(false));
     Kelto_MaterialResponse_System::SetCurrentOverrideMap(GAME_RENDER_OVERRIDE_MAP);
     // The world is drawn from the first camera, whichever a shake or cutscene made current last.
     Kelto_Camera::SetCurrentCamera(0);
