@@ -191,7 +191,8 @@ void RenderShotScores()
 void RenderPlayers()
 {
     ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.Render(); });
-    // Waiting for the actor's drawing: the local actor's player render (Talmor_ClientEntity_Actor::RenderPlayer()).
+    // Waiting for the actor's drawing: Talmor_ServerEntity_Actor::RenderPlayer() of the server actor with each
+    // player's actor GUID.
 }
 void RenderPlayersDeferred()
 {
@@ -562,8 +563,11 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
             return false;
         // Waiting for the actors' state records: Talmor_ServerEntity_Actor::GetCurrentStateRecord(), no save without
         // one or in its states 1 and 8.
-        // Waiting for the client actors: Talmor_ClientEntity_Actor::IsBusy() of the same GUID, or bit 18 of its
-        // state flags.
+        // Waiting for the client actors' busy test: Talmor_ClientEntity_Actor::IsBusy() of the same GUID.
+        // Nor while the client actor's physics is handed to the server actor.
+        const Talmor_ClientEntity_Actor* pxClient = Talmor_ClientEntity_Actor::FindByGUID(pxActor->GetGuid());
+        if (pxClient && pxClient->IsPhysicsHandedOver())
+            return false;
     }
     if (Kelto_Cutscene::IsCameraCutscenePlaying())
         return false;
