@@ -649,6 +649,8 @@ void Talmor_Core::Restart()
 
 f32 Talmor_Core::GetOverlayReadiness() { return s.fOverlayReadiness; }
 
+Talmor_PlayerProfile& Talmor_Core::GetPlayerProfile() { return g_xPlayerProfile; }
+
 u32 Talmor_Core::UpdateDebugKeys(TypedQuery pfnWasTyped)
 {
     for (const DebugKey& rxKey : DEBUG_KEYS)

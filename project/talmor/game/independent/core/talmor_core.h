@@ -12,6 +12,7 @@ struct Kelto_Network_InitParams;
 class Kelto_Blueprint;
 class Kelto_FSFX_Handler;
 class Kelto_LOS_Result;
+class Talmor_PlayerProfile;
 
 enum Talmor_Core_State : s32
 {
@@ -72,6 +73,8 @@ public:
     static u32 GetMaxPlayers();
 
     static f32 GetOverlayReadiness();
+    // The process-wide profile record; the dedicated server keeps its defaults.
+    static Talmor_PlayerProfile& GetPlayerProfile();
 
     // The in-game debug keys: the first key of the table typed this frame is acted on;
     // returns its code (0: none). The query answers whether a character was typed.

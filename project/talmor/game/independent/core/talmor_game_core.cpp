@@ -191,7 +191,8 @@ void RenderShotScores()
 void RenderPlayers()
 {
     ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.Render(); });
-    // Waiting for the actor's drawing: the local actor's player render (Talmor_ClientEntity_Actor::RenderPlayer()).
+    // Waiting for the actor's drawing: Talmor_ServerEntity_Actor::RenderPlayer() of the server actor with each
+    // player's actor GUID.
 }
 void RenderPlayersDeferred()
 {
@@ -512,8 +513,9 @@ void Talmor_Game_Core::ResetRenderState() {}
 
 void Talmor_Game_Core::Render()
 {
-    // Waiting for the entity system's debug render switch: Kelto_Entity_System::SetDebugRender(), on while the pause
-    // page is closed.
+    // The entities' debug drawing would cover the pause page.
+    static const u32 s_uEntityDebugRenderStep = Kelto_GetHashID("Entity Debug Render");
+    RenderSequence.SetEnabled(s_uEntityDebugRenderStep, !Talmor_FrontEnd_InGame::IsPauseOpen(false));
     Kelto_MaterialResponse_System::SetCurrentOverrideMap(GAME_RENDER_OVERRIDE_MAP);
     // The world is drawn from the first camera, whichever a shake or cutscene made current last.
     Kelto_Camera::SetCurrentCamera(0);
@@ -561,8 +563,11 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
             return false;
         // Waiting for the actors' state records: Talmor_ServerEntity_Actor::GetCurrentStateRecord(), no save without
         // one or in its states 1 and 8.
-        // Waiting for the client actors: Talmor_ClientEntity_Actor::IsBusy() of the same GUID, or bit 18 of its
-        // state flags.
+        // Waiting for the client actors' busy test: Talmor_ClientEntity_Actor::IsBusy() of the same GUID.
+        // Nor while the client actor's physics is handed to the server actor.
+        const Talmor_ClientEntity_Actor* pxClient = Talmor_ClientEntity_Actor::FindByGUID(pxActor->GetGuid());
+        if (pxClient && pxClient->IsPhysicsHandedOver())
+            return false;
     }
     if (Kelto_Cutscene::IsCameraCutscenePlaying())
         return false;

@@ -5,6 +5,8 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 
 namespace
@@ -58,11 +60,10 @@ bool Talmor_ServerEntity_StateTrigger::ShouldTrigger()
         bAnswer = false;
     if ((m_uConditions & CONDITION_COOP_LEVEL_FLAG_CLEAR) && !(bCoop && !Talmor_Settings::IsStandardCoopLevel()))
         bAnswer = false;
-    if (m_uConditions & CONDITION_PROFILE_OPTION)
-    {
-        // Waiting for the game core: Talmor_Core::GetPlayerProfile() (its option flag, yes by default; a
-        // machine without a profile, the dedicated server, keeps the default).
-    }
+    // The profile's yes/no option is its tutorials flag, the question the frontend asks after a
+    // single-player difficulty; the dedicated server's profile keeps it at its default, yes.
+    if ((m_uConditions & CONDITION_PROFILE_OPTION) && !Talmor_Core::GetPlayerProfile().GetGeneralGameSettings().m_bTutorials)
+        bAnswer = false;
 
     const Kelto_Blueprint* const apxDifficulties[3] = {Talmor_Settings::GetWeaponDifficultyBlueprint(),
                                                        Talmor_Settings::GetAIDifficultyBlueprint(),

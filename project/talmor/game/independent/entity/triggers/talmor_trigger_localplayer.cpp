@@ -4,6 +4,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
@@ -33,6 +34,53 @@ void Talmor_Trigger_LocalPlayer::GetPlacedTripMinePositions(std::vector<Kelto_Ve
         it.GetCurrent()->GetWireAnchor(xAnchor);
         raxPositions.push_back(xAnchor);
     }
+}
+
+u32 Talmor_Trigger_LocalPlayer::GetPlayerGuid() const { return Talmor_Game_Core::GetPlayerGuid(); }
+
+u32 Talmor_Trigger_LocalPlayer::GetActorGuid() const
+{
+    const Talmor_ClientEntity_Actor* pxActor = Talmor_Game_Core::GetPlayerActor();
+    return pxActor ? pxActor->GetGuid() : KELTO_GUID_UNREGISTERED;
+}
+
+bool Talmor_Trigger_LocalPlayer::GetActorPosition(Kelto_Vector_3& rxPosition) const
+{
+    Talmor_ClientEntity_Actor* pxActor = Talmor_Game_Core::GetPlayerActor();
+    if (!pxActor)
+        return false;
+    rxPosition = pxActor->GetPosition();
+    return true;
+}
+
+bool Talmor_Trigger_LocalPlayer::IsActorProne() const
+{
+    const Talmor_ClientEntity_Actor* pxActor = Talmor_Game_Core::GetPlayerActor();
+    return pxActor && pxActor->IsProne();
+}
+
+bool Talmor_Trigger_LocalPlayer::IsActorIncapacitated() const
+{
+    const Talmor_ClientEntity_Actor* pxActor = Talmor_Game_Core::GetPlayerActor();
+    return pxActor && pxActor->IsIncapacitated();
+}
+
+void Talmor_Trigger_LocalPlayer::ChangeActorStanceToCrouching()
+{
+    if (Talmor_ClientEntity_Actor* pxActor = Talmor_Game_Core::GetPlayerActor())
+        pxActor->ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, false);
+}
+
+bool Talmor_Trigger_LocalPlayer::GetActorInteractionWait() const
+{
+    const Talmor_ClientEntity_Actor* pxActor = Talmor_Game_Core::GetPlayerActor();
+    return pxActor && pxActor->IsCrouchedForInteraction();
+}
+
+void Talmor_Trigger_LocalPlayer::SetActorInteractionWait(bool bWait)
+{
+    if (Talmor_ClientEntity_Actor* pxActor = Talmor_Game_Core::GetPlayerActor())
+        pxActor->SetCrouchedForInteraction(bWait);
 }
 
 bool Talmor_Trigger_LocalPlayer::GetActorAimDirection(Kelto_Vector_3& rxDirection) const

@@ -3,8 +3,9 @@
 
 // What the client halves of the game's triggers need of the machine's own player: its
 // actor, the HUD, the carried trip mine and the placed ones, and the player's statistics.
-// The dedicated server has no local player, so the default answers "nobody here" and
-// every client trigger stays quiet; a machine with a player (or a test) installs its own.
+// The default answers through the game core's local player and the client actor it controls;
+// the dedicated server has no local player, so there it answers "nobody here" and every
+// client trigger stays quiet. A test installs its own.
 
 #include <vector>
 
@@ -20,24 +21,25 @@ public:
 
     virtual ~Talmor_Trigger_LocalPlayer() = default;
 
-    // Waiting for the game core: Talmor_Core::GetLocalPlayer(). 999 when there is no local player.
-    virtual u32 GetPlayerGuid() const { return 999; }
+    // 999 when there is no local player.
+    virtual u32 GetPlayerGuid() const;
     // The local player's client actor; 999 when it has none.
-    virtual u32 GetActorGuid() const { return 999; }
-    virtual bool GetActorPosition(Kelto_Vector_3&) const { return false; }
+    virtual u32 GetActorGuid() const;
+    // False when there is no such actor.
+    virtual bool GetActorPosition(Kelto_Vector_3& rxPosition) const;
     // The aim of the client actor GetActorGuid names; false when there is no such actor.
     virtual bool GetActorAimDirection(Kelto_Vector_3& rxDirection) const;
-    // The local actor's stance (its client actor's IsProne, IsIncapacitated and, once the stance
-    // changes land, ChangeStance to crouching with the transition), reached through the local player.
-    virtual bool IsActorProne() const { return false; }
-    virtual bool IsActorIncapacitated() const { return false; }
-    virtual void ChangeActorStanceToCrouching() {}
+    // The local actor's stance (its client actor's IsProne, IsIncapacitated, and ChangeStance to
+    // crouching with the transition); false and nothing without the actor.
+    virtual bool IsActorProne() const;
+    virtual bool IsActorIncapacitated() const;
+    virtual void ChangeActorStanceToCrouching();
     // The actor's m_bInteractionStanceChange flag.
-    virtual bool GetActorInteractionWait() const { return false; }
-    virtual void SetActorInteractionWait(bool) {}
+    virtual bool GetActorInteractionWait() const;
+    virtual void SetActorInteractionWait(bool bWait);
 
     // Waiting for the inventory items: Talmor_InventoryItem_TripMine::GetMineModel() of the trip-mine item
-    // (item type 9) that the local actor holds, whose marker point transform answers.
+    // (item type 9) that the local actor holds; the model's position answers.
     virtual bool GetHeldTripMinePosition(Kelto_Vector_3&) const { return false; }
     // The wire anchors of the placed trip mines.
     virtual void GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>& raxPositions) const;

@@ -38,6 +38,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -801,6 +802,38 @@ TEST_F(GameCoreTest, TheCutscenePageIsOpenExactlyWhileACameraCutscenePlays)
     GameFrames(3);
     EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(uPage));
     EXPECT_FALSE(Kelto_GUIMenu_System::IsInRenderUpdateList(pxPage));
+
+    Kelto_GUIMenu_System::Shutdown();
+}
+
+// The entities' debug drawing is switched off for exactly as long as the pause page is open.
+TEST_F(GameCoreTest, TheEntitiesDebugDrawingIsOffWhileThePausePageIsOpen)
+{
+    Kelto_GUIMenu_System::SetLoadAudio(false);
+    Kelto_GUIMenu_System::Initialise();
+    Kelto_GUIMenu_Menu_Page* pxPage = KELTO_NEW Kelto_GUIMenu_Menu_Page;
+    pxPage->SetName("Pause");
+    pxPage->SetPathHashID(Talmor_FrontEnd_InGame::GetPausePageID());
+    ASSERT_TRUE(Kelto_GUIMenu_System::AddToMenuList(pxPage));
+    const u32 uStep = Kelto_GetHashID("Entity Debug Render");
+    // Whatever it was left at, the first render with the pause page closed switches it on.
+    RenderSequence.SetEnabled(uStep, false);
+    Talmor_Game_Core::Render();
+    EXPECT_TRUE(RenderSequence.IsEnabled(uStep));
+
+    ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(pxPage->GetID(), true, false));
+    GameFrames(2);
+    ASSERT_TRUE(Talmor_FrontEnd_InGame::IsPauseOpen(false));
+    Talmor_Game_Core::Render();
+    EXPECT_FALSE(RenderSequence.IsEnabled(uStep));
+    Talmor_Game_Core::Render();
+    EXPECT_FALSE(RenderSequence.IsEnabled(uStep));
+
+    Kelto_GUIMenu_System::CloseMenuPage(pxPage->GetID(), false);
+    GameFrames(3);
+    ASSERT_FALSE(Talmor_FrontEnd_InGame::IsPauseOpen(false));
+    Talmor_Game_Core::Render();
+    EXPECT_TRUE(RenderSequence.IsEnabled(uStep));
 
     Kelto_GUIMenu_System::Shutdown();
 }

@@ -615,6 +615,7 @@ public:
     void HandOverPhysics(Talmor_ClientActor_PhysicsHandler*& rpxHandler, Kelto_Physics_Object*& rpxBody);
     void TakeBackPhysics(Talmor_ClientActor_PhysicsHandler*& rpxHandler, Kelto_Physics_Object*& rpxBody);
     void SetPhysicsHandedOver(bool bHandedOver);
+    bool IsPhysicsHandedOver() const { return (m_uActorFlags & FLAG_PHYSICS_HANDED_TO_SERVER) != 0; }
     void UpdateRemoteBlend();
     void SetNoCollisionHandle(s32 iHandle);
     s32 GetNoCollisionHandle() const { return m_iNoCollisionHandle; }

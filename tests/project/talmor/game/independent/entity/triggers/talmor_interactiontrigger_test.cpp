@@ -8,7 +8,11 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_searchtrigger.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_searchtrigger.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
@@ -492,6 +496,49 @@ TEST_F(TalmorInteractionTriggerTest, NoLocalPlayerIsReportedAndNothingSent)
     EXPECT_TRUE(xCapture.Has("The interaction trigger '5830' has triggered but the local player instance cannot be found."));
     EXPECT_FALSE(pxClient->IsTriggered());
     EXPECT_TRUE(TakeFired().empty());
+}
+
+// Without an installed stand-in the triggers ask the game core for the machine's own player and
+// the client actor it controls.
+TEST_F(TalmorInteractionTriggerTest, TheDefaultLocalPlayerIsTheGameCoresPlayerAndItsClientActor)
+{
+    IT* pxServer = MakeInteraction(InteractionChunk(2));
+    Players();
+    Talmor_ClientEntity_InteractionTrigger* pxClient = MakeClient<Talmor_ClientEntity_InteractionTrigger>(*pxServer);
+    Talmor_Trigger_LocalPlayer::Install(nullptr);
+    Talmor_Trigger_LocalPlayer& rxDefault = Talmor_Trigger_LocalPlayer::Get();
+    EXPECT_EQ(rxDefault.GetPlayerGuid(), KELTO_GUID_UNREGISTERED) << "no local player, as on the dedicated server";
+    EXPECT_FALSE(pxClient->CanInteract());
+
+    Talmor_Player xPlayer;
+    xPlayer.SetActorGuid(ACTOR_A);
+    Talmor_Game_Core::SetPlayer(&xPlayer);
+    EXPECT_NE(rxDefault.GetPlayerGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(rxDefault.GetPlayerGuid(), xPlayer.GetGuid());
+    EXPECT_EQ(rxDefault.GetActorGuid(), KELTO_GUID_UNREGISTERED) << "its client actor is not here yet";
+    EXPECT_FALSE(pxClient->CanInteract());
+
+    Kelto_Entity_System::SetPendingCreationGuid(ACTOR_A);
+    Talmor_ClientEntity_Actor* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    pxActor->SetTransform(OUTSIDE, Kelto_Maths::IdentityMatrix3x3);
+    EXPECT_EQ(rxDefault.GetActorGuid(), ACTOR_A);
+    EXPECT_FALSE(pxClient->CanInteract()) << "standing outside";
+    pxActor->SetTransform(INSIDE, Kelto_Maths::IdentityMatrix3x3);
+    EXPECT_TRUE(pxClient->CanInteract());
+    EXPECT_FALSE(rxDefault.IsActorProne());
+    EXPECT_FALSE(rxDefault.GetActorInteractionWait());
+    rxDefault.SetActorInteractionWait(true);
+    EXPECT_TRUE(pxActor->IsCrouchedForInteraction());
+    rxDefault.SetActorInteractionWait(false);
+
+    pxClient->RequestInteraction();
+    pxClient->Update();
+    EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));
+    EXPECT_EQ(pxServer->GetTriggeringEntity(), ACTOR_A);
+
+    Talmor_Game_Core::SetPlayer(nullptr);
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
 }
 
 // ---------------------------------------------------------------------------

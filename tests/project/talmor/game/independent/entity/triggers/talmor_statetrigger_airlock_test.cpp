@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_airlock.h"
@@ -109,6 +111,19 @@ TEST_F(TalmorStateTriggerTest, ConditionsOnTheGameModeAndLevel)
         Expect(x.uConditions, x.bFires, false);
         Talmor_Settings::ResetState();
     }
+}
+
+// The profile's yes/no option is its tutorials flag: with tutorials turned off the condition fails,
+// and only triggers that ask for it are affected.
+TEST_F(TalmorStateTriggerTest, TheProfileOptionIsTheProfilesTutorialsFlag)
+{
+    bool& rbTutorials = Talmor_Core::GetPlayerProfile().GetGeneralGameSettings().m_bTutorials;
+    ASSERT_TRUE(rbTutorials) << "yes by default";
+    rbTutorials = false;
+    Expect(ST::CONDITION_PROFILE_OPTION, false, false);
+    Expect(0, true, false);
+    rbTutorials = true;
+    Expect(ST::CONDITION_PROFILE_OPTION, true, false);
 }
 
 TEST_F(TalmorStateTriggerTest, ConditionsOnTheDifficultyBlueprints)
