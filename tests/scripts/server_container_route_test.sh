@@ -3,12 +3,14 @@
 # generated "TestLevel87" (tools/leveldata/talmor_leveldata_containerroute.h): TestLevel16's row
 # of four waypoints and its blocked soldier (GUID 13352), whose tree walks to the row's far end or,
 # finding no route, sends the level's message from the soldier to every client machine; a
-# container (GUID 13350) whose mesh and waypoint-blocker parts list both ways of the row's middle
-# link, the only way to its far half. The container and the soldier start inactive, and until a
-# player names the level's action nobody hears of either: the soldier does not fail. The action
-# trigger then activates the container and then the soldier: both clients are sent the
-# container's creation message, and then the soldier's failure message, once; the soldier's
-# replicated positions never leave its start.
+# container (GUID 13350) whose one mesh, a barrier with a static body, stands across the row's
+# middle link, the only way to its far half. The container's record lists no link: the server
+# finds the links the barrier closes from its body. The container and the soldier start
+# inactive, and until a player names the level's action nobody hears of either: the soldier does
+# not fail. The action trigger then activates the container and then the soldier: both clients
+# are sent the container's creation message, and then the soldier's failure message, once; the
+# soldier's replicated positions never leave its start (without the barrier's links it walks
+# the row).
 # Usage: server_container_route_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
