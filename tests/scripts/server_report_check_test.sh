@@ -39,6 +39,7 @@ EXPECTED_REPORTS=("\$@")
 # A client's report, allowed in the test client folder "a" alone.
 [ -z "\${PROBE_CLIENT_REPORT:-}" ] || { EXPECTED_CLIENT_REPORTS=("\$PROBE_CLIENT_REPORT"); REPORT_CHECK_CLIENT_DIRS=("\$WORK/a"); }
 cd "\$WORK" || exit 1
+rm -f in out err
 mkfifo in
 ./bin/talmor_server < in > out 2> err &
 exec 7> in

@@ -1144,6 +1144,21 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         }
     if (g_bFlank || s_bSparing || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
         return;
+    // --spare: no shot while the last one's victim has not been seen hit, so that the shot that
+    // fells a soldier is never followed by one already on its way before its fall is seen (a
+    // loaded machine sees it late). A claim the server turned down is given up after 3 s.
+    static u32 s_uAwaitedVictim = KELTO_GUID_UNREGISTERED;
+    static f32 s_fAwaitedHealth = 0.0f;
+    static std::chrono::steady_clock::time_point s_xAwaitedUntil;
+    if (g_bSpare && s_uAwaitedVictim != KELTO_GUID_UNREGISTERED)
+    {
+        const auto it = g_xFightActors.find(s_uAwaitedVictim);
+        if (it != g_xFightActors.end() && it->second.fHealth == s_fAwaitedHealth && !it->second.bDown &&
+            xNow < s_xAwaitedUntil)
+            return;
+        s_uAwaitedVictim = KELTO_GUID_UNREGISTERED;
+        return;
+    }
     // The ray meets the first body along it: that one is hit, if it is a living soldier in range.
     // A body lying hurt is below the chest-high line of fire.
     u32 uVictim = KELTO_GUID_UNREGISTERED;
@@ -1168,6 +1183,12 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     SendVictimHit(uVictim, xHit, xAim);
     SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, uMine, 0, s_uRounds);
     Say("fight shot victim %u distance %.2f\n", (unsigned)uVictim, (double)fFirst);
+    if (g_bSpare)
+    {
+        s_uAwaitedVictim = uVictim;
+        s_fAwaitedHealth = g_xFightActors[uVictim].fHealth;
+        s_xAwaitedUntil = xNow + std::chrono::seconds(3);
+    }
 }
 
 // --grenade: a throw as the game client's grenade item makes it. The item begins its use (usage 1,
