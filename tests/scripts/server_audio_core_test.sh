@@ -9,7 +9,8 @@
 # match asks for the volume around listener 0; the level's loading and the match report
 # nothing about any of them but the damaged DSP chain and obsolete module reverb, and nothing
 # of the reverb or the voices' occlusion reaches the console. The audio is updated in every
-# frame of the lobby and of the match without ever being updated twice in one frame.
+# frame of the lobby and of the match without ever being updated twice in one frame, also in
+# the match's first playing frame, the one that follows the level's fade-in.
 # Usage: server_audio_core_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -77,8 +78,10 @@ ask "Memory.ResourceSet.AudioReverb.__Size" "Memory.ResourceSet.AudioReverb.__Si
 ask "Memory.ResourceSet.AudioStreamInfo.__Size" "Memory.ResourceSet.AudioStreamInfo.__Size: 0"
 
 host_level 2 TestLevel2
-start_client a --hold 4
-start_client b --join-wait 3
+# Each message line ends with the server's stamp (--sent-times): the match's play is found and
+# measured on the server's own frames.
+start_client a --hold 4 --sent-times
+start_client b --join-wait 3 --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 asserts_at="$(size "$ASSERTS")"
@@ -93,8 +96,28 @@ others="$(grep -aiE "reverb|stream info|DSP chunk|binary-tree|audio" <<< "$REPOR
     -e "Attempting to load Module Reverb chunk, the module reverb system has been removed." \
     -e "Kelto_GUIMenu_Audio::ReadFromChunkStream - Too many sound types in GUIMenu audio file.")"
 [ -z "$others" ] || fail "loading the level's sound chunks reported: $others"
-# Frames of play: the match runs until both players' player infos have reached a client.
-wait_for 60 "$WORK/a/out" " create id 153 class 32778 size 80 " 2 || fail "the match did not start playing"
+# The server's stamp of the first message client a had from the match's play. Between the match
+# start and play the level fades in for 1.5 s, and the server sends nothing while it does: play's
+# first message is the first one stamped 1.5 s or more after everything the client had heard
+# since the match started (its start message or the entities' first records). (The fade counts a slow frame as no longer than it took, so on a loaded
+# machine the silence only grows.)
+play_began() { awk '$(NF - 1) != "sent" { next }
+    / (id 32862|entity id 152) / && heard == "" { heard = $NF }
+    heard == "" { next }
+    $NF + 0 >= heard + 1.49 { print $NF; exit }
+    $NF + 0 > heard + 0 { heard = $NF }' "$WORK/a/out" 2> /dev/null; }
+PLAY_START=""
+end=$((SECONDS + 60))
+while [ -z "$PLAY_START" ] && [ "$SECONDS" -lt "$end" ]; do
+    PLAY_START="$(play_began)"
+    [ -n "$PLAY_START" ] || sleep 0.2
+done
+# The frame that enters play and a second of play after it, on the server's frames.
+if [ -z "$PLAY_START" ]; then
+    fail "the match did not start playing"
+else
+    wait_server_stamp 1 "$PLAY_START" "$WORK/a/out" || fail "client a did not see the server play 1 s"
+fi
 end_clients
 # A missing controller would be reported by the chunk reader ("pxController") and by every
 # search of the reverb update.

@@ -5,6 +5,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "tests/kelto/independent/entity/kelto_los_test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
@@ -26,6 +28,7 @@
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -268,6 +271,79 @@ TEST_F(TalmorCoreTest, TheCoreUpdatesTheMixerAndTheSoundEventsOutsideStartUpAndT
     // The dedicated lobby's update began hosting: leaving it ends that, for the tests that host after.
     MoveTo(TALMOR_CORESTATE_QUIT);
     EXPECT_FALSE(xAsserts.Has("Audio updated twice in a single frame"));
+    Kelto_Audio_Systems_Manager::Shutdown();
+    Kelto_Audio_Systems_Manager::ResetModule();
+    Kelto_Audio_Systems_Manager::SetSubsystems(nullptr);
+}
+
+// A dedicated server's game on its way into play: the core steps the mixer and the sound
+// events itself until the game plays, then the update sequence's sound step does. Each frame
+// gets exactly one of the two, also the one that ends the level's fade-in and enters play, and
+// the frames of a restart, which leave play and come back to it.
+TEST_F(TalmorCoreTest, EachFrameOfAGameUpdatesTheMixerAndTheSoundEventsOnceAlsoWhenItEntersPlay)
+{
+    Kelto_Audio_Systems_Manager::ResetModule();
+    Kelto_Audio_Systems_Manager::SetSubsystems(s_axCoreAudioRecorders);
+    Kelto_Audio_Systems_Manager::Initialise();
+    Kelto_Core::BuildFrameSequences();
+    // The game plays no level, so it has no physics world.
+    UpdateSequence.SetEnabled(Kelto_GetHashID("Physics Update"), false);
+    Talmor_Settings::SetIsServer(true);
+    Talmor_Core::SetExternalNetwork(false);
+    Talmor_Core::SetNumLocalPlayers(0);
+    Kelto_TestAssertCapture xAsserts;
+
+    struct FrameAudio
+    {
+        Talmor_GameState eBefore;
+        Talmor_GameState eAfter;
+        std::vector<std::string> asCalls;
+    };
+    std::vector<FrameAudio> axFrames;
+    // Frames of 0.1 s until the game has played uPlayingFrames frames in a row.
+    const auto PlayFrames = [&](u32 uPlayingFrames) {
+        u32 uPlayed = 0;
+        for (u32 u = 0; u < 100 && uPlayed < uPlayingFrames; ++u)
+        {
+            const Talmor_GameState eBefore = Talmor_Game::GetState();
+            CoreAudioCalls().clear();
+            m_xClock.AdvanceMs(100.0);
+            Talmor_Core::Update();
+            axFrames.push_back({eBefore, Talmor_Game::GetState(), CoreAudioCalls()});
+            uPlayed = Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING ? uPlayed + 1 : 0;
+        }
+    };
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    PlayFrames(3);
+    ASSERT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetState());
+    ASSERT_EQ(TALMOR_GAMESTATE_PLAYING, Talmor_Game::GetState());
+    Talmor_Game::RequestRestart(false);
+    PlayFrames(3);
+    ASSERT_EQ(TALMOR_GAMESTATE_PLAYING, Talmor_Game::GetState());
+
+    u32 uPlayEntries = 0;
+    bool bRestarted = false;
+    for (size_t i = 0; i < axFrames.size(); ++i)
+    {
+        const FrameAudio& x = axFrames[i];
+        SCOPED_TRACE(testing::Message() << "frame " << i << ": " << Talmor_Game::GetStateName(x.eBefore) << " -> "
+                                        << Talmor_Game::GetStateName(x.eAfter));
+        EXPECT_EQ(1, std::count(x.asCalls.begin(), x.asCalls.end(), "mixer"));
+        EXPECT_EQ(1, std::count(x.asCalls.begin(), x.asCalls.end(), "events"));
+        bRestarted = bRestarted || x.eAfter == TALMOR_GAMESTATE_RESTARTING;
+        if (x.eBefore == TALMOR_GAMESTATE_STARTINGPLAYING && x.eAfter == TALMOR_GAMESTATE_PLAYING)
+        {
+            ++uPlayEntries;
+            // The frame already plays: its update is the sequence's, which steps the dialogue too.
+            EXPECT_EQ(1, std::count(x.asCalls.begin(), x.asCalls.end(), "dialogue"));
+        }
+    }
+    EXPECT_EQ(2u, uPlayEntries) << "the game entered play at its start and after the restart";
+    EXPECT_TRUE(bRestarted);
+    EXPECT_FALSE(xAsserts.Has("Audio updated twice in a single frame"));
+
+    MoveTo(TALMOR_CORESTATE_QUIT);
+    Kelto_Core::ClearFrameSequences();
     Kelto_Audio_Systems_Manager::Shutdown();
     Kelto_Audio_Systems_Manager::ResetModule();
     Kelto_Audio_Systems_Manager::SetSubsystems(nullptr);
