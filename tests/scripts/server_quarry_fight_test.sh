@@ -252,7 +252,7 @@ print("killed: %s" % sorted(killed), file=sys.stderr)
 # one; the players leave it be, and it later dies (bleeding, or shot once it stood again) or stands
 # up again, at both clients. One still down when the level ended completed died as it ended (the
 # objective counted it).
-FIGHT = not STILL and not WOUND and not RESCUE
+FIGHT = not STILL and not WOUND and not RESCUE and not GRENADE
 felled = {}
 for name in "ab":
     for g in SOLDIERS:
