@@ -133,12 +133,12 @@ inline void Talmor_LevelData_EndGeneratedAnimChunk(Kelto_Chunk_Stream& rxStream,
 }
 
 // A "HCAN" chunk (version 11) of a skin's bones held still and, with a root track, a root that
-// goes fDistance along z over the animation's length: two keys on each track, the bones' keys
-// shared, each bone half a unit above its parent as the generated skins are. A tagged range
-// given (flags not 0) is played forwards and backwards from its start to the end.
+// goes fDistance along z (and fSide along x) over the animation's length: two keys on each track,
+// the bones' keys shared, each bone half a unit above its parent as the generated skins are. A
+// tagged range given (flags not 0) is played forwards and backwards from its start to the end.
 inline void Talmor_LevelData_WriteRootMotionAnimChunk(Kelto_Chunk_Stream& rxStream, const char* szName, s32 iBones,
                                                       f32 fLength, bool bRootTrack, f32 fDistance,
-                                                      s32 iRangeFlags = 0, f32 fRangeStart = 0.0f)
+                                                      s32 iRangeFlags = 0, f32 fRangeStart = 0.0f, f32 fSide = 0.0f)
 {
     const u32 uFlags = 0x1u | 0x8u | 0x20u | 0x1000u | (bRootTrack ? 0x10u : 0u);
     const u32 uPositions = bRootTrack ? 3u : 1u;
@@ -154,7 +154,7 @@ inline void Talmor_LevelData_WriteRootMotionAnimChunk(Kelto_Chunk_Stream& rxStre
     rxStream << (u16)0 << (u16)65535;
     rxStream << 0.0f << -0.5f << 0.0f;
     if (bRootTrack)
-        rxStream << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << fDistance;
+        rxStream << 0.0f << 0.0f << 0.0f << fSide << 0.0f << fDistance;
     // The root bone sits at the origin: the bone after it is the length the skin is scaled by.
     for (s32 i = 0; i < iBones; ++i)
         rxStream << (i == 0 ? 0.0f : 0.5f);

@@ -114,14 +114,21 @@ inline Talmor_LevelData_Navigation Talmor_LevelData_DefaultNavigation(u32 uVersi
 // joined to its neighbours along x and z. Version 20, so the server builds its tree. It carries
 // every optional block: one user-defined waypoint, the lanes, line-of-fire data for every
 // waypoint and a game-scene lookup in which waypoint 0 has no node and waypoint 22 (at
-// (0, 0, 8)) holds the game-scene node uGameSceneNode.
+// (0, 0, 8)) holds the game-scene node uGameSceneNode. Rows of five more behind it (towards -z,
+// 4 m apart) reach farther back: they follow the grid's own waypoints in the file, so that those
+// keep their numbers.
 static const u32 TALMOR_LEVELDATA_GRID_WAYPOINTS = 25;
 static const u32 TALMOR_LEVELDATA_GRID_CONNECTIONS = 80;
-inline Talmor_LevelData_Navigation Talmor_LevelData_GridNavigation(u32 uGameSceneNode)
+inline Talmor_LevelData_Navigation Talmor_LevelData_GridNavigation(u32 uGameSceneNode, int iRowsBehind = 0)
 {
     Talmor_LevelData_Navigation x;
     x.uVersion = 20;
-    for (int iz = 0; iz < 5; ++iz)
+    // Row iz of the grid (0 to 4; the rows behind below 0) in the file's order.
+    const auto Index = [](int ix, int iz) { return (u16)(iz >= 0 ? iz * 5 + ix : 25 + (-iz - 1) * 5 + ix); };
+    std::vector<int> aiRows = {0, 1, 2, 3, 4};
+    for (int iz = -1; iz >= -iRowsBehind; --iz)
+        aiRows.push_back(iz);
+    for (int iz : aiRows)
         for (int ix = 0; ix < 5; ++ix)
         {
             Talmor_LevelData_Waypoint w;
@@ -131,10 +138,10 @@ inline Talmor_LevelData_Navigation Talmor_LevelData_GridNavigation(u32 uGameScen
             const int aiNeighbours[4][2] = {{ix - 1, iz}, {ix + 1, iz}, {ix, iz - 1}, {ix, iz + 1}};
             for (const int* pi : aiNeighbours)
             {
-                if (pi[0] < 0 || pi[0] > 4 || pi[1] < 0 || pi[1] > 4)
+                if (pi[0] < 0 || pi[0] > 4 || pi[1] < -iRowsBehind || pi[1] > 4)
                     continue;
                 Talmor_LevelData_Connection c;
-                c.usTarget = (u16)(pi[1] * 5 + pi[0]);
+                c.usTarget = Index(pi[0], pi[1]);
                 c.fLength = 4.0f;
                 x.axConnections.push_back(c);
                 ++w.ucConnections;
@@ -143,7 +150,7 @@ inline Talmor_LevelData_Navigation Talmor_LevelData_GridNavigation(u32 uGameScen
         }
     x.uFlags = Kelto_Chunk_Navigation::FLAG_USER_WAYPOINTS | Kelto_Chunk_Navigation::FLAG_NAVIGATION_LISTS;
     x.uUserWaypoints = 1;
-    x.uLineOfFireEntries = TALMOR_LEVELDATA_GRID_WAYPOINTS;
+    x.uLineOfFireEntries = (u32)x.axWaypoints.size();
     x.axLookupEntries = {{(u16)0, {}}, {(u16)22, {uGameSceneNode}}};
     return x;
 }

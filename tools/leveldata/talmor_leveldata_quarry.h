@@ -63,8 +63,8 @@ static const f32 TALMOR_LEVELDATA_QUARRY_COVER_AHEAD = 2.0f;
 // from a player who came round its left end.
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID = 14110;
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_LEFT_FLANK_COVER_GUID = 14120;
-// The line to fall back to: a cover point 3 m behind each post (as far back as the waypoint graph
-// reaches), facing the players and covering as the front points do.
+// The line to fall back to: a cover point 3 m behind each post, facing the players and covering
+// as the front points do.
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_FALLBACK_COVER_GUID = 14130;
 static const f32 TALMOR_LEVELDATA_QUARRY_FALLBACK_BEHIND = 3.0f;
 // A choice of cover takes a point at least this far from where the soldier stands: another one.
@@ -118,10 +118,12 @@ static const u32 TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS[] = {0xBBAAEC04u, 0x482
 // have a second and more to get away before it goes off.
 static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE = 3.5f;
 // A soldier's reaction to a grenade near it: a dive of 2.5 m in its second, forwards or
-// backwards (the move's keys for a way away in front of it or behind it), or a crouch where it
-// stands when no way leads away.
-static const char* const TALMOR_LEVELDATA_QUARRY_DIVE_FORWARD = "QuarrySoldier_DiveForward";
-static const char* const TALMOR_LEVELDATA_QUARRY_DIVE_BACK = "QuarrySoldier_DiveBack";
+// backwards and to either side (the move's keys for a way away in front of it or behind it, on
+// its +x or -x side), 45 degrees off its facing, so that it goes the way away it chose rather
+// than straight along its facing; or a crouch where it stands when no way leads away.
+static const char* const TALMOR_LEVELDATA_QUARRY_DIVES[2][2] = {
+    {"QuarrySoldier_DiveForward", "QuarrySoldier_DiveForwardNegative"},
+    {"QuarrySoldier_DiveBack", "QuarrySoldier_DiveBackNegative"}};
 static const char* const TALMOR_LEVELDATA_QUARRY_COWER = "QuarrySoldier_Cower";
 static const f32 TALMOR_LEVELDATA_QUARRY_DIVE_DISTANCE = 2.5f;
 // The brain's "Reacting To Grenade", raised while the soldier gets away from a grenade.
@@ -146,7 +148,10 @@ static const u32 TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS[] = {Talmor_Move_Res
 static const u16 TALMOR_LEVELDATA_QUARRY_INCREMENT_BLOCK = 1;
 static const u16 TALMOR_LEVELDATA_QUARRY_END_LEVEL_BLOCK = 2;
 // The soldiers' line: across x on the floor's waypoint graph (-8 to 8 on x and z), 12 m in front
-// of (towards -z of) the start points at z 4. Each patrols within 3 m of its post.
+// of (towards -z of) the start points at z 4. Each patrols within 3 m of its post. The quarry's
+// floor goes on 16 m behind the line (four more rows of the graph): a soldier has room there to
+// get away from a grenade that lands in front of it, more than the 15 m it flees.
+static const int TALMOR_LEVELDATA_QUARRY_GRID_ROWS_BEHIND = 4;
 static const f32 TALMOR_LEVELDATA_QUARRY_LINE_Z = -8.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_LINE_SPACING = 2.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_PATROL_RADIUS = 3.0f;
@@ -385,10 +390,10 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS)
         Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER));
     Record(Talmor_Move_GrenadeReaction::uBLUEPRINT, 5);
-    Hash(Talmor_Move_GrenadeReaction::uKEY_FRONT_POSITIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVE_FORWARD));
-    Hash(Talmor_Move_GrenadeReaction::uKEY_FRONT_NEGATIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVE_FORWARD));
-    Hash(Talmor_Move_GrenadeReaction::uKEY_BEHIND_POSITIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVE_BACK));
-    Hash(Talmor_Move_GrenadeReaction::uKEY_BEHIND_NEGATIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVE_BACK));
+    Hash(Talmor_Move_GrenadeReaction::uKEY_FRONT_POSITIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVES[0][0]));
+    Hash(Talmor_Move_GrenadeReaction::uKEY_FRONT_NEGATIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVES[0][1]));
+    Hash(Talmor_Move_GrenadeReaction::uKEY_BEHIND_POSITIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVES[1][0]));
+    Hash(Talmor_Move_GrenadeReaction::uKEY_BEHIND_NEGATIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVES[1][1]));
     Hash(Kelto_GetHashID("Anim.01"), Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_COWER));
     rxStream << (u32)0;
     rxStream.EndChunk();
@@ -667,10 +672,12 @@ inline void Talmor_LevelData_WriteQuarrySoundsAndDives(Kelto_Chunk_Stream& rxStr
     xShot.uReportValue = TALMOR_LEVELDATA_QUARRY_GUNFIRE_TYPE;
     Talmor_LevelData_WriteEventChunk(rxStream, 22, xShot);
     const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_DIVE_FORWARD, iBones, 1.0f, true,
-                                              TALMOR_LEVELDATA_QUARRY_DIVE_DISTANCE);
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_DIVE_BACK, iBones, 1.0f, true,
-                                              -TALMOR_LEVELDATA_QUARRY_DIVE_DISTANCE);
+    const f32 fAlong = TALMOR_LEVELDATA_QUARRY_DIVE_DISTANCE * 0.70710678f;
+    for (u32 uBack = 0; uBack < 2; ++uBack)
+        for (u32 uNegative = 0; uNegative < 2; ++uNegative)
+            Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_DIVES[uBack][uNegative], iBones,
+                                                      1.0f, true, uBack ? -fAlong : fAlong, 0, 0.0f,
+                                                      uNegative ? -fAlong : fAlong);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_COWER, iBones, 1.0f, true, 0.0f);
 }
 

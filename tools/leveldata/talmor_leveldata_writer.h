@@ -3081,7 +3081,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
     {
-        Talmor_LevelData_WriteNavigationChunk(xFile, Talmor_LevelData_GridNavigation(TALMOR_LEVELDATA_GS2_NODE_GUID));
+        Talmor_LevelData_WriteNavigationChunk(
+            xFile, Talmor_LevelData_GridNavigation(TALMOR_LEVELDATA_GS2_NODE_GUID,
+                                                   rxLevel.bDefault ? TALMOR_LEVELDATA_QUARRY_GRID_ROWS_BEHIND : 0));
         Talmor_LevelData_WriteWaypointingSettingsChunk(xFile, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
     }
     if (rxLevel.bNestedFiles)

@@ -189,9 +189,14 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_FLOAT_EQ(pxFriendlyFire->GetBlueprintValueFloat(0x3B06A3ECu, 0.0f), 10.0f);
         if (rxLevel.bNavigation)
         {
-            // The floor's graph, its waypoints as the file numbers them, with the level's clearance.
-            EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), TALMOR_LEVELDATA_GRID_WAYPOINTS);
-            EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfConnections(), TALMOR_LEVELDATA_GRID_CONNECTIONS);
+            // The floor's graph, its waypoints as the file numbers them, with the level's clearance;
+            // Quarry's goes on behind the soldiers' line: rows of five more, each joined to its
+            // neighbours both ways.
+            const u32 uRowsBehind = rxLevel.bDefault ? (u32)TALMOR_LEVELDATA_QUARRY_GRID_ROWS_BEHIND : 0u;
+            const u32 uWaypoints = TALMOR_LEVELDATA_GRID_WAYPOINTS + 5 * uRowsBehind;
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), uWaypoints);
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfConnections(),
+                      TALMOR_LEVELDATA_GRID_CONNECTIONS + 2 * (4 + 5) * uRowsBehind);
             EXPECT_GT(Kelto_AI_Navigation_System::GetWaypointBVH().GetNumberOfNodes(), 1u);
             EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypointingDistance(), TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
             for (const Kelto_Vector_3& xPlace :
@@ -200,7 +205,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // Its optional blocks: line-of-fire data for every waypoint, and the lookup naming the
             // level's game-scene node.
             ASSERT_NE(Kelto_AI_LOFData::GetInstance(), nullptr);
-            EXPECT_EQ(Kelto_AI_LOFData::GetInstance()->GetNumRecords(), TALMOR_LEVELDATA_GRID_WAYPOINTS);
+            EXPECT_EQ(Kelto_AI_LOFData::GetInstance()->GetNumRecords(), uWaypoints);
             const u32* puNodes = nullptr;
             u32 uNodes = 0;
             ASSERT_TRUE(Kelto_AI_Navigation_System::GetGS2LookupData().GetNodesForWaypoint(22, puNodes, uNodes));
