@@ -45,7 +45,7 @@
 # between magazines); the match ends by the co-op rules, won or lost.
 # With QUARRY_FIGHT_MODE=grenade (server_quarry_grenade_test.sh) the players stand and never shoot
 # as in the still mode, but once the soldiers have hurt one, each throws its three grenades, one
-# every 8 s, as a game client throws them (--grenade: the item's use, the grenade held in the
+# every 8 s, the second player 4 s after the first, as a game client throws them (--grenade: the item's use, the grenade held in the
 # hand, its throw) at the nearest soldier, to come down 2 m short of it: a soldier near a landed
 # grenade gets away from it, its records at both clients showing it 1 m or more farther from the
 # grenade when it goes off than when its fizz was first heard (2 s after it was made); the match
@@ -110,7 +110,9 @@ case "$FIGHT_MODE" in
     wound) CLIENT_FIGHT=(--wound) ;;
     # One player shoots, so that no second shot is on its way to a soldier the first has felled.
     rescue) CLIENT_FIGHT=(); CLIENT_A=(--spare) ;;
-    grenade) CLIENT_FIGHT=(--grenade 3) ;;
+    # The players throw in turn, 4 s apart: a soldier gets away from the grenade it heard last, so
+    # two flying at once would send soldiers near one away from the other.
+    grenade) CLIENT_FIGHT=(); CLIENT_A=(--grenade 3); CLIENT_B=(--grenade 3,4) ;;
     *) CLIENT_FIGHT=(--fight) ;;
 esac
 # Each message line ends with the server's stamp (--sent-times): what the soldiers did is timed on

@@ -73,10 +73,10 @@
 //                each soldier takes one of its hits, and the wounded ones live on.
 //   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
 //                incapacitated flag), and from then on never shoots: the squad may come for it.
-//   --grenade N  plays a player who stands at its start and never shoots, and, once a soldier's
-//                shot has hurt a player (or 30 s into play), throws N grenades (its loadout's)
-//                one by one at the nearest living soldier as a game client throws them (see
-//                UpdateGrenade).
+//   --grenade N[,S]  plays a player who stands at its start and never shoots, and, once a
+//                soldier's shot has hurt a player (or 30 s into play), and S seconds more (0 if
+//                not given), throws N grenades (its loadout's) one by one at the nearest living
+//                soldier as a game client throws them (see UpdateGrenade).
 //   --shot       fires one round of its rifle into the air, hitting nobody, as soon as its actor's
 //                first record has come (its use for a shot to its actor's server copy, and 0.3 s
 //                later its return to idling), and prints "shot fired".
@@ -1202,6 +1202,7 @@ const f32 GRENADE_HAND_HEIGHT = 1.5f;
 const f32 GRENADE_SHORT_OF = 2.0f;
 const f32 GRENADE_GRAVITY = 10.0f;
 u32 g_uGrenades = 0;
+f32 g_fGrenadesAfter = 0.0f;
 
 void SendGrenadeUsage(u16 usID, u32 uActor, u32 uUsage, u32 uLeft)
 {
@@ -1241,7 +1242,8 @@ void UpdateGrenade(std::chrono::steady_clock::time_point xNow, std::chrono::stea
         s_bOpen = SoldiersHaveOpenedFire(xNow, xPlayBegan);
         if (!s_bOpen)
             return;
-        s_xNext = xNow;
+        s_xNext = xNow + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<f32>(g_fGrenadesAfter));
     }
     const Kelto_Vector_3 xFeet = itMine->second.xPosition;
     if (s_eStep == Step::WAITING)
@@ -1573,7 +1575,10 @@ int main(int iArgc, char** pszArgv)
         else if (sOption == "--grenade" && i + 1 < iArgc)
         {
             g_bGrenade = true;
-            g_uGrenades = static_cast<u32>(std::atoi(pszArgv[++i]));
+            const char* pszCount = pszArgv[++i];
+            g_uGrenades = static_cast<u32>(std::atoi(pszCount));
+            if (const char* pszAfter = std::strchr(pszCount, ','))
+                g_fGrenadesAfter = std::max(static_cast<f32>(std::atof(pszAfter + 1)), 0.0f);
         }
         else if (sOption == "--shot")
             g_bShot = true;

@@ -98,12 +98,13 @@ static const u32 TALMOR_LEVELDATA_QUARRY_AWAKE_VISION_KEYS[] = {0xA847B0DDu, 0xC
 static const f32 TALMOR_LEVELDATA_QUARRY_INCAPACITATION_CHANCE = 100.0f;
 // The rounds' key naming the damage type of their hits.
 static const u32 TALMOR_LEVELDATA_QUARRY_ROUNDS_DAMAGE_TYPE_KEY = 0xFF85A8EFu;
-// What the soldiers hear: shots within 40 m (the whole floor), a grenade within 20 m. Their
+// What the soldiers hear: shots within 40 m (the whole floor), a grenade's fizz within 8 m (round
+// where it comes down, not across the floor where their own squad's grenades land). Their
 // hearing is the same in every alert state (the owner blueprint's keys naming it, passive first).
 static const u32 TALMOR_LEVELDATA_QUARRY_HEARING_BLUEPRINT = 0x51A7D008u;
 static const u32 TALMOR_LEVELDATA_QUARRY_HEARING_KEYS[] = {0xAFB280A7u, 0xE80379DDu, 0x1A47FADCu, 0x246C5A84u};
 static const f32 TALMOR_LEVELDATA_QUARRY_GUNFIRE_HEARING = 40.0f;
-static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_HEARING = 20.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_HEARING = 8.0f;
 // The sound events the AI hears: each rifle's shot (gunfire) and a flying grenade's fizz (a
 // grenade), on one sample each.
 static const char* const TALMOR_LEVELDATA_QUARRY_SHOT_SOUND = "QuarryRifleShot";
@@ -117,6 +118,9 @@ static const u32 TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS[] = {0xBBAAEC04u, 0x482
 // moving sound; in the hand it is not heard), by when a throw has landed, and the soldiers near it
 // have a second and more to get away before it goes off.
 static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE = 3.5f;
+// On the quarry's gravel a grenade that lands rolls on at a walking pace at most, so that it goes
+// off about where the soldiers heard it come down.
+static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_ROLL_SPEED = 1.0f;
 // A soldier's reaction to a grenade near it: a dive of 2.5 m in its second, forwards or
 // backwards and to either side (the move's keys for a way away in front of it or behind it, on
 // its +x or -x side), 45 degrees off its facing, so that it goes the way away it chose rather
@@ -355,7 +359,8 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
     Talmor_LevelData_WriteGrenadeBlueprint(
         rxStream, TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED,
-        {Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_GRENADE_SOUND), TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE});
+        {Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_GRENADE_SOUND), TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE,
+         TALMOR_LEVELDATA_QUARRY_GRENADE_ROLL_SPEED});
     Talmor_LevelData_WriteTrapBlueprints(rxStream);
     Record(TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT, 2);
     Real(0x28B065EFu, TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX); // rounds a store holds

@@ -824,11 +824,13 @@ inline void Talmor_LevelData_WriteFallBlueprints(Kelto_Chunk_Stream& rxStream)
 // thrown projectile (item type 5) of which a player holds at most three; a level that throws over
 // a shorter or longer range than the data's default gives its own throw speed (metres a second).
 // A level whose soldiers get away from a grenade gives it a sound event that plays while it flies
-// (the AI hears it) and asks the AI to react to it.
+// (the AI hears it) and asks the AI to react to it, and may hold down how fast it rolls on once it
+// has landed (metres a second; 0 keeps the data's default).
 struct Talmor_LevelData_GrenadeSound
 {
     u32 uLoopSound = 0;
     f32 fFuse = 2.0f;
+    f32 fRollSpeed = 0.0f;
 };
 
 inline void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream, f32 fThrowSpeed = 0.0f,
@@ -841,7 +843,7 @@ inline void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream,
     };
     const bool bHeard = rxSound.uLoopSound != 0;
     rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0
-             << (s32)((fThrowSpeed > 0.0f ? 7 : 6) + (bHeard ? 2 : 0));
+             << (s32)((fThrowSpeed > 0.0f ? 7 : 6) + (bHeard ? 2 : 0) + (rxSound.fRollSpeed > 0.0f ? 1 : 0));
     rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN);
     rxStream << 0x29494A90u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
@@ -857,6 +859,8 @@ inline void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream,
         rxStream << 0x0688C90Fu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << rxSound.uLoopSound;
         rxStream << 0x45819193u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1; // the AI reacts to it
     }
+    if (rxSound.fRollSpeed > 0.0f) // the most speed after each impact
+        rxStream << 0xC63B91C9u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxSound.fRollSpeed);
 }
 
 // The two trap blueprints of the projectile type (a replacement of that type keeps them: the level
