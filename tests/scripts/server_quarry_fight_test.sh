@@ -45,11 +45,11 @@
 # between magazines); the match ends by the co-op rules, won or lost.
 # With QUARRY_FIGHT_MODE=grenade (server_quarry_grenade_test.sh) the players stand and never shoot
 # as in the still mode, but once the soldiers have hurt one, each throws its three grenades, one
-# every 8 s, the second player 4 s after the first, as a game client throws them (--grenade: the item's use, the grenade held in the
-# hand, its throw) at the nearest soldier, to come down 2 m short of it: a soldier near a landed
-# grenade gets away from it, its records at both clients showing it 1 m or more farther from the
-# grenade when it goes off than when its fizz was first heard (2 s after it was made); the match
-# ends by the co-op rules, won or lost.
+# every 8 s, the second player 4 s after the first, as a game client throws them (--grenade: the
+# item's use, the grenade held in the hand, its throw) at the nearest soldier, to come down 2 m
+# short of it: a soldier near a landed grenade gets away from it, its records at both clients
+# showing it 1 m or more farther from the grenade when it goes off than when its fizz was first
+# heard (2 s after it was made); the match ends by the co-op rules, won or lost.
 # With QUARRY_FIGHT_MODE=hear (server_quarry_hearing_test.sh) the players stand and never shoot at
 # anyone as in the still mode, but one of them fires a single round into the air as soon as play
 # has begun (--shot): the squad's dozing soldier, whose eyes reach 4 m while it is passive, hears
