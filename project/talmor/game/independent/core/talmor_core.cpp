@@ -396,7 +396,9 @@ void EnterState(Talmor_Core_State eState)
         KELTO_ASSERT(false, "Invalid pending game state");
         break;
     case TALMOR_CORESTATE_INGAME:
-        // Waiting for the memory manager's states: Kelto_MemoryManager::SetState(0).
+        // Waiting for the memory manager's states: Kelto_MemoryManager::SetState(0). The state's
+        // checkpoint (Kelto_MemoryManagement_Checkpoint) finds a second match holding about 300 more
+        // tracked blocks than the first and reports it: wired once that growth is accounted for.
         if (!Kelto_Network::IsNetworkInitialised())
             Talmor_Core::InitialiseNetwork();
         Talmor_Game::Start();
