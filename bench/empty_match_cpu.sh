@@ -18,7 +18,10 @@
 # match is measured for at most 20 s (the seconds asked for, if fewer).
 # EMPTY_MATCH_CLIENT_OPTIONS adds options to both test clients: "--fight" makes them fight the
 # level's soldiers, so that a match with soldiers is measured while they fire and move, not
-# only while they patrol.
+# only while they patrol. The players kill them as they go: on TestLevel84 most of the 32 are
+# dead before the playing figure's 20 s are over. "--wound" fights as "--fight"
+# does but leaves each soldier once it is hurt, so every soldier fights the whole 20 s: the
+# figure for "32 fighting soldiers" is that one.
 # Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 20] [level]
 set -u
 

@@ -491,9 +491,20 @@ void Kelto_AnimationController_Animation::PlaySoundMarkers()
         return;
     Kelto_Animation& rxOwner = *GetOwner();
     // Sounds start at bone 0 of skin 0; an animation without a posed bone 0 uses its position.
-    Kelto_Vector_3 xPosition = rxOwner.GetPosition();
-    if (!rxOwner.GetBoneTransform(0, &xPosition, nullptr, true))
-        xPosition = rxOwner.GetPosition();
+    // Found only once a marker sounds: asking for bone 0 poses the root, and most frames of most
+    // animations sound nothing.
+    Kelto_Vector_3 xPosition;
+    bool bPositionFound = false;
+    const auto BoneZero = [&]() -> const Kelto_Vector_3& {
+        if (!bPositionFound)
+        {
+            xPosition = rxOwner.GetPosition();
+            if (!rxOwner.GetBoneTransform(0, &xPosition, nullptr, true))
+                xPosition = rxOwner.GetPosition();
+            bPositionFound = true;
+        }
+        return xPosition;
+    };
     const bool bBackwards = IsReversed();
     const u32 uDirection = bBackwards ? 4u : 2u;
     const f32 c = m_fSampleTime;
@@ -517,9 +528,9 @@ void Kelto_AnimationController_Animation::PlaySoundMarkers()
             if (!bHit)
                 continue;
             // A marker that names a node sounds at that node.
-            Kelto_Vector_3 xAt = xPosition;
-            if (m.m_uNodeHash != 0 && !rxOwner.GetBoneTransformByHash(m.m_uNodeHash, &xAt))
-                xAt = xPosition;
+            Kelto_Vector_3 xAt;
+            if (m.m_uNodeHash == 0 || !rxOwner.GetBoneTransformByHash(m.m_uNodeHash, &xAt))
+                xAt = BoneZero();
             rxOwner.PlaySoundMarker((u32)m.m_iSoundID, m_pxAnimation, xAt, m.m_uDirectionFlags);
         }
         else if (IsPlaying() && m.m_fStart <= c && c <= m.m_fEnd)

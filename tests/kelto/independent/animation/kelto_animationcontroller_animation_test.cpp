@@ -9,6 +9,7 @@
 
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_generatedanimation.h"
+#include "kelto_animation_services_test_support.h"
 #include "kelto/independent/animation/kelto_animation_test_support.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -530,4 +531,53 @@ TEST(AnimationControllerOnePass, PosesMatchAControllerSamplingThroughAnIdentityB
     }
     // The bone map goes with the shared caches.
     Kelto_Animation_System::Reset();
+}
+
+// A playing animation's instant marker sounds once, in the frame whose step crosses it: at bone 0
+// in the world, or at the bone it names; frames that cross no marker sound nothing.
+TEST_F(AnimationControllerTest, AnInstantMarkerSoundsInTheFrameThatCrossesItAtBoneZeroOrItsNamedBone)
+{
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("controller_sound_skin", 3);
+    pxSkin->m_auBoneHashes = {0xB0, 0xB1, 0xB2};
+    Kelto_Hierarchy_SoundDefinition xDefinition;
+    xDefinition.m_iSoundID = 77;
+    xDefinition.m_uSoundEventHash = 0xE1;
+    pxSkin->m_axSoundDefinitions = {xDefinition};
+    pxSkin->m_bHasSoundDefinitions = true;
+    Kelto_HierarchyAnim* pxNamed = nullptr;
+    ControllerTestAnim("controller_sound_named", 2.0f);
+    Kelto_Animation_System::GetOrCreateHierarchyAnim("controller_sound_named", pxNamed);
+    ASSERT_NE(pxNamed, nullptr);
+    pxNamed->m_axSoundMarkers = {{0.5f, 0.5f, 77, 6, 0xB2}};
+    Kelto_TestAudioService xAudio;
+    xAudio.m_xEvents = {0xE1};
+
+    for (const char* szAnim : {"controller_test_2s", "controller_sound_named"})
+    {
+        SCOPED_TRACE(szAnim);
+        Kelto_Animation xAnimation(pxSkin->GetHashID());
+        xAnimation.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 5.0f), Kelto_Maths::IdentityMatrix3x3);
+        auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(xAnimation.CreateControllerAnimation(
+            0x91, KAC_FLAG_ENABLED, 1, Kelto_GetHashID(szAnim), new Kelto_AnimationBlend(1.0f), nullptr));
+        ASSERT_NE(pxController, nullptr);
+        pxController->Play();
+        xAudio.m_axPlays.clear();
+        // 2 s long, its marker half way: steps to 0.2, 0.6 and 0.8 of it.
+        for (const f32 fStep : {0.4f, 0.8f, 0.4f})
+        {
+            const std::size_t uBefore = xAudio.m_axPlays.size();
+            m_xClock.StepFrames(1);
+            xAnimation.UpdateAndPlaySounds(fStep, true);
+            const bool bCrossed = pxController->GetParametricTimer() > 0.5f && uBefore == 0;
+            ASSERT_EQ(xAudio.m_axPlays.size(), uBefore + (bCrossed ? 1u : 0u)) << "at " << pxController->GetParametricTimer();
+        }
+        ASSERT_EQ(xAudio.m_axPlays.size(), 1u);
+        Kelto_Vector_3 xExpected;
+        ASSERT_TRUE(xAnimation.GetBoneTransform(std::strcmp(szAnim, "controller_sound_named") == 0 ? 2 : 0, &xExpected, nullptr, true));
+        const Kelto_Vector_3& xAt = xAudio.m_axPlays[0].xPosition;
+        EXPECT_NEAR(xAt.x, xExpected.x, 1e-5f);
+        EXPECT_NEAR(xAt.y, xExpected.y, 1e-5f);
+        EXPECT_NEAR(xAt.z, xExpected.z, 1e-5f);
+        EXPECT_NEAR(xAt.z, 5.0f, 1e-5f) << "in the world, not the model";
+    }
 }
