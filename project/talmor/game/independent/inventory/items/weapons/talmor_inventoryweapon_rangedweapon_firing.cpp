@@ -175,7 +175,8 @@ f32 Talmor_InventoryWeapon_RangedWeapon::GetStanceSpreadFactor() const
 {
     if (!GetGroup())
         return 1.0f;
-    const Talmor_RangedWeapon_OwnerView xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(GetOwnerGuid());
+    // Every frame of every gun: the narrow lookup, not the whole owner view.
+    const Talmor_RangedWeapon_OwnerStance xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerStance(GetOwnerGuid());
     f32 fFactor = GetStanceSpreadScale(xOwner.uStance);
     if (xOwner.uMovementState == 1)
         fFactor *= m_fWalkSpreadScale;

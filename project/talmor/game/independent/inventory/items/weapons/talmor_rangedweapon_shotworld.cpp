@@ -159,6 +159,23 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     return xView;
 }
 
+Talmor_RangedWeapon_OwnerStance Talmor_RangedWeapon_ShotWorld::GetOwnerStance(u32 uOwnerGuid)
+{
+    Talmor_RangedWeapon_OwnerStance xStance;
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uOwnerGuid);
+    if (!pxActor)
+        return xStance;
+    xStance.bPlayerControlled = pxActor->IsPlayer();
+    if (const Talmor_Actor_Camera* pxCamera = pxActor->GetCamera())
+    {
+        xStance.bHasCamera = true;
+        xStance.uCameraMode = pxCamera->GetMode();
+    }
+    xStance.uStance = pxActor->GetStance(false);
+    xStance.uMovementState = pxActor->GetMovementState(false);
+    return xStance;
+}
+
 bool Talmor_RangedWeapon_ShotWorld::GetOwnerMarkerTransform(u32 uOwnerGuid, u32 uMarkerHash, Kelto_Vector_3& rxPosition,
                                                             Kelto_Matrix_3x3& rxOrientation, u32& ruSkinHash)
 {

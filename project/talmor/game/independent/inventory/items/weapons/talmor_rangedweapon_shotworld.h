@@ -57,6 +57,29 @@ struct Talmor_RangedWeapon_OwnerView
     bool bHoldingBreath = false;
 };
 
+// The part of the owner view that the spread follows, which every gun of every
+// client actor reads every frame: the client actor's lookup alone.
+struct Talmor_RangedWeapon_OwnerStance
+{
+    // As in the owner view: stance 0 crouching, 1 prone, 2 standing, 3 incapacitated.
+    u32 uStance = 0;
+    u32 uMovementState = 0;
+    bool bPlayerControlled = false;
+    bool bHasCamera = false;
+    u32 uCameraMode = 0;
+
+    static Talmor_RangedWeapon_OwnerStance FromView(const Talmor_RangedWeapon_OwnerView& xView)
+    {
+        Talmor_RangedWeapon_OwnerStance xStance;
+        xStance.uStance = xView.uStance;
+        xStance.uMovementState = xView.uMovementState;
+        xStance.bPlayerControlled = xView.bPlayerControlled;
+        xStance.bHasCamera = xView.bHasCamera;
+        xStance.uCameraMode = xView.uCameraMode;
+        return xStance;
+    }
+};
+
 // What a bullet's hit handling reads of the entity it struck.
 struct Talmor_RangedWeapon_VictimView
 {
@@ -153,6 +176,8 @@ public:
     virtual void QueryWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
     virtual Kelto_Vector_3 GetWorldWind();
     virtual Talmor_RangedWeapon_OwnerView GetOwnerView(u32 uOwnerGuid);
+    // The same answers as the owner view's fields of that name, without the rest of the view.
+    virtual Talmor_RangedWeapon_OwnerStance GetOwnerStance(u32 uOwnerGuid);
     // The aim assist's target: the client actor nearest along the ray that it passes close to, within
     // fMaxDistance and not uIgnoreGuid; false when there is none.
     virtual bool FindAimAssistTarget(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xDirection, f32 fMaxDistance,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/core/kelto_hashid.h"
@@ -1017,6 +1018,54 @@ TEST_F(ClientActorTest, OtherSystemsReachTheTwinsStanceAimAndMovementState)
     EXPECT_EQ(Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(20050).uMovementState,
               static_cast<u32>(TALMOR_MOVEMENTSTATE_EMERGE_1));
     pxActor->SetMovementState(TALMOR_MOVEMENTSTATE_NONE);
+}
+
+TEST_F(ClientActorTest, AGunsStanceLookupAnswersAsTheWholeOwnerViewDoes)
+{
+    // The spread reads only these fields every frame: they must be the view's, for every kind of owner.
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    pxPlayer->SetActorGuid(20062);
+    Make(20060);
+    Make(20061)->MakeIntoPlayer(1002);
+    Make(20062)->MakeIntoPlayer(1001);
+    const struct
+    {
+        const char* pcName;
+        u32 uGuid;
+    } axOwners[] = {{"AI actor", 20060}, {"remote player", 20061}, {"local player", 20062}, {"no actor", 20069}};
+    const struct
+    {
+        Talmor_ActorStance eStance;
+        u32 uMovementState;
+    } axRows[] = {{TALMOR_ACTORSTANCE_STANDING, TALMOR_MOVEMENTSTATE_NONE},
+                  {TALMOR_ACTORSTANCE_CROUCHING, TALMOR_MOVEMENTSTATE_COVER_1},
+                  {TALMOR_ACTORSTANCE_PRONE, TALMOR_MOVEMENTSTATE_EMERGE_1}};
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    bool bAnyPlayer = false, bAnyMoving = false;
+    for (const auto& xOwner : axOwners)
+        for (const auto& xRow : axRows)
+        {
+            Talmor_ServerActor_World::Get().SetTwinStance(xOwner.uGuid, xRow.eStance);
+            if (Actor* pxActor = Actor::FindByGUID(xOwner.uGuid))
+                pxActor->SetMovementState(xRow.uMovementState);
+            const Talmor_RangedWeapon_OwnerView xView = rxWorld.GetOwnerView(xOwner.uGuid);
+            const Talmor_RangedWeapon_OwnerStance xStance = rxWorld.GetOwnerStance(xOwner.uGuid);
+            const std::string sCase = std::string(xOwner.pcName) + ", stance " + std::to_string(xRow.eStance);
+            EXPECT_EQ(xStance.uStance, xView.uStance) << sCase;
+            EXPECT_EQ(xStance.uMovementState, xView.uMovementState) << sCase;
+            EXPECT_EQ(xStance.bPlayerControlled, xView.bPlayerControlled) << sCase;
+            EXPECT_EQ(xStance.bHasCamera, xView.bHasCamera) << sCase;
+            EXPECT_EQ(xStance.uCameraMode, xView.uCameraMode) << sCase;
+            bAnyPlayer |= xView.bPlayerControlled;
+            bAnyMoving |= xView.uMovementState != 0;
+        }
+    EXPECT_TRUE(bAnyPlayer && bAnyMoving) << "the rows reach the fields they compare";
+    for (const auto& xOwner : axOwners)
+        if (Actor* pxActor = Actor::FindByGUID(xOwner.uGuid))
+            pxActor->SetMovementState(TALMOR_MOVEMENTSTATE_NONE);
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
 }
 
 TEST_F(ClientActorTest, SwitchingAPlayersWeaponPutsTheOldOneAwayAtOnce)

@@ -135,9 +135,20 @@ public:
     }
     Talmor_RangedWeapon_OwnerView GetOwnerView(u32 uGuid) override
     {
+        ++uOwnerViewsBuilt;
+        return FindOwner(uGuid);
+    }
+    Talmor_RangedWeapon_OwnerStance GetOwnerStance(u32 uGuid) override
+    {
+        return Talmor_RangedWeapon_OwnerStance::FromView(FindOwner(uGuid));
+    }
+    const Talmor_RangedWeapon_OwnerView& FindOwner(u32 uGuid) const
+    {
         const auto it = axOtherActors.find(uGuid);
         return it != axOtherActors.end() ? it->second : xOwner;
     }
+    // Whole owner views asked for, which a gun's every frame should not need.
+    u32 uOwnerViewsBuilt = 0;
     bool GetEntityPosition(u32, Kelto_Vector_3&) override { return false; }
     // The owner's skin carries every marker at the owner's own transform unless a test says otherwise.
     bool GetOwnerMarkerTransform(u32, u32 uMarker, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation,
@@ -1368,6 +1379,24 @@ TEST_F(RangedWeaponFiringTest, SpreadRecoversAfterItsDelayAndGrowsBackToTheStanc
     EXPECT_NEAR(pxWeapon->GetSpread(), 0.01f, 1e-6f) << "grows by the rate";
     pxWeapon->UpdateSpread(10.0f);
     EXPECT_NEAR(pxWeapon->GetSpread(), 2.0f * fDegree, 1e-6f) << "not above the base";
+}
+
+TEST_F(RangedWeaponFiringTest, TheSpreadFollowsTheOwnersStanceWithoutTheWholeOwnerView)
+{
+    // Every gun of every client actor updates its spread every frame: the full view's lookups
+    // (server actor, camera, position, side) are not wanted there.
+    W* pxWeapon = Make({Param::FloatKey(0x1A02BFE7, 3.0f)});
+    m_xWorld.xOwner.uStance = 2;
+    const f32 fStandingBase = pxWeapon->GetSpreadBase();
+    m_xWorld.xOwner.uMovementState = 2;
+    const f32 fMovingBase = pxWeapon->GetSpreadBase();
+    ASSERT_NEAR(fMovingBase, 3.0f * fStandingBase, 1e-6f) << "running triples the base";
+    pxWeapon->SetSpread(0.0f);
+    m_xWorld.uOwnerViewsBuilt = 0;
+    pxWeapon->UpdateSpread(10.0f);
+    EXPECT_NEAR(pxWeapon->GetSpread(), fMovingBase, 1e-6f) << "grows to the base of the owner's movement";
+    EXPECT_EQ(m_xWorld.uOwnerViewsBuilt, 0u);
+    m_xWorld.xOwner.uMovementState = 0;
 }
 
 TEST_F(RangedWeaponFiringTest, WalkingAndRunningRaiseTheSpreadAtTheGrowRateNotAtOnce)
