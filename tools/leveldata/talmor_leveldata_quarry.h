@@ -130,6 +130,18 @@ static const char* const TALMOR_LEVELDATA_QUARRY_DIVES[2][2] = {
     {"QuarrySoldier_DiveBack", "QuarrySoldier_DiveBackNegative"}};
 static const char* const TALMOR_LEVELDATA_QUARRY_COWER = "QuarrySoldier_Cower";
 static const f32 TALMOR_LEVELDATA_QUARRY_DIVE_DISTANCE = 2.5f;
+// The reaction move tweens its dive in over its first 0.2 s and out over its last 0.2 s, weighing
+// the root's steady speed up from and down to nothing there: the soldier covers the root track's
+// length less 0.2 s of it, so the track goes that much farther than the dive is to carry it.
+static const f32 TALMOR_LEVELDATA_QUARRY_DIVE_LENGTH = 1.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_DIVE_TWEEN = 0.2f;
+static const f32 TALMOR_LEVELDATA_QUARRY_DIVE_ROOT_DISTANCE =
+    TALMOR_LEVELDATA_QUARRY_DIVE_DISTANCE * TALMOR_LEVELDATA_QUARRY_DIVE_LENGTH /
+    (TALMOR_LEVELDATA_QUARRY_DIVE_LENGTH - TALMOR_LEVELDATA_QUARRY_DIVE_TWEEN);
+// Once the grenade has gone off, a soldier that got away from it looks around where it landed
+// (standing still, 2 s) before it goes back to the fight.
+static const char* const TALMOR_LEVELDATA_QUARRY_LOOK_AROUND = "QuarrySoldier_LookAround";
+static const f32 TALMOR_LEVELDATA_QUARRY_LOOK_AROUND_LENGTH = 2.0f;
 // The brain's "Reacting To Grenade", raised while the soldier gets away from a grenade.
 static const u32 TALMOR_LEVELDATA_QUARRY_REACTING_TO_GRENADE = 0x63578C9Bu;
 // The soldiers' rifle: bursts of three at ten rounds a second from a magazine of six, 10 damage a
@@ -388,9 +400,9 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream << Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE << (s32)1;
     Record(TALMOR_LEVELDATA_QUARRY_HIT_REACTION, 0);
     rxStream << (u32)0;
-    // The armed states' animation set (the resuscitation moves) and the grenade reaction's animations: the dive
-    // by the way away, the crouch ("Anim.01").
-    rxStream << Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE << (s32)2;
+    // The armed states' animation set (the resuscitation moves), the grenade reaction's animations (the dive
+    // by the way away, the crouch "Anim.01") and the look round after it ("Anim.01").
+    rxStream << Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE << (s32)3;
     Record(TALMOR_LEVELDATA_QUARRY_ANIMATION_SET, (s32)std::size(TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS));
     for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS)
         Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER));
@@ -400,6 +412,8 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     Hash(Talmor_Move_GrenadeReaction::uKEY_BEHIND_POSITIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVES[1][0]));
     Hash(Talmor_Move_GrenadeReaction::uKEY_BEHIND_NEGATIVE, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIVES[1][1]));
     Hash(Kelto_GetHashID("Anim.01"), Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_COWER));
+    Record(Talmor_Move_LookAround::uBLUEPRINT, 1);
+    Hash(Kelto_GetHashID("Anim.01"), Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_LOOK_AROUND));
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -677,13 +691,15 @@ inline void Talmor_LevelData_WriteQuarrySoundsAndDives(Kelto_Chunk_Stream& rxStr
     xShot.uReportValue = TALMOR_LEVELDATA_QUARRY_GUNFIRE_TYPE;
     Talmor_LevelData_WriteEventChunk(rxStream, 22, xShot);
     const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
-    const f32 fAlong = TALMOR_LEVELDATA_QUARRY_DIVE_DISTANCE * 0.70710678f;
+    const f32 fAlong = TALMOR_LEVELDATA_QUARRY_DIVE_ROOT_DISTANCE * 0.70710678f;
     for (u32 uBack = 0; uBack < 2; ++uBack)
         for (u32 uNegative = 0; uNegative < 2; ++uNegative)
             Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_DIVES[uBack][uNegative], iBones,
-                                                      1.0f, true, uBack ? -fAlong : fAlong, 0, 0.0f,
-                                                      uNegative ? -fAlong : fAlong);
+                                                      TALMOR_LEVELDATA_QUARRY_DIVE_LENGTH, true,
+                                                      uBack ? -fAlong : fAlong, 0, 0.0f, uNegative ? -fAlong : fAlong);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_COWER, iBones, 1.0f, true, 0.0f);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_LOOK_AROUND, iBones,
+                                              TALMOR_LEVELDATA_QUARRY_LOOK_AROUND_LENGTH, true, 0.0f);
 }
 
 // The level's fight with the squad of the given size (eight on Quarry).
