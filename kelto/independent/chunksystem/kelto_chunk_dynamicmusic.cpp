@@ -327,6 +327,8 @@ bool ReadBody(Kelto_Chunk_Stream& rxStream, bool bLayerNames, bool bPresets)
         if (!(pxTrigger ? pxTrigger : &xScratch)->ReadFromChunkStream(rxStream))
             return false;
     }
+    if (s_pxMusicSystem)
+        s_pxMusicSystem->RecordsRead();
 
     return bPresets ? ReadAutomationPresets(rxStream) : true;
 }

@@ -157,6 +157,8 @@ public:
     // New records in the track and trigger lists.
     virtual Kelto_Dynamic_Music_TrackData* CreateTrack() = 0;
     virtual Kelto_Dynamic_Music_Trigger* CreateTrigger() = 0;
+    // After a chunk's tracks and triggers: the records it made replace older ones of the same hash.
+    virtual void RecordsRead() {}
     virtual void ClearAutomationPresets() = 0;
     // Reads one automation preset (after its hash) and registers it; false when the record
     // cannot be read, which leaves the rest of the chunk unreadable.

@@ -59,6 +59,7 @@ public:
     }
     Kelto_Dynamic_Music_TrackData* CreateTrack() override { return Kelto_Dynamic_Music_System::AddTrack(); }
     Kelto_Dynamic_Music_Trigger* CreateTrigger() override { return Kelto_Dynamic_Music_System::AddTrigger(); }
+    void RecordsRead() override { Kelto_Dynamic_Music_System::ForgetShadowedRecords(); }
     void ClearAutomationPresets() override { Kelto_Dynamic_Music_System::ResetAutomation(); }
     bool ReadAutomationPreset(u32 uHash, Kelto_Chunk_Stream& rxStream) override
     {
@@ -435,6 +436,33 @@ Kelto_Dynamic_Music_Trigger* Kelto_Dynamic_Music_System::AddTrigger()
 {
     S().xTriggers.push_front(std::make_unique<Kelto_Dynamic_Music_Trigger>());
     return S().xTriggers.front().get();
+}
+
+// A record is shadowed when a newer one (nearer the front) has its hash: no lookup reaches it
+// again. Every load of a level registers its music anew, so without this a server that plays
+// the same map match after match holds one more copy of its tracks and triggers each time. A
+// track that an active track still plays stays until a later read finds it idle.
+void Kelto_Dynamic_Music_System::ForgetShadowedRecords()
+{
+    MusicState& s = S();
+    for (auto it = s.xTracks.begin(); it != s.xTracks.end();)
+    {
+        const u32 uHash = (*it)->m_xName.GetHashID();
+        bool bShadowed = false;
+        for (auto itNewer = s.xTracks.begin(); itNewer != it && !bShadowed; ++itNewer)
+            bShadowed = (*itNewer)->m_xName.GetHashID() == uHash;
+        bool bPlaying = false;
+        for (const std::unique_ptr<Kelto_Dynamic_Music_ActiveTrack>& rpx : s.apxActiveTracks)
+            bPlaying = bPlaying || (rpx && rpx->GetTrackData() == it->get());
+        it = bShadowed && !bPlaying ? s.xTracks.erase(it) : std::next(it);
+    }
+    for (auto it = s.xTriggers.begin(); it != s.xTriggers.end();)
+    {
+        bool bShadowed = false;
+        for (auto itNewer = s.xTriggers.begin(); itNewer != it && !bShadowed; ++itNewer)
+            bShadowed = (*itNewer)->m_uHash == (*it)->m_uHash;
+        it = bShadowed ? s.xTriggers.erase(it) : std::next(it);
+    }
 }
 
 Kelto_Dynamic_Music_TrackData* Kelto_Dynamic_Music_System::FindTrack(u32 uTrackHash)

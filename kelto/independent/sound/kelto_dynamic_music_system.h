@@ -65,6 +65,8 @@ public:
 
     static Kelto_Dynamic_Music_TrackData* AddTrack();
     static Kelto_Dynamic_Music_Trigger* AddTrigger();
+    // Drops the track and trigger records that newer ones of the same hash hide from the lookups.
+    static void ForgetShadowedRecords();
     static Kelto_Dynamic_Music_TrackData* FindTrack(u32 uTrackHash);
     static Kelto_Dynamic_Music_Trigger* FindTrigger(u32 uTriggerHash);
 

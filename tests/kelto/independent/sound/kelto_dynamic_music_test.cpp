@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -621,6 +622,78 @@ TEST_F(DynamicMusicTest, PausesAreCounted)
     EXPECT_FLOAT_EQ(FakePlatform::Get().m_apxVoices[0]->GetPitch(), 1.0f);
     Frame();
     EXPECT_NE(Music::GetActiveTrigger(), nullptr);
+}
+
+// A level's "DYMU" chunk as the loader reads it: tracks "A" and "B" (record version 0) and one
+// play trigger for each ("toA", "toB").
+bool ReadLevelMusic()
+{
+    Kelto_Chunk_Memory_Stream x(256, true);
+    x.BeginChunk(KELTO_CHUNK_ID('D', 'Y', 'M', 'U'), 2, 0);
+    x << 2;
+    for (const char* szTrack : {"A", "B"})
+    {
+        x << 0u;
+        x.WriteChunkString(szTrack, 1);
+        x << 3;
+        for (const char* szLayer : {"l0", "l1", "l2"})
+            x.WriteChunkString(szLayer, 2);
+        x << 2.0f << 40.0f << 1.0f << 120.0f << 4;
+    }
+    x << 2;
+    for (const char* szTrack : {"A", "B"})
+    {
+        const std::string sTrigger = std::string("to") + szTrack;
+        x << 9 << 1 << H(sTrigger.c_str());
+        x.WriteChunkString(sTrigger.c_str(), (u32)sTrigger.size());
+        x << false << 0u << 0.0f << 0u;
+        x << 3 << H(szTrack) << 3 << false << true << false << false << true;
+    }
+    x.EndChunk();
+    x << 0u;
+    Kelto_Chunk_Memory_Stream xRead(x.GetPosition(), x.GetBuffer());
+    u32 auHeader[4];
+    if (!xRead.GetNewChunkID(auHeader) || !xRead.GetNewChunkHeader(auHeader, 16))
+        return false;
+    Kelto_Chunk_DynamicMusic xHeader;
+    std::memcpy(&xHeader, auHeader, 16);
+    const bool bResult = xHeader.Process(xRead);
+    xRead.EndChunkRead(bResult);
+    return bResult;
+}
+
+// A dedicated server loads the same map match after match: each load's records replace the
+// last load's instead of piling up, and a track still playing keeps its record until it stops.
+TEST_F(DynamicMusicTest, ALevelReadAgainReplacesItsTracksAndTriggers)
+{
+    ASSERT_TRUE(ReadLevelMusic());
+    EXPECT_EQ(Music::GetNumTracks(), 2u);
+    EXPECT_EQ(Music::GetNumTriggers(), 2u);
+    ASSERT_TRUE(Music::ActivateTrigger(H("toA")));
+    Frame();
+    ASSERT_NE(Primary(), nullptr);
+    const Kelto_Dynamic_Music_TrackData* pxPlaying = Primary()->GetTrackData();
+    ASSERT_EQ(pxPlaying, Music::FindTrack(H("A")));
+
+    ASSERT_TRUE(ReadLevelMusic());
+    EXPECT_EQ(Music::GetNumTracks(), 3u) << "the playing record of A stays beside the new one";
+    EXPECT_EQ(Music::GetNumTriggers(), 2u);
+    EXPECT_NE(Music::FindTrack(H("A")), pxPlaying) << "the newest record of a hash is the one found";
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    ASSERT_NE(Primary(), nullptr);
+    EXPECT_EQ(Primary()->GetTrackData(), pxPlaying);
+    EXPECT_EQ(Primary()->GetTrackData()->m_xName.GetHashID(), H("A"));
+
+    Music::Stop();
+    for (int iLoad = 0; iLoad < 3; ++iLoad)
+        ASSERT_TRUE(ReadLevelMusic());
+    EXPECT_EQ(Music::GetNumTracks(), 2u);
+    EXPECT_EQ(Music::GetNumTriggers(), 2u);
+    ASSERT_TRUE(Music::ActivateTrigger(H("toB")));
+    Frame();
+    ASSERT_NE(Primary(), nullptr);
+    EXPECT_EQ(Primary()->GetTrackHash(), H("B"));
 }
 
 // --- Messages and automation -------------------------------------------------------------------

@@ -396,9 +396,10 @@ void EnterState(Talmor_Core_State eState)
         KELTO_ASSERT(false, "Invalid pending game state");
         break;
     case TALMOR_CORESTATE_INGAME:
-        // Waiting for the memory manager's states: Kelto_MemoryManager::SetState(0). The state's
-        // checkpoint (Kelto_MemoryManagement_Checkpoint) finds a second match holding about 300 more
-        // tracked blocks than the first and reports it: wired once that growth is accounted for.
+        // No memory checkpoint (Kelto_MemoryManagement_Checkpoint(0)): it reports any change since the
+        // last entry, and entries differ by what a run keeps on purpose: the console items, class-wide
+        // lists and queues that first use makes and nothing removes, the behaviour trees and mixer
+        // channels registered once, and the blueprint types that the last level's chunks left.
         if (!Kelto_Network::IsNetworkInitialised())
             Talmor_Core::InitialiseNetwork();
         Talmor_Game::Start();
@@ -408,12 +409,12 @@ void EnterState(Talmor_Core_State eState)
     case TALMOR_CORESTATE_QUIT:
         break;
     case TALMOR_CORESTATE_DEVFRONTEND:
-        // Waiting for the memory manager's states: Kelto_MemoryManager::SetState(2).
+        // No memory checkpoint (Kelto_MemoryManagement_Checkpoint(2)), as on entering a match.
         s.bFrontendMode = false;
         Talmor_DevelopmentFrontEnd::Initialise();
         break;
     case TALMOR_CORESTATE_FRONTEND:
-        // Waiting for the memory manager's states: Kelto_MemoryManager::SetState(3).
+        // No memory checkpoint (Kelto_MemoryManagement_Checkpoint(3)), as on entering a match.
         s.bFrontendMode = true;
         Talmor_Settings::SetIsServer(true);
         s.bExternalNetwork = false;
