@@ -1394,6 +1394,29 @@ struct StaticInit
 __attribute__((init_priority(102))) StaticInit s_xStaticInit;
 } // namespace
 
+namespace
+{
+std::atomic<int> s_iApplicationState{-1};
+std::atomic<Kelto_MemoryManager::StateCallback> s_pfnStateCallback{nullptr};
+} // namespace
+
+void Kelto_MemoryManager::SetState(int iState)
+{
+    s_iApplicationState.store(iState, std::memory_order_relaxed);
+    if (StateCallback pfnCallback = s_pfnStateCallback.load(std::memory_order_acquire))
+        pfnCallback(iState);
+}
+
+int Kelto_MemoryManager::GetState()
+{
+    return s_iApplicationState.load(std::memory_order_relaxed);
+}
+
+void Kelto_MemoryManager::SetStateCallback(StateCallback pfnCallback)
+{
+    s_pfnStateCallback.store(pfnCallback, std::memory_order_release);
+}
+
 Kelto_MemoryManager* Kelto_MemoryManager_Get()
 {
     return s_pxMemoryManager.load(std::memory_order_acquire);

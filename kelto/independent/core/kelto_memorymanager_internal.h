@@ -379,6 +379,14 @@ public:
     void MarkStartupBlocks();
     void ReleaseRecords();
 
+    // The application state the game is in (0 in game, 2 development frontend, 3 frontend), and
+    // whom to tell when it changes. Kept apart from the manager object: the state outlives a
+    // manager's shutdown and may be set before one exists.
+    using StateCallback = void (*)(int iState);
+    static void SetState(int iState);
+    static int GetState();
+    static void SetStateCallback(StateCallback pfnCallback);
+
     // Reports (kelto_memoryreports.cpp).
     void DumpMallocInfo(const char* szFileName, const char* szDirectory, u32 uFlags);
     void DumpMallocSummary(const char* szFileName, const char* szDirectory);

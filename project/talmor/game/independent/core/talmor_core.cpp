@@ -12,6 +12,7 @@
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "kelto/independent/core/kelto_materialresponse_system.h"
+#include "kelto/independent/core/kelto_memorymanager_internal.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_ragdollview.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
@@ -396,10 +397,12 @@ void EnterState(Talmor_Core_State eState)
         KELTO_ASSERT(false, "Invalid pending game state");
         break;
     case TALMOR_CORESTATE_INGAME:
-        // No memory checkpoint (Kelto_MemoryManagement_Checkpoint(0)): it reports any change since the
-        // last entry, and entries differ by what a run keeps on purpose: the console items, class-wide
-        // lists and queues that first use makes and nothing removes, the behaviour trees and mixer
-        // channels registered once, and the blueprint types that the last level's chunks left.
+        // No memory checkpoint (Kelto_MemoryManagement_Checkpoint(0)) rides on the state: it reports any
+        // change since the last entry, and entries differ by what a run keeps on purpose: the console
+        // items, class-wide lists and queues that first use makes and nothing removes, the behaviour
+        // trees and mixer channels registered once, and the blueprint types that the last level's
+        // chunks left.
+        Kelto_MemoryManager::SetState(0);
         if (!Kelto_Network::IsNetworkInitialised())
             Talmor_Core::InitialiseNetwork();
         Talmor_Game::Start();
@@ -409,12 +412,12 @@ void EnterState(Talmor_Core_State eState)
     case TALMOR_CORESTATE_QUIT:
         break;
     case TALMOR_CORESTATE_DEVFRONTEND:
-        // No memory checkpoint (Kelto_MemoryManagement_Checkpoint(2)), as on entering a match.
+        Kelto_MemoryManager::SetState(2);
         s.bFrontendMode = false;
         Talmor_DevelopmentFrontEnd::Initialise();
         break;
     case TALMOR_CORESTATE_FRONTEND:
-        // No memory checkpoint (Kelto_MemoryManagement_Checkpoint(3)), as on entering a match.
+        Kelto_MemoryManager::SetState(3);
         s.bFrontendMode = true;
         Talmor_Settings::SetIsServer(true);
         s.bExternalNetwork = false;

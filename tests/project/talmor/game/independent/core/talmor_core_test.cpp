@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/core/kelto_memorymanager_internal.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -57,6 +58,16 @@ std::vector<Step> g_axSteps;
 void Record(bool bEnter, Talmor_Core_State eState)
 {
     g_axSteps.push_back({bEnter, eState, Talmor_Core::GetState()});
+}
+
+std::vector<int>& MemoryStates()
+{
+    static std::vector<int> s_aiStates;
+    return s_aiStates;
+}
+void RecordMemoryState(int iState)
+{
+    MemoryStates().push_back(iState);
 }
 
 class TalmorCoreTest : public ::testing::Test
@@ -126,6 +137,21 @@ TEST_F(TalmorCoreTest, StateChangeRunsExitThenEnterThenMakesCurrent)
         EXPECT_EQ(axExpected, g_axSteps);
         EXPECT_EQ(c.eTo, Talmor_Core::GetState());
     }
+}
+
+// The memory manager is told the frontends' and the game's states as the core enters them, and
+// no other state.
+TEST_F(TalmorCoreTest, TheMemoryManagerIsToldTheFrontendsStatesAsTheyAreEntered)
+{
+    MemoryStates().clear();
+    Kelto_MemoryManager::SetStateCallback(&RecordMemoryState);
+    MoveTo(TALMOR_CORESTATE_FRONTEND);
+    MoveTo(TALMOR_CORESTATE_DEVFRONTEND);
+    MoveTo(TALMOR_CORESTATE_NEXTLEVEL);
+    MoveTo(TALMOR_CORESTATE_DEDICATEDLOBBY);
+    Kelto_MemoryManager::SetStateCallback(nullptr);
+    EXPECT_EQ((std::vector<int>{3, 2}), MemoryStates());
+    EXPECT_EQ(2, Kelto_MemoryManager::GetState()) << "the last state told";
 }
 
 TEST_F(TalmorCoreTest, LaterRequestOfAFrameWins)
@@ -313,6 +339,8 @@ TEST_F(TalmorCoreTest, EachFrameOfAGameUpdatesTheMixerAndTheSoundEventsOnceAlsoW
             uPlayed = Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING ? uPlayed + 1 : 0;
         }
     };
+    MemoryStates().clear();
+    Kelto_MemoryManager::SetStateCallback(&RecordMemoryState);
     Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
     PlayFrames(3);
     ASSERT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetState());
@@ -320,6 +348,9 @@ TEST_F(TalmorCoreTest, EachFrameOfAGameUpdatesTheMixerAndTheSoundEventsOnceAlsoW
     Talmor_Game::RequestRestart(false);
     PlayFrames(3);
     ASSERT_EQ(TALMOR_GAMESTATE_PLAYING, Talmor_Game::GetState());
+    Kelto_MemoryManager::SetStateCallback(nullptr);
+    EXPECT_EQ(std::vector<int>{0}, MemoryStates()) << "the memory manager hears of the game once, not of its restart";
+    EXPECT_EQ(0, Kelto_MemoryManager::GetState());
 
     u32 uPlayEntries = 0;
     bool bRestarted = false;
