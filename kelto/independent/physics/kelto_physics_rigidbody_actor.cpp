@@ -178,17 +178,17 @@ void Kelto_Physics_RigidBodyInstance::MoveActor()
                     m_xLinearVelocity = (m_xPosition - m_xPreviousPosition) * fInverseSteps;
                     return;
                 }
-                const Hit xHit{bEdge, Kelto_Physics_Environment::GetFaceFlags(uFace), uFace, xNormal};
+                // A face the box does not reach (most of them) neither adds a hit nor needs its flags.
                 if (uHits && Kelto_Maths::Abs(t - K) < 0.0001f)
                 {
                     if (uHits < s_uMaxHits)
-                        axHits[uHits++] = xHit;
+                        axHits[uHits++] = Hit{bEdge, Kelto_Physics_Environment::GetFaceFlags(uFace), uFace, xNormal};
                     K = Kelto_Maths::Min(t, K);
                 }
                 else if (t < K)
                 {
                     K = t;
-                    axHits[0] = xHit;
+                    axHits[0] = Hit{bEdge, Kelto_Physics_Environment::GetFaceFlags(uFace), uFace, xNormal};
                     uHits = 1;
                 }
             }
