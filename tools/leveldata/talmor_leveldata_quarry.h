@@ -479,9 +479,7 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryGrenadeWatch(Vesk_BehaviourP
 }
 
 // First of the priorities: while the soldier gets away from a grenade (the brain's flag, which
-// the reaction raises) it does nothing else, so that no walk or burst cuts its dive short. The
-// Continuous takes over only for a child that would run an action, and a condition alone only
-// passes, so the flag is watched beside an Idle: the first to finish (the flag's fall) ends both.
+// the reaction raises) it does nothing else, so that no walk or burst cuts its dive short.
 inline Vesk_BehaviourParams* Talmor_LevelData_QuarryWhileGettingAway()
 {
     auto* pxReacting =
@@ -491,8 +489,7 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryWhileGettingAway()
         Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_REACTING_TO_GRENADE)));
     pxReacting->m_iOperator = VESK_CONDITION_OP_IS_TRUE;
     pxReacting->SetKeepRunning(true);
-    return Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_PARALLEL,
-                                     {pxReacting, Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_IDLE, {})});
+    return pxReacting;
 }
 
 inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
