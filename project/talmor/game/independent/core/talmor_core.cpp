@@ -1011,8 +1011,9 @@ void Talmor_Core::ResetForLevel()
     // would be loaded again in front of it.
     Kelto_AsyncLoader::ResetQueue();
     Kelto_Core::ResetForLevel();
-    // Waiting for the client lifts' reset, which the lift does not define yet:
-    // Kelto_ClientEntity_Lift::ResetForLevel().
+    // The client lifts' reset (Kelto_ClientEntity_Lift::ResetForLevel()) has nothing to do here: no
+    // Part gives the lift any state beyond its objects, and each client lift goes with the level's
+    // entities, stopping its own sound and leaving the lift list as it goes.
     // What the level's play overrode (the HUD's low-health effect) does not carry into the next level.
     Kelto_Blueprint_System::ClearRuntimeOverrides();
     if (s_pxFSFXHandler)
