@@ -69,6 +69,7 @@ public:
     // Stand-ins for the classes that later layers own: the game's parameter
     // hook and the node library's framework classes. Null removes a hook.
     static void SetProjectFactory(Factory pfnFactory) { s_pfnProjectFactory = pfnFactory; }
+    static Factory GetProjectFactory() { return s_pfnProjectFactory; }
     static void SetFrameworkFactory(Factory pfnFactory) { s_pfnFrameworkFactory = pfnFactory; }
 
     void AddChild(Vesk_BehaviourParams* pxNode);

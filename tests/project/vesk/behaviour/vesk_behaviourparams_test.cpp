@@ -53,7 +53,15 @@ struct Words
 class ParamsTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { Vesk_BehaviourParams::SetProjectFactory(nullptr); }
+    // The game's hook is installed once for the whole program: each test starts without it and
+    // leaves it as it found it.
+    void SetUp() override
+    {
+        m_pfnGameFactory = Vesk_BehaviourParams::GetProjectFactory();
+        Vesk_BehaviourParams::SetProjectFactory(nullptr);
+    }
+    void TearDown() override { Vesk_BehaviourParams::SetProjectFactory(m_pfnGameFactory); }
+    Vesk_BehaviourParams::Factory m_pfnGameFactory = nullptr;
 };
 
 TEST_F(ParamsTest, CreateAsksTheGameFirstAndRefusesUnknownTypes)

@@ -185,6 +185,8 @@ protected:
     void SetUp() override
     {
         NodeFixture::SetUp();
+        // The game installs its hook once for the whole program: it is put back, not cleared.
+        m_pfnGameFactory = Vesk_BehaviourParams::GetProjectFactory();
         Vesk_BehaviourParams::SetProjectFactory(&Factory);
         SeenLog().clear();
         ClaimingParams::Claims() = 0;
@@ -193,7 +195,7 @@ protected:
     {
         NodeFixture::TearDown();
         Vesk_BehaviourTree_System::Shutdown();
-        Vesk_BehaviourParams::SetProjectFactory(nullptr);
+        Vesk_BehaviourParams::SetProjectFactory(m_pfnGameFactory);
         SeenLog().clear();
     }
     static std::vector<u16> IDsSeenBy(u32 uWho)
@@ -204,6 +206,7 @@ protected:
                 aus.push_back(s.usID);
         return aus;
     }
+    Vesk_BehaviourParams::Factory m_pfnGameFactory = nullptr;
 };
 } // namespace kelto_gs2_test
 
