@@ -59,12 +59,12 @@ for SEED in ${SEEDS:-1 2 3 4 5 6 7 8 9 10}; do
     fi
     read_hosted_ports "$RUN/out"
     for c in a b; do
-        # The clients' lifetime and the wait below only bound a hang: a loaded machine can take
-        # most of a minute to load the level.
+        # The clients' lifetime and the waits below only bound a hang: a loaded machine can take
+        # most of a minute to start two clients or to load the level.
         (cd "$RUN/$c" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 150 --at-once > out 2> err) &
         PIDS+=($!)
     done
-    wait_all 20 " lobby name " "$RUN/a/out" "$RUN/b/out" || fail "seed $SEED: the clients did not join the lobby"
+    wait_all 60 " lobby name " "$RUN/a/out" "$RUN/b/out" || fail "seed $SEED: the clients did not join the lobby"
     sleep "$(printf '%d.%03d' $((DELAY_MS / 1000)) $((DELAY_MS % 1000)))"
     printf '%s\n' "Dedicated.StartMatch" >&7
     wait_all 120 " id 32862 " "$RUN/a/out" "$RUN/b/out" ||
