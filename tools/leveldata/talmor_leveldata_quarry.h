@@ -183,6 +183,9 @@ static const u32 TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE = 0xDDAC0746u;
 // Behaviour"), and the place beside that mate it rescues it from ("Rescue Position").
 static const u32 TALMOR_LEVELDATA_QUARRY_USE_RESCUE = 0xD31CDA14u;
 static const u32 TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION = 0x181C9CC1u;
+// The point 1.5 m further out from the mate than that place ("Rescue Approach Position"): from there
+// the walk to the place comes in from the mate's side, clear of its head and feet.
+static const u32 TALMOR_LEVELDATA_QUARRY_RESCUE_APPROACH_POSITION = 0xD5F35748u;
 // How often a firing soldier looks again whether its cover still covers it from its threat.
 static const f32 TALMOR_LEVELDATA_QUARRY_COVER_WATCH_SECONDS = 0.5f;
 // How near its point a soldier stands that holds it.
@@ -437,8 +440,55 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryCopyVariable(u32 uVariable, 
     return Talmor_LevelData_QuarrySetVariable(uVariable, xFrom);
 }
 
+// A walk to one of the brain's rescue places (its variable), which it reads as the walk sets off.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryRescueWalk(u32 uPlace)
+{
+    auto* pxWalk = static_cast<Vesk_BehaviourParams_BTA_MoveTo*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_MOVE_TO, {}));
+    pxWalk->m_xPosition = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxWalk->m_xPosition.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, uPlace)));
+    return pxWalk;
+}
+
+// Whether the soldier stands within reach of the place beside the mate, as the place is now.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryBesideMate()
+{
+    auto* pxBeside =
+        static_cast<Vesk_BehaviourParams_BTC_RangeCheck*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_RANGE_CHECK, {}));
+    pxBeside->m_xPositionA = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type(Kelto_Any_Object()));
+    pxBeside->m_xPositionA.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
+    pxBeside->m_xPositionB = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxBeside->m_xPositionB.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION)));
+    pxBeside->m_iComparison = VESK_RANGE_LOWER_THAN;
+    pxBeside->m_xRange.SetConstant(TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE);
+    return pxBeside;
+}
+
+// Getting to the mate's side: the walk to the place beside it, and a check that the soldier stands
+// there (one that already stood there has no walk to make, and its walk fails). A walk can end short
+// of the place: it set off while the mate was still sliding from a dive, or it ran into the mate's
+// head or feet on its way. Then the soldier tries once more, as the place is now: out to the approach
+// point first and in from there. A rescuer that gets there neither time gives the rescue up.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryReachMate(Vesk_BehaviourParams* pxToPlace, Vesk_BehaviourParams* pxBeside,
+                                                             Vesk_BehaviourParams* pxToApproach,
+                                                             Vesk_BehaviourParams* pxToPlaceAgain,
+                                                             Vesk_BehaviourParams* pxBesideAgain)
+{
+    auto* pxFirst = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxToPlace}), pxBeside}));
+    pxFirst->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    auto* pxAgain = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxToApproach}),
+                                  Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxToPlaceAgain}),
+                                  pxBesideAgain}));
+    pxAgain->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    auto* pxReach =
+        static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {pxFirst, pxAgain}));
+    pxReach->SetExecutionMode(EXECUTE_UNTIL_SUCCESS);
+    return pxReach;
+}
+
 // The rescue, which comes before the fight: a soldier whom its squad sends to a mate lying hurt
-// claims the mate (so that no other comes and the mate does not bleed meanwhile), walks to the
+// claims the mate (so that no other comes and the mate does not bleed meanwhile), gets to the
 // place beside it its brain chose, and resuscitates it where it lies; then it fights on.
 inline Vesk_BehaviourParams* Talmor_LevelData_QuarryRescue()
 {
@@ -447,22 +497,12 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryRescue()
     pxSent->m_xLeftValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
     pxSent->m_xLeftValue.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_USE_RESCUE)));
     pxSent->m_iOperator = VESK_CONDITION_OP_IS_TRUE;
-    auto* pxToMate = static_cast<Vesk_BehaviourParams_BTA_MoveTo*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_MOVE_TO, {}));
-    pxToMate->m_xPosition = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
-    pxToMate->m_xPosition.SetValueAny(
-        Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION)));
-    // A soldier that already stands there has no walk to make (its walk fails): it must stand
-    // beside the mate, whichever way it came.
-    auto* pxBeside =
-        static_cast<Vesk_BehaviourParams_BTC_RangeCheck*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_RANGE_CHECK, {}));
-    pxBeside->m_xPositionA = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type(Kelto_Any_Object()));
-    pxBeside->m_xPositionA.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
-    pxBeside->m_xPositionB = pxToMate->m_xPosition;
-    pxBeside->m_iComparison = VESK_RANGE_LOWER_THAN;
-    pxBeside->m_xRange.SetConstant(TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE);
+    Vesk_BehaviourParams* pxReach = Talmor_LevelData_QuarryReachMate(
+        Talmor_LevelData_QuarryRescueWalk(TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION), Talmor_LevelData_QuarryBesideMate(),
+        Talmor_LevelData_QuarryRescueWalk(TALMOR_LEVELDATA_QUARRY_RESCUE_APPROACH_POSITION),
+        Talmor_LevelData_QuarryRescueWalk(TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION), Talmor_LevelData_QuarryBesideMate());
     auto* pxRevive = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
-        VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxToMate}), pxBeside,
-                                  Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_RESUSCITATE_INCAPACITATED_AI, {})}));
+        VESK_BT_TYPE_BTM_SERIAL, {pxReach, Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_RESUSCITATE_INCAPACITATED_AI, {})}));
     pxRevive->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     auto* pxRescue = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL, {pxSent, Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTD_LOCK_RESCUE, {pxRevive})}));
