@@ -186,6 +186,13 @@ static const u32 TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION = 0x181C9CC1u;
 // The point 1.5 m further out from the mate than that place ("Rescue Approach Position"): from there
 // the walk to the place comes in from the mate's side, clear of its head and feet.
 static const u32 TALMOR_LEVELDATA_QUARRY_RESCUE_APPROACH_POSITION = 0xD5F35748u;
+// A rescuer within 1.5 m of the place beside the mate is beside it. The place lies 1 m out from the
+// mate and the approach point 2.5 m, and a walk to the place runs into the mate's body when it comes
+// from the mate's other side or past its head or feet: a rescuer stopped against the body is within
+// 2 m of the place (1.5-1.7 m in the fights watched) and farther from the approach point than the
+// mate is, and is beside it as well.
+static const f32 TALMOR_LEVELDATA_QUARRY_AGAINST_MATE_RANGE = 2.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_MATE_TO_APPROACH = 2.5f;
 // How often a firing soldier looks again whether its cover still covers it from its threat.
 static const f32 TALMOR_LEVELDATA_QUARRY_COVER_WATCH_SECONDS = 0.5f;
 // How near its point a soldier stands that holds it.
@@ -449,25 +456,42 @@ inline Vesk_BehaviourParams* Talmor_LevelData_QuarryRescueWalk(u32 uPlace)
     return pxWalk;
 }
 
-// Whether the soldier stands within reach of the place beside the mate, as the place is now.
+// The distance from the soldier to one of the brain's rescue places, as the place is now, against a
+// range.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryRangeToRescuePlace(u32 uPlace, s32 iComparison, f32 fRange)
+{
+    auto* pxRange =
+        static_cast<Vesk_BehaviourParams_BTC_RangeCheck*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_RANGE_CHECK, {}));
+    pxRange->m_xPositionA = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type(Kelto_Any_Object()));
+    pxRange->m_xPositionA.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
+    pxRange->m_xPositionB = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxRange->m_xPositionB.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, uPlace)));
+    pxRange->m_iComparison = iComparison;
+    pxRange->m_xRange.SetConstant(fRange);
+    return pxRange;
+}
+
+// Whether the soldier stands beside the mate: near the place beside it, or against the mate's body.
 inline Vesk_BehaviourParams* Talmor_LevelData_QuarryBesideMate()
 {
-    auto* pxBeside =
-        static_cast<Vesk_BehaviourParams_BTC_RangeCheck*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_RANGE_CHECK, {}));
-    pxBeside->m_xPositionA = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type(Kelto_Any_Object()));
-    pxBeside->m_xPositionA.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
-    pxBeside->m_xPositionB = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
-    pxBeside->m_xPositionB.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION)));
-    pxBeside->m_iComparison = VESK_RANGE_LOWER_THAN;
-    pxBeside->m_xRange.SetConstant(TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE);
-    return pxBeside;
+    Vesk_BehaviourParams* pxAgainstBody = Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTC_AND,
+        {Talmor_LevelData_QuarryRangeToRescuePlace(TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION, VESK_RANGE_LOWER_THAN,
+                                                    TALMOR_LEVELDATA_QUARRY_AGAINST_MATE_RANGE),
+         Talmor_LevelData_QuarryRangeToRescuePlace(TALMOR_LEVELDATA_QUARRY_RESCUE_APPROACH_POSITION, VESK_RANGE_HIGHER_THAN,
+                                                    TALMOR_LEVELDATA_QUARRY_MATE_TO_APPROACH)});
+    return Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTC_OR, {Talmor_LevelData_QuarryRangeToRescuePlace(TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION,
+                                                                        VESK_RANGE_LOWER_THAN, TALMOR_LEVELDATA_QUARRY_AT_COVER_RANGE),
+                              pxAgainstBody});
 }
 
 // Getting to the mate's side: the walk to the place beside it, and a check that the soldier stands
-// there (one that already stood there has no walk to make, and its walk fails). A walk can end short
-// of the place: it set off while the mate was still sliding from a dive, or it ran into the mate's
-// head or feet on its way. Then the soldier tries once more, as the place is now: out to the approach
-// point first and in from there. A rescuer that gets there neither time gives the rescue up.
+// beside the mate (one that already stood there has no walk to make, and its walk fails). A walk can
+// end short of the place: one that ran into the mate's body ends beside it all the same, but one that
+// set off while the mate was still sliding from a dive ends where the mate was. Then the soldier
+// tries once more, as the place is now: out to the approach point first and in from there. A rescuer
+// that gets there neither time gives the rescue up.
 inline Vesk_BehaviourParams* Talmor_LevelData_QuarryReachMate(Vesk_BehaviourParams* pxToPlace, Vesk_BehaviourParams* pxBeside,
                                                              Vesk_BehaviourParams* pxToApproach,
                                                              Vesk_BehaviourParams* pxToPlaceAgain,

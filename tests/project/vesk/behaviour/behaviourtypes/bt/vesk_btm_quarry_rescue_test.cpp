@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "tests/project/vesk/behaviour/behaviourtypes/bt/vesk_bt_test_support.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
@@ -14,6 +15,20 @@ const u32 C_BESIDE = C1, C_BESIDE_AGAIN = C2;
 
 class QuarryRescueReachTest : public BTFixture
 {
+};
+
+// The rescuer as the entity system knows it, standing where the test puts it.
+class RescuerObject : public Kelto_ServerEntity_PhysicalObject
+{
+public:
+    explicit RescuerObject(u32 uGuid)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid)
+    {
+    }
+    using Kelto_ServerEntity_PhysicalObject::GetPosition;
+    Kelto_Vector_3 GetPosition() const override { return m_xAt; }
+    Kelto_Vector_3 m_xAt{0.0f, 0.0f, 0.0f};
 };
 
 // Quarry's way to a fallen mate's side, under a Serial that resuscitates once it is there, as its
@@ -74,5 +89,44 @@ TEST_F(QuarryRescueReachTest, AWalkThatEndsShortIsTriedOnceMoreByTheApproachPoin
         }
         pxRoot->Stop();
     }
+}
+
+// Whether the rescuer is beside its mate, from where it stands: the mate lies at the origin, the place
+// beside it 1 m out on +x and the approach point 2.5 m out. Near the place, or stopped anywhere
+// against the mate's body (lying along z, 0.3 m to either side and 1 m to its head and feet, the
+// rescuer 0.35 m round), it is; off beyond the place or away from the body it is not.
+TEST_F(QuarryRescueReachTest, BesideTheMateIsNearThePlaceOrAgainstTheBody)
+{
+    RescuerObject* pxRescuer = new RescuerObject(m_xOwner.m_uGuid);
+    m_pxBrain->m_xVariables[BTTestBrain::Key(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_RESCUE_POSITION))] =
+        Kelto_Any_Type(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    m_pxBrain->m_xVariables[BTTestBrain::Key(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_QUARRY_RESCUE_APPROACH_POSITION))] =
+        Kelto_Any_Type(Kelto_Vector_3(2.5f, 0.0f, 0.0f));
+    struct Case
+    {
+        const char* pcName;
+        Kelto_Vector_3 xAt;
+        bool bBeside;
+    };
+    const Case axCases[] = {
+        {"at the place", {1.0f, 0.0f, 0.0f}, true},
+        {"against the body on the place's side", {0.65f, 0.0f, 0.0f}, true},
+        {"against the body's other side", {-0.65f, 0.0f, 0.0f}, true},
+        {"against its head", {0.0f, 0.0f, 1.35f}, true},
+        {"against its feet, round on the other side", {-0.5f, 0.0f, -1.25f}, true},
+        {"short of the place, 2.4 m out", {2.4f, 0.0f, 0.0f}, true},
+        {"beyond the place, 2.8 m out", {2.8f, 0.0f, 0.0f}, false},
+        {"off to the place's side, 2 m from the mate", {1.0f, 0.0f, 1.75f}, false},
+        {"away from the body's other side", {-1.5f, 0.0f, 0.0f}, false},
+    };
+    for (const Case& c : axCases)
+    {
+        pxRescuer->m_xAt = c.xAt;
+        // A condition keeps its answer for its interval: each place gets a check of its own.
+        auto* pxBeside = static_cast<Vesk_Behaviour_BTC_Base*>(Build(Talmor_LevelData_QuarryBesideMate()));
+        ASSERT_NE(pxBeside, nullptr);
+        EXPECT_EQ(pxBeside->Test(VESK_TEST_REASON_EVALUATE), c.bBeside) << c.pcName;
+    }
+    delete pxRescuer;
 }
 } // namespace
