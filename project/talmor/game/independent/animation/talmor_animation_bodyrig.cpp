@@ -11,6 +11,7 @@
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_euleryaw.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -313,7 +314,7 @@ void Talmor_Animation_BodyRig::GetLocalAim(const Kelto_Matrix_3x3& xFacing, f32&
     if (xFacing.e13 != 0.0f || xFacing.e33 != 0.0f)
         fYaw = Kelto_Maths::ATan2(xFacing.e13, xFacing.e33);
     Kelto_Matrix_3x3 xBody;
-    Kelto_Euler_3(0.0f, fYaw, 0.0f).ToMatrix(xBody);
+    Kelto_Maths::YawMatrix(fYaw, xBody);
     Kelto_Vector_3 xAim;
     GetAimDirection(xAim);
     // The transpose brings the world aim into the body's frame.

@@ -22,6 +22,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_euleryaw.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
@@ -763,9 +764,7 @@ void Talmor_Vertebrate_AnimationHandler::ResetHeading()
     if (!m_pxActor)
         return;
     // The heading the turn weights follow is the move angle plus the body's yaw.
-    Kelto_Euler_3 xEuler;
-    xEuler.FromMatrix(m_pxActor->GetOrientation());
-    m_xTurnWeights.m_fPreviousHeading = xEuler.y;
+    m_xTurnWeights.m_fPreviousHeading = Kelto_Maths::EulerYawOf(m_pxActor->GetOrientation());
 }
 
 void Talmor_Vertebrate_AnimationHandler::AttachAnimationBuffer()
@@ -2121,9 +2120,7 @@ void Talmor_Vertebrate_AnimationHandler::UpdateLocomotion()
 
     if (fTime > 0.0001f)
     {
-        Kelto_Euler_3 xEuler;
-        xEuler.FromMatrix(xOrientation);
-        StepTurnWeights(m_xTurnWeights, m_fMoveAngle + xEuler.y, fTime);
+        StepTurnWeights(m_xTurnWeights, m_fMoveAngle + Kelto_Maths::EulerYawOf(xOrientation), fTime);
     }
 }
 
