@@ -9,6 +9,7 @@
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/core/kelto_exactcast.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_euleryaw.h"
@@ -260,7 +261,7 @@ Kelto_AnimationController_Animation* Talmor_Animation_BodyRig::FindAnimationCont
 {
     if (!m_pxAnimation || uHash == 0)
         return nullptr;
-    return dynamic_cast<Kelto_AnimationController_Animation*>(m_pxAnimation->GetControllerAnimation(uHash));
+    return Kelto_ExactCast<Kelto_AnimationController_Animation>(m_pxAnimation->GetControllerAnimation(uHash));
 }
 
 Kelto_AnimationController_Group* Talmor_Animation_BodyRig::FindGroup(u32 uHash) const
@@ -524,7 +525,8 @@ void Talmor_Animation_BodyRig::SetPose(u32 uGroup, u32 uAnimation, f32 fTweenTim
                                                             uHash, POSE_CONTROLLER_FLAGS | KAC_FLAG_ENABLED, 0,
                                                             uAnimation, pxBlend, pxGroup)
                                                       : nullptr;
-    Kelto_AnimationController_Animation* pxAnimation = dynamic_cast<Kelto_AnimationController_Animation*>(pxController);
+    Kelto_AnimationController_Animation* pxAnimation =
+        Kelto_ExactCast<Kelto_AnimationController_Animation>(pxController);
     if (!pxAnimation)
     {
         KELTO_ASSERTF(false, "Unable to create look anim with hash ID 0x%08x", uAnimation);
@@ -682,7 +684,7 @@ void Talmor_Animation_BodyRig::StartTurnAnimation(u32 uAnimationHash)
     const Kelto_HierarchyAnim* pxHierarchyAnim = Kelto_Animation_System::FindHierarchyAnim(uAnimationHash);
     const u32 uHash = m_pxAnimation->GetControllerData().ChooseControllerAnimationHashID(TURN_CONTROLLER_HASH,
                                                                                           KAC_FLAG_MAKE_UNIQUE_HASH_ID);
-    Kelto_AnimationController_Animation* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+    Kelto_AnimationController_Animation* pxController = Kelto_ExactCast<Kelto_AnimationController_Animation>(
         m_pxAnimation->CreateControllerAnimation(uHash, TURN_CONTROLLER_FLAGS | KAC_FLAG_ENABLED, 0, uAnimationHash,
                                                  pxBlend, pxGroup));
     if (!pxController)
