@@ -309,15 +309,28 @@ void Talmor_Animation_BodyRig::SetAimDirectionNow(const Kelto_Vector_3& xDirecti
     m_xAimDirection = xDirection;
 }
 
-void Talmor_Animation_BodyRig::GetLocalAim(const Kelto_Matrix_3x3& xFacing, f32& rfPitch, f32& rfYaw)
+void Talmor_BodyRig_LocalAim::Get(const Kelto_Matrix_3x3& xFacing, const Kelto_Vector_3& xAim, f32& rfPitch,
+                                  f32& rfYaw)
+{
+    const f32 afAskedOf[5] = {xFacing.e13, xFacing.e33, xAim.x, xAim.y, xAim.z};
+    if (!m_bKnown || std::memcmp(afAskedOf, m_auAskedOf, sizeof(m_auAskedOf)) != 0)
+    {
+        Compute(xFacing, xAim, m_fPitch, m_fYaw);
+        std::memcpy(m_auAskedOf, afAskedOf, sizeof(m_auAskedOf));
+        m_bKnown = true;
+    }
+    rfPitch = m_fPitch;
+    rfYaw = m_fYaw;
+}
+
+void Talmor_BodyRig_LocalAim::Compute(const Kelto_Matrix_3x3& xFacing, const Kelto_Vector_3& xAim, f32& rfPitch,
+                                      f32& rfYaw)
 {
     f32 fYaw = 0.0f;
     if (xFacing.e13 != 0.0f || xFacing.e33 != 0.0f)
         fYaw = Kelto_Maths::ATan2(xFacing.e13, xFacing.e33);
     Kelto_Matrix_3x3 xBody;
     Kelto_Maths::YawMatrix(fYaw, xBody);
-    Kelto_Vector_3 xAim;
-    GetAimDirection(xAim);
     // The transpose brings the world aim into the body's frame.
     const Kelto_Vector_3 v = xBody * xAim;
     // A direction a little off unit length must not make the pitch NaN.
@@ -325,6 +338,13 @@ void Talmor_Animation_BodyRig::GetLocalAim(const Kelto_Matrix_3x3& xFacing, f32&
     fSinPitch = fSinPitch < -1.0f ? -1.0f : (fSinPitch > 1.0f ? 1.0f : fSinPitch);
     rfPitch = Kelto_Maths::ASin(fSinPitch);
     rfYaw = Kelto_Maths::ATan2(v.x, v.z);
+}
+
+void Talmor_Animation_BodyRig::GetLocalAim(const Kelto_Matrix_3x3& xFacing, f32& rfPitch, f32& rfYaw)
+{
+    Kelto_Vector_3 xAim;
+    GetAimDirection(xAim);
+    m_xLocalAim.Get(xFacing, xAim, rfPitch, rfYaw);
 }
 
 void Talmor_Animation_BodyRig::Update(f32 fTime)
