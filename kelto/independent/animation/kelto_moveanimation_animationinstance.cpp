@@ -6,6 +6,7 @@
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/core/kelto_exactcast.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
@@ -13,7 +14,7 @@ Kelto_AnimationController_Animation* Kelto_MoveAnimation_AnimationInstance::Find
 {
     if (uController == 0)
         return nullptr;
-    return dynamic_cast<Kelto_AnimationController_Animation*>(m_rxAnimation.GetControllerAnimation(uController));
+    return Kelto_ExactCast<Kelto_AnimationController_Animation>(m_rxAnimation.GetControllerAnimation(uController));
 }
 
 bool Kelto_MoveAnimation_AnimationInstance::HasControllerGroup(u32 uGroupHash)

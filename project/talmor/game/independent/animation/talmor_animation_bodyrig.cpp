@@ -9,8 +9,10 @@
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/core/kelto_exactcast.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_euleryaw.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -259,7 +261,7 @@ Kelto_AnimationController_Animation* Talmor_Animation_BodyRig::FindAnimationCont
 {
     if (!m_pxAnimation || uHash == 0)
         return nullptr;
-    return dynamic_cast<Kelto_AnimationController_Animation*>(m_pxAnimation->GetControllerAnimation(uHash));
+    return Kelto_ExactCast<Kelto_AnimationController_Animation>(m_pxAnimation->GetControllerAnimation(uHash));
 }
 
 Kelto_AnimationController_Group* Talmor_Animation_BodyRig::FindGroup(u32 uHash) const
@@ -307,15 +309,28 @@ void Talmor_Animation_BodyRig::SetAimDirectionNow(const Kelto_Vector_3& xDirecti
     m_xAimDirection = xDirection;
 }
 
-void Talmor_Animation_BodyRig::GetLocalAim(const Kelto_Matrix_3x3& xFacing, f32& rfPitch, f32& rfYaw)
+void Talmor_BodyRig_LocalAim::Get(const Kelto_Matrix_3x3& xFacing, const Kelto_Vector_3& xAim, f32& rfPitch,
+                                  f32& rfYaw)
+{
+    const f32 afAskedOf[5] = {xFacing.e13, xFacing.e33, xAim.x, xAim.y, xAim.z};
+    if (!m_bKnown || std::memcmp(afAskedOf, m_auAskedOf, sizeof(m_auAskedOf)) != 0)
+    {
+        Compute(xFacing, xAim, m_fPitch, m_fYaw);
+        std::memcpy(m_auAskedOf, afAskedOf, sizeof(m_auAskedOf));
+        m_bKnown = true;
+    }
+    rfPitch = m_fPitch;
+    rfYaw = m_fYaw;
+}
+
+void Talmor_BodyRig_LocalAim::Compute(const Kelto_Matrix_3x3& xFacing, const Kelto_Vector_3& xAim, f32& rfPitch,
+                                      f32& rfYaw)
 {
     f32 fYaw = 0.0f;
     if (xFacing.e13 != 0.0f || xFacing.e33 != 0.0f)
         fYaw = Kelto_Maths::ATan2(xFacing.e13, xFacing.e33);
     Kelto_Matrix_3x3 xBody;
-    Kelto_Euler_3(0.0f, fYaw, 0.0f).ToMatrix(xBody);
-    Kelto_Vector_3 xAim;
-    GetAimDirection(xAim);
+    Kelto_Maths::YawMatrix(fYaw, xBody);
     // The transpose brings the world aim into the body's frame.
     const Kelto_Vector_3 v = xBody * xAim;
     // A direction a little off unit length must not make the pitch NaN.
@@ -323,6 +338,13 @@ void Talmor_Animation_BodyRig::GetLocalAim(const Kelto_Matrix_3x3& xFacing, f32&
     fSinPitch = fSinPitch < -1.0f ? -1.0f : (fSinPitch > 1.0f ? 1.0f : fSinPitch);
     rfPitch = Kelto_Maths::ASin(fSinPitch);
     rfYaw = Kelto_Maths::ATan2(v.x, v.z);
+}
+
+void Talmor_Animation_BodyRig::GetLocalAim(const Kelto_Matrix_3x3& xFacing, f32& rfPitch, f32& rfYaw)
+{
+    Kelto_Vector_3 xAim;
+    GetAimDirection(xAim);
+    m_xLocalAim.Get(xFacing, xAim, rfPitch, rfYaw);
 }
 
 void Talmor_Animation_BodyRig::Update(f32 fTime)
@@ -523,7 +545,8 @@ void Talmor_Animation_BodyRig::SetPose(u32 uGroup, u32 uAnimation, f32 fTweenTim
                                                             uHash, POSE_CONTROLLER_FLAGS | KAC_FLAG_ENABLED, 0,
                                                             uAnimation, pxBlend, pxGroup)
                                                       : nullptr;
-    Kelto_AnimationController_Animation* pxAnimation = dynamic_cast<Kelto_AnimationController_Animation*>(pxController);
+    Kelto_AnimationController_Animation* pxAnimation =
+        Kelto_ExactCast<Kelto_AnimationController_Animation>(pxController);
     if (!pxAnimation)
     {
         KELTO_ASSERTF(false, "Unable to create look anim with hash ID 0x%08x", uAnimation);
@@ -681,7 +704,7 @@ void Talmor_Animation_BodyRig::StartTurnAnimation(u32 uAnimationHash)
     const Kelto_HierarchyAnim* pxHierarchyAnim = Kelto_Animation_System::FindHierarchyAnim(uAnimationHash);
     const u32 uHash = m_pxAnimation->GetControllerData().ChooseControllerAnimationHashID(TURN_CONTROLLER_HASH,
                                                                                           KAC_FLAG_MAKE_UNIQUE_HASH_ID);
-    Kelto_AnimationController_Animation* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+    Kelto_AnimationController_Animation* pxController = Kelto_ExactCast<Kelto_AnimationController_Animation>(
         m_pxAnimation->CreateControllerAnimation(uHash, TURN_CONTROLLER_FLAGS | KAC_FLAG_ENABLED, 0, uAnimationHash,
                                                  pxBlend, pxGroup));
     if (!pxController)

@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/core/talmor_interpolator.h"
 
 class Kelto_Animation;
+class Kelto_Matrix_3x3;
 class Kelto_AnimationController_Animation;
 class Kelto_AnimationController_Group;
 class Kelto_ReportLimiter;
@@ -28,6 +29,22 @@ public:
     }
     Kelto_Vector_3 Interpolate(const Kelto_Vector_3& xOlder, const Kelto_Vector_3& xNewer, f32 fOlderTime,
                                f32 fNewerTime, f32 fNow) override;
+};
+
+// The pitch and signed yaw of an aim in the frame of a facing's yaw. They depend on the facing's
+// e13 and e33 and on the aim alone, and the rig asks twice an update (turning, then aim) with the
+// same as a rule: the last answer is kept with what it was asked of, compared bit for bit.
+class Talmor_BodyRig_LocalAim
+{
+public:
+    void Get(const Kelto_Matrix_3x3& xFacing, const Kelto_Vector_3& xAim, f32& rfPitch, f32& rfYaw);
+    static void Compute(const Kelto_Matrix_3x3& xFacing, const Kelto_Vector_3& xAim, f32& rfPitch, f32& rfYaw);
+
+private:
+    u32 m_auAskedOf[5] = {};
+    f32 m_fPitch = 0.0f;
+    f32 m_fYaw = 0.0f;
+    bool m_bKnown = false;
 };
 
 class Talmor_Animation_BodyRig : public Kelto_Animation_BoneDataModifier
@@ -216,6 +233,7 @@ private:
     f32 m_fBlinkTimer;
     u32 m_uBlinkState;
     bool m_bMayTurn;
+    Talmor_BodyRig_LocalAim m_xLocalAim;
 };
 
 #endif

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "kelto/independent/core/maths/kelto_euleryaw.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto_maths_test_support.h"
 
@@ -238,6 +240,73 @@ TEST(KeltoEuler, GimbalLimitsPutRemainingRotationIntoYaw)
         EXPECT_EQ(r.x, c.fPitch);
         EXPECT_EQ(r.z, 0.0f);
         EXPECT_NEAR(r.y, c.fExpectedYaw, 1e-5f);
+    }
+}
+
+TEST(KeltoEuler, YawAloneIsTheYawOfTheWholeConversion)
+{
+    // Regular orientations, both gimbal limits made exact, a pitch term past each limit (an
+    // orientation a little off orthonormal) and a NaN one: the yaw alone is FromMatrix's, bit for bit.
+    const struct
+    {
+        float fPitch, fYaw, fRoll, fPitchTerm;
+        bool bSetPitchTerm;
+    } aCases[] = {
+        {0.3f, -1.2f, 2.0f, 0.0f, false},  {-1.5f, 3.0f, -3.0f, 0.0f, false},
+        {0.7f, -2.9f, 1.1f, 0.0f, false},  {0.0f, 3.1415927f, 0.0f, 0.0f, false},
+        {1.5707964f, 0.5f, 0.2f, -1.0f, true}, {-1.5707964f, 0.5f, 0.2f, 1.0f, true},
+        {1.4f, -1.0f, 0.5f, -1.0000001f, true}, {-1.4f, 2.0f, -0.5f, 1.0000001f, true},
+        {0.2f, 0.4f, 0.6f, std::numeric_limits<float>::quiet_NaN(), true},
+    };
+    for (const auto& c : aCases)
+    {
+        Kelto_Matrix_3x3 m;
+        Kelto_Euler_3(c.fPitch, c.fYaw, c.fRoll).ToMatrix(m);
+        if (c.bSetPitchTerm)
+            m.e23 = c.fPitchTerm;
+        Kelto_Euler_3 r;
+        r.FromMatrix(m);
+        const float fYaw = Kelto_Maths::EulerYawOf(m);
+        EXPECT_EQ(std::memcmp(&fYaw, &r.y, sizeof(float)), 0)
+            << "pitch " << c.fPitch << " yaw " << c.fYaw << ": " << fYaw << " against " << r.y;
+    }
+}
+
+TEST(KeltoEuler, YawMatrixIsTheWholeConversionOfAYaw)
+{
+    // Both zeros, the half and whole turns either way, a tiny angle, one far round, and the
+    // angles with no sine: every entry, signed zeros included, is ToMatrix's (a NaN is NaN in
+    // both: which NaN a sum of two gives is the compiler's choice of operand order).
+    const float aYaws[] = {0.0f,
+                           -0.0f,
+                           0.7f,
+                           -2.3f,
+                           1.5707964f,
+                           -1.5707964f,
+                           3.1415927f,
+                           -3.1415927f,
+                           1e-30f,
+                           12345.678f,
+                           std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (const float fYaw : aYaws)
+    {
+        Kelto_Matrix_3x3 xWhole;
+        Kelto_Euler_3(0.0f, fYaw, 0.0f).ToMatrix(xWhole);
+        Kelto_Matrix_3x3 xYaw;
+        Kelto_Maths::YawMatrix(fYaw, xYaw);
+        using M = Kelto_Matrix_3x3;
+        const float M::*apEntries[] = {&M::e11, &M::e12, &M::e13, &M::e21, &M::e22, &M::e23, &M::e31, &M::e32, &M::e33};
+        for (int i = 0; i < 9; ++i)
+        {
+            const float fWhole = xWhole.*apEntries[i];
+            const float fOnly = xYaw.*apEntries[i];
+            if (std::isnan(fWhole))
+                EXPECT_TRUE(std::isnan(fOnly)) << "yaw " << fYaw << ", entry " << i << ": " << fOnly;
+            else
+                EXPECT_EQ(std::memcmp(&fWhole, &fOnly, sizeof(float)), 0)
+                    << "yaw " << fYaw << ", entry " << i << ": " << fOnly << " against " << fWhole;
+        }
     }
 }
 } // namespace

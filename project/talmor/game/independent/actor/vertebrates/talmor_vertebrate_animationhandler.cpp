@@ -19,9 +19,11 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
+#include "kelto/independent/core/kelto_exactcast.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_euleryaw.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
@@ -720,7 +722,7 @@ void Talmor_Vertebrate_AnimationHandler::Update()
     // range (the fidget overrides' range while a fidget plays).
     if (m_pxActor && !m_pxActor->IsAI() && m_uRelaxedPoseAnimHash && m_pxAnimation)
         if (const Talmor_Actor_AnimStateData* pxEntry = GetCurrentAnimStateData())
-            if (auto* pxRelaxed = dynamic_cast<Kelto_AnimationController_Animation*>(
+            if (auto* pxRelaxed = Kelto_ExactCast<Kelto_AnimationController_Animation>(
                     m_pxAnimation->GetControllerAnimation(m_uRelaxedPoseAnimHash)))
             {
                 const bool bFidget = m_pxFidgetAnimHandler && m_pxFidgetAnimHandler->IsFidgeting();
@@ -763,9 +765,7 @@ void Talmor_Vertebrate_AnimationHandler::ResetHeading()
     if (!m_pxActor)
         return;
     // The heading the turn weights follow is the move angle plus the body's yaw.
-    Kelto_Euler_3 xEuler;
-    xEuler.FromMatrix(m_pxActor->GetOrientation());
-    m_xTurnWeights.m_fPreviousHeading = xEuler.y;
+    m_xTurnWeights.m_fPreviousHeading = Kelto_Maths::EulerYawOf(m_pxActor->GetOrientation());
 }
 
 void Talmor_Vertebrate_AnimationHandler::AttachAnimationBuffer()
@@ -1103,7 +1103,7 @@ void Talmor_Vertebrate_AnimationHandler::CreateTurnAnimations(const Talmor_Actor
     {
         *apuOut[u] = CreateLayerAnimation(auAnims[u], uFlags | uTURN_ANIM_FLAGS, uTURN_ANIM_PRIORITY,
                                           afWeights[u] > 0.0f ? 1.0f : 0.0f, pxGroup, afWeights[u]);
-        auto* pxTurn = dynamic_cast<Kelto_AnimationController_Animation*>(
+        auto* pxTurn = Kelto_ExactCast<Kelto_AnimationController_Animation>(
             *apuOut[u] ? m_pxAnimation->GetControllerAnimation(*apuOut[u]) : nullptr);
         if (!pxTurn)
             continue;
@@ -1157,7 +1157,7 @@ void Talmor_Vertebrate_AnimationHandler::PlayStateAnimations(const Talmor_Actor_
     {
         f32 fStart = 0.0f;
         if (bKeepPhase && !bCovered && m_uDominantAnimHash)
-            if (auto* pxDominant = dynamic_cast<Kelto_AnimationController_Animation*>(
+            if (auto* pxDominant = Kelto_ExactCast<Kelto_AnimationController_Animation>(
                     m_pxAnimation->GetControllerAnimation(m_uDominantAnimHash)))
                 fStart = pxDominant->GetParametricTimer();
         // The layers are built anew for every change of entries under a new tween group, which
@@ -1216,7 +1216,7 @@ void Talmor_Vertebrate_AnimationHandler::PlayStateAnimations(const Talmor_Actor_
     {
         for (auto& auLayer : m_auDirectionAnimHashes)
             for (u32 uHash : auLayer)
-                if (auto* pxDirection = dynamic_cast<Kelto_AnimationController_Animation*>(
+                if (auto* pxDirection = Kelto_ExactCast<Kelto_AnimationController_Animation>(
                         uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
                     pxDirection->SetParametricTime(0.0f, false);
     }
@@ -1228,7 +1228,7 @@ void Talmor_Vertebrate_AnimationHandler::PlayStateAnimations(const Talmor_Actor_
         const f32 afWeights[2] = {m_xTurnWeights.m_fLeft, m_xTurnWeights.m_fRight};
         for (u32 v = 0; v < 2; ++v)
         {
-            auto* pxTurn = dynamic_cast<Kelto_AnimationController_Animation*>(
+            auto* pxTurn = Kelto_ExactCast<Kelto_AnimationController_Animation>(
                 auTurns[v] ? m_pxAnimation->GetControllerAnimation(auTurns[v]) : nullptr);
             if (!pxTurn)
                 continue;
@@ -1352,7 +1352,7 @@ void Talmor_Vertebrate_AnimationHandler::UpdateBlendRegions(bool bExtraFlag, f32
     }
     for (auto& auLayer : m_auDirectionAnimHashes)
         for (u32 uHash : auLayer)
-            if (auto* pxDirection = dynamic_cast<Kelto_AnimationController_Animation*>(
+            if (auto* pxDirection = Kelto_ExactCast<Kelto_AnimationController_Animation>(
                     uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
                 pxDirection->SetDuration(fDuration);
 }
@@ -1366,7 +1366,7 @@ f32 Talmor_Vertebrate_AnimationHandler::GetCycleDuration()
         for (u32 u = 0; u < 2; ++u)
         {
             const u32 uHash = m_auDirectionAnimHashes[uLayer][u];
-            auto* pxDirection = dynamic_cast<Kelto_AnimationController_Animation*>(
+            auto* pxDirection = Kelto_ExactCast<Kelto_AnimationController_Animation>(
                 uHash && m_pxAnimation ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr);
             const Kelto_HierarchyAnim* pxAnim = pxDirection ? pxDirection->GetHierarchyAnim() : nullptr;
             if (pxAnim)
@@ -1391,7 +1391,7 @@ void Talmor_Vertebrate_AnimationHandler::CreateDirectionGroup(const Talmor_Actor
     if (!m_pxAnimation || uLayer >= 2 || !pxFirst || !pxSecond)
         return;
     f32 fPosition = 0.0f;
-    if (auto* pxDominant = dynamic_cast<Kelto_AnimationController_Animation*>(
+    if (auto* pxDominant = Kelto_ExactCast<Kelto_AnimationController_Animation>(
             m_uDominantAnimHash ? m_pxAnimation->GetControllerAnimation(m_uDominantAnimHash) : nullptr))
         fPosition = pxDominant->GetParametricTimer();
     m_auDirectionAnimHashes[uLayer][0] = 0;
@@ -1440,8 +1440,8 @@ void Talmor_Vertebrate_AnimationHandler::PlayStatePoseAnimations(const Talmor_Ac
         return;
     if (const u32 uOverlay = pxEntry->GetPoseAnimation1Hash())
         if (CreateLayerAnimation(uOverlay, uOVERLAY_FLAGS, uOVERLAY_PRIORITY, 1.0f, pxGroup, 0.0f))
-            if (auto* pxController =
-                    dynamic_cast<Kelto_AnimationController_Animation*>(m_pxAnimation->GetControllerAnimation(uOverlay)))
+            if (auto* pxController = Kelto_ExactCast<Kelto_AnimationController_Animation>(
+                    m_pxAnimation->GetControllerAnimation(uOverlay)))
                 pxController->SetEndTime(0.0f);
     if (bSkipRelaxedPose)
         return;
@@ -1451,7 +1451,7 @@ void Talmor_Vertebrate_AnimationHandler::PlayStatePoseAnimations(const Talmor_Ac
         const f32 fMax = pxEntry->GetPoseAnimation2MaxTime();
         const f32 fPosition = fMin + (fMax - fMin) * m_fRelaxedPoseFactor;
         const u32 uHash = CreateLayerAnimation(uRelaxed, uOVERLAY_FLAGS, uOVERLAY_PRIORITY, 1.0f, pxGroup, fPosition);
-        if (auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+        if (auto* pxController = Kelto_ExactCast<Kelto_AnimationController_Animation>(
                 uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
         {
             pxController->SetEndTime(fPosition);
@@ -1479,7 +1479,7 @@ void Talmor_Vertebrate_AnimationHandler::PauseStateAnimations()
         return;
     for (auto& auLayer : m_auDirectionAnimHashes)
         for (u32 uHash : auLayer)
-            if (auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+            if (auto* pxController = Kelto_ExactCast<Kelto_AnimationController_Animation>(
                     uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
                 if (pxController->IsPlaying())
                     pxController->Pause();
@@ -1491,7 +1491,7 @@ void Talmor_Vertebrate_AnimationHandler::ResumeStateAnimations()
         return;
     for (auto& auLayer : m_auDirectionAnimHashes)
         for (u32 uHash : auLayer)
-            if (auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+            if (auto* pxController = Kelto_ExactCast<Kelto_AnimationController_Animation>(
                     uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
                 if (!pxController->IsPlaying())
                     pxController->Play();
@@ -1786,7 +1786,7 @@ bool Talmor_Vertebrate_AnimationHandler::PoseAtTime(u32 uAnimationHash, f32 fTim
     xPose.SetPositionAndOrientation(rxPosition, xOrientation);
     Kelto_AnimationBlend* pxBlend =
         bPlainTween ? KELTO_NEW Kelto_AnimationBlend(1.0f) : KELTO_NEW Kelto_AnimationBlend_Tween(0.0f, false);
-    auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+    auto* pxController = Kelto_ExactCast<Kelto_AnimationController_Animation>(
         xPose.CreateControllerAnimation(uAnimationHash, 13, 0x10000, uAnimationHash, pxBlend, nullptr));
     if (!pxController)
         return false;
@@ -2121,9 +2121,7 @@ void Talmor_Vertebrate_AnimationHandler::UpdateLocomotion()
 
     if (fTime > 0.0001f)
     {
-        Kelto_Euler_3 xEuler;
-        xEuler.FromMatrix(xOrientation);
-        StepTurnWeights(m_xTurnWeights, m_fMoveAngle + xEuler.y, fTime);
+        StepTurnWeights(m_xTurnWeights, m_fMoveAngle + Kelto_Maths::EulerYawOf(xOrientation), fTime);
     }
 }
 
@@ -2715,7 +2713,7 @@ u32 Talmor_Vertebrate_AnimationHandler::PlayWeaponActionAnims(u32 uAnimation, u3
         // The weapon drives the action's position from here.
         const u32 auHashes[2] = {uFirst, uSecondHash};
         for (u32 uHash : auHashes)
-            if (auto* pxAction = dynamic_cast<Kelto_AnimationController_Animation*>(
+            if (auto* pxAction = Kelto_ExactCast<Kelto_AnimationController_Animation>(
                     uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
             {
                 if (fStartPosition > 0.0f)
@@ -2759,7 +2757,7 @@ void Talmor_Vertebrate_AnimationHandler::ResyncWeaponAction(s32 iPreviousMoveSta
     Kelto_AnimationController_Animation* pxAction = nullptr;
     for (Kelto_AnimationController* pxChild = pxGroup->GetFirstChild(); pxChild && !pxAction;
          pxChild = pxChild->GetBlend() ? pxChild->GetBlend()->GetNextController() : nullptr)
-        pxAction = dynamic_cast<Kelto_AnimationController_Animation*>(pxChild);
+        pxAction = Kelto_ExactCast<Kelto_AnimationController_Animation>(pxChild);
     // An action that is over, or will be by the end of this frame, needs no replay.
     if (!pxAction || pxAction->IsFinished() || pxAction->GetRemainingTime() <= Kelto_Timers::GetFrameTime())
         return;

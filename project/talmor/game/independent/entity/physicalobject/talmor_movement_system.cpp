@@ -42,7 +42,13 @@ bool Talmor_Movement_System::AcceptMoveNotificationFrom(u32 uSenderGuid)
 
 Talmor_Move_GameOperations* Talmor_Movement_System::GetCurrentGameMove() const
 {
-    return dynamic_cast<Talmor_Move_GameOperations*>(GetCurrentMove());
+    Kelto_Move* pxMove = GetCurrentMove();
+    if (pxMove != m_pxCastMove)
+    {
+        m_pxCastGameMove = dynamic_cast<Talmor_Move_GameOperations*>(pxMove);
+        m_pxCastMove = pxMove;
+    }
+    return m_pxCastGameMove;
 }
 
 bool Talmor_Movement_System::GetMoveDesiredVelocity(Kelto_Vector_3& rxDirection, u32& ruValue)

@@ -66,6 +66,10 @@ public:
 private:
 
     Talmor_ClientEntity_Actor* m_pxActor;
+    // The last move asked of GetCurrentGameMove and its game side. The system owns its moves until
+    // it goes, so a move seen again is the same object, and the actor asks many times a frame.
+    mutable const Kelto_Move* m_pxCastMove = nullptr;
+    mutable Talmor_Move_GameOperations* m_pxCastGameMove = nullptr;
 };
 
 // Frees what the game's moves share between actors; the game core calls it when a level shuts down.

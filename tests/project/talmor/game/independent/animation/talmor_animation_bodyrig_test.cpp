@@ -10,6 +10,7 @@
 
 #include "kelto/independent/animation/kelto_animation_test_support.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
@@ -240,6 +241,49 @@ TEST_F(BodyRigTest, AimFractionsFollowTheAimWithinTheRanges)
         m_pxRig->Update(0.02f);
         EXPECT_NEAR(m_pxRig->GetPitchFraction(), c.fPitchFraction, 1e-4f);
         EXPECT_NEAR(m_pxRig->GetYawFraction(), c.fYawFraction, 1e-4f);
+    }
+}
+
+TEST(BodyRigLocalAim, AKeptAnswerIsOnlyGivenForWhatItWasAskedOf)
+{
+    // One rig's questions in turn: a repeat, a facing changed only where the answer does not
+    // look, then each input changed on its own, a zero's sign (the yaw's arctangent tells
+    // them apart) and a NaN asked twice. Every answer is the one computed afresh, bit for bit.
+    auto Facing = [](f32 fYaw, f32 fOther) {
+        Kelto_Matrix_3x3 m = Kelto_Maths::IdentityMatrix3x3;
+        m.e13 = std::sin(fYaw);
+        m.e33 = std::cos(fYaw);
+        m.e11 = fOther;
+        return m;
+    };
+    const f32 fNaN = std::numeric_limits<f32>::quiet_NaN();
+    const struct
+    {
+        const char* szStep;
+        Kelto_Matrix_3x3 xFacing;
+        Kelto_Vector_3 xAim;
+    } aSteps[] = {
+        {"first", Facing(0.4f, 1.0f), Kelto_Vector_3(0.3f, 0.2f, 0.93f)},
+        {"the same again", Facing(0.4f, 1.0f), Kelto_Vector_3(0.3f, 0.2f, 0.93f)},
+        {"an entry the answer does not read", Facing(0.4f, 0.5f), Kelto_Vector_3(0.3f, 0.2f, 0.93f)},
+        {"another facing", Facing(-1.1f, 0.5f), Kelto_Vector_3(0.3f, 0.2f, 0.93f)},
+        {"another aim x", Facing(-1.1f, 0.5f), Kelto_Vector_3(-0.3f, 0.2f, 0.93f)},
+        {"another aim y", Facing(-1.1f, 0.5f), Kelto_Vector_3(-0.3f, -0.6f, 0.93f)},
+        {"another aim z", Facing(-1.1f, 0.5f), Kelto_Vector_3(-0.3f, -0.6f, -0.7f)},
+        {"behind, plus zero", Facing(0.0f, 1.0f), Kelto_Vector_3(0.0f, 0.0f, -1.0f)},
+        {"behind, minus zero", Facing(0.0f, 1.0f), Kelto_Vector_3(-0.0f, 0.0f, -1.0f)},
+        {"a NaN aim", Facing(0.0f, 1.0f), Kelto_Vector_3(fNaN, 0.0f, 1.0f)},
+        {"the NaN aim again", Facing(0.0f, 1.0f), Kelto_Vector_3(fNaN, 0.0f, 1.0f)},
+        {"back to the first", Facing(0.4f, 1.0f), Kelto_Vector_3(0.3f, 0.2f, 0.93f)},
+    };
+    Talmor_BodyRig_LocalAim xKept;
+    for (const auto& c : aSteps)
+    {
+        f32 fPitch = 0.0f, fYaw = 0.0f, fFreshPitch = 0.0f, fFreshYaw = 0.0f;
+        xKept.Get(c.xFacing, c.xAim, fPitch, fYaw);
+        Talmor_BodyRig_LocalAim::Compute(c.xFacing, c.xAim, fFreshPitch, fFreshYaw);
+        EXPECT_EQ(std::memcmp(&fPitch, &fFreshPitch, sizeof(f32)), 0) << c.szStep << ": pitch " << fPitch;
+        EXPECT_EQ(std::memcmp(&fYaw, &fFreshYaw, sizeof(f32)), 0) << c.szStep << ": yaw " << fYaw;
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_exactcast.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -1336,7 +1337,7 @@ const u32 VOCAL_BREATHING_STOP = 13;
 
 Talmor_Movement_System* Talmor_ClientEntity_Actor::GetTalmorMovementSystem() const
 {
-    return dynamic_cast<Talmor_Movement_System*>(GetMovementSystem());
+    return Kelto_ExactCast<Talmor_Movement_System>(GetMovementSystem());
 }
 
 u32 Talmor_ClientEntity_Actor::GetCurrentMoveHash() const

@@ -10,6 +10,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_exactcast.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -375,8 +376,8 @@ Kelto_PhysicalObject_Brain* Talmor_ServerEntity_Actor::CreateBrain()
 
 Vesk_Project_Brain* Talmor_ServerEntity_Actor::GetProjectBrain() const
 {
-    const Kelto_PhysicalObject_VeskBrain* pxView = dynamic_cast<const Kelto_PhysicalObject_VeskBrain*>(GetBrain());
-    return pxView ? dynamic_cast<Vesk_Project_Brain*>(pxView->GetVeskBrain()) : nullptr;
+    const Kelto_PhysicalObject_VeskBrain* pxView = Kelto_ExactCast<const Kelto_PhysicalObject_VeskBrain>(GetBrain());
+    return pxView ? Kelto_ExactCast<Vesk_Project_Brain>(pxView->GetVeskBrain()) : nullptr;
 }
 
 bool Talmor_ServerEntity_Actor::IsHostileTarget() const

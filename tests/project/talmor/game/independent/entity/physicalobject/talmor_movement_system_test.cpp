@@ -138,6 +138,47 @@ TEST_F(TalmorMovementSystemTest, CurrentMoveAccessReachesTheGameMove)
     EXPECT_EQ(pxMove->GetFlags() & 0x8u, KELTO_MOVEFLAG_LOOPING) << "the engine move's own flags are untouched";
 }
 
+TEST_F(TalmorMovementSystemTest, CurrentGameMoveFollowsTheCurrentMove)
+{
+    // The system keeps the last answer: each change of the current move, to none, to an engine move
+    // without game operations, or back to a move seen before, must give the new move's answer.
+    OwnerObj xOwner(ACTOR);
+    Talmor_Movement_System* pxSystem = new Talmor_Movement_System(&xOwner, nullptr);
+    xOwner.SetMovementSystem(pxSystem);
+    GameMoveDouble* pxFirst = new GameMoveDouble(pxSystem, 3);
+    GameMoveDouble* pxSecond = new GameMoveDouble(pxSystem, 4);
+    Kelto_Move* pxEngine = new Kelto_Move(pxSystem, 5);
+    for (Kelto_Move* pxMove : {static_cast<Kelto_Move*>(pxFirst), static_cast<Kelto_Move*>(pxSecond), pxEngine})
+    {
+        pxMove->SetLooping(true);
+        pxMove->SetFlags(KELTO_MOVEFLAG_NO_START_MESSAGE, true);
+    }
+    Frame(0.1);
+    const struct
+    {
+        const char* szStep;
+        Kelto_Move* pxStart;
+        Talmor_Move_GameOperations* pxExpected;
+    } aSteps[] = {
+        {"no move yet", nullptr, nullptr},
+        {"the first game move", pxFirst, pxFirst},
+        {"stopped", nullptr, nullptr},
+        {"the engine move", pxEngine, nullptr},
+        {"the second game move", pxSecond, pxSecond},
+        {"the first again", pxFirst, pxFirst},
+        {"the engine move again", pxEngine, nullptr},
+    };
+    for (const auto& c : aSteps)
+    {
+        if (c.pxStart)
+            ASSERT_TRUE(pxSystem->StartMove(c.pxStart, nullptr)) << c.szStep;
+        else
+            pxSystem->CancelCurrentMove();
+        EXPECT_EQ(pxSystem->GetCurrentGameMove(), c.pxExpected) << c.szStep;
+        EXPECT_EQ(pxSystem->GetCurrentGameMove(), c.pxExpected) << c.szStep << ", asked again";
+    }
+}
+
 TEST_F(TalmorMovementSystemTest, HooksFollowThePlayers)
 {
     OwnerObj xOwner(ACTOR);
