@@ -239,9 +239,6 @@ TEST(Kelto_MemPool, KeptSpareBlockAndSingleThreadPool)
     }
 }
 
-// A kept block that elements are taken from again is no longer the spare:
-// the next block to empty is kept in its place, and when that one is still
-// kept, a further emptied block goes. The count of elements out follows.
 // Releasing everything at once, elements still out, leaves a pool that works as a new one.
 TEST(Kelto_MemPool, ReleaseAllGivesBackEveryBlockWithElementsOut)
 {
@@ -281,6 +278,9 @@ TEST(Kelto_MemPool, ReleaseAllGivesBackEveryBlockWithElementsOut)
     }
 }
 
+// A kept block that elements are taken from again is no longer the spare:
+// the next block to empty is kept in its place, and when that one is still
+// kept, a further emptied block goes. The count of elements out follows.
 TEST(Kelto_MemPool, ASpareTakenFromAgainIsNoLongerTheSpare)
 {
     for (u32 uLocking : auLOCKING)
