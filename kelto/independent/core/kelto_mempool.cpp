@@ -494,6 +494,12 @@ void Kelto_MemPool::Reset()
                   uNumAllocated);
     if (uNumAllocated)
         return;
+    ReleaseAll();
+}
+
+void Kelto_MemPool::ReleaseAll()
+{
+    Guard xLock(*this);
     while (m_pxHeadOfPoolList)
     {
         Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList;

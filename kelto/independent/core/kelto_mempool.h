@@ -78,6 +78,10 @@ public:
     inline void* Allocate();
     inline void Deallocate(void* pMem);
     void Reset();
+    // Releases every block whether or not elements are still out, for users that drop every
+    // element they hold at once: one release per block instead of one per element. What was
+    // handed out must not be touched after.
+    void ReleaseAll();
 
     bool IsEmpty() const { return m_pxHeadOfPoolList == nullptr; }
     // Elements handed out and not yet returned, counted over the blocks.

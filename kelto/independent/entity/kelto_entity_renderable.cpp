@@ -27,6 +27,13 @@ Kelto_DynamicBVH& TheBVH()
     return s_xBVH;
 }
 
+// The renderables the BVH is updated from, gathered again every frame into the same storage.
+std::vector<Kelto_Entity_Renderable*>& FrameObjects()
+{
+    static std::vector<Kelto_Entity_Renderable*> s_apxObjects;
+    return s_apxObjects;
+}
+
 Kelto_Entity_RenderView*& InstalledView()
 {
     static Kelto_Entity_RenderView* s_pxView = nullptr;
@@ -372,7 +379,8 @@ void Kelto_Entity_Renderable::UpdateRenderableBVH()
         TheBVH().Clear();
         s_bRenderListChanged = false;
     }
-    std::vector<Kelto_Entity_Renderable*> apxObjects;
+    std::vector<Kelto_Entity_Renderable*>& apxObjects = FrameObjects();
+    apxObjects.clear();
     apxObjects.reserve(GetRenderList()->GetNumEntries());
     {
         Kelto_Classified_List_It<Kelto_Entity_Renderable> xIt(GetRenderList(), true);
@@ -404,5 +412,6 @@ void Kelto_Entity_Renderable::EndRenderableBVHUse() { g_bRenderableBVHInUse = fa
 void Kelto_Entity_Renderable::ResetRenderableBVH()
 {
     TheBVH().Clear();
+    std::vector<Kelto_Entity_Renderable*>().swap(FrameObjects());
     g_bRenderableBVHInUse = false;
 }

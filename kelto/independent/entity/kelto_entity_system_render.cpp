@@ -524,7 +524,9 @@ void Kelto_Entity_System::DebugRender()
     if (!g_xRender.bDebugRenderEnabled)
         return;
     Kelto_CPUProfile_Scope xProfile(CPU_PROFILE_DEBUG, "Debug");
-    Kelto_Primitive_Render::SetDrawParameters(0.0f, Kelto_GetHashID("Entities"), true);
+    // Hashed once: the step runs every frame.
+    static const u32 s_uEntitiesCategory = Kelto_GetHashID("Entities");
+    Kelto_Primitive_Render::SetDrawParameters(0.0f, s_uEntitiesCategory, true);
     {
         Kelto_HashedList_It<Kelto_Entity_Client> xIt(&ClientDebugSet(), true);
         for (; !xIt.IsFinished(); xIt.Next())

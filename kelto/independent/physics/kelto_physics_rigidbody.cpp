@@ -1204,11 +1204,20 @@ void Kelto_Physics_RigidBodyInstance::ReturnCollisionReports()
 
 void Kelto_Physics_RigidBodyInstance::ClearCollisionReportPools()
 {
-    // The pool frees a block only once it holds no entry, so every list gives its entries back first.
+    // Runs every frame with every entry out: the lists let go of their entries and the pools
+    // give back whole blocks, rather than taking each entry back under the pool's lock. The
+    // lists are the entries' only holders.
     Kelto_HandleMemPool_Iterator<Kelto_Physics_RigidBodyInstance> xIterator;
     Pool().GetIterator(xIterator);
-    for (xIterator.First(); !xIterator.IsFinished(); xIterator.Next())
-        xIterator.GetCurrent()->ReturnCollisionReports();
-    Kelto_Physics_ObjectCollisionReport::Pool().Reset();
-    Kelto_Physics_EnvironmentCollisionReport::Pool().Reset();
+    {
+        Kelto_MutexLock xLock(ReportListMutex());
+        for (xIterator.First(); !xIterator.IsFinished(); xIterator.Next())
+        {
+            Kelto_Physics_RigidBodyInstance* pxBody = xIterator.GetCurrent();
+            pxBody->m_pxObjectCollisionReports = nullptr;
+            pxBody->m_pxEnvironmentCollisionReports = nullptr;
+        }
+    }
+    Kelto_Physics_ObjectCollisionReport::Pool().ReleaseAll();
+    Kelto_Physics_EnvironmentCollisionReport::Pool().ReleaseAll();
 }

@@ -518,8 +518,16 @@ void Kelto_Chat::UpdateMuteFlags()
         const u32 uNum = std::min(s.pxLobby->GetNumPlayers(), KELTO_LOBBY_MAX_PLAYERS);
         for (u32 u = 0; u < uNum; ++u)
             axEntries[u] = {static_cast<s32>(s.pxLobby->GetPlayer(u)->GetClientID()), u};
-        std::stable_sort(axEntries, axEntries + uNum,
-                         [](const Entry& a, const Entry& b) { return a.iClientID < b.iClientID; });
+        // Runs every frame: a stable insertion sort of at most a lobby's players sorts in place,
+        // where std::stable_sort would take a buffer from the allocator each time.
+        for (u32 u = 1; u < uNum; ++u)
+        {
+            const Entry xEntry = axEntries[u];
+            u32 uTo = u;
+            for (; uTo > 0 && xEntry.iClientID < axEntries[uTo - 1].iClientID; --uTo)
+                axEntries[uTo] = axEntries[uTo - 1];
+            axEntries[uTo] = xEntry;
+        }
         s32 iLocal = -1;
         for (u32 u = 0; u < uNum; ++u)
         {

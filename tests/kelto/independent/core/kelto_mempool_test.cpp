@@ -239,6 +239,45 @@ TEST(Kelto_MemPool, KeptSpareBlockAndSingleThreadPool)
     }
 }
 
+// Releasing everything at once, elements still out, leaves a pool that works as a new one.
+TEST(Kelto_MemPool, ReleaseAllGivesBackEveryBlockWithElementsOut)
+{
+    const u32 auOPTIONS[] = {0u, u32(Kelto_MemPool::OPTION_SINGLE_THREAD), u32(Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK),
+                             u32(Kelto_MemPool::OPTION_SINGLE_THREAD | Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK)};
+    for (u32 uOptions : auOPTIONS)
+    {
+        std::vector<void*> apElements;
+        apElements.reserve(10);
+        const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+        Kelto_MemPool xPool(4, 16, __FILE__, __LINE__, uOptions);
+        xPool.ReleaseAll(); // a pool without blocks stays so
+        EXPECT_TRUE(xPool.IsEmpty()) << uOptions;
+        for (u32 uRound = 0; uRound < 3; ++uRound)
+        {
+            apElements.clear();
+            for (u32 u = 0; u < 10; ++u)
+                apElements.push_back(xPool.Allocate());
+            // A hole in an older block, and a block emptied (kept as a spare where kept).
+            xPool.Deallocate(apElements[1]);
+            for (u32 u = 4; u < 8; ++u)
+                xPool.Deallocate(apElements[u]);
+            EXPECT_EQ(5u, xPool.GetNumAllocated()) << uOptions;
+            xPool.ReleaseAll();
+            EXPECT_TRUE(xPool.IsEmpty()) << uOptions;
+            EXPECT_EQ(0u, xPool.GetNumBlocks()) << uOptions;
+            EXPECT_EQ(0u, xPool.GetNumAllocated()) << uOptions;
+            EXPECT_FALSE(xPool.Owns(apElements[0])) << uOptions;
+            EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes()) << uOptions;
+        }
+        // Filled again it hands out distinct elements, one block per four.
+        std::set<void*> xSeen;
+        for (u32 u = 0; u < 9; ++u)
+            EXPECT_TRUE(xSeen.insert(xPool.Allocate()).second) << uOptions;
+        EXPECT_EQ(3u, xPool.GetNumBlocks()) << uOptions;
+        xPool.ReleaseAll();
+    }
+}
+
 // A kept block that elements are taken from again is no longer the spare:
 // the next block to empty is kept in its place, and when that one is still
 // kept, a further emptied block goes. The count of elements out follows.

@@ -1,5 +1,7 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 
+#include <cstring>
+
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
@@ -9,11 +11,104 @@
 
 namespace
 {
+// The systems enrolled for the deferred step, ascending by owner GUID (the order the step updates
+// them in), one per GUID. Every frame enrols the moving objects again and the step empties the
+// list: the entries live in the list's own room, so a frame takes nothing from the allocator, and
+// a buffer taken for a larger crowd goes back when the list is emptied.
+class DeferredSystemList
+{
+public:
+    DeferredSystemList() = default;
+    ~DeferredSystemList() { Clear(); }
+    DeferredSystemList(const DeferredSystemList&) = delete;
+    DeferredSystemList& operator=(const DeferredSystemList&) = delete;
+
+    u32 GetCount() const { return m_uCount; }
+    Kelto_Movement_System* Get(u32 uIndex) const { return m_pxEntries[uIndex].pxSystem; }
+
+    // False when the GUID is enrolled already (the first system stays) or no room could be had.
+    bool Add(u32 uGuid, Kelto_Movement_System* pxSystem)
+    {
+        const u32 uAt = LowerBound(uGuid);
+        if (uAt < m_uCount && m_pxEntries[uAt].uGuid == uGuid)
+            return false;
+        if (m_uCount == m_uCapacity && !Grow())
+            return false;
+        std::memmove(m_pxEntries + uAt + 1, m_pxEntries + uAt, sizeof(Entry) * (m_uCount - uAt));
+        m_pxEntries[uAt] = {uGuid, pxSystem};
+        ++m_uCount;
+        return true;
+    }
+    // The slot of the GUID's enrolled system, or null.
+    Kelto_Movement_System** Find(u32 uGuid)
+    {
+        const u32 uAt = LowerBound(uGuid);
+        return uAt < m_uCount && m_pxEntries[uAt].uGuid == uGuid ? &m_pxEntries[uAt].pxSystem : nullptr;
+    }
+    void Remove(u32 uGuid)
+    {
+        const u32 uAt = LowerBound(uGuid);
+        if (uAt >= m_uCount || m_pxEntries[uAt].uGuid != uGuid)
+            return;
+        std::memmove(m_pxEntries + uAt, m_pxEntries + uAt + 1, sizeof(Entry) * (m_uCount - uAt - 1));
+        --m_uCount;
+    }
+    void Clear()
+    {
+        if (m_pxEntries != m_axInline)
+            delete[] m_pxEntries;
+        m_pxEntries = m_axInline;
+        m_uCapacity = uINLINE_ENTRIES;
+        m_uCount = 0;
+    }
+
+private:
+    struct Entry
+    {
+        u32 uGuid;
+        Kelto_Movement_System* pxSystem;
+    };
+    // Room for every moving object of the levels made so far.
+    static const u32 uINLINE_ENTRIES = 256;
+
+    u32 LowerBound(u32 uGuid) const
+    {
+        u32 uLow = 0, uHigh = m_uCount;
+        while (uLow < uHigh)
+        {
+            const u32 uMid = uLow + (uHigh - uLow) / 2;
+            if (m_pxEntries[uMid].uGuid < uGuid)
+                uLow = uMid + 1;
+            else
+                uHigh = uMid;
+        }
+        return uLow;
+    }
+    bool Grow()
+    {
+        const u32 uCapacity = m_uCapacity * 2;
+        Entry* pxEntries = KELTO_NEW Entry[uCapacity];
+        if (!pxEntries)
+            return false;
+        std::memcpy(pxEntries, m_pxEntries, sizeof(Entry) * m_uCount);
+        if (m_pxEntries != m_axInline)
+            delete[] m_pxEntries;
+        m_pxEntries = pxEntries;
+        m_uCapacity = uCapacity;
+        return true;
+    }
+
+    Entry m_axInline[uINLINE_ENTRIES];
+    Entry* m_pxEntries = m_axInline;
+    u32 m_uCount = 0;
+    u32 m_uCapacity = uINLINE_ENTRIES;
+};
+
 struct MovementSystemStatics
 {
     bool bDeferUpdates = false;
     bool bInDeferredUpdate = false;
-    Kelto_TemplateTree<u32, Kelto_Movement_System*> xDeferredSystems;
+    DeferredSystemList xDeferredSystems;
     Kelto_ReportLimiter xRequestReports;
 };
 
@@ -124,11 +219,13 @@ Kelto_Movement_System::~Kelto_Movement_System()
     }
     // A pass of the deferred step may hold this system in its snapshot: clearing the entry keeps
     // the pass from updating it after this.
-    Kelto_Movement_System** ppxEnrolled = S().xDeferredSystems.Find(m_uOwnerGuid, false);
+    Kelto_Movement_System** ppxEnrolled = S().xDeferredSystems.Find(m_uOwnerGuid);
     if (ppxEnrolled && *ppxEnrolled == this)
     {
         *ppxEnrolled = nullptr;
-        S().xDeferredSystems.Remove(m_uOwnerGuid);
+        // The pass reads the list by index: its entries stay where they are until it ends.
+        if (!S().bInDeferredUpdate)
+            S().xDeferredSystems.Remove(m_uOwnerGuid);
     }
     m_xMoves.RemoveAll();
     m_xInitialMoveList.RemoveAll();
@@ -417,22 +514,19 @@ bool Kelto_Movement_System::IsDeferringUpdates()
 
 u32 Kelto_Movement_System::GetNumDeferredSystems()
 {
-    return static_cast<u32>(S().xDeferredSystems.GetNumberOfNodes());
+    return S().xDeferredSystems.GetCount();
 }
 
 void Kelto_Movement_System::DeferredUpdate()
 {
     MovementSystemStatics& s = S();
-    if (s.xDeferredSystems.GetNumberOfNodes() == 0)
+    if (s.xDeferredSystems.GetCount() == 0)
         return;
     s.bInDeferredUpdate = true;
-    {
-        Kelto_TemplateTree_It<u32, Kelto_Movement_System*> it(&s.xDeferredSystems);
-        for (; !it.Done(); it.Next())
-            if (Kelto_Movement_System* pxSystem = *it.GetCurrent())
-                pxSystem->Update();
-    }
-    s.xDeferredSystems.RemoveAll();
+    for (u32 u = 0; u < s.xDeferredSystems.GetCount(); ++u)
+        if (Kelto_Movement_System* pxSystem = s.xDeferredSystems.Get(u))
+            pxSystem->Update();
+    s.xDeferredSystems.Clear();
     s.bInDeferredUpdate = false;
 }
 

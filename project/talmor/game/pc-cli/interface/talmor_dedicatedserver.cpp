@@ -2,7 +2,9 @@
 
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -358,11 +360,36 @@ void Talmor_DedicatedServer::BuildTitle(const Talmor_DedicatedServer_TitleInputs
         Append(pcTitle, uSize, LobbyStateText(rxInputs.uLobbyState, rxInputs.bMatchInProgress, rxInputs.bMatchHasEndReason));
     else
         Append(pcTitle, uSize, "(Not-hosting) ");
-    char acStatistics[STATISTICS_LENGTH + 1];
-    std::snprintf(acStatistics, sizeof(acStatistics), "%u/%u players - %.0ffps - in/out %u/%u bps", rxInputs.uNumPlayers,
-                  rxInputs.uMaxPlayers, static_cast<double>(rxInputs.fFrameRate), rxInputs.uBitsPerSecondIn,
-                  rxInputs.uBitsPerSecondOut);
-    Append(pcTitle, uSize, acStatistics);
+    // The line is built every frame and its figures seldom change: the text is formatted again
+    // only when one of them does. "%.0f" shows the frame rate rounded to the nearest, ties to
+    // even, as nearbyint rounds it; the bits keep "-0" apart from "0".
+    struct Statistics
+    {
+        bool bValid = false;
+        u32 uNumPlayers = 0, uMaxPlayers = 0, uIn = 0, uOut = 0;
+        u64 uRoundedRateBits = 0;
+        char acText[STATISTICS_LENGTH + 1] = {};
+    };
+    static Statistics s_xStatistics;
+    const double dRoundedRate = std::nearbyint(static_cast<double>(rxInputs.fFrameRate));
+    u64 uRoundedRateBits = 0;
+    std::memcpy(&uRoundedRateBits, &dRoundedRate, sizeof(uRoundedRateBits));
+    Statistics& rxLast = s_xStatistics;
+    if (!rxLast.bValid || rxLast.uNumPlayers != rxInputs.uNumPlayers || rxLast.uMaxPlayers != rxInputs.uMaxPlayers ||
+        rxLast.uIn != rxInputs.uBitsPerSecondIn || rxLast.uOut != rxInputs.uBitsPerSecondOut ||
+        rxLast.uRoundedRateBits != uRoundedRateBits)
+    {
+        std::snprintf(rxLast.acText, sizeof(rxLast.acText), "%u/%u players - %.0ffps - in/out %u/%u bps",
+                      rxInputs.uNumPlayers, rxInputs.uMaxPlayers, static_cast<double>(rxInputs.fFrameRate),
+                      rxInputs.uBitsPerSecondIn, rxInputs.uBitsPerSecondOut);
+        rxLast.bValid = true;
+        rxLast.uNumPlayers = rxInputs.uNumPlayers;
+        rxLast.uMaxPlayers = rxInputs.uMaxPlayers;
+        rxLast.uIn = rxInputs.uBitsPerSecondIn;
+        rxLast.uOut = rxInputs.uBitsPerSecondOut;
+        rxLast.uRoundedRateBits = uRoundedRateBits;
+    }
+    Append(pcTitle, uSize, rxLast.acText);
 }
 
 void Talmor_DedicatedServer::GatherTitleInputs(Talmor_DedicatedServer_TitleInputs& rxInputs)

@@ -15,6 +15,7 @@
 #include "../../interface/kelto_console_testsupport.h"
 #include "kelto/independent/core/kelto_encrypt.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -748,6 +749,55 @@ TEST_F(ChatTest, MutePositionsFollowSignedClientIDs)
     Kelto_Chat::UpdateMuteFlags();
     EXPECT_EQ(Kelto_Chat::GetLocalMuteIndex(), 1) << "order: 0x80000001 (negative), 3, 5";
     EXPECT_EQ(Kelto_Chat::GetLocalChatStatus().uMuteFlags, 1u << 2);
+}
+
+// The flags are recomputed every frame: with nothing changed that must not reach the allocator.
+TEST_F(ChatTest, MuteFlagsAreRecomputedEveryFrameWithoutTheAllocator)
+{
+    Kelto_Lobby_System::SetSockets(nullptr, new RecordingClient);
+    m_pxLobby = std::make_unique<Kelto_LAN_Lobby>(6, 0, Kelto_Lobby_Attributes(), 0);
+    m_pxLobby->InitialisePlayers();
+    Kelto_Lobby_System::SetLobby(m_pxLobby.get());
+    Kelto_NetPlayerID xLocal;
+    ASSERT_TRUE(Kelto_NetUtilities::GetLocalPlayerID(&xLocal));
+    // Signed order: 0x80000001, 0x80000002, 3 (local), 4, 7, 9.
+    const u32 auIDs[6] = {9, 0x80000002u, 4, 7, 0x80000001u, 3};
+    for (u32 uID : auIDs)
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = uID;
+        xData.aucConnectIdentity[0] = (u8)uID;
+        xData.aucConnectIdentity[1] = (u8)(uID >> 24);
+        if (uID == 3)
+            std::memcpy(xData.aucConnectIdentity, &xLocal.m_auWords[0], 8);
+        ASSERT_NE(m_pxLobby->AddPlayer(xData), nullptr);
+    }
+    struct Case
+    {
+        std::vector<u32> auMutedIndices; // lobby indices
+        u32 uFlags;
+    };
+    const Case axCases[] = {
+        {{}, 0u},
+        {{3, 1}, (1u << 4) | (1u << 1)}, // client IDs 7 and 0x80000002
+        {{0, 4, 5}, (1u << 5) | (1u << 0) | (1u << 2)},
+        {{2}, 1u << 3},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        for (u32 u = 0; u < m_pxLobby->GetNumPlayers(); ++u)
+            m_pxLobby->GetPlayer(u)->SetMuted(false);
+        for (u32 uIndex : rxCase.auMutedIndices)
+            m_pxLobby->GetPlayer(uIndex)->SetMuted(true);
+        Kelto_Chat::UpdateMuteFlags();
+        EXPECT_EQ(Kelto_Chat::GetLocalChatStatus().uMuteFlags, rxCase.uFlags);
+        EXPECT_EQ(Kelto_Chat::GetLocalMuteIndex(), 2);
+        const u64 uBefore = Kelto_MemoryManagement_GetNumAllocations();
+        for (u32 uFrame = 0; uFrame < 10; ++uFrame)
+            Kelto_Chat::UpdateMuteFlags();
+        EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uBefore) << "flags 0x" << std::hex << rxCase.uFlags;
+        EXPECT_EQ(Kelto_Chat::GetLocalChatStatus().uMuteFlags, rxCase.uFlags);
+    }
 }
 
 TEST_F(ChatTest, TheChatRecordMatchesItsGoldenBytes)

@@ -43,6 +43,63 @@ TEST_F(MovementSystemTest, DeferredUpdatesEnrolOnceAndRunInOwnerGuidOrder)
     EXPECT_EQ(Kelto_Movement_System::GetNumDeferredSystems(), 0u);
 }
 
+// A crowd larger than the list's own room, enrolled out of GUID order and twice over, runs once
+// per GUID in ascending order; a system destroyed before the pass leaves the list at once.
+// Enrolment takes from the allocator only when the list's own room overflows.
+TEST_F(MovementSystemTest, DeferredCrowdRunsOnceEachInOwnerGuidOrder)
+{
+    const u32 uCROWD = 300;
+    std::vector<std::string> asLog;
+    asLog.reserve(2 * uCROWD); // its short lines take nothing more from the allocator
+    std::vector<std::unique_ptr<OwnerObj>> apxOwners;
+    std::vector<TestMove*> apxMoves;
+    // Every seventh GUID in turn: neither ascending nor descending.
+    for (u32 u = 0; u < uCROWD; ++u)
+    {
+        const u32 uOffset = (u * 7u) % uCROWD;
+        apxOwners.push_back(std::make_unique<OwnerObj>(MOVEMENT_SYSTEM_GUID + uOffset));
+        apxMoves.push_back(new TestMove(&apxOwners.back()->System(), uOffset, &asLog));
+        apxMoves.back()->SetLooping(true);
+    }
+    Step();
+    for (u32 u = 0; u < uCROWD; ++u)
+        ASSERT_TRUE(apxOwners[u]->System().StartMove(apxMoves[u], nullptr));
+    asLog.clear();
+
+    Kelto_Movement_System::SetDeferUpdates(true);
+    const u64 uAllocationsBefore = Kelto_MemoryManagement_GetNumAllocations();
+    for (u32 uRound = 0; uRound < 2; ++uRound)
+        for (const std::unique_ptr<OwnerObj>& pxOwner : apxOwners)
+            pxOwner->System().Update();
+    EXPECT_TRUE(asLog.empty());
+    EXPECT_EQ(Kelto_Movement_System::GetNumDeferredSystems(), uCROWD);
+    EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations() - uAllocationsBefore, 1u) << "one buffer for the overflow";
+    // GUID offsets 0 and 7 go before the pass.
+    apxOwners[0]->SetMovementSystem(nullptr);
+    apxOwners[1]->SetMovementSystem(nullptr);
+    EXPECT_EQ(Kelto_Movement_System::GetNumDeferredSystems(), uCROWD - 2);
+
+    Kelto_Movement_System::DeferredUpdate();
+    std::vector<std::string> asExpected;
+    for (u32 uOffset = 0; uOffset < uCROWD; ++uOffset)
+    {
+        if (uOffset == 0 || uOffset == 7)
+            continue;
+        asExpected.push_back(std::to_string(uOffset) + " update");
+        asExpected.push_back(std::to_string(uOffset) + " finish");
+    }
+    EXPECT_EQ(asLog, asExpected);
+    EXPECT_EQ(Kelto_Movement_System::GetNumDeferredSystems(), 0u);
+
+    // The next frame's smaller crowd fits the list's own room.
+    const u64 uAllocationsNextFrame = Kelto_MemoryManagement_GetNumAllocations();
+    for (u32 u = 2; u < 202; ++u)
+        apxOwners[u]->System().Update();
+    EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uAllocationsNextFrame);
+    EXPECT_EQ(Kelto_Movement_System::GetNumDeferredSystems(), 200u);
+    Kelto_Movement_System::DeferredUpdate();
+}
+
 TEST_F(MovementSystemTest, SystemDestroyedDuringTheDeferredPassIsNotUpdated)
 {
     std::vector<std::string> asLog;

@@ -247,6 +247,46 @@ TEST_F(DedicatedServerTest, TitleCases)
     }
 }
 
+// Titles built one after another, as every frame builds one, show each one's own figures: the
+// frame rate as "%.0f" rounds it (to the nearest, ties to even, "-0" apart from "0"), and any one
+// figure changed alone.
+TEST_F(DedicatedServerTest, EachTitleShowsItsOwnFigures)
+{
+    struct Step
+    {
+        f32 fFrameRate;
+        u32 uPlayers, uIn, uOut;
+        const char* szStatistics;
+    };
+    const Step axSteps[] = {
+        {59.6f, 1, 100, 200, "1/2 players - 60fps - in/out 100/200 bps"},
+        {60.4f, 1, 100, 200, "1/2 players - 60fps - in/out 100/200 bps"},
+        {60.5f, 1, 100, 200, "1/2 players - 60fps - in/out 100/200 bps"},
+        {61.5f, 1, 100, 200, "1/2 players - 62fps - in/out 100/200 bps"},
+        {59.4f, 1, 100, 200, "1/2 players - 59fps - in/out 100/200 bps"},
+        {59.4f, 2, 100, 200, "2/2 players - 59fps - in/out 100/200 bps"},
+        {59.4f, 2, 101, 200, "2/2 players - 59fps - in/out 101/200 bps"},
+        {59.4f, 2, 101, 199, "2/2 players - 59fps - in/out 101/199 bps"},
+        {0.2f, 2, 101, 199, "2/2 players - 0fps - in/out 101/199 bps"},
+        {-0.2f, 2, 101, 199, "2/2 players - -0fps - in/out 101/199 bps"},
+        {0.2f, 2, 101, 199, "2/2 players - 0fps - in/out 101/199 bps"},
+    };
+    for (const Step& rxStep : axSteps)
+    {
+        SCOPED_TRACE(rxStep.szStatistics);
+        Talmor_DedicatedServer_TitleInputs xInputs;
+        xInputs.wszHostName = u"host";
+        xInputs.uNumPlayers = rxStep.uPlayers;
+        xInputs.uMaxPlayers = 2;
+        xInputs.fFrameRate = rxStep.fFrameRate;
+        xInputs.uBitsPerSecondIn = rxStep.uIn;
+        xInputs.uBitsPerSecondOut = rxStep.uOut;
+        char acTitle[Talmor_DedicatedServer::TITLE_SIZE];
+        Talmor_DedicatedServer::BuildTitle(xInputs, acTitle, sizeof(acTitle));
+        EXPECT_EQ(std::string("Talmor Dedicated Server - host - (Not-hosting) ") + rxStep.szStatistics, acTitle);
+    }
+}
+
 // A long server name fills the title up to its capacity and no further.
 TEST_F(DedicatedServerTest, TitleStopsAtItsCapacity)
 {
