@@ -7,7 +7,7 @@
 // - EulerYawOf: FromMatrix's yaw, branch for branch (the remaining rotation at either gimbal
 //   limit included), without the pitch's arcsine and the roll's arctangent.
 // - YawMatrix: Kelto_Euler_3(0, yaw, 0).ToMatrix, without the sine and cosine of the two zero
-//   angles (exactly 0 and 1): the same products in the same order keep every signed zero. (Of a
+//   angles (exactly 0 and 1): the same products (MatrixOfSinCos) keep every signed zero. (Of a
 //   yaw with no sine, every matrix is NaN there; which NaN is the compiler's choice in either.)
 
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -26,19 +26,9 @@ inline float EulerYawOf(const Kelto_Matrix_3x3& m)
 
 inline Kelto_Matrix_3x3& YawMatrix(float fYaw, Kelto_Matrix_3x3& xOut)
 {
-    const float sx = 0.0f, cx = 1.0f, sz = 0.0f, cz = 1.0f;
     float sy, cy;
     SinCos(fYaw, sy, cy);
-    xOut.e11 = cy * cz + sx * sy * sz;
-    xOut.e12 = -cy * sz + sx * sy * cz;
-    xOut.e13 = cx * sy;
-    xOut.e21 = cx * sz;
-    xOut.e22 = cx * cz;
-    xOut.e23 = -sx;
-    xOut.e31 = -sy * cz + sx * cy * sz;
-    xOut.e32 = sy * sz + sx * cy * cz;
-    xOut.e33 = cx * cy;
-    return xOut;
+    return Kelto_Euler_3::MatrixOfSinCos(0.0f, 1.0f, sy, cy, 0.0f, 1.0f, xOut);
 }
 } // namespace Kelto_Maths
 

@@ -175,6 +175,14 @@ public:
         Kelto_Maths::SinCos(x, sx, cx);
         Kelto_Maths::SinCos(y, sy, cy);
         Kelto_Maths::SinCos(z, sz, cz);
+        return MatrixOfSinCos(sx, cx, sy, cy, sz, cz, xOut);
+    }
+
+    // The matrix of the three angles' sines and cosines: a caller that knows some of them (an
+    // angle of 0) gives them as they are and gets the same matrix, bit for bit.
+    static Kelto_Matrix_3x3& MatrixOfSinCos(float sx, float cx, float sy, float cy, float sz, float cz,
+                                            Kelto_Matrix_3x3& xOut)
+    {
         xOut.e11 = cy * cz + sx * sy * sz;
         xOut.e12 = -cy * sz + sx * sy * cz;
         xOut.e13 = cx * sy;
