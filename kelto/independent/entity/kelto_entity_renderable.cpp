@@ -34,6 +34,13 @@ std::vector<Kelto_Entity_Renderable*>& FrameObjects()
     return s_apxObjects;
 }
 
+// The tree's own test in Update for a build, the only time Update reads the objects handed to it.
+bool WillBuild(const Kelto_DynamicBVH& xBVH, u32 uFrame)
+{
+    return xBVH.IsEmpty() ||
+           (uFrame != xBVH.GetLastUpdateFrame() && xBVH.GetRefitsSinceRebuild() >= Kelto_DynamicBVH::REFIT_LIMIT);
+}
+
 Kelto_Entity_RenderView*& InstalledView()
 {
     static Kelto_Entity_RenderView* s_pxView = nullptr;
@@ -379,16 +386,18 @@ void Kelto_Entity_Renderable::UpdateRenderableBVH()
         TheBVH().Clear();
         s_bRenderListChanged = false;
     }
+    const u32 uFrame = Kelto_Timers::GetFrameNumber();
     std::vector<Kelto_Entity_Renderable*>& apxObjects = FrameObjects();
     apxObjects.clear();
-    apxObjects.reserve(GetRenderList()->GetNumEntries());
+    // A refit reads only the tree's own leaves: the render list is walked only for a build.
+    if (WillBuild(TheBVH(), uFrame))
     {
+        apxObjects.reserve(GetRenderList()->GetNumEntries());
         Kelto_Classified_List_It<Kelto_Entity_Renderable> xIt(GetRenderList(), true);
         for (; !xIt.Done(); xIt.Next())
             apxObjects.push_back(xIt.GetCurrent());
     }
-    TheBVH().Update(apxObjects.data(), static_cast<u32>(apxObjects.size()), &GetValidatedBounds,
-                    Kelto_Timers::GetFrameNumber());
+    TheBVH().Update(apxObjects.data(), static_cast<u32>(apxObjects.size()), &GetValidatedBounds, uFrame);
 }
 
 Kelto_DynamicBVH& Kelto_Entity_Renderable::GetRenderableBVH()

@@ -203,6 +203,81 @@ TEST_F(RenderableTest, TheTreeIsRefittedAHundredTimesThenRebuilt)
     EXPECT_EQ(uLeaves, 2u);
 }
 
+// Frame by frame, the tree the update step keeps holds the leaves it should and has
+// the root box of a tree built afresh from the render list, whichever of build or
+// refit the frame took.
+TEST_F(RenderableTest, TheFrameUpdateKeepsTheTreeAsARebuildWouldHaveIt)
+{
+    TestRenderable* pxA = new TestRenderable(20001, BoxAt(0, 0, 0));
+    TestRenderable* pxB = new TestRenderable(20002, BoxAt(4, 0, 0));
+    TestRenderable* pxC = new TestRenderable(20003, BoxAt(-3, 2, 0));
+    pxC->SetHidden(true);
+    struct Step
+    {
+        const char* szName;
+        void (*pfnChange)(TestRenderable* pxA, TestRenderable* pxB, TestRenderable* pxC);
+        u32 uFrames;
+        // The leaves (A, B, C) the tree holds after the frames.
+        bool abLeaf[3];
+        // The tree's root box is that of a build from the render list.
+        bool bMatchesBuild;
+    };
+    const Step axSteps[] = {
+        {"first frame builds", [](TestRenderable*, TestRenderable*, TestRenderable*) {}, 1, {true, true, false}, true},
+        {"a moved box is refitted", [](TestRenderable* a, TestRenderable*, TestRenderable*) { a->m_xBox = BoxAt(0, 7, 0); },
+         1, {true, true, false}, true},
+        {"a shown renderable joins", [](TestRenderable*, TestRenderable*, TestRenderable* c) { c->SetHidden(false); }, 1,
+         {true, true, true}, true},
+        {"a hidden renderable leaves", [](TestRenderable*, TestRenderable* b, TestRenderable*) { b->SetHidden(true); }, 1,
+         {true, false, true}, true},
+        // Refits keep a leaf marked since the last build; the build after the
+        // hundredth refit walks the render list again and drops it.
+        {"a marked leaf stays through refits",
+         [](TestRenderable*, TestRenderable*, TestRenderable* c) {
+             c->m_xBox = BoxAt(-9, 2, 0);
+             c->MarkForDestruction();
+         },
+         99, {true, false, true}, false},
+        {"the hundredth refit", [](TestRenderable*, TestRenderable*, TestRenderable*) {}, 1, {true, false, true}, false},
+        {"the build after it", [](TestRenderable*, TestRenderable*, TestRenderable*) {}, 1, {true, false, false}, true},
+        {"everything hidden", [](TestRenderable* a, TestRenderable*, TestRenderable*) { a->SetHidden(true); }, 2,
+         {false, false, false}, true},
+        {"one shown after an empty tree", [](TestRenderable*, TestRenderable* b, TestRenderable*) { b->SetHidden(false); },
+         1, {false, true, false}, true},
+    };
+    TestRenderable* apx[] = {pxA, pxB, pxC};
+    for (const Step& x : axSteps)
+    {
+        SCOPED_TRACE(x.szName);
+        x.pfnChange(pxA, pxB, pxC);
+        for (u32 u = 0; u < x.uFrames; ++u)
+        {
+            Frame(0.02);
+            Kelto_Entity_Renderable::UpdateRenderableBVH();
+            Kelto_Entity_Renderable::EndRenderableBVHUse();
+        }
+        const Kelto_DynamicBVH& xKept = Kelto_Entity_Renderable::GetRawRenderableBVH();
+        for (u32 i = 0; i < 3; ++i)
+        {
+            bool bFound = false;
+            for (u32 u = 0; u < xKept.GetNumNodes(); ++u)
+                bFound = bFound || xKept.GetNodes()[u].m_pxObject == apx[i];
+            EXPECT_EQ(bFound, x.abLeaf[i]) << "renderable " << i;
+        }
+        std::vector<Kelto_Entity_Renderable*> apxListed;
+        Kelto_Classified_List_It<Kelto_Entity_Renderable> xIt(Kelto_Entity_Renderable::GetRenderList(), true);
+        for (; !xIt.Done(); xIt.Next())
+            apxListed.push_back(xIt.GetCurrent());
+        Kelto_DynamicBVH xBuilt;
+        xBuilt.Build(apxListed.data(), static_cast<u32>(apxListed.size()), &Bounds);
+        ASSERT_EQ(xKept.IsEmpty(), xBuilt.IsEmpty());
+        if (!xBuilt.IsEmpty())
+        {
+            EXPECT_EQ(xKept.GetNodes()[0].m_xBox == xBuilt.GetNodes()[0].m_xBox, x.bMatchesBuild);
+        }
+    }
+}
+
 TEST_F(RenderableTest, BoxesOutsideTheSensibleRangeAreReportedAndUsed)
 {
     struct Case
