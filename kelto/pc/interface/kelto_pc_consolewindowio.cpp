@@ -344,6 +344,7 @@ u32 Kelto_PC_CharacterColumns(u32 uCode)
 Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInputHandle, int iOutputHandle)
     : m_hInput(iInputHandle),
       m_hOutput(iOutputHandle),
+      m_bInputTerminal(false),
       m_bTerminal(false),
       m_bOwnsTerminalSettings(false),
       m_bRawActive(false),
@@ -362,7 +363,8 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
 
     const bool bInputValid = m_hInput >= 0;
     const bool bOutputValid = m_hOutput >= 0;
-    m_bTerminal = bInputValid && bOutputValid && isatty(m_hInput) && isatty(m_hOutput);
+    m_bInputTerminal = bInputValid && isatty(m_hInput);
+    m_bTerminal = m_bInputTerminal && bOutputValid && isatty(m_hOutput);
     // Only the window that changed the terminal's settings keeps (and puts back) the
     // ones from before; a second window on a terminal already raw leaves them alone.
     // A terminal whose foreground is another process group (started with "&") is
@@ -449,7 +451,7 @@ void Kelto_PC_ConsoleWindowIO::Render()
 
 bool Kelto_PC_ConsoleWindowIO::FollowForeground()
 {
-    const bool bBackground = isatty(m_hInput) && IsBackground(m_hInput);
+    const bool bBackground = m_bInputTerminal && isatty(m_hInput) && IsBackground(m_hInput);
     if (!m_bTerminal)
         return !bBackground;
     if (bBackground)

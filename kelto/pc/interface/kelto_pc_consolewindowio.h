@@ -104,6 +104,9 @@ private:
     void PlaceCursor(u32 uFromRow, u32 uColumns, u32 uCursor);
     int m_hInput;
     int m_hOutput;
+    // The input handle was a terminal when the window was made; a pipe, a file or a
+    // null device open there never becomes one, so only a terminal is asked again.
+    bool m_bInputTerminal;
     bool m_bTerminal;
     bool m_bOwnsTerminalSettings;
     bool m_bRawActive;

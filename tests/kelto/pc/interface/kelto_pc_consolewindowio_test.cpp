@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -435,6 +436,64 @@ TEST_F(ConsoleWindowTest, TerminationSignalRunsQuit)
     EXPECT_EQ(xAction.sa_handler, SIG_DFL);
     ASSERT_EQ(sigaction(SIGINT, nullptr, &xAction), 0);
     EXPECT_EQ(xAction.sa_handler, SIG_DFL);
+}
+
+// A terminal as input with the output elsewhere is read line by line, and only
+// while this process group is the terminal's foreground. The terminal has to be
+// the controlling one of a session, so a child process runs the window and
+// answers by its exit status: 1 read in the background, 2 not read in front.
+TEST_F(ConsoleWindowTest, ATerminalInputWithPipedOutputIsReadOnlyInTheForeground)
+{
+    m_iMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(m_iMaster, 0);
+    ASSERT_EQ(grantpt(m_iMaster), 0);
+    ASSERT_EQ(unlockpt(m_iMaster), 0);
+    int aiOutput[2];
+    ASSERT_EQ(pipe(aiOutput), 0);
+    m_iOutputRead = aiOutput[0];
+    m_iOutputWrite = aiOutput[1];
+    const pid_t iChild = fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0)
+    {
+        setsid();
+        // Opened by a session leader without O_NOCTTY: the session's controlling terminal.
+        const int iTerminal = open(ptsname(m_iMaster), O_RDWR);
+        const pid_t iOther = fork();
+        if (iOther == 0)
+        {
+            setpgid(0, 0);
+            pause();
+            _exit(0);
+        }
+        setpgid(iOther, iOther);
+        signal(SIGTTOU, SIG_IGN);
+        if (iTerminal < 0 || tcsetpgrp(iTerminal, iOther) != 0)
+            _exit(3);
+        Start(iTerminal, m_iOutputWrite);
+        auto TypeLine = [&](const char* szLine) {
+            if (write(m_iMaster, szLine, strlen(szLine)) < 0)
+                _exit(3);
+            pollfd xPoll = {iTerminal, POLLIN, 0};
+            poll(&xPoll, 1, 5000);
+            Kelto_CommandConsole::Update();
+        };
+        TypeLine("probe behind\n");
+        int iStatus = ProbeCalls().empty() ? 0 : 1;
+        if (iStatus == 0 && tcsetpgrp(iTerminal, getpgrp()) == 0)
+        {
+            Kelto_CommandConsole::Update();
+            TypeLine("probe front\n");
+            if (ProbeCalls() != std::vector<std::string>({"behind", "front"}))
+                iStatus = 2;
+        }
+        kill(iOther, SIGKILL);
+        _exit(iStatus);
+    }
+    int iStatus = -1;
+    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "1: read in the background; 2: not read in the foreground; 3: no terminal";
 }
 
 TEST_F(ConsoleWindowTest, TerminalKeysEditTheLineAndSettingsComeBack)
