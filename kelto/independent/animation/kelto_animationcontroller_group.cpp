@@ -28,9 +28,8 @@ Kelto_AnimationController_Group::Kelto_AnimationController_Group(u32 uHashID, u3
         m_pxPose = pxParentGroup ? pxParentGroup->GetPose() : nullptr;
         return;
     }
-    m_pxPose = KELTO_NEW Kelto_Hierarchy_Tween;
-    if (m_pxPose)
-        SetStoreBit(STORE_OWNS_POSE, true);
+    m_pxPose = &m_xOwnPose;
+    SetStoreBit(STORE_OWNS_POSE, true);
 }
 
 Kelto_AnimationController_Group::~Kelto_AnimationController_Group()
@@ -38,8 +37,6 @@ Kelto_AnimationController_Group::~Kelto_AnimationController_Group()
     if (Kelto_Animation* pxOwner = GetOwner())
         pxOwner->GetControllerData().RemoveControllerGroup(GetHashID(), this);
     DestroyAllChildren();
-    if (OwnsPose())
-        delete m_pxPose;
     m_pxPose = nullptr;
 }
 

@@ -102,6 +102,9 @@ private:
     Kelto_AnimationController* m_pxFirstChild;
     Kelto_AnimationController* m_pxLastChild;
     u32 m_uLastUpdateFrame;
+    // The pose of a group that does not share its parent's, held in the group itself: every walk
+    // of the tree reads it right after the group's own words, so it should not be a pointer away.
+    Kelto_Hierarchy_Tween m_xOwnPose;
 };
 
 #endif

@@ -287,6 +287,53 @@ TEST_F(AnimationGroupTest, AnInheritingGroupWithoutParentComposesNothing)
     EXPECT_EQ(pxInherit->GetPose(), Root().GetPose());
 }
 
+TEST_F(AnimationGroupTest, AGroupsOwnPoseLivesAndIsCopiedWithIt)
+{
+    // Group 80 holds its own pose; group 81 inside it writes into 80's.
+    Kelto_AnimationController_Group* pxOwn =
+        m_pxAnimation->CreateControllerGroup(80, KAC_FLAG_ENABLED, 40, new Kelto_AnimationBlend(1.0f), nullptr);
+    ASSERT_TRUE(pxOwn);
+    Kelto_AnimationController_Group* pxShare = m_pxAnimation->CreateControllerGroup(
+        81, KAC_FLAG_ENABLED | KACG_FLAG_INHERIT_PARENT_TWEEN_STORE, 1, nullptr, pxOwn);
+    ASSERT_TRUE(pxShare);
+    Kelto_TestAnimController* pxA = Add(1, 1, nullptr, pxShare);
+    ASSERT_TRUE(pxA);
+    pxA->m_xBone.m_xPosition = Kelto_Vector_3(5.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(pxOwn->GetPose());
+    EXPECT_NE(pxOwn->GetPose(), Root().GetPose());
+    EXPECT_EQ(pxShare->GetPose(), pxOwn->GetPose());
+    EXPECT_FLOAT_EQ(ComposedBone1().x, 5.0f);
+    EXPECT_EQ(pxOwn->GetPose()->GetNumberOfBones(), 4u);
+    EXPECT_FLOAT_EQ(pxOwn->GetPose()->GetBone(1).m_xPosition.x, 5.0f);
+
+    {
+        // A copy's groups hold poses of their own, equal to the source's, shared the same way.
+        Kelto_Animation xCopy(Kelto_GetHashID(GROUP_TEST_SKIN));
+        xCopy.CopyFrom(*m_pxAnimation, false, false, false);
+        Kelto_AnimationController_Group* pxCopyOwn = xCopy.GetControllerGroup(80);
+        Kelto_AnimationController_Group* pxCopyShare = xCopy.GetControllerGroup(81);
+        ASSERT_TRUE(pxCopyOwn && pxCopyShare && pxCopyOwn->GetPose());
+        EXPECT_NE(pxCopyOwn->GetPose(), pxOwn->GetPose());
+        EXPECT_EQ(pxCopyShare->GetPose(), pxCopyOwn->GetPose());
+        EXPECT_EQ(pxCopyOwn->GetPose()->GetNumberOfBones(), 4u);
+        EXPECT_FLOAT_EQ(pxCopyOwn->GetPose()->GetBone(1).m_xPosition.x, 5.0f);
+        EXPECT_EQ(pxCopyOwn->GetPose()->GetHeader(), pxOwn->GetPose()->GetHeader());
+    }
+
+    // Disabled, the group forgets its pose but keeps a place for the next one.
+    pxOwn->Disable();
+    ASSERT_TRUE(pxOwn->GetPose());
+    EXPECT_EQ(pxOwn->GetPose()->GetNumberOfBones(), 0u);
+    EXPECT_EQ(pxShare->GetPose(), pxOwn->GetPose());
+
+    // Destroyed, it takes the group that shares its pose along.
+    EXPECT_TRUE(m_pxAnimation->DestroyController(80));
+    EXPECT_EQ(m_pxAnimation->GetControllerGroup(80), nullptr);
+    EXPECT_EQ(m_pxAnimation->GetControllerGroup(81), nullptr);
+    // Back to the skin's rest pose.
+    EXPECT_FLOAT_EQ(ComposedBone1().x, 0.5f);
+}
+
 TEST_F(AnimationGroupTest, DebugPrintsNameControllersByHashAndIndentBySpaces)
 {
     Kelto_AnimationController_Group* pxGroup =
