@@ -433,6 +433,7 @@ bool Kelto_MemPool::AddBlock()
     pxBlock->m_uNumAllocatedBlocks = 0;
     pxBlock->m_pxNext = m_pxHeadOfPoolList;
     pxBlock->m_uSerial = ++m_uLastSerial;
+    pxBlock->m_uRoundsUnused = 0;
     m_pxHeadOfPoolList = pxBlock;
     MakeFreeBlock(pxBlock); // every other block is full: there is no head to store
     return true;
@@ -511,4 +512,32 @@ void Kelto_MemPool::ReleaseAll()
     m_pxFreeBlock = nullptr;
     Held() = {nullptr, 0, 0, 0};
     m_uFreeBlockSerial = 0;
+}
+
+void Kelto_MemPool::ReturnAll(u32 uRoundsKept)
+{
+    Guard xLock(*this);
+    StoreFreeHead();
+    Kelto_MemPoolBlock** ppxLink = &m_pxHeadOfPoolList;
+    while (Kelto_MemPoolBlock* pxBlock = *ppxLink)
+    {
+        pxBlock->m_uRoundsUnused = pxBlock->m_uNumAllocatedBlocks ? 0 : pxBlock->m_uRoundsUnused + 1;
+        if (pxBlock->m_uRoundsUnused > uRoundsKept)
+        {
+            *ppxLink = pxBlock->m_pxNext;
+            RemoveFromAddressOrder(UpperBound(reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage)) - 1);
+            ReleaseBlock(pxBlock);
+            continue;
+        }
+        pxBlock->m_pucFreeListHead = LinkElements(pxBlock->m_pucStorage, m_uElementSize, m_uElementsPerBlock);
+        pxBlock->m_uNumAllocatedBlocks = 0;
+        ppxLink = &pxBlock->m_pxNext;
+    }
+    // Every block is empty now: allocation starts at the newest, as in a pool that grew afresh.
+    m_pxSpareBlock = nullptr;
+    m_pxFreeBlock = nullptr;
+    Held() = {nullptr, 0, 0, 0};
+    m_uFreeBlockSerial = 0;
+    if (m_pxHeadOfPoolList)
+        MakeFreeBlock(m_pxHeadOfPoolList);
 }

@@ -50,6 +50,8 @@ struct Kelto_MemPoolBlock
     Kelto_MemPoolBlock* m_pxNext;
     // Blocks made later have higher serials: the list runs from the highest down.
     u64 m_uSerial;
+    // Rounds of ReturnAll in a row that found no element of this block out.
+    u32 m_uRoundsUnused;
 };
 
 // Growable, thread-safe pool: a list of blocks, the newest first. A block is
@@ -58,7 +60,7 @@ struct Kelto_MemPoolBlock
 // from one thread: SINGLE_THREAD takes no lock, and KEEP_SPARE_BLOCK keeps one
 // emptied block while other elements are out, so that a count going to and
 // fro across a block boundary does not add and release a block each time.
-// Either way an emptied pool holds no memory.
+// Either way an emptied pool holds no memory, but for the blocks ReturnAll keeps.
 class Kelto_MemPool
 {
 public:
@@ -82,6 +84,10 @@ public:
     // element they hold at once: one release per block instead of one per element. What was
     // handed out must not be touched after.
     void ReleaseAll();
+    // Takes every element back at once, as ReleaseAll does, but keeps the blocks for users that
+    // fill the pool again each round (a frame): a round allocates nothing while it needs no more
+    // than an earlier one. A block goes once uRoundsKept rounds in a row found nothing of it out.
+    void ReturnAll(u32 uRoundsKept);
 
     bool IsEmpty() const { return m_pxHeadOfPoolList == nullptr; }
     // Elements handed out and not yet returned, counted over the blocks.

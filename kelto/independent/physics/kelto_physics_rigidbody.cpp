@@ -1202,11 +1202,32 @@ void Kelto_Physics_RigidBodyInstance::ReturnCollisionReports()
     }
 }
 
+namespace
+{
+// A frame's count of entries changes little from one frame to the next: a block unused for a
+// second of frames goes back.
+const u32 REPORT_BLOCK_FRAMES_KEPT = 60;
+} // namespace
+
 void Kelto_Physics_RigidBodyInstance::ClearCollisionReportPools()
 {
+    ForgetCollisionReportLists();
+    Kelto_Physics_ObjectCollisionReport::Pool().ReleaseAll();
+    Kelto_Physics_EnvironmentCollisionReport::Pool().ReleaseAll();
+}
+
+void Kelto_Physics_RigidBodyInstance::ReturnCollisionReportsToPools()
+{
+    ForgetCollisionReportLists();
+    Kelto_Physics_ObjectCollisionReport::Pool().ReturnAll(REPORT_BLOCK_FRAMES_KEPT);
+    Kelto_Physics_EnvironmentCollisionReport::Pool().ReturnAll(REPORT_BLOCK_FRAMES_KEPT);
+}
+
+void Kelto_Physics_RigidBodyInstance::ForgetCollisionReportLists()
+{
     // Runs every frame with every entry out: the lists let go of their entries and the pools
-    // give back whole blocks, rather than taking each entry back under the pool's lock. The
-    // lists are the entries' only holders.
+    // take them all back at once, rather than each under the pool's lock. The lists are the
+    // entries' only holders.
     Kelto_HandleMemPool_Iterator<Kelto_Physics_RigidBodyInstance> xIterator;
     Pool().GetIterator(xIterator);
     {
@@ -1218,6 +1239,4 @@ void Kelto_Physics_RigidBodyInstance::ClearCollisionReportPools()
             pxBody->m_pxEnvironmentCollisionReports = nullptr;
         }
     }
-    Kelto_Physics_ObjectCollisionReport::Pool().ReleaseAll();
-    Kelto_Physics_EnvironmentCollisionReport::Pool().ReleaseAll();
 }

@@ -262,6 +262,8 @@ public:
     void ClearCollisionReports();
     // Every entry of every body back to the pools, and the pools' blocks freed.
     static void ClearCollisionReportPools();
+    // The same once a frame: the pools keep their blocks for the next frame's entries.
+    static void ReturnCollisionReportsToPools();
 
     // Environment contacts: gathered into the contact clusters, penetration pushed out along them.
     void DetectEnvironmentContacts();
@@ -346,6 +348,8 @@ public:
 
 private:
     static int Create(Kelto_Physics_RigidBodyInstance** ppxListHead);
+    // Every body's collision-report lists emptied; their entries are left to the pools.
+    static void ForgetCollisionReportLists();
     // The defaults of a new record; the pool keeps records between lives.
     void Construct(int iHandle);
     // Frees what the record owns; used between lives and at pool release.

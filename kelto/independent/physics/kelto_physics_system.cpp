@@ -358,7 +358,8 @@ void Kelto_Physics_System::ClearCollisionReportLists()
 
 void Kelto_Physics_System::PrePass(float dt)
 {
-    ClearCollisionReportLists();
+    Kelto_Physics_CollisionFXReport::ClearAll();
+    Kelto_Physics_RigidBodyInstance::ReturnCollisionReportsToPools();
     for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
         pxBody->ClearCollisionReports();
 

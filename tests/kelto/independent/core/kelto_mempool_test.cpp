@@ -278,6 +278,73 @@ TEST(Kelto_MemPool, ReleaseAllGivesBackEveryBlockWithElementsOut)
     }
 }
 
+// A pool filled again each round keeps the blocks a round used: a round that
+// needs no more than the blocks held takes no memory, and a block left unused
+// for more rounds than it is kept for goes. Elements handed out stay distinct
+// and can still be given back one by one.
+TEST(Kelto_MemPool, ReturnAllKeepsBlocksForTheNextRound)
+{
+    struct Round
+    {
+        const char* szName;
+        u32 uElements;
+        u32 uBlocksAfterReturn;
+    };
+    // Four elements a block; a block is kept through two rounds unused.
+    const Round axRounds[] = {
+        {"three blocks grown", 10, 3},    {"the same again takes nothing", 10, 3},
+        {"one block unused once", 5, 3},  {"unused twice, still kept", 5, 3},
+        {"unused three times, goes", 5, 2}, {"more than is held grows again", 9, 3},
+        {"an empty round keeps all", 0, 3},
+    };
+    const u32 auOPTIONS[] = {0u, u32(Kelto_MemPool::OPTION_SINGLE_THREAD), u32(Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK)};
+    std::vector<void*> apElements;
+    apElements.reserve(16); // the test's own storage is taken before anything is measured
+    for (u32 uOptions : auOPTIONS)
+    {
+        const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+        Kelto_MemPool xPool(4, 16, __FILE__, __LINE__, uOptions);
+        xPool.ReturnAll(2); // a pool without blocks stays so
+        EXPECT_TRUE(xPool.IsEmpty()) << uOptions;
+        u32 uBlocksHeld = 0;
+        for (const Round& r : axRounds)
+        {
+            const std::size_t uBytesHeld = Kelto_MemoryManagement_GetCurrentBytes();
+            apElements.clear();
+            for (u32 u = 0; u < r.uElements; ++u)
+                apElements.push_back(xPool.Allocate());
+            const u32 uBlocksNeeded = (r.uElements + 3) / 4;
+            if (uBlocksNeeded <= uBlocksHeld)
+            {
+                EXPECT_EQ(uBytesHeld, Kelto_MemoryManagement_GetCurrentBytes()) << r.szName << " " << uOptions;
+            }
+            EXPECT_EQ(std::max(uBlocksHeld, uBlocksNeeded), xPool.GetNumBlocks()) << r.szName << " " << uOptions;
+            EXPECT_EQ(r.uElements, xPool.GetNumAllocated()) << r.szName << " " << uOptions;
+            std::set<void*> xSeen(apElements.begin(), apElements.end());
+            EXPECT_EQ(r.uElements, xSeen.size()) << r.szName << " " << uOptions;
+            for (void* p : apElements)
+                EXPECT_TRUE(xPool.Owns(p)) << r.szName << " " << uOptions;
+            if (!apElements.empty())
+            {
+                // One given back by itself may be handed out again, never one still out.
+                xPool.Deallocate(apElements.front());
+                xSeen.erase(apElements.front());
+                EXPECT_EQ(r.uElements - 1, xPool.GetNumAllocated()) << r.szName << " " << uOptions;
+                void* pAgain = xPool.Allocate();
+                EXPECT_TRUE(xSeen.insert(pAgain).second) << r.szName << " " << uOptions;
+                EXPECT_TRUE(xPool.Owns(pAgain)) << r.szName << " " << uOptions;
+            }
+            xPool.ReturnAll(2);
+            EXPECT_EQ(0u, xPool.GetNumAllocated()) << r.szName << " " << uOptions;
+            EXPECT_EQ(r.uBlocksAfterReturn, xPool.GetNumBlocks()) << r.szName << " " << uOptions;
+            uBlocksHeld = xPool.GetNumBlocks();
+        }
+        xPool.ReleaseAll();
+        EXPECT_TRUE(xPool.IsEmpty()) << uOptions;
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes()) << uOptions;
+    }
+}
+
 // A kept block that elements are taken from again is no longer the spare:
 // the next block to empty is kept in its place, and when that one is still
 // kept, a further emptied block goes. The count of elements out follows.

@@ -184,11 +184,31 @@ TEST_F(KeltoPhysicsCollisionReport, PhysicsUpdateEmptiesListsAndPools)
     EXPECT_EQ(pxDynamic->GetEnvironmentCollisionReportList(), nullptr);
     EXPECT_EQ(pxExternal->GetEnvironmentCollisionReportList(), nullptr);
     EXPECT_FALSE(pxDynamic->HasFlag(KELTO_RB_ENVIRONMENT_EFFECT_SENT));
-    EXPECT_EQ(Kelto_Physics_ObjectCollisionReport::Pool().GetNumBlocks(), 0u);
-    EXPECT_EQ(Kelto_Physics_EnvironmentCollisionReport::Pool().GetNumBlocks(), 0u);
+    // Every entry is back; the blocks are kept for the next frame's entries.
+    EXPECT_EQ(Kelto_Physics_ObjectCollisionReport::Pool().GetNumAllocated(), 0u);
+    EXPECT_EQ(Kelto_Physics_EnvironmentCollisionReport::Pool().GetNumAllocated(), 0u);
+    EXPECT_EQ(Kelto_Physics_ObjectCollisionReport::Pool().GetNumBlocks(), 2u);
+    EXPECT_EQ(Kelto_Physics_EnvironmentCollisionReport::Pool().GetNumBlocks(), 2u);
 
     // The effect may be sent once more in the new frame.
     pxDynamic->AddEnvironmentCollisionReport(1, Kelto_AVector3(0.0f, 1.0f, 0.0f), Kelto_AVector3(0.0f, 0.0f, 0.0f));
     EXPECT_NE(Kelto_Physics_CollisionFXReport::GetFirst(), nullptr);
+
+    // As many entries again take no memory, and read back as they were added, newest first.
+    const std::size_t uBytesHeld = Kelto_MemoryManagement_GetCurrentBytes();
+    for (int i = 0; i < 20; ++i)
+        pxDynamic->AddObjectCollisionReport(*apxOthers[static_cast<size_t>(i)]);
+    EXPECT_EQ(uBytesHeld, Kelto_MemoryManagement_GetCurrentBytes());
+    std::vector<int> aiExpected;
+    for (int i = 19; i >= 0; --i)
+        aiExpected.push_back(apxOthers[static_cast<size_t>(i)]->GetHandle());
+    EXPECT_EQ(ObjectHandles(*pxDynamic), aiExpected);
+    EXPECT_EQ(PolygonIds(*pxDynamic), (std::vector<u32>{1}));
+
+    // Clearing for a new level lets go of the blocks too.
+    Kelto_Physics_System::ClearCollisionReportLists();
+    EXPECT_EQ(pxDynamic->GetObjectCollisionReportList(), nullptr);
+    EXPECT_EQ(Kelto_Physics_ObjectCollisionReport::Pool().GetNumBlocks(), 0u);
+    EXPECT_EQ(Kelto_Physics_EnvironmentCollisionReport::Pool().GetNumBlocks(), 0u);
 }
 
