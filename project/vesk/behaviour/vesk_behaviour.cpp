@@ -21,13 +21,17 @@ const u32 uMIN_TREE_RECORD_BYTES = 16;
 Vesk_Behaviour::Vesk_Behaviour(u32 uType, Vesk_Brain* pxBrain)
     : m_uInstanceID(++s_uNextInstanceID),
       m_ucPoolClass(ucNOT_POOLED),
+      m_ucWalk(0),
+      m_usWorkChildren(0),
       m_pxBrain(pxBrain),
       m_uState(0),
       m_uType(uType),
       m_pxNextSibling(nullptr),
       m_pxFirstChild(nullptr),
       m_pxNextInStack(nullptr),
-      m_pxParent(nullptr)
+      m_pxParent(nullptr),
+      m_pxFirstToWalk(nullptr),
+      m_pxNextToWalk(nullptr)
 {
 }
 
@@ -40,15 +44,22 @@ const Vesk_BehaviourParams* Vesk_Behaviour::GetParams() const { return &s_xDefau
 
 bool Vesk_Behaviour::Activate()
 {
-    m_uState |= STATE_ACTIVE;
-    m_uState &= ~(STATE_PAUSED | STATE_FINISHED | STATE_FAILED);
+    SetState((m_uState | STATE_ACTIVE) & ~(STATE_PAUSED | STATE_FINISHED | STATE_FAILED));
     return true;
 }
 
 bool Vesk_Behaviour::OnStop()
 {
-    m_uState &= ~STATE_ACTIVE;
+    SetState(m_uState & ~STATE_ACTIVE);
     return IsFinished() && HasFailed();
+}
+
+void Vesk_Behaviour::SetState(u32 uState)
+{
+    const u32 uChanged = m_uState ^ uState;
+    m_uState = uState;
+    if ((uChanged & STATE_ACTIVE) && (m_ucWalk & WALK_LINKED))
+        RefreshListing();
 }
 
 void Vesk_Behaviour::SetFinished(bool bFinished)
@@ -116,14 +127,104 @@ void Vesk_Behaviour::DoPerFrameUpdate(f32 fSeconds)
     if (!IsActive())
         return;
     // Every brain's tree is walked every frame, and the walk waits on each node's first read: the
-    // next sibling is asked for while the child's subtree is walked.
-    for (Vesk_Behaviour* pxChild = m_pxFirstChild; pxChild; pxChild = pxChild->m_pxNextSibling)
+    // next one is asked for while the child's subtree is walked.
+    for (Vesk_Behaviour* pxChild = m_pxFirstToWalk; pxChild; pxChild = pxChild->NextToWalk())
     {
-        if (pxChild->m_pxNextSibling)
-            __builtin_prefetch(pxChild->m_pxNextSibling);
+        if (pxChild->m_pxNextToWalk)
+            __builtin_prefetch(pxChild->m_pxNextToWalk);
         pxChild->DoPerFrameUpdate(fSeconds);
     }
     PerFrameUpdate(fSeconds);
+}
+
+// The child's update may have changed the tree: a child still listed knows the next listed
+// sibling; one that left the list is followed as the full walk follows it, by its next sibling
+// (none once it is unlinked).
+Vesk_Behaviour* Vesk_Behaviour::NextToWalk() const
+{
+    if (IsListed())
+        return m_pxNextToWalk;
+    for (Vesk_Behaviour* pxSibling = m_pxNextSibling; pxSibling; pxSibling = pxSibling->m_pxNextSibling)
+        if (pxSibling->IsListed())
+            return pxSibling;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Walk lists
+
+bool Vesk_Behaviour::HasOwnPerFrameWork()
+{
+    // The update this object's class runs, against the empty one of the base: a class that
+    // keeps the empty update adds nothing to the walk.
+    using PerFrameFunction = void (*)(Vesk_Behaviour*, f32);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    const PerFrameFunction pfnOwn = reinterpret_cast<PerFrameFunction>(this->*(&Vesk_Behaviour::PerFrameUpdate));
+    const PerFrameFunction pfnEmpty = reinterpret_cast<PerFrameFunction>(&Vesk_Behaviour::PerFrameUpdate);
+#pragma GCC diagnostic pop
+    return pfnOwn != pfnEmpty;
+}
+
+// Learnt at the first link, when the object is whole: its class is not known while it is built.
+void Vesk_Behaviour::LearnOwnWork()
+{
+    if (m_ucWalk & WALK_OWN_KNOWN)
+        return;
+    const bool bHadWork = HasWalkWork();
+    m_ucWalk |= WALK_OWN_KNOWN;
+    if (HasOwnPerFrameWork())
+        m_ucWalk |= WALK_OWN_WORK;
+    OnWalkWorkChanged(bHadWork);
+}
+
+void Vesk_Behaviour::RefreshListing()
+{
+    const bool bWanted = (m_ucWalk & WALK_LINKED) && IsActive() && HasWalkWork();
+    if (bWanted == IsListed())
+        return;
+    Vesk_Behaviour** ppxLink = &m_pxParent->m_pxFirstToWalk;
+    for (Vesk_Behaviour* pxSibling = m_pxParent->m_pxFirstChild; pxSibling != this;
+         pxSibling = pxSibling->m_pxNextSibling)
+        if (pxSibling->IsListed())
+            ppxLink = &pxSibling->m_pxNextToWalk;
+    if (bWanted)
+    {
+        m_pxNextToWalk = *ppxLink;
+        *ppxLink = this;
+        m_ucWalk |= WALK_LISTED;
+    }
+    else
+    {
+        *ppxLink = m_pxNextToWalk;
+        m_pxNextToWalk = nullptr;
+        m_ucWalk &= ~WALK_LISTED;
+    }
+}
+
+// Called when the node's own work or its count may have changed, with whether it had work before;
+// a change goes up while it changes whether an ancestor has work.
+void Vesk_Behaviour::OnWalkWorkChanged(bool bHadWork)
+{
+    Vesk_Behaviour* pxNode = this;
+    while (pxNode->HasWalkWork() != bHadWork && (pxNode->m_ucWalk & WALK_LINKED))
+    {
+        pxNode->RefreshListing();
+        Vesk_Behaviour* pxParent = pxNode->m_pxParent;
+        bHadWork = pxParent->HasWalkWork();
+        pxParent->CountWorkChild(pxNode->HasWalkWork());
+        pxNode = pxParent;
+    }
+}
+
+void Vesk_Behaviour::CountWorkChild(bool bAdded)
+{
+    if (m_usWorkChildren == usWORK_CHILDREN_STUCK)
+        return;
+    if (bAdded)
+        ++m_usWorkChildren;
+    else
+        --m_usWorkChildren;
 }
 
 bool Vesk_Behaviour::DoHandleMessage(const Kelto_Message* pxMessage)
@@ -248,6 +349,16 @@ void Vesk_Behaviour::AddChild(Vesk_Behaviour* pxChild)
     while (*ppxLink)
         ppxLink = &(*ppxLink)->m_pxNextSibling;
     *ppxLink = pxChild;
+    LearnOwnWork();
+    pxChild->LearnOwnWork();
+    pxChild->m_ucWalk |= WALK_LINKED;
+    pxChild->RefreshListing();
+    if (pxChild->HasWalkWork())
+    {
+        const bool bHadWork = HasWalkWork();
+        CountWorkChild(true);
+        OnWalkWorkChanged(bHadWork);
+    }
 }
 
 void Vesk_Behaviour::LinkParent(Vesk_Behaviour* pxParent)
@@ -262,8 +373,16 @@ void Vesk_Behaviour::Unlink(Vesk_Behaviour* pxChild)
     {
         if (*ppxLink == pxChild)
         {
+            pxChild->m_ucWalk &= ~WALK_LINKED;
+            pxChild->RefreshListing();
             *ppxLink = pxChild->m_pxNextSibling;
             pxChild->m_pxNextSibling = nullptr;
+            if (pxChild->HasWalkWork())
+            {
+                const bool bHadWork = HasWalkWork();
+                CountWorkChild(false);
+                OnWalkWorkChanged(bHadWork);
+            }
             return;
         }
     }
@@ -445,14 +564,18 @@ bool Vesk_Behaviour::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
         // the result bit sat one place higher.
         u32 uOld = 0;
         xStream >> uOld;
-        m_uState = (uOld & (STATE_ACTIVE | STATE_PAUSED)) | (((uOld >> 3) & 1u) << 2) | (((uOld >> 4) & 1u) << 3) |
-                   (m_uState & STATE_NOTIFY_BRAIN_ON_FINISH);
+        SetState((uOld & (STATE_ACTIVE | STATE_PAUSED)) | (((uOld >> 3) & 1u) << 2) | (((uOld >> 4) & 1u) << 3) |
+                 (m_uState & STATE_NOTIFY_BRAIN_ON_FINISH));
         return true;
     }
     case 2:
     case 3:
-        xStream >> m_uState;
+    {
+        u32 uState = 0;
+        xStream >> uState;
+        SetState(uState);
         return true;
+    }
     default:
         KELTO_ASSERTF(false, "Vesk_Behaviour::ReadFromChunkStream - unhandled chunk version (%u)", uVersion);
         return false;

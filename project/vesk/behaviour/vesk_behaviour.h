@@ -6,6 +6,12 @@
 // class keeps the links and state bits and walks the subtree for starting,
 // stopping, pausing, updating and message delivery; node classes override the
 // per-node operations.
+//
+// The per-frame walk reaches a child through its parent's walk list: the
+// children, in sibling order, that are active and have a node with its own
+// per-frame update somewhere in their subtree. Linking, unlinking and every
+// change of the active bit keep the lists, so the walk makes the same calls in
+// the same order as a visit of every child would, without reading the others.
 
 #include "kelto/independent/core/kelto_types.h"
 
@@ -152,7 +158,27 @@ private:
     friend class Vesk_Brain;
     static const u8 ucNOT_POOLED = 0xFF;
 
-    void SetBit(u32 uBit, bool bSet) { m_uState = bSet ? (m_uState | uBit) : (m_uState & ~uBit); }
+    enum : u8
+    {
+        WALK_OWN_KNOWN = 1u << 0,
+        WALK_OWN_WORK = 1u << 1,
+        WALK_LINKED = 1u << 2,
+        WALK_LISTED = 1u << 3,
+    };
+    // A count that reached this stays: the subtree is then walked as if it
+    // always had work, which makes no call the full walk would not.
+    static const u16 usWORK_CHILDREN_STUCK = 0xFFFF;
+
+    void SetBit(u32 uBit, bool bSet) { SetState(bSet ? (m_uState | uBit) : (m_uState & ~uBit)); }
+    void SetState(u32 uState);
+    bool HasOwnPerFrameWork();
+    bool HasWalkWork() const { return (m_ucWalk & WALK_OWN_WORK) || m_usWorkChildren != 0; }
+    bool IsListed() const { return (m_ucWalk & WALK_LISTED) != 0; }
+    void LearnOwnWork();
+    void RefreshListing();
+    void OnWalkWorkChanged(bool bHadWork);
+    void CountWorkChild(bool bAdded);
+    Vesk_Behaviour* NextToWalk() const;
     static Vesk_Behaviour* ReadTree(Vesk_Brain* pxBrain, Kelto_Chunk_Stream& xStream, bool& rbOk, u32 uDepth);
     void Unlink(Vesk_Behaviour* pxChild);
 
@@ -160,6 +186,9 @@ private:
     // The brain's pool the object's memory came from (Vesk_Brain's size
     // class), uNOT_POOLED until the brain records it.
     u8 m_ucPoolClass;
+    u8 m_ucWalk;
+    // Children whose subtree has work, to usWORK_CHILDREN_STUCK.
+    u16 m_usWorkChildren;
     Vesk_Brain* m_pxBrain;
     u32 m_uState;
     u32 m_uType;
@@ -167,6 +196,8 @@ private:
     Vesk_Behaviour* m_pxFirstChild;
     Vesk_Behaviour* m_pxNextInStack;
     Vesk_Behaviour* m_pxParent;
+    Vesk_Behaviour* m_pxFirstToWalk;
+    Vesk_Behaviour* m_pxNextToWalk;
 
     static u32 s_uNextInstanceID;
 };
