@@ -110,6 +110,12 @@ public:
     // when empty or after REFIT_LIMIT refits, nothing when already updated this
     // frame, a refit otherwise.
     void Update(TObject* const* ppxObjects, u32 uNumObjects, BoundsFn pfnBounds, u32 uFrame);
+    // Whether Update for frame uFrame builds: the only case in which it reads the objects handed
+    // to it, so a caller can skip gathering them for a refit.
+    bool WillBuild(u32 uFrame) const
+    {
+        return !m_pxNodes || (uFrame != m_uLastUpdateFrame && m_uRefitsSinceRebuild >= m_uRefitLimit);
+    }
     void Build(TObject* const* ppxObjects, u32 uNumObjects, BoundsFn pfnBounds);
     void Refit(BoundsFn pfnBounds);
     void Clear();
@@ -232,7 +238,7 @@ template <class TObject> void Kelto_DynamicBVHOf<TObject>::RemoveObject(const TO
 template <class TObject>
 void Kelto_DynamicBVHOf<TObject>::Update(TObject* const* ppxObjects, u32 uNumObjects, BoundsFn pfnBounds, u32 uFrame)
 {
-    if (!m_pxNodes || (uFrame != m_uLastUpdateFrame && m_uRefitsSinceRebuild >= m_uRefitLimit))
+    if (WillBuild(uFrame))
     {
         Build(ppxObjects, uNumObjects, pfnBounds);
         m_uRefitsSinceRebuild = 0;

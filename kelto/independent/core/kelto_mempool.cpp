@@ -498,6 +498,14 @@ void Kelto_MemPool::Reset()
     ReleaseAll();
 }
 
+void Kelto_MemPool::ForgetFreeBlocks()
+{
+    m_pxSpareBlock = nullptr;
+    m_pxFreeBlock = nullptr;
+    Held() = {nullptr, 0, 0, 0};
+    m_uFreeBlockSerial = 0;
+}
+
 void Kelto_MemPool::ReleaseAll()
 {
     Guard xLock(*this);
@@ -508,10 +516,7 @@ void Kelto_MemPool::ReleaseAll()
         ReleaseBlock(pxBlock);
     }
     ReleaseAddressOrder();
-    m_pxSpareBlock = nullptr;
-    m_pxFreeBlock = nullptr;
-    Held() = {nullptr, 0, 0, 0};
-    m_uFreeBlockSerial = 0;
+    ForgetFreeBlocks();
 }
 
 void Kelto_MemPool::ReturnAll(u32 uRoundsKept)
@@ -534,10 +539,7 @@ void Kelto_MemPool::ReturnAll(u32 uRoundsKept)
         ppxLink = &pxBlock->m_pxNext;
     }
     // Every block is empty now: allocation starts at the newest, as in a pool that grew afresh.
-    m_pxSpareBlock = nullptr;
-    m_pxFreeBlock = nullptr;
-    Held() = {nullptr, 0, 0, 0};
-    m_uFreeBlockSerial = 0;
+    ForgetFreeBlocks();
     if (m_pxHeadOfPoolList)
         MakeFreeBlock(m_pxHeadOfPoolList);
 }

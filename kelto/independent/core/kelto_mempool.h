@@ -123,6 +123,8 @@ private:
     private:
         Kelto_Mutex* m_pxMutex;
     };
+    // No block is the free, spare or held one any more: after every block went or was emptied.
+    void ForgetFreeBlocks();
 
     // Allocations and releases the inline test does not take: every one of
     // a pool with a lock, else those that need another block (or a bad one).

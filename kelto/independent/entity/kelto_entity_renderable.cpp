@@ -34,13 +34,6 @@ std::vector<Kelto_Entity_Renderable*>& FrameObjects()
     return s_apxObjects;
 }
 
-// The tree's own test in Update for a build, the only time Update reads the objects handed to it.
-bool WillBuild(const Kelto_DynamicBVH& xBVH, u32 uFrame)
-{
-    return xBVH.IsEmpty() ||
-           (uFrame != xBVH.GetLastUpdateFrame() && xBVH.GetRefitsSinceRebuild() >= Kelto_DynamicBVH::REFIT_LIMIT);
-}
-
 Kelto_Entity_RenderView*& InstalledView()
 {
     static Kelto_Entity_RenderView* s_pxView = nullptr;
@@ -390,7 +383,7 @@ void Kelto_Entity_Renderable::UpdateRenderableBVH()
     std::vector<Kelto_Entity_Renderable*>& apxObjects = FrameObjects();
     apxObjects.clear();
     // A refit reads only the tree's own leaves: the render list is walked only for a build.
-    if (WillBuild(TheBVH(), uFrame))
+    if (TheBVH().WillBuild(uFrame))
     {
         apxObjects.reserve(GetRenderList()->GetNumEntries());
         Kelto_Classified_List_It<Kelto_Entity_Renderable> xIt(GetRenderList(), true);

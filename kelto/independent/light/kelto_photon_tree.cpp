@@ -79,8 +79,7 @@ void Kelto_Photon_Tree::GetPhotonBounds(Kelto_Photon* pxPhoton, Kelto_Bounding_B
 void Kelto_Photon_Tree::Update(Kelto_Photon_Iterator& rxIterator)
 {
     const u32 uFrame = GetCurrentFrame();
-    const bool bBuild = IsEmpty() || (uFrame != GetLastUpdateFrame() && GetRefitsSinceRebuild() >= REFIT_LIMIT);
-    if (!bBuild)
+    if (!WillBuild(uFrame))
     {
         // A refit needs no list of photons: the leaves keep theirs.
         Kelto_DynamicBVHOf<Kelto_Photon>::Update(nullptr, 0, &GetPhotonBounds, uFrame);
