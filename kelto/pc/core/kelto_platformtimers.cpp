@@ -60,6 +60,24 @@ s64 s_iFrameStart = 0;
 s64 s_iDeadlineBase = 0;
 f64 s_dFrameWakeMargin = PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS;
 bool s_bFrameWakeLatencyMeasured = false;
+// How late the frame wait's sleeps of the current window woke, in ticks.
+std::array<s64, PLATFORM_FRAME_WAKE_WINDOW> s_aiFrameWakesLate{};
+u32 s_uFrameWakesLate = 0;
+// The lateness a quarter of a window's wakes stayed within: most frames then wake past the
+// margin and do not spin at all, and the rest spin a little.
+const u32 FRAME_WAKE_QUANTILE_INDEX = PLATFORM_FRAME_WAKE_WINDOW / 4;
+
+void LearnFrameWake(s64 iLate, f64 dFrequency)
+{
+    s_aiFrameWakesLate[s_uFrameWakesLate++] = std::max<s64>(0, iLate);
+    if (s_uFrameWakesLate < PLATFORM_FRAME_WAKE_WINDOW)
+        return;
+    s_uFrameWakesLate = 0;
+    std::nth_element(s_aiFrameWakesLate.begin(), s_aiFrameWakesLate.begin() + FRAME_WAKE_QUANTILE_INDEX,
+                     s_aiFrameWakesLate.end());
+    s_dFrameWakeMargin = std::clamp(static_cast<f64>(s_aiFrameWakesLate[FRAME_WAKE_QUANTILE_INDEX]) / dFrequency,
+                                    PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS, PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS);
+}
 } // namespace
 
 Kelto_TimerClock* Platform_GetRealTimerClock()
@@ -99,6 +117,7 @@ void Platform_SetFrameWakeMargin(f64 dSeconds)
 {
     s_dFrameWakeMargin =
         std::clamp(dSeconds, PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS, PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS);
+    s_uFrameWakesLate = 0;
 }
 
 f64 Platform_MeasureFrameWakeLatency(Kelto_TimerClock* pxClock)
@@ -163,9 +182,11 @@ void Platform_WaitForFrameDeadline()
     if (Platform_ShouldThrottleFrames() && fMinFrameTime < THROTTLED_FRAME_TIME)
         fMinFrameTime = THROTTLED_FRAME_TIME;
     s64 iWake = 0;
-    if (Platform_GetFrameWakeTicks(s_iDeadlineBase, s_pxClock->GetTicks(), s_pxClock->GetFrequency(), fMinFrameTime,
-                                   &iWake))
-        s_pxClock->SleepUntil(iWake);
+    if (!Platform_GetFrameWakeTicks(s_iDeadlineBase, s_pxClock->GetTicks(), s_pxClock->GetFrequency(), fMinFrameTime,
+                                    &iWake))
+        return;
+    s_pxClock->SleepUntil(iWake);
+    LearnFrameWake(s_pxClock->GetTicks() - iWake, static_cast<f64>(s_pxClock->GetFrequency()));
 }
 
 u64 Platform_FrameTick()

@@ -40,18 +40,22 @@ s64 Platform_GetCurrentFrameDeadline();
 s64 Platform_GetDeadlineBase();
 // How long before the deadline the frame wait's sleep ends; the yield loop
 // spins the rest. An absolute-deadline sleep of the frame thread, with its
-// timer slack made fine by the timers' period, wakes late by about 0.1 ms on a
-// quiet machine, but that differs between machines and kernels: the margin is
-// this machine's own wake-up latency, measured when the timers' period first
-// begins, and kept within these bounds. Wakes later than the margin only make
-// that one frame longer; a margin far above the latency spins the difference
-// every frame (a whole millisecond, the margin a millisecond timer needs,
-// would spin 6 % of a core at 60 frames a second).
-constexpr f64 PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS = 0.00005;
+// timer slack made fine by the timers' period, wakes late by some tens of
+// microseconds, but that differs between machines, kernels and loads: the
+// margin starts as this machine's wake-up latency, measured when the timers'
+// period first begins with short sleeps, and then follows the frame wait's own
+// sleeps (a frame's sleep, most of a frame long, often wakes later than a short
+// one): every PLATFORM_FRAME_WAKE_WINDOW sleeps it becomes the lateness a
+// quarter of them stayed within, kept within these bounds. Wakes later than the
+// margin only make that one frame a little longer; a margin above the latency
+// spins the difference every frame (a whole millisecond, the margin a
+// millisecond timer needs, would spin 6 % of a core at 60 frames a second).
+constexpr f64 PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS = 0.00002;
 constexpr f64 PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS = 0.0003;
+constexpr u32 PLATFORM_FRAME_WAKE_WINDOW = 64;
 // The margin in use: the upper bound until the latency has been measured.
 f64 Platform_GetFrameWakeMargin();
-// Kept within the bounds above.
+// Kept within the bounds above; the frame wait's sleeps start a new window from it.
 void Platform_SetFrameWakeMargin(f64 dSeconds);
 // Sleeps briefly a few times on the clock and answers how late its wakes were, in seconds,
 // unbounded: the wake nine tenths of the way up the samples, so that a wake or two that the

@@ -471,3 +471,43 @@ TEST(PlatformTimeZoneTest, BiasTurnsLocalTimeIntoUtc)
         unsetenv("TZ");
     tzset();
 }
+
+TEST_F(TimersTest, TheWakeMarginFollowsTheFrameSleepsOwnWakes)
+{
+    struct Case
+    {
+        const char* pcName;
+        std::vector<s64> aiOvershoots;
+        f64 dMargin;
+    } axCases[] = {
+        {"every wake 40 us late", {40 * US}, 0.00004},
+        {"wakes on time take the lower bound", {0}, PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS},
+        {"wakes of 2 ms take the upper bound", {2 * MS}, PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS},
+        // A quarter of the wakes stay within the margin: the rest of the frames spin nothing.
+        {"a spread", {10 * US, 80 * US, 20 * US, 70 * US, 30 * US, 60 * US, 40 * US, 50 * US}, 0.00003},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        Platform_SetFrameWakeMargin(PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS);
+        Kelto_Timers::SetMaxFrameRate(20.0f);
+        Kelto_Timers::Reset();
+        m_xClock.m_aiSleeps.clear();
+        m_xClock.m_aiOvershootPattern = rxCase.aiOvershoots;
+        for (u32 u = 0; u + 1 < PLATFORM_FRAME_WAKE_WINDOW; ++u)
+            Frame(10 * MS);
+        // A window not yet full keeps the margin it had.
+        EXPECT_EQ(Platform_GetFrameWakeMargin(), PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS) << rxCase.pcName;
+        Frame(10 * MS);
+        EXPECT_NEAR(Platform_GetFrameWakeMargin(), rxCase.dMargin, 1e-9) << rxCase.pcName;
+
+        // The next frame sleeps to the learnt margin and still ends no earlier than its deadline.
+        m_xClock.m_aiOvershootPattern = {0};
+        m_xClock.m_aiSleeps.clear();
+        const s64 iStart = Platform_GetFrameStart();
+        Frame(10 * MS);
+        ASSERT_EQ(m_xClock.m_aiSleeps.size(), 1u) << rxCase.pcName;
+        EXPECT_EQ(m_xClock.m_aiSleeps[0], 40 * MS - static_cast<s64>(rxCase.dMargin * 1.0e9 + 0.5)) << rxCase.pcName;
+        EXPECT_GE(Platform_GetFrameStart() - iStart, 50 * MS) << rxCase.pcName;
+    }
+    m_xClock.m_aiOvershootPattern.clear();
+}
