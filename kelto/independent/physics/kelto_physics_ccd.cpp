@@ -1,5 +1,8 @@
 #include "kelto/independent/physics/kelto_physics_ccd.h"
 
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
 #include <cmath>
 
 #include "kelto/independent/physics/kelto_physics_collisionmesh.h"
@@ -548,6 +551,82 @@ bool SweepAxis(float lo, float hi, float v, float& fFirst, float& fLast, bool& b
     }
     return true;
 }
+
+// What BoxTriangleInterval and the axis's speed give for each of the 13 axes, and which are short.
+struct SweptAxisIntervals
+{
+    // As BoxTriangleInterval leaves it: oriented from the triangle towards the box and normalised.
+    Kelto_AVector3 GetAxis(u32 k) const { return Kelto_AVector3(m_afX[k], m_afY[k], m_afZ[k]); }
+
+    alignas(16) float m_afX[16];
+    alignas(16) float m_afY[16];
+    alignas(16) float m_afZ[16];
+    alignas(16) float m_afLo[16];
+    alignas(16) float m_afHi[16];
+    alignas(16) float m_afSpeed[16];
+    bool m_abShort[16];
+};
+
+// BoxTriangleInterval for four axes in the lanes at once: each lane takes the same operations in the same
+// order as the one-axis code, so it gives the same bits, and a sweep reads whichever it reaches.
+void BoxTriangleIntervals(const Kelto_OBB& xBox, const Kelto_Physics_Triangle& t, const Kelto_AVector3& d,
+                          const Kelto_AVector3& xMotion, const Kelto_AVector3* axAxes, SweptAxisIntervals& rxOut)
+{
+    const __m128 xZero = _mm_setzero_ps();
+    const __m128 xNoSign = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    auto Dot = [](__m128 ax, __m128 ay, __m128 az, const Kelto_AVector3& b) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, _mm_set1_ps(b.x)), _mm_mul_ps(ay, _mm_set1_ps(b.y))),
+                          _mm_mul_ps(az, _mm_set1_ps(b.z)));
+    };
+    auto Choose = [](__m128 xMask, __m128 xIf, __m128 xElse) {
+        return _mm_or_ps(_mm_and_ps(xMask, xIf), _mm_andnot_ps(xMask, xElse));
+    };
+    const Kelto_AVector3* axColumns = xBox.GetOrientation().m_axColumns;
+    const Kelto_AVector3& h = xBox.GetHalfExtents();
+    for (u32 u = 0; u < 16; u += 4)
+    {
+        // The 13th axis fills the last group, whose lanes past it are never read.
+        __m128 x = axAxes[Kelto_Maths::Min(u, 12u)].Load();
+        __m128 y = axAxes[Kelto_Maths::Min(u + 1, 12u)].Load();
+        __m128 z = axAxes[Kelto_Maths::Min(u + 2, 12u)].Load();
+        __m128 w = axAxes[Kelto_Maths::Min(u + 3, 12u)].Load();
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        const __m128 xLengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+        const int iShort = _mm_movemask_ps(_mm_cmplt_ps(xLengthSquared, _mm_set1_ps(s_fShortAxis)));
+        // Towards the box: -a is worked out as 0 - a, as the vector's negation does.
+        const __m128 xAway = _mm_cmpgt_ps(Dot(x, y, z, d), xZero);
+        x = Choose(xAway, _mm_sub_ps(xZero, x), x);
+        y = Choose(xAway, _mm_sub_ps(xZero, y), y);
+        z = Choose(xAway, _mm_sub_ps(xZero, z), z);
+        const __m128 xLength =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+        const __m128 xScaled = _mm_and_ps(_mm_cmpneq_ps(xLength, xZero), _mm_cmpeq_ps(xLength, xLength));
+        x = Choose(xScaled, _mm_div_ps(x, xLength), x);
+        y = Choose(xScaled, _mm_div_ps(y, xLength), y);
+        z = Choose(xScaled, _mm_div_ps(z, xLength), z);
+        const __m128 rA = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_and_ps(Dot(x, y, z, axColumns[0]), xNoSign), _mm_set1_ps(h.x)),
+                       _mm_mul_ps(_mm_and_ps(Dot(x, y, z, axColumns[1]), xNoSign), _mm_set1_ps(h.y))),
+            _mm_mul_ps(_mm_and_ps(Dot(x, y, z, axColumns[2]), xNoSign), _mm_set1_ps(h.z)));
+        const __m128 cA = Dot(x, y, z, xBox.GetCentre());
+        const __m128 d0 = Dot(x, y, z, t[0]);
+        const __m128 d1 = Dot(x, y, z, t[1]);
+        const __m128 d2 = Dot(x, y, z, t[2]);
+        const __m128 xMin = _mm_min_ps(d0, _mm_min_ps(d1, d2));
+        const __m128 xMax = _mm_max_ps(d0, _mm_max_ps(d1, d2));
+        const __m128 cT = _mm_mul_ps(_mm_add_ps(xMin, xMax), _mm_set1_ps(0.5f));
+        const __m128 rT = _mm_sub_ps(xMax, cT);
+        const __m128 xGap = _mm_sub_ps(cA, cT);
+        _mm_store_ps(rxOut.m_afX + u, x);
+        _mm_store_ps(rxOut.m_afY + u, y);
+        _mm_store_ps(rxOut.m_afZ + u, z);
+        _mm_store_ps(rxOut.m_afLo + u, _mm_sub_ps(_mm_sub_ps(xGap, rA), rT));
+        _mm_store_ps(rxOut.m_afHi + u, _mm_add_ps(_mm_add_ps(xGap, rA), rT));
+        _mm_store_ps(rxOut.m_afSpeed + u, Dot(x, y, z, xMotion));
+        for (u32 i = 0; i < 4; ++i)
+            rxOut.m_abShort[u + i] = (iShort >> i) & 1;
+    }
+}
 } // namespace
 
 bool Kelto_Physics_CCD_BoxBoxPenetration(const Kelto_OBB& xA, const Kelto_OBB& xB, float& fDepth,
@@ -661,16 +740,18 @@ float Kelto_Physics_CCD_SweptBoxTriangle(const Kelto_OBB& xBox, const Kelto_Phys
     bool bHaveBest = false;
     Kelto_AVector3 xBest;
     const u32 uStart = uCachedAxis % 13;
+    // Most faces met are not apart from the box on any axis (the floor under it, say), so every axis is
+    // worked out at once, four at a time, and then walked in the same order as one by one.
+    SweptAxisIntervals xIntervals;
+    BoxTriangleIntervals(xBox, xTriangle, d, xMotion, axAxes, xIntervals);
     for (u32 i = 0; i < 13; ++i)
     {
         const u32 k = (uStart + i) % 13;
-        Kelto_AVector3& a = axAxes[k];
-        if (a.MagnitudeSquared() < s_fShortAxis)
+        if (xIntervals.m_abShort[k])
             continue;
-        float lo, hi;
-        BoxTriangleInterval(xBox, xTriangle, d, a, lo, hi);
         bool bBest;
-        if (!SweepAxis(lo, hi, xMotion.Dot(a), fFirst, fLast, bBest) || fFirst > fLast || fLast <= 0.0f)
+        if (!SweepAxis(xIntervals.m_afLo[k], xIntervals.m_afHi[k], xIntervals.m_afSpeed[k], fFirst, fLast, bBest) ||
+            fFirst > fLast || fLast <= 0.0f)
         {
             uCachedAxis = k;
             return 2.0f;
@@ -678,7 +759,7 @@ float Kelto_Physics_CCD_SweptBoxTriangle(const Kelto_OBB& xBox, const Kelto_Phys
         if (bBest)
         {
             bHaveBest = true;
-            xBest = a;
+            xBest = xIntervals.GetAxis(k);
         }
     }
     if (!bHaveBest)
@@ -689,7 +770,7 @@ float Kelto_Physics_CCD_SweptBoxTriangle(const Kelto_OBB& xBox, const Kelto_Phys
     if (fFirst < 0.0f)
         return 0.0f;
     // The triangle normal as the loop oriented and normalised it (a short one was left as it was).
-    bEdgeContact = Normalised(axAxes[12]).Dot(xNormal) < 0.999f;
+    bEdgeContact = Normalised(xIntervals.m_abShort[12] ? axAxes[12] : xIntervals.GetAxis(12)).Dot(xNormal) < 0.999f;
     return fFirst;
 }
 
