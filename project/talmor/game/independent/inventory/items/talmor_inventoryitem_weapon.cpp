@@ -415,7 +415,6 @@ void Talmor_InventoryItem_Weapon::UpdateClientState()
         KELTO_ASSERT(false, "UpdateClientState should only be called on client");
         return;
     }
-    const BodyState xBody = ReadBody(true);
     const bool bTimePassed = GetTimeInState() > 0.0f;
     switch (GetCurrentState())
     {
@@ -424,6 +423,9 @@ void Talmor_InventoryItem_Weapon::UpdateClientState()
             ProgressIdling();
         break;
     case ACTIVATING:
+    {
+        // The body is read only where it decides: a held or holstered weapon asks nothing of it every frame.
+        const BodyState xBody = ReadBody(true);
         if (xBody.uFlags & Talmor_Weapon_AnimationView::uFLAG_IN_HAND)
             SetHolstered(false);
         if (bTimePassed && ((xBody.uFlags & Talmor_Weapon_AnimationView::uFLAG_FINISHED) || !xBody.bDrawPlaying))
@@ -432,6 +434,7 @@ void Talmor_InventoryItem_Weapon::UpdateClientState()
             ProgressIdling();
         }
         break;
+    }
     case BEGIN_IDLING:
         ProgressIdling();
         break;
@@ -450,6 +453,8 @@ void Talmor_InventoryItem_Weapon::UpdateClientState()
             BeginIdling(GetCurrentState(), false, TRANSITION_OWNER_DIED);
         break;
     case DEACTIVATING:
+    {
+        const BodyState xBody = ReadBody(true);
         if (xBody.uFlags & Talmor_Weapon_AnimationView::uFLAG_HOLSTERED)
             SetHolstered(true);
         if (bTimePassed)
@@ -463,6 +468,7 @@ void Talmor_InventoryItem_Weapon::UpdateClientState()
             }
         }
         break;
+    }
     default:
         break;
     }

@@ -26,8 +26,11 @@ struct Talmor_ServerActor_TwinFrame
     Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     Kelto_Matrix_3x3 m_xOrientation = Kelto_Maths::IdentityMatrix3x3;
     u32 m_uTurretGuid = 999;
-    // The current move imposes movement state 20 or 21 (mounting or leaving a turret).
+    // The current move imposes movement state 20 or 21 (mounting or leaving a turret). Asked only when
+    // m_uTurretGuid differs from m_uCountedTurretGuid: the move matters only to a change of turret.
     bool m_bTurretMove = false;
+    // Given by the asker and kept: the turret the server actor counts itself on.
+    u32 m_uCountedTurretGuid = 999;
     // 999 unless the client asked for the body to be killed.
     u32 m_uKillRequestGuid = 999;
     bool m_bActive = true;

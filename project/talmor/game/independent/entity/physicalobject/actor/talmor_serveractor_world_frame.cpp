@@ -49,11 +49,15 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid);
     if (!pxTwin)
         return false;
+    const u32 uCountedTurret = rxFrame.m_uCountedTurretGuid;
     rxFrame = Talmor_ServerActor_TwinFrame();
+    rxFrame.m_uCountedTurretGuid = uCountedTurret;
     rxFrame.m_xPosition = pxTwin->GetPosition();
     rxFrame.m_xOrientation = pxTwin->GetOrientation();
     rxFrame.m_uTurretGuid = pxTwin->GetMountedTurretGuid();
-    rxFrame.m_bTurretMove = pxTwin->IsPlayingTurretMountMove() || pxTwin->IsPlayingTurretDismountMove();
+    // Two lookups of the twin's move, every frame of every actor, for an answer read only on a change of turret.
+    rxFrame.m_bTurretMove = rxFrame.m_uTurretGuid != uCountedTurret &&
+                            (pxTwin->IsPlayingTurretMountMove() || pxTwin->IsPlayingTurretDismountMove());
     rxFrame.m_bActive = pxTwin->IsActive();
     // The server actor waits for the twin's ragdoll only while the twin's handler can make one: a handler without
     // an animation (the actor's body skin is missing) or without a ragdoll for its blueprint makes no body, and a

@@ -45,6 +45,7 @@ void Talmor_ServerEntity_Actor::Update()
     }
 
     Talmor_ServerActor_TwinFrame xTwin;
+    xTwin.m_uCountedTurretGuid = m_uMountedTurretGuid;
     const bool bTwin = rxWorld.GetTwinFrame(uGuid, xTwin);
     if (bTwin && xTwin.m_uTurretGuid != m_uMountedTurretGuid && !xTwin.m_bTurretMove)
         m_uMountedTurretGuid = xTwin.m_uTurretGuid;

@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
@@ -776,6 +777,48 @@ TEST_F(ClientActorMotionTest, TheKindTestsAndPermissionsFollowTheCurrentMove)
         EXPECT_EQ(pxActor->PermitsItemUse(), xCase.bWeapon);
         EXPECT_EQ(pxActor->IsStanceChangeAllowedByMove(), xCase.bStance);
         EXPECT_EQ(pxActor->IsInteractionAllowedByMove(), xCase.bInteraction);
+    }
+}
+
+// The server actor takes the twin's turret unless the twin is still getting onto or off one; the server's
+// world asks the twin's move only when the twin's turret is not the one the server already counts.
+TEST_F(ClientActorMotionTest, TheServerTakesTheTwinsTurretOnceItsMountOrDismountIsOver)
+{
+    const u32 TURRET = 9451;
+    const u32 NONE = KELTO_GUID_UNREGISTERED;
+    const struct
+    {
+        const char* szName;
+        u32 uKind, uTwinTurret, uCounted;
+        bool bTakes;
+    } axCases[] = {
+        {"seated, no move", 0, TURRET, NONE, true},
+        {"still mounting", 20, TURRET, NONE, false},
+        {"still dismounting", 21, NONE, TURRET, false},
+        {"off the turret", 0, NONE, TURRET, true},
+        {"turning the gun", 31, TURRET, NONE, true},
+        {"mounting the one counted", 20, TURRET, TURRET, false},
+        {"no turret either side", 21, NONE, NONE, false},
+    };
+    Talmor_ServerActor_World xServer;
+    Actor* pxTwin = Make(5716);
+    GameMove* pxMove = PlayMove(pxTwin, 0);
+    ASSERT_NE(pxMove, nullptr);
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxMove->m_uKind = x.uKind;
+        pxTwin->SetTurretGuids(NONE, x.uTwinTurret);
+        Talmor_ServerActor_TwinFrame xFrame;
+        xFrame.m_uCountedTurretGuid = x.uCounted;
+        ASSERT_TRUE(xServer.GetTwinFrame(5716, xFrame));
+        EXPECT_EQ(xFrame.m_uTurretGuid, x.uTwinTurret);
+        EXPECT_EQ(xFrame.m_uCountedTurretGuid, x.uCounted) << "the asker's turret is kept";
+        // The server actor's rule, on this answer and on the twin itself.
+        const bool bTakes = xFrame.m_uTurretGuid != x.uCounted && !xFrame.m_bTurretMove;
+        const bool bTwinMoving = pxTwin->IsPlayingTurretMountMove() || pxTwin->IsPlayingTurretDismountMove();
+        EXPECT_EQ(bTakes, x.uTwinTurret != x.uCounted && !bTwinMoving);
+        EXPECT_EQ(bTakes, x.bTakes);
     }
 }
 
