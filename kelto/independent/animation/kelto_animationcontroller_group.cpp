@@ -14,6 +14,8 @@ Kelto_AnimationController_Group::Kelto_AnimationController_Group(u32 uHashID, u3
                                                                  Kelto_AnimationController_Group* pxParentGroup)
     : Kelto_AnimationController(uHashID, uFlags, uPriority),
       m_apxRootChildren{},
+      m_apWalked{},
+      m_uWalkedCount(0),
       m_uRootChildCount(ROOT_CHILD_SLOTS + 1),
       m_uStoreWord(STORE_ROOT_DELTAS),
       m_pxPose(nullptr),
@@ -56,6 +58,20 @@ void Kelto_AnimationController_Group::DestroyChild(Kelto_AnimationController* px
     }
     // A group outside any animation's stores (or a child its stores do not know).
     RemoveChild(pxChild);
+}
+
+inline void Kelto_AnimationController_Group::PrefetchChildren() const
+{
+    // A controller spans up to three lines (its state and timers lie past the first), a blend one.
+    for (u32 u = 0; u < m_uWalkedCount; u += 2)
+    {
+        const char* pcChild = static_cast<const char*>(m_apWalked[u]);
+        __builtin_prefetch(pcChild);
+        __builtin_prefetch(pcChild + 64);
+        __builtin_prefetch(pcChild + 128);
+        if (m_apWalked[u + 1])
+            __builtin_prefetch(m_apWalked[u + 1]);
+    }
 }
 
 bool Kelto_AnimationController_Group::AddChild(Kelto_AnimationController* pxChild, Kelto_AnimationBlend* pxBlend)
@@ -286,6 +302,7 @@ u32 Kelto_AnimationController_Group::ApplyBones(const Kelto_Hierarchy& xSkin, u3
     // A group that should share its parent's pose but has none composes nothing.
     if (!m_pxPose)
         return 0;
+    PrefetchChildren();
     m_pxPose->Initialise(static_cast<u32>(xSkin.GetNumberOfBones()));
     u32 uSum = 0;
     f32 fChildWeight = 1.0f;
@@ -338,6 +355,7 @@ u32 Kelto_AnimationController_Group::ApplyBones(const Kelto_Hierarchy& xSkin, u3
 
 u32 Kelto_AnimationController_Group::EncloseBounds(Kelto_Bounding_Box& rxBox)
 {
+    PrefetchChildren();
     u32 uSum = 0;
     for (Kelto_AnimationController* pxChild = m_pxFirstChild; pxChild;
          pxChild = pxChild->GetBlend() ? pxChild->GetBlend()->GetNextController() : nullptr)
@@ -356,6 +374,7 @@ u32 Kelto_AnimationController_Group::ApplyDeltas(const Kelto_Hierarchy& xSkin, f
                                       : (m_uStoreWord & STORE_SKIP_NO_ROOT_DELTAS) != 0;
     if (bSkips && !(m_uStoreWord & STORE_ROOT_DELTAS))
         return 0;
+    PrefetchChildren();
     SetStoreBit(STORE_SKIP_NO_ROOT_DELTAS, bSkips);
     m_pxPose->Initialise(static_cast<u32>(xSkin.GetNumberOfBones()));
     // Gathered again before the next update (the tree changed since): start from none, not from the last gathering.
@@ -440,15 +459,22 @@ void Kelto_AnimationController_Group::Update(f32 fTimeStep, bool bForce)
     if (!bForce && uFrame == m_uLastUpdateFrame)
         return;
     m_uLastUpdateFrame = uFrame;
+    PrefetchChildren();
     if (m_pxPose)
         m_pxPose->ResetMarks();
     SetStoreBit(STORE_DELTAS_GATHERED, false);
     bool bAllKeep = true;
     bool bRootDeltas = false;
     u32 uRootChildren = 0;
+    u32 uWalked = 0;
     for (Kelto_AnimationController* pxChild = m_pxFirstChild; pxChild;)
     {
         Kelto_AnimationController* pxNext = pxChild->GetBlend() ? pxChild->GetBlend()->GetNextController() : nullptr;
+        if (uWalked < 2 * PREFETCH_SLOTS)
+        {
+            m_apWalked[uWalked++] = pxChild;
+            m_apWalked[uWalked++] = pxChild->GetBlend();
+        }
         pxChild->Update(fTimeStep, bForce);
         bAllKeep = bAllKeep && pxChild->KeepsOverriddenSiblings();
         // Whatever its weight or state: a weight or an enabling changes without an update.
@@ -469,6 +495,7 @@ void Kelto_AnimationController_Group::Update(f32 fTimeStep, bool bForce)
         pxChild = pxNext;
     }
     m_uRootChildCount = uRootChildren;
+    m_uWalkedCount = uWalked;
     SetStoreBit(STORE_KEEPS_SIBLINGS, bAllKeep);
     SetStoreBit(STORE_ROOT_DELTAS, bRootDeltas);
 }

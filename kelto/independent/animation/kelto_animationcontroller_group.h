@@ -91,11 +91,20 @@ private:
     void SetChildCount(u32 uCount) { m_uStoreWord = (m_uStoreWord & ~0xFFFFu) | (uCount & 0xFFFFu); }
     // Through the controller data by hash ID, so that the stores forget it.
     void DestroyChild(Kelto_AnimationController* pxChild);
+    // Asks the cache for the children and blends the last update walked, all at once: every walk
+    // of the chain otherwise waits on each child, then on its blend, one after the other. Only a
+    // hint (an address since freed is never read), the walk itself follows the chain.
+    // Inlined where it is used: as a call of its own the compiler would find it changes nothing and drop it.
+    [[gnu::always_inline]] inline void PrefetchChildren() const;
 
     // The children that may give a root delta, in their order, as the last update found them; a
     // count above the slots: more than they hold (the walk then follows the whole chain).
     static const u32 ROOT_CHILD_SLOTS = 4;
     Kelto_AnimationController* m_apxRootChildren[ROOT_CHILD_SLOTS];
+    // The first children and their blends, in chain order, as the last update walked them.
+    static const u32 PREFETCH_SLOTS = 8;
+    const void* m_apWalked[2 * PREFETCH_SLOTS];
+    u32 m_uWalkedCount;
     u32 m_uRootChildCount;
     u32 m_uStoreWord;
     Kelto_Hierarchy_Tween* m_pxPose;

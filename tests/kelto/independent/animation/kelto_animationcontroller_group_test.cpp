@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -362,4 +363,47 @@ TEST_F(AnimationGroupTest, DebugPrintsNameControllersByHashAndIndentBySpaces)
     EXPECT_STREQ(Kelto_DebugText_GetBlock(0)->szText, "Controller: 0x0000000b");
     EXPECT_STREQ(Kelto_DebugText_GetBlock(1)->szText, "Controller: Pri 7, Controller 0x0000000b");
     Kelto_DebugText_Reset();
+}
+
+TEST_F(AnimationGroupTest, ChildrenChangedSinceTheLastUpdateComposeAsTheChainNowHolds)
+{
+    // Each row: how many children the root has at the first update, and which of them (by place,
+    // first is 0) are destroyed before composing again with a new last child at position 100.
+    struct Row
+    {
+        const char* szName;
+        u32 uChildren;
+        std::vector<u32> auDestroyed;
+    };
+    const Row axRows[] = {
+        {"one child replaced", 1, {0}},
+        {"the first of three gone", 3, {0}},
+        {"the middle of three gone", 3, {1}},
+        {"more children than the walk keeps", 12, {0, 5, 9, 11}},
+    };
+    for (const Row& xRow : axRows)
+    {
+        SCOPED_TRACE(xRow.szName);
+        SetUp();
+        std::vector<Kelto_TestAnimController*> apxChildren;
+        for (u32 u = 0; u < xRow.uChildren; ++u)
+        {
+            Kelto_TestAnimController* px =
+                Add(10 + u, 100 - u, u == 0 ? nullptr : new Kelto_AnimationBlend(1.0f));
+            ASSERT_TRUE(px);
+            px->m_xBone.m_xPosition = Kelto_Vector_3(static_cast<f32>(u), 0.0f, 0.0f);
+            apxChildren.push_back(px);
+        }
+        // The last child at full weight decides bone 1.
+        EXPECT_FLOAT_EQ(ComposedBone1().x, static_cast<f32>(xRow.uChildren - 1));
+        for (u32 uPlace : xRow.auDestroyed)
+            EXPECT_TRUE(m_pxAnimation->DestroyController(10 + uPlace));
+        Kelto_TestAnimController* pxNew =
+            Add(99, 1, Root().GetFirstChild() ? new Kelto_AnimationBlend(1.0f) : nullptr);
+        ASSERT_TRUE(pxNew);
+        pxNew->m_xBone.m_xPosition = Kelto_Vector_3(100.0f, 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(ComposedBone1().x, 100.0f);
+        EXPECT_EQ(Root().GetChildCount(), xRow.uChildren - xRow.auDestroyed.size() + 1);
+        TearDown();
+    }
 }
