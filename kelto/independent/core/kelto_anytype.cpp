@@ -1,10 +1,13 @@
 #include "kelto/independent/core/kelto_anytype.h"
 
+#include <mutex>
+
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/blackboard/kelto_blackboard.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
+#include "kelto/independent/core/kelto_anytype_poolkeeper.h"
 #include "kelto/independent/core/kelto_blackboardfetcher.h"
 #include "kelto/independent/core/kelto_enumerationnames.h"
 #include "kelto/independent/core/kelto_mempool.h"
@@ -66,7 +69,50 @@ Kelto_MemPool* ChoosePool(u32 uSize)
         return &LargePool();
     return nullptr;
 }
+
+// The keepers alive and the element each pool lends them while there are any.
+struct KeeperState
+{
+    std::mutex m_xMutex;
+    u32 m_uKeepers = 0;
+    void* m_apElement[3] = {};
+};
+// Never destroyed, as the pools are not: a keeper may outlive this file's statics.
+KeeperState& Keepers()
+{
+    alignas(KeeperState) static unsigned char s_aucStorage[sizeof(KeeperState)];
+    static KeeperState* s_pxState = ::new (s_aucStorage) KeeperState;
+    return *s_pxState;
+}
+Kelto_MemPool& KeptPool(u32 uIndex)
+{
+    return uIndex == 0 ? SmallPool() : uIndex == 1 ? MediumPool() : LargePool();
+}
 } // namespace
+
+Kelto_Any_PoolKeeper::Kelto_Any_PoolKeeper()
+{
+    KeeperState& rxState = Keepers();
+    const std::lock_guard<std::mutex> xGuard(rxState.m_xMutex);
+    if (rxState.m_uKeepers++ != 0)
+        return;
+    for (u32 u = 0; u < 3; ++u)
+        rxState.m_apElement[u] = KeptPool(u).Allocate();
+}
+
+Kelto_Any_PoolKeeper::~Kelto_Any_PoolKeeper()
+{
+    KeeperState& rxState = Keepers();
+    const std::lock_guard<std::mutex> xGuard(rxState.m_xMutex);
+    if (--rxState.m_uKeepers != 0)
+        return;
+    for (u32 u = 0; u < 3; ++u)
+    {
+        if (rxState.m_apElement[u])
+            KeptPool(u).Deallocate(rxState.m_apElement[u]);
+        rxState.m_apElement[u] = nullptr;
+    }
+}
 
 u32 AnyBase::GetPoolElementSize(u32 uSize)
 {

@@ -1,8 +1,10 @@
 #include "project/vesk/core/vesk_system.h"
 
 #include <cmath>
+#include <optional>
 
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/core/kelto_anytype_poolkeeper.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -55,6 +57,15 @@ u32& BrainsVersion()
 {
     static u32 s_uVersion = 0;
     return s_uVersion;
+}
+
+// Behaviours read entity properties into variants every frame, most of them made and dropped at
+// once: while any brain is registered the variants' pools keep their blocks rather than take one
+// from the allocator and free it again for each read.
+std::optional<Kelto_Any_PoolKeeper>& VariantPoolKeeper()
+{
+    static std::optional<Kelto_Any_PoolKeeper> s_xKeeper;
+    return s_xKeeper;
 }
 
 Vesk_Brain* FindBrainInList(u32 uGuid)
@@ -325,6 +336,8 @@ void Vesk_System::RegisterBrain(Vesk_Brain* pxBrain)
     KELTO_ASSERT(bNew, "Vesk_System::RegisterBrain - brain already registered");
     if (bNew)
     {
+        if (Brains().IsEmpty())
+            VariantPoolKeeper().emplace();
         Brains().PushBack(pxBrain);
         ++BrainsVersion();
     }
@@ -338,6 +351,8 @@ void Vesk_System::UnregisterBrain(Vesk_Brain* pxBrain)
     {
         Brains().Remove(pxBrain);
         ++BrainsVersion();
+        if (Brains().IsEmpty())
+            VariantPoolKeeper().reset();
     }
 }
 

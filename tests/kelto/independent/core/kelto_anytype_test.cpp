@@ -1,8 +1,10 @@
 #include "kelto/independent/core/kelto_anytype.h"
+#include "kelto/independent/core/kelto_anytype_poolkeeper.h"
 
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -626,4 +628,36 @@ TEST_F(AnyTypeTest, MakingAndDroppingValuesReachesNoAllocator)
         EXPECT_FALSE(xCopy == x);
     }
     EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uBefore);
+}
+
+TEST_F(AnyTypeTest, PoolKeepersKeepTheBlocksWhileNoValueIsHeld)
+{
+    // No value of this test lives across the rounds: without a keeper each round could take a
+    // block from the allocator and give it back. Copies count as keepers of their own.
+    struct Round
+    {
+        const char* szLabel;
+        std::function<Kelto_Any_Type()> xMake;
+    };
+    const std::vector<Round> axRounds = {
+        {"int", [] { return Kelto_Any_Type(s32(7)); }},
+        {"vector", [] { return Kelto_Any_Type(Kelto_Vector_3(1, 2, 3)); }},
+        {"orientation", [] { return Kelto_Any_Type(Kelto_Quat(0, 0, 0, 1)); }},
+        {"blueprint param", [] { return Kelto_Any_Type(Kelto_Any_BlueprintParam(1, 2, 3)); }},
+    };
+    std::unique_ptr<Kelto_Any_PoolKeeper> pxFirst = std::make_unique<Kelto_Any_PoolKeeper>();
+    const Kelto_Any_PoolKeeper xCopy(*pxFirst);
+    // The first keeper goes: the copy still keeps the blocks.
+    pxFirst.reset();
+    for (const Round& xRound : axRounds)
+    {
+        const u64 uBefore = Kelto_MemoryManagement_GetNumAllocations();
+        for (s32 i = 0; i < 10; ++i)
+        {
+            Kelto_Any_Type x = xRound.xMake();
+            Kelto_Any_Type xSame(x);
+            EXPECT_TRUE(xSame == x) << xRound.szLabel;
+        }
+        EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uBefore) << xRound.szLabel;
+    }
 }

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_callback.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -194,6 +196,27 @@ TEST_F(SystemTest, BrainsAreFoundByOwnerGuidButNeverByTheNoEntityGuid)
     EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(999), nullptr);
     EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(12345), pxBrain);
     EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(4242), nullptr);
+}
+
+TEST_F(SystemTest, WhileBrainsAreRegisteredAVariantMadeAndDroppedTakesNoMemory)
+{
+    // A vector property read as behaviours make it each frame: one value at a time, never kept.
+    const auto Round = [] {
+        const u64 uBefore = Kelto_MemoryManagement_GetNumAllocations();
+        for (u32 u = 0; u < 4; ++u)
+        {
+            Kelto_Any_Type xValue;
+            xValue = Kelto_Vector_3(1.0f, 2.0f, static_cast<f32>(u));
+        }
+        return Kelto_MemoryManagement_GetNumAllocations() - uBefore;
+    };
+    LoggingBrain* pxFirst = Brain("first", &m_xOwner);
+    Brain("second", &m_xSecondOwner);
+    EXPECT_EQ(Round(), 0u) << "two brains";
+    // One brain going leaves the other to keep the pools.
+    m_apxBrains.erase(m_apxBrains.begin());
+    delete pxFirst;
+    EXPECT_EQ(Round(), 0u) << "one brain";
 }
 
 TEST_F(SystemTest, ConsoleItemsPrintTheirStateAndQueriesChangeNothing)

@@ -32,6 +32,13 @@ public:
     u32 GetNumSeen() const { return m_xSeenList.GetNumEntries(); }
     // Every record, in the list's walk order.
     std::vector<Vesk_Knowledge*> GetSeenRecords();
+    // Visits every record in the same order without the copy, for a walk that adds and removes none.
+    template <class Visit>
+    void ForEachSeen(Visit&& fnVisit)
+    {
+        for (Kelto_HashedList_It<Vesk_Knowledge> xIt(&m_xSeenList, false); !xIt.IsFinished(); xIt.Next())
+            fnVisit(xIt.GetCurrent());
+    }
 
     void SetCone(f32 fRange, f32 fTanHalfHorizontal, f32 fTanBelow, f32 fTanAbove)
     {

@@ -518,26 +518,26 @@ void Talmor_Sense_Vision_Actor::UpdateCurrentKnowledge(f32 fSeconds)
     if (!pxSystem)
         return;
     pxSystem->GetEyePositionAndDirection(m_xPosition, m_xFacing);
-    for (Vesk_Knowledge* pxRecord : GetSeenRecords())
-    {
+    // Runs for every soldier every frame and only rewrites records in place.
+    ForEachSeen([this](Vesk_Knowledge* pxRecord) {
         if (pxRecord->m_eState != Vesk_Knowledge::STATE_CURRENT)
-            continue;
+            return;
         const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(pxRecord->m_uGUID);
         if (!pxActor)
-            continue;
+            return;
         const Talmor_VisionTargetData xTarget = BuildTargetData(*pxActor, m_xPosition);
         if (xTarget.m_uFlags & Talmor_VisionTargetData::VISION_TARGET_DEAD)
         {
             pxRecord->m_uSenseSubType = Vesk_Knowledge::VISION_DEAD;
             pxRecord->m_fScore = 0.0f;
             pxRecord->m_fTimeSinceUpdate = 0.0f;
-            continue;
+            return;
         }
         pxRecord->m_fScore = CalculateVisibility(xTarget);
         Refresh(*pxRecord, xTarget);
         pxRecord->m_fTimeSinceUpdate = 0.0f;
         pxRecord->m_fTimeSincePerceived = 0.0f;
-    }
+    });
 }
 
 bool Talmor_Sense_Vision_Actor::HandleMessage(const Kelto_Message* pxMessage)

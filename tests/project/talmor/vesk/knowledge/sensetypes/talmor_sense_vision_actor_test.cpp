@@ -295,6 +295,78 @@ TEST_F(VisionActorTest, TheCurrentThreatNearbyStaysVisibleAndTheFrameRefreshMake
     EXPECT_EQ(px->m_eState, VKR::STATE_HISTORICAL) << "not the aggressive soldier's threat any more";
 }
 
+TEST_F(VisionActorTest, TheFrameRefreshRewritesEveryCurrentRecordInTheListsOrderAndNoOther)
+{
+    // Foes at several distances; one is then made Historical and one dies before the refresh.
+    struct Row
+    {
+        u32 uGuid;
+        f32 fMovedTo;
+        u32 uStateBefore;
+        bool bDies;
+    };
+    const Row axRows[] = {
+        {6700, 14.0f, VKR::STATE_CURRENT, false},    {6701, 21.0f, VKR::STATE_CURRENT, false},
+        {6702, 30.0f, VKR::STATE_HISTORICAL, false}, {6703, 17.0f, VKR::STATE_CURRENT, true},
+        {6704, 45.0f, VKR::STATE_CURRENT, false},
+    };
+    for (const Row& x : axRows)
+        Foe(x.uGuid, x.fMovedTo - 2.0f)->SetPosition(Kelto_Vector_3(0.1f * static_cast<f32>(x.uGuid - 6700), -0.2f, x.fMovedTo - 2.0f));
+    // The farther a foe, the more updates it takes to be noticed.
+    const auto AllCurrent = [&] {
+        for (const Row& x : axRows)
+            if (!m_pxVision->FindSeen(x.uGuid) || m_pxVision->FindSeen(x.uGuid)->m_eState != VKR::STATE_CURRENT)
+                return false;
+        return true;
+    };
+    for (u32 u = 0; u < 20 && !AllCurrent(); ++u)
+        m_pxVision->Update(0.3f);
+    std::vector<f32> afDistanceBefore;
+    for (const Row& x : axRows)
+    {
+        VKR* px = m_pxVision->FindSeen(x.uGuid);
+        ASSERT_NE(px, nullptr) << x.uGuid;
+        ASSERT_EQ(px->m_eState, VKR::STATE_CURRENT) << x.uGuid;
+        afDistanceBefore.push_back(px->m_fDistance);
+        px->m_eState = x.uStateBefore;
+        px->m_fTimeSincePerceived = 3.0f;
+        Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(x.uGuid);
+        pxActor->SetPosition(Kelto_Vector_3(0.0f, -0.2f, x.fMovedTo));
+        if (x.bDies)
+            pxActor->SetHealth(0.0f);
+    }
+    // The walk without a copy visits what the copy lists, in the same order.
+    std::vector<Vesk_Knowledge*> apxWalked;
+    m_pxVision->ForEachSeen([&](Vesk_Knowledge* px) { apxWalked.push_back(px); });
+    EXPECT_EQ(apxWalked, m_pxVision->GetSeenRecords());
+    EXPECT_EQ(apxWalked.size(), std::size(axRows));
+
+    m_pxVision->UpdateCurrentKnowledge(0.016f);
+    for (size_t i = 0; i < std::size(axRows); ++i)
+    {
+        const Row& x = axRows[i];
+        const VKR* px = m_pxVision->FindSeen(x.uGuid);
+        ASSERT_NE(px, nullptr) << x.uGuid;
+        if (x.uStateBefore != VKR::STATE_CURRENT)
+        {
+            EXPECT_EQ(px->m_fDistance, afDistanceBefore[i]) << x.uGuid << " is not refreshed";
+            EXPECT_EQ(px->m_fTimeSincePerceived, 3.0f) << x.uGuid;
+        }
+        else if (x.bDies)
+        {
+            EXPECT_EQ(px->m_uSenseSubType, VKR::VISION_DEAD) << x.uGuid;
+            EXPECT_EQ(px->m_fScore, 0.0f) << x.uGuid;
+            EXPECT_EQ(px->m_fTimeSincePerceived, 3.0f) << x.uGuid;
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(px->m_fDistance, x.fMovedTo) << x.uGuid;
+            EXPECT_FLOAT_EQ(px->m_fScore, 100.0f - x.fMovedTo) << x.uGuid;
+            EXPECT_EQ(px->m_fTimeSincePerceived, 0.0f) << x.uGuid;
+        }
+    }
+}
+
 TEST_F(VisionActorTest, AFirstSightingOfAPlayerSendsOneRewardEvent)
 {
     std::vector<kelto_network_test::SeenMessage> axSeen;
