@@ -1,4 +1,4 @@
-// The swept box-triangle test works its axes out four at a time after trying the cached one alone.
+// The swept box-triangle test works its 13 axes out four at a time, then walks them in the old order.
 // It must answer exactly as the one-axis-at-a-time loop it replaced, which is kept here: the same time,
 // normal and edge flag to the bit, and the same axis remembered, so that later calls start where the
 // old ones would have.
