@@ -432,6 +432,10 @@ public:
     // Rescue.
     u32 GetRescueActorGUID() const { return m_uRescueActorGuid; }
     void SetRescueActorGUID(u32 uGuid) { m_uRescueActorGuid = uGuid; }
+    // The reward state word: 0 while a player who kills this body earns the kill reward. Nothing the
+    // brain does sets it yet, so it stays at 1 and a kill earns none.
+    u32 GetRewardState() const { return m_uRewardState; }
+    void SetRewardState(u32 uState) { m_uRewardState = uState; }
     bool IsRescueFromLeft() const { return m_bRescueFromLeft; }
     bool ShouldResuscitateOnTheSpot() const { return m_bResuscitateOnTheSpot; }
     void TestAndSetRescuePositionAsLeftOrRight();
@@ -568,6 +572,7 @@ private:
     Assignment m_xCurrentAssignment;
     Assignment m_xDesiredAssignment;
     u32 m_uRescueActorGuid;
+    u32 m_uRewardState = 1;
     bool m_bRescueFromLeft;
     bool m_bResuscitateOnTheSpot;
     u32 m_uRequestedTurretGuid;

@@ -163,11 +163,11 @@ TEST_F(GhostImageControllerTest, ThePlayersServerActorMakesUpdatesAndDeletesItsG
     m_pxController.reset();
     Talmor_ServerEntity_Actor* pxSoldier = MakeWithBrain(40001);
     m_xFrameWorld.m_bTwinFrame = true;
-    m_xFrameWorld.m_xTwinFrame.m_bHasAnimation = false;
+    m_xFrameWorld.m_xTwinFrame.m_bModelReady = false;
     m_pxPlayer->Update();
     pxSoldier->Update();
     EXPECT_EQ(m_pxPlayer->GetGhostImageController(), nullptr) << "not before the twin animates";
-    m_xFrameWorld.m_xTwinFrame.m_bHasAnimation = true;
+    m_xFrameWorld.m_xTwinFrame.m_bModelReady = true;
     pxSoldier->Update();
     EXPECT_EQ(pxSoldier->GetGhostImageController(), nullptr) << "a soldier has none";
     m_pxPlayer->Update();

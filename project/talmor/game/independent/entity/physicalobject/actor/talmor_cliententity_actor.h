@@ -705,6 +705,10 @@ public:
     void SetStealthKillVictimGuid(u32 uGuid) { m_uStealthKillVictimGuid = uGuid; }
     u32 GetStealthKillerGuid() const { return m_uStealthKillerGuid; }
     void SetStealthKillerGuid(u32 uGuid) { m_uStealthKillerGuid = uGuid; }
+    // Who asked for this body to be killed (999: nobody); the server actor's update kills an AI
+    // body that has a request, crediting the asker.
+    u32 GetKillRequestGuid() const { return m_uKillRequestGuid; }
+    void SetKillRequestGuid(u32 uGuid) { m_uKillRequestGuid = uGuid; }
     void SetCountdown(f32 fSeconds) { m_fCountdown = fSeconds; }
     bool IsEndLevelSent() const { return m_bEndLevelSent; }
     // Pickups, corpse search, crates and multikills.
@@ -848,6 +852,7 @@ private:
     bool m_bPlacingCarried = false;
     u32 m_uStealthKillVictimGuid = KELTO_GUID_UNREGISTERED;
     u32 m_uStealthKillerGuid = KELTO_GUID_UNREGISTERED;
+    u32 m_uKillRequestGuid = KELTO_GUID_UNREGISTERED;
     u32 m_uCorpseSearchSoundHash;
     u32 m_uPickupSoundHash;
     bool m_bWeaponDropped;

@@ -301,6 +301,12 @@ void Talmor_ServerActor_World::CreatePickup(const Talmor_ServerActor_PickupReque
 
 bool Talmor_ServerActor_World::HasBrain(const Talmor_ServerEntity_Actor& xActor) { return xActor.GetBrain() != nullptr; }
 
+bool Talmor_ServerActor_World::HoldsAICoverPoint(const Talmor_ServerEntity_Actor& xActor)
+{
+    const Vesk_Project_Brain* pxBrain = xActor.GetProjectBrain();
+    return pxBrain && pxBrain->GetCurrentCoverpoint().m_uGuid != KELTO_GUID_UNREGISTERED;
+}
+
 bool Talmor_ServerActor_World::BrainKnowsOf(const Talmor_ServerEntity_Actor& xActor, u32 uGuid)
 {
     const Vesk_Project_Brain* pxBrain = xActor.GetProjectBrain();
@@ -321,10 +327,10 @@ void Talmor_ServerActor_World::ReportTouch(Talmor_ServerEntity_Actor& xActor, u3
         pxBrain->ReportTouch(uAttackerGuid, fStrength, uKind);
 }
 
-u32 Talmor_ServerActor_World::GetRewardState(const Talmor_ServerEntity_Actor&)
+u32 Talmor_ServerActor_World::GetRewardState(const Talmor_ServerEntity_Actor& xActor)
 {
-    // Waiting for the game AI: Vesk_Project_Brain::GetRewardState(); until then no kill is rewarded.
-    return 1;
+    const Vesk_Project_Brain* pxBrain = xActor.GetProjectBrain();
+    return pxBrain ? pxBrain->GetRewardState() : 1;
 }
 
 bool Talmor_ServerActor_World::IsGamePlaying() { return Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING; }

@@ -35,8 +35,6 @@ struct Talmor_ServerActor_TwinFrame
     u32 m_uKillRequestGuid = 999;
     bool m_bActive = true;
     bool m_bHasAnimationHandler = false;
-    // The twin's handler has made its animation.
-    bool m_bHasAnimation = false;
     // The handler still plays its body animations.
     bool m_bPlayingBodyAnimations = false;
     bool m_bHasRagdoll = false;
@@ -44,6 +42,7 @@ struct Talmor_ServerActor_TwinFrame
     bool m_bRagdollFlag0 = false;
     Kelto_Vector_3 m_xRagdollRoot = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     bool m_bWeaponDropped = false;
+    // The twin's model is ready: its handler has made the animation its body is posed by.
     bool m_bModelReady = false;
 };
 
@@ -186,6 +185,8 @@ public:
     virtual void TakeBackTwinPhysics(Talmor_ServerEntity_Actor& xActor);
     // Whether an AI cover move plays on the twin.
     virtual bool IsTwinInAICover(u32 uGuid);
+    // Whether the actor's brain holds a cover point (its blackboard's "Current Coverpoint" names one).
+    virtual bool HoldsAICoverPoint(const Talmor_ServerEntity_Actor& xActor);
     // The noises AI hears; null without the AI system.
     virtual const Vesk_Project_Sound_Registry* GetSoundRegistry();
     // Reports a noise to the AI, under the game AI's rules of what is heard.

@@ -64,9 +64,9 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     // dead actor waiting for one would keep its physics body, and its player his respawn, for good.
     Talmor_Vertebrate_AnimationHandler* pxHandler = pxTwin->GetAnimationHandler();
     rxFrame.m_bHasAnimationHandler = pxHandler && (pxHandler->IsRagdoll() || pxHandler->CanStartRagdoll());
-    rxFrame.m_bHasAnimation = pxTwin->GetAnimHandler() && pxTwin->GetAnimHandler()->HasAnimation();
+    rxFrame.m_bModelReady = pxTwin->GetAnimHandler() && pxTwin->GetAnimHandler()->HasAnimation();
     rxFrame.m_bPlayingBodyAnimations = pxHandler && pxHandler->IsPlayingBodyAnimations();
-    // Waiting for the client actor's kill request: Talmor_ClientEntity_Actor::GetKillRequestGuid().
+    rxFrame.m_uKillRequestGuid = pxTwin->GetKillRequestGuid();
     if (Kelto_Ragdoll_Wrapper* pxWrapper = pxTwin->GetRagdollWrapper())
     {
         rxFrame.m_bHasRagdoll = true;
@@ -77,7 +77,6 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
         }
     }
     rxFrame.m_bWeaponDropped = pxTwin->IsWeaponDropped();
-    // Waiting for the client actor's model: Kelto_ClientEntity_PhysicalObject::IsModelReady().
     return true;
 }
 
@@ -133,8 +132,6 @@ bool Talmor_ServerActor_World::IsTwinInAICover(u32 uGuid)
         return false;
     static const u32 s_uIn = Talmor_GetMoveID("Talmor_Move_AICover_In");
     static const u32 s_uInHigh = Talmor_GetMoveID("Talmor_Move_AICover_InHigh");
-    // Waiting for the game AI: Vesk_Project_Brain::GetBlackboardValue() of the cover point (0x294716CA), which
-    // must be set as well once brains keep it.
     return pxMove->GetHash() == s_uIn || pxMove->GetHash() == s_uInHigh;
 }
 

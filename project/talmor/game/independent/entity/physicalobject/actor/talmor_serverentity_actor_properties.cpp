@@ -89,7 +89,9 @@ bool Talmor_ServerEntity_Actor::IsInCover()
 {
     if (IsPlayer())
         return IsCoverMovementState(m_iMovementState);
-    return Talmor_ServerActor_World::Get().IsTwinInAICover(GetGuid());
+    // An AI is in cover while its brain holds a cover point and its body plays a cover move there.
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    return rxWorld.HoldsAICoverPoint(*this) && rxWorld.IsTwinInAICover(GetGuid());
 }
 
 bool Talmor_ServerEntity_Actor::GetProperty(u32 uPropertyID, Kelto_Any_Type& rxOut, const Kelto_Any_Type& xArgument)

@@ -94,7 +94,7 @@ void Talmor_ServerEntity_Actor::Update()
     UpdateFootsteps(fFrameTime);
     if (m_pxGhostImageController)
         m_pxGhostImageController->Update();
-    else if (IsPlayerControlled() && bTwin && xTwin.m_bHasAnimation)
+    else if (IsPlayerControlled() && bTwin && xTwin.m_bModelReady)
         m_pxGhostImageController = KELTO_NEW Talmor_Actor_GhostImageController(uGuid);
     if (m_pxInventory)
         m_pxInventory->Update();

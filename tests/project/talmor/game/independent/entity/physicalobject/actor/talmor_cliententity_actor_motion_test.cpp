@@ -822,6 +822,21 @@ TEST_F(ClientActorMotionTest, TheServerTakesTheTwinsTurretOnceItsMountOrDismount
     }
 }
 
+// The server kills an AI body whose twin was asked to be killed: the twin frame carries the asker.
+TEST_F(ClientActorMotionTest, TheTwinFrameCarriesTheTwinsKillRequest)
+{
+    Talmor_ServerActor_World xServer;
+    Actor* pxTwin = Make(5717);
+    for (const u32 uAsker : {KELTO_GUID_UNREGISTERED, 4242u, KELTO_GUID_UNREGISTERED})
+    {
+        pxTwin->SetKillRequestGuid(uAsker);
+        Talmor_ServerActor_TwinFrame xFrame;
+        xFrame.m_uKillRequestGuid = 31;
+        ASSERT_TRUE(xServer.GetTwinFrame(5717, xFrame));
+        EXPECT_EQ(xFrame.m_uKillRequestGuid, uAsker);
+    }
+}
+
 TEST_F(ClientActorMotionTest, MovesAreKnownByTheirHashes)
 {
     struct Case

@@ -87,6 +87,9 @@ public:
         return m_bTwinFrame;
     }
     bool TwinExists(u32) override { return m_bTwinFrame; }
+    // The twin's cover move and the brain's cover point are the client actor's and the brain's tests'.
+    bool IsTwinInAICover(u32) override { return m_bTwinInAICover; }
+    bool HoldsAICoverPoint(const Talmor_ServerEntity_Actor&) override { return m_bHoldsAICoverPoint; }
     const Vesk_Project_Sound_Registry* GetSoundRegistry() override { return &m_xSounds; }
     // The game AI's rules are its own tests': every noise reported is kept here as it came.
     void RegisterProjectSound(u32 uSource, const Kelto_Vector_3& xPosition, u32 uType, f32 fRadius) override
@@ -137,6 +140,8 @@ public:
     }
 
     bool m_bTwinFrame = false;
+    bool m_bTwinInAICover = false;
+    bool m_bHoldsAICoverPoint = false;
     Talmor_ServerActor_TwinFrame m_xTwinFrame;
     Kelto_Vector_3 m_xTwinChest = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     Kelto_Vector_3 m_xTwinEyes = Kelto_Vector_3(0.0f, 0.0f, 0.0f);

@@ -167,6 +167,34 @@ TEST_F(ServerActorPropertiesTest, CoverFollowsAPlayersMovementStateAndIsNeverAnA
     EXPECT_FALSE(pxAI->IsInCover());
 }
 
+TEST_F(ServerActorPropertiesTest, AnAIIsInCoverWhileItsBrainHoldsACoverPointAndItsBodyPlaysACoverMove)
+{
+    A* pxAI = Make(OTHER);
+    const struct
+    {
+        bool bCoverPoint;
+        bool bCoverMove;
+        bool bInCover;
+    } axCases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << x.bCoverPoint << " " << x.bCoverMove);
+        m_xFrameWorld.m_bHoldsAICoverPoint = x.bCoverPoint;
+        m_xFrameWorld.m_bTwinInAICover = x.bCoverMove;
+        EXPECT_EQ(pxAI->IsInCover(), x.bInCover);
+        Kelto_Any_Type xValue;
+        bool bInCover = !x.bInCover;
+        ASSERT_TRUE(pxAI->GetProperty(A::uPROPERTY_IS_IN_COVER, xValue, Kelto_Any_Type()));
+        EXPECT_TRUE(xValue.GetValue(bInCover));
+        EXPECT_EQ(bInCover, x.bInCover);
+    }
+    m_xFrameWorld.m_bHoldsAICoverPoint = false;
+    m_xFrameWorld.m_bTwinInAICover = false;
+    // Without a brain of the game AI's kind there is no cover point to hold.
+    Talmor_ServerActor_World xServer;
+    EXPECT_FALSE(xServer.HoldsAICoverPoint(*pxAI));
+}
+
 TEST_F(ServerActorPropertiesTest, TargetPointsComeFromTheTwinOrTheBodysHeight)
 {
     A* pxActor = Make();
