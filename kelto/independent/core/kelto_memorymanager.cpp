@@ -342,7 +342,12 @@ void Kelto_RawFree(void* pAddress)
         return;
     if (!Platform_MemoryFreeHook(pAddress))
         std::free(pAddress);
+    // The freed hook is told where the block was and never reads it; with the calls inlined the
+    // compiler cannot see that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
     Platform_MemoryFreedHook(pAddress);
+#pragma GCC diagnostic pop
 }
 
 // The free-list links are plain copies: the pool only ever copies one pointer

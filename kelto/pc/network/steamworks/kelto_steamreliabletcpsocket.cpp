@@ -97,7 +97,8 @@ void Kelto_SteamReliableTCPSocket::HandleServerDetails(u16 usSize, const void* p
         Disconnect(true, KELTO_RS_REASON_REFUSED);
         return;
     }
-    std::vector<u8> aucDetails(KELTO_STEAM_TCP_CLIENT_DETAILS_HEADER_SIZE + uBlobSize, 0);
+    // Sized without wrapping: a blob near 4 GB must not leave the header's fields outside the buffer.
+    std::vector<u8> aucDetails(static_cast<std::size_t>(KELTO_STEAM_TCP_CLIENT_DETAILS_HEADER_SIZE) + uBlobSize, 0);
     const u64 uOwnID = Kelto_PC_SteamworksClient::GetSteamID64();
     for (u32 u = 0; u < 8; ++u)
         aucDetails[40 + u] = (u8)(uOwnID >> (8 * u));

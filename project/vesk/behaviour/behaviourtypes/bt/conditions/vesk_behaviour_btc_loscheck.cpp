@@ -40,7 +40,7 @@ bool Vesk_Behaviour_BTC_LOSCheck::DoTest(s32 iReason)
         return false;
     const Vesk_BehaviourParams_BTC_LOSCheck& xParams = *static_cast<const Vesk_BehaviourParams_BTC_LOSCheck*>(pxBase);
     Kelto_Any_Type xFromAny, xToAny, xTargetAny, xIgnoreAny;
-    Kelto_Vector_3 xFrom, xTo;
+    Kelto_Vector_3 xFrom(0.0f, 0.0f, 0.0f), xTo(0.0f, 0.0f, 0.0f);
     if (!xParams.m_xFrom.GetValue(this, xFromAny, Kelto_Any_Type(Kelto_Any_HashID(xParams.m_uFromMarker))) ||
         !xFromAny.GetValue(xFrom) ||
         !xParams.m_xTo.GetValue(this, xToAny, Kelto_Any_Type(Kelto_Any_HashID(xParams.m_uToMarker))) ||
