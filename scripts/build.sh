@@ -6,6 +6,11 @@
 # KELTO_JOBS: parallel compile jobs (default: every core).
 # KELTO_TARGET: build only these targets, separated by spaces (default: everything, tests included).
 # KELTO_PROGRESS=1: show the build's progress lines.
+# KELTO_PGO (release only): the release build is optimised with a profile of the server hosting
+#   fights. The first release build makes it: an instrumented server in build/release-training
+#   plays scripts/train-profile.sh's matches, then build/release is compiled with what it ran.
+#   Later builds keep that profile (functions changed since are compiled as without one);
+#   KELTO_PGO=retrain makes a new one, KELTO_PGO=0 builds without.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"; shift || true
@@ -27,20 +32,61 @@ if [ "$bench" = 1 ]; then "$root/scripts/setup.sh" bench; fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 jobs="${KELTO_JOBS:-$(nproc)}"
-target=()
-if [ -n "${KELTO_TARGET:-}" ]; then read -r -a names <<< "$KELTO_TARGET"; target=(--target "${names[@]}"); fi
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" "$@" >/dev/null
-else
-  cmake "$dir" "${args[@]}" "$@" >/dev/null
+names=()
+if [ -n "${KELTO_TARGET:-}" ]; then read -r -a names <<< "$KELTO_TARGET"; fi
+
+build_in() { # folder cmake-args... -- targets...
+  local folder="$1" cargs=() targets=() status
+  shift
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do cargs+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  if [ $# -gt 0 ]; then targets=(--target "$@"); fi
+  if [ ! -f "$folder/build.ninja" ]; then
+    cmake -S "$root" -B "$folder" -G Ninja "${cargs[@]}" >/dev/null
+  else
+    cmake "$folder" "${cargs[@]}" >/dev/null
+  fi
+  if [ "${KELTO_PROGRESS:-0}" = 1 ]; then
+    cmake --build "$folder" -j "$jobs" "${targets[@]}"
+  else
+    # The build's own status decides, not the filter's (which fails when it passes no line).
+    set +e
+    cmake --build "$folder" -j "$jobs" "${targets[@]}" | grep -v '^\['
+    status=("${PIPESTATUS[@]}")
+    set -e
+    return "${status[0]}"
+  fi
+}
+
+if [ "$kind" = release ]; then
+  pgo="${KELTO_PGO:-1}"
+  training="$root/build/release-training"
+  current="$training/profile.current"
+  profile=""
+  if [ "$pgo" != 0 ]; then
+    [ -s "$current" ] && [ -d "$(cat "$current")" ] && profile="$(cat "$current")"
+    if [ -z "$profile" ] || [ "$pgo" = retrain ]; then
+      echo "Training the release build's profile (an instrumented build in build/release-training, then two matches)..."
+      # The instrumented build writes into the same folder each time, so that a new training
+      # rebuilds nothing there; the profile is then kept under a name of its own, which the
+      # release build's flags carry, so that a new profile recompiles the release build.
+      rm -rf "$training/profile"
+      build_in "$training" "${args[@]}" -DKELTO_PROFILE_USE= -DKELTO_PROFILE_GENERATE="$training/profile" "$@" \
+        -- talmor_server talmor_test_client
+      # The level data's generator ran during that build: only the training's counts are kept.
+      rm -rf "$training/profile"
+      if "$root/scripts/train-profile.sh" "$training" && [ -d "$training/profile" ]; then
+        profile="$training/profile-$(date +%Y%m%d-%H%M%S)"
+        mv "$training/profile" "$profile"
+        find "$training" -maxdepth 1 -name 'profile-*' ! -path "$profile" -exec rm -rf {} +
+        echo "$profile" > "$current"
+      else
+        echo "The training did not finish: the release build is made without a profile." >&2
+        profile=""
+      fi
+    fi
+  fi
+  build_in "$dir" "${args[@]}" -DKELTO_PROFILE_GENERATE= -DKELTO_PROFILE_USE="$profile" "$@" -- "${names[@]}"
+  exit $?
 fi
-if [ "${KELTO_PROGRESS:-0}" = 1 ]; then
-  cmake --build "$dir" -j "$jobs" "${target[@]}"
-else
-  # The build's own status decides, not the filter's (which fails when it passes no line).
-  set +e
-  cmake --build "$dir" -j "$jobs" "${target[@]}" | grep -v '^\['
-  status=("${PIPESTATUS[@]}")
-  set -e
-  exit "${status[0]}"
-fi
+build_in "$dir" "${args[@]}" "$@" -- "${names[@]}"
