@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
@@ -408,6 +409,21 @@ void Talmor_Vertebrate_AnimationHandler::StepTurnWeights(TurnWeights& rxWeights,
     rxWeights.m_fLeft = rxWeights.m_fLeft < 0.0f ? 0.0f : (rxWeights.m_fLeft > 1.0f ? 1.0f : rxWeights.m_fLeft);
     rxWeights.m_fRight = rxWeights.m_fRight < 0.0f ? 0.0f : (rxWeights.m_fRight > 1.0f ? 1.0f : rxWeights.m_fRight);
     rxWeights.m_fPreviousHeading = fHeading;
+}
+
+f32 Talmor_Vertebrate_AnimationHandler::KnownYaw::Get(const Kelto_Matrix_3x3& xOrientation)
+{
+    // Every element the yaw reads, whichever branch it takes.
+    const f32 afAskedOf[7] = {xOrientation.e23, xOrientation.e12, xOrientation.e32, xOrientation.e13,
+                              xOrientation.e33, xOrientation.e31, xOrientation.e11};
+    static_assert(sizeof(afAskedOf) == sizeof(m_auAskedOf), "one word per element");
+    if (!m_bKnown || std::memcmp(afAskedOf, m_auAskedOf, sizeof(m_auAskedOf)) != 0)
+    {
+        m_fYaw = Kelto_Maths::EulerYawOf(xOrientation);
+        std::memcpy(m_auAskedOf, afAskedOf, sizeof(m_auAskedOf));
+        m_bKnown = true;
+    }
+    return m_fYaw;
 }
 
 f32 Talmor_Vertebrate_AnimationHandler::GetMoveAngleOfDirection(f32 fX, f32 fZ)
@@ -2121,7 +2137,7 @@ void Talmor_Vertebrate_AnimationHandler::UpdateLocomotion()
 
     if (fTime > 0.0001f)
     {
-        StepTurnWeights(m_xTurnWeights, m_fMoveAngle + Kelto_Maths::EulerYawOf(xOrientation), fTime);
+        StepTurnWeights(m_xTurnWeights, m_fMoveAngle + m_xBodyYaw.Get(xOrientation), fTime);
     }
 }
 

@@ -95,6 +95,19 @@ public:
         f32 m_fRight = 0.0f;
     };
     static void StepTurnWeights(TurnWeights& rxWeights, f32 fHeading, f32 fTime);
+    // The body's yaw (Kelto_Maths::EulerYawOf) that the turn weights follow, asked of every actor every frame: a
+    // body that has not turned asks it of the same orientation again, and the arctangent is the dearest step of a
+    // locomotion update. The last answer is kept with the elements it was found from, compared bit for bit.
+    class KnownYaw
+    {
+    public:
+        f32 Get(const Kelto_Matrix_3x3& xOrientation);
+
+    private:
+        u32 m_auAskedOf[7] = {};
+        f32 m_fYaw = 0.0f;
+        bool m_bKnown = false;
+    };
     // The move angle of a direction in the actor's frame, in (-2pi, 0].
     static f32 GetMoveAngleOfDirection(f32 fX, f32 fZ);
 
@@ -521,6 +534,7 @@ private:
     u32 m_auTurnRightHashes[2];
     f32 m_fSpeedWeightCopy;
     TurnWeights m_xTurnWeights;
+    KnownYaw m_xBodyYaw;
     f32 m_fRelaxedPoseFactor;
     f32 m_fPoseBlendTimer = 0.0f;
     u32 m_uRelaxedPoseAnimHash;

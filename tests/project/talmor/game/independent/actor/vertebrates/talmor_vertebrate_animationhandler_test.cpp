@@ -15,6 +15,8 @@
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_euleryaw.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
@@ -214,6 +216,45 @@ TEST(VertebrateAnimationHandler, TurnWeightsFollowTheHeadingBeyondATenthOfPiPerS
     EXPECT_FLOAT_EQ(VH::GetMoveAngleOfDirection(0.0f, 1.0f), 0.0f);
     EXPECT_NEAR(VH::GetMoveAngleOfDirection(1.0f, 0.0f), -1.5f * fVHT_PI, 1e-5f);
     EXPECT_NEAR(VH::GetMoveAngleOfDirection(-1.0f, 0.0f), -0.5f * fVHT_PI, 1e-5f);
+}
+
+TEST(VertebrateHandlerRules, TheKeptBodyYawIsTheYawOfEachOrientationAskedBitForBit)
+{
+    const f32 fNaN = std::nanf("");
+    const auto Yawed = [](f32 fSin, f32 fCos) {
+        return Kelto_Matrix_3x3(fCos, 0.0f, fSin, 0.0f, 1.0f, 0.0f, -fSin, 0.0f, fCos);
+    };
+    // In order through one kept answer: each step changes what the one before asked of.
+    const struct
+    {
+        const char* szStep;
+        Kelto_Matrix_3x3 xOrientation;
+    } aSteps[] = {
+        {"a yawed body", Yawed(0.6f, 0.8f)},
+        {"the same again", Yawed(0.6f, 0.8f)},
+        {"another sine", Yawed(0.28f, 0.96f)},
+        {"another cosine", Yawed(0.28f, -0.96f)},
+        {"facing ahead, plus zero", Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f)},
+        {"facing ahead, minus zero", Kelto_Matrix_3x3(1.0f, 0.0f, -0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f)},
+        {"facing behind, minus zero", Kelto_Matrix_3x3(-1.0f, 0.0f, -0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, -1.0f)},
+        {"an element the yaw never reads", Kelto_Matrix_3x3(-1.0f, 0.0f, -0.0f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, -1.0f)},
+        {"pitched up to the limit", Kelto_Matrix_3x3(1.0f, 0.3f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.7f, 0.0f)},
+        {"the limit, another e12", Kelto_Matrix_3x3(1.0f, -0.3f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.7f, 0.0f)},
+        {"the limit, another e32", Kelto_Matrix_3x3(1.0f, -0.3f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, -0.7f, 0.0f)},
+        {"pitched down to the limit", Kelto_Matrix_3x3(0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.8f, 0.0f, 0.0f)},
+        {"the lower limit, another e31", Kelto_Matrix_3x3(0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -0.8f, 0.0f, 0.0f)},
+        {"the lower limit, another e11", Kelto_Matrix_3x3(-0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -0.8f, 0.0f, 0.0f)},
+        {"a NaN", Yawed(fNaN, 0.8f)},
+        {"the NaN again", Yawed(fNaN, 0.8f)},
+        {"back to the first", Yawed(0.6f, 0.8f)},
+    };
+    VH::KnownYaw xKept;
+    for (const auto& c : aSteps)
+    {
+        const f32 fKept = xKept.Get(c.xOrientation);
+        const f32 fFresh = Kelto_Maths::EulerYawOf(c.xOrientation);
+        EXPECT_EQ(std::memcmp(&fKept, &fFresh, sizeof(f32)), 0) << c.szStep << ": " << fKept << " for " << fFresh;
+    }
 }
 
 TEST(VertebrateAnimationHandler, MoveAndAimingStatesAsTables)
