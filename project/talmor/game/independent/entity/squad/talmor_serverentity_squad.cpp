@@ -81,9 +81,9 @@ void Talmor_SquadMember::Update()
         xContent.GetValue(bContent);
         m_bRequestedChange = !bContent;
     }
-    Talmor_Squad_Services& rxServices = Talmor_Squad_Services::Get();
-    if (rxServices.HasBrain(m_uActorGuid) && rxServices.HasKnowledgeSystem(m_uActorGuid))
-        m_bPriorityTarget = rxServices.IsPriorityTarget(m_uActorGuid, m_uTargetGuid);
+    // The answer is already false without a brain or a knowledge system: asking for them first
+    // looked the brain up three times a member a frame.
+    m_bPriorityTarget = Talmor_Squad_Services::Get().IsPriorityTarget(m_uActorGuid, m_uTargetGuid);
 }
 
 void Talmor_SquadMember::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)

@@ -307,6 +307,43 @@ TEST_F(SquadTest, MembersAreUpdatedOnceAFrameAndKeepTheirRecordsWhenTheirActorGo
     EXPECT_EQ(pxSquad->CountLivingMembers(), 0u);
 }
 
+TEST_F(SquadTest, AMemberKeepsWhetherItsTargetIsAPriorityOfItsKnowledge)
+{
+    Infantry* pxSquad = MakeSquad();
+    MakeMember(SERVERENTITY_SQUAD_A);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_A);
+    Talmor_SquadMember* pxMember = pxSquad->FindMember(SERVERENTITY_SQUAD_A);
+    ASSERT_NE(pxMember, nullptr);
+    struct Case
+    {
+        const char* szName;
+        bool bBrain;
+        bool bKnowledge;
+        u32 uTarget;
+        bool bPriority;
+    };
+    const Case axCases[] = {
+        {"a priority of its knowledge", true, true, SERVERENTITY_SQUAD_ENEMY, true},
+        {"another target", true, true, SERVERENTITY_SQUAD_ENEMY + 1, false},
+        {"no target", true, true, KELTO_GUID_UNREGISTERED, false},
+        {"a brain without knowledge", true, false, SERVERENTITY_SQUAD_ENEMY, false},
+        {"no brain", false, false, SERVERENTITY_SQUAD_ENEMY, false},
+    };
+    for (const Case& c : axCases)
+    {
+        m_xServices.m_xBrains.erase(SERVERENTITY_SQUAD_A);
+        if (c.bBrain)
+        {
+            m_xServices.m_xBrains[SERVERENTITY_SQUAD_A].bKnowledge = c.bKnowledge;
+            m_xServices.m_xBrains[SERVERENTITY_SQUAD_A].xPriority = {SERVERENTITY_SQUAD_ENEMY};
+        }
+        pxMember->m_uTargetGuid = c.uTarget;
+        pxMember->m_bPriorityTarget = !c.bPriority;
+        pxMember->Update();
+        EXPECT_EQ(pxMember->m_bPriorityTarget, c.bPriority) << c.szName;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Save data
 
