@@ -68,22 +68,22 @@ void Talmor_SquadMember::Update()
         return;
     }
     m_xPosition = m_pxActor->GetPosition();
-    Kelto_Any_Type xValue;
+    // Every answer that says true writes the value, so last frame's is never read as this frame's.
     Kelto_Any_Enumeration xRole;
-    if (m_pxActor->GetProperty(Talmor_ServerEntity_Squad::uPROPERTY_CURRENT_ROLE, xValue, Kelto_Any_Type()) &&
-        xValue.GetValue(xRole))
+    if (m_pxActor->GetProperty(Talmor_ServerEntity_Squad::uPROPERTY_CURRENT_ROLE, m_xRoleAnswer, Kelto_Any_Type()) &&
+        m_xRoleAnswer.GetValue(xRole))
         m_xRole = xRole;
-    Kelto_Any_Type xContent;
-    if (m_pxActor->GetProperty(Talmor_ServerEntity_Squad::uPROPERTY_IS_CONTENT_WITH_ROLE, xContent, Kelto_Any_Type()))
+    if (m_pxActor->GetProperty(Talmor_ServerEntity_Squad::uPROPERTY_IS_CONTENT_WITH_ROLE, m_xContentAnswer,
+                               Kelto_Any_Type()))
     {
         // A value of another kind counts as content.
         bool bContent = true;
-        xContent.GetValue(bContent);
+        m_xContentAnswer.GetValue(bContent);
         m_bRequestedChange = !bContent;
     }
-    Talmor_Squad_Services& rxServices = Talmor_Squad_Services::Get();
-    if (rxServices.HasBrain(m_uActorGuid) && rxServices.HasKnowledgeSystem(m_uActorGuid))
-        m_bPriorityTarget = rxServices.IsPriorityTarget(m_uActorGuid, m_uTargetGuid);
+    // The answer is already false without a brain or a knowledge system: asking for them first
+    // looked the brain up three times a member a frame.
+    m_bPriorityTarget = Talmor_Squad_Services::Get().IsPriorityTarget(m_uActorGuid, m_uTargetGuid);
 }
 
 void Talmor_SquadMember::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)

@@ -55,6 +55,12 @@ public:
     bool m_bRequestedChange;
     // Whether the assigned target is a priority target of the member's knowledge; kept only.
     bool m_bPriorityTarget;
+
+private:
+    // The actor's answers about its role, kept between frames: an answer of the kind already held
+    // is written in place, where a fresh value took memory from the pool and gave it back each time.
+    Kelto_Any_Type m_xRoleAnswer;
+    Kelto_Any_Type m_xContentAnswer;
 };
 
 class Talmor_ServerEntity_Squad : public Kelto_Entity_Server

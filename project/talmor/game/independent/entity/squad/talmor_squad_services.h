@@ -79,6 +79,7 @@ public:
     // The actor's brain (Vesk_Project_Brain) and its knowledge system (Talmor_Knowledge_System_Actor).
     virtual bool HasBrain(u32 uActorGuid);
     virtual bool HasKnowledgeSystem(u32 uActorGuid);
+    // False for an actor without a brain or a knowledge system, and for the GUID 999.
     virtual bool IsPriorityTarget(u32 uActorGuid, u32 uTargetGuid);
     virtual bool IsIgnoredTarget(u32 uActorGuid, u32 uTargetGuid);
     virtual f32 GetVisionMemoryTime(u32 uActorGuid);

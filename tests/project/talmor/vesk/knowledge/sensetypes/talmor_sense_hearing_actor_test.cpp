@@ -345,6 +345,19 @@ TEST_F(HearingActorTest, TheBrainPassesSquadKnowledgeAndTouchesToItsKnowledgeSys
     pxOwn->SetTargetingPriority(xRule);
     EXPECT_TRUE(rxServices.IsIgnoredTarget(uOWNER, uFOE));
     EXPECT_FALSE(rxServices.IsPriorityTarget(uOWNER, uFOE));
+    // A squad member asks only this: it must answer false where there is no brain, and for 999.
+    xRule.m_eMode = Talmor_TargetingPriority::MODE_PREFER;
+    pxOwn->SetTargetingPriority(xRule);
+    EXPECT_TRUE(rxServices.IsPriorityTarget(uOWNER, uFOE));
+    EXPECT_FALSE(rxServices.IsPriorityTarget(uOWNER, uFOE2));
+    EXPECT_FALSE(rxServices.HasBrain(uFOE + 1000));
+    EXPECT_FALSE(rxServices.IsPriorityTarget(uFOE + 1000, uFOE));
+    xRule.m_uGUID = 999;
+    pxOwn->SetTargetingPriority(xRule);
+    EXPECT_FALSE(rxServices.IsPriorityTarget(uOWNER, 999));
+    xRule.m_eMode = Talmor_TargetingPriority::MODE_EXCLUDE;
+    xRule.m_uGUID = uFOE;
+    pxOwn->SetTargetingPriority(xRule);
 
     // A hit by an enemy reaches the touch sense with the direction towards it; GUID 999 nothing.
     m_pxBrain->ReportTouch(999, 1.0f, HVK::TOUCH_DAMAGE);

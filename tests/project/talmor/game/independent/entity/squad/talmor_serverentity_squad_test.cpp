@@ -307,6 +307,87 @@ TEST_F(SquadTest, MembersAreUpdatedOnceAFrameAndKeepTheirRecordsWhenTheirActorGo
     EXPECT_EQ(pxSquad->CountLivingMembers(), 0u);
 }
 
+TEST_F(SquadTest, AMemberTakesOnlyThisFramesAnswersAboutItsRole)
+{
+    Infantry* pxSquad = MakeSquad();
+    MemberActor* pxA = MakeMember(SERVERENTITY_SQUAD_A);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_A);
+    Talmor_SquadMember* pxMember = pxSquad->FindMember(SERVERENTITY_SQUAD_A);
+    ASSERT_NE(pxMember, nullptr);
+    const Kelto_Any_Type xNone;
+    auto Role = [](s32 iRole) { return Kelto_Any_Type(Kelto_Any_Enumeration(iRole, Squad::uROLE_ENUMERATION_TYPE)); };
+    struct Frame
+    {
+        const char* szName;
+        Kelto_Any_Type xRole;    // none: the actor does not answer
+        Kelto_Any_Type xContent; // none: the actor does not answer
+        s32 iSetBefore;          // a role the squad gives the record before the frame; -1 none
+        s32 iRole;
+        bool bRequestedChange;
+    };
+    // In order: each frame follows the one above it, so an answer missing now must not be last frame's.
+    const Frame axFrames[] = {
+        {"a role it is not content with", Role(Squad::ROLE_FLANKER), Kelto_Any_Type(false), -1, Squad::ROLE_FLANKER, true},
+        {"no answers keep the role and ask nothing", xNone, xNone, -1, Squad::ROLE_FLANKER, false},
+        {"no answer keeps the role the squad gave", xNone, xNone, Squad::ROLE_OTHER, Squad::ROLE_OTHER, false},
+        {"answers of another kind", Kelto_Any_Type(true), Kelto_Any_Type(s32(0)), -1, Squad::ROLE_OTHER, false},
+        {"a new role it is content with", Role(Squad::ROLE_CLOSER), Kelto_Any_Type(true), -1, Squad::ROLE_CLOSER, false},
+        {"discontent alone", xNone, Kelto_Any_Type(false), -1, Squad::ROLE_CLOSER, true},
+        {"a role alone", Role(Squad::ROLE_FLANKER), xNone, -1, Squad::ROLE_FLANKER, false},
+    };
+    for (const Frame& f : axFrames)
+    {
+        pxA->m_xProperties.erase(Squad::uPROPERTY_CURRENT_ROLE);
+        pxA->m_xProperties.erase(Squad::uPROPERTY_IS_CONTENT_WITH_ROLE);
+        if (f.xRole != xNone)
+            pxA->m_xProperties[Squad::uPROPERTY_CURRENT_ROLE] = f.xRole;
+        if (f.xContent != xNone)
+            pxA->m_xProperties[Squad::uPROPERTY_IS_CONTENT_WITH_ROLE] = f.xContent;
+        if (f.iSetBefore >= 0)
+            pxMember->SetRole(f.iSetBefore);
+        pxMember->Update();
+        EXPECT_EQ(pxMember->GetRole(), f.iRole) << f.szName;
+        EXPECT_EQ(pxMember->m_bRequestedChange, f.bRequestedChange) << f.szName;
+    }
+}
+
+TEST_F(SquadTest, AMemberKeepsWhetherItsTargetIsAPriorityOfItsKnowledge)
+{
+    Infantry* pxSquad = MakeSquad();
+    MakeMember(SERVERENTITY_SQUAD_A);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_A);
+    Talmor_SquadMember* pxMember = pxSquad->FindMember(SERVERENTITY_SQUAD_A);
+    ASSERT_NE(pxMember, nullptr);
+    struct Case
+    {
+        const char* szName;
+        bool bBrain;
+        bool bKnowledge;
+        u32 uTarget;
+        bool bPriority;
+    };
+    const Case axCases[] = {
+        {"a priority of its knowledge", true, true, SERVERENTITY_SQUAD_ENEMY, true},
+        {"another target", true, true, SERVERENTITY_SQUAD_ENEMY + 1, false},
+        {"no target", true, true, KELTO_GUID_UNREGISTERED, false},
+        {"a brain without knowledge", true, false, SERVERENTITY_SQUAD_ENEMY, false},
+        {"no brain", false, false, SERVERENTITY_SQUAD_ENEMY, false},
+    };
+    for (const Case& c : axCases)
+    {
+        m_xServices.m_xBrains.erase(SERVERENTITY_SQUAD_A);
+        if (c.bBrain)
+        {
+            m_xServices.m_xBrains[SERVERENTITY_SQUAD_A].bKnowledge = c.bKnowledge;
+            m_xServices.m_xBrains[SERVERENTITY_SQUAD_A].xPriority = {SERVERENTITY_SQUAD_ENEMY};
+        }
+        pxMember->m_uTargetGuid = c.uTarget;
+        pxMember->m_bPriorityTarget = !c.bPriority;
+        pxMember->Update();
+        EXPECT_EQ(pxMember->m_bPriorityTarget, c.bPriority) << c.szName;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Save data
 

@@ -57,7 +57,10 @@ public:
     u32 GetFrameCount() override { return m_uFrame; }
     bool HasBrain(u32 uActor) override { return m_xBrains.count(uActor) != 0; }
     bool HasKnowledgeSystem(u32 uActor) override { return HasBrain(uActor) && m_xBrains[uActor].bKnowledge; }
-    bool IsPriorityTarget(u32 uActor, u32 uTarget) override { return Has(uActor, &BrainScript::xPriority, uTarget); }
+    bool IsPriorityTarget(u32 uActor, u32 uTarget) override
+    {
+        return HasKnowledgeSystem(uActor) && Has(uActor, &BrainScript::xPriority, uTarget);
+    }
     bool IsIgnoredTarget(u32 uActor, u32 uTarget) override { return Has(uActor, &BrainScript::xIgnored, uTarget); }
     f32 GetVisionMemoryTime(u32 uActor) override { return m_xBrains[uActor].fVisionMemory; }
     f32 GetHearingMemoryTime(u32 uActor) override { return m_xBrains[uActor].fHearingMemory; }
