@@ -109,7 +109,7 @@ float Sign(float f) { return f > 0.0f ? 1.0f : (f < 0.0f ? -1.0f : 0.0f); }
 Kelto_Physics_RigidBodyInstance::Kelto_Physics_RigidBodyInstance()
     : m_pxNextInstance(nullptr), m_ppxPrevInstanceNextPointer(nullptr), m_pxDefinition(nullptr),
       m_pxWorldVertices(nullptr), m_pxPreviousWorldVertices(nullptr), m_uListSerial(0),
-      m_iBodyTreeLeaf(Kelto_Physics_BodyTree::s_iNoLeaf)
+      m_iBodyTreeLeaf(Kelto_Physics_BodyTree::s_iNoLeaf), m_bWorldVerticesDue(false)
 {
     m_xContactClusters.m_pxFirst = nullptr;
     Construct(KELTO_INVALID_HANDLE);
@@ -129,6 +129,7 @@ void Kelto_Physics_RigidBodyInstance::ReleaseOwned()
     m_pxDefinition = nullptr;
     m_pxWorldVertices = nullptr;
     m_pxPreviousWorldVertices = nullptr;
+    m_bWorldVerticesDue = false;
 }
 
 void Kelto_Physics_RigidBodyInstance::Construct(int iHandle)
@@ -327,16 +328,46 @@ void Kelto_Physics_RigidBodyInstance::SetDisabled(bool bDisabled)
 // ---------------------------------------------------------------------------
 // Shape
 
+void Kelto_Physics_RigidBodyInstance::ComputeWorldVerticesAt(const Kelto_Physics_RigidBodyDefinition* pxDefinition,
+                                                             const Kelto_AMatrix3x3& xOrientation,
+                                                             const Kelto_AVector3& xOrigin, Kelto_AVector3* pxOut)
+{
+    if (!pxOut || !pxDefinition || !pxDefinition->m_pxHull)
+        return;
+    const Kelto_Physics_RigidBodyHull& xHull = *pxDefinition->m_pxHull;
+    // Read once: the output could alias the body as far as the compiler knows.
+    const Rows xRows(xOrientation);
+    const __m128 xOriginLanes = xOrigin.Load();
+    for (u32 i = 0; i < xHull.m_uNumVertices; ++i)
+        pxOut[i].Store(_mm_add_ps(xRows.Times(xHull.m_pxVertices[i]), xOriginLanes));
+}
+
 void Kelto_Physics_RigidBodyInstance::ComputeWorldVertices(Kelto_AVector3* pxOut) const
 {
-    if (!pxOut || !m_pxDefinition || !m_pxDefinition->m_pxHull)
-        return;
-    const Kelto_Physics_RigidBodyHull& xHull = *m_pxDefinition->m_pxHull;
-    // Read once: the output could alias the body as far as the compiler knows.
-    const Rows xRows(m_xOrientation);
-    const __m128 xOrigin = m_xOrigin.Load();
-    for (u32 i = 0; i < xHull.m_uNumVertices; ++i)
-        pxOut[i].Store(_mm_add_ps(xRows.Times(xHull.m_pxVertices[i]), xOrigin));
+    ComputeWorldVerticesAt(m_pxDefinition, m_xOrientation, m_xOrigin, pxOut);
+}
+
+void Kelto_Physics_RigidBodyInstance::RefreshWorldVertices()
+{
+    m_bWorldVerticesDue = false;
+    ComputeWorldVertices(m_pxWorldVertices);
+}
+
+void Kelto_Physics_RigidBodyInstance::NoteWorldVerticesDue()
+{
+    m_bWorldVerticesDue = true;
+    m_xDueOrientation = m_xOrientation;
+    m_xDueOrigin = m_xOrigin;
+}
+
+Kelto_AVector3* Kelto_Physics_RigidBodyInstance::WorldVertices() const
+{
+    if (m_bWorldVerticesDue)
+    {
+        m_bWorldVerticesDue = false;
+        ComputeWorldVerticesAt(m_pxDefinition, m_xDueOrientation, m_xDueOrigin, m_pxWorldVertices);
+    }
+    return m_pxWorldVertices;
 }
 
 void Kelto_Physics_RigidBodyInstance::SetDefinition()
@@ -348,6 +379,7 @@ void Kelto_Physics_RigidBodyInstance::SetDefinition()
     delete[] m_pxPreviousWorldVertices;
     m_pxWorldVertices = nullptr;
     m_pxPreviousWorldVertices = nullptr;
+    m_bWorldVerticesDue = false;
     if (m_pxDefinition)
     {
         m_xPosition = m_xOrigin + LocalToWorld(m_pxDefinition->m_xCentreOffset, m_xOrientation);
@@ -357,7 +389,7 @@ void Kelto_Physics_RigidBodyInstance::SetDefinition()
             const u32 uVertices = m_pxDefinition->m_pxHull->m_uNumVertices;
             m_pxWorldVertices = KELTO_NEW Kelto_AVector3[uVertices];
             m_pxPreviousWorldVertices = KELTO_NEW Kelto_AVector3[uVertices];
-            ComputeWorldVertices(m_pxWorldVertices);
+            RefreshWorldVertices();
             ComputeWorldVertices(m_pxPreviousWorldVertices);
         }
     }
@@ -554,7 +586,7 @@ Kelto_AVector3 Kelto_Physics_RigidBodyInstance::GetHullFaceNormal(u32 uTriangle)
 }
 const Kelto_AVector3& Kelto_Physics_RigidBodyInstance::GetHullFaceCorner(u32 uTriangle, u32 uCorner) const
 {
-    return m_pxWorldVertices[m_pxDefinition->m_pxHull->m_pusTriangleIndices[uTriangle * 3 + uCorner]];
+    return WorldVertices()[m_pxDefinition->m_pxHull->m_pusTriangleIndices[uTriangle * 3 + uCorner]];
 }
 
 // ---------------------------------------------------------------------------
@@ -748,7 +780,7 @@ void Kelto_Physics_RigidBodyInstance::PlaceCentreAtOrigin()
 {
     m_xPosition = m_xOrigin + LocalToWorld(m_pxDefinition->m_xCentreOffset, m_xOrientation);
     if (m_iCollisionProxy == COLLISION_PROXY_BOX)
-        ComputeWorldVertices(m_pxWorldVertices);
+        RefreshWorldVertices();
 }
 
 void Kelto_Physics_RigidBodyInstance::TeleportPosition(const Kelto_AVector3& xOrigin)
@@ -791,7 +823,7 @@ void Kelto_Physics_RigidBodyInstance::SetOrientation(const Kelto_AMatrix3x3& xOr
         m_xPosition = xCentre;
     }
     if (m_iCollisionProxy == COLLISION_PROXY_BOX)
-        ComputeWorldVertices(m_pxWorldVertices);
+        NoteWorldVerticesDue();
     UpdateWorldInertia();
     UpdateBounds(false);
 }

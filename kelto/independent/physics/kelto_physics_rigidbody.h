@@ -172,7 +172,8 @@ public:
     u32 GetNumHullTriangles() const;
     Kelto_AVector3 GetHullFaceNormal(u32 uTriangle) const;
     const Kelto_AVector3& GetHullFaceCorner(u32 uTriangle, u32 uCorner) const;
-    const Kelto_AVector3* GetWorldVertices() const { return m_pxWorldVertices; }
+    // The hull's vertices as the last placement, turn or contact detection left them.
+    const Kelto_AVector3* GetWorldVertices() const { return WorldVertices(); }
     const Kelto_AVector3* GetPreviousWorldVertices() const { return m_pxPreviousWorldVertices; }
 
     // Mass and inertia.
@@ -324,6 +325,7 @@ public:
     float m_fAngularKeepPower;
     int m_iCollisionProxy;
     Kelto_Physics_RigidBodyDefinition* m_pxDefinition;
+    // Behind a turn until read through GetWorldVertices or computed again by the contact detection.
     Kelto_AVector3* m_pxWorldVertices;
     Kelto_AVector3* m_pxPreviousWorldVertices;
     Kelto_Physics_EnvironmentCache m_xEnvironmentCache;
@@ -357,6 +359,16 @@ private:
     void LinkAtHead(Kelto_Physics_RigidBodyInstance** ppxListHead);
     void Unlink();
     void ComputeWorldVertices(Kelto_AVector3* pxOut) const;
+    static void ComputeWorldVerticesAt(const Kelto_Physics_RigidBodyDefinition* pxDefinition,
+                                       const Kelto_AMatrix3x3& xOrientation, const Kelto_AVector3& xOrigin,
+                                       Kelto_AVector3* pxOut);
+    // m_pxWorldVertices from the pose now; a pose noted as due is forgotten.
+    void RefreshWorldVertices();
+    // The pose now is the one m_pxWorldVertices is to show when next read. An orientation change is
+    // nearly always followed by contact detection, which computes the vertices again before reading them.
+    void NoteWorldVerticesDue();
+    // m_pxWorldVertices, first computed at the pose due if one is.
+    Kelto_AVector3* WorldVertices() const;
     // What every placement tells the rest of the system about this body.
     void NotifyPlaced();
     // Centre of mass (and box vertices) from the reference point; needs a definition.
@@ -370,6 +382,11 @@ private:
     void ReturnCollisionReports();
     void CreateOwnRestFrame();
     void DestroyOwnRestFrame();
+
+    // While set, m_pxWorldVertices is behind and is due at this orientation and origin.
+    mutable bool m_bWorldVerticesDue;
+    Kelto_AMatrix3x3 m_xDueOrientation;
+    Kelto_AVector3 m_xDueOrigin;
 
     friend class Kelto_Physics_Object;
 };

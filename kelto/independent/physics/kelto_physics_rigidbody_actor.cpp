@@ -87,7 +87,7 @@ void Kelto_Physics_RigidBodyInstance::MoveActor()
     }
     if (!HasFlag(KELTO_RB_FIXED_ROTATION) && m_iCollisionProxy == COLLISION_PROXY_BOX)
     {
-        ComputeWorldVertices(m_pxWorldVertices);
+        // The contact detection computes the current vertices itself, after the bounds set the origin.
         ComputeWorldVertices(m_pxPreviousWorldVertices);
         Kelto_Physics_ContactCluster::ClearList(m_xContactClusters);
         DetectEnvironmentContacts();

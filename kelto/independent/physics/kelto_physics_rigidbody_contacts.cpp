@@ -71,7 +71,7 @@ void Kelto_Physics_RigidBodyInstance::DetectEnvironmentContacts()
     {
     case COLLISION_PROXY_BOX:
     case COLLISION_PROXY_POLYGONAL:
-        ComputeWorldVertices(m_pxWorldVertices);
+        RefreshWorldVertices();
         DetectVertexEnvironmentContacts();
         DetectEnvironmentVertexContacts();
         DetectEdgeEnvironmentContacts();
@@ -160,7 +160,8 @@ void Kelto_Physics_RigidBodyInstance::DetectSphereEnvironmentContacts()
 void Kelto_Physics_RigidBodyInstance::DetectVertexEnvironmentContacts()
 {
     const u32 uVertices = GetNumHullVertices();
-    if (!uVertices || !m_pxWorldVertices || !m_pxPreviousWorldVertices)
+    const Kelto_AVector3* pxWorldVertices = WorldVertices();
+    if (!uVertices || !pxWorldVertices || !m_pxPreviousWorldVertices)
         return;
     for (const Kelto_Physics_EnvironmentCache_Face* pxEntry = m_xEnvironmentCache.GetFirst(); pxEntry;
          pxEntry = pxEntry->m_pxNext)
@@ -174,7 +175,7 @@ void Kelto_Physics_RigidBodyInstance::DetectVertexEnvironmentContacts()
         {
             if (ToWorld(GetHullVertexNormal(i)).Dot(n) >= s_fFacingVertexDot)
                 continue;
-            const Kelto_AVector3& x = m_pxWorldVertices[i];
+            const Kelto_AVector3& x = pxWorldVertices[i];
             const float fDepth = -(x - xFace.m_axCorner[0]).Dot(n);
             if (fDepth < 0.0f)
                 continue;
@@ -205,7 +206,7 @@ void Kelto_Physics_RigidBodyInstance::DetectVertexEnvironmentContacts()
 void Kelto_Physics_RigidBodyInstance::DetectEnvironmentVertexContacts()
 {
     const u32 uTriangles = GetNumHullTriangles();
-    if (!uTriangles || !m_pxWorldVertices)
+    if (!uTriangles || !WorldVertices())
         return;
     for (const Kelto_Physics_EnvironmentCache_Corner* pxCorner = m_xEnvironmentCache.GetFirstCorner(); pxCorner;
          pxCorner = pxCorner->m_pxNext)
@@ -236,7 +237,8 @@ void Kelto_Physics_RigidBodyInstance::DetectEnvironmentVertexContacts()
 void Kelto_Physics_RigidBodyInstance::DetectEdgeEnvironmentContacts()
 {
     const u32 uEdges = GetNumHullEdges();
-    if (!uEdges || !m_pxWorldVertices)
+    const Kelto_AVector3* pxWorldVertices = WorldVertices();
+    if (!uEdges || !pxWorldVertices)
         return;
     int iEnvironmentEdge = 0;
     for (const Kelto_Physics_EnvironmentCache_Edge* pxEdge = m_xEnvironmentCache.GetFirstEdge(); pxEdge;
@@ -256,8 +258,8 @@ void Kelto_Physics_RigidBodyInstance::DetectEdgeEnvironmentContacts()
         for (u32 e = 0; e < uEdges; ++e)
         {
             const Kelto_Physics_RigidBodyHull_Edge& xHullEdge = GetHullEdge(e);
-            const Kelto_AVector3& a = m_pxWorldVertices[xHullEdge.m_usVertexA];
-            const Kelto_AVector3& b = m_pxWorldVertices[xHullEdge.m_usVertexB];
+            const Kelto_AVector3& a = pxWorldVertices[xHullEdge.m_usVertexA];
+            const Kelto_AVector3& b = pxWorldVertices[xHullEdge.m_usVertexB];
             bool bFront;
             float t;
             if (!Kelto_Physics_Placement::RayIntersectsTriangle(p, xDirection, a, b, m_xPosition, bFront, t) ||

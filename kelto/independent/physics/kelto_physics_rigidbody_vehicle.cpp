@@ -181,7 +181,7 @@ void Kelto_Physics_RigidBodyInstance::FollowGroundByContacts()
     m_xLinearVelocity = g * 0.005f;
     m_xPosition += g * (0.026f * G);
     UpdateBounds(true);
-    ComputeWorldVertices(m_pxWorldVertices);
+    RefreshWorldVertices();
     DetectVertexEnvironmentContacts();
     DetectEnvironmentVertexContacts();
     DetectEdgeEnvironmentContacts();

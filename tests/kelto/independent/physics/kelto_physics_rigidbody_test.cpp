@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -326,6 +327,107 @@ TEST_F(KeltoPhysicsRigidBody, SetOrientationAboutTheCentreOrTheReferencePoint)
     EXPECT_VEC_NEAR(pxBody->GetOrigin(), Kelto_AVector3(6.5f, 1.0f, 0.0f), 1e-6f);
     EXPECT_VEC_NEAR(pxBody->m_xPosition, Kelto_AVector3(6.5f, 2.0f, 0.0f), 1e-6f);
     EXPECT_VEC_NEAR(pxBody->m_xPosition - pxBody->m_xPreviousPosition, xMotion, 1e-6f);
+}
+
+TEST_F(KeltoPhysicsRigidBody, WorldVerticesAreThoseOfTheLastTurnOrPlacementWhateverMovedSince)
+{
+    struct Pose
+    {
+        Kelto_AMatrix3x3 m_xOrientation;
+        Kelto_AVector3 m_xOrigin;
+    };
+    auto PoseOf = [](const Kelto_Physics_RigidBodyInstance& xBody) { return Pose{xBody.m_xOrientation, xBody.GetOrigin()}; };
+    // Each case works on a body placed at (5, 0, 0) and answers the pose its vertices must show.
+    struct Case
+    {
+        const char* szName;
+        Pose (*pfnRun)(Kelto_Physics_RigidBodyInstance& xBody, Pose (*pfnPoseOf)(const Kelto_Physics_RigidBodyInstance&));
+    };
+    const Case axCases[] = {
+        {"a turn about the centre",
+         [](Kelto_Physics_RigidBodyInstance& b, Pose (*PoseOf)(const Kelto_Physics_RigidBodyInstance&)) {
+             b.SetOrientation(RotationAboutY(0.3f), true);
+             return PoseOf(b);
+         }},
+        {"a turn about the reference point",
+         [](Kelto_Physics_RigidBodyInstance& b, Pose (*PoseOf)(const Kelto_Physics_RigidBodyInstance&)) {
+             b.SetOrientation(RotationAboutY(-1.1f), false);
+             return PoseOf(b);
+         }},
+        {"a turn, then the centre moves and the bounds follow",
+         [](Kelto_Physics_RigidBodyInstance& b, Pose (*PoseOf)(const Kelto_Physics_RigidBodyInstance&)) {
+             b.SetOrientation(RotationAboutY(0.7f), true);
+             const Pose xTurned = PoseOf(b);
+             b.m_xPosition += Kelto_AVector3(0.25f, -0.5f, 1.0f);
+             b.UpdateBounds(false);
+             return xTurned;
+         }},
+        {"a turn, then the orientation is written directly",
+         [](Kelto_Physics_RigidBodyInstance& b, Pose (*PoseOf)(const Kelto_Physics_RigidBodyInstance&)) {
+             b.SetOrientation(RotationAboutY(0.7f), false);
+             const Pose xTurned = PoseOf(b);
+             b.m_xOrientation = RotationAboutY(2.0f);
+             return xTurned;
+         }},
+        {"two turns: the later one",
+         [](Kelto_Physics_RigidBodyInstance& b, Pose (*PoseOf)(const Kelto_Physics_RigidBodyInstance&)) {
+             b.SetOrientation(RotationAboutY(0.3f), true);
+             b.SetOrientation(RotationAboutY(1.9f), false);
+             return PoseOf(b);
+         }},
+        {"a turn, then a placement",
+         [](Kelto_Physics_RigidBodyInstance& b, Pose (*PoseOf)(const Kelto_Physics_RigidBodyInstance&)) {
+             b.SetOrientation(RotationAboutY(0.3f), true);
+             b.TeleportPosition(Kelto_AVector3(-4.0f, 2.0f, 7.5f));
+             return PoseOf(b);
+         }},
+        {"a turn, then an integration step",
+         [](Kelto_Physics_RigidBodyInstance& b, Pose (*PoseOf)(const Kelto_Physics_RigidBodyInstance&)) {
+             b.SetOrientation(RotationAboutY(0.3f), true);
+             const Pose xTurned = PoseOf(b);
+             b.m_xLinearVelocity = Kelto_AVector3(0.01f, 0.02f, -0.03f);
+             b.m_xAngularVelocity = Kelto_AVector3(0.0f, 0.05f, 0.0f);
+             Step(b);
+             return xTurned;
+         }},
+    };
+    // Centre of mass off the reference point, so that the turns move the origin.
+    Kelto_CollisionObject_Box xShape(-1.0f, 1.5f, 0.0f, 2.0f, -3.0f, 0.5f);
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_Physics_RigidBodyInstance* pxBody = MakeBody(&Kelto_Physics_RigidBodyInstance::CreateDynamic, xShape);
+        pxBody->SetFlag(KELTO_RB_GRAVITY_ENABLED, false);
+        pxBody->Wake();
+        pxBody->TeleportPosition(Kelto_AVector3(5.0f, 0.0f, 0.0f));
+        const Pose xPose = c.pfnRun(*pxBody, +PoseOf);
+        // A placement computes the vertices there and then: the twin shows what the pose gives.
+        Kelto_Physics_RigidBodyInstance* pxTwin = MakeBody(&Kelto_Physics_RigidBodyInstance::CreateDynamic, xShape);
+        pxTwin->m_xOrientation = xPose.m_xOrientation;
+        pxTwin->TeleportPosition(xPose.m_xOrigin);
+        ASSERT_EQ(pxBody->GetNumHullVertices(), 8u);
+        for (u32 i = 0; i < pxBody->GetNumHullVertices(); ++i)
+        {
+            const Kelto_AVector3& a = pxBody->GetWorldVertices()[i];
+            const Kelto_AVector3& b = pxTwin->GetWorldVertices()[i];
+            EXPECT_EQ(std::bit_cast<u32>(a.x), std::bit_cast<u32>(b.x)) << "vertex " << i;
+            EXPECT_EQ(std::bit_cast<u32>(a.y), std::bit_cast<u32>(b.y)) << "vertex " << i;
+            EXPECT_EQ(std::bit_cast<u32>(a.z), std::bit_cast<u32>(b.z)) << "vertex " << i;
+        }
+        // Each corner of the hull is the pose's image of the definition's corner.
+        for (u32 i = 0; i < pxBody->GetNumHullVertices(); ++i)
+        {
+            const Kelto_AVector3 xLocal = pxBody->GetHullVertex(i);
+            const Kelto_AMatrix3x3& R = xPose.m_xOrientation;
+            const Kelto_AVector3 xExpected(
+                xLocal.x * R.GetElement(0, 0) + xLocal.y * R.GetElement(1, 0) + xLocal.z * R.GetElement(2, 0),
+                xLocal.x * R.GetElement(0, 1) + xLocal.y * R.GetElement(1, 1) + xLocal.z * R.GetElement(2, 1),
+                xLocal.x * R.GetElement(0, 2) + xLocal.y * R.GetElement(1, 2) + xLocal.z * R.GetElement(2, 2));
+            EXPECT_VEC_NEAR(pxBody->GetWorldVertices()[i], xExpected + xPose.m_xOrigin, 1e-5f);
+        }
+        Kelto_Physics_RigidBodyInstance::Destroy(pxTwin->GetHandle());
+        Kelto_Physics_RigidBodyInstance::Destroy(pxBody->GetHandle());
+    }
 }
 
 TEST_F(KeltoPhysicsRigidBody, BoxHullTables)
