@@ -23,15 +23,15 @@ Vesk_Behaviour::Vesk_Behaviour(u32 uType, Vesk_Brain* pxBrain)
       m_ucPoolClass(ucNOT_POOLED),
       m_ucWalk(0),
       m_usWorkChildren(0),
-      m_pxBrain(pxBrain),
       m_uState(0),
       m_uType(uType),
+      m_pxFirstToWalk(nullptr),
+      m_pxNextToWalk(nullptr),
+      m_pxBrain(pxBrain),
       m_pxNextSibling(nullptr),
       m_pxFirstChild(nullptr),
       m_pxNextInStack(nullptr),
-      m_pxParent(nullptr),
-      m_pxFirstToWalk(nullptr),
-      m_pxNextToWalk(nullptr)
+      m_pxParent(nullptr)
 {
 }
 
@@ -126,6 +126,8 @@ void Vesk_Behaviour::DoPerFrameUpdate(f32 fSeconds)
 {
     if (!IsActive())
         return;
+    if (m_pxBrain)
+        m_pxBrain->NoteWalked(this, (m_ucWalk & WALK_OWN_WORK) != 0);
     // Every brain's tree is walked every frame, and the walk waits on each node's first read: the
     // next one is asked for while the child's subtree is walked.
     for (Vesk_Behaviour* pxChild = m_pxFirstToWalk; pxChild; pxChild = pxChild->NextToWalk())
@@ -134,7 +136,10 @@ void Vesk_Behaviour::DoPerFrameUpdate(f32 fSeconds)
             __builtin_prefetch(pxChild->m_pxNextToWalk);
         pxChild->DoPerFrameUpdate(fSeconds);
     }
-    PerFrameUpdate(fSeconds);
+    // A class that keeps the base's empty update has nothing to call. The bit is learnt at the
+    // first link; an object walked before any link is called as before.
+    if ((m_ucWalk & (WALK_OWN_KNOWN | WALK_OWN_WORK)) != WALK_OWN_KNOWN)
+        PerFrameUpdate(fSeconds);
 }
 
 // The child's update may have changed the tree: a child still listed knows the next listed

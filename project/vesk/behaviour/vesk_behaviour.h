@@ -182,6 +182,8 @@ private:
     static Vesk_Behaviour* ReadTree(Vesk_Brain* pxBrain, Kelto_Chunk_Stream& xStream, bool& rbOk, u32 uDepth);
     void Unlink(Vesk_Behaviour* pxChild);
 
+    // The per-frame walk reads only the fields up to m_pxBrain: they come first, so that a node the
+    // walk passes through costs it one cache line, seldom two.
     u32 m_uInstanceID;
     // The brain's pool the object's memory came from (Vesk_Brain's size
     // class), uNOT_POOLED until the brain records it.
@@ -189,15 +191,15 @@ private:
     u8 m_ucWalk;
     // Children whose subtree has work, to usWORK_CHILDREN_STUCK.
     u16 m_usWorkChildren;
-    Vesk_Brain* m_pxBrain;
     u32 m_uState;
     u32 m_uType;
+    Vesk_Behaviour* m_pxFirstToWalk;
+    Vesk_Behaviour* m_pxNextToWalk;
+    Vesk_Brain* m_pxBrain;
     Vesk_Behaviour* m_pxNextSibling;
     Vesk_Behaviour* m_pxFirstChild;
     Vesk_Behaviour* m_pxNextInStack;
     Vesk_Behaviour* m_pxParent;
-    Vesk_Behaviour* m_pxFirstToWalk;
-    Vesk_Behaviour* m_pxNextToWalk;
 
     static u32 s_uNextInstanceID;
 };

@@ -142,6 +142,7 @@ void Vesk_Brain::DoPerFrameUpdate(f32 fSeconds)
     m_pxOwner->ShouldUpdate(bUpdate);
     if (!bUpdate)
         return;
+    PrefetchWalk();
     SetShouldBufferMessages(true);
     PrepareTopBehaviour();
     if (m_pxFirstBehaviour)
@@ -158,6 +159,25 @@ void Vesk_Brain::DoPerFrameUpdate(f32 fSeconds)
         SetFlag(FLAG_UPDATING_BEHAVIOURS, false);
     }
     SetShouldBufferMessages(false);
+}
+
+void Vesk_Brain::PrefetchWalk()
+{
+    for (u32 u = 0; u < m_uNumWalkHints; ++u)
+    {
+        const std::uintptr_t uHint = m_auWalkHints[u];
+        const char* pcNode = reinterpret_cast<const char*>(uHint & ~std::uintptr_t(1));
+        // The fields the walk reads end at byte 48, which may lie on the next line.
+        __builtin_prefetch(pcNode);
+        __builtin_prefetch(pcNode + 47);
+        // A node with its own update reads its class's fields too, which follow the base's.
+        if (uHint & 1u)
+        {
+            __builtin_prefetch(pcNode + sizeof(Vesk_Behaviour));
+            __builtin_prefetch(pcNode + sizeof(Vesk_Behaviour) + 64);
+        }
+    }
+    m_uNumWalkHints = 0;
 }
 
 void Vesk_Brain::UpdateBehaviours(f32 fSeconds)

@@ -9,6 +9,7 @@
 // class. Messages posted while a tree is being updated are queued and handled
 // in posting order once the update is over.
 
+#include <cstdint>
 #include <new>
 
 #include "kelto/independent/collections/deprecated/kelto_list.h"
@@ -250,6 +251,13 @@ public:
     void PrepareTopBehaviour();
     Kelto_Any_Type* FindVariableInStack(const Kelto_Any_BlackboardVar& xKey);
 
+    // Called by the per-frame walk for each behaviour it enters, in walk order.
+    void NoteWalked(const Vesk_Behaviour* pxBehaviour, bool bOwnWork)
+    {
+        if (m_uNumWalkHints < uMAX_WALK_HINTS)
+            m_auWalkHints[m_uNumWalkHints++] = reinterpret_cast<std::uintptr_t>(pxBehaviour) | (bOwnWork ? 1u : 0u);
+    }
+
     void AddDebugText(const char* szText, f32 fSeconds, f32 fRange, u32 uColour, u32 uID);
     void AgeDebugTexts(f32 fSeconds);
     u32 GetNumDebugTexts() const { return m_uNumDebugTexts; }
@@ -324,6 +332,7 @@ protected:
     }
 
 private:
+    void PrefetchWalk();
     Vesk_Behaviour* PushBehaviour(Vesk_Behaviour* pxBehaviour, bool bStart, bool bStartTree);
     bool PassOn(const Kelto_Message* pxMessage);
     void ApplyPendingAnimSequenceOperation();
@@ -403,6 +412,13 @@ private:
     u32 m_uNumDebugTexts;
     u32 m_uMessageBufferCount;
     bool m_bSavedStateReadWhole = true;
+    // The behaviours the last per-frame walk entered, in walk order, with bit 0 set for one that
+    // runs its own update. A tree changes little from one frame to the next, so the next walk asks
+    // for all of them at once instead of waiting on each node's first read in turn. An entry may
+    // name a behaviour destroyed since: entries are only ever prefetched, never read through.
+    static const u32 uMAX_WALK_HINTS = 48;
+    u32 m_uNumWalkHints = 0;
+    std::uintptr_t m_auWalkHints[uMAX_WALK_HINTS];
 
     // Small, medium and large, then an entry that never has a pool, so that
     // a size above every class needs no test of its own.

@@ -262,6 +262,7 @@ TEST_F(BehaviourWalkTest, MakesTheCallsOfAVisitOfEveryChildInTheSameOrder)
         std::vector<Action> axActions;
     } axCases[] = {
         {"nested, some inactive", axTree, {}},
+        {"a lone root, never linked", {}, {}},
         {"quiet subtrees only", {{"q", "root", false, true}, {"r", "q", false, true}, {"s", "root", false, false}}, {}},
         {"inactive quiet parent of a busy node", axTree, {{"", 0, A::STOP, "g", ""}}},
         {"started and stopped between frames",
