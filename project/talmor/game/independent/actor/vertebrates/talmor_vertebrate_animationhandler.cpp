@@ -426,6 +426,14 @@ f32 Talmor_Vertebrate_AnimationHandler::KnownYaw::Get(const Kelto_Matrix_3x3& xO
     return m_fYaw;
 }
 
+bool Talmor_Vertebrate_AnimationHandler::ReversesTorsoReaction(s32 iHitLocation)
+{
+    if (iHitLocation < 0)
+        return false;
+    const u32 uType = Talmor_ClientEntity_Actor::GetHitRegion(static_cast<u32>(iHitLocation));
+    return uType >= 10 && uType <= 12;
+}
+
 f32 Talmor_Vertebrate_AnimationHandler::GetMoveAngleOfDirection(f32 fX, f32 fZ)
 {
     const f32 fHeading = VertebrateNormaliseAngle(std::atan2(fX, fZ));
@@ -2506,12 +2514,8 @@ bool Talmor_Vertebrate_AnimationHandler::PlayHitFlinch(s32 iHitLocation, f32 fWe
         const s32 iBone = VertebrateReactionBone(xPart.uType);
         Talmor_ClientEntity_Actor::HitReactionPair xPair;
         Kelto_Vector_3 xDirection = xHitDirection;
-        if (xPart.uType == 9)
-        {
-            // Waiting for the actor's body parts: Talmor_ClientEntity_Actor::GetHitBodyPartType() of the hit location,
-            // whose types 10, 11 and 12 turn the torso reaction round (the actor maps a hit location to a region
-            // and a name, not to a body-part type).
-        }
+        if (xPart.uType == 9 && ReversesTorsoReaction(iHitLocation))
+            xDirection = -xDirection;
         if (xPart.uType == 2)
         {
             if (abWas[FLINCH_GROUP_LEGS])

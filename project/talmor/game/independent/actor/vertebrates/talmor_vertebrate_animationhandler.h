@@ -110,6 +110,9 @@ public:
     };
     // The move angle of a direction in the actor's frame, in (-2pi, 0].
     static f32 GetMoveAngleOfDirection(f32 fX, f32 fZ);
+    // Whether a torso reaction to a hit at the location turns the hit direction round: the location's body-part
+    // type (the actor's hit region) is 10, 11 or 12.
+    static bool ReversesTorsoReaction(s32 iHitLocation);
 
     // ---- States ----
 

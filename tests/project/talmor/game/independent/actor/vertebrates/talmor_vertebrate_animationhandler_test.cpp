@@ -218,6 +218,32 @@ TEST(VertebrateAnimationHandler, TurnWeightsFollowTheHeadingBeyondATenthOfPiPerS
     EXPECT_NEAR(VH::GetMoveAngleOfDirection(-1.0f, 0.0f), -0.5f * fVHT_PI, 1e-5f);
 }
 
+TEST(VertebrateHandlerRules, ATorsoReactionTurnsRoundOnlyForTheBodyPartTypesTenToTwelve)
+{
+    // Location: its body-part type (the actor's hit region).
+    const struct
+    {
+        s32 iLocation;
+        bool bReverses;
+    } axCases[] = {
+        {1, true},   // 11
+        {32, true},  // 11
+        {0, true},   // 12
+        {2, true},   // 12
+        {36, true},  // 12
+        {3, false},  // 9, the torso's own type
+        {30, false}, // 9
+        {9, false},  // 8, the head
+        {5, false},  // 6, an arm
+        {15, false}, // 2, a leg
+        {200, false}, // 13, past the locations
+        {-1, false},
+    };
+    for (const auto& xCase : axCases)
+        EXPECT_EQ(Talmor_Vertebrate_AnimationHandler::ReversesTorsoReaction(xCase.iLocation), xCase.bReverses)
+            << xCase.iLocation;
+}
+
 TEST(VertebrateHandlerRules, TheKeptBodyYawIsTheYawOfEachOrientationAskedBitForBit)
 {
     const f32 fNaN = std::nanf("");
