@@ -11,6 +11,8 @@
 #   plays scripts/train-profile.sh's matches, then build/release is compiled with what it ran.
 #   Later builds keep that profile (functions changed since are compiled as without one);
 #   KELTO_PGO=retrain makes a new one, KELTO_PGO=0 builds without.
+# KELTO_LTO (release only): the server is linked with link-time optimisation; KELTO_LTO=0 links
+#   it without.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"; shift || true
@@ -71,7 +73,7 @@ if [ "$kind" = release ]; then
       # rebuilds nothing there; the profile is then kept under a name of its own, which the
       # release build's flags carry, so that a new profile recompiles the release build.
       rm -rf "$training/profile"
-      build_in "$training" "${args[@]}" -DKELTO_PROFILE_USE= -DKELTO_PROFILE_GENERATE="$training/profile" "$@" \
+      build_in "$training" "${args[@]}" -DKELTO_LTO=OFF -DKELTO_PROFILE_USE= -DKELTO_PROFILE_GENERATE="$training/profile" "$@" \
         -- talmor_server talmor_test_client
       # The level data's generator ran during that build: only the training's counts are kept.
       rm -rf "$training/profile"
@@ -86,7 +88,8 @@ if [ "$kind" = release ]; then
       fi
     fi
   fi
-  build_in "$dir" "${args[@]}" -DKELTO_PROFILE_GENERATE= -DKELTO_PROFILE_USE="$profile" "$@" -- "${names[@]}"
+  lto=ON; [ "${KELTO_LTO:-1}" = 0 ] && lto=OFF
+  build_in "$dir" "${args[@]}" -DKELTO_LTO="$lto" -DKELTO_PROFILE_GENERATE= -DKELTO_PROFILE_USE="$profile" "$@" -- "${names[@]}"
   exit $?
 fi
 build_in "$dir" "${args[@]}" "$@" -- "${names[@]}"
