@@ -89,7 +89,16 @@ if [ "$kind" = release ]; then
     fi
   fi
   lto=ON; [ "${KELTO_LTO:-1}" = 0 ] && lto=OFF
-  build_in "$dir" "${args[@]}" -DKELTO_LTO="$lto" -DKELTO_PROFILE_GENERATE= -DKELTO_PROFILE_USE="$profile" "$@" -- "${names[@]}"
+  if build_in "$dir" "${args[@]}" -DKELTO_LTO="$lto" -DKELTO_PROFILE_GENERATE= -DKELTO_PROFILE_USE="$profile" "$@" \
+    -- "${names[@]}"; then
+    exit 0
+  fi
+  [ "$lto" = ON ] || exit 1
+  # The compiler's link-time streaming of a profile's value counts has been seen to fail
+  # (an internal compiler error) where the same code builds without it: the server is still built.
+  echo "The release build with link-time optimisation failed: building it without (as KELTO_LTO=0 does)." >&2
+  build_in "$dir" "${args[@]}" -DKELTO_LTO=OFF -DKELTO_PROFILE_GENERATE= -DKELTO_PROFILE_USE="$profile" "$@" \
+    -- "${names[@]}"
   exit $?
 fi
 build_in "$dir" "${args[@]}" "$@" -- "${names[@]}"
