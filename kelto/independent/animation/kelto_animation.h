@@ -201,6 +201,12 @@ public:
     // The game's skin elements, taken over (allocated with array new).
     void SetSkinElements(u8* puElements, s32 iCount);
 
+    // A hit's reaction on the skin: the body part hit (-1 = none) with its weight, and the hit
+    // weight of every element of one skin. Both only change how the skin is drawn, and the
+    // dedicated server draws nothing.
+    void StartHitBlend(s32 /*iBodyPart*/, f32 /*fWeight*/) {}
+    void SetSkinElementHitWeight(u32 /*uSkin*/, f32 /*fWeight*/) {}
+
     void SetBoneWeight(s32 iBone, f32 fWeight);
     f32 GetBoneWeight(s32 iBone) const;
     void ClearBoneWeights();

@@ -47,6 +47,9 @@ public:
     f32 GetEffectiveWeight() const { return m_fWeight * m_fDistanceFactor; }
     f32 GetDistanceFactor() const { return m_fDistanceFactor; }
     void SetFadeDistances(f32 fStart, f32 fEnd);
+    f32 GetFadeEndDistance() const { return m_fFadeEndDistance; }
+    // 1 / (end - start); 1e30 without a fade.
+    f32 GetFadeInverseRange() const { return m_fFadeInverseRange; }
     u32 GetFlags() const { return m_uFlags; }
     bool IsSynchronised() const { return (m_uFlags & FLAG_SYNCHRONISE) != 0; }
     bool IsAdditive() const { return (m_uFlags & FLAG_ADDITIVE) != 0; }

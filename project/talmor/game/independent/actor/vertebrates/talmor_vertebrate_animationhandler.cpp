@@ -1123,6 +1123,9 @@ void Talmor_Vertebrate_AnimationHandler::CreateTurnAnimations(const Talmor_Actor
     const f32 afWeights[2] = {m_xTurnWeights.m_fLeft, m_xTurnWeights.m_fRight};
     const u32 auAnims[2] = {pxEntry->GetOverlayAnimation1Hash(), pxEntry->GetOverlayAnimation2Hash()};
     u32* apuOut[2] = {&m_auTurnLeftHashes[uLayer], &m_auTurnRightHashes[uLayer]};
+    // A ranged turn's own blend fades by distance times field of view, as the blends' distance
+    // fades take it: between 20 and 30 units at a 53 degree view.
+    constexpr f32 fView = 53.0f * Kelto_Maths::DegreesToRadians;
     for (u32 u = 0; u < 2; ++u)
     {
         *apuOut[u] = CreateLayerAnimation(auAnims[u], uFlags | uTURN_ANIM_FLAGS, uTURN_ANIM_PRIORITY,
@@ -1132,11 +1135,8 @@ void Talmor_Vertebrate_AnimationHandler::CreateTurnAnimations(const Talmor_Actor
         if (!pxTurn)
             continue;
         pxTurn->SetTargetTimer(afWeights[u]);
-        if (bRanged && pxTurn->GetBlend())
-        {
-            // Waiting for the animation core: Kelto_AnimationBlend::SetRange() of 20 x to 30 x 53 degrees in radians
-            // on the turn animation's blend (a blend has a weight and a distance fade, no angle range).
-        }
+        if (bRanged && pxTurn->GetTween())
+            pxTurn->GetTween()->SetFadeDistances(20.0f * fView, 30.0f * fView);
     }
 }
 
@@ -1960,15 +1960,16 @@ void Talmor_Vertebrate_AnimationHandler::PlayVehicleHitReaction(u32 uFirst, u32 
 }
 
 
-void Talmor_Vertebrate_AnimationHandler::StartHitBlend(s32, f32)
+void Talmor_Vertebrate_AnimationHandler::StartHitBlend(s32 iHitPart, f32 fWeight)
 {
-    // Waiting for the animation core's hit blends: Kelto_Animation::StartHitBlend() of the body part with the weight
-    // (an animation has no hit blends yet).
+    if (m_pxAnimation)
+        m_pxAnimation->StartHitBlend(iHitPart, fWeight);
 }
 
-void Talmor_Vertebrate_AnimationHandler::SetFirstSkinHitWeight(f32)
+void Talmor_Vertebrate_AnimationHandler::SetFirstSkinHitWeight(f32 fWeight)
 {
-    // Waiting for the animation core's hit blends: Kelto_Animation::SetSkinElementHitWeight() of skin 0.
+    if (m_pxAnimation)
+        m_pxAnimation->SetSkinElementHitWeight(0, fWeight);
 }
 
 // ---------------------------------------------------------------------------------------------

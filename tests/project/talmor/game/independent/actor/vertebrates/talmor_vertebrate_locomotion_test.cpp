@@ -10,10 +10,12 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -272,6 +274,35 @@ TEST_F(VertebrateLocomotionTest, AnAngleInNoRegionIsReportedAndLeavesTheLayerAsI
     EXPECT_EQ(m_pxHandler->GetDirectionAnimHash(0, 1), uSecond);
     ASSERT_NE(Controller(uFirst), nullptr);
     EXPECT_EQ(m_pxHandler->GetDominantAnimHash(), uFirst);
+}
+
+TEST_F(VertebrateLocomotionTest, ADirectionGroupsTurnAnimationsFadeOutBetweenTwentyAndThirtyTimesA53DegreeView)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    const f32 h = 0.5f * fVLT_PI;
+    auto pxEntry = VertebrateLocomotionRegions({{{0.0f, h},
+                                                 {VertebrateLocomotionAnim("vertebrate_locomotion_fade_a", 1.0f),
+                                                  VertebrateLocomotionAnim("vertebrate_locomotion_fade_b", 1.0f)},
+                                                 0.0f,
+                                                 0.1f}});
+    pxEntry->m_apxRegions[0]->m_auOverlayAnimationHashes[0] = VertebrateLocomotionAnim("vertebrate_turn_fade_l", 1.0f);
+    pxEntry->m_apxRegions[0]->m_auOverlayAnimationHashes[1] = VertebrateLocomotionAnim("vertebrate_turn_fade_r", 1.0f);
+    m_pxHandler->PlayStateAnimations(pxEntry.get(), nullptr, false, 0.0f, 0.25f * fVLT_PI, 0.0f, false);
+    m_pxHandler->UpdateBlendRegions(false, 0.25f * fVLT_PI, true);
+    const f32 fView = 53.0f * Kelto_Maths::DegreesToRadians;
+    for (const bool bRight : {false, true})
+    {
+        Kelto_AnimationController_Animation* pxTurn = Controller(m_pxHandler->GetTurnAnimHash(0, bRight));
+        ASSERT_NE(pxTurn, nullptr) << bRight;
+        // The turn's own blend, the one it was created with.
+        Kelto_AnimationBlend* pxBlend = pxTurn->GetTween();
+        ASSERT_NE(pxBlend, nullptr) << bRight;
+        EXPECT_STREQ(Group(pxTurn->GetParentHashID())->GetName(), "Direction Group") << bRight;
+        EXPECT_FLOAT_EQ(pxBlend->GetFadeEndDistance(), 30.0f * fView) << bRight;
+        EXPECT_NEAR(1.0f / pxBlend->GetFadeInverseRange(), 10.0f * fView, 1e-4f) << bRight;
+        // Seen from nowhere, as on the dedicated server, the fade leaves the blend whole.
+        EXPECT_EQ(pxBlend->GetDistanceFactor(), 1.0f) << bRight;
+    }
 }
 
 TEST_F(VertebrateLocomotionTest, RebuildingTheLayersOverAndOverKeepsTheControllerTreeSmall)
