@@ -14,6 +14,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/squad/talmor_squad_services.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
 
@@ -206,6 +207,11 @@ protected:
         ServerActorFixture::SetUp();
         Talmor_Squad_Services::Set(&m_xServices);
         Infantry::InitialiseMempools();
+        // Without the level's collision blueprints the soldiers' descriptor is reported missing once, by
+        // whichever test first makes an actor: made here, outside every test's capture, a test's reports
+        // do not depend on the tests run before it.
+        Kelto_TestAssertCapture xFirstUse;
+        Talmor_CollisionDescriptor::Get(Talmor_ServerEntity_Actor::uCOLLISION_DESCRIPTOR_AI);
     }
     void TearDown() override
     {
