@@ -251,6 +251,10 @@ protected:
         Kelto_Scheduler::Initialise();
         Kelto_Scheduler::SetClock(&s_xSchedulerClock);
         SchedulerClock::GameTime() = 0.0f;
+        // The schedulers outlive the tests: an earlier test's later clock would make the first update's
+        // interval negative and hold back the early runs of this one.
+        Vesk_System::GetBehaviourScheduler().ResetStatistics();
+        Vesk_System::GetKnowledgeScheduler().ResetStatistics();
         Vesk_Brain::InitialiseStatic();
         Log().clear();
         Configs().clear();
