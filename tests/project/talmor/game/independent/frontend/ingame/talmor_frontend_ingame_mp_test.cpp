@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mapandobjectives.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
@@ -33,6 +34,8 @@ protected:
         Talmor_Settings::ResetState();
         Talmor_Multiplayer_Game::ResetState();
         Talmor_Multiplayer_GameRules::SetTimeLimitSecs(0);
+        // The game's statistics outlive the tests: the local player's kills count from none.
+        Talmor_PlayerStats::GetGameStats().Clear();
         Talmor_FrontEnd_MP::RegisterConsoleCommands();
         Talmor_FrontEnd_MapAndObjectives::RegisterConsoleCommands();
         Kelto_Timers::UpdateSyncedTime(1000.0f, 0.0f, true);
@@ -41,6 +44,7 @@ protected:
     {
         Talmor_Multiplayer_Game::ResetState();
         Talmor_Multiplayer_GameRules::SetTimeLimitSecs(0);
+        Talmor_PlayerStats::GetGameStats().Clear();
         Talmor_Game_Core::ResetState();
         Talmor_Settings::ResetState();
         ConsoleTest::TearDown();
