@@ -71,6 +71,8 @@ protected:
         LoadTestBody(WriteTestBody(3, false, {xPickups}), false);
         ASSERT_TRUE(StartServer(false, 1));
         Kelto_Random::SetSeed(1234);
+        // The client objects share one report limiter with every earlier test: this test's reports are written in full.
+        Talmor_ClientEntity_PhysicalObject::GetReportLimiter().Reset();
     }
     void TearDown() override
     {
