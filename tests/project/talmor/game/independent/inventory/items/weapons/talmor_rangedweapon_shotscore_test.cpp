@@ -77,6 +77,11 @@ protected:
         W::ClearEffects();
         Kelto_CommandConsole::Initialise();
         W::RegisterConsoleItems();
+        // The display copy outlives every test: an empty live score copied over it clears it.
+        W::SetShotScore(Talmor_ShotScore());
+        Kelto_CommandConsole::SetVar_Bool("Talmor.Weapon.ShowScoreBreakdowns", true);
+        W::CopyScoreForDisplay(0, 0);
+        Kelto_CommandConsole::SetVar_Bool("Talmor.Weapon.ShowScoreBreakdowns", false);
         AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RANGEDWEAPON_SHOTSCORE_RIFLE, {});
         m_pxRifle = W::Create(m_pxGroup, RANGEDWEAPON_SHOTSCORE_RIFLE);
         m_pxShooter = new ShooterEntity(SHOOTER);
