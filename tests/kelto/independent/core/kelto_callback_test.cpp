@@ -23,6 +23,9 @@ struct Counter
 
 TEST(Callback, KindsCallCloneAndReportTheirShape)
 {
+    // The call records are shared with the other callback tests, which may have run first.
+    g_iPlainCalls = 0;
+    g_xBoundCalls.clear();
     Kelto_Callback_Function xPlain(Plain);
     EXPECT_EQ(xPlain.GetType(), KELTO_CALLBACK_FUNCTION);
     EXPECT_FALSE(xPlain.IsEmpty());
