@@ -31,7 +31,10 @@ protected:
     {
         g_bIgnoreAllAsserts = m_bIgnoreAll;
         g_uNumAssertsWhilstIgnoreAll = m_uCount;
-        g_uAssertGeneration = m_uGeneration;
+        // Sites silenced in the test hold its generations, so the count only goes back when the
+        // test wound it round itself; going back otherwise would leave those sites silent later.
+        if (g_uAssertGeneration < m_uGeneration)
+            g_uAssertGeneration = m_uGeneration;
         Kelto_Assert_NewIgnoreGeneration();
     }
 
