@@ -190,6 +190,7 @@ void Kelto_Ragdoll_Wrapper::DestroyAll()
         pxWrapper->m_uFlags &= ~static_cast<u32>(FLAG_DESTROY_OWNER_SERVER_ENTITY);
         delete pxWrapper;
     }
+    s_iNextID = 0;
 }
 
 u32 Kelto_Ragdoll_Wrapper::GetNumInUse()

@@ -36,6 +36,8 @@ protected:
     {
         NetworkFixture::SetUp();
         Kelto_Physics_System::Initialise();
+        // Wrappers made by earlier tests moved the ID counter on; every test starts from ID 0.
+        Kelto_Ragdoll_Wrapper::DestroyAll();
         m_pxDescription = Kelto_TestRagdollDescription("WrapperChain", Kelto_TestRagdollSpec());
     }
     void TearDown() override
@@ -64,7 +66,6 @@ protected:
 };
 } // namespace
 
-// Declared first: the counter is the program's and never goes back.
 TEST_F(RagdollWrapperTest, IDsStartAtZeroAndNeverRepeat)
 {
     EXPECT_EQ(0, Make(2000, 2000));
