@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kelto/independent/network/kelto_langamefinder.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_network_session.h"
 #include "kelto_nettransport_test_support.h"
 
@@ -57,6 +58,8 @@ protected:
     {
         Kelto_LanGameFinder::SetEnumHostsAddress(Kelto_NetAddress(htonl(INADDR_LOOPBACK)));
         TransportFixture::SetUp();
+        // A LAN lobby of an earlier test names the host after its user; replies carry the name a process starts with.
+        Kelto_Network::SetHostName(u"host");
     }
     void TearDown() override
     {
