@@ -189,6 +189,8 @@ protected:
         m_pxUtilities = new Kelto_LAN_NetUtilities;
         Kelto_PCCLI_IPCommand(u"127.0.0.1", false, false);
         m_usPort = FreeUdpPort();
+        // A lobby of an earlier test keeps its port across shutdowns; here every start chooses it anew.
+        Kelto_NetTransport_System::SetKeepPort(false, 0);
         Kelto_NetTransport_System::SetLocalPort(m_usPort);
     }
     void TearDown() override
