@@ -9,6 +9,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_dynamicmusic.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_client.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -30,6 +31,17 @@ using Music = Kelto_Dynamic_Music_System;
 const float FRAME = 0.0625f;
 
 u32 H(const char* sz) { return Kelto_GetHashID(sz); }
+
+// The missing-trigger reports of earlier tests have moved the system's limiter on: activations of
+// a trigger that does not exist, which the limiter only counts, bring it to the next report it writes.
+void CountUpToTheNextWrittenMissingTriggerReport()
+{
+    Kelto_ReportLimiter xFollower;
+    for (u32 u = Music::GetNumMissingTriggerReports(); u > 0; --u)
+        xFollower.Allow();
+    while (!xFollower.Allow())
+        Music::ActivateTrigger(H("no such trigger"));
+}
 
 Kelto_Audio_Graph Curve(std::initializer_list<std::pair<float, float>> axPoints)
 {
@@ -585,6 +597,7 @@ TEST_F(DynamicMusicTest, TheQueueHoldsTenAndAClearQueueFlagEmptiesIt)
         EXPECT_TRUE(Music::ActivateTrigger(H("join"))) << i;
     EXPECT_FALSE(Music::ActivateTrigger(H("join")));
     EXPECT_EQ(Music::GetNumQueuedTriggers(), 10u);
+    CountUpToTheNextWrittenMissingTriggerReport();
     EXPECT_FALSE(Music::ActivateTrigger(H("nothing")));
     EXPECT_TRUE(m_xAsserts.Has("Tried to activate a dynamic music trigger, but the data for it was not found"));
 
@@ -880,6 +893,7 @@ TEST_F(DynamicMusicAutomationTest, APresetRestartsAQuarterSecondApartAndWaitsFor
 {
     ASSERT_TRUE(LoadPresets([](Kelto_Chunk_Stream& s) { WritePreset(s, "lost", {H("unregistered")}); }, 1));
     Send(KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION, Word(H("lost")));
+    CountUpToTheNextWrittenMissingTriggerReport();
     const u32 uBefore = Music::GetNumMissingTriggerReports();
     // 2.5 s of 1/16 s frames: a start in the first frame past 0.25 s after the last, every fifth.
     for (int i = 0; i < 40; ++i)
