@@ -22,6 +22,15 @@ const u32 APP_ID = Kelto_SteamworksClientConsoleTest::kuAppID;
 class SteamworksSearchTest : public Kelto_SteamworksClientConsoleTest
 {
 protected:
+    void SetUp() override
+    {
+        Kelto_SteamworksClientConsoleTest::SetUp();
+        // The mode flags outlive Reset, and an earlier test may have left the connect-lobby mode on:
+        // only setting another target takes it off.
+        ASSERT_TRUE(Kelto_PC_SteamworksConfig::SetConnectTarget("127.0.0.1"));
+        Kelto_PC_SteamworksConfig::Reset();
+        Kelto_NetLinkManager::ClearInvitationPending();
+    }
     void TearDown() override
     {
         Kelto_PC_Steamworks::GetInviteList().Clear();
