@@ -50,8 +50,9 @@ public:
 class TemplateSetDouble : public Kelto_Chunk_OverrideTemplateSet
 {
 public:
-    explicit TemplateSetDouble(Kind eKind) : m_eKind(eKind) { Install(eKind, this); }
-    ~TemplateSetDouble() override { Install(m_eKind, nullptr); }
+    // The set it replaces goes back, so that later tests load into the program's own storage.
+    explicit TemplateSetDouble(Kind eKind) : m_eKind(eKind), m_pxReplaced(GetInstance(eKind)) { Install(eKind, this); }
+    ~TemplateSetDouble() override { Install(m_eKind, m_pxReplaced); }
     Kelto_Chunk_OverrideMap* FindOverrideMap(u32 uMapHash) override
     {
         auto it = m_xMaps.find(uMapHash);
@@ -79,6 +80,7 @@ public:
         return it == m_xMaps.end() ? std::map<u32, u32>() : it->second->m_xPairs;
     }
     Kind m_eKind;
+    Kelto_Chunk_OverrideTemplateSet* m_pxReplaced;
     std::map<u32, std::unique_ptr<MapDouble>> m_xMaps;
     int m_iMapsAdded = 0;
 };
@@ -86,8 +88,8 @@ public:
 class ResponseOverridesDouble : public Kelto_Chunk_MaterialResponseOverrideSystem
 {
 public:
-    ResponseOverridesDouble() { Install(this); }
-    ~ResponseOverridesDouble() override { Install(nullptr); }
+    ResponseOverridesDouble() : m_pxReplaced(GetInstance()) { Install(this); }
+    ~ResponseOverridesDouble() override { Install(m_pxReplaced); }
     Kelto_Chunk_OverrideMap* GetOverrideMap(u32 uMapHash) override
     {
         auto it = m_xMaps.find(uMapHash);
@@ -107,6 +109,7 @@ public:
     {
         return static_cast<MapDouble*>(pxMap)->m_xPairs.emplace(uSource, uReplacement).second;
     }
+    Kelto_Chunk_MaterialResponseOverrideSystem* m_pxReplaced;
     std::map<u32, std::unique_ptr<MapDouble>> m_xMaps;
 };
 

@@ -155,8 +155,12 @@ template <class T>
 class SetDouble : public Kelto_Chunk_PFXTemplateSet<T>
 {
 public:
-    SetDouble() { Kelto_Chunk_PFXTemplateSet<T>::Install(this); }
-    ~SetDouble() override { Kelto_Chunk_PFXTemplateSet<T>::Install(nullptr); }
+    // The set it replaces goes back, so that later tests load into the program's own storage.
+    SetDouble() : m_pxReplaced(Kelto_Chunk_PFXTemplateSet<T>::GetInstance())
+    {
+        Kelto_Chunk_PFXTemplateSet<T>::Install(this);
+    }
+    ~SetDouble() override { Kelto_Chunk_PFXTemplateSet<T>::Install(m_pxReplaced); }
     T* Find(u32 uHash) override
     {
         auto it = m_xTemplates.find(uHash);
@@ -173,6 +177,7 @@ public:
     bool DoesHashExist(u32 uHash) override { return m_xTemplates.count(uHash) != 0; }
     void Store(u32 uHash) { m_xTemplates[uHash].reset(new T); }
 
+    Kelto_Chunk_PFXTemplateSet<T>* m_pxReplaced;
     std::map<u32, std::unique_ptr<T>> m_xTemplates;
     std::vector<u32> m_auBankReferences;
     bool m_bRefuse = false;
