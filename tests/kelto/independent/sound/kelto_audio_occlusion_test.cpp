@@ -102,6 +102,8 @@ protected:
     void SetUp() override
     {
         Kelto_Audio_System::ResetModule();
+        // The filter's hit counts are what the last occlusion update of the process set: none yet.
+        Kelto_Audio_OcclusionFilter::Get().SetKinds(0, 0);
         Hits() = HitLog();
         Kelto_Audio_System::SetGetOcclusionFunctions(&RateWorldHit, &RateOtherHit);
         PlaceListener(Kelto_Vector_3(0, 0, 0));
@@ -189,6 +191,9 @@ TEST_F(AudioOcclusionTest, HitsCombineIntoTheListenersOcclusion)
         // Reported and used: 1 - (1 - 1.5) is no occlusion a listener can have.
         {"a rating out of range", {{5, uBROKEN}}, true, 1.5f, 0.0f},
     };
+    // A listener's occlusion asked directly rays with the hit counts an occlusion update sets first.
+    Kelto_Audio_OcclusionFilter::Get().SetKinds(Kelto_Audio_OcclusionFilter::OCCLUSION_HITS_PER_KIND,
+                                                Kelto_Audio_OcclusionFilter::OCCLUSION_HITS_PER_KIND);
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szWhat);
