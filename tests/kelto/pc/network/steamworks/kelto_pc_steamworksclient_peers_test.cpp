@@ -147,6 +147,12 @@ TEST_F(SteamworksPeerTest, MessagesGoBothWaysAndKeepAlivesFollowThirtyQuietSecon
 
 TEST_F(SteamworksPeerTest, VoiceGoesToVoicePeersAndFailuresStopTheirTraffic)
 {
+    // The client keeps the time of its last voice poll across tests and their clocks: poll once, so
+    // that the next poll falls due three frames on, as in a process that has not polled yet.
+    const std::size_t uPolls = m_xDouble.Count("GetVoice");
+    for (int i = 0; i < 4 && m_xDouble.Count("GetVoice") == uPolls; ++i)
+        Frames(1);
+    ASSERT_GT(m_xDouble.Count("GetVoice"), uPolls);
     Kelto_PC_SteamworksClient::AddPeerConnection(m_uPeer, false);
     const u64 uSilent = m_xStandIn.CreateUser("silent");
     Kelto_PC_SteamworksClient::AddPeerConnection(uSilent, false);
