@@ -491,6 +491,9 @@ TEST_F(TalmorProjectileItemTest, ThePreviewDrawsItsPointsAsTheTrailOfOneEffectAn
     const u32 uTRAIL_EFFECT = 0x51A7B1B0u;
     const u32 uTRAIL = 0x51A7B1B1u;
     Kelto_PFX_System::Initialise();
+    // Effects and templates an earlier test left would take this test's effect IDs and hashes.
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::UnloadTemplates();
     Kelto_PFX_TrailTemplateStorage::Get().Add(uTRAIL, new Kelto_PFX_Trail_Template(), "arcpreview_trail");
     Kelto_PFX_Effect_Template* pxTemplate = new Kelto_PFX_Effect_Template();
     pxTemplate->m_uNumSources = 1;
