@@ -48,6 +48,8 @@ protected:
         TurretFixture::SetUp();
         s_uHandlersMade = 0;
         s_uHandlerUpdates = 0;
+        // The client objects share one report limiter with every earlier test: this test's reports are written in full.
+        Talmor_ClientEntity_PhysicalObject::GetReportLimiter().Reset();
     }
     static void Send(ClientTurret& rxTurret, u16 usID)
     {
