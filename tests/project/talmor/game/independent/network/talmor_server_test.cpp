@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
@@ -742,6 +743,13 @@ TEST_F(ServerMessageTest, RelaysAClientCausesAreRateLimitedPerMachine)
 {
     const std::vector<u8> aucCamera = BulletCam(1001);
     const std::vector<u8> aucPartnerCamera = BulletCam(1002);
+    // The drops' report limiter counts every earlier test's drops too: bring it to one short of a written
+    // report, then give the machine a fresh second.
+    for (u32 uCount = Talmor_ClientMessages::GetNumOverBudget();
+         uCount + 1 > Kelto_ReportLimiter::uWRITTEN_IN_FULL && ((uCount + 1) & uCount) != 0;
+         uCount = Talmor_ClientMessages::GetNumOverBudget())
+        Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, aucCamera, KELTO_GUID_SERVER, 1);
+    Talmor_ClientMessages::ResetRelayBudgets();
     const u32 uOverBefore = Talmor_ClientMessages::GetNumOverBudget();
     Kelto_TestAssertCapture xCapture;
     TakeSent();
