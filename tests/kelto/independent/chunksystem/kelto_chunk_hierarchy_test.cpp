@@ -811,6 +811,8 @@ TEST_F(HierarchyChunkTest, EveryStoredVersionOfTheGeneratedChunksLoads)
     // The level's set, with the receiver: everything is kept and nothing is reported.
     m_xReceiver.m_xSkins.clear();
     m_xReceiver.m_xAnims.clear();
+    // A level loaded by an earlier test leaves its ragdoll descriptions, which would make this set's a duplicate.
+    Kelto_Physics_Ragdoll_Description::DestroyAll();
     ChunkTestReports xReports;
     EXPECT_TRUE(LoadWritten([](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteAnimationChunks(s); }, 0));
     EXPECT_EQ(xReports.Count(""), 0u) << xReports.Stop();
