@@ -356,6 +356,9 @@ protected:
         Kelto_ServerEntity_Container_ClientSide::Set(nullptr);
         Kelto_WaypointLinkGraph::Install(nullptr);
         NetworkFixture::TearDown();
+        // With the engine's classes left registered, later tests' containers would make their own
+        // client container entities, whose blocks stand in for the client side double.
+        Kelto_EntityClass_Registry::Shutdown();
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();
         Kelto_Resource_System::DestroyResourceBank(BANK);
