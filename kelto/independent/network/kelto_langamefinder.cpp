@@ -204,11 +204,15 @@ void Kelto_LanGameFinder::HandleEnumHostsRequest(const Kelto_NetAddress& rxAddre
         KELTO_NET_REPORT("bad checksum in enum hosts");
         return;
     }
-    // Any machine of the network can ask in a loop.
-    static Kelto_ReportLimiter s_xRequests;
-    KELTO_LIMITED_DEBUGPRINTF(s_xRequests, "Received enum hosts request from %s with %i bytes of data.\n",
+    KELTO_LIMITED_DEBUGPRINTF(GetRequestReportLimiter(), "Received enum hosts request from %s with %i bytes of data.\n",
                               Kelto_NetUtilities::GetAddressString(rxAddress, usPort), (int)uLength);
     SendHostReply(rxAddress, usPort);
+}
+
+Kelto_ReportLimiter& Kelto_LanGameFinder::GetRequestReportLimiter()
+{
+    static Kelto_ReportLimiter s_xRequests;
+    return s_xRequests;
 }
 
 bool Kelto_LanGameFinder::SendHostReply(const Kelto_NetAddress& rxAddress, u16 usPort)

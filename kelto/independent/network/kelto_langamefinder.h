@@ -9,6 +9,7 @@
 // datagrams (serial 0) outside any connection. Main thread only.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_netaddress.h"
 
 const u32 KELTO_LANGAMEFINDER_REQUEST_SIZE = 20;
@@ -72,6 +73,8 @@ public:
     static void HandleEnumHostsRequest(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram,
                                        u32 uLength);
     static bool SendHostReply(const Kelto_NetAddress& rxAddress, u16 usPort);
+    // The requests' report: any machine of the network can ask in a loop.
+    static Kelto_ReportLimiter& GetRequestReportLimiter();
     // Searching side: a reply as the socket received it (the whole datagram).
     static void HandleHostReply(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram, u32 uLength);
     // The session that following requests ask for (0: any).

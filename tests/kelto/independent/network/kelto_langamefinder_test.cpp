@@ -82,6 +82,8 @@ protected:
 TEST_F(LanGameFinder, HostAnswersEnumerationRequests)
 {
     ASSERT_TRUE(StartServer(true));
+    // The report is limited for the whole process: from its first, this test's requests are all written.
+    Kelto_LanGameFinder::GetRequestReportLimiter().Reset();
     ASSERT_TRUE(Kelto_NetTransport_System::IsAnsweringEnumHosts());
     RawPeer xPeer;
     xPeer.SendTo(m_usPort, EnumRequest());

@@ -476,6 +476,18 @@ void Talmor_ClientEntity_Actor::SetPhysicsServices(Talmor_ClientActor_PhysicsSer
 
 Talmor_ClientActor_PhysicsServices* Talmor_ClientEntity_Actor::GetPhysicsServices() { return S().pxPhysics; }
 
+Kelto_ReportLimiter& Talmor_ClientEntity_Actor::GetNoBodyReportLimiter()
+{
+    static Kelto_ReportLimiter s_xNoBody;
+    return s_xNoBody;
+}
+
+Kelto_ReportLimiter& Talmor_ClientEntity_Actor::GetNoProxyReportLimiter()
+{
+    static Kelto_ReportLimiter s_xNoProxy;
+    return s_xNoProxy;
+}
+
 void Talmor_ClientEntity_Actor::GetDefaultCollisionBox(Kelto_Vector_3& rxMin, Kelto_Vector_3& rxMax)
 {
     rxMin = Kelto_Vector_3(-0.3f, -1.8f, -0.3f);
@@ -808,8 +820,7 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
     }
     else if (!bHandedToServer)
     {
-        static Kelto_ReportLimiter s_xNoBody;
-        KELTO_LIMITED_ASSERTF(s_xNoBody, "Dynamic object not created when trying to make actor into a player.");
+        KELTO_LIMITED_ASSERTF(GetNoBodyReportLimiter(), "Dynamic object not created when trying to make actor into a player.");
     }
 
     m_uActorFlags = (m_uActorFlags | FLAG_PLAYER) & ~FLAG_AI;
@@ -847,8 +858,7 @@ void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vect
     Kelto_CollisionObject* pxProxyData = pxServices ? pxServices->GetDefaultCollisionProxy(GetGuid()) : nullptr;
     if (!pxProxyData)
     {
-        static Kelto_ReportLimiter s_xNoProxy;
-        KELTO_LIMITED_ASSERTF(s_xNoProxy, "No default collision object for actor, physics won't be set up");
+        KELTO_LIMITED_ASSERTF(GetNoProxyReportLimiter(), "No default collision object for actor, physics won't be set up");
         return;
     }
     m_uPolygonFlagsToIgnore = static_cast<u16>(m_uPolygonFlagsToIgnore | 0x800);

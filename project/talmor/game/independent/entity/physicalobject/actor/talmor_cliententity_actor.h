@@ -285,6 +285,9 @@ public:
     static bool IsInRagdollList(const Kelto_Entity_Renderable* pxEntity);
     static void SetPhysicsServices(Talmor_ClientActor_PhysicsServices* pxServices);
     static Talmor_ClientActor_PhysicsServices* GetPhysicsServices();
+    // The reports of an actor left without a body, or without a default collision object.
+    static Kelto_ReportLimiter& GetNoBodyReportLimiter();
+    static Kelto_ReportLimiter& GetNoProxyReportLimiter();
 
     // Console variables: the actor's own, and those the server actor reads.
     static void RegisterConsoleVariables();

@@ -151,13 +151,20 @@ u32 Talmor_Message_PlayerCommands::GetPackedBits(const u8* pucData, u32 uSize)
     return uTotal - xReader.GetNumBitsRemaining();
 }
 
+Kelto_ReportLimiter& Talmor_Message_PlayerCommands::GetShortStreamReportLimiter()
+{
+    static Kelto_ReportLimiter s_xReports;
+    return s_xReports;
+}
+
 bool Talmor_Message_PlayerCommands::Unpack(const u8* pucData, u32 uSize)
 {
     // The fields' widths depend on their values, so the whole stream is walked first: a
     // short one is refused before any field is taken from it.
     if (GetPackedBits(pucData, uSize) == 0)
     {
-        KELTO_NET_REPORT("Player commands: packed stream of %u bytes is too short, ignored", uSize);
+        KELTO_LIMITED_ASSERTF(GetShortStreamReportLimiter(), "Player commands: packed stream of %u bytes is too short, ignored",
+                              uSize);
         return false;
     }
     Kelto_BitUnpacker xReader(pucData, uSize);

@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 
 class Kelto_BitPacker;
 class Kelto_Message;
@@ -48,6 +49,8 @@ struct Talmor_Message_PlayerCommands
     bool Unpack(const u8* pucData, u32 uSize);
     // The bits a well-formed stream of these bytes takes, or 0 when it is too short.
     static u32 GetPackedBits(const u8* pucData, u32 uSize);
+    // The short streams' report: a client can send them in a loop.
+    static Kelto_ReportLimiter& GetShortStreamReportLimiter();
 
     // The plain record, little-endian; a buffer shorter than 72 bytes is refused.
     bool WritePlain(u8* pucData, u32 uSize) const;

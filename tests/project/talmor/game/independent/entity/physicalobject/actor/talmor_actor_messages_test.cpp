@@ -309,6 +309,8 @@ TEST(TalmorPlayerCommands, PackedLengthFollowsEveryFloatClass)
 
 TEST(TalmorPlayerCommands, ShortStreamIsRefusedWhole)
 {
+    // The report is limited for the whole process: from its first, the first short stream's is written.
+    Talmor_Message_PlayerCommands::GetShortStreamReportLimiter().Reset();
     const Talmor_Message_PlayerCommands xSent = SampleCommands();
     const std::vector<u8> aucPacked = PackCommands(xSent);
     const Talmor_Message_PlayerCommands xUntouched;
@@ -328,6 +330,7 @@ TEST(TalmorPlayerCommands, ShortStreamIsRefusedWhole)
 
 TEST(TalmorPlayerCommands, ReportsOfShortStreamsAreRateLimited)
 {
+    Talmor_Message_PlayerCommands::GetShortStreamReportLimiter().Reset();
     const u8 aucByte[1] = {0xFF};
     Kelto_TestAssertCapture xCapture;
     for (u32 u = 0; u < 200; ++u)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_posandoriinterpolator.h"
 #include "kelto/independent/input/kelto_controlmapping.h"
@@ -786,6 +787,9 @@ TEST_F(ClientActorTest, ARunAtAWallIsStoppedSlowedOrTurnedByThePlayersMoveTests)
 TEST_F(ClientActorTest, MakeIntoPlayerWithoutCollisionDataReportsAndHasNoBody)
 {
     ASSERT_TRUE(StartServer(true));
+    // The reports are limited for the whole process: from their first, each of the cases below is written.
+    Actor::GetNoBodyReportLimiter().Reset();
+    Actor::GetNoProxyReportLimiter().Reset();
     struct Case
     {
         bool bServices;
