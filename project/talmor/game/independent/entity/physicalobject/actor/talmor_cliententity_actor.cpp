@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_hud_scope.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
@@ -10,6 +11,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
+#include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
@@ -847,8 +849,9 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
             m_pxHeartRateHandler = KELTO_NEW Talmor_Actor_HeartRate(GetGuid());
         if (!m_pxHUDHandler)
             m_pxHUDHandler = KELTO_NEW Talmor_Actor_HUDHandler(GetGuid(), m_pxHeartRateHandler);
+        // The first listener's sound rays pass through the local player's own body.
+        Kelto_Audio_System::SetListenerIgnoreGUID(GetGuid(), 0);
     }
-    // Waiting for the audio system: Kelto_Audio_System::SetLocalPlayerEntity() of the actor's GUID as entry 0.
 }
 
 void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vector_3& xPosition,
@@ -1592,10 +1595,7 @@ void Talmor_ClientEntity_Actor::ChangeStance(u32 eNewStance, bool bSkipTransitio
     // The dedicated server has no local player, so no handler aims there.
     if (const Talmor_Actor_InputHandler* pxInput = GetInputHandler())
         if (pxInput->IsScoped())
-        {
-            // Waiting for the frontend: Talmor_FrontEnd::ShowScopeStanceIcons() shows the scope overlay's
-            // stance icons ("TLM.HUD.Scope.DisplayStanceIcons") with a restarted display time.
-        }
+            Talmor_HUD_Scope::ShowStanceIcons();
 
     if (!bHasMoveTests || bSkipTransition || GetHealth() <= 0.0f)
         return;

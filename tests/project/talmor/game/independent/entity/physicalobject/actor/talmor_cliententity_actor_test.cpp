@@ -10,9 +10,11 @@
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_posandoriinterpolator.h"
 #include "kelto/independent/input/kelto_controlmapping.h"
+#include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/sound/kelto_audio_system.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
@@ -21,6 +23,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_hud_scope.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -266,6 +269,40 @@ TEST_F(ClientActorTest, TheLocalPlayersInputHandlerDrivesTheActorHeControls)
     Talmor_Game_Core::SetPlayer(nullptr);
     delete pxPlayer;
     EXPECT_EQ(pxActor->GetInputHandler(), nullptr);
+    Kelto_Network::Shutdown();
+}
+
+// A stance change while the local player looks through a scope shows the scope overlay's stance icons again;
+// one while he does not leaves them as they are.
+TEST_F(ClientActorTest, AStanceChangeWhileScopedShowsTheScopesStanceIcons)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Talmor_HUD_Scope::ResetState();
+    Talmor_HUD_Scope::RegisterConsoleVariables();
+    // The local player's actor, made with the camera a scope needs.
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    pxPlayer->SetActorGuid(20005);
+    Actor* pxActor = Make(20005);
+    pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, true);
+    pxActor->PostCreateInitialise();
+    ASSERT_NE(pxActor->GetCamera(), nullptr);
+    ASSERT_NE(pxActor->GetInputHandler(), nullptr);
+
+    pxActor->ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, true);
+    EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("TLM.HUD.Scope.DisplayStanceIcons")) << "not scoped";
+    pxPlayer->GetInputHandler()->SetAimingType(Talmor_Actor_InputHandler::AIM_SCOPE);
+    ASSERT_TRUE(pxPlayer->GetInputHandler()->IsScoped());
+    pxActor->ChangeStance(TALMOR_ACTORSTANCE_STANDING, true);
+    EXPECT_TRUE(Kelto_CommandConsole::GetVar_Bool("TLM.HUD.Scope.DisplayStanceIcons"));
+
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+    Talmor_HUD_Scope::ResetState();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
     Kelto_Network::Shutdown();
 }
 
@@ -552,11 +589,13 @@ TEST_F(ClientActorTest, TheLocalPlayersActorAloneMakesTheHUDAndTheHeartRate)
     xServices.m_pxProxy = &xProxy;
     Actor::SetPhysicsServices(&xServices);
     Talmor_Actor_HUDHandler::ResetStatics();
+    Kelto_Audio_System::SetListenerIgnoreGUID(0, 0);
     Actor* pxRemote = Make(20040);
     pxRemote->MakeIntoPlayer(1002);
     EXPECT_EQ(pxRemote->GetHUDHandler(), nullptr);
     EXPECT_EQ(pxRemote->GetHeartRate(), nullptr);
     EXPECT_EQ(Talmor_Actor_HUDHandler::Get(), nullptr);
+    EXPECT_EQ(Kelto_Audio_System::GetListenerIgnoreGUID(0), 0u) << "another player's actor is heard as any other";
 
     Talmor_Player* pxPlayer = new Talmor_Player();
     Talmor_Game_Core::SetPlayer(pxPlayer);
@@ -567,6 +606,7 @@ TEST_F(ClientActorTest, TheLocalPlayersActorAloneMakesTheHUDAndTheHeartRate)
     ASSERT_NE(pxHUD, nullptr);
     ASSERT_NE(pxLocal->GetHeartRate(), nullptr);
     EXPECT_EQ(Talmor_Actor_HUDHandler::Get(), pxHUD);
+    EXPECT_EQ(Kelto_Audio_System::GetListenerIgnoreGUID(0), 20041u) << "the first listener's rays pass through it";
     pxLocal->MakeIntoPlayer(1003);
     EXPECT_EQ(pxLocal->GetHUDHandler(), pxHUD) << "made once";
 
