@@ -284,6 +284,33 @@ exec 4>&-
 [ "$WAITED_RC" = "0" ] || fail "SIGHUP ended the server with '$WAITED_RC'"
 expect_in "$WORK/out_hup" "Bye!" "SIGHUP runs quit"
 
+# 13b. Started as nohup starts it (a hang-up ignored), the server lives through a hang-up and
+#      still quits on SIGTERM and SIGINT with 0. A script's background job starts with SIGINT
+#      ignored, so the interrupt's server gets its default back before it starts.
+for quit in TERM INT; do
+    mkfifo "$WORK/in_nohup_$quit"
+    exec 4<> "$WORK/in_nohup_$quit"
+    (trap '' HUP && exec python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' "$BIN" -logdir="nohup_logs_$quit" < "$WORK/in_nohup_$quit" > "$WORK/out_nohup_$quit" 2>&1) &
+    PID_NOHUP=$!
+    wait_for_banner "$WORK/out_nohup_$quit"
+    kill -HUP "$PID_NOHUP"
+    sleep 1
+    printf 'Help\n' >&4
+    for ((i = 0; i < 100; i++)); do grep -q "How to use the console:" "$WORK/out_nohup_$quit" && break; sleep 0.1; done
+    if ! kill -0 "$PID_NOHUP" 2> /dev/null; then
+        fail "an ignored hang-up ended the server"
+    else
+        expect_in "$WORK/out_nohup_$quit" "How to use the console:" "after an ignored hang-up the console"
+        kill "-$quit" "$PID_NOHUP"
+        wait_for_exit "$PID_NOHUP" 60
+        [ "$WAITED_RC" = "0" ] || fail "SIG$quit after an ignored hang-up ended the server with '$WAITED_RC'"
+        [ "$(grep -c 'Bye!' "$WORK/out_nohup_$quit")" -eq 1 ] || fail "SIG$quit after an ignored hang-up did not quit once"
+    fi
+    exec 4>&-
+done
+
 # 14. Twenty plain starts and quits, not one leak report (a worker's name
 #     freed after it signalled its end was reported now and then).
 for i in $(seq 1 20); do

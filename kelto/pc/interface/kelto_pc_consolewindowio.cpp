@@ -53,6 +53,9 @@ volatile sig_atomic_t s_iCloseRequested = 0;
 const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 const int FATAL_SIGNALS[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction s_axPreviousQuit[KELTO_ARRAY_SIZE(QUIT_SIGNALS)];
+// Which quit signals have our handler: one ignored at the start (nohup's hang-up, a
+// background job's interrupt) stays ignored, as the operator's tools asked.
+bool s_abQuitInstalled[KELTO_ARRAY_SIZE(QUIT_SIGNALS)] = {};
 struct sigaction s_axPreviousFatal[KELTO_ARRAY_SIZE(FATAL_SIGNALS)];
 struct sigaction s_xPreviousPipe;
 bool s_bHandlersInstalled = false;
@@ -134,7 +137,12 @@ void InstallHandlers(bool bFatalToo)
     {
         s_iQuitSignal = 0;
         for (u32 u = 0; u < KELTO_ARRAY_SIZE(QUIT_SIGNALS); ++u)
-            Install(QUIT_SIGNALS[u], &OnQuitSignal, &s_axPreviousQuit[u]);
+        {
+            s_abQuitInstalled[u] = sigaction(QUIT_SIGNALS[u], nullptr, &s_axPreviousQuit[u]) == 0 &&
+                                   s_axPreviousQuit[u].sa_handler != SIG_IGN;
+            if (s_abQuitInstalled[u])
+                Install(QUIT_SIGNALS[u], &OnQuitSignal, nullptr);
+        }
         // A reader of the output that goes away must not end the server: the
         // write fails and the line is still in the mirror file.
         Install(SIGPIPE, SIG_IGN, &s_xPreviousPipe);
@@ -153,7 +161,11 @@ void RemoveHandlers()
     if (s_bHandlersInstalled)
     {
         for (u32 u = 0; u < KELTO_ARRAY_SIZE(QUIT_SIGNALS); ++u)
-            sigaction(QUIT_SIGNALS[u], &s_axPreviousQuit[u], nullptr);
+        {
+            if (s_abQuitInstalled[u])
+                sigaction(QUIT_SIGNALS[u], &s_axPreviousQuit[u], nullptr);
+            s_abQuitInstalled[u] = false;
+        }
         sigaction(SIGPIPE, &s_xPreviousPipe, nullptr);
         s_bHandlersInstalled = false;
     }

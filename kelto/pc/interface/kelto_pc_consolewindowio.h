@@ -10,7 +10,8 @@
 // typed there runs the console line "quit". Otherwise (a pipe, a file, a
 // service) input is read line by line as it arrives, without blocking, and
 // the end of the input leaves the server running. SIGINT, SIGTERM and SIGHUP
-// run "quit" in either form. The terminal's settings and its title are
+// run "quit" in either form, each unless it was ignored when the first window
+// was made (nohup ignores SIGHUP; a shell's background job, SIGINT). The terminal's settings and its title are
 // restored on every exit. Started in the background, the server leaves the
 // terminal alone (no raw mode, no reads, no prompt) until it is brought to the
 // foreground.

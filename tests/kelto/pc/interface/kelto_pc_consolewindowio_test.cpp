@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,35 @@ TEST_F(ConsoleWindowTest, TerminationSignalRunsQuit)
     EXPECT_EQ(xAction.sa_handler, SIG_DFL);
     ASSERT_EQ(sigaction(SIGINT, nullptr, &xAction), 0);
     EXPECT_EQ(xAction.sa_handler, SIG_DFL);
+}
+
+// nohup's ignored hang-up stays ignored while the server runs and after it; the
+// signals left to us still quit.
+TEST_F(ConsoleWindowTest, AQuitSignalIgnoredAtTheStartStaysIgnored)
+{
+    struct sigaction xIgnore;
+    std::memset(&xIgnore, 0, sizeof(xIgnore));
+    xIgnore.sa_handler = SIG_IGN;
+    struct sigaction xBefore;
+    ASSERT_EQ(sigaction(SIGHUP, &xIgnore, &xBefore), 0);
+    StartPiped();
+    struct sigaction xAction;
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &xAction), 0);
+    EXPECT_EQ(xAction.sa_handler, SIG_IGN);
+    ASSERT_EQ(raise(SIGHUP), 0);
+    Kelto_CommandConsole::Update();
+    EXPECT_FALSE(s_pxWindow->IsQuitRequested());
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &xAction), 0);
+    EXPECT_TRUE(xAction.sa_handler != SIG_IGN && xAction.sa_handler != SIG_DFL);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    Kelto_CommandConsole::Update();
+    EXPECT_TRUE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
+
+    Kelto_Timers::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &xAction), 0);
+    EXPECT_EQ(xAction.sa_handler, SIG_IGN);
+    sigaction(SIGHUP, &xBefore, nullptr);
 }
 
 // A terminal as input with the output elsewhere is read line by line, and only
