@@ -6,11 +6,13 @@
 # KELTO_JOBS: parallel compile jobs (default: every core).
 # KELTO_TARGET: build only these targets, separated by spaces (default: everything, tests included).
 # KELTO_PROGRESS=1: show the build's progress lines.
-# KELTO_PGO (release only): the release build is optimised with a profile of the server hosting
-#   fights. The first release build makes it: an instrumented server in build/release-training
-#   plays scripts/train-profile.sh's matches, then build/release is compiled with what it ran.
-#   Later builds keep that profile (functions changed since are compiled as without one);
-#   KELTO_PGO=retrain makes a new one, KELTO_PGO=0 builds without.
+# KELTO_PGO (release only): KELTO_PGO=1 optimises the release build with a profile of the server
+#   hosting fights, for an operator who hosts many matches (a fight costs about a sixth less; the
+#   first such build takes twice as long). Its first build makes the profile: an instrumented
+#   server in build/release-training plays scripts/train-profile.sh's matches, then build/release
+#   is compiled with what it ran. Later KELTO_PGO=1 builds keep that profile (functions changed
+#   since are compiled as without one); KELTO_PGO=retrain makes a new one. Without it (the
+#   default) the release build uses no profile, and its compiles are cached.
 # KELTO_LTO (release only): the server is linked with link-time optimisation; KELTO_LTO=0 links
 #   it without.
 set -euo pipefail
@@ -61,7 +63,7 @@ build_in() { # folder cmake-args... -- targets...
 }
 
 if [ "$kind" = release ]; then
-  pgo="${KELTO_PGO:-1}"
+  pgo="${KELTO_PGO:-0}"
   training="$root/build/release-training"
   current="$training/profile.current"
   profile=""

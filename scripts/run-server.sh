@@ -5,6 +5,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
-echo "Building the server in build/release (first build: a few minutes, with the training of its profile)..."
+echo "Building the server in build/release (the first build takes a few minutes)..."
 KELTO_TARGET=talmor_server KELTO_PROGRESS=1 "$root/scripts/build.sh" release
 exec "$root/build/release/talmor_server" "$@"
