@@ -16,7 +16,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
-#include "tests/kelto/independent/physics/kelto_physics_ragdoll_test_support.h"
+#include "tools/leveldata/talmor_leveldata_geometry.h"
 
 static const char* const TALMOR_LEVELDATA_SKIN = "Soldier";
 static const char* const TALMOR_LEVELDATA_ANIMATION = "Soldier_Walk";
@@ -167,8 +167,8 @@ inline void Talmor_LevelData_WriteRagdollChunk(Kelto_Chunk_Stream& rxStream, con
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('R', 'A', 'G', 'D'), uVersion, 0);
     Talmor_LevelData_WriteString(rxStream, szName);
-    const Kelto_TestBytes xBody = Kelto_TestRagdollBody(Kelto_TestRagdollSpec());
-    rxStream.Write(xBody.Size(), xBody.Get().data());
+    const std::vector<u8> aucBody = Talmor_LevelData_WriteRagdollBody();
+    rxStream.Write((u32)aucBody.size(), aucBody.data());
     rxStream.EndChunk();
 }
 

@@ -71,7 +71,6 @@
 #include "kelto/independent/entity/dynamiclight/kelto_dynamiclight_fadestate.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
-#include "tests/support/kelto_test_collisionmesh.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tools/leveldata/talmor_leveldata_animstatechunks.h"
 #include "tools/leveldata/talmor_leveldata_ikchunks.h"
@@ -91,7 +90,9 @@
 #include "tools/leveldata/talmor_leveldata_vehicledriving_ids.h"
 #include "tools/leveldata/talmor_leveldata_soldiermovement.h"
 #include "tools/leveldata/talmor_leveldata_perception.h"
-#include "tests/support/kelto_test_physicsenvironment.h"
+#include "kelto/independent/mesh/kelto_collisionmesh.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+#include "tools/leveldata/talmor_leveldata_geometry.h"
 
 struct Talmor_LevelData_Level
 {
@@ -1049,11 +1050,11 @@ inline void Talmor_LevelData_WriteEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
                                                    u32 uVersion = KELTO_CHUNK_ENVIRONMENT_MODULELIST_VERSION,
                                                    s16 iFloorMaterial = -1)
 {
-    Kelto_TestMeshData xMesh;
+    Talmor_LevelData_CollisionMesh xMesh;
     xMesh.axVertices = Talmor_LevelData_FloorCorners();
     xMesh.AddQuad(0, 1, 2, 3);
     xMesh.iMaterial = iFloorMaterial;
-    const std::vector<u8> aucMesh = Kelto_TestWriteCollisionMesh(xMesh, Kelto_CollisionMesh::NEWEST_VERSION);
+    const std::vector<u8> aucMesh = Talmor_LevelData_WriteCollisionMesh(xMesh, Kelto_CollisionMesh::NEWEST_VERSION);
     rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'M', 'O', 'D'), uVersion, 0);
     rxStream << 1u;
     rxStream.WriteChunkString(sEnvironment.c_str(), (u32)sEnvironment.size());
@@ -1074,8 +1075,8 @@ inline void Talmor_LevelData_WriteEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
 inline void Talmor_LevelData_WritePhysicsEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
                                                           u32 uVersion = KELTO_CHUNK_PHYSICSENVIRONMENT_VERSION)
 {
-    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1)};
-    const std::vector<u8> aucBody = Kelto_TestEnvironment_Write(axPolys, Talmor_LevelData_FloorCorners());
+    std::vector<Talmor_LevelData_EnvironmentPolygon> axPolygons = {{{0, 3, 2, 1}}};
+    const std::vector<u8> aucBody = Talmor_LevelData_WritePhysicsEnvironment(axPolygons, Talmor_LevelData_FloorCorners());
     rxStream.BeginChunk(KELTO_CHUNK_ID('P', 'H', 'E', 'N'), uVersion, 0);
     rxStream.Write((u32)aucBody.size(), aucBody.data());
     rxStream.EndChunk();
