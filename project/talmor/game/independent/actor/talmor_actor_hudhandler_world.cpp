@@ -8,6 +8,9 @@
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/core/kelto_tiledtexture_management.h"
+#include "kelto/independent/guimenu/kelto_guimenu_image.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -23,6 +26,7 @@
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
@@ -32,13 +36,18 @@
 #include "project/talmor/game/independent/core/talmor_maths.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/entity/hudmarkers/talmor_cliententity_ammomarker.h"
 #include "project/talmor/game/independent/entity/objective/talmor_cliententity_objectivemarker.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_cliententity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_hud_scope.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
@@ -59,6 +68,18 @@ Talmor_ClientEntity_Actor* HUDWorldActor(u32 uGuid)
 
 // The weapon blueprint's scope page index.
 const u32 uHUD_SCOPE_INDEX_KEY = 0x1E2CC08Fu;
+
+// The picture the loadout shows of the item's blueprint; 0 without one.
+u32 HUDWorldItemImage(Talmor_Inventory_Item* pxItem)
+{
+    const Kelto_Blueprint* pxBlueprint = pxItem ? pxItem->FindBlueprint() : nullptr;
+    if (!pxBlueprint)
+        return 0;
+    const bool bWeapon = dynamic_cast<const Talmor_InventoryItem_Weapon*>(pxItem) != nullptr;
+    return pxBlueprint->GetBlueprintValueHash(bWeapon ? Talmor_Actor_PlayerLoadoutSelector::PARAM_WEAPON_IMAGE
+                                                      : Talmor_Actor_PlayerLoadoutSelector::PARAM_ITEM_IMAGE,
+                                              0);
+}
 
 Talmor_HUD_ItemFacts HUDWorldItemFacts(Talmor_Inventory_Item* pxItem)
 {
@@ -89,10 +110,11 @@ Talmor_HUD_ItemFacts HUDWorldItemFacts(Talmor_Inventory_Item* pxItem)
             xFacts.uRoundsInStore = pxStore->GetQuantity();
         }
     }
-    // Waiting for the thrown items' countdown: Talmor_InventoryItem_Projectile::GetCountdown() of a held grenade
-    // and a placed charge (no Part gives the items one; the HUD shows 0).
-    // Waiting for the items' HUD image: Talmor_Inventory_Item::GetHUDImageHash() (no Part names where an item
-    // keeps its image; the HUD keeps the last one it had).
+    // A grenade in hand counts down from the fuse it is thrown with; no placed item has a countdown.
+    if (const Talmor_InventoryItem_Projectile* pxThrown = dynamic_cast<const Talmor_InventoryItem_Projectile*>(pxItem))
+        if (const Talmor_GenericProjectileData* pxData = pxThrown->GetProjectileData())
+            xFacts.fCountdown = pxData->GetFuseTime();
+    xFacts.uImageHash = HUDWorldItemImage(pxItem);
     return xFacts;
 }
 
@@ -174,12 +196,14 @@ void Talmor_Actor_HUD_World::AddFloatStat(u32 uStat, f32 fValue) { Talmor_Player
 
 void Talmor_Actor_HUD_World::RequestTagRefresh()
 {
-    // Waiting for the tagging system's refresh: Talmor_Actor_TaggingSystem::RequestRefresh() of the local player's.
+    if (Talmor_Actor_Tagging_System* pxTagging = Talmor_Actor_Tagging_System::Get())
+        pxTagging->RequestRefresh();
 }
 
 void Talmor_Actor_HUD_World::RemoveAllTags()
 {
-    // Waiting for the tagging system's removal: Talmor_Actor_TaggingSystem::RemoveAllTags() of the local player's.
+    if (Talmor_Actor_Tagging_System* pxTagging = Talmor_Actor_Tagging_System::Get())
+        pxTagging->RemoveAllTags();
 }
 
 void Talmor_Actor_HUD_World::GetClientActors(std::vector<u32>& rauGuids)
@@ -344,10 +368,12 @@ bool Talmor_Actor_HUD_World::IsPlayingMove(u32 uGuid)
     return pxActor && pxActor->IsPlayingMove();
 }
 
-u32 Talmor_Actor_HUD_World::GetMoveType(u32 /*uGuid*/)
+u32 Talmor_Actor_HUD_World::GetMoveType(u32 uGuid)
 {
-    // Waiting for the moves' type: Talmor_MoveData::GetMoveType() of the actor's current move.
-    return 0;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    const Talmor_Movement_System* pxSystem = pxActor ? pxActor->GetTalmorMovementSystem() : nullptr;
+    const Talmor_Move_GameOperations* pxMove = pxSystem ? pxSystem->GetCurrentGameMove() : nullptr;
+    return pxMove ? pxMove->GetMoveKind() : 0;
 }
 
 bool Talmor_Actor_HUD_World::IsPlayingCoverEmergeMove(u32 uGuid)
@@ -554,20 +580,11 @@ Talmor_Actor_GUIElement* Talmor_Actor_HUD_World::GetHUDElement(u32 /*uSlot*/, u3
     return nullptr;
 }
 
-void Talmor_Actor_HUD_World::ShowScopeAmmo(bool /*bLow*/)
-{
-    // Waiting for the frontend: Talmor_FrontEnd_Scope's ammo readout request.
-}
+void Talmor_Actor_HUD_World::ShowScopeAmmo(bool bLow) { Talmor_HUD_Scope::ShowAmmo(bLow); }
 
-void Talmor_Actor_HUD_World::ResetScopeAmmo()
-{
-    // Waiting for the frontend: Talmor_FrontEnd_Scope's ammo readout reset.
-}
+void Talmor_Actor_HUD_World::ResetScopeAmmo() { Talmor_HUD_Scope::HideIcons(); }
 
-void Talmor_Actor_HUD_World::ResetScopeBlur()
-{
-    // Waiting for the frontend: Talmor_FrontEnd_Scope's initial-blur timer set back to 0.
-}
+void Talmor_Actor_HUD_World::ResetScopeBlur() { Talmor_HUD_Scope::RestartFade(); }
 
 void Talmor_Actor_HUD_World::SetFullScreenEffect(u32 uEffectHash, f32 fIntensity)
 {
@@ -586,10 +603,13 @@ void Talmor_Actor_HUD_World::ClearLowHealthOverride()
     Talmor_Core::ClearBlueprintOverride(HUDBlueprint(), uLOW_HEALTH_EFFECT_KEY);
 }
 
-bool Talmor_Actor_HUD_World::GetWind(Kelto_Vector_3& /*rxWind*/, f32& /*rfMaxStrength*/)
+bool Talmor_Actor_HUD_World::GetWind(Kelto_Vector_3& rxWind, f32& rfMaxStrength)
 {
-    // Waiting for the client wind entity: Talmor_ClientEntity_Wind's vector and maximum strength.
-    return false;
+    if (!Talmor_ClientEntity_Affector_Wind::GetInstance())
+        return false;
+    rxWind = Talmor_ClientEntity_Affector_Wind::GetWindVelocity();
+    rfMaxStrength = Talmor_ClientEntity_Affector_Wind::GetMaxWindSpeed();
+    return true;
 }
 
 bool Talmor_Actor_HUD_World::AreTutorialsEnabled()
@@ -624,10 +644,21 @@ void Talmor_Actor_HUD_World::ShowWeaponsAndAmmo()
     Talmor_HUD_S().fWeaponsAndAmmoTimer = 0.0f;
 }
 
-void Talmor_Actor_HUD_World::SetElementImage(u32 /*uTextureHash*/, bool /*bTiled*/)
+void Talmor_Actor_HUD_World::SetElementImage(u32 uTextureHash, bool bTiled)
 {
-    // Waiting for the GUI menu: Kelto_GUIMenu_ConsoleCmd::GetCallingElement(), the image running the command
-    // (a texture by hash, tiled or whole); a console command the menu runs is not told which element ran it.
+    // The image is the element whose command runs now; a texture not loaded leaves it as it was.
+    if (bTiled)
+    {
+        if (const Kelto_TiledTexture* pxTile = Kelto_TiledTextureManagement::GetTiledTexture(uTextureHash))
+            ApplyImageSettings(Kelto_GUIMenu_ImageSettings(*pxTile));
+        return;
+    }
+    const s32 iTexture = uTextureHash ? Kelto_Texture_Management::GetTextureIndex(uTextureHash) : KELTO_TEXTURE_NONE;
+    if (iTexture == KELTO_TEXTURE_NONE)
+        return;
+    Kelto_GUIMenu_ImageSettings xImage;
+    xImage.iTextureIndex = iTexture;
+    ApplyImageSettings(xImage);
 }
 
 u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 uGuid)
@@ -639,11 +670,14 @@ u32 Talmor_Actor_HUD_World::GetWeaponSlotCount(u32 uGuid)
     return pxWeapons ? pxWeapons->GetItemCount() : 0;
 }
 
-u32 Talmor_Actor_HUD_World::GetWeaponSlotImage(u32 /*uGuid*/, u32 /*uSlot*/)
+u32 Talmor_Actor_HUD_World::GetWeaponSlotImage(u32 uGuid, u32 uSlot)
 {
-    // Waiting for the items' HUD image: Talmor_Inventory_Item::GetHUDImageHash() of the weapon in a slot of the
-    // weapon group (no Part names where an item keeps its image; the slot's default image shows).
-    return 0;
+    const Talmor_ClientEntity_Actor* pxActor = HUDWorldActor(uGuid);
+    const Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventorySystem() : nullptr;
+    const Talmor_Inventory_Group* pxWeapons =
+        pxInventory ? pxInventory->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
+    const u32 uHash = pxWeapons ? pxWeapons->FindItemHashBySlot(uSlot) : 0;
+    return uHash ? HUDWorldItemImage(pxWeapons->GetItem(uHash)) : 0;
 }
 
 void Talmor_Actor_HUD_World::RenderTagIndicators() { Talmor_Actor_Tagging_System::Render(); }

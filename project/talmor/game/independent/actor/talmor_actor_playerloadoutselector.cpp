@@ -26,9 +26,9 @@ const u32 uPARAM_PISTOL_SLOT = 0x163EC7F5;
 const u32 uPARAM_OTHER_SLOT = 0x8C12610E;
 const u32 uPARAM_STRING_TABLE = 0xA7193E5D;
 const u32 uPARAM_NAME = 0x07D3E1FD;
-const u32 uPARAM_WEAPON_IMAGE = 0x602B7D68;
+const u32 uPARAM_WEAPON_IMAGE = Talmor_Actor_PlayerLoadoutSelector::PARAM_WEAPON_IMAGE;
 const u32 uPARAM_WEAPON_DESCRIPTION = 0xDAB15A59;
-const u32 uPARAM_ITEM_IMAGE = 0x4C52EA51;
+const u32 uPARAM_ITEM_IMAGE = Talmor_Actor_PlayerLoadoutSelector::PARAM_ITEM_IMAGE;
 const u32 uPARAM_ITEM_DESCRIPTION = 0x5AAC58D0;
 // The lists are numbered parameters of two digits from 01.
 const u32 uARRAY_DIGITS = 2;

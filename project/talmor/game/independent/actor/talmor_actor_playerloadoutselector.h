@@ -32,6 +32,9 @@ public:
     static constexpr u32 LOADOUT_BLUEPRINT_TYPE = 0x1410F8A8; // "Loadout"
     static constexpr u32 WEAPON_BLUEPRINT_TYPE = 0x9372777F;
     static constexpr u32 ITEM_BLUEPRINT_TYPE = 0x2D6282F8;
+    // The picture of a weapon's and of an item's blueprint, which the HUD shows too.
+    static constexpr u32 PARAM_WEAPON_IMAGE = 0x602B7D68;
+    static constexpr u32 PARAM_ITEM_IMAGE = 0x4C52EA51;
     static constexpr u32 FALLBACK_DEFAULT_PLAYER1 = 0x906AE0BC;
     static constexpr u32 FALLBACK_AVAILABLE_PLAYER1 = 0xF276EDA8;
     static constexpr u32 FALLBACK_DEFAULT_PLAYER2 = 0x5F3A1B5C;

@@ -110,7 +110,8 @@ bool Talmor_Msg_Tagged::Read(const u8* pucData, u32 uSize)
 
 Talmor_Actor_Tagging_System::Talmor_Actor_Tagging_System()
     : m_xTargetPoint(0.0f, 0.0f, 0.0f), m_uPotentialGuid(NO_GUID), m_uCurrentGuid(NO_GUID),
-      m_pxTaggingBlueprint(nullptr), m_fTagLifetime(0.0f), m_fMarkerRaise(0.0f), m_bCanTag(false)
+      m_pxTaggingBlueprint(nullptr), m_fTagLifetime(0.0f), m_fMarkerRaise(0.0f), m_bCanTag(false),
+      m_bRefreshRequested(false)
 {
 }
 

@@ -411,6 +411,9 @@ public:
     u32 GetCurrentGuid() const { return m_uCurrentGuid; }
     void SetCurrentGuid(u32 uGuid) { m_uCurrentGuid = uGuid; }
     bool CanTag() const { return m_bCanTag; }
+    // The HUD asks for it when a new wave is described.
+    void RequestRefresh() { m_bRefreshRequested = true; }
+    bool IsRefreshRequested() const { return m_bRefreshRequested; }
     const Kelto_Vector_3& GetTargetPoint() const { return m_xTargetPoint; }
     const Kelto_Blueprint* GetBlueprint() const { return m_pxTaggingBlueprint; }
 
@@ -435,6 +438,7 @@ private:
     f32 m_fTagLifetime;
     f32 m_fMarkerRaise;
     bool m_bCanTag;
+    bool m_bRefreshRequested;
 };
 
 // The name other systems know the tagging system by.

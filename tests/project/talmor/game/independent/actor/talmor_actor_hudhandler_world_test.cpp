@@ -38,7 +38,19 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "kelto/independent/affectors/kelto_affector_system.h"
+#include "kelto/independent/core/kelto_tiledtexture_management.h"
+#include "kelto/independent/guimenu/kelto_guimenu_image.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
+#include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
+#include "project/talmor/game/independent/entity/affectors/talmor_serverentity_affector_wind.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_hud_scope.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
+#include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
 
@@ -579,3 +591,234 @@ TEST_P(HudWorldSoundTest, AHeartbeatPlaysWithTheFactorItWasGiven)
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, HudWorldSoundTest, ::testing::Bool(), kelto_soundevent_test::PlatformName);
+
+namespace
+{
+// A move of a given kind that plays until stopped.
+class HdwKindMove : public Kelto_Move, public Talmor_Move_GameOperations
+{
+public:
+    HdwKindMove(Kelto_Movement_System* pxSystem, u32 uKind)
+        : Kelto_Move(pxSystem, 0x5151D000u + uKind), m_uKind(uKind)
+    {
+    }
+    bool IsFinished() override { return false; }
+    bool GetMoveDesiredVelocity(Kelto_Vector_3& rxDirection, u32& ruValue) override
+    {
+        rxDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        ruValue = 0;
+        return false;
+    }
+    Talmor_MoveData* GetMoveData() override { return nullptr; }
+    void PassAnimationFlags(u32) override {}
+    u32 GetGameFlags() const override { return 0; }
+    void SetGameFlags(u32) override {}
+    u32 GetMoveKind() const override { return m_uKind; }
+    u32 GetMovementState() const override { return 0; }
+    u32 GetPermissions() const override { return 0; }
+    u32 m_uKind;
+};
+
+// An empty move set: the actor plays only what a test starts.
+class HdwNoMoves : public Talmor_ClientActor_MoveFactory
+{
+public:
+    Kelto_Move* CreateMove(u32, Talmor_Movement_System*) override { return nullptr; }
+};
+} // namespace
+
+// The heart-rate kicks read the type of the move the actor plays, which is its game move's kind.
+TEST_F(HudDefaultWorldTest, AMovesTypeIsTheKindOfTheActorsCurrentGameMove)
+{
+    HdwNoMoves xFactory;
+    HdwActor::SetMoveFactory(&xFactory);
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    HdwActor* pxActor = MakeActor(31900);
+    EXPECT_EQ(w.GetMoveType(31900), 0u) << "no movement system";
+    ASSERT_TRUE(pxActor->CreateMovementSystem());
+    EXPECT_EQ(w.GetMoveType(31900), 0u) << "no move";
+    for (u32 uKind : {1u, 2u, 3u, 13u})
+    {
+        HdwKindMove* pxMove = new HdwKindMove(pxActor->GetMovementSystem(), uKind);
+        ASSERT_TRUE(pxActor->GetMovementSystem()->StartMove(pxMove, nullptr));
+        EXPECT_EQ(w.GetMoveType(31900), uKind);
+    }
+    EXPECT_EQ(w.GetMoveType(40404), 0u) << "no actor";
+    HdwActor::SetMoveFactory(nullptr);
+}
+
+// The wind meter reads the level's one client wind: its velocity and maximum speed; without it there is no wind.
+TEST_F(HudDefaultWorldTest, TheWindMeterReadsTheClientWind)
+{
+    ASSERT_TRUE(StartServer(false));
+    Kelto_Affector_System::Initialise();
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    Kelto_Vector_3 xWind(7.0f, 7.0f, 7.0f);
+    f32 fMax = 7.0f;
+    EXPECT_FALSE(w.GetWind(xWind, fMax));
+    // The server's create record: the maximum speed, the velocity and the blueprint.
+    Kelto_Chunk_Memory_Stream xOut(32, true);
+    xOut << 16.0f << Kelto_Vector_3(0.0f, 0.0f, -3.0f) << 0u;
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, xOut.GetPosition(),
+                                                              TALMOR_ENTITYCLASS_AFFECTOR_WIND, xOut.GetBuffer());
+    pxMessage->SetTime(1.0f);
+    Kelto_Entity_Client* pxWind = Talmor_ClientEntity_Affector_Wind::CreateFromCreateMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    ASSERT_NE(pxWind, nullptr);
+    ASSERT_TRUE(w.GetWind(xWind, fMax));
+    EXPECT_EQ(xWind, Kelto_Vector_3(0.0f, 0.0f, -3.0f));
+    EXPECT_EQ(fMax, 16.0f);
+    pxWind->PreDestructionShutdown();
+    delete pxWind;
+    EXPECT_FALSE(w.GetWind(xWind, fMax));
+    Kelto_Affector_System::Shutdown();
+}
+
+// The HUD shows the picture the loadout shows of a weapon's or an item's blueprint, for the current one and for
+// each weapon slot; a grenade in hand counts down from its fuse.
+TEST_F(HudDefaultWorldTest, AnItemsHUDImageIsItsBlueprintsLoadoutPictureAndAGrenadeShowsItsFuse)
+{
+    constexpr u32 uGRENADE = 0x5151B003;
+    constexpr u32 uRIFLE_IMAGE = 0x5151E001;
+    constexpr u32 uPISTOL_IMAGE = 0x5151E002;
+    constexpr u32 uGRENADE_IMAGE = 0x5151E003;
+    typedef Talmor_Actor_PlayerLoadoutSelector Loadout;
+    LoadTestBody(WriteTestBody(1, false,
+                               {{Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE,
+                                 {{HDW_RIFLE, HDW_RIFLE, 0,
+                                   {HudWorldInt(0x51DDE356u, 1), {Loadout::PARAM_WEAPON_IMAGE, 0, 3, uRIFLE_IMAGE, ""},
+                                    {Loadout::PARAM_ITEM_IMAGE, 0, 3, uGRENADE_IMAGE, ""}}},
+                                  {HDW_PISTOL, HDW_PISTOL, 0,
+                                   {HudWorldInt(0x51DDE356u, 3), {Loadout::PARAM_WEAPON_IMAGE, 0, 3, uPISTOL_IMAGE, ""}}}}},
+                                {Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE,
+                                 {{uGRENADE, uGRENADE, 0,
+                                   {HudWorldInt(0x51DDE356u, 5), HudWorldFloat(0x06940745u, 3.5f),
+                                    {Loadout::PARAM_ITEM_IMAGE, 0, 3, uGRENADE_IMAGE, ""},
+                                    {Loadout::PARAM_WEAPON_IMAGE, 0, 3, uRIFLE_IMAGE, ""}}}}}}),
+                 false);
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    HdwActor* pxActor = MakeActor(31610);
+    pxActor->MakeIntoAI(KELTO_GUID_UNREGISTERED);
+    pxActor->CreateInventorySystem();
+    Talmor_Inventory_System* pxInventory = pxActor->GetInventorySystem();
+    ASSERT_NE(pxInventory, nullptr);
+    pxInventory->SetMaster();
+    Talmor_Inventory_Group* pxWeapons = new Talmor_Inventory_Group(pxInventory, Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    Talmor_InventoryWeapon_RangedWeapon* pxRifle = Talmor_InventoryWeapon_RangedWeapon::Create(pxWeapons, HDW_RIFLE);
+    Talmor_InventoryWeapon_RangedWeapon* pxPistol = Talmor_InventoryWeapon_RangedWeapon::Create(pxWeapons, HDW_PISTOL);
+    pxWeapons->SetCurrentItem(HDW_RIFLE, true, false, false);
+    Talmor_Inventory_Group* pxItems = new Talmor_Inventory_Group(pxInventory, Talmor_Inventory_System::uGROUP_ITEM, 0);
+    ASSERT_NE(Talmor_InventoryItem_Projectile::Create(pxItems, uGRENADE), nullptr);
+    pxItems->SetCurrentItem(uGRENADE, true, false, false);
+
+    const Talmor_HUD_ItemFacts xWeapon = w.GetCurrentWeapon(31610);
+    EXPECT_EQ(xWeapon.uImageHash, uRIFLE_IMAGE) << "a weapon's picture is the weapon key's";
+    EXPECT_EQ(xWeapon.fCountdown, 0.0f);
+    const Talmor_HUD_ItemFacts xGrenade = w.GetCurrentItem(31610);
+    ASSERT_TRUE(xGrenade.bExists);
+    EXPECT_EQ(xGrenade.uImageHash, uGRENADE_IMAGE) << "an item's picture is the item key's";
+    EXPECT_EQ(xGrenade.fCountdown, 3.5f);
+    EXPECT_EQ(w.GetWeaponSlotImage(31610, pxRifle->GetSlot()), uRIFLE_IMAGE);
+    EXPECT_EQ(w.GetWeaponSlotImage(31610, pxPistol->GetSlot()), uPISTOL_IMAGE);
+    EXPECT_EQ(w.GetWeaponSlotImage(31610, 7), 0u) << "an empty slot keeps its default picture";
+    EXPECT_EQ(w.GetWeaponSlotImage(40404, 0), 0u);
+}
+
+namespace
+{
+class HudWorldConsoleTest : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        Talmor_HUD_Scope::ResetState();
+        Talmor_HUD_Scope::RegisterConsoleVariables();
+    }
+    void TearDown() override
+    {
+        Talmor_HUD_Scope::ResetState();
+        ConsoleTest::TearDown();
+    }
+    static bool Var(const char* szName) { return Kelto_CommandConsole::GetVar_Bool(szName); }
+};
+
+u32 s_uHdwImageHash = 0;
+bool s_bHdwImageTiled = false;
+
+bool HdwSetImage(bool bHelp)
+{
+    if (!bHelp)
+        Talmor_Actor_HUD_World::Get().SetElementImage(s_uHdwImageHash, s_bHdwImageTiled);
+    return true;
+}
+} // namespace
+
+// The HUD's scope hooks are the scope page's: the ammo readout shown and, when the HUD is built, hidden with the
+// stance icons.
+TEST_F(HudWorldConsoleTest, TheScopeHooksShowAndHideTheScopePagesIcons)
+{
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    EXPECT_FALSE(Var("TLM.HUD.Scope.DisplayAmmo"));
+    for (bool bLow : {true, false})
+    {
+        SCOPED_TRACE(bLow ? "two rounds or fewer" : "the other low-ammo condition");
+        w.ShowScopeAmmo(bLow);
+        EXPECT_TRUE(Var("TLM.HUD.Scope.DisplayAmmo"));
+        Talmor_HUD_Scope::ShowStanceIcons();
+        w.ResetScopeAmmo();
+        EXPECT_FALSE(Var("TLM.HUD.Scope.DisplayAmmo"));
+        EXPECT_FALSE(Var("TLM.HUD.Scope.DisplayStanceIcons"));
+    }
+}
+
+// An image command of the HUD sets the texture of the image element that runs it: a tile's texture and
+// rectangle, or a whole texture; a texture not loaded, or no image running, changes nothing.
+TEST_F(HudWorldConsoleTest, AnImageCommandSetsTheTextureOfTheImageThatRunsIt)
+{
+    constexpr u32 uTILE = 0x5151C101;
+    Kelto_Texture_Management::Initialise();
+    bool bNew = false;
+    const s32 iWhole = Kelto_Texture_Management::AddTexture("hud\\whole.tga", bNew);
+    const u32 uWhole = Kelto_GetHashID_NoExtension("hud\\whole.tga");
+    ASSERT_EQ(Kelto_Texture_Management::GetTextureIndex(uWhole), iWhole);
+    Kelto_TiledTexture xTile;
+    xTile.m_iTextureIndex = 9;
+    xTile.m_afRectangle[0] = 0.25f, xTile.m_afRectangle[1] = 0.5f, xTile.m_afRectangle[2] = 0.75f,
+    xTile.m_afRectangle[3] = 1.0f;
+    ASSERT_TRUE(Kelto_TiledTextureManagement::AddTileWithHash(uTILE, xTile));
+    Kelto_CommandConsole::AddCmd_Void(u"HUDTest.Image", &HdwSetImage);
+
+    struct Case
+    {
+        const char* szName;
+        u32 uHash;
+        bool bTiled;
+        s32 iTexture;
+        f32 fU0;
+    } axCases[] = {
+        {"a tile", uTILE, true, 9, 0.25f},
+        {"a whole texture", uWhole, false, iWhole, 0.0f},
+        {"a tile not loaded", 0x5151C1FF, true, -1, 0.0f},
+        {"a texture not loaded", 0x5151C1FE, false, -1, 0.0f},
+        {"no image", 0, false, -1, 0.0f},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_GUIMenu_Element_Image xImage;
+        xImage.SetUpdateCommand("HUDTest.Image", "");
+        s_uHdwImageHash = c.uHash;
+        s_bHdwImageTiled = c.bTiled;
+        xImage.Update(0.02f);
+        EXPECT_EQ(xImage.GetTextureIndex(), c.iTexture);
+        EXPECT_EQ(xImage.GetUV(0).x, c.fU0);
+    }
+    Kelto_GUIMenu_Element_Image xIdle;
+    s_uHdwImageHash = uTILE;
+    s_bHdwImageTiled = true;
+    HdwSetImage(false);
+    EXPECT_EQ(xIdle.GetTextureIndex(), -1) << "outside a command no element is changed";
+    Kelto_TiledTextureManagement::Shutdown();
+    Kelto_Texture_Management::Shutdown();
+}

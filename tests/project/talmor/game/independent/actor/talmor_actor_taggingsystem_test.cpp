@@ -22,6 +22,7 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -929,6 +930,28 @@ TEST_F(TaggingSystemTest, ResetAndDestructionClearEveryTagAndTheTargetsFlags)
     EXPECT_EQ(nullptr, Talmor_Actor_Tagging_System::Get());
     EXPECT_EQ(0u, GetTagList().GetNumEntries());
     EXPECT_FALSE(m_xWorld.m_axObjects[uTGS_SOLDIER].bTagged);
+}
+
+// The round statistics clear the local player's tags and a new wave's description asks its
+// system for a refresh, both through the HUD's own view of the game.
+TEST_F(TaggingSystemTest, TheHUDsRoundStatisticsClearTheTagsAndAWaveAsksForARefresh)
+{
+    Talmor_Actor_HUD_World& w = Talmor_Actor_HUD_World::Get();
+    m_pxSystem->CreateTag(uTGS_SOLDIER, false);
+    m_pxSystem->CreateTag(uTGS_TRUCK, true);
+    ASSERT_EQ(2u, GetTagList().GetNumEntries());
+    EXPECT_FALSE(m_pxSystem->IsRefreshRequested());
+    w.RequestTagRefresh();
+    EXPECT_TRUE(m_pxSystem->IsRefreshRequested());
+    EXPECT_EQ(2u, GetTagList().GetNumEntries()) << "a refresh request keeps the tags";
+    w.RemoveAllTags();
+    EXPECT_EQ(0u, GetTagList().GetNumEntries());
+    EXPECT_FALSE(m_xWorld.m_axObjects[uTGS_TRUCK].bTagged);
+    delete m_pxSystem;
+    m_pxSystem = nullptr;
+    w.RequestTagRefresh();
+    w.RemoveAllTags();
+    EXPECT_EQ(nullptr, Talmor_Actor_Tagging_System::Get()) << "without a system nothing is made";
 }
 } // namespace
 
