@@ -297,9 +297,10 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uCloseReason(0), m_pxMachineInfo(nullptr), m_bInitiated(false), m_bActive(false), m_usLastSentSN(1),
       m_uLastReceiveTime(0), m_uLastKeepAliveTime(0), m_uLastPongTime(0), m_uNumberOfPendingAcks(0),
       m_uLastAckTime(0), m_uLastResendTime(0), m_uNumberOfExpectedSNs(0), m_usHighestReceivedSN(1),
-      m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr)
+      m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr)
 {
     std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
+    std::memset(m_auDropped, 0, sizeof(m_auDropped));
     std::memset(m_ausExpectedSNs, 0, sizeof(m_ausExpectedSNs));
 }
 
@@ -334,6 +335,8 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     // The peer's first serial is 2: starting from the counter's own start value,
     // nothing is expected before it.
     m_usHighestReceivedSN = 1;
+    m_bNumberedReceived = false;
+    std::memset(m_auDropped, 0, sizeof(m_auDropped));
     m_fCloseCountdown = 0.0f;
     m_pcClientRequestData = nullptr;
     m_ausNBOReceivedSNs[0] = KELTO_NETTRANSPORT_MSG_ACK;
@@ -390,7 +393,7 @@ bool Kelto_NetConnection::Close(u32 uReason)
     Printf("Closing connection. reason[%d].", (int)uReason);
     if (uReason == 0)
         return SendCloseMessage(1);
-    return m_pxSocket && m_pxSocket->SendRawClose(m_xAddress, m_usPort, (u16)uReason);
+    return SendClose((u16)uReason);
 }
 
 void Kelto_NetConnection::SetClosed(f32 fSeconds)
@@ -402,9 +405,11 @@ void Kelto_NetConnection::SetClosed(f32 fSeconds)
 
 void Kelto_NetConnection::Reject(u32 uReason)
 {
-    u8 acReason[4];
-    Kelto_Net_WriteU32(acReason, uReason);
-    SendSimpleMessage(KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT, false, acReason, sizeof(acReason));
+    u8 acReject[2 + 2 + 4];
+    Kelto_Net_WriteU16(acReject, KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT);
+    Kelto_Net_WriteU16(acReject + 2, Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_Net_WriteU32(acReject + 4, uReason);
+    SendNumberedOnce(acReject, sizeof(acReject));
     Close(0);
 }
 
@@ -412,9 +417,55 @@ bool Kelto_NetConnection::SendCloseMessage(u32 uReason)
 {
     // The platform's close hook does nothing here.
     Printf("Sending close message. reason [%d]", (int)uReason);
-    u8 acReason[2];
-    Kelto_Net_WriteU16(acReason, (u16)uReason);
-    return SendSimpleMessage(KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, false, acReason, sizeof(acReason));
+    return SendClose((u16)uReason);
+}
+
+bool Kelto_NetConnection::SendClose(u16 usReason)
+{
+    u8 acClose[2 + 2 + 2];
+    Kelto_Net_WriteU16(acClose, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE);
+    Kelto_Net_WriteU16(acClose + 2, Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_Net_WriteU16(acClose + 4, usReason);
+    return SendNumberedOnce(acClose, sizeof(acClose));
+}
+
+bool Kelto_NetConnection::SendNumberedOnce(const u8* pcPayload, u32 uLength)
+{
+    u8 acDatagram[KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + KELTO_NETCONNECTION_MAX_SIMPLEMESSAGE_LENGTH];
+    if (uLength > KELTO_NETCONNECTION_MAX_SIMPLEMESSAGE_LENGTH)
+        return false;
+    Kelto_Net_WriteU16(acDatagram, GetNextSerialNumber());
+    Kelto_Net_WriteU16(acDatagram + 2, Kelto_NetTransport_System::CalculateChecksum(pcPayload, uLength));
+    std::memcpy(acDatagram + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE, pcPayload, uLength);
+    const u32 uDatagram = uLength + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE;
+    // Sent as an unreliable datagram: the peer acknowledges it, and no resend is waited for.
+    if (!m_pxSocket || !m_pxSocket->SendRawMessage(m_xAddress, m_usPort, acDatagram, uDatagram, false))
+        return false;
+    if (m_pxMachineInfo)
+        m_pxMachineInfo->m_uBytesOut += uDatagram + Kelto_NetTransport_System::GetPerPacketOverhead();
+    return true;
+}
+
+void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
+{
+    static const char* const s_aszWhy[(u32)Kelto_NetConnection_Drop::COUNT] = {
+        "its checksum does not match",
+        "it is malformed",
+        "its serial is beyond the window",
+        "it is a close or rejection without a serial",
+    };
+    static Kelto_ReportLimiter s_axNotes[(u32)Kelto_NetConnection_Drop::COUNT];
+    const u32 uWhy = (u32)eWhy;
+    ++m_auDropped[uWhy];
+    u32 uUnwritten = 0;
+    if (!s_axNotes[uWhy].Allow(&uUnwritten))
+        return;
+    if (uUnwritten != 0)
+        Printf("Dropped a datagram from the peer's address: %s (%u so far; %u more not shown).", s_aszWhy[uWhy],
+               (unsigned)m_auDropped[uWhy], (unsigned)uUnwritten);
+    else
+        Printf("Dropped a datagram from the peer's address: %s (%u so far).", s_aszWhy[uWhy],
+               (unsigned)m_auDropped[uWhy]);
 }
 
 bool Kelto_NetConnection::SendKeepAlive()
@@ -573,29 +624,31 @@ void Kelto_NetConnection::RemoveExpected(u32 uIndex)
 
 bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
 {
-    m_ausNBOReceivedSNs[2 + m_uNumberOfPendingAcks++] = usSN;
-    if (m_uNumberOfPendingAcks >= KELTO_NETCONNECTION_MAX_ACKS)
-        SendAcks();
-
     const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
-    if (usAhead == 0)
-        return true;
-    if (usAhead < 0x8000)
+    u32 uMissing = 0;
+    if (usAhead != 0 && usAhead < 0x8000)
     {
         // Newer. Only serials the sender's sequence produces are awaited.
-        u32 uMissing = usAhead - 1u;
+        uMissing = usAhead - 1u;
         const u16 ausUnused[] = {0, 0xFDFC, 0xFEFD};
         for (u16 usUnused : ausUnused)
             if (IsBetweenExclusive(usUnused, m_usHighestReceivedSN, usSN))
                 --uMissing;
+        // The peer's own sequence never jumps this far ahead of what it has had acknowledged, so
+        // the serial is not its traffic: dropped unacknowledged, and the window stays where it was.
         if (m_uNumberOfExpectedSNs + uMissing > KELTO_NETCONNECTION_MAX_EXPECTED_SNS)
         {
-            Printf("Closing connection. Reason KELTO_NETCONNECTION_MAX_EXPECTED_SNS [%d - %d - %d]",
-                   (int)m_uNumberOfExpectedSNs, (int)(m_uNumberOfExpectedSNs + uMissing),
-                   (int)KELTO_NETCONNECTION_MAX_EXPECTED_SNS);
-            m_eState = KELTO_CONNECTION_CLOSED;
+            Drop(Kelto_NetConnection_Drop::OUTSIDE_WINDOW);
             return true;
         }
+    }
+    m_ausNBOReceivedSNs[2 + m_uNumberOfPendingAcks++] = usSN;
+    if (m_uNumberOfPendingAcks >= KELTO_NETCONNECTION_MAX_ACKS)
+        SendAcks();
+    if (usAhead == 0)
+        return true;
+    if (usAhead < 0x8000)
+    {
         for (u16 usMissing = (u16)(m_usHighestReceivedSN + 1); usMissing != usSN; ++usMissing)
             if (IsSerialNumberUsed(usMissing))
                 m_ausExpectedSNs[m_uNumberOfExpectedSNs++] = usMissing;
@@ -631,6 +684,14 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     }
     const u16 usSN = Kelto_Net_ReadU16(pcDatagram);
     const u16 usID = Kelto_Net_ReadU16(pcDatagram + 4);
+    // Anyone can send a close or a rejection with serial 0: once the peer's numbered traffic has
+    // begun, only one whose serial falls in the window is the peer's.
+    if (usSN == 0 && m_bNumberedReceived &&
+        (usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE || usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT))
+    {
+        Drop(Kelto_NetConnection_Drop::UNNUMBERED_CLOSE);
+        return true;
+    }
     if (usSN != 0)
     {
         const u32 uIdle = GetTimeSinceLastReceive();
@@ -644,6 +705,7 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
             }
             return true;
         }
+        m_bNumberedReceived = true;
     }
     m_uLastReceiveTime = Now();
 
@@ -700,17 +762,19 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
 bool Kelto_NetConnection::ReceiveEngineMessage(const u8* pcDatagram, u32 uLength, bool bGuaranteed)
 {
     const u32 uHeaderEnd = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + KELTO_NETTRANSPORT_RAW_HEADER_SIZE;
+    // A datagram whose sizes disagree is dropped, and the socket reads on: a forged one must
+    // not hold up the rest of the peer's traffic.
     if (uLength < uHeaderEnd)
     {
-        KELTO_NET_REPORT("data sizes do not match");
-        return false;
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
+        return true;
     }
     const u8* pcHeader = pcDatagram + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE;
     const u32 uDataSize = Kelto_Net_ReadU32(pcHeader + 16) & 0x7FFFFFFFu;
     if (uLength - uHeaderEnd != uDataSize)
     {
-        KELTO_NET_REPORT("data sizes do not match");
-        return false;
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
+        return true;
     }
     const u16 usID = Kelto_Net_ReadU16(pcHeader);
     if (!Kelto_Network::IsGameStarted() && !bGuaranteed && usID != KELTO_MSG_VALIDCLIENTGUID)

@@ -54,6 +54,18 @@ const u32 KELTO_NETCONNECTION_PONG_MSECS = 500;
 // Size of the fixed part of a connection request (after the id and game id).
 const u32 KELTO_NETTRANSPORT_CONNECTION_REQUEST_SIZE = 64;
 
+// Why a datagram that came from a connection's peer address was dropped. A source address
+// proves nothing (any machine on the network can forge it), so none of these closes the
+// connection: each is counted and noted, and the connection ends on its own close or its time-out.
+enum class Kelto_NetConnection_Drop : u32
+{
+    BAD_CHECKSUM = 0, // the checksum does not match, or the payload is too long to carry one
+    MALFORMED,        // too short for its header, or an engine message whose size disagrees with it
+    OUTSIDE_WINDOW,   // a serial further ahead than the awaited serials reach
+    UNNUMBERED_CLOSE, // a close or rejection with serial 0 once the peer's numbered traffic has begun
+    COUNT
+};
+
 enum Kelto_NetConnection_State
 {
     KELTO_CONNECTION_CONNECTING = 0,
@@ -180,10 +192,14 @@ public:
     bool SendSimpleMessage(u16 usID, bool bReliable, const void* pData, u32 uSize);
     bool Send(const void* pPayload, s32 iLength, bool bReliable);
     bool ReceiveMessage(const u8* pcDatagram, u32 uLength);
+    // Counts a datagram from the peer's address that is not the peer's traffic, with a
+    // rate-limited line in the connection's log; the connection goes on.
+    void Drop(Kelto_NetConnection_Drop eWhy);
+    u32 GetNumberOfDropped(Kelto_NetConnection_Drop eWhy) const { return m_auDropped[(u32)eWhy]; }
     void Update();
     void Printf(const char* szFormat, ...);
 
-    // True when the serial is to be dropped as a duplicate (or the connection closed).
+    // True when the serial is to be dropped: a duplicate, or beyond the window (counted as dropped).
     bool CheckSerialNumber(u16 usSN);
     u16 GetNextSerialNumber();
     u32 GetNumberOfExpectedSNs() const { return m_uNumberOfExpectedSNs; }
@@ -206,6 +222,10 @@ private:
     bool HandleNetSimSettings(const u8* pcBody, u32 uBodyLength);
     bool HandleLatencies(const u8* pcPayload, u32 uPayloadLength);
     bool ReceiveEngineMessage(const u8* pcDatagram, u32 uLength, bool bGuaranteed);
+    // Sends a close or rejection once, unstored, with the next serial: a serial in the peer's
+    // window is what tells it from a forged one.
+    bool SendNumberedOnce(const u8* pcPayload, u32 uLength);
+    bool SendClose(u16 usReason);
     void RemoveExpected(u32 uIndex);
 
     Kelto_NetAddress m_xAddress;
@@ -229,6 +249,9 @@ private:
     u32 m_uNumberOfExpectedSNs;
     u16 m_ausExpectedSNs[KELTO_NETCONNECTION_MAX_EXPECTED_SNS];
     u16 m_usHighestReceivedSN;
+    // Whether a numbered datagram of the peer has been taken: from then on only a numbered close counts.
+    bool m_bNumberedReceived;
+    u32 m_auDropped[(u32)Kelto_NetConnection_Drop::COUNT];
     f32 m_fCloseCountdown;
     u8* m_pcClientRequestData;
 };

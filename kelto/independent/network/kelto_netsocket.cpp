@@ -190,9 +190,18 @@ bool Kelto_NetSocket::ProcessReceivedPacket(const u8* pcDatagram, u32 uLength, c
 
     // Nothing is read that the datagram does not hold, and a payload too long to
     // carry a checksum is never trusted.
-    if (uLength < KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 2 ||
-        uLength - KELTO_NETTRANSPORT_PACKET_HEADER_SIZE > KELTO_NETTRANSPORT_MAX_CHECKSUMMED_PAYLOAD)
+    if (uLength < KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 2)
+    {
+        if (pxConnection)
+            pxConnection->Drop(Kelto_NetConnection_Drop::MALFORMED);
         return true;
+    }
+    if (uLength - KELTO_NETTRANSPORT_PACKET_HEADER_SIZE > KELTO_NETTRANSPORT_MAX_CHECKSUMMED_PAYLOAD)
+    {
+        if (pxConnection)
+            pxConnection->Drop(Kelto_NetConnection_Drop::BAD_CHECKSUM);
+        return true;
+    }
     const u16 usID = Kelto_Net_ReadU16(pcDatagram + 4);
     if (usID == KELTO_NETTRANSPORT_MSG_TEST_BROADCAST)
     {
@@ -270,10 +279,11 @@ bool Kelto_NetSocket::ProcessReceivedPacket(const u8* pcDatagram, u32 uLength, c
         }
     }
 
+    // The peer's address proves nothing: a datagram that fails its checksum is dropped, not a
+    // reason to end the peer's connection.
     if (!IsChecksumValid(pcDatagram, uLength))
     {
-        KELTO_NET_REPORT("checksum failed");
-        pxConnection->Close(9);
+        pxConnection->Drop(Kelto_NetConnection_Drop::BAD_CHECKSUM);
         return true;
     }
     if (pxConnection->GetState() == KELTO_CONNECTION_CLOSED)

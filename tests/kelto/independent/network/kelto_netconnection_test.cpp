@@ -76,7 +76,7 @@ u8* NewDatagram(u16 usSerial, u32 uLength)
 } // namespace
 
 // Serials: duplicates are dropped, gaps are awaited (never serials the sender skips), the wrap from
-// 0xFFFF to 1 is newer, and a gap beyond 64 awaited serials closes the connection.
+// 0xFFFF to 1 is newer, and a serial beyond 64 awaited serials is dropped with the window kept.
 TEST_F(NetConnection, CheckSerialNumber)
 {
     struct Step
@@ -99,7 +99,7 @@ TEST_F(NetConnection, CheckSerialNumber)
         {"wrap with a loss", 0xFFFE, {{2, false, 2}, {0xFFFF, false, 1}, {1, false, 0}}, false},
         {"FDFB to FDFE awaits only FDFD", 0xFDFA, {{0xFDFB, false, 0}, {0xFDFE, false, 1}, {0xFDFD, false, 0}}, false},
         {"64 awaited is the limit", 0, {{2, false, 0}, {67, false, 64}}, false},
-        {"65 awaited closes", 0, {{2, false, 0}, {68, true, 0}}, true},
+        {"65 awaited is dropped and the window stays", 0, {{2, false, 0}, {68, true, 0}, {67, false, 64}}, false},
         {"older than half the space is a duplicate", 0, {{2, false, 0}, {0x9000, true, 0}}, false},
     };
     LinkedSocket xSocket(0x0100007F, 1000);
@@ -343,4 +343,183 @@ TEST_F(NetConnection, ReliableDeliveryUnderLoss)
     xReceiver.CloseAllConnections(0);
     xSender.FreeConnections();
     xReceiver.FreeConnections();
+}
+
+namespace
+{
+// Two transports in memory with numbered traffic begun both ways, as a connected pair has it:
+// the receiver is the side a forger attacks, through datagrams that come from the sender's address.
+class ForgedDatagrams : public NetConnection
+{
+protected:
+    void SetUp() override
+    {
+        NetConnection::SetUp();
+        ASSERT_TRUE(StartServer(false));
+        m_xSender.m_pxPeer = &m_xReceiver;
+        m_xReceiver.m_pxPeer = &m_xSender;
+        m_xSender.AllocateConnections(1);
+        m_xReceiver.AllocateConnections(1);
+        m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
+        m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, false);
+        ASSERT_TRUE(SendsAndArrives(1));
+        ASSERT_TRUE(SendsAndArrives(2));
+    }
+    void TearDown() override
+    {
+        m_xSender.CloseAllConnections(0);
+        m_xReceiver.CloseAllConnections(0);
+        m_xSender.FreeConnections();
+        m_xReceiver.FreeConnections();
+        NetConnection::TearDown();
+    }
+    // One reliable engine message from the sender, passed on over a frame: whether it reached
+    // the receiver's message layer.
+    bool SendsAndArrives(u32 uWord)
+    {
+        ServerHandlerSeen().clear();
+        u8 auc[24] = {};
+        Kelto_Net_WriteU16(auc, 0x8001);
+        Kelto_Net_WriteU32(auc + 16, 4u | 0x80000000u);
+        Kelto_Net_WriteU32(auc + 20, uWord);
+        if (!m_pxOut->Send(auc, sizeof(auc), true))
+            return false;
+        Pass();
+        for (const SeenMessage& rx : ServerHandlerSeen())
+            if (rx.auWords.size() == 1 && rx.auWords[0] == uWord)
+                return true;
+        return false;
+    }
+    void Pass()
+    {
+        m_xReceiver.Receive();
+        Kelto_Network::Update();
+        m_xSender.Receive();
+        Frame(0.01);
+        m_xSender.UpdateConnections();
+        m_xReceiver.UpdateConnections();
+    }
+    // A datagram as the receiver gets it from the sender's address: the serial, the checksum of the
+    // payload (spoilt on request), the payload.
+    static Bytes Datagram(u16 usSerial, const Bytes& aucPayload, bool bGoodChecksum = true)
+    {
+        Bytes auc(4);
+        Kelto_Net_WriteU16(auc.data(), usSerial);
+        u16 usChecksum = Kelto_NetTransport_System::CalculateChecksum(aucPayload.data(), (u32)aucPayload.size());
+        Kelto_Net_WriteU16(auc.data() + 2, bGoodChecksum ? usChecksum : (u16)(usChecksum ^ 0x5A5A));
+        auc.insert(auc.end(), aucPayload.begin(), aucPayload.end());
+        return auc;
+    }
+    static Bytes Close(u16 usReason)
+    {
+        Bytes auc(6);
+        Kelto_Net_WriteU16(auc.data(), KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE);
+        Kelto_Net_WriteU16(auc.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
+        Kelto_Net_WriteU16(auc.data() + 4, usReason);
+        return auc;
+    }
+    static Bytes KeepAlive()
+    {
+        Bytes auc(2);
+        Kelto_Net_WriteU16(auc.data(), KELTO_NETTRANSPORT_MSG_KEEPALIVE);
+        return auc;
+    }
+
+    LinkedSocket m_xSender{0x0100007F, 1000};
+    LinkedSocket m_xReceiver{0x0100007F, 2000};
+    Kelto_NetConnection* m_pxOut = nullptr;
+    Kelto_NetConnection* m_pxIn = nullptr;
+};
+} // namespace
+
+// What a forger sends from a connected peer's address without seeing its traffic: each is
+// dropped and counted under its reason, the connection stays and the peer's next message arrives.
+TEST_F(ForgedDatagrams, AreDroppedAndCountedAndThePeerPlaysOn)
+{
+    using Drop = Kelto_NetConnection_Drop;
+    Bytes aucReject(8);
+    Kelto_Net_WriteU16(aucReject.data(), KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT);
+    Kelto_Net_WriteU16(aucReject.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_Net_WriteU32(aucReject.data() + 4, 10);
+    Bytes aucShortEngine(24);
+    Kelto_Net_WriteU16(aucShortEngine.data(), 0x8001);
+    Kelto_Net_WriteU32(aucShortEngine.data() + 16, 8);
+    Bytes aucGarbage(40);
+    for (u32 u = 0; u < 40; ++u)
+        aucGarbage[u] = (u8)u;
+    struct Case
+    {
+        const char* szName;
+        Bytes aucDatagram;
+        Drop eWhy;
+    };
+    const Case axCases[] = {
+        {"a close with serial 0", Datagram(0, Close(1)), Drop::UNNUMBERED_CLOSE},
+        {"a rejection with serial 0", Datagram(0, aucReject), Drop::UNNUMBERED_CLOSE},
+        {"a keep-alive with a bad checksum", Datagram(0, KeepAlive(), false), Drop::BAD_CHECKSUM},
+        {"40 bytes of garbage", aucGarbage, Drop::BAD_CHECKSUM},
+        {"a keep-alive with a serial far ahead", Datagram(0x4000, KeepAlive()), Drop::OUTSIDE_WINDOW},
+        {"a close with a serial far ahead", Datagram(0x4000, Close(1)), Drop::OUTSIDE_WINDOW},
+        {"an engine message shorter than its header says", Datagram(0, aucShortEngine), Drop::MALFORMED},
+        {"a datagram of 5 bytes", Bytes{0, 0, 0, 0, 6}, Drop::MALFORMED},
+    };
+    u32 uWord = 100;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        const u32 uBefore = m_pxIn->GetNumberOfDropped(rxCase.eWhy);
+        m_xReceiver.m_axInbox.push_back(rxCase.aucDatagram);
+        Pass();
+        ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+        EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
+        EXPECT_EQ(m_pxIn->GetNumberOfDropped(rxCase.eWhy), uBefore + 1);
+        EXPECT_TRUE(SendsAndArrives(++uWord));
+    }
+}
+
+// A close ends the connection when it is the peer's: its own close, a close before any numbered
+// datagram came (the Part's serial 0, all a refused joiner ever hears), and, since the wire
+// carries no secret, a forged close whose serial a forger who sees the traffic put in the window.
+TEST_F(ForgedDatagrams, ACloseInTheWindowEndsTheConnection)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bFresh;
+        u16 usAhead; // 0: the peer's own Close (0); otherwise a forged close this far past the highest serial
+        u32 uReason;
+    };
+    const Case axCases[] = {
+        {"the peer's own close", false, 0, 1},
+        {"a close with serial 0 before numbered traffic", true, 0, 2},
+        {"a forged close with the next serial", false, 1, 1},
+        {"a forged close 60 serials ahead", false, 60, 1},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        if (m_xReceiver.GetNumConnections() == 0)
+        {
+            m_xSender.CloseAllConnections(0);
+            m_xReceiver.m_axInbox.clear();
+            m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
+            m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, false);
+            if (!rxCase.bFresh)
+            {
+                ASSERT_TRUE(SendsAndArrives(1));
+            }
+        }
+        if (rxCase.bFresh)
+            m_xReceiver.m_axInbox.push_back(Datagram(0, Close(2)));
+        else if (rxCase.usAhead == 0)
+            m_pxOut->Close(0);
+        else
+            m_xReceiver.m_axInbox.push_back(
+                Datagram((u16)(m_pxIn->GetHighestReceivedSN() + rxCase.usAhead), Close(1)));
+        m_xReceiver.Receive();
+        EXPECT_EQ(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
+        EXPECT_EQ(m_pxIn->GetCloseReason(), rxCase.uReason);
+        m_xReceiver.UpdateConnections();
+        EXPECT_EQ(m_xReceiver.GetNumConnections(), 0u);
+    }
 }

@@ -140,8 +140,9 @@ TEST_F(NetTransport, ConnectionRequests)
         ASSERT_GE(ax.size(), 2u);
         Bytes aucReject = {0x04, 0xF0, 0x36, 0x00};
         PutU32(aucReject, rxCase.uReason);
-        EXPECT_EQ(ax[0], Datagram(0, aucReject));
-        EXPECT_EQ(ax[1], Datagram(0, Hex({0x05, 0xF0, 0x36, 0x00, 0x01, 0x00})));
+        // Numbered from the refused connection's own sequence, so that the joiner can tell them from forgeries.
+        EXPECT_EQ(ax[0], Datagram(2, aucReject));
+        EXPECT_EQ(ax[1], Datagram(3, Hex({0x05, 0xF0, 0x36, 0x00, 0x01, 0x00})));
         EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 2u);
     }
     Kelto_NetTransport_System::SetPassword("");
@@ -304,7 +305,8 @@ TEST_F(NetTransport, UpkeepOfAnIdlePeer)
         for (const Bytes& rx : xPeer.Take())
             if (IdOf(rx) == 0xF005)
             {
-                EXPECT_EQ(rx, Datagram(0, Hex({0x05, 0xF0, 0x36, 0x00, 0x02, 0x00})));
+                EXPECT_NE(GetU16(rx, 0), 0) << "a close carries the connection's next serial";
+                EXPECT_EQ(rx, Datagram(GetU16(rx, 0), Hex({0x05, 0xF0, 0x36, 0x00, 0x02, 0x00})));
                 uClosedAfter = Kelto_Timers::GetMSecsSinceStart() - uSpoke;
             }
     }
@@ -429,8 +431,9 @@ TEST_F(NetTransport, TestBroadcastsComeFromTheLocalNetworkOnlyAndAreReportedAtPo
     EXPECT_NE(sOutput.find("ignoring test net msg broadcast - bad sequence number."), std::string::npos);
 }
 
-// A bad checksum from a connected peer closes its connection with reason 9.
-TEST_F(NetTransport, BadChecksumClosesTheConnection)
+// A bad checksum from a connected peer's address, which anyone can send, is dropped and counted:
+// the peer is not told to close and keeps its machine.
+TEST_F(NetTransport, ABadChecksumFromAConnectedPeerIsDroppedAndItStays)
 {
     ASSERT_TRUE(StartServer(true));
     RawPeer xPeer;
@@ -439,8 +442,11 @@ TEST_F(NetTransport, BadChecksumClosesTheConnection)
     aucBad[2] ^= 0xFF;
     xPeer.SendTo(m_usPort, aucBad);
     Pump();
-    EXPECT_NE(FindId(xPeer.Take(), 0xF005), nullptr);
-    EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 1u);
+    EXPECT_EQ(FindId(xPeer.Take(), 0xF005), nullptr);
+    EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 2u);
+    const Kelto_NetTransport_MachineInfo* pxMachine = Kelto_NetTransport_System::GetMachineInfo(1u);
+    ASSERT_TRUE(pxMachine && pxMachine->m_pxConnection);
+    EXPECT_EQ(pxMachine->m_pxConnection->GetNumberOfDropped(Kelto_NetConnection_Drop::BAD_CHECKSUM), 1u);
 }
 
 // Ports 3658 and 27015 to 27021 held: the server takes 27022; with that one held too it cannot start.

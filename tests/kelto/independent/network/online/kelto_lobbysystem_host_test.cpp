@@ -821,7 +821,7 @@ TEST_F(LobbyGameJoinTest, TheSamePlayerIDFromAnotherAddressIsRefused)
     ASSERT_GE(ax.size(), 1u);
     Bytes aucReject = {0x04, 0xF0, 0x36, 0x00};
     PutU32(aucReject, KELTO_NDR_NOTINLOBBY);
-    EXPECT_EQ(ax[0], Datagram(0, aucReject));
+    EXPECT_EQ(ax[0], Datagram(2, aucReject));
     EXPECT_EQ(m_pxLobby->GetPlayer(0)->GetGUID(), KELTO_GUID_UNREGISTERED);
 }
 

@@ -1,0 +1,103 @@
+#!/bin/bash
+# Datagrams forged with a player's game address as their source, on the real server binary
+# in a two-player match: a close without a serial, a datagram with a bad checksum, 40 bytes of
+# garbage and a keep-alive whose serial is far beyond the window. Each is dropped and noted in
+# "server.txt", and the player they pretend to come from plays on: no "lost" line on the
+# console, its client's connection does not end, and the server's records keep reaching it.
+# The datagrams go through a raw socket (the source port of another program), which needs root.
+# Usage: server_forged_datagrams_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_FORGED_DATAGRAMS_TEST_INNER:-}" ]; then
+    SERVER_FORGED_DATAGRAMS_TEST_INNER=1 exec timeout 300 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="$(realpath "${2:?usage: $0 <talmor_server> <talmor_test_client>}")"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server forged datagrams test skipped: no python3"; exit 0; }
+FORGE="$SOURCE/tests/scripts/lib/forge_datagram.py"
+python3 -c 'import socket; socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_UDP)' 2> /dev/null ||
+    { echo "server forged datagrams test skipped: a raw socket needs root"; exit 0; }
+command -v ss > /dev/null || { echo "server forged datagrams test skipped: no ss"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_forged_datagrams_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_FORGED_DATAGRAMS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel2" reports its damaged chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+NOTES="$WORK/logfiles/server.txt"
+CLIENT_OPTIONS+=(--sent-times)
+
+start_server_on_pipe
+host_level 2 TestLevel2
+start_client a
+start_client b
+wait_joined a b
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$WORK/a/out" " id 32862 " || fail "client a did not get START_MATCH"
+wait_for 30 "$WORK/b/out" " id 32862 " || fail "client b did not get START_MATCH"
+wait_server_seconds 2 "$WORK/a/out" || fail "client a did not see the match play"
+
+# Client a's game port: the one of its UDP sockets that the server accepted a connection from.
+A_PORT=""
+for port in $(ss -Huanp | awk -v pid="pid=${CLIENT_PIDS[0]}," 'index($0, pid) { n = split($4, a, ":"); print a[n] }'); do
+    grep -qaF "connection from 127.0.0.1:$port accepted" "$WORK/logfiles/debugger_output.txt" && A_PORT="$port"
+done
+[ -n "$A_PORT" ] || { fail "client a's game port was not found"; exit 1; }
+
+# The records client a gets in three seconds of the server's play, before anything is forged.
+records="$(grep -ca ' sent ' "$WORK/a/out")"
+wait_server_seconds 3 "$WORK/a/out" || fail "client a did not see the match play on"
+BEFORE=$(($(grep -ca ' sent ' "$WORK/a/out") - records))
+echo "before anything was forged client a got $BEFORE records in 3 s of the server's play"
+[ "$BEFORE" -ge 15 ] || fail "client a got only $BEFORE records in 3 s before anything was forged"
+
+# One of each, then three seconds of the server's play: each is noted, and a plays on at its rate.
+for kind in close checksum garbage window; do
+    case "$kind" in
+    close) note="it is a close or rejection without a serial" ;;
+    checksum | garbage) note="its checksum does not match" ;;
+    window) note="its serial is beyond the window" ;;
+    esac
+    noted="$(grep -caF "$note" "$NOTES")"
+    records="$(grep -ca ' sent ' "$WORK/a/out")"
+    python3 "$FORGE" "$A_PORT" "$GAME_PORT" "$kind" || fail "the forged $kind datagram was not sent"
+    wait_for 10 "$NOTES" "$note" $((noted + 1)) || fail "the forged $kind datagram was not noted as dropped"
+    wait_server_seconds 3 "$WORK/a/out" || fail "after the forged $kind datagram client a stopped hearing the server"
+    now="$(grep -ca ' sent ' "$WORK/a/out")"
+    [ $((3 * (now - records))) -ge $((2 * BEFORE)) ] || fail "after the forged $kind datagram client a got $((now - records)) records in 3 s"
+    echo "after the forged $kind datagram client a got $((now - records)) records in 3 s of the server's play"
+done
+
+plain < "$OUT" | grep -aF " lost (" && fail "a player was lost to a forged datagram"
+grep -aF "game connection ended" "$WORK/a/out" && fail "client a's game connection ended"
+grep -qaF "Received close connection message" "$NOTES" && fail "the server took the forged close"
+grep -qaF "Closing connection" "$NOTES" && fail "the server closed a connection"
+
+type_lines "Dedicated.EndMatch"
+wait_for 30 "$OUT" "Match ending." || fail "the match did not end"
+end_clients
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server forged datagrams test passed"
+exit "$FAILURES"
