@@ -5,6 +5,8 @@
 # "server.txt", and the player they pretend to come from plays on: no "lost" line on the
 # console, its client's connection does not end, and the server's records keep reaching it.
 # The datagrams go through a raw socket (the source port of another program), which needs root.
+# Then a flood of 100 000 enumeration requests from the players' own address (127.0.0.1): the
+# replies stay within that address's pace, and the records keep reaching the player at their rate.
 # Usage: server_forged_datagrams_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -83,6 +85,24 @@ for kind in close checksum garbage window; do
     [ $((3 * (now - records))) -ge $((2 * BEFORE)) ] || fail "after the forged $kind datagram client a got $((now - records)) records in 3 s"
     echo "after the forged $kind datagram client a got $((now - records)) records in 3 s of the server's play"
 done
+
+# The flood, from an address whose pace allows a burst of 10 replies and 5 a second after it.
+records="$(grep -ca ' sent ' "$WORK/a/out")"
+python3 "$SOURCE/tests/scripts/lib/datagram_flood.py" enumerations "$GAME_PORT" 100000 60 replies > "$WORK/flood" &
+FLOOD_PID=$!
+wait_server_seconds 3 "$WORK/a/out" || fail "during the enumeration flood client a stopped hearing the server"
+now="$(grep -ca ' sent ' "$WORK/a/out")"
+[ $((3 * (now - records))) -ge $((2 * BEFORE)) ] || fail "during the enumeration flood client a got $((now - records)) records in 3 s"
+echo "during the enumeration flood client a got $((now - records)) records in 3 s of the server's play"
+wait "$FLOOD_PID"
+read -r SENT REPLIES TOOK < "$WORK/flood"
+[ "$SENT" -eq 100000 ] || fail "only $SENT enumeration requests were sent"
+BOUND="$(awk -v t="$TOOK" 'BEGIN { printf "%d", 10 + 5 * (t + 2) }')"
+[ "$REPLIES" -le "$BOUND" ] || fail "100000 enumeration requests in $TOOK s drew $REPLIES replies, more than $BOUND"
+[ "$REPLIES" -ge 1 ] || fail "the enumeration flood drew no reply at all"
+echo "100000 enumeration requests in $TOOK s drew $REPLIES replies (at most $BOUND)"
+grep -qaF "not answered: past the pace of replies" "$WORK/logfiles/debugger_output.txt" ||
+    fail "the unanswered requests were not noted"
 
 plain < "$OUT" | grep -aF " lost (" && fail "a player was lost to a forged datagram"
 grep -aF "game connection ended" "$WORK/a/out" && fail "client a's game connection ended"

@@ -206,6 +206,15 @@ void Kelto_LanGameFinder::HandleEnumHostsRequest(const Kelto_NetAddress& rxAddre
     }
     KELTO_LIMITED_DEBUGPRINTF(GetRequestReportLimiter(), "Received enum hosts request from %s with %i bytes of data.\n",
                               Kelto_NetUtilities::GetAddressString(rxAddress, usPort), (int)uLength);
+    if (!GetReplyPace().Allow(rxAddress.m_uAddress, Kelto_Timers::GetMSecsSinceStartNow()))
+    {
+        static Kelto_ReportLimiter s_xUnanswered;
+        KELTO_LIMITED_DEBUGPRINTF(s_xUnanswered,
+                                  "Enum hosts request from %s not answered: past the pace of replies (%u so far).\n",
+                                  Kelto_NetUtilities::GetAddressString(rxAddress, usPort),
+                                  (unsigned)GetReplyPace().GetNumberRefused());
+        return;
+    }
     SendHostReply(rxAddress, usPort);
 }
 
@@ -213,6 +222,50 @@ Kelto_ReportLimiter& Kelto_LanGameFinder::GetRequestReportLimiter()
 {
     static Kelto_ReportLimiter s_xRequests;
     return s_xRequests;
+}
+
+Kelto_LanGameFinder_ReplyPace& Kelto_LanGameFinder::GetReplyPace()
+{
+    static Kelto_LanGameFinder_ReplyPace s_xPace;
+    return s_xPace;
+}
+
+// ---------------------------------------------------------------------------
+// Reply pace
+
+void Kelto_LanGameFinder_ReplyPace::Reset()
+{
+    for (Bucket& rxBucket : m_axAddress)
+        rxBucket = {fPER_ADDRESS_BURST, 0};
+    m_xAll = {fALL_BURST, 0};
+    m_uRefused = 0;
+}
+
+void Kelto_LanGameFinder_ReplyPace::Refill(Bucket& rxBucket, u32 uNowMs, f32 fBurst, f32 fPerSecond)
+{
+    const u32 uElapsed = uNowMs - rxBucket.uLastMs;
+    rxBucket.uLastMs = uNowMs;
+    // A pause longer than a refill from empty fills the bucket, whatever the clock did meanwhile.
+    if (uElapsed >= (u32)(1000.0f * fBurst / fPerSecond))
+        rxBucket.fTokens = fBurst;
+    else
+        rxBucket.fTokens = std::fmin(fBurst, rxBucket.fTokens + fPerSecond * (f32)uElapsed / 1000.0f);
+}
+
+bool Kelto_LanGameFinder_ReplyPace::Allow(u32 uAddress, u32 uNowMs)
+{
+    // The address's four bytes folded into a bucket index (a multiplicative hash).
+    Bucket& rxAddress = m_axAddress[(uAddress * 2654435761u) >> 24];
+    Refill(rxAddress, uNowMs, fPER_ADDRESS_BURST, fPER_ADDRESS_PER_SECOND);
+    Refill(m_xAll, uNowMs, fALL_BURST, fALL_PER_SECOND);
+    if (rxAddress.fTokens < 1.0f || m_xAll.fTokens < 1.0f)
+    {
+        ++m_uRefused;
+        return false;
+    }
+    rxAddress.fTokens -= 1.0f;
+    m_xAll.fTokens -= 1.0f;
+    return true;
 }
 
 bool Kelto_LanGameFinder::SendHostReply(const Kelto_NetAddress& rxAddress, u16 usPort)

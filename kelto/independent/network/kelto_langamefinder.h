@@ -61,6 +61,41 @@ private:
     static u8* Copy(const void* pData, u32 uSize);
 };
 
+// Paces the host's replies to enumeration requests, per requesting address and in all. A
+// 20-byte request draws a 288-byte reply, and a request's source can be forged, so without a
+// pace the host would send any victim on the network fourteen times what the forger sends. A
+// searcher asks about once every 1.5 s; the pace leaves a few a second to each address and a
+// few hundred in all. Addresses share 256 buckets by hash (two addresses that meet share
+// their pace, which only ever slows them). Main thread only.
+class Kelto_LanGameFinder_ReplyPace
+{
+public:
+    static constexpr u32 uBUCKETS = 256;
+    static constexpr f32 fPER_ADDRESS_BURST = 10.0f;
+    static constexpr f32 fPER_ADDRESS_PER_SECOND = 5.0f;
+    static constexpr f32 fALL_BURST = 200.0f;
+    static constexpr f32 fALL_PER_SECOND = 200.0f;
+
+    Kelto_LanGameFinder_ReplyPace() { Reset(); }
+    // Takes one reply from the address's pace and the common one; true when it may be sent.
+    // A refused request is counted.
+    bool Allow(u32 uAddress, u32 uNowMs);
+    u32 GetNumberRefused() const { return m_uRefused; }
+    void Reset();
+
+private:
+    struct Bucket
+    {
+        f32 fTokens;
+        u32 uLastMs;
+    };
+    static void Refill(Bucket& rxBucket, u32 uNowMs, f32 fBurst, f32 fPerSecond);
+
+    Bucket m_axAddress[uBUCKETS];
+    Bucket m_xAll;
+    u32 m_uRefused;
+};
+
 class Kelto_LanGameFinder
 {
 public:
@@ -75,6 +110,8 @@ public:
     static bool SendHostReply(const Kelto_NetAddress& rxAddress, u16 usPort);
     // The requests' report: any machine of the network can ask in a loop.
     static Kelto_ReportLimiter& GetRequestReportLimiter();
+    // The pace of the host's replies (a test resets it).
+    static Kelto_LanGameFinder_ReplyPace& GetReplyPace();
     // Searching side: a reply as the socket received it (the whole datagram).
     static void HandleHostReply(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram, u32 uLength);
     // The session that following requests ask for (0: any).

@@ -7,7 +7,9 @@ in time, as fast as the socket takes them.
   datagram_flood.py enumerations <udp port> <count> <seconds>
       valid enumeration requests of a searcher that is in a lobby (the host's state)
 
-Prints the number of datagrams sent.
+Prints the number of datagrams sent. With a fifth argument "replies" it prints the number of
+datagrams sent, the number of replies read (until a second after the last send) and the seconds
+the flood took.
 """
 import socket
 import struct
@@ -45,25 +47,45 @@ def test_broadcasts():
 
 def main():
     kind, port, count, seconds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
+    count_replies = len(sys.argv) > 5 and sys.argv[5] == "replies"
     datagrams = test_broadcasts() if kind == "broadcasts" else [enumeration_request()]
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.bind(("127.0.0.1", 0))
     sock.setblocking(False)
-    end = time.time() + seconds
+    # Room for every reply a flood could draw, so that none is lost before it is counted.
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8 << 20)
+    start = time.time()
+    end = start + seconds
     sent = 0
+    replies = 0
+
+    def read_replies():
+        # Replies are read and thrown away so that the socket's buffer never fills.
+        count = 0
+        try:
+            while True:
+                sock.recvfrom(2048)
+                count += 1
+        except BlockingIOError:
+            pass
+        return count
+
     while sent < count and time.time() < end:
         try:
             sock.sendto(datagrams[sent % len(datagrams)], ("127.0.0.1", port))
             sent += 1
         except BlockingIOError:
             time.sleep(0.001)
-        # Replies are read and thrown away so that the socket's buffer never fills.
-        try:
-            while True:
-                sock.recvfrom(2048)
-        except BlockingIOError:
-            pass
-    print(sent)
+        replies += read_replies()
+    took = time.time() - start
+    if not count_replies:
+        print(sent)
+        return 0
+    drain = time.time() + 1.0
+    while time.time() < drain:
+        replies += read_replies()
+        time.sleep(0.01)
+    print(sent, replies, "%.2f" % took)
     return 0
 
 

@@ -60,6 +60,7 @@ protected:
         TransportFixture::SetUp();
         // A LAN lobby of an earlier test names the host after its user; replies carry the name a process starts with.
         Kelto_Network::SetHostName(u"host");
+        Kelto_LanGameFinder::GetReplyPace().Reset();
     }
     void TearDown() override
     {
@@ -151,6 +152,67 @@ TEST_F(LanGameFinder, HostAnswersEnumerationRequests)
     xPeer.SendTo(m_usPort, EnumRequest());
     Pump();
     EXPECT_TRUE(xPeer.Take().empty()) << "a host that does not answer enumerations";
+}
+
+// A flood of requests from one address draws that address's burst and then its rate, and no
+// more; the pace of another address is its own.
+TEST_F(LanGameFinder, RepliesArePacedPerAddress)
+{
+    ASSERT_TRUE(StartServer(true));
+    RawPeer xPeer;
+    const Bytes aucRequest = EnumRequest();
+    Kelto_NetSocket* pxSocket = Kelto_NetTransport_System::GetSocket();
+    const auto Flood = [&](u32 uAddress, u32 uCount) {
+        Kelto_TestAssertCapture xCapture;
+        for (u32 u = 0; u < uCount; ++u)
+            pxSocket->ProcessReceivedPacket(aucRequest.data(), (u32)aucRequest.size(), Kelto_NetAddress(uAddress),
+                                            xPeer.Port());
+    };
+    Flood(LOOPBACK, 1000);
+    EXPECT_EQ(xPeer.Take().size(), 10u) << "the burst of one address";
+    // 192.168.1.5, whose replies the test cannot read, leaves loopback's pace as it was.
+    Flood(0x0501A8C0u, 1000);
+    Flood(LOOPBACK, 1000);
+    EXPECT_TRUE(xPeer.Take().empty()) << "the address's pace is spent";
+    EXPECT_EQ(Kelto_LanGameFinder::GetReplyPace().GetNumberRefused(), 3000u - 20u);
+    Pump(1.0);
+    Flood(LOOPBACK, 1000);
+    EXPECT_EQ(xPeer.Take().size(), 5u) << "a second later, the address's rate";
+}
+
+// The pace itself: per address its burst, then its rate; in all, across many addresses, the
+// common burst and rate; a long pause fills the buckets again.
+TEST(LanGameFinderReplyPace, EachAddressAndAllTakeTheirBurstThenTheirRate)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uAddresses; // requests go round this many addresses
+        u32 uRequests;  // in each of the steps
+        u32 uStepMs;    // between steps
+        u32 uSteps;
+        u32 uAllowed;
+    };
+    const Case axCases[] = {
+        {"one address at once", 1, 1000, 0, 1, 10},
+        {"one address for ten seconds", 1, 100, 100, 101, 10 + 5 * 10},
+        {"a thousand addresses at once", 1000, 5000, 0, 1, 200},
+        {"a thousand addresses for five seconds", 1000, 1000, 100, 51, 200 + 200 * 5},
+        {"two addresses, 3 a second each", 2, 1, 167, 120, 120},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        Kelto_LanGameFinder_ReplyPace xPace;
+        u32 uAllowed = 0, uAt = 0, uNow = 50000;
+        for (u32 uStep = 0; uStep < rxCase.uSteps; ++uStep, uNow += rxCase.uStepMs)
+            for (u32 u = 0; u < rxCase.uRequests; ++u, ++uAt)
+                uAllowed += xPace.Allow(0x0000000Au + ((uAt % rxCase.uAddresses) << 8), uNow) ? 1 : 0;
+        // The hash may put two of the thousand addresses in one bucket, which only slows them.
+        EXPECT_EQ(uAllowed, rxCase.uAllowed);
+        EXPECT_EQ(xPace.GetNumberRefused(), rxCase.uRequests * rxCase.uSteps - uAllowed);
+        EXPECT_TRUE(xPace.Allow(0x0000000Au, uNow + 60000)) << "after a long pause";
+    }
 }
 
 // Only requests from the local network are answered: a reply is 14 times the request.
