@@ -26,7 +26,8 @@ trap cleanup EXIT
 # Started from the build folder without the game's data, with hostile lines and switches: what it
 # reports for them is the test's own doing.
 EXPECTED_REPORTS+=("Suspiciously we found no damage blueprints" "font '\\Fonts\\Arial_11_Bold' not loaded"
-    "Hit EOF unexpectedly" "Invalid command or variable 'Bad" "Process finishing with Error Value -1"
+    "Hit EOF unexpectedly" "Invalid command or variable 'Bad" "Invalid command or variable 'MapRotation.AddMapp'"
+    "Process finishing with Error Value -1"
     "command line too long, max length is 2047 chars")
 REPORT_CHECK_TEST_DEFAULT=on
 
@@ -271,6 +272,18 @@ expect_in "$OUT" "Config file 'cfgs/huge.cfg' is larger than 262144 bytes." "an 
 expect_in "$OUT" "Files nested more than 16 deep. Ignoring 'cfgs/self.txt'." "a self-running Run file"
 [ "$(grep -c 'Bye!' "$OUT")" -eq 1 ] || fail "a configuration line quit the server"
 if grep -q $'\x1b' "$OUT" "$WORK/cfg_logs/"*; then fail "an escape character of a file reached the output or a log"; fi
+
+# 12b. Each mistyped line of a configuration file is said with its line, on the console and in
+#      its mirror, after any earlier refusal: the second of a file and those of a second run.
+printf 'DVS.AllowFromConsole 1\nMapRotation.AddMapp "Quarry" COOP\n// a comment\nDedicated.MaxPlayer 2\n' > "$WORK/cfgs/typos.cfg"
+printf 'Exec cfgs/typos.cfg\nExec cfgs/typos.cfg\nQuit\n' | timeout 60 "$BIN" -logdir=typo_logs > "$WORK/out_typos" 2>&1
+rc=$?
+[ "$rc" -eq 0 ] || fail "mistyped configuration lines: ended with $rc"
+for typo in "'MapRotation.AddMapp' at line 2" "'Dedicated.MaxPlayer' at line 4"; do
+    line="Invalid command or variable $typo of config 'cfgs/typos.cfg'."
+    [ "$(grep -cF -- "$line" "$WORK/out_typos")" -eq 2 ] || fail "not said at each run on the console: $line"
+    [ "$(grep -cF -- "$line" "$WORK/typo_logs/dedicated_console.txt")" -eq 2 ] || fail "not mirrored at each run: $line"
+done
 
 # 13. A hang-up (the terminal closed) ends the server cleanly.
 mkfifo "$WORK/in_hup"

@@ -181,6 +181,11 @@ bool Kelto_CfgFileReader::Parse()
 
 bool Kelto_CfgFileReader::Execute()
 {
+    return Execute(nullptr);
+}
+
+bool Kelto_CfgFileReader::Execute(const Kelto_UnicodeChar* wszFileName)
+{
     for (m_pxCurrent = m_pxLines; m_pxCurrent; m_pxCurrent = m_pxCurrent->m_pxNext)
     {
         if (m_pxCurrent->m_bUsed)
@@ -193,8 +198,13 @@ bool Kelto_CfgFileReader::Execute()
                                               m_pxCurrent->m_uLineNumber);
         else if (m_pxCurrent->m_eState == LINE_RUN &&
                  Kelto_StringUtil::Length_Wide(m_pxCurrent->m_wszRawLine) < MAX_RUN_LINE_LENGTH)
+        {
+            // Set for each line: a file this line runs sets its own lines' source.
+            Kelto_CommandConsole::SetLineSource(wszFileName ? wszFileName : u"", m_pxCurrent->m_uLineNumber);
             Kelto_CommandConsole::ExecuteLineAllAccess(m_pxCurrent->m_wszRawLine, nullptr,
                                                        Kelto_CommandConsole::DefaultOutput);
+            Kelto_CommandConsole::SetLineSource(nullptr, 0);
+        }
         else
             Kelto_CommandConsole::Printf_Wide(u"Config file line too long. Max length %d. Ignoring command %s.",
                                               static_cast<int>(MAX_RUN_LINE_LENGTH), m_pxCurrent->m_wszRawLine);
@@ -228,7 +238,7 @@ bool Kelto_CfgFileReader::ExecFile(const Kelto_UnicodeChar* wszFileName)
     if (bResult)
     {
         Kelto_CommandConsole::Printf_Wide(u"Loaded and parsed config '%s'", wszFileName);
-        pxReader->Execute();
+        pxReader->Execute(wszFileName);
     }
     delete pxReader;
     Kelto_CommandConsole::LeaveFile();

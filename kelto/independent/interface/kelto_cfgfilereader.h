@@ -91,8 +91,10 @@ public:
     virtual int ReadLine(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize) = 0;
     virtual void Close() = 0;
     virtual bool Parse();
-    // Runs every line not used by a lookup; always true.
+    // Runs every line not used by a lookup; always true. A line whose name is unknown is
+    // reported with the file's name (wszFileName, or "" when null) and its line number.
     virtual bool Execute();
+    bool Execute(const Kelto_UnicodeChar* wszFileName);
 
     // Load, parse and run one file.
     static bool ExecFile(const Kelto_UnicodeChar* wszFileName);

@@ -142,6 +142,9 @@ public:
     // run; every true is matched by one LeaveFile.
     static bool EnterFile(const Kelto_UnicodeChar* wszFileName);
     static void LeaveFile();
+    // The configuration file and line the next lines run from, which a refusal of an
+    // unknown name then gives; null for none. The name is borrowed until the next call.
+    static void SetLineSource(const Kelto_UnicodeChar* wszFileName, u32 uLine);
 
     // Output: one line of at most 127 characters per call.
     static void Printf(const char* szFormat, ...);

@@ -392,6 +392,8 @@ void Kelto_CommandConsole::Shutdown()
     ClearInputLine();
     s.pfnHook = nullptr;
     s.uFileDepth = 0;
+    s.pwcSourceFile = nullptr;
+    s.uSourceLine = 0;
     s.bInitialised = false;
 }
 
@@ -581,10 +583,14 @@ bool Kelto_CommandConsole::ExecuteLine(const Kelto_UnicodeChar* wszLine, bool bE
         }
         if (!bRan)
         {
-            // A name the caller may not use reads like an unknown one.
+            // A name the caller may not use reads like an unknown one. A file's refusal
+            // is said every time with its line, whatever the assertion's site said before.
             if (s.pfnHook)
                 KELTO_ASSERTF(false, "Invalid command or variable '%S'.", awcName);
-            else
+            if (s.pwcSourceFile)
+                Printf_Wide(u"Invalid command or variable '%s' at line %u of config '%s'.", awcName, s.uSourceLine,
+                            s.pwcSourceFile);
+            else if (!s.pfnHook)
                 Printf_Wide(u"Invalid command or variable '%s'.", awcName);
         }
     }
@@ -614,6 +620,13 @@ bool Kelto_CommandConsole::EnterFile(const Kelto_UnicodeChar* wszFileName)
     }
     ++s.uFileDepth;
     return true;
+}
+
+void Kelto_CommandConsole::SetLineSource(const Kelto_UnicodeChar* wszFileName, u32 uLine)
+{
+    State& s = GetState();
+    s.pwcSourceFile = wszFileName;
+    s.uSourceLine = wszFileName ? uLine : 0;
 }
 
 void Kelto_CommandConsole::LeaveFile()

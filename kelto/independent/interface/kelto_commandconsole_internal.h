@@ -52,6 +52,9 @@ struct State
     bool bGUIMenuAccess = false;
 
     u32 uFileDepth = 0;
+    // Where the running line of a configuration file comes from (borrowed; null otherwise).
+    const Kelto_UnicodeChar* pwcSourceFile = nullptr;
+    u32 uSourceLine = 0;
     // "DVS.Border": the margin fraction of the debug-variable display.
     float fDVSBorder = 0.015f;
 };

@@ -108,6 +108,7 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
                               sNested +
                               "\r\n"
                               "\\\\ a comment of the executor\r\n"
+                              "No.Such.Name 2\r\n"
                               "MaxFrameRate";
     const std::string sMain = WriteFile("server.cfg", sText);
 
@@ -118,9 +119,12 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
         "Loaded and parsed config '" + sMain + "'",
         "Could not set floating point variable 'TimeScale' because value specified was outside permitted range.",
         "Allowed range of TimeScale: [0.0,2.0]",
+        "Invalid command or variable 'No.Such.Name' at line 6 of config '" + sMain + "'.",
         ("Config file line too long. Max length 128. Ignoring command Server.Count " + std::string(120, '9'))
             .substr(0, 127),
         "Loaded and parsed config '" + sNested + "'",
+        // Every unknown name is said with its line, though the assertion's site reports once.
+        "Invalid command or variable 'No.Such.Name' at line 10 of config '" + sMain + "'.",
         "MaxFrameRate: 30.000000",
     };
     EXPECT_EQ(asExpected, asLines);
