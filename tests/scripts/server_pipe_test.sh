@@ -193,6 +193,7 @@ else
     expect_in "$WORK/err_ro" 'cannot create or write the log directory "readonly/logs": Permission denied; not started.' \
         "unwritable -logdir"
     grep -q "Logging to" "$WORK/out_ro" && fail "an unwritable -logdir was announced"
+    grep -q "Process finishing with Error Value" "$WORK/err_ro" && fail "an unwritable -logdir's line was followed by an assertion"
     as_unprivileged timeout 30 "$WORK/rotree/bin/talmor_server" > "$WORK/out_rodef" 2> "$WORK/err_rodef" < /dev/null
     rc=$?
     [ "$rc" -ne 0 ] || fail "an unwritable default log folder ended with 0"

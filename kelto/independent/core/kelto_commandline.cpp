@@ -389,6 +389,26 @@ bool Kelto_CommandLine::GetUInt(const char* szName, u_int& uValue)
     return true;
 }
 
+bool Kelto_CommandLine::GetWholeNumber(const char* szName, u32* puValue)
+{
+    char szText[16] = {};
+    GetString(szName, szText, sizeof(szText));
+    const u32 uLength = static_cast<u32>(std::strlen(szText));
+    if (uLength == 0 || uLength > 10 || !puValue)
+        return false;
+    u64 uValue = 0;
+    for (u32 u = 0; u < uLength; ++u)
+    {
+        if (szText[u] < '0' || szText[u] > '9')
+            return false;
+        uValue = uValue * 10 + static_cast<u64>(szText[u] - '0');
+    }
+    if (uValue > 0xFFFFFFFFull)
+        return false;
+    *puValue = static_cast<u32>(uValue);
+    return true;
+}
+
 u32 Kelto_CommandLine::GetString(const char* szName, char* szBuffer, u32 uBufferSize)
 {
     if (!ms_pszTokens || !szBuffer || uBufferSize == 0)

@@ -24,6 +24,9 @@ public:
     static bool HasOption(const char* szName);
     static bool GetInt(const char* szName, int& iValue);
     static bool GetUInt(const char* szName, u_int& uValue);
+    // True when the switch carries a whole decimal number (digits only) that fits 32 bits,
+    // stored in *puValue; false, with *puValue untouched, when it is absent or anything else.
+    static bool GetWholeNumber(const char* szName, u32* puValue);
     static u32 GetInts(const char* szName, char cSeparator, int* piValues, u32 uNumWanted);
     static u32 GetString(const char* szName, char* szBuffer, u32 uBufferSize);
     static const char* GetFirstNonSwitch();

@@ -76,8 +76,11 @@ bool Command_Help(const Kelto_UnicodeChar* wszName, bool bNoParameter, bool bHel
             "    Type '<var name>' to view the value of a variable.",
             "    Type '<var name> <value>' to set the value of a variable.",
         };
+        // A program that removed ListVars (the dedicated server) is not told to type it.
+        const bool bListVars = Kelto_CommandConsole::FindCmd(u"ListVars", false) != nullptr;
         for (const char* szLine : s_aszLines)
-            Kelto_CommandConsole::Printf("%s", szLine);
+            if (bListVars || !Kelto_StringUtil::Contains(szLine, "'listvars"))
+                Kelto_CommandConsole::Printf("%s", szLine);
         return true;
     }
     // Help is given whatever the item's access flags.

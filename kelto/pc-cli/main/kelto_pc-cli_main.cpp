@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,15 @@ u32 g_uPort = 0;
 bool g_bPortRefused = false;
 const u32 PORT_TEXT_SIZE = 32;
 char g_szRefusedPort[PORT_TEXT_SIZE] = {};
+// A "-steamappid" value that is no whole number, reported with the refused port.
+bool g_bAppIDRefused = false;
+char g_szRefusedAppID[PORT_TEXT_SIZE] = {};
+// The reason of a failed start has been said where the operator looks: the closing
+// assertion would only repeat it.
+bool g_bExitExplained = false;
+
+// The switches this program reads; any other is named, so that a typo (-prot) is seen.
+const char* const KNOWN_SWITCHES[] = {"logdir", "port", "lanonly", "ip", "steamappid", "mute", "noassert"};
 char g_szBindAddress[KELTO_PCCLI_BIND_ADDRESS_SIZE] = {};
 char* g_pszKeptCommandLine = nullptr;
 
@@ -87,6 +97,40 @@ int ParsePort(const char* szText)
     }
     return uDigits ? iValue : -1;
 }
+
+bool IsSwitchCharacter(char c)
+{
+    return c == '-' || c == '+' || c == '/';
+}
+
+// Each token that is no switch of this program goes to standard error and the debug output;
+// the start goes on, as without it.
+void ReportUnknownSwitches()
+{
+    for (s32 iToken = 0; iToken < Kelto_CommandLine::GetNumTokens(); ++iToken)
+    {
+        const char* szToken = Kelto_CommandLine::GetToken(iToken);
+        if (!szToken || !szToken[0])
+            continue;
+        bool bKnown = false;
+        if (IsSwitchCharacter(szToken[0]))
+        {
+            const char* szName = szToken + 1;
+            u32 uLength = 0;
+            while (szName[uLength] && szName[uLength] != '=')
+                ++uLength;
+            for (const char* szKnown : KNOWN_SWITCHES)
+                if (Kelto_StringUtil::Length(szKnown) == uLength && strncasecmp(szName, szKnown, uLength) == 0)
+                    bKnown = true;
+        }
+        if (bKnown)
+            continue;
+        ReportEarlyExit("talmor_server: unknown switch \"%s\" ignored (switches: -logdir=<dir>, -port=<port>, "
+                        "-lanonly, -ip=<address>, -steamappid=<id>).",
+                        szToken);
+        Kelto_DebugPrintf("Unknown switch \"%s\" on the command line, ignored.\n", szToken);
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -131,6 +175,7 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
         ReportEarlyExit("talmor_server: cannot create or write the log directory \"%s\": %s; not started.%s",
                         Kelto_LogFile_GetDirectory(), szReason,
                         Kelto_PCCLI_WasLogDirectoryGiven() ? "" : " Choose one with -logdir=<dir>.");
+        g_bExitExplained = true;
         Kelto_CommandLine::Shutdown();
         return -1;
     }
@@ -154,7 +199,11 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
 
     Kelto_PCCLI_Shutdown();
     Kelto_CommandLine::Shutdown();
-    return 0;
+    // A hosting that did not start has said so on the console; a service manager or a
+    // shell's "&&" must not take it for success.
+    const int iStatus = Project_PCCLI_GetExitStatus();
+    g_bExitExplained = iStatus != 0;
+    return iStatus;
 }
 
 int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
@@ -178,6 +227,7 @@ int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
         szLine[0] = 0;
 
     int iError;
+    g_bExitExplained = false;
     if (bTooLong)
     {
         ReportEarlyExit("talmor_server: the command line is longer than %u characters; not started.",
@@ -191,7 +241,7 @@ int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
     {
         iError = Kelto_PCCLI_Main(szLine);
     }
-    KELTO_ASSERTF(0 == iError, "Process finishing with Error Value %d", iError);
+    KELTO_ASSERTF(0 == iError || g_bExitExplained, "Process finishing with Error Value %d", iError);
     return iError;
 }
 
@@ -203,6 +253,7 @@ void Kelto_PCCLI_ReadSwitches()
     g_bLogDirectoryGiven = false;
     g_uPort = 0;
     g_bPortRefused = false;
+    g_bAppIDRefused = false;
     char szLogDirectory[PATH_LENGTH] = {};
     if (Kelto_CommandLine::GetString("logdir", szLogDirectory, sizeof(szLogDirectory)) && szLogDirectory[0])
     {
@@ -237,8 +288,25 @@ void Kelto_PCCLI_ReadSwitches()
         }
     }
 
+    // An application ID is a whole number: "abc" or "-5" is refused as a bad port is, and
+    // the game platform then keeps its default.
+    char szAppID[PORT_TEXT_SIZE] = {};
+    if (Kelto_CommandLine::HasOption("steamappid"))
+    {
+        Kelto_CommandLine::GetString("steamappid", szAppID, sizeof(szAppID));
+        u32 uAppID = 0;
+        if (!Kelto_CommandLine::GetWholeNumber("steamappid", &uAppID))
+        {
+            g_bAppIDRefused = true;
+            Kelto_StringUtil::Copy(g_szRefusedAppID, szAppID, sizeof(g_szRefusedAppID));
+            Kelto_DebugPrintf("Invalid application ID %s on the command line (a whole number); the default is used.\n",
+                              szAppID);
+        }
+    }
+
     // Accepted; it changes nothing in this program.
     (void)Kelto_CommandLine::HasOption("lanonly");
+    ReportUnknownSwitches();
 }
 
 bool Kelto_PCCLI_WasLogDirectoryGiven()
@@ -256,6 +324,9 @@ void Kelto_PCCLI_ReportSwitchProblems()
     if (g_bPortRefused)
         Kelto_CommandConsole::Printf("Invalid port %s on the command line (1 to %u); the default port is used.",
                                      g_szRefusedPort, PORT_MAX);
+    if (g_bAppIDRefused)
+        Kelto_CommandConsole::Printf("Invalid application ID %s on the command line (a whole number); the default is used.",
+                                     g_szRefusedAppID);
 }
 
 // ---------------------------------------------------------------------------

@@ -1164,8 +1164,9 @@ bool Kelto_PC_SteamStandIn::Init()
     if (!rxU.Find(rxU.m_uLocalUser))
         return false;
     rxU.m_bClientBound = true;
-    u_int uAppID = 0;
-    if (Kelto_CommandLine::GetUInt("steamappid", uAppID))
+    // Only a whole number: the program entry names any other value and the default stays.
+    u32 uAppID = 0;
+    if (Kelto_CommandLine::GetWholeNumber("steamappid", &uAppID))
         rxU.m_uAppID = uAppID;
     return true;
 }
@@ -1246,8 +1247,9 @@ bool Kelto_PC_SteamStandIn::GameServer_Init(u32 uIPv4, u16, u16 usGamePort, u16,
     rxU.m_xServerDetails.m_usConnectionPort = usGamePort;
     rxU.m_xServerDetails.m_usQueryPort = usQueryPort;
     CopyText(rxU.m_xServerDetails.m_szGameDir, sizeof(rxU.m_xServerDetails.m_szGameDir), szGameDir);
-    u_int uAppID = 0;
-    if (Kelto_CommandLine::GetUInt("steamappid", uAppID))
+    // Only a whole number: the program entry names any other value and the default stays.
+    u32 uAppID = 0;
+    if (Kelto_CommandLine::GetWholeNumber("steamappid", &uAppID))
         rxU.m_uAppID = uAppID;
     rxU.NotifyServer(Kelto_PC_SteamServersConnected{0});
     return true;

@@ -99,6 +99,14 @@ TEST_F(ConsoleBuiltInsTest, HelpDescribesTheConsoleAndEachItem)
     };
     for (const auto& rxCase : axCases)
         EXPECT_EQ(rxCase.second, Run(rxCase.first)) << rxCase.first;
+
+    // A program without ListVars (the dedicated server) is not told to type it.
+    ASSERT_TRUE(Kelto_CommandConsole::RemoveCmd(u"ListVars"));
+    Lines asWithout = {"> Help"};
+    for (const std::string& rsLine : HELP_TEXT)
+        if (rsLine.find("'listvars") == std::string::npos)
+            asWithout.push_back(rsLine);
+    EXPECT_EQ(asWithout, Type("Help"));
 }
 
 TEST_F(ConsoleBuiltInsTest, ListCmdsAndListVarsShowWhatTheOperatorMayUse)

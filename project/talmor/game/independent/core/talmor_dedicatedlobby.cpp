@@ -4,7 +4,9 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_netsocket.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
@@ -39,6 +41,7 @@ struct HostingState
     s32 iSubState = 0;
     f32 fLinkRetryTimer = 0.0f;
     bool bWaitForLobbyReinitialise = false;
+    bool bHostingFailed = false;
     const Talmor_DedicatedLobby_LobbyModule* pxLobbyModule = &FRONTEND_LOBBY;
     Talmor_DedicatedLobby::SleepFunction pfnSleep = &PlatformSleep;
 };
@@ -92,7 +95,15 @@ bool IsLobbyUsable()
     }
     if (!Kelto_NetTransport_System::HasSocket())
     {
-        Kelto_CommandConsole::Printf("%s", "Cannot host: the lobby could not bind a UDP port.");
+        // The port asked for ("-port"), or the default one and its fallbacks: what to free or change.
+        if (const u16 usPort = Kelto_NetTransport_System::GetPort())
+            Kelto_CommandConsole::Printf("Cannot host: the lobby could not bind UDP port %u (in use?).",
+                                         static_cast<u32>(usPort));
+        else
+            Kelto_CommandConsole::Printf(
+                "Cannot host: the lobby could not bind UDP port %u nor %u-%u (in use?).",
+                static_cast<u32>(Kelto_NetUtilities::GetDefaultPort()), static_cast<u32>(KELTO_NETSOCKET_FIRST_DYNAMIC_PORT),
+                static_cast<u32>(KELTO_NETSOCKET_FIRST_DYNAMIC_PORT + KELTO_NETSOCKET_MAX_DYNAMIC_PORTS - 1));
         return false;
     }
     return true;
@@ -112,6 +123,7 @@ void AnnouncePorts()
 void Fail()
 {
     Kelto_CommandConsole::Printf("%s", "Failed to create server, auto quit in 10 seconds.");
+    s.bHostingFailed = true;
     if (Kelto_PC_SteamworksServer::IsServerRunning())
         Kelto_PC_SteamworksServer::Stop();
     s.pfnSleep(Talmor_DedicatedLobby::FAILURE_SLEEP_MSECS);
@@ -256,6 +268,7 @@ void Talmor_DedicatedLobby::Exit()
 s32 Talmor_DedicatedLobby::GetSubState() { return s.iSubState; }
 f32 Talmor_DedicatedLobby::GetLinkRetryTimer() { return s.fLinkRetryTimer; }
 bool Talmor_DedicatedLobby::IsWaitingForLobbyReinitialise() { return s.bWaitForLobbyReinitialise; }
+bool Talmor_DedicatedLobby::HasHostingFailed() { return s.bHostingFailed; }
 
 void Talmor_DedicatedLobby::SetLobbyModule(const Talmor_DedicatedLobby_LobbyModule* pxModule)
 {

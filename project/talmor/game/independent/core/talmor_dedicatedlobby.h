@@ -49,6 +49,8 @@ public:
     static s32 GetSubState();
     static f32 GetLinkRetryTimer();
     static bool IsWaitingForLobbyReinitialise();
+    // True once hosting could not start: the server then quits with a failing status.
+    static bool HasHostingFailed();
 
     // The lobby module; null restores the game's lobby frontend.
     static void SetLobbyModule(const Talmor_DedicatedLobby_LobbyModule* pxModule);

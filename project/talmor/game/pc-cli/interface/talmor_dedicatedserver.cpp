@@ -20,6 +20,7 @@
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/independent/core/talmor_maprotation.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
@@ -463,3 +464,4 @@ void Project_PCCLI_PostInitialise()
 }
 
 void Project_PCCLI_UpdateConsoleTitle() { Talmor_DedicatedServer::UpdateConsoleTitle(); }
+int Project_PCCLI_GetExitStatus() { return Talmor_DedicatedLobby::HasHostingFailed() ? 1 : 0; }

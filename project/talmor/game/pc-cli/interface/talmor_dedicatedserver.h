@@ -90,5 +90,7 @@ bool Project_PCCLI_RunCommandLineAtStartup();
 bool Project_PCCLI_ReportMissingDefaultConfig();
 void Project_PCCLI_PostInitialise();
 void Project_PCCLI_UpdateConsoleTitle();
+// The status the program ends with after its last frame: 0, or 1 when hosting failed to start.
+int Project_PCCLI_GetExitStatus();
 
 #endif

@@ -131,7 +131,8 @@ TEST_F(DedicatedHostingLanTest, HeldUdpPortTakesTheFailurePath)
 
     EXPECT_EQ(TALMOR_DEDICATEDLOBBY_QUIT, Talmor_DedicatedLobby::GetSubState());
     const std::vector<std::string> asLines = Kelto_TestConsoleIO::Current()->TakeLines();
-    EXPECT_NE(asLines.end(), std::find(asLines.begin(), asLines.end(), "Cannot host: the lobby could not bind a UDP port."));
+    const std::string sNamed = "Cannot host: the lobby could not bind UDP port " + std::to_string(m_usPort) + " (in use?).";
+    EXPECT_NE(asLines.end(), std::find(asLines.begin(), asLines.end(), sNamed));
     EXPECT_EQ(1, std::count(asLines.begin(), asLines.end(), "Failed to create server, auto quit in 10 seconds."));
     EXPECT_EQ(std::vector<u32>({10000}), Sleeps());
     EXPECT_FALSE(Kelto_PC_SteamworksServer::IsServerRunning());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
@@ -141,13 +142,15 @@ TEST_F(DedicatedLobbyTest, HostingFailureIsNamedReportedOnceAndQuits)
     struct Case
     {
         u32 uStateAfterCreate;
+        u16 usPort; // "-port", 0 for the default port and its fallbacks
         std::vector<std::string> asLines;
     };
     const std::string sFailed = "Failed to create server, auto quit in 10 seconds.";
     // The second lobby stands without the transport a real one would have opened.
     const Case axCases[] = {
-        {KELTO_LOBBY_STATE_INVALID, {"Cannot host: no lobby was created.", sFailed}},
-        {KELTO_LOBBY_STATE_PRE_GAME, {"Cannot host: the lobby could not bind a UDP port.", sFailed}},
+        {KELTO_LOBBY_STATE_INVALID, 0, {"Cannot host: no lobby was created.", sFailed}},
+        {KELTO_LOBBY_STATE_PRE_GAME, 0, {"Cannot host: the lobby could not bind UDP port 3658 nor 27015-27022 (in use?).", sFailed}},
+        {KELTO_LOBBY_STATE_PRE_GAME, 28123, {"Cannot host: the lobby could not bind UDP port 28123 (in use?).", sFailed}},
     };
     for (const Case& c : axCases)
     {
@@ -159,10 +162,15 @@ TEST_F(DedicatedLobbyTest, HostingFailureIsNamedReportedOnceAndQuits)
         g_xLobby = LobbyDouble();
         g_xLobby.uStateAfterCreate = c.uStateAfterCreate;
         g_auSleeps.clear();
+        Kelto_NetTransport_System::SetKeepPort(c.usPort != 0, c.usPort);
         Talmor_DedicatedLobby::Enter(TALMOR_CORESTATE_STARTUP);
         BringLinkUp();
         IO().TakeLines();
+        EXPECT_FALSE(Talmor_DedicatedLobby::HasHostingFailed());
         Talmor_DedicatedLobby::Update();
+        Kelto_NetTransport_System::SetKeepPort(false, 0);
+        // The program then ends with a failing status.
+        EXPECT_TRUE(Talmor_DedicatedLobby::HasHostingFailed());
         EXPECT_EQ(std::vector<std::string>({"Initialise", "Create"}), g_xLobby.asCalls);
         EXPECT_TRUE(Kelto_Lobby_System::IsHostingDedicatedServer());
         EXPECT_EQ(c.asLines, IO().TakeLines());
