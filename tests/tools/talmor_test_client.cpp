@@ -89,6 +89,10 @@
 //   --sent-times ends each message line with " sent T": the synchronised time the sender stamped
 //                the message with when it made it, in seconds, so that a test can measure what
 //                the server did from its own frames rather than from when the messages came.
+//   --logdir DIR  writes its engine logs (client.txt, debugger_output.txt, tcp.txt, Assert!.txt) into
+//                DIR; by default into "talmor_test_client_logs_<pid>" of the folder it starts in, a
+//                folder of its own, so that a client started beside a server never writes into the
+//                server's "logfiles".
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -108,6 +112,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
@@ -1421,6 +1426,18 @@ int main(int iArgc, char** pszArgv)
                                  "[--send-on-end SPEC]... [--send-step SPEC]... [--burst COUNT:RATE:SPEC]...");
         return 2;
     }
+    // Chosen before anything logs: every log write after it lands there.
+    std::string sLogDirectory = "talmor_test_client_logs_" + std::to_string(getpid());
+    for (int i = 4; i + 1 < iArgc; ++i)
+        if (std::string(pszArgv[i]) == "--logdir")
+            sLogDirectory = pszArgv[i + 1];
+    Kelto_LogFile_SetDirectory(sLogDirectory.c_str(), false);
+    char szLogReason[256] = {};
+    if (!Kelto_LogFile_PrepareDirectory(szLogReason, sizeof(szLogReason)))
+    {
+        std::fprintf(stderr, "cannot write the log directory \"%s\": %s\n", sLogDirectory.c_str(), szLogReason);
+        return 2;
+    }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
     const u16 usGamePort = static_cast<u16>(std::atoi(pszArgv[2]));
     const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(pszArgv[3]));
@@ -1477,7 +1494,9 @@ int main(int iArgc, char** pszArgv)
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
-        if (sOption == "--chat" && i + 1 < iArgc)
+        if (sOption == "--logdir" && i + 1 < iArgc)
+            ++i;
+        else if (sOption == "--chat" && i + 1 < iArgc)
         {
             ++i;
             sChat.assign(pszArgv[i], pszArgv[i] + std::strlen(pszArgv[i]));

@@ -25,6 +25,8 @@ bool s_bBannerOwed = false;
 
 const char STARS_64[] = "****************************************************************";
 const char PREVENT_LINE[] = "*** About to prevent all subsequent asserts from appearing...***";
+// What the banner above means to someone reading the log: no report waits for an answer.
+const char PREVENT_MEANING_LINE[] = "*** Dialogs off: each report is logged here; the run goes on.***";
 const char REENABLE_LINE[] = "*** ...re-enabling asserts.                                  ***";
 const char ARROWS_1[] = "* \\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\ ";
 const char ARROWS_2_OFF[] = "*  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\";
@@ -36,10 +38,13 @@ void WriteBanners(bool bIgnore)
     const char* szLine = bIgnore ? PREVENT_LINE : REENABLE_LINE;
     Kelto_LogFile_Printf(szPath, "%s\n", STARS_64);
     Kelto_LogFile_Printf(szPath, "%s\n", szLine);
+    if (bIgnore)
+        Kelto_LogFile_Printf(szPath, "%s\n", PREVENT_MEANING_LINE);
     Kelto_LogFile_Printf(szPath, "%s\n", STARS_64);
     Kelto_LogFile_Printf(szPath, "%s", "\n\n");
     if (bIgnore)
-        Kelto_DebugPrintf("\n\n%s\n%s\n%s\n%s\n%s\n\n", STARS_64, PREVENT_LINE, STARS_64, ARROWS_1, ARROWS_2_OFF);
+        Kelto_DebugPrintf("\n\n%s\n%s\n%s\n%s\n%s\n%s\n\n", STARS_64, PREVENT_LINE, PREVENT_MEANING_LINE, STARS_64, ARROWS_1,
+                          ARROWS_2_OFF);
     else
         Kelto_DebugPrintf("%s\n%s\n%s\n%s\n%s\n\n", ARROWS_1, ARROWS_2_ON, STARS_64, REENABLE_LINE, STARS_64);
 }

@@ -585,6 +585,12 @@ bool Kelto_PC_ConsoleWindowIO::ProcessTerminalBytes(const unsigned char* pcBytes
             m_bQuitRequested = true;
             ++i;
         }
+        else if (uc == 0x15)
+        {
+            // Ctrl+U, a terminal's "kill line": the console's Escape empties the input line.
+            uKey = KELTO_CONSOLE_KEY_ESCAPE;
+            ++i;
+        }
         else if (uc == 0x7F || uc == 8)
         {
             uKey = KELTO_CONSOLE_KEY_BACKSPACE;

@@ -24,7 +24,7 @@ Kelto_CfgFileReader* Platform_CreateCfgFileReader()
 }
 
 Kelto_Platform_CfgFileReader::Kelto_Platform_CfgFileReader()
-    : m_hFile(-1), m_bWide(false), m_bReadError(false), m_uRemaining(0), m_uBufferFill(0), m_uBufferPos(0)
+    : m_hFile(-1), m_bWide(false), m_bBigEndian(false), m_bReadError(false), m_uRemaining(0), m_uBufferFill(0), m_uBufferPos(0)
 {
     m_acLine[0] = 0;
 }
@@ -70,8 +70,9 @@ bool Kelto_Platform_CfgFileReader::Open(const Kelto_UnicodeChar* wszFileName)
     m_uBufferPos = 0;
     m_bReadError = false;
     m_bWide = false;
+    m_bBigEndian = false;
 
-    // Byte-order marks: UTF-16 little-endian, or UTF-8 (skipped).
+    // Byte-order marks: UTF-16 little- or big-endian, or UTF-8 (skipped).
     u8 aucMark[3] = {};
     u32 uMark = 0;
     for (; uMark < 3; ++uMark)
@@ -81,9 +82,10 @@ bool Kelto_Platform_CfgFileReader::Open(const Kelto_UnicodeChar* wszFileName)
             break;
         aucMark[uMark] = static_cast<u8>(iByte);
     }
-    if (uMark >= 2 && aucMark[0] == 0xFF && aucMark[1] == 0xFE)
+    if (uMark >= 2 && ((aucMark[0] == 0xFF && aucMark[1] == 0xFE) || (aucMark[0] == 0xFE && aucMark[1] == 0xFF)))
     {
         m_bWide = true;
+        m_bBigEndian = aucMark[0] == 0xFE;
         m_uBufferPos -= uMark - 2;
     }
     else if (!(uMark == 3 && aucMark[0] == 0xEF && aucMark[1] == 0xBB && aucMark[2] == 0xBF))
@@ -120,12 +122,14 @@ int Kelto_Platform_CfgFileReader::NextByte()
 
 int Kelto_Platform_CfgFileReader::NextCharacter()
 {
-    const int iLow = NextByte();
-    if (!m_bWide || iLow < 0)
-        return iLow;
+    const int iFirst = NextByte();
+    if (!m_bWide || iFirst < 0)
+        return iFirst;
     // An odd last byte is no character.
-    const int iHigh = NextByte();
-    return iHigh < 0 ? -1 : (iLow | (iHigh << 8));
+    const int iSecond = NextByte();
+    if (iSecond < 0)
+        return -1;
+    return m_bBigEndian ? ((iFirst << 8) | iSecond) : (iFirst | (iSecond << 8));
 }
 
 int Kelto_Platform_CfgFileReader::ReadLine(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize)

@@ -33,6 +33,8 @@ private:
 
     int m_hFile; // -1 when none
     bool m_bWide;
+    // UTF-16 with the big-endian mark (FE FF): the high byte comes first.
+    bool m_bBigEndian;
     bool m_bReadError;
     u32 m_uRemaining; // bytes of the file not read into the buffer yet
     u32 m_uBufferFill;

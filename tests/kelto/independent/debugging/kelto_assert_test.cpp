@@ -198,8 +198,8 @@ TEST_F(AssertTest, IgnoreAllCountsReportsAndTellsTheCountWhenSwitchedOff)
 
     std::string sLog = m_xLogs.Read(ASSERT_LOG);
     std::string sStars(64, '*');
-    std::string sPrevent = sStars + "\r\n*** About to prevent all subsequent asserts from appearing...***\r\n" + sStars +
-                           "\r\n\r\n\r\n";
+    std::string sPrevent = sStars + "\r\n*** About to prevent all subsequent asserts from appearing...***\r\n" +
+                           "*** Dialogs off: each report is logged here; the run goes on.***\r\n" + sStars + "\r\n\r\n\r\n";
     EXPECT_EQ(sLog.substr(0, sPrevent.size()), sPrevent);
     EXPECT_EQ(Kelto_Occurrences(sLog, "*** ...re-enabling asserts.                                  ***\r\n"), 1);
     EXPECT_EQ(Kelto_Occurrences(sLog, "\r\n3 asserts fired whilst disabled - see log-file for further details.\r\n"),
@@ -255,7 +255,7 @@ TEST_F(AssertTest, DisablingDuringStartUpWritesItsBannersOnlyOnceTheLogDirectory
         std::string sStars(64, '*');
         EXPECT_EQ(xChosen.Read(ASSERT_LOG), sStars + "\r\n*** About to prevent all subsequent asserts from "
                                                      "appearing...***\r\n" +
-                                                sStars + "\r\n\r\n\r\n");
+                                                "*** Dialogs off: each report is logged here; the run goes on.***\r\n" + sStars + "\r\n\r\n\r\n");
         EXPECT_EQ(Kelto_Occurrences(xChosen.Read(DEBUG_OUTPUT), "About to prevent"), 1);
     }
     EXPECT_FALSE(xStartUpDirectory.Exists(ASSERT_LOG));

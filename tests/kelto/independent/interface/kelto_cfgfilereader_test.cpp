@@ -38,14 +38,17 @@ protected:
         xFile << rsBytes;
         return sPath;
     }
-    // The text as UTF-16 little-endian with the byte-order mark.
-    static std::string Utf16(const std::string& rsText)
+    // The text as UTF-16 with the byte-order mark, little-endian unless asked.
+    static std::string Utf16(const std::string& rsText, bool bBigEndian = false)
     {
-        std::string sBytes = "\xFF\xFE";
+        std::string sBytes = bBigEndian ? "\xFE\xFF" : "\xFF\xFE";
         for (char c : rsText)
         {
+            if (bBigEndian)
+                sBytes += '\0';
             sBytes += c;
-            sBytes += '\0';
+            if (!bBigEndian)
+                sBytes += '\0';
         }
         return sBytes;
     }
@@ -258,6 +261,10 @@ TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLin
          {"Config file line 2 holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
         {"0 byte, UTF-16", Utf16(std::string("Server.Count 4\n\0Server.Count 7\n", 31)),
          {"Config file line 2 holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
+        // The big-endian mark reads as the little-endian one does, with its bytes the other way round.
+        {"UTF-16 big-endian", Utf16("Server.Count 4\r\nServer.Name co op\n", true), {}, 4, "co op"},
+        {"over-long line, UTF-16 big-endian", Utf16(std::string(600, 'x') + " Server.Count 9\nServer.Count 4\n", true),
+         {sLongReport}, 4, ""},
         // Control characters never reach the terminal or a log.
         {"control characters", "Server.Name a\x1b[2J\x07z\nServer.Count 4\n", {}, 4, "a\xEF\xBF\xBD[2J\xEF\xBF\xBDz"},
     };

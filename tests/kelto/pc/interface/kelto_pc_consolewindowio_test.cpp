@@ -551,6 +551,9 @@ TEST_F(ConsoleWindowTest, TerminalKeysEditTheLineAndSettingsComeBack)
     // The prompt and the line are drawn again after each key.
     EXPECT_NE(ReadAvailable(m_iMaster).find("> ell\xC3\xA9"), std::string::npos);
 
+    // Ctrl+U empties the line, as in a shell: nothing of it runs with the next.
+    Type("Dedicated\x15");
+    EXPECT_EQ(InputLine(), "|0");
     Type("Pro\t");
     EXPECT_EQ(InputLine(), "Probe |6");
     Type("z\r");
