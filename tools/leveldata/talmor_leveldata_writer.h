@@ -102,6 +102,8 @@ struct Talmor_LevelData_Level
     int iGameMode = 0;
     int iNumPlayers = 2;
     bool bDefault = false;
+    // A level an operator hosts: the operator's build writes it (the test build writes every level).
+    bool bOperator = false;
     // The default level's places and fight with a squad of 32 (tools/leveldata/talmor_leveldata_quarry.h),
     // for the performance benchmark.
     bool bLargeSquad = false;
@@ -3454,6 +3456,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[0].sEnvironment = "Quarry";
     ax[0].sDisplayName = "Quarry";
     ax[0].bDefault = true;
+    ax[0].bOperator = true;
     ax[0].bNavigation = true;
     ax[1].sMission = "TestLevel1";
     ax[1].sEnvironment = "TestGrounds";
@@ -3497,6 +3500,8 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     Talmor_LevelData_Level& rxLargeSquad = AddTestLevel("TestLevel84", "Test Level Eighty-Four");
     rxLargeSquad.bLargeSquad = true;
     rxLargeSquad.bNavigation = true;
+    // The benchmark of a fighting match hosts it on the operator's build.
+    rxLargeSquad.bOperator = true;
     AddTestLevel("TestLevel11", "Test Level Eleven").bVehicleBrains = true;
     AddTestLevel("TestLevel10", "Test Level Ten").bChooseTrees = true;
     AddTestLevel("TestLevel8", "Test Level Eight").bMovementRoutes = true;

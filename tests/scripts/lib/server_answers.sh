@@ -42,7 +42,8 @@ expect_answer() { # file typed-line expected-answer-lines...
 }
 
 # Puts the server into <work>/bin and the level, font and text data of the build folder <data> beside
-# it, the layout the server expects; then works in <work>. The server is a hard link where
+# it, the layout the server expects; then works in <work>. A test build writes every level, the
+# test levels too, into a folder of its own beside its server (testdata): that data is taken then. The server is a hard link where
 # it can be: tests run side by side, and a copy each of the sanitizer build's server would
 # fill a small /tmp. The per-user data folder (the hosted server's ban list) is <work>/appdata:
 # in the user's own folder it would be one file for every test, of every checkout, running
@@ -51,10 +52,12 @@ install_server() { # server data work
     mkdir -p "$3/bin"
     export XDG_DATA_HOME="$3/appdata"
     ln "$1" "$3/bin/talmor_server" 2> /dev/null || cp "$1" "$3/bin/talmor_server"
-    cp -r "$2/DLCData" "$3/" 2> /dev/null
-    cp -r "$2/envs" "$3/" 2> /dev/null
-    cp -r "$2/fonts" "$3/" 2> /dev/null
-    cp -r "$2/Text" "$3/" 2> /dev/null
+    local data="$2"
+    [ -f "$(dirname "$1")/testdata/DLCData/levels.mdat" ] && data="$(dirname "$1")/testdata"
+    cp -r "$data/DLCData" "$3/" 2> /dev/null
+    cp -r "$data/envs" "$3/" 2> /dev/null
+    cp -r "$data/fonts" "$3/" 2> /dev/null
+    cp -r "$data/Text" "$3/" 2> /dev/null
     cd "$3" || exit 1
 }
 
