@@ -39,6 +39,8 @@ EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 # and "TestLevel1"'s players stand on no skin, so that actor has no moves (animation set) to play it
 # from: the move does not start there, while the server still relays the record.
 EXPECTED_REPORTS+=("Unable to get Moves blueprint, move will not start")
+# Four hits in one frame are more than the rifle fires: the server takes three, which kill the soldier.
+EXPECTED_REPORTS+=("more hits than its weapon fires in the time")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"

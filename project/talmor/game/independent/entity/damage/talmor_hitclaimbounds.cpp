@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
@@ -132,6 +135,80 @@ bool IsOwnActor(const Kelto_Message& xMessage, u32 uGuid)
 }
 
 bool IsWithin(f32 fValue, f32 fBound) { return std::isfinite(fValue) && fValue >= 0.0f && fValue <= fBound; }
+
+// The actor's own inventory and those of the turret it mans and the vehicle it rides: a gun it
+// mans fires in its name.
+template <class F> void ForEachInventory(const Talmor_ServerEntity_Actor& xActor, F&& fnVisit)
+{
+    fnVisit(xActor.GetInventory());
+    for (u32 uCarrier : {xActor.GetMountedTurretGuid(), xActor.GetVehicleGuid()})
+        if (uCarrier != KELTO_GUID_UNREGISTERED)
+            if (Talmor_ServerEntity_PhysicalObject* pxCarrier = dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(
+                    Kelto_Entity_System::FindServerEntity(uCarrier, true)))
+                fnVisit(pxCarrier->GetInventorySystem());
+}
+
+// One claimant actor's hits with one weapon.
+// Hits a claimant may still claim now, refilled at its weapon's rate as a clock runs.
+struct Bucket
+{
+    f32 fHitsLeft = 0.0f;
+    f32 fTime = 0.0f;
+    // Refilled for the time since the last charge; a clock that went back gives nothing.
+    void Refill(f32 fNow, f32 fRate, f32 fCapacity)
+    {
+        const f32 fElapsed = fNow - fTime;
+        if (std::isfinite(fElapsed) && fElapsed > 0.0f)
+            fHitsLeft = std::min(fCapacity, fHitsLeft + fElapsed * fRate);
+        if (std::isfinite(fNow))
+            fTime = fNow;
+    }
+};
+
+struct Ledger
+{
+    // What it may claim at once, refilled at the weapon's rate by two clocks: the server's, which
+    // a sender cannot move, and the claims' own stamps, so that hits the sender made in one frame
+    // stay one frame's worth however the link spreads them over the server's frames.
+    Bucket xByArrival;
+    Bucket xByStamp;
+    u32 uRounds = 0;     // rounds the weapon's server copy held at the last charge
+    u32 uEmptyHits = 0;  // hits claimed since the copy ran empty
+};
+
+// Past this many ledgers, those of actors that are gone are dropped.
+const size_t uLEDGERS_KEPT = 64;
+// Pellets counted at most per round: a blueprint's count is data, not a licence.
+const u32 uMAX_PELLETS = 32;
+// The longest burst counted.
+const u32 uMAX_BURST = 100;
+
+std::map<std::pair<u32, u32>, Ledger>& Ledgers()
+{
+    static std::map<std::pair<u32, u32>, Ledger> s_xLedgers;
+    return s_xLedgers;
+}
+
+f32 RoundsPerSecond(const Talmor_InventoryWeapon_RangedWeapon& xWeapon)
+{
+    const f32 fGap = xWeapon.GetTimeBetweenShots();
+    return std::isfinite(fGap) && fGap > 0.0f ? 1.0f / fGap : Talmor_HitClaimBounds::fDEFAULT_ROUNDS_PER_SECOND;
+}
+
+u32 HitsPerRound(const Talmor_InventoryWeapon_RangedWeapon& xWeapon)
+{
+    const u32 uPellets = std::clamp(xWeapon.GetPelletsPerShot(), 1u, uMAX_PELLETS);
+    return uPellets * (xWeapon.GetPenetrationPower() > 0.0f ? Talmor_HitClaimBounds::uHITS_PER_PIERCING_BULLET : 1u);
+}
+
+void DropLedgersOfGoneActors()
+{
+    std::map<std::pair<u32, u32>, Ledger>& rxLedgers = Ledgers();
+    if (rxLedgers.size() < uLEDGERS_KEPT)
+        return;
+    for (auto it = rxLedgers.begin(); it != rxLedgers.end();)
+        it = Talmor_ServerEntity_Actor::FindByGUID(it->first.first) ? std::next(it) : rxLedgers.erase(it);
+}
 }  // namespace
 
 void Talmor_HitClaimBounds::Reach::Take(const Reach& xOther)
@@ -161,15 +238,76 @@ Talmor_HitClaimBounds::Reach Talmor_HitClaimBounds::MeasureInventory(const Talmo
 
 Talmor_HitClaimBounds::Reach Talmor_HitClaimBounds::MeasureActor(const Talmor_ServerEntity_Actor& xActor)
 {
-    Reach xReach = MeasureInventory(xActor.GetInventory());
-    // A gun the actor mans, on a turret or on its vehicle, fires in the actor's name.
-    for (u32 uCarrier : {xActor.GetMountedTurretGuid(), xActor.GetVehicleGuid()})
-        if (uCarrier != KELTO_GUID_UNREGISTERED)
-            if (Talmor_ServerEntity_PhysicalObject* pxCarrier = dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(
-                    Kelto_Entity_System::FindServerEntity(uCarrier, true)))
-                xReach.Take(MeasureInventory(pxCarrier->GetInventorySystem()));
+    Reach xReach;
+    ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) { xReach.Take(MeasureInventory(pxInventory)); });
     return xReach;
 }
+
+Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash,
+                                                                 f32 fStamp, f32& rfRoundsPerSecond)
+{
+    rfRoundsPerSecond = 0.0f;
+    const Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
+    const Talmor_InventoryWeapon_RangedWeapon* pxFastest = nullptr;
+    ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) {
+        if (!pxInventory)
+            return;
+        pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+                const Talmor_InventoryWeapon_RangedWeapon* pxRanged =
+                    dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
+                if (!pxRanged || pxRanged->GetItemType() == iITEM_TYPE_LAUNCHER)
+                    return true;
+                if (!pxNamed && pxRanged->GetBlueprint() == uWeaponHash)
+                    pxNamed = pxRanged;
+                if (!pxFastest || RoundsPerSecond(*pxRanged) * HitsPerRound(*pxRanged) >
+                                      RoundsPerSecond(*pxFastest) * HitsPerRound(*pxFastest))
+                    pxFastest = pxRanged;
+                return true;
+            });
+            return true;
+        });
+    });
+    const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = pxNamed ? pxNamed : pxFastest;
+    if (!pxWeapon)
+        return Verdict::TAKEN;
+
+    const u32 uHitsPerRound = HitsPerRound(*pxWeapon);
+    rfRoundsPerSecond = RoundsPerSecond(*pxWeapon);
+    const f32 fRate = RoundsPerSecond(*pxWeapon) * fRATE_SLACK * static_cast<f32>(uHitsPerRound);
+    const f32 fCapacity =
+        static_cast<f32>((std::clamp(pxWeapon->GetBurstMax(), 1u, uMAX_BURST) + uJITTER_ROUNDS) * uHitsPerRound);
+    // The frame's unclamped clock: the real time stops counting during a long frame.
+    const f32 fNow = static_cast<f32>(Kelto_Timers::GetMSecsSinceStart()) * 0.001f;
+    const u32 uRounds = pxWeapon->GetRoundsInClip();
+    DropLedgersOfGoneActors();
+    const auto [it, bNew] = Ledgers().try_emplace({xActor.GetGuid(), pxWeapon->GetBlueprint()});
+    Ledger& rxLedger = it->second;
+    if (bNew)
+    {
+        rxLedger.xByArrival = {fCapacity, fNow};
+        rxLedger.xByStamp = {fCapacity, std::isfinite(fStamp) ? fStamp : 0.0f};
+        rxLedger.uRounds = uRounds;
+        rxLedger.uEmptyHits = uHitsPerRound;
+    }
+    rxLedger.xByArrival.Refill(fNow, fRate, fCapacity);
+    rxLedger.xByStamp.Refill(fStamp, fRate, fCapacity);
+    // The last round's hits may come after the copy heard that it was fired.
+    if (uRounds == 0 && rxLedger.uRounds > 0)
+        rxLedger.uEmptyHits = 0;
+    rxLedger.uRounds = uRounds;
+    if (uRounds == 0 && rxLedger.uEmptyHits >= uHitsPerRound)
+        return Verdict::NO_ROUNDS;
+    if (rxLedger.xByArrival.fHitsLeft < 1.0f || rxLedger.xByStamp.fHitsLeft < 1.0f)
+        return Verdict::TOO_FAST;
+    rxLedger.xByArrival.fHitsLeft -= 1.0f;
+    rxLedger.xByStamp.fHitsLeft -= 1.0f;
+    if (uRounds == 0)
+        ++rxLedger.uEmptyHits;
+    return Verdict::TAKEN;
+}
+
+void Talmor_HitClaimBounds::ForgetClaims() { Ledgers().clear(); }
 
 Talmor_HitClaimBounds::Reach Talmor_HitClaimBounds::MeasureLevelBlasts()
 {
@@ -211,6 +349,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
     // The best any of the machine's actors could have done; the refusal names the nearest miss.
     Verdict eBest = Verdict::NO_ACTOR;
     f32 fBestMeasure = 0.0f;
+    const Talmor_ServerEntity_Actor* pxShooter = nullptr;
     const f32 fScale = PlayerOnAIFactor() * fDAMAGE_SLACK;
     ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
         if (eBest == Verdict::TAKEN)
@@ -243,9 +382,12 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
         {
             eBest = eVerdict;
             fBestMeasure = fMeasure;
+            pxShooter = &xActor;
         }
     });
     rfMeasure = fBestMeasure;
+    if (eBest == Verdict::TAKEN && pxShooter)
+        return ChargeHit(*pxShooter, xRequest.m_uWeaponHash, xMessage.GetTime(), rfMeasure);
     return eBest;
 }
 
@@ -259,12 +401,13 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
     // A bullet may set off an explosive any actor of the level carries, so the level's thrown
     // items bound every blast; the claimant's own explosive rounds may add to that.
     Reach xReach = MeasureLevelBlasts();
-    bool bActor = false;
+    const Talmor_ServerEntity_Actor* pxShooter = nullptr;
     ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
-        bActor = true;
+        if (!pxShooter)
+            pxShooter = &xActor;
         xReach.Take(MeasureActor(xActor));
     });
-    if (!bActor)
+    if (!pxShooter)
         return Verdict::NO_ACTOR;
     const f32 fRadius = std::max(xRequest.m_fRadiusFor0PercentDamage, xRequest.m_fRadiusFor100PercentDamage);
     if (!IsWithin(xRequest.m_fRadiusFor0PercentDamage, xReach.fBlastRadius * fDAMAGE_SLACK) ||
@@ -274,8 +417,9 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
         return Verdict::RADIUS_TOO_LARGE;
     }
     // A blast's damage stays the claimant's word: the levels' thrown items and traps name no damage
-    // of their own, so a bound from them would refuse every blast a client reports.
-    return Verdict::TAKEN;
+    // of their own, so a bound from them would refuse every blast a client reports. Its number is
+    // not: each blast a client reports is one of its rounds bursting.
+    return ChargeHit(*pxShooter, xRequest.m_uWeaponHash, xMessage.GetTime(), rfMeasure);
 }
 
 Kelto_ReportLimiter& Talmor_HitClaimBounds::Reports()
@@ -300,6 +444,10 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
         return "more damage than one hit of any weapon its actor holds deals";
     case Verdict::RADIUS_TOO_LARGE:
         return "a blast wider than any the level's items make";
+    case Verdict::TOO_FAST:
+        return "more hits than its weapon fires in the time";
+    case Verdict::NO_ROUNDS:
+        return "its weapon holds no round and has spent none";
     }
     return "unknown";
 }

@@ -10,7 +10,13 @@
 // actor (a fall) harms nobody else and is taken as it is.
 //
 // The weapons counted are every one the actor holds, and the turret it is mounted on: a shot
-// fired before a weapon change may arrive after it. Server-side only; no state of its own.
+// fired before a weapon change may arrive after it.
+//
+// Claims are also bounded in number: per claimant actor and weapon, no more hits than the weapon
+// fires in the time (its rate of fire, with room for its burst and for claims that a stalled link
+// delivers together), by the server's clock and by the claims' own stamps alike, and none from a weapon whose server copy holds no round and has spent none
+// since the claim before. A claim that names no weapon the actor holds is charged to its fastest.
+// The ledger this needs lives here, keyed by actor and weapon, and is read on the main thread only.
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
@@ -31,6 +37,15 @@ public:
     static constexpr f32 fDAMAGE_SLACK = 1.001f;
     // How far short of its target a sight ray may stop and still count as reaching it.
     static constexpr f32 fSIGHT_SLACK = 0.5f;
+    // Rounds beyond the weapon's burst that may come at once: shots sent apart meet in one
+    // datagram after a stall of the link.
+    static constexpr u32 uJITTER_ROUNDS = 2;
+    // The claimant's clock may run a little fast against the server's.
+    static constexpr f32 fRATE_SLACK = 1.1f;
+    // The rate of a weapon whose data name none (it fires as often as its item's use allows).
+    static constexpr f32 fDEFAULT_ROUNDS_PER_SECOND = 10.0f;
+    // Bodies one bullet may hit when its weapon's rounds pass through.
+    static constexpr u32 uHITS_PER_PIERCING_BULLET = 4;
 
     enum class Verdict
     {
@@ -45,6 +60,10 @@ public:
         DAMAGE_TOO_HIGH,
         // A blast wider than any the level's items make.
         RADIUS_TOO_LARGE,
+        // More hits than the weapon fires in the time since the claimant's last ones.
+        TOO_FAST,
+        // The weapon's server copy holds no round and has spent none since the last claim.
+        NO_ROUNDS,
     };
 
     // What the weapons of one inventory can do in one hit.
@@ -77,6 +96,15 @@ public:
     static Reach MeasureActor(const Talmor_ServerEntity_Actor& xActor);
     // The strongest and widest blast any item of the level's blueprints makes.
     static Reach MeasureLevelBlasts();
+
+    // Charges one hit to the actor's weapon of that item hash (its fastest when it holds none of
+    // it), at this frame's time and at fStamp, the time its message was stamped with where it was
+    // made: TAKEN, TOO_FAST or NO_ROUNDS; TAKEN for an unarmed actor, whose claims the range bound
+    // refuses. rfRoundsPerSecond is the rate it was held to, for a report.
+    static Verdict ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash, f32 fStamp,
+                             f32& rfRoundsPerSecond);
+    // Forgets every claimant's ledger (a new match, or a test's next case).
+    static void ForgetClaims();
 };
 
 #endif

@@ -47,6 +47,8 @@ const u32 ATTACKER = 20900;
 const u32 ITEM_RIFLE = 0x9001;
 const u32 ITEM_PIERCER = 0x9002;
 const u32 ITEM_GRENADE = 0x9003;
+// A gun of 2 rounds a second that fires bursts of up to 3.
+const u32 ITEM_BURSTER = 0x9004;
 const f32 RIFLE_DAMAGE = 40.0f;
 const f32 GRENADE_DAMAGE = 150.0f;
 // Wider than the 10 m within which a thrown item that names no radius bursts.
@@ -59,6 +61,7 @@ TestParam FloatKeyed(u32 uKey, f32 f)
     return {uKey, 0, 1, u, ""};
 }
 TestParam BoolKeyed(u32 uKey, bool b) { return {uKey, 0, 2, b ? 1u : 0u, ""}; }
+TestParam IntKeyed(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
 
 // A victim of the radial damage: a sphere of radius 1 at its centre; it records what it is handed.
 class Victim : public Talmor_ServerEntity_PhysicalObject
@@ -197,16 +200,20 @@ protected:
                                   {{0x701, 0x701, 0, {{0x00018075u, 0, 3, 0xEFEC7, ""}}}}};
         const TestType xWeapons = {Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE,
                                    {{ITEM_RIFLE, ITEM_RIFLE, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE)}},
-                                    {ITEM_PIERCER, ITEM_PIERCER, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0x0FB40045u, 2.0f)}}}};
+                                    {ITEM_PIERCER, ITEM_PIERCER, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0x0FB40045u, 2.0f)}},
+                                    {ITEM_BURSTER, ITEM_BURSTER, 0,
+                                     {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0xAAB7656Du, 2.0f), IntKeyed(0x0A876B17u, 3)}}}};
         const TestType xItems = {Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE,
                                  {{ITEM_GRENADE, ITEM_GRENADE, 0,
                                    {FloatKeyed(0x3E470834u, GRENADE_DAMAGE), FloatKeyed(0xEAE512D6u, 2.0f),
                                     FloatKeyed(0x5C3EDFA5u, GRENADE_RADIUS)}}}};
         LoadTestBody(WriteTestBody(3, false, {xTypes, xResponses, xAIDifficulty, xWeaponDifficulty, xForces, xWeapons, xItems}), false);
         Talmor_EntityDamage_World::Set(&m_xWorld);
+        Talmor_HitClaimBounds::ForgetClaims();
     }
     void TearDown() override
     {
+        Talmor_HitClaimBounds::ForgetClaims();
         Talmor_EntityDamage_World::Set(nullptr);
         for (Victim* px : m_apxVictims)
         {
@@ -731,6 +738,7 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
         if (x.iMachine)
             pxMessage->SetReceivedFrom(x.iMachine);
         pxVictim->m_axRequests.clear();
+        Talmor_HitClaimBounds::ForgetClaims();
         Kelto_TestAssertCapture xCapture;
         if (x.bRadial)
             Talmor_Server::HandleMessage(pxMessage);
@@ -815,6 +823,7 @@ TEST_F(DamageServerTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         pxPartner->m_xCentre = Kelto_Vector_3(x.fPartnerX, 0.0f, 0.0f);
         pxPartner->m_axRequests.clear();
         Talmor_HitClaimBounds::Reports().Reset();
+        Talmor_HitClaimBounds::ForgetClaims();
         Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, x.fDamage, 0.0f, 0,
                                                    pxPartner->GetGuid(), pxPartner->m_xCentre,
                                                    Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
@@ -877,10 +886,195 @@ TEST_F(DamageServerTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         pxMessage->SetToGuid(KELTO_GUID_SERVER);
         pxPartner->m_axRequests.clear();
         Talmor_HitClaimBounds::Reports().Reset();
+        Talmor_HitClaimBounds::ForgetClaims();
         Kelto_TestAssertCapture xCapture;
         Send(pxMessage, true);
         EXPECT_EQ(pxPartner->m_axRequests.size(), x.szWhy ? 0u : 1u) << xCapture.Text();
         EXPECT_TRUE(!x.szWhy || xCapture.Has(x.szWhy)) << xCapture.Text();
+    }
+    Talmor_Server::SetPlayerInfos(nullptr);
+}
+
+
+// The same claims are also bounded in number: no more hits than the claimant's weapon fires in the
+// time, with room for its burst and for shots a stalled link delivers together, and none from a
+// weapon whose server copy is empty and has spent nothing since. Real play at the weapon's rate
+// is taken whole.
+TEST_F(DamageServerTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
+{
+    const u32 PLAYER = 1002;
+    const u32 ACTOR = 30500;
+    Kelto_Network::Shutdown();
+    ASSERT_TRUE(StartServer(true));
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+        Kelto_Network::AddPlayerToMachine(PLAYER, 1);
+    }
+    talmor_server_test::PlayerInfosDouble xInfos;
+    xInfos.m_xInfos[PLAYER].uActor = ACTOR;
+    xInfos.m_auOrder.push_back(PLAYER);
+    Talmor_Server::SetPlayerInfos(&xInfos);
+    Talmor_ServerEntity_Actor::Create(ACTOR);
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(ACTOR);
+    ASSERT_NE(pxActor, nullptr);
+    pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    Victim* pxPartner = AddVictim(30000, Kelto_Vector_3(20.0f, 0.0f, 0.0f));
+    pxPartner->m_bPlayer = true;
+    m_xWorld.m_auBodies = {pxPartner->GetGuid()};
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    // One claim of a hit (or, radial, of a blast beside the partner) naming the weapon, stamped
+    // where it was made with fStamp; what the partner was handed tells whether it was taken.
+    f32 fStamp = 100.0f;
+    auto Claim = [&](u32 uWeapon, bool bRadial = false) {
+        Talmor_EntityDamage_Message_RequestVictim xVictimWriter;
+        Talmor_EntityDamage_Message_RequestRadial xRadialWriter;
+        Kelto_Message* pxMessage = nullptr;
+        if (bRadial)
+        {
+            Talmor_EntityDamage_RequestRadial xBlast = Blast(1.0f, 2.0f);
+            xBlast.m_uAttackerGuid = PLAYER;
+            xBlast.m_uWeaponHash = uWeapon;
+            xBlast.m_fDamage = 1.0f;
+            xBlast.m_xCentre = Kelto_Vector_3(19.0f, 0.0f, 0.0f);
+            xRadialWriter.WriteRecord(xBlast);
+            pxMessage = Kelto_Network::AllocateMessage(xRadialWriter.GetMessageID(), xRadialWriter.GetDataSize(), 0,
+                                                       xRadialWriter.GetData());
+            pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        }
+        else
+        {
+            Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, 1.0f, 0.0f,
+                                                       uWeapon, pxPartner->GetGuid(), pxPartner->m_xCentre,
+                                                       Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
+                                                       0.0f, nullptr, 0, -1, -1, -1, abFlags);
+            xVictimWriter.WriteRecord(xRequest);
+            pxMessage = Kelto_Network::AllocateMessage(xVictimWriter.GetMessageID(), xVictimWriter.GetDataSize(), 0,
+                                                       xVictimWriter.GetData());
+        }
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        pxMessage->SetTime(fStamp);
+        const size_t uBefore = pxPartner->m_axRequests.size();
+        if (bRadial)
+            Talmor_Server::HandleMessage(pxMessage);
+        else
+            pxPartner->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        return pxPartner->m_axRequests.size() > uBefore;
+    };
+    auto Claims = [&](u32 uCount, u32 uWeapon, bool bRadial = false) {
+        u32 uTaken = 0;
+        for (u32 u = 0; u < uCount; ++u)
+            uTaken += Claim(uWeapon, bRadial) ? 1 : 0;
+        return uTaken;
+    };
+    // The server's frame and the sender's, of the same length.
+    auto Advance = [&](f32 fSeconds) {
+        Frame(fSeconds);
+        fStamp += fSeconds;
+    };
+    const u32 NOT_HELD = 0x9999;
+
+    const struct
+    {
+        const char* szName;
+        u32 uItem;
+        u32 uBurst;        // claims sent in one frame
+        u32 uTakenAtOnce;  // of them taken: the weapon's burst and the jitter allowance
+        f32 fGap;          // then claims this far apart for 2 s, all taken
+    } axCases[] = {
+        // No rate in its data: the default 10 a second; a burst of 1, and 2 more for jitter.
+        {"a rifle, 4 in one frame", ITEM_RIFLE, 4, 3, 0.1f},
+        {"a rifle, 100 in one frame", ITEM_RIFLE, 100, 3, 0.1f},
+        {"a gun of bursts of 3 at 2 a second", ITEM_BURSTER, 10, 5, 0.5f},
+        {"rounds that pass through: 4 bodies a round", ITEM_PIERCER, 20, 12, 0.1f / 4.0f},
+        {"a claim naming no weapon held is the fastest one's", NOT_HELD, 10, 3, 0.1f},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxActor->GetInventory()->DeleteAllGroups();
+        // A slower second weapon, which a claim naming none held is not charged to.
+        Arm(*pxActor, x.uItem == NOT_HELD ? ITEM_RIFLE : x.uItem);
+        if (x.uItem != ITEM_BURSTER)
+            Arm(*pxActor, ITEM_BURSTER);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(Claims(x.uBurst, x.uItem), x.uTakenAtOnce);
+        EXPECT_TRUE(xCapture.Has("more hits than its weapon fires in the time")) << xCapture.Text();
+        // Nothing comes back within the frame; a gap of one round's time gives one more.
+        EXPECT_EQ(Claims(1, x.uItem), 0u);
+        Advance(x.fGap);
+        EXPECT_EQ(Claims(1, x.uItem), 1u);
+        u32 uTaken = 0;
+        const u32 uSteady = static_cast<u32>(2.0f / x.fGap + 0.5f);
+        for (u32 u = 0; u < uSteady; ++u)
+        {
+            Advance(x.fGap);
+            uTaken += Claims(1, x.uItem);
+        }
+        EXPECT_EQ(uTaken, uSteady);
+    }
+
+    // Hits made in one frame of the sender's stay one frame's worth however the link spreads them
+    // over the server's frames; stamps spread apart buy nothing for hits that arrive together.
+    {
+        pxActor->GetInventory()->DeleteAllGroups();
+        Arm(*pxActor, ITEM_RIFLE);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Kelto_TestAssertCapture xCapture;
+        u32 uTaken = 0;
+        for (u32 u = 0; u < 10; ++u)
+        {
+            Frame(0.1f);
+            uTaken += Claims(1, ITEM_RIFLE);
+        }
+        EXPECT_EQ(uTaken, 3u);
+        Advance(1.0f);
+        uTaken = 0;
+        for (u32 u = 0; u < 10; ++u)
+        {
+            fStamp += 0.1f;
+            uTaken += Claims(1, ITEM_RIFLE);
+        }
+        EXPECT_EQ(uTaken, 3u);
+    }
+
+    // Each weapon held has its own budget, and blasts share their weapon's.
+    {
+        pxActor->GetInventory()->DeleteAllGroups();
+        Arm(*pxActor, ITEM_RIFLE);
+        Arm(*pxActor, ITEM_BURSTER);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(Claims(2, ITEM_RIFLE, true), 2u);
+        EXPECT_EQ(Claims(5, ITEM_RIFLE), 1u);
+        EXPECT_EQ(Claims(6, ITEM_BURSTER), 5u);
+    }
+
+    // An empty magazine: the round spent since the last claim still hits, then nothing until the
+    // copy hears of a reload.
+    {
+        pxActor->GetInventory()->DeleteAllGroups();
+        Talmor_InventoryWeapon_RangedWeapon* pxRifle = Arm(*pxActor, ITEM_RIFLE);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        Kelto_TestAssertCapture xCapture;
+        pxRifle->SetSyncAmmo(0);
+        EXPECT_EQ(Claims(1, ITEM_RIFLE), 0u);
+        EXPECT_TRUE(xCapture.Has("its weapon holds no round and has spent none")) << xCapture.Text();
+        pxRifle->SetSyncAmmo(1);
+        Advance(0.5f);
+        EXPECT_EQ(Claims(1, ITEM_RIFLE), 1u);
+        pxRifle->SetSyncAmmo(0);
+        Advance(0.5f);
+        EXPECT_EQ(Claims(2, ITEM_RIFLE), 1u);
+        Advance(0.5f);
+        EXPECT_EQ(Claims(1, ITEM_RIFLE), 0u);
+        pxRifle->SetSyncAmmo(30);
+        EXPECT_EQ(Claims(1, ITEM_RIFLE), 1u);
     }
     Talmor_Server::SetPlayerInfos(nullptr);
 }
