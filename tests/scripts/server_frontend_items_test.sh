@@ -107,7 +107,9 @@ answer "$WORK/all" "Quit" | grep -qx "Bye!" || fail "Quit did not answer Bye! af
 
 # Hosting: the lobby page reads the hosted lobby; a player who joins and leaves is gone again.
 if command -v python3 > /dev/null; then
-    rm -rf "$WORK"/logfiles*
+    # The runs before hosting keep their logs for the report check; the hosted run writes its own.
+    mkdir -p "$WORK/before_hosting"
+    mv "$WORK"/logfiles* "$WORK/before_hosting/"
     PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
     start_server_on_pipe "$WORK" "$WORK/hosted"
     # The game's settings are engine variables: the operator reaches them once allowed.

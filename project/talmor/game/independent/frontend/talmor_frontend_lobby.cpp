@@ -268,6 +268,8 @@ void Talmor_FrontEnd_Lobby::Shutdown(bool bShutdownLobbySystem)
 
 bool Talmor_FrontEnd_Lobby::IsInitialised() { return s.bInitialised; }
 
+bool Talmor_FrontEnd_Lobby::HasLocalPlayer() { return Talmor_Core::GetNumLocalPlayers() > 0; }
+
 bool Talmor_FrontEnd_Lobby::Update()
 {
     if (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL))

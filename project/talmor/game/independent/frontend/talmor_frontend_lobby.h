@@ -74,6 +74,10 @@ public:
     static bool Initialise();
     static void Shutdown(bool bShutdownLobbySystem);
     static bool IsInitialised();
+    // True when the machine has a local player, for whom the frontend's pages go online
+    // (bring the link up, create or search for a lobby, start matchmaking). The dedicated
+    // server has none: its own hosting does that.
+    static bool HasLocalPlayer();
     // True when the hosting state must leave the lobby: the match started or the lobby failed.
     static bool Update();
     static bool HasFailed();

@@ -100,6 +100,9 @@ bool PrintGameTypeName(u32 uGameType)
 
 void PrintPreviewImage(u32 uMap)
 {
+    // The image goes to the list entry being populated; typed at the console it has none.
+    if (!Kelto_GUIMenu_Widget_ListBox::GetPopulationEntry())
+        return;
     int iTexture = -1;
     if (const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(uMap))
     {
@@ -299,7 +302,8 @@ bool Cmd_Initialise(bool bHelp)
 {
     if (Help(bHelp, nullptr))
         return true;
-    if (!Talmor_FrontEnd_Lobby::IsInitialised())
+    // The lobby system needs the link that only a local player's pages bring up.
+    if (!Talmor_FrontEnd_Lobby::IsInitialised() && Talmor_FrontEnd_Lobby::HasLocalPlayer())
         Talmor_FrontEnd_Lobby::Initialise();
     return true;
 }
@@ -368,7 +372,8 @@ bool Cmd_CreateGame(bool bHelp)
 {
     if (Help(bHelp, "Create Lobby from hosts settings."))
         return true;
-    Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings();
+    if (Talmor_FrontEnd_Lobby::HasLocalPlayer())
+        Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings();
     return true;
 }
 
@@ -623,6 +628,12 @@ bool Cmd_AddMapToRotation(bool bHelp)
 {
     if (Help(bHelp, "Add selected map and parameters to map rotation"))
         return true;
+    // A page with no level chosen yet (or an operator typing it) is answered, not reported.
+    if (!Talmor_LevelList::FindLevel(s.xHost.uMap))
+    {
+        Kelto_CommandConsole::Printf("%s", "No map selected to add to the rotation.");
+        return false;
+    }
     // The rotation keeps a team count of 1 for games that are not team games.
     Talmor_MapRotation::AddMapToRotation(s.xHost.uMap, Talmor_Settings::GetGameType(),
                                          static_cast<s32>(s.xHost.xRules.uTimeLimitSeconds),
@@ -692,6 +703,8 @@ bool Cmd_FilterPopulateMapPreviewImage(unsigned uRow, bool bNoParameter, bool bH
         return false;
     if (bAny)
     {
+        if (!Kelto_GUIMenu_Widget_ListBox::GetPopulationEntry())
+            return true;
         Kelto_GUIMenu_ImagePopulationData xImage(-1, 0.0f, 0.0f, 0.0f, 0.0f);
         xImage.bSetUVs = false;
         Kelto_GUIMenu_Widget_ListBox::SetPopulationImage(xImage);
@@ -770,13 +783,14 @@ bool Cmd_EnterBrowse(bool bHelp)
     if (Help(bHelp, "Called on initialise of browse menu"))
         return true;
     SetSearchType(s.iServerType);
-    Talmor_FrontEnd_Lobby::Refresh();
+    if (Talmor_FrontEnd_Lobby::HasLocalPlayer())
+        Talmor_FrontEnd_Lobby::Refresh();
     return true;
 }
 
 bool Cmd_Refresh(bool bHelp)
 {
-    if (!Help(bHelp, nullptr))
+    if (!Help(bHelp, nullptr) && Talmor_FrontEnd_Lobby::HasLocalPlayer())
         Talmor_FrontEnd_Lobby::Refresh();
     return true;
 }

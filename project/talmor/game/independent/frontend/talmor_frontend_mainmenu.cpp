@@ -87,10 +87,11 @@ bool Command_MainOnCoopPressed(bool bHelp)
 {
     if (MainMenuHelp(bHelp, u"Responds to a Coop menu button press"))
         return true;
-    // Without the full link the update moves on to the multiplayer menu once it is up.
+    // Without the full link the update moves on to the multiplayer menu once it is up. The
+    // dedicated server's link is its hosting's: a press before it would leave hosting connected.
     if (Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL))
         ShowMultiplayerMenu();
-    else
+    else if (Talmor_FrontEnd_Lobby::HasLocalPlayer())
         Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET);
     s_bLeaderboardsPending = false;
     return true;
@@ -107,6 +108,8 @@ bool Command_MainOnLeaderboardsPressed(bool bHelp)
     }
     if (Kelto_NetLinkManager::GetStatus() == KELTO_NETLINK_DISCONNECTED)
     {
+        if (!Talmor_FrontEnd_Lobby::HasLocalPlayer())
+            return true;
         Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET_BASIC);
         s_bLeaderboardsPending = true;
         return true;
@@ -148,6 +151,8 @@ bool Command_NetLinkConnect(int iType, bool bNoParameter, bool bHelp)
         return false;
     }
     // The type is only checked: the menus always go online.
+    if (!Talmor_FrontEnd_Lobby::HasLocalPlayer())
+        return true;
     Talmor_Core::SetExternalNetwork(true);
     if (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL))
         Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET);

@@ -159,8 +159,8 @@ bool Command_CreatingGameOnInit(bool bHelp)
     if (PagesLineHelp(bHelp, u"CreatingGame menu initialisation"))
         return true;
     // A lobby that is there already (the operator's, or one still being made) is not made twice:
-    // the lobby system would refuse the second.
-    if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
+    // the lobby system would refuse the second. The dedicated server makes its own when it hosts.
+    if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID && Talmor_FrontEnd_Lobby::HasLocalPlayer())
         Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings();
     Kelto_GUIMenu_System::CloseAllMenuPages(false);
     Kelto_GUIMenu_System::OpenMenuPage(Talmor_FrontEnd_CreatingGame::PAGE_PREGAME, true, true);

@@ -356,6 +356,8 @@ Talmor_GUIMenu_MessageBox_Game_Error::Talmor_GUIMenu_MessageBox_Game_Error()
 
 bool Talmor_GUIMenu_MessageBox_Game_Error::ShouldOpen()
 {
+    if (!Talmor_GUIMenu_MessageBox_CanShow())
+        return false;
     const u32 uPageID = Kelto_GUIMenu_System::GetFocusedMenuPageID();
     return Kelto_AsyncLoader::IsLoadFinished() && uPageID != 0 && !Kelto_GUIMenu_System::IsMenuPageClosing(uPageID) &&
            Talmor_Game::GetTerminationReason() != 0 && Kelto_Lobby_System::GetLobby();

@@ -433,7 +433,13 @@ const char* Talmor_DedicatedServer::GetTitle() { return s.acTitle; }
 // ---------------------------------------------------------------------------
 // Hooks of the program entry.
 
-void Project_PCCLI_PreInitialise() { Talmor_Core::SetStartupHold(true); }
+void Project_PCCLI_PreInitialise()
+{
+    Talmor_Core::SetStartupHold(true);
+    // The operator is no player: before "Dedicated.Host" as after it, nothing waits for one,
+    // opens a box for one or goes online for one.
+    Talmor_Core::SetNumLocalPlayers(0);
+}
 
 Kelto_CommandConsole_IO* Project_CreateCommandConsoleIO()
 {

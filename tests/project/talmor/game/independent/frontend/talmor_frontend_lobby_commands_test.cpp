@@ -244,6 +244,21 @@ TEST_F(FrontEndLobbyCommandsTest, MapRotationFromTheFilterPage)
     EXPECT_EQ(0u, Talmor_MapRotation::GetNumMapsInRotation());
 }
 
+// The operator's console, not a list box, runs these: with no entry to fill and no map chosen,
+// each answers and reports nothing.
+TEST_F(FrontEndLobbyCommandsTest, ItemsTypedWithNoListToFillOrNoMapChosenAreAnsweredNotReported)
+{
+    Kelto_TestAssertCapture xAsserts;
+    bool bResult = true;
+    EXPECT_EQ(Lines{"No map selected to add to the rotation."}, Type("Frontend.Filter.AddMapToRotation", &bResult));
+    EXPECT_FALSE(bResult);
+    EXPECT_EQ(0u, Talmor_MapRotation::GetNumMapsInRotation());
+    for (const char* szLine : {"Frontend.Lobby.PopulateMapPreviewImage 0", "Frontend.Filter.PopulateMapPreviewImage 0",
+                               "Frontend.Filter.PopulateMapPreviewImage 1"})
+        EXPECT_EQ(Lines{}, Type(szLine)) << szLine;
+    EXPECT_EQ(0u, xAsserts.Count()) << xAsserts.Text();
+}
+
 TEST_F(FrontEndLobbyCommandsTest, PlayerRowsAndRoles)
 {
     Host(2);

@@ -327,6 +327,8 @@ protected:
 
 TEST_F(FrontEndMainMenuTest, TheNetLinkCommandsCheckTheTypeAndAlwaysGoOnline)
 {
+    // A player's machine: the menus go online for its player.
+    Talmor_Core::SetNumLocalPlayers(1);
     struct Case
     {
         const char* szLine;
@@ -368,8 +370,53 @@ TEST_F(FrontEndMainMenuTest, TheNetLinkCommandsCheckTheTypeAndAlwaysGoOnline)
     EXPECT_EQ(static_cast<u32>(KELTO_NETLINK_FULL), Kelto_NetLinkManager::GetTargetLevel());
 }
 
+// The dedicated server before "Dedicated.Host": its operator types the pages' items, but nobody
+// plays there, so no item brings the link up, makes a lobby, searches or starts matchmaking (its
+// own hosting does that later). A machine with a local player goes online from the same items.
+TEST_F(FrontEndMainMenuTest, PagesGoOnlineOnlyForALocalPlayer)
+{
+    StartMenus();
+    Talmor_FrontEnd_Lobby::RegisterConsoleItems();
+    DropLink();
+    const char* const aszLines[] = {
+        "FrontEnd.CreatingGame.OnInit", "FrontEnd.SearchingGame.OnInit", "Frontend.Browse.FindQuickmatch",
+        "Frontend.Lobby.Initialise",    "Frontend.Lobby.CreateGame",     "Frontend.Browse.EnterBrowse",
+        "Frontend.Browse.Refresh",      "FrontEnd.Main.OnLeaderboardsPressed", "FrontEnd.Main.OnCoopPressed",
+        "Talmor.NetLink.Connect 0",
+    };
+    Talmor_Core::SetNumLocalPlayers(0);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        for (const char* szLine : aszLines)
+        {
+            SCOPED_TRACE(szLine);
+            bool bResult = false;
+            Type(szLine, &bResult);
+            EXPECT_TRUE(bResult);
+        }
+        for (u32 u = 0; u < 4; ++u)
+            Kelto_NetLinkManager::Update();
+        EXPECT_EQ(static_cast<u32>(KELTO_NETLINK_DISCONNECTED), Kelto_NetLinkManager::GetStatus());
+        EXPECT_FALSE(Kelto_NetLinkManager::IsConnecting());
+        EXPECT_EQ(KELTO_LOBBY_STATE_INVALID, Kelto_Lobby_System::GetState());
+        EXPECT_FALSE(Talmor_FrontEnd_Lobby::IsInitialised());
+        EXPECT_FALSE(Kelto_GUIMenu_MsgBoxes::IsAnyMessageBoxActive());
+        EXPECT_FALSE(Kelto_Matchmaking_System::IsActive());
+        EXPECT_FALSE(Talmor_Core::IsExternalNetwork());
+        EXPECT_EQ(0u, xAsserts.Count()) << xAsserts.Text();
+    }
+    // The same press on a player's machine asks for the full link.
+    Talmor_Core::SetNumLocalPlayers(1);
+    bool bResult = false;
+    Type("FrontEnd.Main.OnCoopPressed", &bResult);
+    EXPECT_TRUE(Kelto_NetLinkManager::IsConnecting());
+    EXPECT_EQ(static_cast<u32>(KELTO_NETLINK_FULL), Kelto_NetLinkManager::GetTargetLevel());
+}
+
 TEST_F(FrontEndMainMenuTest, TheLeaderboardsOpenAtOnceWithTheLinkUpOrLaterWithTheWayBackToTheMainMenu)
 {
+    // A player's machine: the menus go online for its player.
+    Talmor_Core::SetNumLocalPlayers(1);
     StartMenus();
     bool bResult = false;
     // The full link is up: the page opens at once, without a back link.

@@ -391,6 +391,37 @@ TEST_F(TalmorMessageBoxTest, AMachineWithoutALocalPlayerOpensNoBox)
     EXPECT_EQ(0u, xAsserts.Count());
 }
 
+// A match that ended under a focused page: a player is told the game error, a machine without one
+// (the dedicated server, whose operator opened a page) opens nothing.
+TEST_F(TalmorMessageBoxTest, TheGameErrorBoxOpensOverAFocusedPageOnlyForALocalPlayer)
+{
+    for (const u32 uPlayers : {1u, 0u})
+    {
+        SCOPED_TRACE(uPlayers);
+        Talmor_Core::SetNumLocalPlayers(uPlayers);
+        Kelto_TestLobby xLobby(2);
+        xLobby.InitialisePlayers();
+        Kelto_Lobby_System::SetLobby(&xLobby);
+        const std::string sName = "Focus" + std::to_string(uPlayers);
+        LoadPage(sName.c_str());
+        ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(Hash(sName.c_str()), true, false));
+        Step(0.1f);
+        Step(0.1f);
+        ASSERT_EQ(Hash(sName.c_str()), Kelto_GUIMenu_System::GetFocusedMenuPageID());
+        Talmor_Game::Terminate(7);
+        Kelto_TestAssertCapture xAsserts;
+        Step(0.1f);
+        Step(0.1f);
+        EXPECT_EQ(uPlayers > 0, Talmor_GUIMenu_MessageBox_Game_Error::Get().IsOpen());
+        EXPECT_EQ(0u, xAsserts.Count());
+        Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes();
+        Kelto_GUIMenu_System::CloseAllMenuPages(false);
+        Step(0.1f);
+        Kelto_Lobby_System::SetLobby(nullptr);
+        ResetGame();
+    }
+}
+
 // Over the local-network set nothing tells of a partner leaving but the lobby's own count.
 TEST_F(TalmorMessageBoxTest, ALobbyIsBelowItsMinimumOnlyOverTheLocalNetworkSet)
 {

@@ -89,6 +89,16 @@ TEST_F(DedicatedServerTest, RegistrationRemovesListVarsAndMute)
 }
 
 // Hosting needs a map, happens once, and releases the core's start-up hold.
+// From the program's first step the server has no local player, not only once it hosts: the
+// operator's console is no player's, so nothing may wait for one, box for one or go online for one.
+TEST_F(DedicatedServerTest, TheServerHasNoLocalPlayerFromItsStart)
+{
+    ASSERT_EQ(1u, Talmor_Core::GetNumLocalPlayers());
+    Project_PCCLI_PreInitialise();
+    EXPECT_EQ(0u, Talmor_Core::GetNumLocalPlayers());
+    Talmor_Core::SetStartupHold(false);
+}
+
 TEST_F(DedicatedServerTest, HostNeedsAMapAndHappensOnce)
 {
     Talmor_Core::SetStartupHold(true);
