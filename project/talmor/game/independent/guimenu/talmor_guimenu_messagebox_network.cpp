@@ -52,8 +52,12 @@ bool IsErrorReason(u32 uReason)
 }
 
 // A page is up to show a box over and it is not on its way out.
+// A focused page that is not closing, in front of a player: the dedicated server's operator may open
+// a page, but nobody there reads a box over it.
 bool HasSteadyPage()
 {
+    if (!Talmor_GUIMenu_MessageBox_CanShow())
+        return false;
     const u32 uPageID = Kelto_GUIMenu_System::GetFocusedMenuPageID();
     return uPageID != 0 && !Kelto_GUIMenu_System::IsMenuPageClosing(uPageID);
 }

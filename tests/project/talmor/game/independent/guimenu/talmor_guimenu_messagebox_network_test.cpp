@@ -105,6 +105,24 @@ TEST_F(TalmorNetworkMessageBoxTest, TheLobbyBoxStaysHalfASecondAfterTheLobbySett
     EXPECT_FALSE(xAsserts.Has("ShouldOpen returning true while OnUpdate returns CLOSE"));
 }
 
+// The operator's page on a machine without a player (the dedicated server) holds the focus while the
+// lobby and the link change: neither box opens there.
+TEST_F(TalmorNetworkMessageBoxTest, NeitherBoxOpensOverAPageOnAMachineWithoutALocalPlayer)
+{
+    Talmor_Core::SetNumLocalPlayers(0);
+    Kelto_TestAssertCapture xAsserts;
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_CREATING);
+    ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
+    Step(0.1f);
+    Kelto_Lobby_System::Terminate(KELTO_NDR_CLIENTQUIT);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_TERMINATING);
+    Step(0.1f);
+    EXPECT_FALSE(LobbyBox::Get().IsOpen());
+    EXPECT_FALSE(LinkBox::Get().IsOpen());
+    EXPECT_FALSE(Kelto_GUIMenu_MsgBoxes::IsAnyMessageBoxActive());
+    EXPECT_EQ(0u, xAsserts.Count()) << xAsserts.Text();
+}
+
 TEST_F(TalmorNetworkMessageBoxTest, TheLobbyBoxKeepsShutForAClientQuitWithAnInvitationAndWhileTheNetLinkHasAnError)
 {
     LobbyBox& rxBox = LobbyBox::Get();
