@@ -178,6 +178,10 @@ void Kelto_GUIMenu_Menu_Page::FinishClosing(bool bBackwards)
 
 void Kelto_GUIMenu_Menu_Page::Update(f32 fDeltaTime)
 {
+    // A page opened while the one it replaces still closes waits: it must not open before it can be
+    // drawn or focused.
+    if (Kelto_GUIMenu_System::IsWaitingToClose(this))
+        return;
     const bool bFocused = Kelto_GUIMenu_System::GetFocusedMenuPage() == this;
     if (bFocused)
         Kelto_GUIMenu_System::SetActiveWidget(m_uHashActiveWidget);

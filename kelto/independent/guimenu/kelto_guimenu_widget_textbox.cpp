@@ -275,9 +275,10 @@ bool Kelto_GUIMenu_Widget_TextBox::OnMenuPageInit(Kelto_Message_GUIMenu_Notify* 
 {
     if (IsTextEntryEnabled())
     {
+        // The binding's length already leaves out the terminator the variable's buffer counts.
         const u32 uLength = m_xConsoleVar.GetStringMaxLength();
-        if (uLength > 1 && uLength < m_uTextEntryMaxChars)
-            SetTextEntryMaxChars(uLength - 1);
+        if (uLength > 0 && uLength < m_uTextEntryMaxChars)
+            SetTextEntryMaxChars(uLength);
         ReadText();
     }
     return Kelto_GUIMenu_Widget_Base::OnMenuPageInit(pxNotify);

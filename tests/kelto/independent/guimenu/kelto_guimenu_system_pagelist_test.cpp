@@ -253,6 +253,29 @@ TEST_F(GUIMenuPageListTest, AWaitingPageIsNeitherFocusedNorDrawnAndStopsWaitingW
     EXPECT_EQ(pxNew, System::GetFocusedMenuPage());
 }
 
+// A page that waits for another still listed does nothing in its update: its opening does not run
+// down, so it opens only once the page it waits for has gone.
+TEST_F(GUIMenuPageListTest, AWaitingPageStaysInItsOpeningUntilThePageItWaitsForHasGone)
+{
+    RecordingPage* pxOld = Load("Old", 100);
+    System::OpenMenuPage(pxOld->GetID(), true, false);
+    Frame(0.1f);
+    Frame(0.1f);
+    ASSERT_EQ(Page::STATE_OPEN, pxOld->GetPageState());
+    RecordingPage* pxNew = Load("New", 200);
+    System::OpenMenuPage(pxNew->GetID(), true, false);
+    System::SetWaitingToClose(pxNew, pxOld, true);
+    for (u32 u = 0; u < 4; ++u)
+        Frame(0.1f);
+    EXPECT_TRUE(System::IsWaitingToClose(pxNew));
+    EXPECT_NE(Page::STATE_OPEN, pxNew->GetPageState());
+    System::CloseMenuPage(pxOld->GetID(), false);
+    for (u32 u = 0; u < 4 && pxNew->GetPageState() != Page::STATE_OPEN; ++u)
+        Frame(0.1f);
+    EXPECT_FALSE(System::IsWaitingToClose(pxNew));
+    EXPECT_EQ(Page::STATE_OPEN, pxNew->GetPageState());
+}
+
 TEST_F(GUIMenuPageListTest, ADestroyedPageLeavesTheListAtOnceWithTheLinksNamingIt)
 {
     RecordingPage* pxOld = Load("Old", 100);

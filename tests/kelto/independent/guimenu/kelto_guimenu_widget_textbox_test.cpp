@@ -99,7 +99,8 @@ TEST_F(GUIMenuTextBoxTest, AStringVariableShorterThanTheBoxShrinksItsMaximumAndA
 {
     TextBox* pxBox = AddBox(32);
     Notify(pxBox, KELTO_GUIMENU_NOTIFY_PAGE_INIT, 0, 0);
-    EXPECT_EQ(15u, pxBox->GetTextEntryMaxChars());
+    // The variable's buffer of 17 holds 16 characters and its terminator.
+    EXPECT_EQ(16u, pxBox->GetTextEntryMaxChars());
     EXPECT_EQ("start", Kelto_ToUTF8(pxBox->GetText()));
     for (u32 uMax : {0xFFFFFFFEu, 0xFFFFFFFFu, 65536u})
     {
@@ -289,7 +290,8 @@ TEST_F(GUIMenuTextBoxTest, TheMenuLevelsValuePageLoadsItsTextBoxAndLiveCheckBox)
     EXPECT_STREQ("Frontend.Lobby.TimeLimitSeconds", pxCheck->GetConsoleVar().GetName().GetString());
 
     Notify(pxBox, KELTO_GUIMENU_NOTIFY_PAGE_INIT, 0, 0);
-    EXPECT_EQ(9u, pxBox->GetTextEntryMaxChars());
+    // The score limit's text holds ten characters.
+    EXPECT_EQ(10u, pxBox->GetTextEntryMaxChars());
     EXPECT_EQ("2000000", Kelto_ToUTF8(pxBox->GetText()));
     // Waiting for the menu page input: Kelto_GUIMenu_Menu_Page::SetInitialActiveWidget() gives the
     // page's initial widget the focus; the test sends it.
