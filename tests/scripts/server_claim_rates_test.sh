@@ -1,9 +1,11 @@
 #!/bin/bash
 # Hit claims faster than the claimant's weapon fires, on the real server binary. In a co-op match
 # of TestLevel1 both players hold the level's rifle (one round a pull, no rate of its own: 10 a
-# second), and each claims hits of the rifle's 30 on the other in one frame: a 4 of them, b 100.
-# The server takes each claimant's burst and jitter allowance (3 hits) and refuses and notes the
-# rest, so each partner loses 90 and no more, neither goes down, and the match goes on. Then, on
+# second), and each claims rifle hits on the other in one frame: a 4 of 30, b 100 of 20. The
+# server takes each claimant's burst and jitter allowance (3 hits) and refuses and notes the rest:
+# b loses 90 and no more; a, whose 100 claims fill several datagrams that a loaded server may read
+# a frame apart, loses at most one hit more (the rifle's rate over such a frame); neither goes
+# down, and the match goes on. Then, on
 # Quarry (the default level), client a claims 4 hits on each of the eight soldiers in one frame:
 # at most 3 soldiers are hurt, none is dead, and nobody gets END_LEVEL.
 # Usage: server_claim_rates_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -90,7 +92,7 @@ start_server_on_pipe
 host_level 2 TestLevel1 Quarry
 
 # --- TestLevel1: each player claims a frame of hits on the other.
-start_client b --slot 0 --loadout "$RIFLE_LOADOUT" --send-on-start --send "100*victim:otheractor:30"
+start_client b --slot 0 --loadout "$RIFLE_LOADOUT" --send-on-start --send "100*victim:otheractor:20"
 wait_joined b
 start_client a --slot 1 --loadout "$RIFLE_LOADOUT" --send-on-start --send "4*victim:otheractor:30"
 wait_joined a
@@ -103,12 +105,19 @@ wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play on for 3 s"
 ACTOR_A="$(actor_of a)"
 ACTOR_B="$(actor_of b)"
 [ -n "$ACTOR_A" ] && [ -n "$ACTOR_B" ] || fail "the clients were not told of their own actors"
-for pair in "a $ACTOR_A" "b $ACTOR_B"; do
-    set -- $pair
-    # Three hits of 30 from 100 leave 10, whoever sent how many.
-    low="$(lowest_of "$1" "$2")"
-    [ "$low" = "10" ] || fail "client $1's actor went down to '$low', not 10 (3 hits of 30)"
-done
+# Three hits of 30 from 100 leave 10.
+low="$(lowest_of b "$ACTOR_B")"
+[ "$low" = "10" ] || fail "client b's actor went down to '$low', not 10 (3 hits of 30)"
+# Three or four hits of 20 leave 40 or 20.
+low="$(lowest_of a "$ACTOR_A")"
+[ "$low" = "40" ] || [ "$low" = "20" ] || fail "client a's actor went down to '$low', not 40 or 20 (3 or 4 hits of 20)"
+# Of b's 100 claims 96 or more were refused: the limiter writes the first of each doubling with
+# the repeats it left out, so 62 of them show by the 64th.
+refused="$(grep -a "on $ACTOR_A of 20 damage: $REFUSED" "$ASSERTS" |
+    sed -n 's/.*(\([0-9]*\) more not shown).*/\1/p' | awk '{ n += $1 } END { print n + 0 }')"
+refused=$((refused + $(grep -ac "on $ACTOR_A of 20 damage: $REFUSED" "$ASSERTS")))
+[ "$refused" -ge 62 ] || fail "only $refused of b's 100 claims were noted as refused"
+
 type_lines "Dedicated.MatchInfo"
 wait_for 10 "$OUT" "Dedicated.MatchInfo" || fail "the server did not answer the console"
 for c in a b; do

@@ -167,11 +167,9 @@ struct Bucket
 
 struct Ledger
 {
-    // What it may claim at once, refilled at the weapon's rate by two clocks: the server's, which
-    // a sender cannot move, and the claims' own stamps, so that hits the sender made in one frame
-    // stay one frame's worth however the link spreads them over the server's frames.
-    Bucket xByArrival;
-    Bucket xByStamp;
+    // By the server's clock, which a sender cannot move: a forwarded claim carries the time the
+    // server forwarded it, not the one its sender made it at.
+    Bucket xHits;
     u32 uRounds = 0;     // rounds the weapon's server copy held at the last charge
     u32 uEmptyHits = 0;  // hits claimed since the copy ran empty
 };
@@ -244,7 +242,7 @@ Talmor_HitClaimBounds::Reach Talmor_HitClaimBounds::MeasureActor(const Talmor_Se
 }
 
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash,
-                                                                 f32 fStamp, f32& rfRoundsPerSecond)
+                                                                 f32& rfRoundsPerSecond)
 {
     rfRoundsPerSecond = 0.0f;
     const Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
@@ -285,23 +283,20 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
     Ledger& rxLedger = it->second;
     if (bNew)
     {
-        rxLedger.xByArrival = {fCapacity, fNow};
-        rxLedger.xByStamp = {fCapacity, std::isfinite(fStamp) ? fStamp : 0.0f};
+        rxLedger.xHits = {fCapacity, fNow};
         rxLedger.uRounds = uRounds;
         rxLedger.uEmptyHits = uHitsPerRound;
     }
-    rxLedger.xByArrival.Refill(fNow, fRate, fCapacity);
-    rxLedger.xByStamp.Refill(fStamp, fRate, fCapacity);
+    rxLedger.xHits.Refill(fNow, fRate, fCapacity);
     // The last round's hits may come after the copy heard that it was fired.
     if (uRounds == 0 && rxLedger.uRounds > 0)
         rxLedger.uEmptyHits = 0;
     rxLedger.uRounds = uRounds;
     if (uRounds == 0 && rxLedger.uEmptyHits >= uHitsPerRound)
         return Verdict::NO_ROUNDS;
-    if (rxLedger.xByArrival.fHitsLeft < 1.0f || rxLedger.xByStamp.fHitsLeft < 1.0f)
+    if (rxLedger.xHits.fHitsLeft < 1.0f)
         return Verdict::TOO_FAST;
-    rxLedger.xByArrival.fHitsLeft -= 1.0f;
-    rxLedger.xByStamp.fHitsLeft -= 1.0f;
+    rxLedger.xHits.fHitsLeft -= 1.0f;
     if (uRounds == 0)
         ++rxLedger.uEmptyHits;
     return Verdict::TAKEN;
@@ -387,7 +382,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
     });
     rfMeasure = fBestMeasure;
     if (eBest == Verdict::TAKEN && pxShooter)
-        return ChargeHit(*pxShooter, xRequest.m_uWeaponHash, xMessage.GetTime(), rfMeasure);
+        return ChargeHit(*pxShooter, xRequest.m_uWeaponHash, rfMeasure);
     return eBest;
 }
 
@@ -419,7 +414,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
     // A blast's damage stays the claimant's word: the levels' thrown items and traps name no damage
     // of their own, so a bound from them would refuse every blast a client reports. Its number is
     // not: each blast a client reports is one of its rounds bursting.
-    return ChargeHit(*pxShooter, xRequest.m_uWeaponHash, xMessage.GetTime(), rfMeasure);
+    return ChargeHit(*pxShooter, xRequest.m_uWeaponHash, rfMeasure);
 }
 
 Kelto_ReportLimiter& Talmor_HitClaimBounds::Reports()

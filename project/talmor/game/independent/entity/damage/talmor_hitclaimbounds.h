@@ -14,7 +14,7 @@
 //
 // Claims are also bounded in number: per claimant actor and weapon, no more hits than the weapon
 // fires in the time (its rate of fire, with room for its burst and for claims that a stalled link
-// delivers together), by the server's clock and by the claims' own stamps alike, and none from a weapon whose server copy holds no round and has spent none
+// delivers together) by the server's clock, and none from a weapon whose server copy holds no round and has spent none
 // since the claim before. A claim that names no weapon the actor holds is charged to its fastest.
 // The ledger this needs lives here, keyed by actor and weapon, and is read on the main thread only.
 
@@ -98,11 +98,9 @@ public:
     static Reach MeasureLevelBlasts();
 
     // Charges one hit to the actor's weapon of that item hash (its fastest when it holds none of
-    // it), at this frame's time and at fStamp, the time its message was stamped with where it was
-    // made: TAKEN, TOO_FAST or NO_ROUNDS; TAKEN for an unarmed actor, whose claims the range bound
-    // refuses. rfRoundsPerSecond is the rate it was held to, for a report.
-    static Verdict ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash, f32 fStamp,
-                             f32& rfRoundsPerSecond);
+    // it) at this frame's time: TAKEN, TOO_FAST or NO_ROUNDS; TAKEN for an unarmed actor, whose
+    // claims the range bound refuses. rfRoundsPerSecond is the rate it was held to, for a report.
+    static Verdict ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash, f32& rfRoundsPerSecond);
     // Forgets every claimant's ledger (a new match, or a test's next case).
     static void ForgetClaims();
 };

@@ -923,9 +923,8 @@ TEST_F(DamageServerTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
     pxPartner->m_bPlayer = true;
     m_xWorld.m_auBodies = {pxPartner->GetGuid()};
     const bool abFlags[6] = {false, false, false, false, false, false};
-    // One claim of a hit (or, radial, of a blast beside the partner) naming the weapon, stamped
-    // where it was made with fStamp; what the partner was handed tells whether it was taken.
-    f32 fStamp = 100.0f;
+    // One claim of a hit (or, radial, of a blast beside the partner) naming the weapon; what the
+    // partner was handed tells whether it was taken.
     auto Claim = [&](u32 uWeapon, bool bRadial = false) {
         Talmor_EntityDamage_Message_RequestVictim xVictimWriter;
         Talmor_EntityDamage_Message_RequestRadial xRadialWriter;
@@ -954,7 +953,6 @@ TEST_F(DamageServerTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         }
         pxMessage->SetFromGuid(PLAYER);
         pxMessage->SetReceivedFrom(1);
-        pxMessage->SetTime(fStamp);
         const size_t uBefore = pxPartner->m_axRequests.size();
         if (bRadial)
             Talmor_Server::HandleMessage(pxMessage);
@@ -968,11 +966,6 @@ TEST_F(DamageServerTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         for (u32 u = 0; u < uCount; ++u)
             uTaken += Claim(uWeapon, bRadial) ? 1 : 0;
         return uTaken;
-    };
-    // The server's frame and the sender's, of the same length.
-    auto Advance = [&](f32 fSeconds) {
-        Frame(fSeconds);
-        fStamp += fSeconds;
     };
     const u32 NOT_HELD = 0x9999;
 
@@ -1006,40 +999,16 @@ TEST_F(DamageServerTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         EXPECT_TRUE(xCapture.Has("more hits than its weapon fires in the time")) << xCapture.Text();
         // Nothing comes back within the frame; a gap of one round's time gives one more.
         EXPECT_EQ(Claims(1, x.uItem), 0u);
-        Advance(x.fGap);
+        Frame(x.fGap);
         EXPECT_EQ(Claims(1, x.uItem), 1u);
         u32 uTaken = 0;
         const u32 uSteady = static_cast<u32>(2.0f / x.fGap + 0.5f);
         for (u32 u = 0; u < uSteady; ++u)
         {
-            Advance(x.fGap);
+            Frame(x.fGap);
             uTaken += Claims(1, x.uItem);
         }
         EXPECT_EQ(uTaken, uSteady);
-    }
-
-    // Hits made in one frame of the sender's stay one frame's worth however the link spreads them
-    // over the server's frames; stamps spread apart buy nothing for hits that arrive together.
-    {
-        pxActor->GetInventory()->DeleteAllGroups();
-        Arm(*pxActor, ITEM_RIFLE);
-        Talmor_HitClaimBounds::ForgetClaims();
-        Kelto_TestAssertCapture xCapture;
-        u32 uTaken = 0;
-        for (u32 u = 0; u < 10; ++u)
-        {
-            Frame(0.1f);
-            uTaken += Claims(1, ITEM_RIFLE);
-        }
-        EXPECT_EQ(uTaken, 3u);
-        Advance(1.0f);
-        uTaken = 0;
-        for (u32 u = 0; u < 10; ++u)
-        {
-            fStamp += 0.1f;
-            uTaken += Claims(1, ITEM_RIFLE);
-        }
-        EXPECT_EQ(uTaken, 3u);
     }
 
     // Each weapon held has its own budget, and blasts share their weapon's.
@@ -1066,12 +1035,12 @@ TEST_F(DamageServerTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         EXPECT_EQ(Claims(1, ITEM_RIFLE), 0u);
         EXPECT_TRUE(xCapture.Has("its weapon holds no round and has spent none")) << xCapture.Text();
         pxRifle->SetSyncAmmo(1);
-        Advance(0.5f);
+        Frame(0.5f);
         EXPECT_EQ(Claims(1, ITEM_RIFLE), 1u);
         pxRifle->SetSyncAmmo(0);
-        Advance(0.5f);
+        Frame(0.5f);
         EXPECT_EQ(Claims(2, ITEM_RIFLE), 1u);
-        Advance(0.5f);
+        Frame(0.5f);
         EXPECT_EQ(Claims(1, ITEM_RIFLE), 0u);
         pxRifle->SetSyncAmmo(30);
         EXPECT_EQ(Claims(1, ITEM_RIFLE), 1u);
