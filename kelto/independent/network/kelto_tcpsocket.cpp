@@ -343,12 +343,13 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
         Kelto_TCPSocket_Connection* pxOldest = pxListener->FindLongestWaiting(bAddressFull, uAddress);
         if (!pxOldest)
         {
-            // All came in this same pass: none has had a chance to speak yet.
+            // All came in this same pass: none has had a chance to speak yet. The newcomer is
+            // refused as a waiting connection pushed out is, with its DISCONNECT: a refusal takes
+            // no waiting place, and the peer learns why instead of finding its stream cut.
             if (TCPLogRepeat(s_xCrowdingLines))
                 TCPLog("rejected connection from %s: too many connections wait for their request\n",
                        AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
-            Close();
-            m_eState = STATE_DISCONNECTED;
+            RefuseUnplaced(KELTO_TCP_REASON_TIMED_OUT);
             return false;
         }
         if (TCPLogRepeat(s_xCrowdingLines))
@@ -734,6 +735,26 @@ void Kelto_TCPSocket_Connection::Disconnect(bool bImmediate, u32 uReason)
         m_uLastReceiveTime = Kelto_Timers::GetMSecsSinceStart();
         m_uLastReceiveFrame = Kelto_Timers::GetFrameNumber();
     }
+}
+
+void Kelto_TCPSocket_Connection::RefuseUnplaced(u32 uReason)
+{
+    u8 aucReason[4];
+    for (u32 u = 0; u < 4; ++u)
+        aucReason[u] = (u8)(uReason >> (8 * u));
+    if (Send(KELTO_TCP_MESSAGE_DISCONNECT, 4, aucReason) && m_xSocketHandle >= 0)
+    {
+        ::shutdown(m_xSocketHandle, SHUT_WR);
+        // As in Refuse: what the peer has sent is read and dropped, so that the close does not
+        // reset the stream before the peer has read its DISCONNECT.
+        u8 aucDropped[uKELTO_TCP_SOCKET_MAX_MESSAGE_SIZE];
+        for (u32 u = 0; u < 64 && ::recv(m_xSocketHandle, aucDropped, sizeof(aucDropped), MSG_DONTWAIT) > 0; ++u)
+        {
+        }
+    }
+    if (m_xSocketHandle >= 0)
+        Close();
+    m_eState = STATE_DISCONNECTED;
 }
 
 void Kelto_TCPSocket_Connection::Refuse(u32 uReason)

@@ -150,6 +150,9 @@ public:
     // Refuses the connect request: the refusal goes out, the end of the stream follows it and
     // the connection goes at once, whether or not the peer closes.
     void Refuse(u32 uReason);
+    // Refuses a connection just accepted that no waiting place can take: its DISCONNECT goes
+    // out, then the end of the stream, and it closes without being registered or announced.
+    void RefuseUnplaced(u32 uReason);
 
     bool IsActive() const { return m_eState != STATE_DISCONNECTED; }
     bool IsConnected() const { return m_eState == STATE_CONNECTED; }

@@ -561,6 +561,28 @@ TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
     }
 }
 
+// A fifth connection from an address whose four waiting places were all taken in the same pass
+// (none read yet, so none can make room) is refused with its DISCONNECT before it is closed,
+// whatever it sent: here the 1,020-byte request the bad-request test refuses with reason 10. The
+// four keep their places, and the refused one is never announced.
+TEST_F(TCPSocketTest, AConnectionNoWaitingPlaceCanTakeIsRefusedWithItsDisconnect)
+{
+    const u32 CROWD = htonl(INADDR_LOOPBACK + 1);
+    std::vector<std::unique_ptr<RawPeerReliablesocket>> axWaiting;
+    for (u32 u = 0; u < uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS; ++u)
+        axWaiting.push_back(std::make_unique<RawPeerReliablesocket>(m_usPort, CROWD));
+    RawPeerReliablesocket xLarge(m_usPort, CROWD);
+    ASSERT_TRUE(xLarge.m_bConnected);
+    xLarge.Send(Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, std::vector<u8>(1020, 0)));
+    m_pxListener->Update();
+    ASSERT_TRUE(xLarge.WaitForClose(Pump()));
+    EXPECT_EQ(xLarge.m_aucReceived, Frame(KELTO_TCP_MESSAGE_DISCONNECT, Word(KELTO_TCP_REASON_TIMED_OUT)));
+    EXPECT_EQ(m_pxListener->CountWaitingConnections(CROWD), uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS);
+    for (auto& rxPeer : axWaiting)
+        EXPECT_TRUE(rxPeer->Drain()) << "a waiting connection was closed";
+    EXPECT_TRUE(g_xSeen.auDisconnects.empty());
+}
+
 // A newcomer that finds every waiting place taken by connections come in the same pass, none
 // read yet, is not closed for them: it waits in the queue for the next pass, and then gets in.
 TEST_F(TCPSocketTest, ANewcomerBehindAPassFullOfUnreadConnectionsWaitsForTheNextPass)
