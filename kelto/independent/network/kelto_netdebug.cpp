@@ -196,6 +196,8 @@ void StartCollection()
 
 void UpdateLogOverride()
 {
+    // The per-machine figures are the transport's measurements, which it takes only while asked.
+    Kelto_NetTransport_System::SetStatisticsGathering(s.bEnabled || s.bLogging);
     Kelto_NetDebug_LogOverride& rx = s.xOverride;
     if ((s.bEnabled || s.bLogging) && !rx.bOverridden)
     {
@@ -588,8 +590,13 @@ void Kelto_NetDebug::SetMachineReader(Kelto_NetDebug_MachineReader pfnReader) { 
 
 bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable, bool bRestartPeaks)
 {
+    return ReadMachineTableOf(s.eTransportType, rxTable, bRestartPeaks);
+}
+
+bool Kelto_NetDebug::ReadMachineTableOf(s32 eTransportType, Kelto_NetDebug_MachineTable& rxTable, bool bRestartPeaks)
+{
     rxTable = Kelto_NetDebug_MachineTable();
-    if (!s.pfnMachineReader && s.eTransportType != KELTO_NETDEBUG_TRANSPORT_TCP)
+    if (!s.pfnMachineReader && eTransportType != KELTO_NETDEBUG_TRANSPORT_TCP)
     {
         // The datagram transport's machine table, while it runs.
         if (!Kelto_NetTransport_System::IsInitialised())
@@ -622,12 +629,12 @@ bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable, bool
             rxFigures.fPeakReceivedBytesPerSec = (f32)pxInfo->m_uMaxRateIn;
             rxFigures.fFillLevel = pxInfo->m_pxConnection->GetOutgoingBuffer().GetFillLevel();
             rxFigures.fPeakFillLevel = pxInfo->m_pxConnection->GetOutgoingBuffer().GetPeakFillLevel(bRestartPeaks);
-            if (pxInfo->m_fLastMeasurement > rxTable.fMeasureTime)
-                rxTable.fMeasureTime = pxInfo->m_fLastMeasurement;
         }
+        // The transport's own time, which moves with or without a machine connected.
+        rxTable.fMeasureTime = Kelto_NetTransport_System::GetLastMeasurementTime();
         return true;
     }
-    if (!s.pfnMachineReader && s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP)
+    if (!s.pfnMachineReader && eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP)
     {
         // The reliable stream sockets' registry: its totals and machines in address order.
         rxTable.bExists = true;
@@ -655,7 +662,7 @@ bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable, bool
         }
         return true;
     }
-    return s.pfnMachineReader && s.pfnMachineReader(s.eTransportType, rxTable) && rxTable.bExists;
+    return s.pfnMachineReader && s.pfnMachineReader(eTransportType, rxTable) && rxTable.bExists;
 }
 
 // ---------------------------------------------------------------------------

@@ -198,6 +198,8 @@ public:
     static void SetMachineReader(Kelto_NetDebug_MachineReader pfnReader);
     // The display reads without restarting the buffer peak, which the machine log files own.
     static bool ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable, bool bRestartPeaks = true);
+    // The table of the given transport type, whichever is current.
+    static bool ReadMachineTableOf(s32 eTransportType, Kelto_NetDebug_MachineTable& rxTable, bool bRestartPeaks);
 
     // Log files (called by the switches and the period check).
     static void WriteLogHeaders();

@@ -96,8 +96,10 @@ void Kelto_NetDebug::WriteLogHeaders()
 {
     Kelto_NetDebug_State& s = Kelto_NetDebug_GetState();
     s.fNextMachineRowTime = 0.0f;
+    // The machine columns are the UDP transport's machines whatever the transport type: the
+    // reliable sockets' registry changes as peers come and go.
     Kelto_NetDebug_MachineTable xTable;
-    const bool bTable = ReadMachineTable(xTable);
+    const bool bTable = ReadMachineTableOf(KELTO_NETDEBUG_TRANSPORT_UDP, xTable, false);
     for (u32 uMode = 0; uMode < KELTO_NETDEBUG_NUM_DISPLAY_MODES; ++uMode)
     {
         const Kelto_NetDebug_DisplayModeInfo& rxInfo = GetDisplayModeInfo(uMode);

@@ -146,6 +146,8 @@ void Kelto_NetTransport_MachineInfo::SetConnection(Kelto_NetConnection* pxConnec
     m_pxConnection = pxConnection;
     if (pxConnection)
         pxConnection->SetMachineInfo(this);
+    // A machine's first rate spans its own connection, not the time before it came.
+    m_fLastMeasurement = (f32)Now() / 1000.0f;
 }
 
 void Kelto_NetTransport_MachineInfo::Clear()
@@ -220,6 +222,7 @@ bool Kelto_NetTransport_System::Initialise()
     s.fLastEnumHostsBroadcast = 0.0f;
     s.fLastMeasurement = 0.0f;
     s.uOutsideBytesIn = s.uOutsideBytesOut = 0;
+    s.uBpsIn = s.uBpsOut = 0;
     s.uBpsInMax = s.uBpsOutMax = 0;
     Kelto_DebugPrintf("Kelto_NetTransport_System :: Initialised\n");
     return s.pxSocket != nullptr;
@@ -766,7 +769,25 @@ void Kelto_NetTransport_System::SetBandwidthMeasureInterval(f32 fSeconds)
 
 f32 Kelto_NetTransport_System::GetBandwidthMeasureInterval() { return s.fMeasureInterval; }
 
-void Kelto_NetTransport_System::SetStatisticsGathering(bool bOn) { s.bGatherStatistics = bOn; }
+void Kelto_NetTransport_System::SetStatisticsGathering(bool bOn)
+{
+    if (bOn && !s.bGatherStatistics)
+    {
+        // What was counted while nothing measured belongs to no interval of the gathering.
+        const f32 fNow = (f32)Now() / 1000.0f;
+        s.fLastMeasurement = fNow;
+        s.uOutsideBytesIn = s.uOutsideBytesOut = 0;
+        for (u32 u = 0; s.pxMachineInfo && u < s.uMaxNumberOfMachines; ++u)
+        {
+            s.pxMachineInfo[u].m_uBytesOut = s.pxMachineInfo[u].m_uBytesIn = 0;
+            s.pxMachineInfo[u].m_fLastMeasurement = fNow;
+        }
+    }
+    s.bGatherStatistics = bOn;
+}
+
+bool Kelto_NetTransport_System::IsGatheringStatistics() { return s.bGatherStatistics; }
+f32 Kelto_NetTransport_System::GetLastMeasurementTime() { return s.fLastMeasurement; }
 
 bool Kelto_NetTransport_System::CanSendToPlayer(u32 uPlayerGuid)
 {

@@ -124,7 +124,12 @@ public:
     static void OnStartGame();
     static void AddLatencySample(Kelto_NetConnection* pxConnection, u32 uMSecs);
     static bool IsMessageAllowed(u16 usID);
+    // While on, the bandwidth is measured every measurement interval; switching it on starts the
+    // counts again, so that the first measurement spans only time spent gathering.
     static void SetStatisticsGathering(bool bOn);
+    static bool IsGatheringStatistics();
+    // When the last measurement was taken, in seconds since the start (0 before the first).
+    static f32 GetLastMeasurementTime();
 
     // The search for games on the local network: the hosts that answer are kept
     // (at most 16) and published to the session table.

@@ -498,58 +498,6 @@ TEST_F(NetDebugTest, AKeyFirstSeenLaterAddsAColumnFromThenOn)
     EXPECT_EQ(CountMatching(asLines, "Local End Time, .*"), 1u);
 }
 
-// Two machines: 0 live with a slow ping and only resends, 1 without a connection.
-bool TwoMachines(s32, Kelto_NetDebug_MachineTable& rxTable)
-{
-    rxTable.bExists = true;
-    rxTable.uNumMachines = 2;
-    rxTable.fMeasureTime = Kelto_Timers::GetRealTime();
-    rxTable.fTotalSentBytesPerSec = 1000.0f;
-    rxTable.fTotalReceivedBytesPerSec = 500.0f;
-    Kelto_NetDebug_MachineFigures& rxMachine = rxTable.axMachines[0];
-    rxMachine.bLive = true;
-    rxMachine.fSentBytesPerSec = 250.0f;
-    rxMachine.uPingMsecs = 1500;
-    rxMachine.uResends = 3;
-    rxMachine.uAcknowledges = 0;
-    rxMachine.fPeakFillLevel = 0.25f;
-    return true;
-}
-
-TEST_F(NetDebugTest, MachineFilesHoldLatencyLossAndBufferPerMachine)
-{
-    Kelto_NetDebug::SetMachineReader(TwoMachines);
-    const struct Case
-    {
-        const char* szFile;
-        const char* szHeader;
-        const char* szRow;
-    } axCases[] = {
-        {"NetworkStats_BandwidthPerMachine.csv", "ServerTime,Frame,Total,Machine 0,Machine 1,",
-         R"(-?[0-9.]+,[0-9]+,8\.000000,2\.000000,,)"},
-        {"NetworkStats_LatencyPerMachine.csv", "ServerTime,Frame,Machine 0,Machine 1,",
-         R"(-?[0-9.]+,[0-9]+,1000\.000000,,)"},
-        {"NetworkStats_PacketlossPerMachine.csv", "ServerTime,Frame,Machine 0,Machine 1,",
-         R"(-?[0-9.]+,[0-9]+,100\.000000,,)"},
-        {"NetworkStats_BufferUsagePerMachine.csv", "ServerTime,Frame,Machine 0,Machine 1,",
-         R"(-?[0-9.]+,[0-9]+,25\.000000,,)"},
-    };
-    std::vector<LogTail> axTails;
-    for (const Case& rxCase : axCases)
-        axTails.emplace_back(rxCase.szFile);
-    Kelto_NetDebug::SetLoggingEnabled(true);
-    for (u32 u = 0; u < 3; ++u)
-        ClosePeriod();
-    Kelto_NetDebug::SetLoggingEnabled(false);
-    for (std::size_t u = 0; u < axTails.size(); ++u)
-    {
-        SCOPED_TRACE(axCases[u].szFile);
-        const Strings asLines = axTails[u].New();
-        EXPECT_TRUE(Contains(asLines, axCases[u].szHeader));
-        EXPECT_EQ(CountMatching(asLines, axCases[u].szRow), 3u);
-    }
-}
-
 TEST(NetDebug, PacketLossAndKilobits)
 {
     const struct Case

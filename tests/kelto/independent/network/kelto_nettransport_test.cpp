@@ -15,6 +15,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 
 extern char** environ;
@@ -222,6 +223,202 @@ TEST_F(NetTransport, TrafficStatisticsReadTheMachineTable)
     }
     ASSERT_TRUE(Kelto_NetDebug::ReadMachineTable(xTable));
     EXPECT_EQ(xTable.axMachines[uLiveIndex].fPeakFillLevel, 0.0f) << "restarted by the read before";
+}
+
+// The statistics and their logging each make the transport measure, and it stops when both are off.
+TEST_F(NetTransport, TrafficStatisticsSwitchTheTransportsMeasurement)
+{
+    ASSERT_TRUE(StartServer(true));
+    struct Step
+    {
+        const char* szName;
+        bool bEnabled;
+        bool bLogging;
+    };
+    const Step axSteps[] = {
+        {"statistics on", true, false}, {"both on", true, true},   {"logging only", false, true},
+        {"both off", false, false},     {"logging on", false, true}, {"logging off", false, false},
+    };
+    EXPECT_FALSE(Kelto_NetTransport_System::IsGatheringStatistics());
+    for (const Step& rxStep : axSteps)
+    {
+        SCOPED_TRACE(rxStep.szName);
+        Kelto_NetDebug::SetEnabled(rxStep.bEnabled);
+        Kelto_NetDebug::SetLoggingEnabled(rxStep.bLogging);
+        EXPECT_EQ(Kelto_NetTransport_System::IsGatheringStatistics(), rxStep.bEnabled || rxStep.bLogging);
+    }
+}
+
+namespace
+{
+// The rows a machine file of the statistics gained since a mark, each split at its commas (the
+// file's trailing comma leaves no empty last cell).
+struct MachineFile
+{
+    explicit MachineFile(const char* szName) : sPath(std::string(Kelto_LogFile_GetDirectory()) + "/" + szName)
+    {
+        // The log service empties a file at its first opening in a run: that happens before the mark.
+        Kelto_LogFile_Open(("logfiles\\" + std::string(szName)).c_str());
+        uMark = Read().size();
+    }
+    std::string Read() const
+    {
+        std::ifstream xFile(sPath, std::ios::binary);
+        std::stringstream xText;
+        xText << xFile.rdbuf();
+        return xText.str();
+    }
+    std::string Header() const
+    {
+        std::istringstream xLines(Read().substr(uMark));
+        std::string sLine;
+        while (std::getline(xLines, sLine))
+            if (sLine.rfind("ServerTime,", 0) == 0)
+                return sLine.substr(0, sLine.find_last_not_of("\r") + 1);
+        return std::string();
+    }
+    std::vector<std::vector<std::string>> Rows() const
+    {
+        std::vector<std::vector<std::string>> axRows;
+        std::istringstream xLines(Read().substr(uMark));
+        std::string sLine;
+        while (std::getline(xLines, sLine))
+        {
+            if (!sLine.empty() && sLine.back() == '\r')
+                sLine.pop_back();
+            if (sLine.empty() || !(std::isdigit((unsigned char)sLine[0]) || sLine[0] == '-'))
+                continue;
+            std::vector<std::string> asCells;
+            std::string sCell;
+            for (char c : sLine)
+            {
+                if (c == ',')
+                {
+                    asCells.push_back(sCell);
+                    sCell.clear();
+                }
+                else
+                {
+                    sCell += c;
+                }
+            }
+            axRows.push_back(asCells);
+        }
+        return axRows;
+    }
+    std::string sPath;
+    std::size_t uMark = 0;
+};
+} // namespace
+
+// The per-machine files over the real transport, with logging on for 17 s of a server's frames:
+// a row as logging starts and one at each of the transport's measurements (every 5 s). While no
+// client is there every machine cell is empty; once a peer has joined (at 6 s), its column holds
+// the rates the transport measured, and every other machine's cell stays empty.
+TEST_F(NetTransport, TheMachineFilesGetTheTransportsMeasurements)
+{
+    ASSERT_TRUE(StartServer(true));
+    MachineFile xBandwidth("NetworkStats_BandwidthPerMachine.csv"), xLatency("NetworkStats_LatencyPerMachine.csv"),
+        xLoss("NetworkStats_PacketlossPerMachine.csv"), xBuffer("NetworkStats_BufferUsagePerMachine.csv");
+    Kelto_NetDebug::SetLoggingEnabled(true);
+    RawPeer xPeer;
+    s32 iLive = -1;
+    const Bytes aucKeepAlive = Hex({0x00, 0x00, 0x1C, 0x1F, 0x06, 0xF0});
+    std::vector<f32> afPeerKilobits;
+    f32 fLastMeasurement = Kelto_NetTransport_System::GetLastMeasurementTime();
+    for (u32 uFrame = 0; uFrame < 170; ++uFrame)
+    {
+        if (uFrame == 60)
+        {
+            ASSERT_GE(Join(xPeer).size(), 2u);
+            for (u32 u = 0; u < Kelto_NetTransport_System::GetMaxNumberOfMachines(); ++u)
+                if (Kelto_NetTransport_System::GetMachineInfo(u)->IsValid())
+                    iLive = (s32)u;
+            ASSERT_GE(iLive, 0);
+        }
+        if (iLive >= 0)
+            xPeer.SendTo(m_usPort, aucKeepAlive);
+        Pump(0.1);
+        Kelto_NetDebug::Update();
+        xPeer.Take();
+        if (Kelto_NetTransport_System::GetLastMeasurementTime() != fLastMeasurement)
+        {
+            fLastMeasurement = Kelto_NetTransport_System::GetLastMeasurementTime();
+            const Kelto_NetTransport_MachineInfo* pxInfo =
+                iLive >= 0 ? Kelto_NetTransport_System::GetMachineInfo((u32)iLive) : nullptr;
+            afPeerKilobits.push_back(
+                pxInfo ? Kelto_NetDebug::GetKilobits((f32)pxInfo->m_uRateOut, (f32)pxInfo->m_uRateIn) : -1.0f);
+        }
+    }
+    Kelto_NetDebug::SetLoggingEnabled(false);
+
+    const u32 uMachines = Kelto_NetTransport_System::GetMaxNumberOfMachines();
+    std::string sMachines;
+    for (u32 u = 0; u < uMachines; ++u)
+        sMachines += "Machine " + std::to_string(u) + ",";
+    EXPECT_EQ(xBandwidth.Header(), "ServerTime,Frame,Total," + sMachines);
+    EXPECT_EQ(xLatency.Header(), "ServerTime,Frame," + sMachines);
+    ASSERT_EQ(afPeerKilobits.size(), 3u) << "measurements at 5, 10 and 15 s";
+    for (const MachineFile* pxFile : {&xBandwidth, &xLatency, &xLoss, &xBuffer})
+    {
+        SCOPED_TRACE(pxFile->sPath);
+        const auto axRows = pxFile->Rows();
+        ASSERT_EQ(axRows.size(), 4u) << "one as logging starts, then one a measurement";
+        const u32 uFirst = pxFile == &xBandwidth ? 3 : 2;
+        for (u32 uRow = 0; uRow < axRows.size(); ++uRow)
+        {
+            ASSERT_EQ(axRows[uRow].size(), uFirst + uMachines);
+            for (u32 u = 0; u < uMachines; ++u)
+                EXPECT_EQ(axRows[uRow][uFirst + u].empty(), uRow < 2 || (s32)u != iLive) << "row " << uRow << " machine " << u;
+        }
+    }
+    // The peer's rows carry what the transport measured, and its traffic is real.
+    const auto axRows = xBandwidth.Rows();
+    for (u32 uRow = 2; uRow < 4; ++uRow)
+    {
+        EXPECT_GT(afPeerKilobits[uRow - 1], 0.0f);
+        EXPECT_FLOAT_EQ(std::stof(axRows[uRow][3 + iLive]), afPeerKilobits[uRow - 1]);
+        EXPECT_GT(std::stof(axRows[uRow][2]), 0.0f) << "the total";
+    }
+    EXPECT_GT(std::stof(axRows[3][0]), std::stof(axRows[2][0]) + 4.5f) << "rows five seconds apart";
+}
+
+// The machine files' header has a column for each of the UDP transport's machines while its
+// table exists, else 18, under either transport type (labelled 0, 1, ... or A, B, ...).
+TEST_F(NetTransport, TheMachineFilesHeaderHasTheUDPTransportsMachinesUnderEitherType)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bTransport;
+        bool bTCP;
+    };
+    const Case axCases[] = {
+        {"UDP, no transport", false, false},
+        {"TCP, no transport", false, true},
+        {"UDP, transport running", true, false},
+        {"TCP, transport running", true, true},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        if (rxCase.bTransport && !Kelto_NetTransport_System::IsInitialised())
+        {
+            ASSERT_TRUE(StartServer(true));
+        }
+        if ((Kelto_NetDebug::GetTransportType() == KELTO_NETDEBUG_TRANSPORT_TCP) != rxCase.bTCP)
+            Kelto_NetDebug::ToggleTransportType();
+        MachineFile xLatency("NetworkStats_LatencyPerMachine.csv");
+        Kelto_NetDebug::SetLoggingEnabled(true);
+        Kelto_NetDebug::SetLoggingEnabled(false);
+        const u32 uColumns = rxCase.bTransport ? Kelto_NetTransport_System::GetMaxNumberOfMachines() : 18;
+        std::string sHeader = "ServerTime,Frame,";
+        for (u32 u = 0; u < uColumns; ++u)
+            sHeader += "Machine " + (rxCase.bTCP ? std::string(1, (char)('A' + u)) : std::to_string(u)) + ",";
+        EXPECT_EQ(xLatency.Header(), sHeader);
+    }
+    if (Kelto_NetDebug::GetTransportType() != KELTO_NETDEBUG_TRANSPORT_UDP)
+        Kelto_NetDebug::ToggleTransportType();
 }
 
 // The operator's on-screen summary of the traffic, a line below whatever was written before it.
