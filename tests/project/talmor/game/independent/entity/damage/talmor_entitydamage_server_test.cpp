@@ -61,7 +61,7 @@ TestParam FloatKeyed(u32 uKey, f32 f)
     return {uKey, 0, 1, u, ""};
 }
 TestParam BoolKeyed(u32 uKey, bool b) { return {uKey, 0, 2, b ? 1u : 0u, ""}; }
-TestParam IntKeyed(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
+TestParam IntKeyedParam(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
 
 // A victim of the radial damage: a sphere of radius 1 at its centre; it records what it is handed.
 class Victim : public Talmor_ServerEntity_PhysicalObject
@@ -202,7 +202,7 @@ protected:
                                    {{ITEM_RIFLE, ITEM_RIFLE, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE)}},
                                     {ITEM_PIERCER, ITEM_PIERCER, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0x0FB40045u, 2.0f)}},
                                     {ITEM_BURSTER, ITEM_BURSTER, 0,
-                                     {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0xAAB7656Du, 2.0f), IntKeyed(0x0A876B17u, 3)}}}};
+                                     {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0xAAB7656Du, 2.0f), IntKeyedParam(0x0A876B17u, 3)}}}};
         const TestType xItems = {Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE,
                                  {{ITEM_GRENADE, ITEM_GRENADE, 0,
                                    {FloatKeyed(0x3E470834u, GRENADE_DAMAGE), FloatKeyed(0xEAE512D6u, 2.0f),
