@@ -2,6 +2,8 @@
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -177,7 +179,7 @@ void Talmor_ItemUse_ActorView::SetAimDirectionRequest(u32 uGuid, u32 uRequester,
 
 void Talmor_ItemUse_ActorView::SetAimLock(u32, bool)
 {
-    // Waiting for the actor handlers: Talmor_Actor_InputHandler::LockAim() and ReleaseAimLock().
+    // The lock is the item's own record that it holds its owner's aim; no actor or handler does more with it.
 }
 
 bool Talmor_ItemUse_ActorView::IsCoverThrowPending(u32 uGuid)
@@ -235,10 +237,15 @@ bool Talmor_ItemUse_ActorView::PlayThrowAnimation(u32 uGuid, u32 uAnimation, u32
     return ruPrimary != 0;
 }
 
-u32 Talmor_ItemUse_ActorView::CreateLayingAnimation(u32, u32, u32, u32, f32, f32)
+u32 Talmor_ItemUse_ActorView::CreateLayingAnimation(u32 uGuid, u32 uAnimation, u32 uFlags, u32 uPriority,
+                                                     f32 fTweenIn, f32 fTweenOut)
 {
-    // Waiting for the animation core: Kelto_AnimationHandler::CreateAnimation().
-    return 0;
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr;
+    if (!pxHandler || !pxHandler->GetAnimation())
+        return 0;
+    return pxHandler->CreateAnimation(uFlags, uPriority, uAnimation,
+                                      KELTO_NEW Kelto_AnimationBlend_Tween(fTweenIn, fTweenOut, false), nullptr, 0.0f);
 }
 
 bool Talmor_ItemUse_ActorView::HasController(u32 uGuid, u32 uController)

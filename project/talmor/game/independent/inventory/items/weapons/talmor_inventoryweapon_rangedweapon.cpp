@@ -193,6 +193,7 @@ void Talmor_InventoryWeapon_RangedWeapon::FreeEffects()
 {
     Talmor_RangedWeapon_EffectSet::DeleteAll();
     Talmor_RangedWeapon_TrailPool::Destroy();
+    ReleaseBulletPathDrawing();
 }
 
 void Talmor_InventoryWeapon_RangedWeapon::ReadSharedSettings()

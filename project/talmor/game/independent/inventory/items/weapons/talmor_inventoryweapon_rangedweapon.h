@@ -28,6 +28,7 @@ struct Talmor_ShotScore_Outcome;
 class Talmor_ShotScore_TextSink;
 class Kelto_Message;
 class Kelto_RandomGenerator;
+class Kelto_DebugLineRender;
 class Kelto_PhysicalObject_AttachmentManager;
 
 // The values every ranged weapon shares, read from one blueprint at the first weapon of a game.
@@ -253,6 +254,10 @@ public:
     // The console variables, as the firing, flight and scoring code reads them.
     static s32 GetShowBulletPath();
     static f32 GetBulletPathLifetime();
+    // The lines of the last shot drawn while "Talmor.Weapon.ShowBulletPath" is 1; null before any.
+    static const Kelto_DebugLineRender* GetBulletPathDrawing();
+    // With the level's effects.
+    static void ReleaseBulletPathDrawing();
     static bool IsBulletCamEnabled();
     static f32 GetClickCycleTime();
     static f32 GetShotLOSStep();
@@ -387,6 +392,7 @@ private:
     void ReadSharedSettings();
     struct ShotState;
     void HandleHit(ShotState& rxShot);
+    void DrawBulletPath(u32 uShooterGuid) const;
     struct HitOutcome;
     // The score, carried explosive, critical zones, weak point and kill of an entity hit; the damage
     // is changed in place.

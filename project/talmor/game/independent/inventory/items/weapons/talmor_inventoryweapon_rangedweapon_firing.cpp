@@ -2,9 +2,11 @@
 // magazine, bursts and dry-fire clicks, the spread and pellet pattern, the aim,
 // and the trace of each bullet through penetration and ricochet.
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 
 #include <cmath>
+#include <memory>
 
 #include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -16,6 +18,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_rayintersection.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_debuglinerender.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
 #include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
@@ -57,6 +60,14 @@ const f32 fENVIRONMENT_DAMAGE = 100.0f;
 const f32 fSURFACE_NUDGE = 0.01f;
 const f32 fUNLIMITED_STEP = 1e30f;
 const f32 fAI_AIM_COSINE = 0.996194f;
+// The kinds of kill the HUD's kill record tells apart.
+const u32 uKILL_KIND_ZONE = 1;
+const u32 uKILL_KIND_SPHERE_A = 2;
+const u32 uKILL_KIND_CARRIED_EXPLOSIVE = 3;
+// The debug drawing of a shot's path.
+const u32 uBULLET_PATH_LINES = 2048;
+const f32 fBULLET_PATH_FADE = 0.5f;
+const f32 fBULLET_PATH_SPHERE_RADIUS = 0.1f;
 // cos 10 degrees, compared in the horizontal plane.
 const f32 fIGNORED_AIM_COSINE = 0.984807f;
 const u32 uLAST_EXIT_ENTRY = 19;
@@ -127,6 +138,8 @@ struct Talmor_InventoryWeapon_RangedWeapon::ShotState
     bool bShooterActor = false;
     u32 uShooterTeam = 0;
     bool bHoldingBreath = false;
+    // The shooter is the local player's actor, whose HUD keeps a record of its kills.
+    bool bLocalShooter = false;
 
     // What the shot has killed so far.
     u32 uKills = 0;
@@ -546,6 +559,7 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
         const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(s.uShooterGuid);
         s.bScoped = xOwner.bLocalPlayer && xOwner.bHasInputHandler && xOwner.uAimingMode == uAIMING_MODE_SCOPED;
         s.bHoldingBreath = xOwner.bHoldingBreath;
+        s.bLocalShooter = xOwner.bLocalPlayer;
         // While the shot is traced, moving bodies are met where the bullet will find them, bone by bone.
         rxWorld.BeginCurrentShot(s.xStart, m_fMuzzleSpeed, GetSlot() == 0 && s.bScoped);
     }
@@ -635,7 +649,8 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
 
     m_fLastBulletSpeed = s.fSpeed;
     rxWorld.EndCurrentShot();
-    // Waiting for the rendering: the path drawing of "Talmor.Weapon.ShowBulletPath", Kelto_DebugRender::AddLine().
+    if (GetShowBulletPath() == 1)
+        DrawBulletPath(s.uShooterGuid);
     if (s.bScoped && s.bPlayerShooter)
         Talmor_PlayerStats::AddToStat(uSTAT_SCOPED_SHOTS, 1);
     Talmor_ShotScore_Outcome xOutcome;
@@ -676,6 +691,46 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
     for (u32 u = 0; u < uActors && u < 32; ++u)
         if (axActors[u].uGuid != GetOwnerGuid())
             SendNearMissNotice(axActors[u], m_axPath, m_uPathCount);
+}
+
+namespace
+{
+// The last path drawn; the next drawn shot replaces it.
+std::unique_ptr<Kelto_DebugLineRender_Timed>& BulletPathDrawing()
+{
+    static std::unique_ptr<Kelto_DebugLineRender_Timed> s_pxDrawing;
+    return s_pxDrawing;
+}
+} // namespace
+
+const Kelto_DebugLineRender* Talmor_InventoryWeapon_RangedWeapon::GetBulletPathDrawing()
+{
+    return BulletPathDrawing().get();
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::ReleaseBulletPathDrawing() { BulletPathDrawing().reset(); }
+
+void Talmor_InventoryWeapon_RangedWeapon::DrawBulletPath(u32 uShooterGuid) const
+{
+    std::unique_ptr<Kelto_DebugLineRender_Timed>& rpxDrawing = BulletPathDrawing();
+    rpxDrawing = std::make_unique<Kelto_DebugLineRender_Timed>(uBULLET_PATH_LINES, 0.0f, GetBulletPathLifetime(),
+                                                               fBULLET_PATH_FADE);
+    // The colours come from the effects' generator, so that drawing a path leaves the game's sequence alone.
+    Kelto_RandomGenerator& rxRandom = Talmor_RangedWeapon_ShotWorld::GetEffectsRandom();
+    for (u32 u = 0; u < m_uPathCount && u < uMAX_PATH_ENTRIES; ++u)
+    {
+        const u32 uColour = 0xFF000000u | (rxRandom.GetRawValue() & 0x00FFFFFFu);
+        if (u > 0)
+            rpxDrawing->AddLine(m_axPath[u - 1].m_xPosition, m_axPath[u].m_xPosition, uColour);
+        rpxDrawing->AddSphere(m_axPath[u].m_xPosition, fBULLET_PATH_SPHERE_RADIUS, uColour, 8, 4);
+    }
+    Kelto_Vector_3 xMarker(0.0f, 0.0f, 0.0f);
+    Kelto_Matrix_3x3 xOrientation;
+    u32 uSkin = 0;
+    if (Talmor_RangedWeapon_ShotWorld::Get().GetOwnerMarkerTransform(uShooterGuid, uTURRET_MUZZLE_MARKER, xMarker,
+                                                                      xOrientation, uSkin))
+        rpxDrawing->AddAxes(xMarker, xOrientation, 1.0f, 1.0f);
+    rpxDrawing->Render();
 }
 
 void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
@@ -736,8 +791,11 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
                 s.bRicochet = true;
             else
             {
-                // Waiting for the client physical object's hit record: its entry surface's material
-                // parameters, Talmor_ClientEntity_PhysicalObject::GetHitRecord().
+                if (xVictim.bHasSurfaceData)
+                    GetPenetrationParameters(
+                        Kelto_MaterialResponse_System::GetMaterialResponse(xVictim.uRecordEntryMaterial, true),
+                        &s.fEntryCost, &s.fCostPerDepth, &s.fRicochetCostFactor, &s.fLowerAngle, &s.fUpperAngle,
+                        &s.fScatter);
                 const f32 fThickness = (xVictim.xRecordExitPoint - s.xPosition).Magnitude();
                 s.fCost = fThickness * s.fCostPerDepth + s.fEntryCost;
                 if (s.fCost < s.fEnergy)
@@ -1102,7 +1160,14 @@ Talmor_InventoryWeapon_RangedWeapon::HitOutcome Talmor_InventoryWeapon_RangedWea
             if (const Talmor_Tag* pxTag = FindTag(uVictim))
                 Talmor_PlayerStats::AddToStat(pxTag->IsTaggedByOther() ? uSTAT_TAG_ASSIST_KILLS : uSTAT_OWN_TAG_KILLS, 1);
     }
-    // Waiting for the actor handlers: the local player's HUD kill record, Talmor_HUD_KillRecord::Clear().
+    if (s.bLocalShooter)
+    {
+        Talmor_HUDShotScore& rxKillRecord = Talmor_Actor_HUDHandler::ResetPendingShotScore();
+        rxKillRecord.uShotKind = xOut.bZoneKill           ? uKILL_KIND_ZONE
+                                 : xOut.bCarriedExplosive ? uKILL_KIND_CARRIED_EXPLOSIVE
+                                 : xOut.bSphereA          ? uKILL_KIND_SPHERE_A
+                                                          : 0;
+    }
 
     Talmor_ShotScore_Hit xScore;
     xScore.bKilled = xOut.bKill;

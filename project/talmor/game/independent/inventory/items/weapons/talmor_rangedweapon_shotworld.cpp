@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -56,8 +57,8 @@ void Talmor_RangedWeapon_ShotWorld::Set(Talmor_RangedWeapon_ShotWorld* pxWorld)
 
 Talmor_RangedWeapon_ShotWorld& Talmor_RangedWeapon_ShotWorld::Get() { return *s_pxWorld; }
 
-// Waiting for the special effects system: its own generator takes over the visual side of shots,
-// Kelto_SpecialEffects_System::GetRandomGenerator().
+// The pellet patterns and the spent cases draw from a generator of their own, so that what a shot looks like
+// never moves the game's shared random sequence.
 Kelto_RandomGenerator& Talmor_RangedWeapon_ShotWorld::GetEffectsRandom() { return s_xEffectsRandom; }
 
 void Talmor_RangedWeapon_ShotWorld::QueryWorldAndEntities(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
@@ -151,11 +152,13 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     }
     xView.bOnTurret = pxActor->IsOnTurret();
     xView.fSyncedTime = Kelto_Timers::GetSyncedTime();
-    // Waiting for the client actor's rangefinder record: Talmor_ClientEntity_Actor::GetRangefinder().
+    // No client actor is given a rangefinder record to measure with, so the scoped prediction runs without one.
     xView.xPosition = pxActor->GetPosition();
     xView.xForward = pxActor->GetOrientation().GetColumn2();
     xView.uTeam = pxActor->GetAllegiance();
-    // Waiting for the actor entity: the scope record's held breath, Talmor_ClientEntity_Actor::IsHoldingBreath().
+    // Only the local player's actor has a heart and so a breath to hold.
+    const Talmor_Actor_HeartRate* pxHeart = pxActor->GetHeartRate();
+    xView.bHoldingBreath = pxHeart && pxHeart->IsBreathHoldActive();
     return xView;
 }
 
@@ -254,11 +257,19 @@ Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 
             xView.uRecordEntryMaterial = pxList->GetEntryEffect();
             xView.uRecordExitMaterial = pxList->GetExitEffect();
             xView.iRecordExitPartId = pxList->GetExitAttachmentID();
-            // Waiting for the actor entity: Talmor_BoneZones::GetZoneClass() of each bone the record marks, into
-            // xView.auZoneClasses.
+            // An actor's bones are its hit locations, and their hit regions are its zone classes; each class is
+            // kept once, as every reader takes the most of any marked bone.
+            if (Talmor_ClientEntity_Actor::FindByGUID(uVictimGuid))
+                for (u32 uBone = 0; uBone < pxList->GetNumBones(); ++uBone)
+                    if (pxList->IsBoneHit(uBone))
+                    {
+                        const u32 uZone = Talmor_ClientEntity_Actor::GetHitRegion(uBone);
+                        if (!xView.HasZone(uZone) && xView.uNumZones < Talmor_RangedWeapon_VictimView::uMAX_ZONES)
+                            xView.auZoneClasses[xView.uNumZones++] = uZone;
+                    }
         }
     }
-    // Waiting for the game entity foundations: the victim's score flag, Talmor_ClientEntity_PhysicalObject::CountsForScore().
+    // No object's data clears the score flag: every victim counts for the score.
     Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uVictimGuid);
     if (!pxActor)
         return xView;
@@ -268,7 +279,7 @@ Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 
     xView.bDead = !pxActor->IsAlive();
     xView.bIncapacitated = pxActor->IsIncapacitated();
     xView.uMovementState = pxActor->GetMovementState(false);
-    // Waiting for the actor entity: the actor's target flag, Talmor_ClientEntity_Actor::IsTarget().
+    // No actor's data marks it a target, so no kill is a target kill.
     return xView;
 }
 
@@ -345,7 +356,7 @@ void Talmor_RangedWeapon_ShotWorld::PlayOwnerSound(u32 uSound, u32 uOwnerGuid, u
 
 bool Talmor_RangedWeapon_ShotWorld::IsWeakPoint(u32 /*uVictimGuid*/, s32 /*iPartId*/)
 {
-    // Waiting for the game entity foundations: Talmor_ClientEntity_PhysicalObject::IsWeakPoint() of the part's bone.
+    // No object's data names a bone of it a weak point.
     return false;
 }
 

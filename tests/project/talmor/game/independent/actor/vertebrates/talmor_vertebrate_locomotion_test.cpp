@@ -396,6 +396,26 @@ TEST_F(VertebrateLocomotionTest, AThrowPlaysInTheThrowingGroupThatTheItemsReachT
     EXPECT_EQ(uAgain, 0u);
 }
 
+// A trap's laying animation plays on the owner's body with the flags and priority the item gives, and its
+// controller is what the item then watches; an owner without a body plays none.
+TEST_F(VertebrateLocomotionTest, ALayingAnimationPlaysOnTheOwnersBodyAsTheItemAsks)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    const u32 uLay = VertebrateLocomotionAnim("vertebrate_locomotion_lay", 1.0f);
+    Talmor_ItemUse_ActorView& rxView = Talmor_ItemUse_ActorView::Get();
+    EXPECT_EQ(rxView.CreateLayingAnimation(uVLT_ACTOR + 50, uLay, 13, 0x3200, 0.3f, 0.2f), 0u);
+    const u32 uController = rxView.CreateLayingAnimation(uVLT_ACTOR, uLay, 13, 0x3200, 0.3f, 0.2f);
+    ASSERT_NE(uController, 0u);
+    Kelto_AnimationController_Animation* pxLay = Controller(uController);
+    ASSERT_NE(pxLay, nullptr);
+    EXPECT_EQ(pxLay->GetAnimHashID(), uLay);
+    EXPECT_EQ(pxLay->GetFlags(), 13u);
+    EXPECT_EQ(pxLay->GetPriority(), 0x3200u);
+    EXPECT_EQ(pxLay->GetParentHashID(), m_pxHandler->GetAnimation()->GetRootControllerGroup()->GetHashID())
+        << "at the body's root";
+    EXPECT_FALSE(pxLay->IsFinished());
+}
+
 TEST_F(VertebrateLocomotionTest, APoseAtATimeFindsTheMarkerOnACopyOfTheSkinsOrFallsBackToTheActor)
 {
     ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());

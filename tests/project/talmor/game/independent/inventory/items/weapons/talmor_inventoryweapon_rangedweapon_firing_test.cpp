@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/debugging/kelto_debuglinerender.h"
+
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
+
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -1660,6 +1665,103 @@ TEST_F(RangedWeaponFiringTest, CriticalZonesAndSpheresKillOutrightOnlyForAPlayer
         EXPECT_EQ(r.m_abHitFlags[3], x.bZoneKill) << x.szCase;
         EXPECT_EQ(r.m_abHitFlags[4], x.bSphereB) << x.szCase;
     }
+}
+
+// "Talmor.Weapon.ShowBulletPath" draws each shot's path, a line between entries and a small sphere at each, through
+// the debug lines (which draw nothing on this server); off, a shot draws nothing.
+TEST_F(RangedWeaponFiringTest, ShowingTheBulletPathDrawsEachShotsEntries)
+{
+    MakePlayer();
+    W* pxWeapon = Make({});
+    m_xWorld.axWalls = {{30.0f, 0}};
+    W::ReleaseBulletPathDrawing();
+    pxWeapon->FireBullet(FORWARD);
+    EXPECT_EQ(W::GetBulletPathDrawing(), nullptr) << "off by default";
+    ASSERT_TRUE(Kelto_CommandConsole::SetVar_Int("Talmor.Weapon.ShowBulletPath", 1));
+    pxWeapon->FireBullet(FORWARD);
+    const Kelto_DebugLineRender* pxDrawing = W::GetBulletPathDrawing();
+    ASSERT_NE(pxDrawing, nullptr);
+    u32 uCount = 0;
+    pxWeapon->GetLastPath(uCount);
+    ASSERT_GE(uCount, 2u);
+    // A sphere of 8 by 4 segments is 8 x 4 + 8 x 3 lines; the owner's marker adds its axes, three arrows of 5.
+    EXPECT_EQ(pxDrawing->GetNumLines(), (uCount - 1) + uCount * (8 * 4 + 8 * 3) + 3 * 5) << uCount << " entries";
+    ASSERT_TRUE(Kelto_CommandConsole::SetVar_Int("Talmor.Weapon.ShowBulletPath", 0));
+    W::ReleaseBulletPathDrawing();
+}
+
+// Every hit of the local player's bullet starts its HUD kill record afresh and names the kind of kill; another
+// shooter's bullets leave the record alone.
+TEST_F(RangedWeaponFiringTest, TheLocalPlayersHitsRestartItsHUDKillRecordWithTheKindOfKill)
+{
+    const struct
+    {
+        const char* szCase;
+        bool bLocal;
+        u32 uZone;
+        bool bMarkers;
+        u32 uKind;
+        f32 fDistanceAfter;
+    } axCases[] = {
+        {"a zone kill", true, 10, false, 1, 0.0f},
+        {"sphere A", true, 3, true, 2, 0.0f},
+        {"a hit of no kind", true, 5, false, 0, 0.0f},
+        {"another player's bullet", false, 10, false, 7, 9.0f},
+    };
+    MakePlayer();
+    u32 uHash = RIFLE + 0x200;
+    for (const auto& x : axCases)
+    {
+        m_xWorld.xOwner.bLocalPlayer = x.bLocal;
+        W* pxWeapon = Make({Param::FloatKey(KEY_CRITICAL_RANGE, 100.0f)}, ++uHash);
+        m_xWorld.axVictims[VICTIM] = HitRecordVictim(100.0f, 30.5f, {x.uZone});
+        m_xWorld.axWalls = {{30.0f, VICTIM}};
+        m_xWorld.axMarkers.clear();
+        if (x.bMarkers)
+            m_xWorld.axMarkers[0x888689A5] = Kelto_Vector_3(0.0f, 0.0f, 30.2f);
+        Talmor_HUDShotScore& rxRecord = Talmor_Actor_HUDHandler::ResetPendingShotScore();
+        rxRecord.fDistance = 9.0f;
+        rxRecord.uShotKind = 7;
+        pxWeapon->FireBullet(FORWARD);
+        EXPECT_EQ(Talmor_HUD_S().xPendingShotScore.uShotKind, x.uKind) << x.szCase;
+        EXPECT_EQ(Talmor_HUD_S().xPendingShotScore.fDistance, x.fDistanceAfter) << x.szCase;
+    }
+    Talmor_Actor_HUDHandler::ResetPendingShotScore();
+}
+
+// A recorded hit with an entry surface takes that surface's penetration costs: its material's link names the
+// blueprint; without surface data the defaults apply.
+TEST_F(RangedWeaponFiringTest, ARecordedHitPaysTheEntrySurfacesPenetrationCost)
+{
+    const u32 MATERIAL = 0x51A79DF1u;
+    const u32 LINK = 0x51A79DF2u;
+    const u32 MATERIAL_TYPE = 0xAC705D67u;
+    const u32 KEY_ENTRY_COST = 0xD47D6827u;
+    AddBlueprint(MATERIAL_TYPE, LINK, {Param::FloatKey(KEY_ENTRY_COST, 50.0f)});
+    Kelto_MaterialResponse_System::Initialise();
+    Kelto_MaterialResponse* pxExisting = nullptr;
+    Kelto_MaterialResponse* pxResponse = Kelto_MaterialResponse_System::CreateMaterialResponse(MATERIAL, &pxExisting);
+    ASSERT_NE(pxResponse, nullptr);
+    pxResponse->m_uBlueprintHash = LINK;
+    MakePlayer();
+    SetVariable("Talmor.Weapon.MinBulletVel", 0.0f);
+    f32 afSpeeds[2] = {};
+    u32 uHash = RIFLE + 0x300;
+    for (bool bSurface : {false, true})
+    {
+        Talmor_RangedWeapon_VictimView xVictim = HitRecordVictim(1000.0f, 10.0f, {5});
+        xVictim.bHasSurfaceData = bSurface;
+        xVictim.uRecordEntryMaterial = MATERIAL;
+        m_xWorld.axVictims[VICTIM] = xVictim;
+        m_xWorld.axWalls = {{10.0f, VICTIM}};
+        W* pxWeapon = Make({Param::FloatKey(KEY_CRITICAL_RANGE, -1.0f), Param::FloatKey(KEY_MUZZLE_SPEED, 100.0f)},
+                           ++uHash);
+        pxWeapon->FireBullet(FORWARD);
+        afSpeeds[bSurface ? 1 : 0] = pxWeapon->GetLastBulletSpeed();
+    }
+    // The entry alone costs 20 of 100 by default and 50 through the link: thirty more of the speed.
+    EXPECT_NEAR(afSpeeds[0] - afSpeeds[1], 30.0f, 1e-3f);
+    Kelto_MaterialResponse_System::Shutdown();
 }
 
 TEST_F(RangedWeaponFiringTest, AWeakPointGivesWayAndACarriedExplosiveGoesOffWhereTheBulletMetIt)
