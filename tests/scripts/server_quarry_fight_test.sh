@@ -19,10 +19,10 @@
 # and the felled soldier stands again, alive, at both clients; the match then ends as the co-op
 # rules end it, mostly as a lost one.
 # With QUARRY_FIGHT_MODE=still (server_quarry_players_down_test.sh) the two players stand in the
-# open at their start points and never shoot: the soldiers down them (no soldier is hurt), and
-# the match ends as the co-op rules end a lost one: END_LEVEL, not completed, reason 6 (both
-# players' actors incapacitated, both hit) or 5 (a player without a live actor), at both
-# clients, after a player was seen down (the incapacitated flag in its records). The soldiers,
+# open at their start points and never shoot: the soldiers down them (no soldier is hurt, but by a
+# grenade of its squad's going off beside it), and the match ends as the co-op rules end a lost
+# one: END_LEVEL, not completed, reason 6 (both players' actors incapacitated, both hit) or 5 (a
+# player without a live actor), at both clients, after a player was seen down (the incapacitated flag in its records). The soldiers,
 # whom nobody shoots, reload and throw grenades: both clients see one made in a soldier's hand,
 # launched, and exploding once its fuse has burnt (by the server's stamps); so in the flank and
 # alert modes too.
@@ -219,11 +219,16 @@ for name in "ab":
             dead.setdefault(g, {})[name] = died[0]
 killed = [g for g, at in dead.items() if len(at) == 2]
 if STILL:
-    # The players never shot: every soldier keeps its health.
-    hurt_soldiers = sorted(g for name in "ab" for g, rs in records[name].items()
-                           if g in SOLDIERS and min(r[1] for r in rs) < max(r[1] for r in rs))
-    if hurt_soldiers:
-        out.append("soldiers lost health though the players never shot: %s" % hurt_soldiers)
+    # The players never shot: a soldier loses health only to a grenade of its squad's that went off
+    # beside it (its record within a second of the blast).
+    for name, ls in clients.items():
+        blasts = [made(l) for l in messages(ls, "32857") if int(field(l, "from")) >= 10000000]
+        hurt_soldiers = sorted({g for g, rs in records[name].items() if g in SOLDIERS
+                                for before, after in zip(rs, rs[1:]) if after[1] < before[1] and
+                                not [b for b in blasts if before[0] - 1000 <= b <= after[0]]})
+        if hurt_soldiers:
+            out.append("%s: soldiers lost health though the players never shot and no grenade went off: %s"
+                       % (name, hurt_soldiers))
     # Every player down (reason 6) ends it, as does a player who has no live actor left (reason 5:
     # one the soldiers shot again while it was down, while they may not have hit the other yet).
     # The match ends in the frame the last player falls, so the record that tells of that fall may

@@ -193,6 +193,24 @@ inline void Talmor_LevelData_WriteEffectTemplateChunk(Kelto_Chunk_Stream& s, u32
     s.EndChunk();
 }
 
+// An effect template of version 20 whose one source is a trail of the trail template given (a
+// bullet's tracer, which follows the path it is given).
+inline void Talmor_LevelData_WriteTrailEffectTemplateChunk(Kelto_Chunk_Stream& s, u32 uHash, u32 uTrailHash)
+{
+    s.BeginChunk(KELTO_CHUNK_ID('F', 'X', 'E', 'T'), 20, 0);
+    s << uHash;
+    Talmor_LevelData_WriteEffectString(s, "Tracer");
+    Talmor_LevelData_WriteEffectCurve(s, 4, TALMOR_LEVELDATA_CURVE_SAMPLES, 1.0f);
+    Talmor_LevelData_WriteEffectCurve(s, 1, TALMOR_LEVELDATA_CURVE_SAMPLES, 1.0f);
+    s << -1 << 1.0f << 0.0f << 100.0f << 10.0f << 1u;
+    s << uTrailHash << 0.0f << 0.0f << 0.0f;
+    s << 1.0f << 0.0f << 0.0f << 0.0f << 1.0f << 0.0f << 0.0f << 0.0f << 1.0f;
+    s << 0.0f << (s32)0 << 1u << -1 << (s8)-1 << true;
+    s << 10.0f << 0x22u << 1u << 0xAAu << 0xBBu << 0u << 0.5f;
+    s.WriteAlignmentPadding();
+    s.EndChunk();
+}
+
 // The game's displacement-map block (type 1000, version 1): no texture (hash 0), a parameter and
 // the texture's name, which the reader discards.
 inline void Talmor_LevelData_WriteFSFXDisplacementMapBlock(Kelto_Chunk_Stream& s, const char* szTexture)

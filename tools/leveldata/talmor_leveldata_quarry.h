@@ -43,6 +43,8 @@
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "tools/leveldata/talmor_leveldata_effectchunks.h"
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
 #include "tools/leveldata/talmor_leveldata_levelsounds.h"
 
@@ -121,6 +123,13 @@ static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE = 3.5f;
 // On the quarry's gravel a grenade that lands rolls on at a walking pace at most, so that it goes
 // off about where the soldiers heard it come down.
 static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_ROLL_SPEED = 1.0f;
+// The grenade's blast, the soldiers' and the players' alike: a grenade within about 2 m of a standing
+// actor deals all of its 100 (a player's whole health: it is downed, a soldier killed), and it
+// hurts less the farther off it goes, nothing from 5 m on. The radii are measured to the nearest
+// side of the victim's body, not its middle.
+static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_DAMAGE = 100.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_FULL_RADIUS = 1.5f;
+static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_NONE_RADIUS = 5.0f;
 // A soldier's reaction to a grenade near it: a dive of 2.5 m in its second, forwards or
 // backwards and to either side (the move's keys for a way away in front of it or behind it, on
 // its +x or -x side), 45 degrees off its facing, so that it goes the way away it chose rather
@@ -144,7 +153,7 @@ static const char* const TALMOR_LEVELDATA_QUARRY_LOOK_AROUND = "QuarrySoldier_Lo
 static const f32 TALMOR_LEVELDATA_QUARRY_LOOK_AROUND_LENGTH = 2.0f;
 // The brain's "Reacting To Grenade", raised while the soldier gets away from a grenade.
 static const u32 TALMOR_LEVELDATA_QUARRY_REACTING_TO_GRENADE = 0x63578C9Bu;
-// The soldiers' rifle: bursts of three at ten rounds a second from a magazine of six, 10 damage a
+// The soldiers' rifle: bursts of three at ten rounds a second from a magazine of six, 2 damage a
 // round. The players' rifle (the loadout every level offers) deals 50, two hits to a soldier.
 static const f32 TALMOR_LEVELDATA_QUARRY_SOLDIER_RIFLE_DAMAGE = 2.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE = 50.0f;
@@ -152,7 +161,32 @@ static const f32 TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE = 50.0f;
 // render data's blood splats.
 static const u32 TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT = 0xBCA00068u;
 static const u32 TALMOR_LEVELDATA_QUARRY_BLOOD_DECAL_SET = 0x5E70u;
+// A round of the soldiers' rifle that misses: its rounds (of their own, as many to a store as the
+// players') leave a tracer (an effect of one trail), and a round passing within 1 m of a soldier or
+// 2 m of a player is told to it as a near miss. The rounds are the level's own: the level's tracer
+// is not there once another level is played, and the rounds every level shares name none.
+static const u32 TALMOR_LEVELDATA_QUARRY_ROUNDS_BLUEPRINT = 0x51A7D026u;
+static const u32 TALMOR_LEVELDATA_QUARRY_TRACER_EFFECT = 0x51A7D022u;
+static const u32 TALMOR_LEVELDATA_QUARRY_TRACER_TRAIL = 0x51A7D023u;
+static const u32 TALMOR_LEVELDATA_QUARRY_ROUNDS_TRAIL_KEY = 0x4C0F397Cu;
+static const u32 TALMOR_LEVELDATA_QUARRY_NEAR_MISS_SOLDIER_KEY = 0x8A470DB2u;
+static const u32 TALMOR_LEVELDATA_QUARRY_NEAR_MISS_PLAYER_KEY = 0x951AD31Au;
+static const f32 TALMOR_LEVELDATA_QUARRY_NEAR_MISS_SOLDIER = 1.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_NEAR_MISS_PLAYER = 2.0f;
+// The armed states' hit reaction: a hit anywhere plays the torso's reaction, the soldiers' rifle's
+// reactions choosing it by the side the hit came from (one short flinch of the skin for each).
 static const u32 TALMOR_LEVELDATA_QUARRY_HIT_REACTION = 0x51A7D020u;
+static const char* const TALMOR_LEVELDATA_QUARRY_HIT_ZONES[] = {"Torso", "Head", "Arms", "Legs"};
+static const u32 TALMOR_LEVELDATA_QUARRY_WEAPON_REACTIONS = 0x51A7D024u;
+static const u32 TALMOR_LEVELDATA_QUARRY_HIT_SET = 0x51A7D025u;
+static const u32 TALMOR_LEVELDATA_QUARRY_WEAPON_REACTION_TYPE = 1672225410u;
+static const u32 TALMOR_LEVELDATA_QUARRY_WEAPON_REACTION_SET_KEY = 0xB039C7ADu;
+static const u32 TALMOR_LEVELDATA_QUARRY_WEAPON_REACTION_HIT_KEY = 1628804839u;
+static const char* const TALMOR_LEVELDATA_QUARRY_FLINCHES[][2] = {{"FrontHit", "QuarrySoldier_FlinchFront"},
+                                                                  {"BackHit", "QuarrySoldier_FlinchBack"},
+                                                                  {"LeftHit", "QuarrySoldier_FlinchLeft"},
+                                                                  {"RightHit", "QuarrySoldier_FlinchRight"}};
+static const f32 TALMOR_LEVELDATA_QUARRY_FLINCH_LENGTH = 0.5f;
 // The armed states' animation set: the moves of a resuscitation (its start, loop and end), which
 // the skin plays as its placeholder.
 static const u32 TALMOR_LEVELDATA_QUARRY_ANIMATION_SET = 0x51A7D021u;
@@ -297,7 +331,7 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     };
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)9;
+    rxStream << (u32)3 << (s32)11;
 
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     // The soldiers' kind, and the dozing soldier's: the same but for its passive vision (a vision
@@ -360,34 +394,43 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
         Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_SHOT_SOUND));
     Hash(0xA2AC3708u, TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT);
     Real(0xB02E8B6Fu, TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE); // damage
-    Record(TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT, 11);
+    Record(TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT, 14);
     for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS)
         Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_SHOT_SOUND));
     // The shot leaves from the skin's muzzle marker.
     Hash(0x3A2380F6u, Kelto_GetHashID(TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER));
     Int(0x1DFDA195u, TALMOR_LEVELDATA_FIRING_MAGAZINE);                 // magazine
-    Hash(0xA2AC3708u, TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT);           // rounds
+    Hash(0xA2AC3708u, TALMOR_LEVELDATA_QUARRY_ROUNDS_BLUEPRINT);          // rounds
     Int(0x38928185u, TALMOR_LEVELDATA_FIRING_BURST);                    // burst, fewest
     Int(0x0A876B17u, TALMOR_LEVELDATA_FIRING_BURST);                    // and most
     Real(0xAAB7656Du, 10.0f);                                            // rate of fire
     Int(0xBDF7C4B3u, 1);                                                 // pellets
     rxStream << 0x1C3963E8u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1; // automatic
     Real(0xB02E8B6Fu, TALMOR_LEVELDATA_QUARRY_SOLDIER_RIFLE_DAMAGE);      // damage
+    Real(TALMOR_LEVELDATA_QUARRY_NEAR_MISS_SOLDIER_KEY, TALMOR_LEVELDATA_QUARRY_NEAR_MISS_SOLDIER);
+    Real(TALMOR_LEVELDATA_QUARRY_NEAR_MISS_PLAYER_KEY, TALMOR_LEVELDATA_QUARRY_NEAR_MISS_PLAYER);
+    Hash(TALMOR_LEVELDATA_QUARRY_WEAPON_REACTION_SET_KEY, TALMOR_LEVELDATA_QUARRY_WEAPON_REACTIONS); // hit reactions
     rxStream << (u32)0;
 
     // The soldiers' grenade, thrown at a speed that carries it from the cover line to the players
     // (10 to 16 m), not over them, and the rifles' rounds: the level's only projectiles. The traps
     // stay in the type for the levels played after this one.
-    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
+    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)5;
     Talmor_LevelData_WriteGrenadeBlueprint(
         rxStream, TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED,
         {Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_GRENADE_SOUND), TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE,
-         TALMOR_LEVELDATA_QUARRY_GRENADE_ROLL_SPEED});
+         TALMOR_LEVELDATA_QUARRY_GRENADE_ROLL_SPEED},
+        {Kelto_GetHashID("Grenade"), TALMOR_LEVELDATA_QUARRY_GRENADE_DAMAGE, TALMOR_LEVELDATA_QUARRY_GRENADE_FULL_RADIUS,
+         TALMOR_LEVELDATA_QUARRY_GRENADE_NONE_RADIUS});
     Talmor_LevelData_WriteTrapBlueprints(rxStream);
     Record(TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT, 2);
     Real(0x28B065EFu, TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX); // rounds a store holds
     // Bullets: a shot that would kill a soldier may fell it instead (its squad may come for it).
     Hash(TALMOR_LEVELDATA_QUARRY_ROUNDS_DAMAGE_TYPE_KEY, Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET));
+    Record(TALMOR_LEVELDATA_QUARRY_ROUNDS_BLUEPRINT, 3);
+    Real(0x28B065EFu, TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX);
+    Hash(TALMOR_LEVELDATA_QUARRY_ROUNDS_DAMAGE_TYPE_KEY, Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET));
+    Hash(TALMOR_LEVELDATA_QUARRY_ROUNDS_TRAIL_KEY, TALMOR_LEVELDATA_QUARRY_TRACER_EFFECT); // the tracer
     rxStream << (u32)0;
 
     rxStream << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)3;
@@ -406,9 +449,27 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     Record(TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT, 1);
     Hash(95459245u, TALMOR_LEVELDATA_QUARRY_BLOOD_DECAL_SET); // decal set
     rxStream << (u32)0;
-    // The armed states' hit reaction: no body zone plays one (the skin has no flinch animations).
+    // The armed states' hit reaction: every zone plays the torso's; the soldiers' rifle's reactions
+    // name the set of flinches, one for each side a hit comes from ("Torso.<side>.Anim1").
     rxStream << Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE << (s32)1;
-    Record(TALMOR_LEVELDATA_QUARRY_HIT_REACTION, 0);
+    Record(TALMOR_LEVELDATA_QUARRY_HIT_REACTION, (s32)std::size(TALMOR_LEVELDATA_QUARRY_HIT_ZONES));
+    for (const char* szZone : TALMOR_LEVELDATA_QUARRY_HIT_ZONES)
+        rxStream << Kelto_GetHashID_FromSeed(Kelto_GetHashID(szZone), ".PlayTorsoReaction") << (s32)0 << 0xA5A5A5A5u
+                 << (s32)0 << (s32)2 << (u8)1;
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_QUARRY_WEAPON_REACTION_TYPE << (s32)1;
+    Record(TALMOR_LEVELDATA_QUARRY_WEAPON_REACTIONS, 1);
+    Hash(TALMOR_LEVELDATA_QUARRY_WEAPON_REACTION_HIT_KEY, TALMOR_LEVELDATA_QUARRY_HIT_SET);
+    rxStream << (u32)0;
+    rxStream << Talmor_ClientEntity_Actor::uHIT_REACTION_SET_TYPE << (s32)1;
+    Record(TALMOR_LEVELDATA_QUARRY_HIT_SET, (s32)std::size(TALMOR_LEVELDATA_QUARRY_FLINCHES));
+    for (const auto& aszFlinch : TALMOR_LEVELDATA_QUARRY_FLINCHES)
+    {
+        auto Dotted = [](u32 uHash, const char* sz) { return Kelto_GetHashID_FromSeed(Kelto_GetHashID_FromSeed(uHash, "."), sz); };
+        // A name ending in the digit 1 hashes as the same name ending in 0, plus 1.
+        const u32 uFirstVersion = Dotted(Dotted(Kelto_GetHashID("Torso"), aszFlinch[0]), "Anim0") + 1u;
+        Hash(uFirstVersion, Kelto_GetHashID(aszFlinch[1]));
+    }
     rxStream << (u32)0;
     // The armed states' animation set (the resuscitation moves), the grenade reaction's animations (the dive
     // by the way away, the crouch "Anim.01") and the look round after it ("Anim.01").
@@ -764,6 +825,19 @@ inline void Talmor_LevelData_WriteQuarrySoundsAndDives(Kelto_Chunk_Stream& rxStr
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_COWER, iBones, 1.0f, true, 0.0f);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_QUARRY_LOOK_AROUND, iBones,
                                               TALMOR_LEVELDATA_QUARRY_LOOK_AROUND_LENGTH, true, 0.0f);
+    for (const auto& aszFlinch : TALMOR_LEVELDATA_QUARRY_FLINCHES)
+        Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, aszFlinch[1], iBones, TALMOR_LEVELDATA_QUARRY_FLINCH_LENGTH,
+                                                  false, 0.0f);
+}
+
+// The rounds' tracer: the texture its trail is drawn with, the trail, and an effect of that trail alone.
+inline void Talmor_LevelData_WriteQuarryTracer(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteEffectTextureNamesChunk(rxStream);
+    Talmor_LevelData_WriteTrailTemplateChunk(rxStream, 8, TALMOR_LEVELDATA_QUARRY_TRACER_TRAIL,
+                                             TALMOR_LEVELDATA_CURVE_SAMPLES);
+    Talmor_LevelData_WriteTrailEffectTemplateChunk(rxStream, TALMOR_LEVELDATA_QUARRY_TRACER_EFFECT,
+                                                   TALMOR_LEVELDATA_QUARRY_TRACER_TRAIL);
 }
 
 // The level's fight with the squad of the given size (eight on Quarry).
@@ -771,6 +845,7 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSold
 {
     Talmor_LevelData_WriteFiringSkin(rxStream);
     Talmor_LevelData_WriteQuarrySoundsAndDives(rxStream);
+    Talmor_LevelData_WriteQuarryTracer(rxStream);
     // The soldiers' grenades are held and fly on it.
     Talmor_LevelData_WriteGrenadeSkin(rxStream);
     // The state animations of both rifles.

@@ -836,8 +836,19 @@ struct Talmor_LevelData_GrenadeSound
     f32 fRollSpeed = 0.0f;
 };
 
+// A level whose grenades hurt gives the blast its damage type, its damage, the radius within which
+// it deals all of it and the one at which it has fallen to nothing (no damage: a harmless blast).
+struct Talmor_LevelData_GrenadeBlast
+{
+    u32 uDamageType = 0;
+    f32 fDamage = 0.0f;
+    f32 fFullRadius = 0.0f;
+    f32 fNoneRadius = 0.0f;
+};
+
 inline void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream, f32 fThrowSpeed = 0.0f,
-                                                   const Talmor_LevelData_GrenadeSound& rxSound = {})
+                                                   const Talmor_LevelData_GrenadeSound& rxSound = {},
+                                                   const Talmor_LevelData_GrenadeBlast& rxBlast = {})
 {
     auto Float = [](f32 f) {
         u32 u;
@@ -845,8 +856,10 @@ inline void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream,
         return u;
     };
     const bool bHeard = rxSound.uLoopSound != 0;
+    const bool bHurts = rxBlast.fDamage > 0.0f;
     rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0
-             << (s32)((fThrowSpeed > 0.0f ? 7 : 6) + (bHeard ? 2 : 0) + (rxSound.fRollSpeed > 0.0f ? 1 : 0));
+             << (s32)((fThrowSpeed > 0.0f ? 7 : 6) + (bHeard ? 2 : 0) + (rxSound.fRollSpeed > 0.0f ? 1 : 0) +
+                      (bHurts ? 4 : 0));
     rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN);
     rxStream << 0x29494A90u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
@@ -864,6 +877,13 @@ inline void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream,
     }
     if (rxSound.fRollSpeed > 0.0f) // the most speed after each impact
         rxStream << 0xC63B91C9u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxSound.fRollSpeed);
+    if (bHurts)
+    {
+        rxStream << 0xDE875A88u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << rxBlast.uDamageType;
+        rxStream << 0x3E470834u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxBlast.fDamage);
+        rxStream << 0xEAE512D6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxBlast.fFullRadius);
+        rxStream << 0x5C3EDFA5u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxBlast.fNoneRadius);
+    }
 }
 
 // The two trap blueprints of the projectile type (a replacement of that type keeps them: the level
@@ -3436,8 +3456,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
     }
-    // The soldier levels whose players stand on the skin with the rifle's states: their default loadout.
-    if (rxLevel.bTurningSoldier || rxLevel.bLargeSquad || rxLevel.bVisionTruck || rxLevel.bSoldierMovement)
+    // The levels whose players stand on the soldiers' skin, with the rifle's states: their default loadout.
+    if (Talmor_LevelData_CarriesSoldierSkin(rxLevel))
         Talmor_LevelData_WriteLevelDefaultLoadout(xFile, rxLevel.sMission);
     if (bPlayersOnSkin)
         Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT);

@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -717,6 +719,22 @@ bool Talmor_EntityDamage_Message_ApplyToEnvironment::Read(Talmor_EntityDamage_Ap
 // ---------------------------------------------------------------------------
 // Trail
 
+namespace
+{
+// The share of a trail's step that the packed position's range holds on every axis (1 when it all does).
+f32 TrailStepScale(const Kelto_Vector_3& xStep)
+{
+    const f32 afLimits[3] = {(f32)(1u << MC::POSITION_INTEGER_BITS_X) - 1.0f, (f32)(1u << MC::POSITION_INTEGER_BITS_Y) - 1.0f,
+                             (f32)(1u << MC::POSITION_INTEGER_BITS_Z) - 1.0f};
+    const f32 afAxes[3] = {std::fabs(xStep.x), std::fabs(xStep.y), std::fabs(xStep.z)};
+    f32 fScale = 1.0f;
+    for (u32 u = 0; u < 3; ++u)
+        if (afAxes[u] > afLimits[u])
+            fScale = std::min(fScale, afLimits[u] / afAxes[u]);
+    return fScale;
+}
+} // namespace
+
 Talmor_EntityDamage_Message_Trail::Talmor_EntityDamage_Message_Trail()
     : Talmor_EntityDamage_MessageBase(TALMOR_MSGID_ENTITYDAMAGE_TRAIL, TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED,
                                       uPLAIN_SIZE)
@@ -737,12 +755,32 @@ void Talmor_EntityDamage_Message_Trail::WriteRecord(const Talmor_EntityDamage_Tr
     const u32 uSplit = x.m_uSplitIndex <= uNumPoints ? x.m_uSplitIndex : uNumPoints;
     if (m_bCompressed)
     {
+        // A step the packed form cannot hold (a miss that flew on far below the floor) ends the
+        // trail where the packed range does, along the step: a clamped axis would bend the trail.
+        Kelto_Vector_3 axSteps[TALMOR_DAMAGE_MAX_TRAIL_POINTS];
+        u32 uSent = 0;
+        for (; uSent < uNumPoints; ++uSent)
+        {
+            if (uSent == 0)
+            {
+                axSteps[0] = x.m_axPoints[0];
+                continue;
+            }
+            const Kelto_Vector_3 xStep = x.m_axPoints[uSent] - x.m_axPoints[uSent - 1];
+            const f32 fScale = TrailStepScale(xStep);
+            axSteps[uSent] = xStep * fScale;
+            if (fScale < 1.0f)
+            {
+                ++uSent;
+                break;
+            }
+        }
         Kelto_BitPacker& p = m_xPacker;
-        MC::PackBits(p, uNumPoints, 5);
-        MC::PackBits(p, uSplit, 5);
+        MC::PackBits(p, uSent, 5);
+        MC::PackBits(p, uSplit <= uSent ? uSplit : uSent, 5);
         MC::PackVector(p, x.m_xOrigin);
-        for (u32 i = 0; i < uNumPoints; ++i)
-            MC::PackPosition(p, i == 0 ? x.m_axPoints[0] : x.m_axPoints[i] - x.m_axPoints[i - 1]);
+        for (u32 i = 0; i < uSent; ++i)
+            MC::PackPosition(p, axSteps[i]);
         MC::PackOptionalU32(p, x.m_uFirstOwnerGuid);
         MC::PackOptionalU32(p, x.m_uSecondOwnerGuid);
         return;

@@ -273,6 +273,47 @@ TEST_F(DamageMessagesTest, EveryRecordComesBackInBothForms)
     }
 }
 
+// A miss that flew on below the floor leaves a last step longer than the packed position holds
+// (127 m up or down, 511 m across): the compressed trail ends where that range does, along the
+// step, rather than bending it with a clamped axis and reporting it. The plain form keeps it whole.
+TEST_F(DamageMessagesTest, ACompressedTrailEndsWhereItsPackedRangeDoesAlongItsLastStep)
+{
+    struct Case
+    {
+        const char* szName;
+        Kelto_Vector_3 xLongStep;
+        f32 fScale;
+    };
+    const Case axCases[] = {
+        {"down and on", Kelto_Vector_3(60.0f, -254.0f, 30.0f), 127.0f / 254.0f},
+        {"across", Kelto_Vector_3(1022.0f, 0.0f, -10.0f), 511.0f / 1022.0f},
+        {"within range", Kelto_Vector_3(100.0f, -120.0f, 400.0f), 1.0f},
+    };
+    for (bool bMultiplayer : {true, false})
+        for (const Case& xCase : axCases)
+        {
+            SCOPED_TRACE(xCase.szName);
+            SCOPED_TRACE(bMultiplayer ? "compressed" : "plain");
+            SetMultiplayer(bMultiplayer);
+            Talmor_EntityDamage_Trail xTrail = MakeTrail(4);
+            xTrail.m_uSplitIndex = 4;
+            xTrail.m_axPoints[2] = xTrail.m_axPoints[1] + xCase.xLongStep;
+            xTrail.m_axPoints[3] = xTrail.m_axPoints[2] + Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+            Kelto_TestAssertCapture xAsserts;
+            Talmor_EntityDamage_Trail xOut = MakeTrail(0);
+            ASSERT_TRUE((RoundTrip<Talmor_EntityDamage_Message_Trail>(xTrail, xOut)));
+            EXPECT_FALSE(xAsserts.Has("out of range")) << xAsserts.Text();
+            const bool bCut = bMultiplayer && xCase.fScale < 1.0f;
+            EXPECT_EQ(xOut.m_uNumPoints, bCut ? 3u : 4u);
+            EXPECT_EQ(xOut.m_uSplitIndex, xOut.m_uNumPoints);
+            const f32 fTolerance = bMultiplayer ? 3.0f / 64.0f : 0.0f;
+            ExpectNearEntitydamageMessages(xOut.m_axPoints[1], xTrail.m_axPoints[1], fTolerance, "the last short step");
+            const Kelto_Vector_3 xEnd =
+                xTrail.m_axPoints[1] + xCase.xLongStep * (bMultiplayer ? xCase.fScale : 1.0f);
+            ExpectNearEntitydamageMessages(xOut.m_axPoints[2], xEnd, fTolerance, "the long step's end");
+        }
+}
+
 // The compressed radial request and the two compressed hits carry no time. Read into a record
 // that held another's (here far beyond any clock), the time must be the reader's own: the server
 // passes a radial request's time on in the hit of every victim, whose packing refuses such a value.
