@@ -190,7 +190,7 @@ void Talmor_ThrowArcPreview::Update()
     default: break;
     }
     m_fFade = std::clamp(m_fFade, 0.0f, 1.0f);
-    if (!m_pxData || m_pxData->GetTrailEffect() == 0)
+    if (!m_pxData || m_pxData->GetArcTrailTemplate() == 0)
         return;
     if (m_uPointCount > 2)
     {
@@ -198,7 +198,7 @@ void Talmor_ThrowArcPreview::Update()
         if (m_uTrailEffect != 0 && Kelto_PFX_System::DoesEffectExist(m_uTrailEffect))
             Kelto_PFX_System::MoveEffect(m_uTrailEffect, m_xStartPosition, &m_xStartOrientation, 0);
         else
-            m_uTrailEffect = Kelto_PFX_Effect::Create(m_xStartPosition, m_xStartOrientation, m_pxData->GetTrailEffect(),
+            m_uTrailEffect = Kelto_PFX_Effect::Create(m_xStartPosition, m_xStartOrientation, m_pxData->GetArcTrailTemplate(),
                                                       nullptr, uTRAIL_EFFECT_FLAGS, 999, nullptr);
         if (Kelto_PFX_Effect* pxEffect = Kelto_PFX_System::GetEffect(m_uTrailEffect))
         {

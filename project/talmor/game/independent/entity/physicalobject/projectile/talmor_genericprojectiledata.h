@@ -39,6 +39,8 @@ public:
     u32 GetTrailEffect() const { return m_uTrailEffect; }
     u32 GetCollisionEffectHash() const { return m_uCollisionEffectHash; }
     u32 GetValue16() const { return m_uValue16; }
+    // The particle template of a thrown item's aim arc: the projectile itself does not read it.
+    u32 GetArcTrailTemplate() const { return m_uValue16; }
     u32 GetAttachMarker() const { return m_uAttachMarker; }
     u32 GetHoldMarker() const { return m_uHoldMarker; }
     u32 GetRestAnimation() const { return m_uRestAnimation; }

@@ -684,7 +684,9 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
         if (!s.bPlayerShooter)
             Talmor_RangedWeapon_TrailPool::CreateTrail(xDirection, xTrail.m_axPoints, uPoints, xTrail.m_uSplitIndex,
                                                        s.pxAmmo->GetTrailPfx(), s.pxAmmo->GetRicochetTrailPfx());
-        rxWorld.SendTrail(xTrail, s.uShooterGuid);
+        // A synchronised bullet camera plays the bullet on every machine itself.
+        if (s.uCameraChoice == 0 || !s.bSynchronised)
+            rxWorld.SendTrail(xTrail, s.uShooterGuid);
     }
     Talmor_RangedWeapon_NearMissActor axActors[32];
     const u32 uActors = rxWorld.CollectNearMissActors(axActors, 32);

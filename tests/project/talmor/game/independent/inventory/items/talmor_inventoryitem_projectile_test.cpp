@@ -502,7 +502,10 @@ TEST_F(TalmorProjectileItemTest, ThePreviewDrawsItsPointsAsTheTrailOfOneEffectAn
     pxTemplate->m_pxSources[0].m_uTemplateHash = uTRAIL;
     pxTemplate->m_fDuration = 10.0f;
     Kelto_PFX_EffectTemplateStorage::Get().Add(uTRAIL_EFFECT, pxTemplate, "arcpreview_effect");
-    Grenade(3.0f, -1.0f, {Param::HashKey(0x599CBA04, uTRAIL_EFFECT)});
+    // The arc's template is the throwing item's own (0x32D3284C); the flying projectile's trail
+    // (0x599CBA04) names an effect with no template, which the arc must not take.
+    Grenade(3.0f, -1.0f,
+            {Param{0x32D3284C, 'i', 0, static_cast<s32>(uTRAIL_EFFECT), 0.0f}, Param::HashKey(0x599CBA04, 0x51A7B1B2u)});
     const Talmor_GenericProjectileData* pxData =
         Talmor_GenericProjectileData::Find(m_uGrenade, Talmor_GenericProjectileData::uBLUEPRINT_TYPE, m_uGrenade);
     ASSERT_NE(pxData, nullptr);

@@ -18,6 +18,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -1943,6 +1944,54 @@ TEST_F(RangedWeaponFiringTest, AScopedKillBeyondTheCamerasDistanceBecomesTheBull
             EXPECT_EQ(pxRecord->m_iPartId, -1) << x.szCase;
         }
     }
+}
+
+// The players' machines draw a shot's tracer from its trail record, except when the shot's bullet
+// camera is synchronised: then the camera's own playback shows the bullet.
+TEST_F(RangedWeaponFiringTest, TheTrailRecordIsSentUnlessTheChosenBulletCameraIsSynchronised)
+{
+    const u32 CAMERA = 0x5C000011;
+    const u32 SYNCED_CAMERA = 0x5C000012;
+    const u32 TRAILED_AMMO = AMMO + 103;
+    AddBlueprint(0x4B4DE38D, CAMERA, {Param::FloatKey(0x6512250D, 20.0f)});
+    AddBlueprint(0x4B4DE38D, SYNCED_CAMERA, {Param::FloatKey(0x6512250D, 20.0f), Param::BoolKey(0xB93A8DA4, true)});
+    AddBlueprint(AMMO_BLUEPRINT_TYPE, TRAILED_AMMO,
+                 {Param::FloatKey(KEY_AMMO_MAX, 40.0f), Param::FloatKey(KEY_AMMO_DRIFT, 0.0f),
+                  Param::FloatKey(KEY_AMMO_GRAVITY, 0.0f), Param::HashKey(0x4C0F397C, 0x5C0000AA)});
+    const struct
+    {
+        const char* szCase;
+        bool bMultiplayer;
+        u32 uCamera;
+        u32 uTrails;
+    } axCases[] = {
+        {"a filmed kill alone", false, SYNCED_CAMERA, 1},
+        {"a filmed kill in multiplayer, not synchronised", true, CAMERA, 1},
+        {"a filmed kill in multiplayer, synchronised", true, SYNCED_CAMERA, 0},
+        {"a shot without a camera in multiplayer", true, 0, 1},
+    };
+    u32 uHash = RIFLE + 0x300;
+    for (const auto& x : axCases)
+    {
+        Talmor_Settings::SetIsSinglePlayer(!x.bMultiplayer);
+        MakePlayer();
+        m_xWorld.xOwner.bHasInputHandler = true;
+        m_xWorld.xOwner.uAimingMode = 3;
+        W* pxWeapon = Make({Param::FloatKey(0x475035BF, -1.0f)}, ++uHash, TRAILED_AMMO);
+        Talmor_RangedWeapon_VictimView xVictim = HitRecordVictim(10.0f, 30.5f, {5});
+        xVictim.uCameraHash = x.uCamera;
+        xVictim.xPosition = Kelto_Vector_3(0.0f, 0.0f, 30.0f);
+        xVictim.xPredictedPosition = xVictim.xPosition;
+        m_xWorld.axVictims[VICTIM] = xVictim;
+        m_xWorld.axWalls = {{30.0f, VICTIM}};
+        m_xWorld.axVictimDamage.clear();
+        m_xWorld.uTrails = 0;
+        pxWeapon->FireBullet(FORWARD);
+        ASSERT_EQ(m_xWorld.axVictimDamage.size(), 1u) << x.szCase;
+        EXPECT_EQ(m_xWorld.axVictimDamage[0].m_abHitFlags[0], x.uCamera != 0) << x.szCase << ": the camera was chosen";
+        EXPECT_EQ(m_xWorld.uTrails, x.uTrails) << x.szCase;
+    }
+    Talmor_Settings::SetIsSinglePlayer(true);
 }
 
 TEST_F(RangedWeaponFiringTest, APlayersBulletIsTheCurrentShotWhileItIsTraced)
