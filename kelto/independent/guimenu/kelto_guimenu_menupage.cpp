@@ -280,9 +280,12 @@ bool Kelto_GUIMenu_Menu_Page::HandleNotify(Kelto_Message_GUIMenu_Notify* pxNotif
                 m_uHashActiveWidget = 0;
             }
         }
-        return false;
+        return OnWidgetActivated(pxNotify);
+    case 1: return OnNotify1(pxNotify);
     case 2: return OnNotifyBroadcast(pxNotify);
+    case 3: return OnNotify3(pxNotify);
     case 5: return OnWidgetDeactivated(pxNotify);
+    case 6: return OnNotify6(pxNotify);
     case 7: return OnInit(pxNotify);
     case 8: return OnDeInit(pxNotify);
     default: return false;
@@ -348,6 +351,8 @@ bool Kelto_GUIMenu_Menu_Page::OnInit(Kelto_Message_GUIMenu_Notify* pxNotify)
 
 bool Kelto_GUIMenu_Menu_Page::OnDeInit(Kelto_Message_GUIMenu_Notify* pxNotify)
 {
+    // Any de-initialise ends a wait for another page to close: a stale wait would hold input back.
+    m_uLinkedPageID = 0;
     if (!pxNotify || pxNotify->uTargetID != GetID())
         return false;
     if (m_uPageState == PAGE_STATE_CLOSING_FORWARDS || m_uPageState == PAGE_STATE_CLOSING_BACKWARDS)
@@ -355,7 +360,6 @@ bool Kelto_GUIMenu_Menu_Page::OnDeInit(Kelto_Message_GUIMenu_Notify* pxNotify)
         KELTO_ASSERT(false, "Trying to call OnDeInit for a page already transitioning out");
         return true;
     }
-    m_uLinkedPageID = 0;
     u32 uState = PAGE_STATE_CLOSING_FORWARDS;
     if (m_bReverseTransition)
     {

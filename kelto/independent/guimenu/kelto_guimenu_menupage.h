@@ -65,10 +65,16 @@ public:
     virtual void SetSize(f32 fWidth, f32 fHeight);
     virtual bool OnInit(Kelto_Message_GUIMenu_Notify* pxNotify);
     virtual bool OnDeInit(Kelto_Message_GUIMenu_Notify* pxNotify);
+    // Types 1, 3 and 6: nothing for a plain page (false); a page of its own kind may take them.
+    virtual bool OnNotify1(Kelto_Message_GUIMenu_Notify*) { return false; }
     // Type 2 addressed to this page: sent on to every page's objects (target 0); true.
     virtual bool OnNotifyBroadcast(Kelto_Message_GUIMenu_Notify* pxNotify);
+    virtual bool OnNotify3(Kelto_Message_GUIMenu_Notify*) { return false; }
+    // Type 4, once the active widget has been set from it: nothing for a plain page.
+    virtual bool OnWidgetActivated(Kelto_Message_GUIMenu_Notify*) { return false; }
     // Type 5: nothing for a plain page.
     virtual bool OnWidgetDeactivated(Kelto_Message_GUIMenu_Notify* pxNotify);
+    virtual bool OnNotify6(Kelto_Message_GUIMenu_Notify*) { return false; }
 
     u32 GetPageState() const { return m_uPageState; }
     // Raises the leaving event of the old state, then the entering event of the new one.

@@ -1319,7 +1319,7 @@ bool Kelto_GUIMenu_Root::UpdateDisplayConditions(bool bAnimate)
             if (s_acVisibilityOutput[0] == '1')
                 bVisible = true;
             else if (s_acVisibilityOutput[0] != '0')
-                KELTO_ASSERTF(false, "unhandled data from visibility command '%s'", s_acVisibilityOutput);
+                KELTO_ASSERT(false, "unhandled data from visibility command");
             if (!bVisible)
                 bFailed = true;
         }

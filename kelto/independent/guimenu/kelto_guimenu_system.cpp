@@ -428,6 +428,8 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
 {
     Kelto_GUIMenu_Lock xLock;
     Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
+    // Only a request made before this frame is answered in it.
+    const bool bTextInputAskedBefore = s.uTextInputOwner != 0;
     if (s.bRenderToTargetRequested && !s.pxRenderTarget)
     {
         ResizeAllMenuPages();
@@ -447,7 +449,7 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
     UpdateInput();
     UpdatePageList(fDeltaTime, s.uInputMask);
     // The console server's text input finishes on the next frame.
-    if (s.uTextInputOwner)
+    if (bTextInputAskedBefore && s.uTextInputOwner)
         FinishTextInput(true);
     s.bInputValid = true;
     s.bInputSuppressedThisFrame = false;

@@ -451,7 +451,8 @@ void Kelto_GUIMenu_System::RenderPageList(bool bTargetPass)
     s_xList.bSomethingDrawn = false;
     if (!bTargetPass)
         RenderDebugInfoPanel();
-    const bool bAll = !bTargetPass && !s.bRenderingToTarget;
+    // Without a target its pages have nowhere else to be drawn.
+    const bool bAll = !bTargetPass && !s.pxRenderTarget;
     for (u32 u = s_xList.uCount; u-- > 0;)
     {
         Entry* pxEntry = s_xList.apxOrder[u];

@@ -428,3 +428,63 @@ TEST_F(GUIMenuPageTest, ABroadcastToAPageReachesTheObjectsOfEveryPageOnce)
     EXPECT_FALSE(pxFirst->HandleNotify(&xNotify));
     EXPECT_EQ(std::string(), TakeReports());
 }
+
+namespace
+{
+// A page of its own kind that takes the notifications a plain page leaves alone.
+class SlotPage : public Page
+{
+public:
+    bool OnNotify1(Kelto_Message_GUIMenu_Notify*) override { return Heard("1"); }
+    bool OnNotify3(Kelto_Message_GUIMenu_Notify*) override { return Heard("3"); }
+    bool OnWidgetActivated(Kelto_Message_GUIMenu_Notify*) override
+    {
+        return Heard("activated " + std::to_string(GetActiveWidgetID() == WIDGET));
+    }
+    bool OnNotify6(Kelto_Message_GUIMenu_Notify*) override { return Heard("6"); }
+    bool Heard(const std::string& s)
+    {
+        m_as.push_back(s);
+        return true;
+    }
+    static constexpr u32 WIDGET = 0x51070001u;
+    std::vector<std::string> m_as;
+};
+} // namespace
+
+// Types 1, 3, 4 and 6 reach the page's own operations, type 4 once the active widget is set, and
+// their answers are the page's; a plain page answers false to each.
+TEST_F(GUIMenuPageTest, APageOfItsOwnKindTakesTypesOneThreeFourAndSix)
+{
+    SlotPage xPage;
+    Page xPlain;
+    for (const u32 uType : {1u, 3u, 4u, 6u})
+    {
+        Kelto_Message_GUIMenu_Notify xNotify;
+        xNotify.uType = uType;
+        xNotify.uTargetID = uType == 4 ? SlotPage::WIDGET : 0;
+        EXPECT_TRUE(xPage.HandleNotify(&xNotify)) << uType;
+        EXPECT_FALSE(xPlain.HandleNotify(&xNotify)) << uType;
+    }
+    EXPECT_EQ((std::vector<std::string>{"1", "3", "activated 1", "6"}), xPage.m_as);
+}
+
+// A de-initialise meant for any page, or for all of them, ends this page's wait for another page
+// to close; only its own starts its closing.
+TEST_F(GUIMenuPageTest, AnyDeInitialiseEndsThePagesWaitForAnotherToClose)
+{
+    Page* pxPage = LoadPage("Waiting");
+    Page* pxOther = LoadPage("Closing");
+    for (const u32 uTarget : {0u, pxOther->GetID(), pxPage->GetID()})
+    {
+        SCOPED_TRACE(uTarget);
+        pxPage->SetPageState(Page::STATE_OPEN);
+        pxPage->SuppressInputUntilClosed(pxOther);
+        ASSERT_EQ(pxOther->GetID(), pxPage->GetLinkedPage());
+        Kelto_Message_GUIMenu_Notify xNotify;
+        xNotify.uType = KELTO_GUIMENU_NOTIFY_PAGE_DEINIT;
+        xNotify.uTargetID = uTarget;
+        EXPECT_EQ(uTarget == pxPage->GetID(), pxPage->HandleNotify(&xNotify));
+        EXPECT_EQ(0u, pxPage->GetLinkedPage());
+    }
+}

@@ -476,7 +476,10 @@ TEST_F(GUIMenuRootTest, AVisibilityCommandShowsOrHidesTheObject)
         xObject.Update(0.1f);
         EXPECT_EQ(xObject.IsFlagSet(Root::FLAG_HIDDEN), c.bHidden);
         EXPECT_EQ(xObject.IsFlagSet(Root::FLAG_DISPLAY_CONDITIONS_FAILED), c.bHidden);
-        EXPECT_EQ(xReports.Has("unhandled data from visibility command"), c.bReported) << xReports.Text();
+        // The report is the fixed text alone: the command's output is no part of it.
+        EXPECT_EQ(xReports.Count(), c.bReported ? 1u : 0u) << xReports.Text();
+        for (const auto& rxReport : xReports.Reports())
+            EXPECT_EQ(rxReport.sMessage, "unhandled data from visibility command");
         EXPECT_EQ(Root::GetCurrentCommandObject(), nullptr);
     }
     // The argument is the visibility argument as a number when the command has no text.

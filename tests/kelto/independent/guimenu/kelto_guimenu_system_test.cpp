@@ -536,6 +536,96 @@ TEST_F(GUIMenuSystemTest, ARefusedRenderTargetDropsTheRequestAndAGrantedOneIsKep
     EXPECT_FALSE(System::IsRenderToTargetRequested());
 }
 
+// A page that notes each draw by name.
+class DrawnPage : public Page
+{
+public:
+    void Render(u32 uState) override
+    {
+        HeardDrawing().push_back(std::string("draw ") + GetName().GetString());
+        Page::Render(uState);
+    }
+};
+
+// The screen pass draws every page while no render target exists; once one does, the pages meant
+// for it are drawn only by the target's own pass.
+TEST_F(GUIMenuSystemTest, TheScreenPassLeavesTheTargetsPagesOutOnlyOnceATargetExists)
+{
+    DrawingHooksHeard xHeard;
+    std::vector<Page*> apxPages;
+    for (const char* szName : {"Screen", "Texture"})
+    {
+        DrawnPage* pxPage = KELTO_NEW DrawnPage;
+        pxPage->SetName(szName);
+        pxPage->UpdatePathHashID();
+        pxPage->SetPageFlags(Page::PAGE_FLAG_DEFAULT);
+        ASSERT_TRUE(System::AddToMenuList(pxPage));
+        apxPages.push_back(pxPage);
+    }
+    apxPages[1]->SetRenderToTarget(true);
+    for (Page* pxPage : apxPages)
+        ASSERT_TRUE(System::OpenMenuPage(pxPage->GetID(), false, false));
+    Frame(0.0f);
+    Frame(0.0f);
+    const auto Drawn = [] {
+        std::vector<std::string> as;
+        for (const std::string& s : HeardDrawing())
+            if (s.rfind("draw ", 0) == 0)
+                as.push_back(s);
+        return as;
+    };
+    ASSERT_FALSE(System::HasRenderTarget());
+    HeardDrawing().clear();
+    System::RenderPageList(false);
+    EXPECT_EQ((std::vector<std::string>{"draw Screen", "draw Texture"}), Drawn()) << "no target: every page";
+
+    s_bGrantRenderTarget = true;
+    System::RequestRenderToTarget();
+    Frame(0.0f);
+    ASSERT_TRUE(System::HasRenderTarget());
+    HeardDrawing().clear();
+    System::RenderPageList(false);
+    EXPECT_EQ((std::vector<std::string>{"draw Screen"}), Drawn()) << "with a target: the screen's pages";
+    HeardDrawing().clear();
+    System::RenderPageList(true);
+    EXPECT_EQ((std::vector<std::string>{"draw Texture"}), Drawn()) << "the target's pass: its own page";
+}
+
+// A page that asks for text input from its first update and notes how the request ended.
+class TypingPage : public Page
+{
+public:
+    void Update(f32 fDeltaTime) override
+    {
+        Page::Update(fDeltaTime);
+        if (!m_bAsked)
+            System::StartTextInput(GetID());
+        m_bAsked = true;
+    }
+    void OnTextInputComplete(bool bAccepted) override { m_as.push_back(bAccepted ? "accepted" : "cancelled"); }
+    bool m_bAsked = false;
+    std::vector<std::string> m_as;
+};
+
+// The console server's text input answers a request made in one frame's update in the next frame.
+TEST_F(GUIMenuSystemTest, TextInputAskedForInAnUpdateFinishesInTheNextFrame)
+{
+    TypingPage* pxPage = KELTO_NEW TypingPage;
+    pxPage->SetName("Typing");
+    pxPage->UpdatePathHashID();
+    pxPage->SetPageFlags(Page::PAGE_FLAG_DEFAULT);
+    ASSERT_TRUE(System::AddToMenuList(pxPage));
+    ASSERT_TRUE(System::OpenMenuPage(pxPage->GetID(), true, false));
+    for (u32 u = 0; u < 4 && !pxPage->m_bAsked; ++u)
+        Frame(0.1f);
+    ASSERT_TRUE(pxPage->m_bAsked);
+    EXPECT_TRUE(System::IsDoingTextInput());
+    EXPECT_TRUE(pxPage->m_as.empty());
+    Frame(0.1f);
+    EXPECT_FALSE(System::IsDoingTextInput());
+    EXPECT_EQ((std::vector<std::string>{"accepted"}), pxPage->m_as);
+}
+
 TEST_F(GUIMenuSystemTest, ATargetPassDrawsAtTheTexturesSizeWithTheFontFlagSetAndPutsTheScreenBack)
 {
     DrawingHooksHeard xHeard;
