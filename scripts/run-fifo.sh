@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Starts the built server with its console read from a FIFO, so that lines can be given to it at
+# any time, as a service manager or a script that starts it unattended needs:
+#     echo 'Dedicated.StartMatch' > build/console
+# The FIFO is made when it is missing and held open here, so that the server never reads an end
+# of input between two writers; the lines of TALMOR_START_LINES ("Exec host.cfg" when not set:
+# it hosts) are its first input. Arguments go to the server; the server's exit status is this
+# script's.
+#   TALMOR_SERVER        the server (default: build/release/talmor_server)
+#   TALMOR_CONSOLE_FIFO  the FIFO (default: build/console)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+server="${TALMOR_SERVER:-$root/build/release/talmor_server}"
+fifo="${TALMOR_CONSOLE_FIFO:-$root/build/console}"
+[ -x "$server" ] || { echo "no server at $server: build it first (scripts/run-server.sh)" >&2; exit 2; }
+if [ ! -p "$fifo" ]; then
+    rm -f "$fifo"
+    # Whoever can write to it can run console lines: the owner only.
+    mkfifo -m 600 "$fifo"
+fi
+# Opened for reading and writing, the FIFO neither blocks this open nor ever reads as ended.
+exec 3<> "$fifo"
+printf '%s\n' "${TALMOR_START_LINES:-Exec host.cfg}" >&3
+exec "$server" "$@" <&3 3<&-
