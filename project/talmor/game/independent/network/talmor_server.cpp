@@ -28,6 +28,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -37,6 +38,7 @@
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_interactiontrigger.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
@@ -172,6 +174,15 @@ bool IsNearSourceActor(const Kelto_Message& xMessage, const Kelto_Vector_3& xPoi
             rfNearest = fDistance;
     }
     return rfNearest >= 0.0f && rfNearest <= fReach;
+}
+
+// The server relays a shared bullet camera unread; its firer, the sender's own, has started one.
+void NoteSharedBulletCam(const Kelto_Message& xMessage)
+{
+    Talmor_BulletCamRecord::Record xRecord;
+    if (xMessage.IsReceived() && !Talmor_BulletCamRecord::Unpack(static_cast<const u8*>(xMessage.GetConstData()),
+                                                                 xMessage.GetDataSize(), xRecord))
+        Talmor_BulletCamClaims::NoteShotOf(xMessage, xRecord.uFirerGuid);
 }
 
 void HandleRadialRequest(const Kelto_Message& xMessage)
@@ -565,6 +576,7 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
         Forward(pxMessage, KELTO_GUID_OTHER_PLAYERS_CLIENTMACHINES, pxMessage->GetFromGuid());
+        NoteSharedBulletCam(*pxMessage);
         return true;
     default:
         KELTO_LIMITED_ASSERTF(Reports(REPORT_UNHANDLED), "Message %s not handled by server.",

@@ -19,11 +19,14 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_multidamagevolume.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
@@ -576,6 +579,19 @@ void Talmor_ServerEntity_PhysicalObject::SendKillScore(const Talmor_PhysicalObje
     SendMessage(pxMessage, uKiller);
 }
 
+namespace
+{
+// Dead, or lying incapacitated; false for what is no damageable object.
+bool IsFelled(u32 uGuid)
+{
+    if (const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uGuid))
+        return pxActor->IsDownForMatch();
+    const Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<const Talmor_ServerEntity_PhysicalObject*>(Kelto_Entity_System::FindServerEntity(uGuid, true));
+    return pxObject && pxObject->GetHealth() <= 0.0f;
+}
+} // namespace
+
 void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message& xMessage)
 {
     // The victim is the one the record names, which need not be this object. From another
@@ -601,7 +617,12 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
                               Talmor_HitClaimBounds::Describe(eVerdict), (double)fMeasure);
         return;
     }
+    const bool bWasDown = IsFelled(xRequest.m_uVictimGuid);
     xRequest.Apply();
+    // A kill shot that plays the bullet camera on its shooter's screen.
+    if (xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_BULLET_CAMERA] && !bWasDown &&
+        IsFelled(xRequest.m_uVictimGuid))
+        Talmor_BulletCamClaims::NoteShotOf(xMessage, xRequest.m_uAttackerGuid);
 }
 
 void Talmor_ServerEntity_PhysicalObject::SendDamageReport(const Talmor_PhysicalObject_DamageReport& xReport)

@@ -20,6 +20,9 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
+#include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -187,6 +190,28 @@ bool IsActorOfMachine(u32 uActorGuid, s32 iMachine)
 }
 
 Kelto_ReportLimiter s_xRefusedRemote;
+
+// The health item a restore may come from: one in a use, else one with a unit left.
+Talmor_InventoryItem_Health* FindHealthItem(const Talmor_Inventory_System* pxInventory)
+{
+    Talmor_InventoryItem_Health* pxInUse = nullptr;
+    Talmor_InventoryItem_Health* pxHeld = nullptr;
+    if (pxInventory)
+        pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+                if (Talmor_InventoryItem_Health* pxHealth = dynamic_cast<Talmor_InventoryItem_Health*>(pxItem))
+                {
+                    if (!pxInUse && pxHealth->IsUsing(false))
+                        pxInUse = pxHealth;
+                    if (!pxHeld && pxHealth->GetQuantity() > 0)
+                        pxHeld = pxHealth;
+                }
+                return true;
+            });
+            return true;
+        });
+    return pxInUse ? pxInUse : pxHeld;
+}
 } // namespace
 
 bool Talmor_ServerEntity_Actor::AcceptsFromMachine(const Kelto_Message& rxMessage) const
@@ -329,6 +354,17 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         if (!HasPayload(rxMessage, 4))
             return true;
         Talmor_ServerEntity_Actor* pxTarget = FindByGUID(ReadU32(rxMessage, 0));
+        // A player revives a partner lying within the reach its body grab has, and nobody else.
+        if (rxMessage.IsReceived() && pxTarget &&
+            (!pxTarget->IsPlayer() || !((pxTarget->GetPosition() - GetPosition()).Magnitude() <= fGRAB_BODY_REACH)))
+        {
+            static Kelto_ReportLimiter s_xFarRevive;
+            KELTO_LIMITED_ASSERTF(s_xFarRevive, "Actor %u (machine %d) started to revive actor %u %g m away%s; refused.", uGuid,
+                                  (int)rxMessage.GetSourceMachine(), pxTarget->GetGuid(),
+                                  (double)(pxTarget->GetPosition() - GetPosition()).Magnitude(),
+                                  pxTarget->IsPlayer() ? "" : ", which is no player's");
+            return true;
+        }
         // Nobody revives himself.
         if (pxTarget && pxTarget != this && pxTarget->IsIncapacitated())
         {
@@ -387,6 +423,26 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
             static Kelto_ReportLimiter s_xNegativeRestore;
             KELTO_LIMITED_ASSERTF(s_xNegativeRestore, "Restore-health of %.1f for actor %u refused: health items never drain.",
                                   afValues[0], GetGuid());
+            return true;
+        }
+        if (rxMessage.IsReceived())
+        {
+            // A client restores its actor only with a health item its actor holds, one use at a
+            // time, with that item's own values.
+            Talmor_InventoryItem_Health* pxItem = FindHealthItem(m_pxInventory);
+            if (!pxItem || IsRestoringHealth())
+            {
+                static Kelto_ReportLimiter s_xNoItem;
+                KELTO_LIMITED_ASSERTF(s_xNoItem, "Restore-health of %.1f for actor %u (machine %d) refused: %s.", afValues[0],
+                                      GetGuid(), (int)rxMessage.GetSourceMachine(),
+                                      pxItem ? "a restore runs already" : "it holds no health item");
+                return true;
+            }
+            // A use under way has spent its unit on this copy already; one the copy has not heard of spends it here.
+            if (!pxItem->IsUsing(false))
+                pxItem->RemoveQuantity(1);
+            StartRestoreHealth(static_cast<u32>(pxItem->GetRestoreMode()), pxItem->GetRestoreAmount(),
+                               pxItem->GetRestoreDuration());
             return true;
         }
         StartRestoreHealth(ReadU32(rxMessage, 0), afValues[0], afValues[1]);
@@ -512,6 +568,18 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         f32 fSeconds = 0.0f;
         if (!HasPayload(rxMessage, 4) || !ReadFloats(rxMessage, 0, &fSeconds, 1))
             return true;
+        if (rxMessage.IsReceived())
+        {
+            fSeconds = Talmor_BulletCamClaims::TakeEndClaim(uGuid, fSeconds);
+            if (fSeconds < 0.0f)
+            {
+                KELTO_LIMITED_ASSERTF(Talmor_BulletCamClaims::Reports(),
+                                      "Bullet-camera end for actor %u from machine %d: no kill shot or shared sequence "
+                                      "of its own started one; it holds only if one comes before its end.",
+                                      uGuid, (int)rxMessage.GetSourceMachine());
+                return true;
+            }
+        }
         SetBulletCamEndTime(fSeconds);
         return true;
     }

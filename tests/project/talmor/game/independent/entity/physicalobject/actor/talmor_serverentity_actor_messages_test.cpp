@@ -9,8 +9,10 @@
 
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -739,4 +741,98 @@ TEST_F(ServerActorMessagesTest, AClientsClaimsAreTakenWithinItsActorsReachOnly)
         else
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
     }
+}
+
+// What a client claims for its own actor holds only within what the server saw: a restore from a
+// health item its actor holds, one use at a time and with the item's own values; a bullet camera's
+// protection for a shot of its own that started one, once a shot; a revive of a partner lying
+// within the reach a body grab has.
+TEST_F(ServerActorMessagesTest, AClientsClaimsForItsOwnActorNeedWhatTheServerSaw)
+{
+    const u32 MEDKIT = 0x6E6E2201;
+    kelto_attachment_test::AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, MEDKIT,
+                                        {kelto_attachment_test::Param{0x51DDE356, 'i', 0, 0, 0.0f},
+                                         kelto_attachment_test::Param::FloatKey(0x28B065EF, 3.0f),
+                                         kelto_attachment_test::Param{0x8A93967E, 'i', 0, 0, 0.0f},
+                                         kelto_attachment_test::Param::FloatKey(0x7D2106EC, 25.0f),
+                                         kelto_attachment_test::Param::FloatKey(0xBB35737F, 5.0f)});
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    A* pxPartner = Make(OTHER, PLAYER_B);
+    A* pxSoldier = Make(AI);
+    Talmor_BulletCamClaims::Forget();
+    Kelto_TestAssertCapture xCapture;
+
+    // A restore of 1,000 at once, as a client would claim it.
+    std::vector<u8> aucRestore(12, 0);
+    PutF(aucRestore, 4, 1000.0f);
+    PutF(aucRestore, 8, 0.0f);
+    Handle(*pxActor, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, aucRestore, 1);
+    EXPECT_FALSE(pxActor->IsRestoringHealth());
+    EXPECT_TRUE(xCapture.Has("it holds no health item")) << xCapture.Text();
+    Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM,
+                                                                 Talmor_Inventory_Group::KIND_GENERAL);
+    Talmor_Inventory_Item* pxKit = Talmor_Inventory_Item::CreateItem(MEDKIT, pxGroup);
+    ASSERT_NE(dynamic_cast<Talmor_InventoryItem_Health*>(pxKit), nullptr);
+    pxKit->SetQuantity(2);
+    Handle(*pxActor, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, aucRestore, 1);
+    ASSERT_TRUE(pxActor->IsRestoringHealth());
+    EXPECT_FLOAT_EQ(pxActor->GetRestoreAmount(), 25.0f) << "the item's own amount";
+    EXPECT_EQ(pxKit->GetQuantity(), 1u) << "the use spent its unit";
+    Handle(*pxActor, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, aucRestore, 1);
+    EXPECT_TRUE(xCapture.Has("a restore runs already")) << xCapture.Text();
+    EXPECT_EQ(pxKit->GetQuantity(), 1u);
+    for (u32 uUse = 0; uUse < 2; ++uUse)
+    {
+        pxActor->UpdateRestoreHealth(6.0f);
+        ASSERT_FALSE(pxActor->IsRestoringHealth());
+        Handle(*pxActor, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, aucRestore, 1);
+    }
+    EXPECT_FALSE(pxActor->IsRestoringHealth()) << "the kit is spent";
+    EXPECT_EQ(pxKit->GetQuantity(), 0u);
+
+    // The bullet camera's end: nothing without a shot of its own; a shot that comes before the
+    // claimed sequence is over grants what is left of it; a shot noted first answers one claim.
+    std::vector<u8> aucEnd;
+    PutF(aucEnd, 0, 4.0f);
+    Handle(*pxActor, TALMOR_MSGID_REMOTELOCAL_BULLETCAM, aucEnd, 1);
+    EXPECT_FLOAT_EQ(pxActor->GetInvulnerabilityLeft(), 0.0f);
+    EXPECT_TRUE(xCapture.Has("no kill shot or shared sequence")) << xCapture.Text();
+    EXPECT_FLOAT_EQ(Talmor_BulletCamClaims::NoteShot(ACTOR), 4.0f);
+    EXPECT_LT(Talmor_BulletCamClaims::NoteShot(ACTOR), 0.0f) << "nothing waits: the shot is kept";
+    PutF(aucEnd, 0, 3.0f);
+    Handle(*pxActor, TALMOR_MSGID_REMOTELOCAL_BULLETCAM, aucEnd, 1);
+    EXPECT_FLOAT_EQ(pxActor->GetInvulnerabilityLeft(), 3.0f + pxActor->GetBulletCamInvulnerability());
+    pxActor->SetBulletCamEndTime(0.0f);
+    PutF(aucEnd, 0, 30.0f);
+    Handle(*pxActor, TALMOR_MSGID_REMOTELOCAL_BULLETCAM, aucEnd, 1);
+    EXPECT_FLOAT_EQ(pxActor->GetInvulnerabilityLeft(), pxActor->GetBulletCamInvulnerability()) << "one claim a shot";
+    Frame(31.0);
+    EXPECT_LT(Talmor_BulletCamClaims::NoteShot(ACTOR), 0.0f) << "the claim's sequence is long over";
+
+    // A revive: only of a player's actor, only from beside it.
+    pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    pxPartner->ChangeStance(A::STANCE_INCAPACITATED, nullptr, true);
+    pxSoldier->ChangeStance(A::STANCE_INCAPACITATED, nullptr, true);
+    pxSoldier->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    const struct
+    {
+        const char* szName;
+        u32 uTarget;
+        f32 fDistance;
+        const char* szWhy;  // null: taken
+    } axRevives[] = {
+        {"a partner 567 m away", OTHER, 567.0f, "567 m away; refused"},
+        {"a soldier beside it", AI, 1.0f, "which is no player's"},
+        {"a partner beside it", OTHER, 1.5f, nullptr},
+    };
+    for (const auto& x : axRevives)
+    {
+        SCOPED_TRACE(x.szName);
+        A::FindByGUID(x.uTarget)->SetPosition(Kelto_Vector_3(x.fDistance, 0.0f, 0.0f));
+        Kelto_TestAssertCapture xRevive;
+        Handle(*pxActor, TALMOR_MSGID_RESUSCITATION_START, Word(x.uTarget), 1);
+        EXPECT_EQ(A::FindByGUID(x.uTarget)->GetReviverGuid(), x.szWhy ? 999u : ACTOR);
+        EXPECT_TRUE(!x.szWhy || xRevive.Has(x.szWhy)) << xRevive.Text();
+    }
+    Talmor_BulletCamClaims::Forget();
 }

@@ -1,0 +1,106 @@
+#include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
+
+#include <cmath>
+#include <map>
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+
+namespace
+{
+struct ActorClaims
+{
+    u32 uShots = 0;
+    f32 fShotTime = 0.0f;
+    bool bWaiting = false;
+    f32 fWaitingEnd = 0.0f;  // when the waiting claim's sequence is over
+};
+
+// Past this many actors, those that are gone are dropped.
+const size_t uACTORS_KEPT = 64;
+
+std::map<u32, ActorClaims>& Claims()
+{
+    static std::map<u32, ActorClaims> s_xClaims;
+    return s_xClaims;
+}
+
+// The frame's unclamped clock: the real time stops counting during a long frame.
+f32 Now() { return static_cast<f32>(Kelto_Timers::GetMSecsSinceStart()) * 0.001f; }
+
+ActorClaims& ClaimsOf(u32 uActorGuid)
+{
+    std::map<u32, ActorClaims>& rxClaims = Claims();
+    if (rxClaims.size() >= uACTORS_KEPT && rxClaims.find(uActorGuid) == rxClaims.end())
+        for (auto it = rxClaims.begin(); it != rxClaims.end();)
+            it = Talmor_ServerEntity_Actor::FindByGUID(it->first) ? std::next(it) : rxClaims.erase(it);
+    ActorClaims& rx = rxClaims[uActorGuid];
+    const f32 fNow = Now();
+    if (rx.uShots > 0 && fNow - rx.fShotTime > Talmor_BulletCamClaims::fMAX_WAIT_SECONDS)
+        rx.uShots = 0;
+    if (rx.bWaiting && fNow > rx.fWaitingEnd)
+        rx.bWaiting = false;
+    return rx;
+}
+}  // namespace
+
+f32 Talmor_BulletCamClaims::NoteShot(u32 uActorGuid)
+{
+    ActorClaims& rx = ClaimsOf(uActorGuid);
+    const f32 fNow = Now();
+    if (rx.bWaiting)
+    {
+        rx.bWaiting = false;
+        return rx.fWaitingEnd - fNow;
+    }
+    if (rx.uShots < uMAX_SHOTS_KEPT)
+        ++rx.uShots;
+    rx.fShotTime = fNow;
+    return -1.0f;
+}
+
+f32 Talmor_BulletCamClaims::TakeEndClaim(u32 uActorGuid, f32 fSeconds)
+{
+    ActorClaims& rx = ClaimsOf(uActorGuid);
+    const f32 f = std::isfinite(fSeconds) ? std::fmin(std::fmax(fSeconds, 0.0f), fMAX_WAIT_SECONDS) : 0.0f;
+    if (rx.uShots > 0)
+    {
+        --rx.uShots;
+        return f;
+    }
+    rx.bWaiting = true;
+    rx.fWaitingEnd = Now() + f;
+    return -1.0f;
+}
+
+void Talmor_BulletCamClaims::NoteShotOf(const Kelto_Message& rxMessage, u32 uShooterGuid)
+{
+    if (!rxMessage.IsReceived())
+        return;
+    const s32 iMachine = rxMessage.GetSourceMachine();
+    const Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
+    for (u32 u = 0; pxInfos && u < Kelto_Network::GetNumPlayersOnMachine(iMachine); ++u)
+    {
+        const u32 uPlayer = Kelto_Network::GetPlayerOnMachine(iMachine, u);
+        const u32 uActor = pxInfos->Exists(uPlayer) ? pxInfos->GetActorGuid(uPlayer) : KELTO_GUID_UNREGISTERED;
+        Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActor);
+        if (!pxActor || (uShooterGuid != uPlayer && uShooterGuid != uActor))
+            continue;
+        const f32 fGrant = NoteShot(uActor);
+        if (fGrant >= 0.0f)
+            pxActor->SetBulletCamEndTime(fGrant);
+        return;
+    }
+}
+
+void Talmor_BulletCamClaims::Forget() { Claims().clear(); }
+
+Kelto_ReportLimiter& Talmor_BulletCamClaims::Reports()
+{
+    static Kelto_ReportLimiter s_xReports;
+    return s_xReports;
+}
