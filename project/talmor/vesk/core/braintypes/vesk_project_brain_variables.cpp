@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
 #include "project/talmor/game/independent/entity/squad/talmor_squad_services.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
@@ -372,12 +373,14 @@ struct Vesk_Project_Brain::VariableReaders
         const Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventory() : nullptr;
         return pxInventory ? pxInventory->GetGroup(s_uMAIN_GROUP) : nullptr;
     }
-    static bool UsableGrenade(const Brain& rxBrain)
+    // The main group's grenade item when it reports itself usable; null otherwise.
+    static const Talmor_Inventory_Item* UsableGrenadeItem(const Brain& rxBrain)
     {
         const Talmor_Inventory_Group* pxGroup = MainItemGroup(rxBrain);
         const Talmor_Inventory_Item* pxGrenade = pxGroup ? pxGroup->GetItem(uGRENADE_ITEM_KEY) : nullptr;
-        return pxGrenade && pxGrenade->CanUse();
+        return pxGrenade && pxGrenade->CanUse() ? pxGrenade : nullptr;
     }
+    static bool UsableGrenade(const Brain& rxBrain) { return UsableGrenadeItem(rxBrain) != nullptr; }
     static const Talmor_ServerEntity_Turret* RequestedTurret(const Brain& rxBrain)
     {
         return rxBrain.m_uRequestedTurretGuid != uNONE ? Talmor_ServerEntity_Turret::FindByGUID(rxBrain.m_uRequestedTurretGuid)
@@ -477,11 +480,13 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = UsableGrenade(rxBrain);
         return true;
     }
-    static bool GrenadeImpactPosition(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
+    static bool GrenadeImpactPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
-        // Waiting for the grenade item: Talmor_InventoryItem_Grenade::GetPredictedImpactPosition() of a usable
-        // grenade (UsableGrenade).
-        rxValue = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 xPoint(0.0f, 0.0f, 0.0f);
+        // Only a thrown item can say where it lands; another item at the grenade's key answers zero.
+        if (const auto* pxGrenade = dynamic_cast<const Talmor_InventoryItem_Projectile*>(UsableGrenadeItem(rxBrain)))
+            pxGrenade->PredictImpactPoint(xPoint);
+        rxValue = xPoint;
         return true;
     }
     static bool RescuePosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)

@@ -19,10 +19,16 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/squad/talmor_squadtarget.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
+#include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/knowledge/vesk_sensetypes.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+#include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_test_support.h"
 #include "tests/project/vesk/vesk_test_support.h"
 
 namespace
@@ -179,6 +185,7 @@ protected:
         Kelto_CommandConsole::SetIOFactory(nullptr);
         VeskFixture::TearDown();
         Talmor_PlayerInfo_Stats::DestroyAll();
+        Talmor_GenericProjectileData::ClearAll();
         Kelto_EntityClass_Registry::Shutdown();
         Kelto_Blueprint_System::Shutdown();
         if (!m_bListsWereUp)
@@ -797,4 +804,103 @@ TEST_F(BrainVariablesTest, IsIndoorsAnswersTheIndoorsFlagTheActorsMarkupVolumeGa
         ASSERT_TRUE(Read(xBrain, uVAR_IS_INDOORS).GetValue(bIndoors));
         EXPECT_EQ(bIndoors, bInside);
     }
+}
+
+namespace
+{
+const u32 uVAR_GRENADE_IMPACT = 0x56A54F77;
+const u32 uVAR_HAS_GRENADE = 0x8D377AFE;
+const u32 uGRENADE_KEY = 2;
+
+// The soldier's body as the thrown item reads it: it lets go at its release marker, and the sweep
+// through the level stops at the wall a test places across the flight.
+class VarThrowView : public Talmor_ItemUse_ActorView
+{
+public:
+    VarThrowView() { Talmor_ItemUse_ActorView::Set(this); }
+    ~VarThrowView() override { Talmor_ItemUse_ActorView::Set(nullptr); }
+    bool HasActor(u32) override { return true; }
+    Kelto_Vector_3 GetAimDirection(u32) override { return Kelto_Vector_3(0.0f, 0.0f, 1.0f); }
+    bool GetNodeTransform(u32, u32, Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation) override
+    {
+        rxPosition = Kelto_Vector_3(4.0f, 1.5f, -2.0f);
+        rxOrientation.SetIdentity();
+        return true;
+    }
+    bool Sweep(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xMovement, const Kelto_Vector_3&, s32,
+               Kelto_Vector_3& rxAchieved) override
+    {
+        rxAchieved = xMovement;
+        if (!m_bWall || xStart.z + xMovement.z < m_fWallZ)
+            return false;
+        rxAchieved = xMovement * ((m_fWallZ - xStart.z) / xMovement.z);
+        return true;
+    }
+    bool m_bWall = true;
+    f32 m_fWallZ = 5.0f;
+};
+
+Kelto_Value VarFloat(f32 f)
+{
+    Kelto_Value x;
+    x.SetFloat(f);
+    return x;
+}
+} // namespace
+
+// A tree reading "Predicted Grenade Impact Pos" gets where the soldier's own grenade would land
+// thrown from its present pose; zero without a usable grenade or when the throw hits nothing.
+TEST_F(BrainVariablesTest, ThePredictedGrenadeImpactIsWhereTheSoldiersUsableGrenadeWouldLand)
+{
+    serveractor_test::AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, uGRENADE_KEY,
+                                   {{0x51DDE356, serveractor_test::Int(5)},
+                                    {0xDA28923E, VarFloat(12.0f)},
+                                    {0xB65BD7BC, VarFloat(-1.0f)},
+                                    {0xF84C91C1, VarFloat(-89.0f)},
+                                    {0xEB32B7D3, VarFloat(89.0f)}});
+    Talmor_GenericProjectileData::ClearAll();
+    VarThrowView xView;
+    Talmor_ServerEntity_Actor* pxActor = MakeVarActor(uVAR_ACTOR);
+    ASSERT_NE(pxActor, nullptr);
+    VarBrainDouble xBrain(&m_xOwner, true);
+    xBrain.Initialise();
+    const auto ReadImpact = [&xBrain]() {
+        Kelto_Any_Type xValue;
+        Kelto_Vector_3 xPoint(9.0f, 9.0f, 9.0f);
+        EXPECT_TRUE(xBrain.GetVariable(Kelto_Any_BlackboardVar(0, uVAR_GRENADE_IMPACT), xValue));
+        EXPECT_TRUE(xValue.GetValue(xPoint));
+        return xPoint;
+    };
+    const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(ReadImpact(), xZero) << "no item group";
+
+    auto* pxGroup = new Talmor_Inventory_Group(pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM,
+                                               Talmor_Inventory_Group::KIND_GENERAL);
+    auto* pxGrenade = dynamic_cast<Talmor_InventoryItem_Projectile*>(Talmor_Inventory_Item::CreateItem(uGRENADE_KEY, pxGroup));
+    ASSERT_NE(pxGrenade, nullptr);
+    ASSERT_TRUE(pxGrenade->Activate(true, 0));
+    pxGrenade->Update();
+    ASSERT_TRUE(pxGrenade->CanUse());
+    bool bHas = false;
+    ASSERT_TRUE(Read(xBrain, uVAR_HAS_GRENADE).GetValue(bHas));
+    ASSERT_TRUE(bHas);
+
+    Kelto_Vector_3 xExpected;
+    ASSERT_TRUE(pxGrenade->PredictImpactPoint(xExpected));
+    EXPECT_NEAR(xExpected.z, 5.0f, 1e-4f) << "the throw meets the wall";
+    EXPECT_EQ(ReadImpact(), xExpected);
+
+    xView.m_fWallZ = 9.0f;
+    Kelto_Vector_3 xFurther;
+    ASSERT_TRUE(pxGrenade->PredictImpactPoint(xFurther));
+    EXPECT_EQ(ReadImpact(), xFurther) << "asked afresh at every read";
+    EXPECT_NE(xFurther, xExpected);
+
+    xView.m_bWall = false;
+    EXPECT_EQ(ReadImpact(), xZero) << "nothing hit within the flight";
+
+    xView.m_bWall = true;
+    pxGrenade->SetQuantity(0);
+    ASSERT_FALSE(pxGrenade->CanUse());
+    EXPECT_EQ(ReadImpact(), xZero) << "an empty grenade is not usable";
 }
