@@ -211,6 +211,14 @@ void Vesk_GS2_AnimSequenceData_Handler::ResetCurrent()
         ReleaseSlot(m_xFidgetSlots[u]);
 }
 
+void Vesk_GS2_AnimSequenceData_Handler::Deactivate()
+{
+    if (m_xFidgetSlots.GetSize())
+        StopFidgetAnimations();
+    m_bSequencePending = false;
+    ResetCurrent();
+}
+
 void Vesk_GS2_AnimSequenceData_Handler::Update(const Kelto_MetaTag_Query& xQuery)
 {
     m_bUpdating = true;

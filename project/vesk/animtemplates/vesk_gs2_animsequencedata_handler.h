@@ -62,6 +62,9 @@ public:
     void Update(const Kelto_MetaTag_Query& xQuery);
     // The number of fidget slots whose animations fade out; 0 while stopped ones are kept.
     u32 StopFidgetAnimations();
+    // Ends what plays and drops what was queued: the owner takes no further entry of any sequence
+    // until a new one is set.
+    void Deactivate();
 
     void SetOwner(Kelto_ClientEntity_PhysicalObject* pxOwner) { m_pxOwnerPhyObj = pxOwner; }
     void SetAnimation(Kelto_Animation* pxAnimation) { m_pxAnimation = pxAnimation; }

@@ -176,6 +176,9 @@ public:
     // Current and destination state both using.
     bool IsInUse() const { return IsUsing(true); }
     u32 GetCount() const { return GetQuantity(); }
+    // An AI soldier's item that took a hit while held idle; the mark is set once and never cleared.
+    bool IsHitMarked() const { return m_bHitMarked; }
+    void SetHitMarker() { m_bHitMarked = true; }
     // The magazine of a ranged weapon; an item without one has no rounds and nothing to refill.
     virtual u32 GetRoundsInMagazine() const { return 0; }
     virtual bool IsMagazineFull() const { return IsFull(); }
@@ -276,6 +279,7 @@ private:
     u8 m_ucPendingUsageType;
     u8 m_ucPendingTransitionType;
     u8 m_ucLastUsageType;
+    bool m_bHitMarked = false;
 };
 
 #endif

@@ -1083,6 +1083,7 @@ public:
     static bool GetBloodDecalRay(const Kelto_Vector_3& xDirection, f32 fSpreadDegrees, Kelto_Vector_3& rxRay);
     // Casts the blood ray of a hit; whether it met a surface (false for a zero direction).
     bool CastBloodDecalRay(const Talmor_ClientPhysicalObject_Hit& xHit);
+    bool IsLocalBulletCameraRunning() const;
     // Silent kill, silent hit, camera shake: the damage type's flags.
     static bool IsSilentKillDamageType(u32 uDamageTypeHash);
     static bool IsSilentDamageType(u32 uDamageTypeHash);

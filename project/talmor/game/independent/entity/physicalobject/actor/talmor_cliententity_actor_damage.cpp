@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_mp.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
+#include "project/talmor/vesk/animtemplates/talmor_gs2_animsequencedata_handler.h"
 #include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -19,6 +21,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/decals/kelto_decal_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
@@ -165,6 +168,15 @@ bool Talmor_ClientEntity_Actor::CastBloodDecalRay(const Talmor_ClientPhysicalObj
 // ---------------------------------------------------------------------------
 // Damage and death
 
+// Asked only while the actor is registered with the local player's bullet camera.
+bool Talmor_ClientEntity_Actor::IsLocalBulletCameraRunning() const
+{
+    if (!IsRegisteredWithBulletCam())
+        return false;
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    return pxPlayer && pxPlayer->IsBulletCameraActive();
+}
+
 void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& xHit, bool bKilled)
 {
     // A soldier playing a scripted sequence takes no hit reaction of its own.
@@ -175,7 +187,8 @@ void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& 
     {
         if (const Kelto_Blueprint* pxType = DamageType(xHit.m_uDamageTypeHash))
             Kelto_Shake_System::StartShake(pxType->GetBlueprintValueHash(DAMAGETYPE_CAMERA_SHAKE, 0), GetGuid());
-        // Waiting for the gui menu system: in a multiplayer game Kelto_GUIMenu_System::ClosePage() of menu page 4.
+        if (Talmor_Settings::IsMultiplayer())
+            Talmor_FrontEnd_InGame::CloseMap(false);
     }
     const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
     if (!bSilent && IsDeadAtCreation() && !IsRagdoll())
@@ -183,11 +196,7 @@ void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& 
 
     Talmor_ClientEntity_PhysicalObject::OnDamage(xHit, bKilled);
 
-    // Asked only while the actor is registered with the local player's bullet camera.
-    bool bBulletCamRunning = false;
-    if (IsRegisteredWithBulletCam())
-        if (const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
-            bBulletCamRunning = pxPlayer->IsBulletCameraActive();
+    const bool bBulletCamRunning = IsLocalBulletCameraRunning();
 
     if (GetHealth() <= 0.0f && GetLinkedParentGuid() == KELTO_GUID_UNREGISTERED && !bSilent)
     {
@@ -200,10 +209,10 @@ void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& 
     m_xLastHitImpulse = xHit.m_xDirection * xHit.m_fImpulse;
 
     if (IsAI())
-    {
-        // Waiting for the items' hit marker: Talmor_Inventory_Item::SetHitMarker() of a current item of class 2
-        // that is idle and not yet marked.
-    }
+        if (Talmor_Inventory_Item* pxItem = GetCurrentItem())
+            if (pxItem->GetItemClass() == Talmor_Inventory_Item::CLASS_THROWN_PROJECTILE && pxItem->IsIdling(true) &&
+                !pxItem->IsHitMarked())
+                pxItem->SetHitMarker();
 
     bool bReactionAllowed = true;
     if (GetLinkedParentGuid() != KELTO_GUID_UNREGISTERED && PlayVehicleHitReaction(xHit))
@@ -239,8 +248,19 @@ void Talmor_ClientEntity_Actor::OnKilled(const Talmor_ClientPhysicalObject_Hit& 
     // The "Health" blueprint's death-handling hash names the music of the local player's death.
     if (IsLocalPlayersActor() && m_uDeathHandlingHash != 0)
         Kelto_Dynamic_Music_System::ActivateTrigger(m_uDeathHandlingHash);
-    // Waiting for the game-scene animation-sequence handler: its attachment removal and deactivation
-    // (Talmor_AnimSequenceHandler::Deactivate()).
+    if (Vesk_GS2_AnimSequenceData_Handler* pxSequence = GetAnimSequenceHandler())
+    {
+        // The prop a sequence put in the actor's hands goes with it, or with the bullet camera's release.
+        const auto* pxGame = dynamic_cast<const Talmor_GS2_AnimSequenceData_Handler*>(pxSequence);
+        if (const u32 uProp = pxGame ? pxGame->GetAttachedProp() : 0)
+        {
+            if (IsLocalBulletCameraRunning())
+                m_uAttachmentBlueprintHash = uProp;
+            else if (Kelto_PhysicalObject_AttachmentManager* pxAttachments = GetAttachmentManager())
+                pxAttachments->RemoveAttachment(uProp);
+        }
+        pxSequence->Deactivate();
+    }
 
     if (m_eCarriedState == TALMOR_ACTORCARRIED_CARRIED)
     {

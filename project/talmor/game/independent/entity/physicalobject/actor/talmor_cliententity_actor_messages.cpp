@@ -18,6 +18,7 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -40,6 +41,8 @@ const u32 BLUEPRINT_TYPE_WEAPON = 0x9372777F;
 const u32 BLUEPRINT_TYPE_ITEM = 0x2D6282F8;
 const u32 WEAPON_PARAM_AMMUNITION = 0x1DFDA195;
 const u32 LOW_HEALTH_SHAKE = 0xC7C559DF;
+// The local player's statistic of comrades brought back to their feet.
+const u32 uSTAT_RESUSCITATIONS_COMPLETED = 27;
 // The record's vision timers carry percent / 100; 100 percent stands for "not seen".
 const f32 VISION_NOT_SEEN = 100.0f;
 // How far a replicated end time may drift from the local countdown before it is taken.
@@ -426,9 +429,7 @@ Talmor_ClientEntity_Actor* Talmor_ClientEntity_Actor::FindOtherPlayersActor()
 void Talmor_ClientEntity_Actor::HandleResuscitationComplete()
 {
     if (IsLocalPlayersActor())
-    {
-        // Waiting for the player statistics: Talmor_Game_Core::IncrementPlayerStat() of statistic 27 by 1.
-    }
+        Talmor_PlayerStats::AddToStat(uSTAT_RESUSCITATIONS_COMPLETED, 1);
     if (IsPlayer())
         if (Talmor_ClientEntity_Actor* pxOther = FindOtherPlayersActor())
             SetNoCollisionHandle(pxOther->GetPhysicsHandle());

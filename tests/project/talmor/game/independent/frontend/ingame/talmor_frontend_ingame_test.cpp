@@ -41,6 +41,9 @@
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_loadingscreen.h"
@@ -743,4 +746,37 @@ TEST_F(FrontEndInGameLoadingTest, TheHintIsDrawnFromTheDifficultysListAndThePict
     EXPECT_EQ(iPicture, pxPicture->GetTextureIndex());
     EXPECT_EQ(0x7E570030u, pxTitle->GetTextPage());
     EXPECT_EQ(0x7E570031u, pxTitle->GetTextID());
+}
+
+// A hit on the local player's actor closes the objectives map in a multiplayer game, where the
+// game goes on around him; alone, the game waits for him and the map stays.
+TEST_F(FrontEndInGameTest, AHitOnTheLocalPlayerClosesTheMapInAMultiplayerGameOnly)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    for (const bool bSinglePlayer : {false, true})
+    {
+        SCOPED_TRACE(bSinglePlayer);
+        Talmor_Settings::SetIsSinglePlayer(bSinglePlayer);
+        InGame::RequestMap(true);
+        ProcessFrame();
+        ASSERT_TRUE(InGame::IsMapOpen(true));
+        Kelto_Entity_System::SetPendingCreationGuid(6600);
+        auto* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+        pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
+        Talmor_ClientPhysicalObject_Hit xHit;
+        xHit.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        pxActor->OnDamage(xHit, false);
+        pxActor->PreDestructionShutdown();
+        delete pxActor;
+        Frame(0.0f);
+        Frame(0.0f);
+        EXPECT_EQ(InGame::IsMapOpen(false), bSinglePlayer);
+        InGame::CloseMap(true);
+        Frame(0.0f);
+    }
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
 }

@@ -34,7 +34,9 @@
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
@@ -1571,3 +1573,103 @@ TEST_F(ClientActorReactionsTest, ABulletCameraHitPlaysNowOrWaitsForTheCamera)
     EXPECT_TRUE(HandlerOf(pxRagdoll)->m_axFlinches.empty());
 }
 } // namespace
+
+namespace
+{
+// An item the actor holds in its item group, of the class a test gives.
+class HeldItem : public Talmor_Inventory_Item
+{
+public:
+    HeldItem(Talmor_Inventory_Group* pxGroup, u32 uHash, s32 iClass) : Talmor_Inventory_Item(iClass, pxGroup, uHash)
+    {
+        for (u32 uState = ACTIVATING; uState <= DEACTIVATING; ++uState)
+            AddValidState(uState);
+    }
+    void UpdateClientState() override {}
+    void UpdateServerState() override {}
+};
+} // namespace
+
+// A soldier's idle grenade that takes a hit keeps the mark; a player's, a busy one or another class of
+// item takes none.
+TEST_F(ClientActorReactionsTest, AnAISoldiersIdleGrenadeIsMarkedByAHit)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bAI;
+        s32 iClass;
+        bool bIdle;
+        bool bMarked;
+    };
+    const Case axCases[] = {
+        {"a soldier's idle grenade", true, Talmor_Inventory_Item::CLASS_THROWN_PROJECTILE, true, true},
+        {"a soldier's grenade being put away", true, Talmor_Inventory_Item::CLASS_THROWN_PROJECTILE, false, false},
+        {"a soldier's other item", true, Talmor_Inventory_Item::CLASS_WEAPON, true, false},
+        {"a player's idle grenade", false, Talmor_Inventory_Item::CLASS_THROWN_PROJECTILE, true, false},
+    };
+    u32 uGuid = 6470;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        WatchedActor* pxActor = Make(uGuid++);
+        pxActor->SetActorFlag(Actor::FLAG_AI, x.bAI);
+        pxActor->SetActorFlag(Actor::FLAG_PLAYER, !x.bAI);
+        pxActor->CreateInventorySystem();
+        auto* pxGroup = new Talmor_Inventory_Group(pxActor->GetInventorySystem(), Talmor_Inventory_System::uGROUP_ITEM,
+                                                   Talmor_Inventory_Group::KIND_GENERAL);
+        const u32 uHash = 0x5F000300 + uGuid;
+        HeldItem* pxItem = new HeldItem(pxGroup, uHash, x.iClass);
+        ASSERT_TRUE(pxGroup->SetCurrentItem(uHash, true, false, false));
+        for (int i = 0; i < 10 && !pxItem->IsIdling(true); ++i)
+            pxGroup->Update();
+        if (!x.bIdle)
+            pxItem->Deactivate(false, Talmor_Inventory_Item::TRANSITION_ORDINARY);
+        ASSERT_EQ(pxActor->GetCurrentItem(), pxItem);
+        ASSERT_EQ(pxItem->IsIdling(true), x.bIdle);
+        Talmor_ClientPhysicalObject_Hit xHit;
+        xHit.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        pxActor->OnDamage(xHit, false);
+        EXPECT_EQ(pxItem->IsHitMarked(), x.bMarked);
+        pxActor->OnDamage(xHit, false);
+        EXPECT_EQ(pxItem->IsHitMarked(), x.bMarked) << "the mark is set once";
+    }
+}
+
+// A killed actor plays no more of its game-scene sequence: what was queued is dropped with it.
+TEST_F(ClientActorReactionsTest, AKilledActorsGameSceneSequenceIsDeactivated)
+{
+    WatchedActor* pxActor = Make(6480);
+    Vesk_GS2_AnimSequenceData xRecord;
+    xRecord.m_uAnimTemplateSequenceID = 0x5F000400;
+    xRecord.m_fStartTimer = 1e30f;
+    pxActor->SetAnimSequenceData(xRecord);
+    const Vesk_GS2_AnimSequenceData_Handler* pxSequence = pxActor->GetAnimSequenceHandler();
+    ASSERT_NE(pxSequence, nullptr);
+    ASSERT_TRUE(pxSequence->HasQueuedOrActiveEntry());
+    Talmor_ClientPhysicalObject_Hit xHit;
+    xHit.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    pxActor->OnKilled(xHit);
+    EXPECT_FALSE(pxSequence->HasQueuedOrActiveEntry());
+    EXPECT_FALSE(pxSequence->IsSequencePending());
+}
+
+// Bringing a comrade back counts in the local player's statistics only.
+TEST_F(ClientActorReactionsTest, ACompletedResuscitationCountsForTheLocalPlayersActorOnly)
+{
+    ASSERT_TRUE(StartServer(false));
+    for (const bool bLocal : {true, false})
+    {
+        SCOPED_TRACE(bLocal);
+        WatchedActor* pxActor = Make(bLocal ? 6490 : 6491);
+        pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, bLocal);
+        const s32 iBefore = Talmor_PlayerStats::GetGameStats().GetStat(27);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_RESUSCITATION_COMPLETE, 0, Actor::CLASS_ID);
+        ASSERT_NE(pxMessage, nullptr);
+        pxMessage->SetToGuid(pxActor->GetGuid());
+        pxMessage->SetFromGuid(pxActor->GetGuid());
+        pxActor->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(Talmor_PlayerStats::GetGameStats().GetStat(27) - iBefore, bLocal ? 1 : 0);
+    }
+}
