@@ -30,6 +30,8 @@
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviour/vesk_metavalue.h"
 #include "kelto/independent/rendering/kelto_font.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
+#include "project/talmor/vesk/core/vesk_project_system.h"
 
 TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_MOVEMENT, Talmor_Behaviour_Movement)
 
@@ -450,9 +452,19 @@ void Talmor_Behaviour_Movement::OnRouteReady()
 void Talmor_Behaviour_Movement::DebugRender(Kelto_Vector_2& rxPosition)
 {
     Base::DebugRender(rxPosition);
-    // Waiting for the debug drawing: Kelto_DebugDraw::Line from the owner along twice its forced movement
-    // direction and to the last path point, and the recorded boxes while "AI.System.RenderCollisionAvoidance"
-    // is on; nothing is drawn on the console server.
+    if (!m_pxProjectBrain || !Vesk_Project_System::IsRenderCollisionAvoidance())
+        return;
+    Kelto_Vector_3 xOwner(0.0f, 0.0f, 0.0f);
+    m_pxProjectBrain->GetPosition(xOwner, 0);
+    Kelto_Primitive_Render::AddLineIfEnabled(xOwner, xOwner + m_pxProjectBrain->GetCurrentMovementDirection() * 2.0f,
+                                             0xFFFFFFFFu);
+    for (const DebugBox& x : m_axDebugBoxes)
+    {
+        Kelto_Bounding_Box xBounds;
+        x.m_xBox.GetBounds(xBounds);
+        Kelto_Primitive_Render::AddBoundingBoxIfEnabled(xBounds, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f),
+                                                    x.m_uColour);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -16,12 +16,17 @@
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/rendering/kelto_font.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/rendering/kelto_fonttext.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
+#include "project/talmor/game/independent/entity/locations/tacticalnode/talmor_serverentity_tacticalnode.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
@@ -48,6 +53,8 @@ const u32 uTARGETING_KIND_SPECIFIC = 0;
 const u32 uTARGETING_KIND_CLEAR = 1;
 const u32 uTARGET_FORM_GUID = 1;
 const u32 uPROPERTY_POSITION = 0x02A6AF24;
+// The sounds that count as shots heard: the initial alert counts them.
+const u32 uSNIPER_SOUND_TYPE = 0x10002;
 
 bool IsNearlyZero(const Kelto_Vector_3& x) { return x.MagnitudeSquared() < 1e-12f; }
 
@@ -303,15 +310,9 @@ void Vesk_Project_Brain::RenderDebug()
     Vesk_Brain::RenderDebug();
     if (m_pxKnowledge)
         m_pxKnowledge->DebugRender();
-    // Waiting for the knowledge system's detailed debug text of the brain selected for debugging:
-    // Talmor_Knowledge_System::RenderDetailedDebugText().
     const u32 uLevel = Vesk_System::GetActorRenderLevel();
     if (uLevel == 0)
-    {
-        // Waiting for the tactical route's debug drawing: Talmor_TacticalRoute::RenderDebug(), and for the game
-        // AI's debug GUID that selects the brain whose searched-waypoint scores ("WP - %d : S - %d") are shown:
-        // Talmor_GameAI::GetDebugGuid().
-    }
+        RenderTacticalRouteDebug();
     // The brain's own lines stack upwards from the owner's screen position, above the base's texts.
     const bool bOnScreen = UpdateScreenPosition();
     Kelto_Font_System::SelectDefaultFont();
@@ -329,13 +330,33 @@ void Vesk_Project_Brain::RenderDebug()
         fY -= fLine;
         Kelto_Font_System::Printf(fX, fY, fDEBUG_TEXT_SCALE, 0xFFFFFFFFu, KELTO_FONT_FORMATTED, "Role: %d, Target: %u",
                                   static_cast<int>(m_xCurrentAssignment.m_iRole), m_xCurrentAssignment.m_uTargetGuid);
-        // Waiting for the hearing sense's count of recent shots, shown while initially alerted as
-        // "Initial Alert (%d shot)" or "shots)": Talmor_Sense_Hearing_Actor::GetRecentShotCount().
+        if (m_bInitiallyAlerted && m_pxKnowledge)
+        {
+            const u32 uShots = m_pxKnowledge->CountSoundsHeard(uSNIPER_SOUND_TYPE, m_pxKnowledge->GetRecentShotWindow());
+            fY -= fLine;
+            Kelto_Font_System::Printf(fX, fY, fDEBUG_TEXT_SCALE, 0xFFFFFFFFu, KELTO_FONT_FORMATTED,
+                                      "Initial Alert (%u %s", uShots, uShots == 1 ? "shot)" : "shots)");
+        }
     }
     else if (bOnScreen && m_pxClientActor)
     {
-        // Waiting for the client actor's movement state: Talmor_ClientEntity_Actor::GetMovementSpeed(), the name of
-        // the move being played, and "Vel: " / " AVel: " with its speed and angular speed.
+        static const char* const s_aszSpeeds[] = {"Idle", "Slow", "Medium", "Fast"};
+        const s32 iSpeed = m_pxClientActor->GetMoveSpeed();
+        const Kelto_Movement_System* pxMovement = m_pxClientActor->GetMovementSystem();
+        const Kelto_Move* pxMove = pxMovement ? pxMovement->GetCurrentMove() : nullptr;
+        Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 xAngular(0.0f, 0.0f, 0.0f);
+        if (const Kelto_Physics_Object* pxBody = m_pxClientActor->GetPhysicsObject())
+            pxBody->GetVelocities(xVelocity, xAngular);
+        fY -= fLine;
+        Kelto_Font_System::Printf(fX, fY, fDEBUG_TEXT_SCALE, 0xFFFFFFFFu, KELTO_FONT_FORMATTED, "%s",
+                                  iSpeed >= 0 && iSpeed <= 3 ? s_aszSpeeds[iSpeed] : "?");
+        fY -= fLine;
+        Kelto_Font_System::Printf(fX, fY, fDEBUG_TEXT_SCALE, 0xFFFFFFFFu, KELTO_FONT_FORMATTED, "%s",
+                                  pxMove ? pxMove->GetName() : "");
+        fY -= fLine;
+        Kelto_Font_System::Printf(fX, fY, fDEBUG_TEXT_SCALE, 0xFFFFFFFFu, KELTO_FONT_FORMATTED, "Vel: %.2f AVel: %.2f",
+                                  static_cast<double>(xVelocity.Magnitude()), static_cast<double>(xAngular.Magnitude()));
     }
     if (uLevel == 1)
     {
@@ -347,8 +368,29 @@ void Vesk_Project_Brain::RenderDebug()
                                       GetOwnerGUID());
         }
     }
-    // Waiting for the debug drawing: Kelto_DebugDraw::Line() from the eyes along the desired facing (length 3) and
-    // along the client actor's direction (length 4).
+    if (const Talmor_ServerEntity_Actor* pxActor = GetServerActor())
+    {
+        Kelto_Vector_3 xEyes;
+        pxActor->GetEyesPoint(xEyes, false);
+        Kelto_Primitive_Render::AddLineIfEnabled(xEyes, xEyes + m_xDesiredFacing * 3.0f, 0xFF00FF00u);
+        if (m_pxClientActor)
+            Kelto_Primitive_Render::AddLineIfEnabled(xEyes, xEyes + m_pxClientActor->GetOrientation().GetColumn2() * 4.0f,
+                                                     0xFF0000FFu);
+    }
+}
+
+void Vesk_Project_Brain::RenderTacticalRouteDebug()
+{
+    const Talmor_TacticalRoute& xRoute = m_xTacticalRoute;
+    Talmor_ServerEntity_TacticalNode* pxFrom = nullptr;
+    for (u32 u = 0; u < xRoute.m_uNumNodes && xRoute.m_puNodes; ++u)
+    {
+        Talmor_ServerEntity_TacticalNode* pxNode = Talmor_ServerEntity_TacticalNode::FindByGUID(xRoute.m_puNodes[u]);
+        if (pxFrom && pxNode)
+            Kelto_Primitive_Render::AddLineIfEnabled(pxFrom->GetPosition(), pxNode->GetPosition(),
+                                                     u <= xRoute.m_uCurrentIndex ? 0xFF808080u : 0xFFFFFF00u);
+        pxFrom = pxNode;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -984,8 +1026,9 @@ bool Vesk_Project_Brain::IsInsideTurningCircle(const Kelto_Vector_3& xPosition)
     Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
     GetVelocity(xVelocity);
     const f32 fRadius = xVelocity.Magnitude() / m_fTurnRate;
-    // Waiting for the actor's kind: Talmor_ServerEntity_Actor::GetActorKind() of 1 turns about its own axis.
-    const Kelto_Vector_3 xAxis(0.0f, -1.0f, 0.0f);
+    const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+    const Kelto_Vector_3 xAxis = pxActor && pxActor->GetActorKind() == 1 ? pxActor->GetOrientation().GetColumn1() * -1.0f
+                                                                       : Kelto_Vector_3(0.0f, -1.0f, 0.0f);
     Kelto_Vector_3 xOwner;
     GetOwner()->GetPosition(xOwner, 0);
     const Kelto_Vector_3 xLeft = xOwner + (m_xCurrentMovementDirection ^ xAxis) * fRadius;

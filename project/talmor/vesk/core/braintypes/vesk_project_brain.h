@@ -316,6 +316,8 @@ public:
     static s32 WeaponTypeOfItem(s32 iItemType);
     Kelto_Vector_3 GetTurretIdleAimPosition();
     void RenderDebug() override;
+    // The planned route's links, those already walked greyed.
+    void RenderTacticalRouteDebug();
     void UpdateKnowledge(f32 fSeconds);
     void RefreshObstacles(f32 fSeconds);
     // A driving vehicle tells the soldier it is about to sweep over it.

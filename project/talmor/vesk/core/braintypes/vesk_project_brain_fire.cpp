@@ -286,8 +286,13 @@ void Vesk_Project_Brain::ChooseMissPoint(const Talmor_ServerEntity_Actor& xTarge
         if (ChooseSurfaceNearMiss(xMuzzle, xBox, fRadius, rxPoint))
             return;
     }
-    // Waiting for the actor's kind: Talmor_ServerEntity_Actor::GetActorKind() of 1 drops the point by 0.8 and moves it
-    // sideways by up to 0.4 instead.
+    if (xTarget.GetActorKind() == 1)
+    {
+        rxPoint.y -= 0.8f;
+        rxPoint.x += Kelto_Random::GetFloatInRange(-0.4f, 0.4f);
+        rxPoint.z += Kelto_Random::GetFloatInRange(-0.4f, 0.4f);
+        return;
+    }
     // A point on the lower half of a unit circle round the target, across the line of fire.
     Kelto_Vector_3 xCentre;
     xTarget.GetTargetPoint(xCentre);
@@ -403,9 +408,10 @@ void Vesk_Project_Brain::ShowScopeGlint()
 {
     if (!Talmor_Settings::IsScopeGlintEnabled())
         return;
-    // Waiting for the actor's scope glint flag: Talmor_ServerEntity_Actor::SetShowingScopeGlint() on the owner.
     static const u32 s_uMAIN_GROUP = Kelto_GetHashID("Item");
-    const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+    Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+    if (pxActor)
+        pxActor->SetShowingScopeGlint(true);
     Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventory() : nullptr;
     Talmor_Inventory_Item* pxItem = pxInventory ? pxInventory->GetCurrentItem(s_uMAIN_GROUP) : nullptr;
     if (pxItem && pxItem->GetItemType() == 1)

@@ -48,7 +48,7 @@ bool Vesk_Project_BrainActorView::GetKnowledgeState(u32 uActorGuid, s32& riState
 
 u8 Vesk_Project_BrainActorView::GetBehaviourFlagByte() const
 {
-    // Waiting for the behaviour's flag byte: Vesk_Behaviour::GetFlagByte() of the brain's behaviour.
+    // No behaviour of this game raises a flag byte, so the replicated bit stays clear.
     return 0;
 }
 

@@ -250,6 +250,27 @@ TEST_F(FireDecisionTest, NearMissesTakeAtMostSixObjectsAndTenPointsAndTheObjectW
     }
 }
 
+// A random miss at a target of kind 1 falls 0.8 below its aim point and at most 0.4 to either side.
+TEST_F(FireDecisionTest, ARandomMissAtAKindOneTargetFallsLowAndClose)
+{
+    Target()->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 40.0f));
+    Target()->SetActorKind(1);
+    Kelto_Vector_3 xAim;
+    Target()->GetTargetPoint(xAim);
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    for (int i = 0; i < 20; ++i)
+    {
+        Kelto_Vector_3 xDirection;
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
+        // The point itself, where the shot's line reaches its depth.
+        const Kelto_Vector_3 xTo = xDirection * ((xAim.z - 0.4f - Muzzle().z) / xDirection.z);
+        const Kelto_Vector_3 xNear = Muzzle() + xTo;
+        EXPECT_LT(xNear.y, xAim.y - 0.7f);
+        EXPECT_LE(std::fabs(xNear.x - xAim.x), 0.45f);
+        EXPECT_FALSE(Hits(xDirection));
+    }
+}
+
 TEST_F(FireDecisionTest, AStaticUndamageableNearMissObjectIsReportedOnce)
 {
     Target()->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 40.0f));
@@ -361,8 +382,10 @@ TEST_F(FireDecisionTest, CountsBurstPausesAndTheGlintGate)
     // No player is looking away; a running timer or the glint switched off give none.
     pxBrain->EditSniperTuning().m_fGlintTimer = 0.0f;
     EXPECT_TRUE(pxBrain->CanShowScopeGlint());
+    EXPECT_FALSE(Shooter()->IsShowingScopeGlint());
     pxBrain->ShowScopeGlint();
     EXPECT_EQ(pxBrain->GetSniperTuning().m_fGlintTimer, pxBrain->GetSniperTuning().m_fGlintInterval);
+    EXPECT_TRUE(Shooter()->IsShowingScopeGlint()) << "the shooter's glint flag";
     EXPECT_FALSE(pxBrain->CanShowScopeGlint());
     pxBrain->EditSniperTuning().m_fGlintTimer = -1.0f;
     Talmor_Settings::RegisterConsoleItems();

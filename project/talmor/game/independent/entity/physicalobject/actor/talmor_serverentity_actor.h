@@ -203,6 +203,13 @@ public:
 
     // The anchor point the actor is tied to; 999 when none.
     u32 GetAnchorPointGuid() const { return m_uAnchorGuid; }
+    // Kind 1 turns about its own axis and draws near misses low and close; every actor a level
+    // places is of kind 0.
+    s32 GetActorKind() const { return m_iActorKind; }
+    void SetActorKind(s32 iKind) { m_iActorKind = iKind; }
+    // Raised by the brain each time the sniper's scope glints at a player.
+    bool IsShowingScopeGlint() const { return m_bShowingScopeGlint; }
+    void SetShowingScopeGlint(bool bShowing) { m_bShowingScopeGlint = bShowing; }
     void SetAnchorPointGuid(u32 uAnchorGuid) { m_uAnchorGuid = uAnchorGuid; }
     // Leaves another anchor's tie alone: only the anchor the actor is tied to may untie it.
     void ClearAnchorPointGuidIf(u32 uAnchorGuid);
@@ -697,6 +704,8 @@ private:
     u32 m_uLoudestNoiseType;
     u8 m_ucFootstepNoiseEnabled;
     u32 m_uAnchorGuid;
+    s32 m_iActorKind = 0;
+    bool m_bShowingScopeGlint = false;
     u32 m_uMountedTurretGuid;
     u32 m_uVehicleGuid;
     u32 m_uMarkupVolumeGuid;

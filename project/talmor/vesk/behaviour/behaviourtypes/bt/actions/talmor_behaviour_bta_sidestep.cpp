@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/ai/kelto_navigation_astar.h"
 #include "kelto/independent/ai/kelto_navigation_params.h"
 #include "kelto/independent/ai/kelto_navigation_refine.h"
@@ -288,7 +289,11 @@ void Talmor_Behaviour_BTA_ActiveAvoidance::PerFrameUpdate(f32 fSeconds)
     m_pxProjectBrain->SetActivelyAvoiding(true);
     if (!DriveMovement())
         EndAvoidance();
-    // Waiting for the debug drawing: Kelto_DebugDraw::OBB of the record's box and the avoidance position.
+    Kelto_Bounding_Box xBounds;
+    xBox.GetBounds(xBounds);
+    Kelto_Primitive_Render::AddBoundingBoxIfEnabled(xBounds, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f),
+                                                    0xFFFF0000u);
+    Kelto_Primitive_Render::AddCrossIfEnabled(m_xAvoidancePosition, 0xFF00FF00u, 0.25f);
 }
 
 bool Talmor_Behaviour_BTA_ActiveAvoidance::GetDebugText(Kelto_String& rsText)
