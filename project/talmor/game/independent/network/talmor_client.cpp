@@ -10,6 +10,11 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
@@ -50,6 +55,23 @@ void HandleStartMatch(Kelto_Message* pxMessage)
     Talmor_Game_Core::SetMatchStartTime(fStartTime);
     Talmor_Multiplayer_Game::AddTeamScore(0, static_cast<s32>(auTotals[0]));
     Talmor_Multiplayer_Game::AddTeamScore(1, static_cast<s32>(auTotals[1]));
+}
+
+// Another machine's tracer, drawn with the trail effects of the ammunition its weapon fires: the weapon
+// of the record's second owner (the first's when it names none) on this machine.
+void StartBulletTrail(const Talmor_EntityDamage_Trail& xTrail)
+{
+    const u32 uOwner = xTrail.m_uSecondOwnerGuid != 0 ? xTrail.m_uSecondOwnerGuid : xTrail.m_uFirstOwnerGuid;
+    Talmor_ClientEntity_PhysicalObject* pxOwner = Talmor_ClientEntity_PhysicalObject::FindByGUID(uOwner, true);
+    Talmor_Inventory_System* pxInventory = pxOwner ? pxOwner->GetInventorySystem() : nullptr;
+    const auto* pxWeapon = pxInventory ? dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(
+                                             pxInventory->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON))
+                                       : nullptr;
+    const Talmor_AmmoType* pxAmmo = pxWeapon ? pxWeapon->GetAmmoRecord() : nullptr;
+    if (!pxAmmo || pxAmmo->GetTrailPfx() == 0)
+        return;
+    Talmor_RangedWeapon_TrailPool::CreateTrail(xTrail.m_xOrigin, xTrail.m_axPoints, xTrail.m_uNumPoints,
+                                               xTrail.m_uSplitIndex, pxAmmo->GetTrailPfx(), pxAmmo->GetRicochetTrailPfx());
 }
 } // namespace
 
@@ -92,7 +114,7 @@ void Talmor_Client::HandleMessage(Kelto_Message* pxMessage)
         Talmor_EntityDamage_Trail xTrail;
         if (!Talmor_EntityDamage_Message_Trail::Read(xTrail, *pxMessage))
             break;
-        // Waiting for the weapon effects: Talmor_InventoryWeapon_RangedWeapon::StartBulletTrail() from the points.
+        StartBulletTrail(xTrail);
         break;
     }
     case TALMOR_MSGID_START_MATCH:

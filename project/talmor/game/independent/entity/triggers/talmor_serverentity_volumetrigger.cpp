@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
@@ -142,8 +143,9 @@ u32 Talmor_ServerEntity_VolumeTrigger::FindTriggeringEntity()
             break;
         }
         case TALMOR_TRIGGERINGTYPE_TARGET_VEHICLE:
-            // Waiting for the game physical objects: Talmor_ServerVehicle::FindByGUID() (m_uTargetVehicleGuid,
-            // inside by IsEntityInside, answers m_uTargetVehicleGuid).
+            if (Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(m_uTargetVehicleGuid))
+                if (IsEntityInside(pxVehicle))
+                    return m_uTargetVehicleGuid;
             break;
         case TALMOR_TRIGGERINGTYPE_ALL_PLAYERS:
         {
@@ -211,7 +213,9 @@ u32 Talmor_ServerEntity_VolumeTrigger::CountOccupiers()
             break;
         }
         case TALMOR_TRIGGERINGTYPE_TARGET_VEHICLE:
-            // Waiting for the game physical objects: Talmor_ServerVehicle::FindByGUID().
+            if (Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(m_uTargetVehicleGuid))
+                if (IsEntityInside(pxVehicle))
+                    ++uCount;
             break;
         case TALMOR_TRIGGERINGTYPE_ALL_PLAYERS:
         {

@@ -7,6 +7,7 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_servervehicle_truck.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_volumetrigger.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_volumetrigger.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
@@ -119,6 +120,44 @@ TEST_F(TalmorVolumeTriggerTest, TargetActorAndNumberedPlayersAreLookedUpByGuid)
     MakeActor(TARGET, INSIDE);
     EXPECT_EQ(pxTrigger->FindTriggeringEntity(), TARGET);
     EXPECT_EQ(pxTrigger->CountOccupiers(), 3u);
+}
+
+// The target vehicle is found by the GUID the level gave, counts while inside and no longer once destroyed.
+TEST_F(TalmorVolumeTriggerTest, TheTargetVehicleIsFoundByItsGuidWhileInsideAndIntact)
+{
+    const u32 VEHICLE = 4321;
+    Kelto_TestAssertCapture xCapture;
+    VT* pxTrigger = static_cast<VT*>(VT::Create(VOLUMETRIGGER_TRIGGER));
+    Read(*pxTrigger, ChunkVolumetrigger(1, Bit(3), VEHICLE));
+    pxTrigger->PostLoadInitialise();
+    EXPECT_EQ(pxTrigger->FindTriggeringEntity(), 999u) << "no vehicle of that GUID";
+    struct Case
+    {
+        const char* szName;
+        Kelto_Vector_3 xAt;
+        bool bDestroyed;
+        u32 uFound;
+        u32 uCount;
+    };
+    const Case axCases[] = {
+        {"inside", INSIDE, false, VEHICLE, 1},
+        {"outside", OUTSIDE, false, 999, 0},
+        {"destroyed inside", INSIDE, true, 999, 0},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_ServerVehicle_Truck::Create(VEHICLE);
+        Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(VEHICLE);
+        ASSERT_NE(pxVehicle, nullptr);
+        pxVehicle->SetActiveValue(KELTO_ENTITY_STATE_ACTIVE);
+        pxVehicle->SetPosition(x.xAt);
+        pxVehicle->SetDestructible(true);
+        pxVehicle->SetHealth(x.bDestroyed ? 0.0f : 100.0f);
+        EXPECT_EQ(pxTrigger->FindTriggeringEntity(), x.uFound);
+        EXPECT_EQ(pxTrigger->CountOccupiers(), x.uCount);
+        delete pxVehicle;
+    }
 }
 
 TEST_F(TalmorVolumeTriggerTest, AllPlayersWithNoPlayersFiresWith1000AsTheTriggeringObject)
