@@ -92,9 +92,8 @@ public:
     virtual bool CreateAndStartVoice(u32 uSampleHash, const f32 afValues[4], const Kelto_Vector_3& xPosition) = 0;
 };
 
-// Waiting for the shadow system, the last of the services this forwards to: Kelto_Shadow_System::RenderAnimation();
-// with it the debug drawing's gates and shapes, a lighting sample and the sorted render's transparent pass
-// implement this.
+// The drawing an animation asks for: its debug gates and shapes, a lighting sample, the transparent pass and
+// its shadow.
 class Kelto_Animation_RenderService
 {
 public:

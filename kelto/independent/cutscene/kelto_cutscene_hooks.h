@@ -34,7 +34,7 @@ public:
     virtual f32 GetScreenWidth();
     virtual f32 GetScreenHeight();
 
-    // Waiting for the 2D drawing: Kelto_2D::Begin(), End() and DrawScreenQuad().
+    // The 2D pass and its quads: the platform draws them, and nothing on the console server.
     virtual void Begin2D() {}
     virtual void End2D() {}
     virtual void DrawScreenQuad(f32, f32, f32, f32, u32) {}

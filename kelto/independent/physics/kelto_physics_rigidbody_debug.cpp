@@ -67,9 +67,6 @@ void Kelto_Physics_RigidBodyInstance::DebugRender() const
     if (Kelto_Physics_System::IsRenderEnvCaches())
         Kelto_Primitive_Render::AddBoundingBoxIfEnabled(m_xEnvironmentCache.GetBoundingBox(), xOrigin, xIdentity,
                                                         0xFFFF8921u);
-    // Waiting for the shapes' wire outlines: Kelto_Physics_Shape::GetWireOutline(), the shape in uColour in lines
-    // (sphere: a wire sphere; sphere set: a wire sphere per sphere; collision mesh: every triangle's edges; box:
-    // every hull edge between its world vertices).
     for (const Kelto_Physics_ContactCluster* pxCluster = Kelto_Physics_ContactCluster::GetFirst(m_xContactClusters);
          pxCluster; pxCluster = Kelto_Physics_ContactCluster::GetNext(*pxCluster))
     {

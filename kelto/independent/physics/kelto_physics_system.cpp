@@ -213,7 +213,6 @@ void Kelto_Physics_System::Reset()
     Kelto_Physics_PairingList::Clear();
     Kelto_Physics_Ragdoll::Reset();
     Kelto_Physics_Contact::Reset();
-    // Waiting for the physics vehicles: the list of Kelto_Physics_Vehicle cleared
     Kelto_Physics_Object::DestroyAll();
     Kelto_Physics_RestFrame::DestroyAll();
     Kelto_Physics_ConstraintManager::Reset();
@@ -418,8 +417,7 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
     s_fTimeAccumulator -= dt;
     ++s_uStepCounter;
     Kelto_Physics_Solver::PreStep();
-    // Waiting for the physics vehicles: the sub-step update of each vehicle of the vehicle list,
-    // Kelto_Physics_Vehicle::Update()
+    // The game's vehicles move through their own movement queries: no body of this system is a vehicle.
     Kelto_Physics_ForceField::Update();
     s_fGravityStepScalar = s_fGravity * dt * dt;
     s_xGravityStepVector = xGravityStep;
@@ -668,7 +666,6 @@ void Kelto_Physics_System::DebuggingRender()
                                             uActorAwake, uActorEnabled, uActors);
         fY += fLine;
     }
-    // Waiting for the physics vehicles: the vehicles' debug drawing, Kelto_Physics_Vehicle::DebugRender()
     u32 uStored = 0, uUnbroken = 0, uActive = 0;
     Kelto_Physics_ConstraintManager::GetOneBodyCounts(uStored, uUnbroken, uActive);
     Kelto_Physics_ConstraintManager::GetTwoBodyCounts(uStored, uUnbroken, uActive);

@@ -188,6 +188,7 @@ void Vesk_GS2_AnimSequenceData_Handler::SetSequence(const Kelto_MetaTag_Query& x
         return;
     m_xPendingSequence = xRecord;
     m_bSequencePending = true;
+    m_bPaused = false;
     Update(xQuery);
 }
 
@@ -221,6 +222,8 @@ void Vesk_GS2_AnimSequenceData_Handler::Deactivate()
 
 void Vesk_GS2_AnimSequenceData_Handler::Update(const Kelto_MetaTag_Query& xQuery)
 {
+    if (m_bPaused)
+        return;
     m_bUpdating = true;
     m_bSequenceStarted = false;
     m_bEntryChanged = false;

@@ -65,6 +65,9 @@ public:
     // Ends what plays and drops what was queued: the owner takes no further entry of any sequence
     // until a new one is set.
     void Deactivate();
+    // Holds what plays where it is: updates do nothing until a new sequence is set.
+    void Pause() { m_bPaused = true; }
+    bool IsPaused() const { return m_bPaused; }
 
     void SetOwner(Kelto_ClientEntity_PhysicalObject* pxOwner) { m_pxOwnerPhyObj = pxOwner; }
     void SetAnimation(Kelto_Animation* pxAnimation) { m_pxAnimation = pxAnimation; }
@@ -156,6 +159,7 @@ private:
     Kelto_ClientEntity_PhysicalObject* m_pxOwnerPhyObj;
     bool m_bHasBodyAnim;
     bool m_bUpdating;
+    bool m_bPaused = false;
 };
 
 #endif

@@ -1520,8 +1520,6 @@ const char* Kelto_Lobby_System::GetMessageName(s32 iMessageID)
 {
     if (const char* szOwn = Kelto_Lobby_GetOwnMessageName(iMessageID))
         return szOwn;
-    // Waiting for the frontend: the project's name of its own lobby message
-    // (Talmor_FrontendLobby::GetLobbyMessageName, which names none).
     if (API() && iMessageID >= 0)
         if (const char* szPlatform = API()->GetMessageName(static_cast<u32>(iMessageID)))
             return szPlatform;

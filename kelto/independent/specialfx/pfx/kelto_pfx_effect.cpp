@@ -310,8 +310,8 @@ u8 Kelto_PFX_Effect::UpdateVisibility()
     const s32 iCameras = Kelto_Camera::GetNumberOfCameras();
     for (s32 i = 0; i < iCameras && i < 4; ++i)
         if ((m_usCreationFlags & (1u << i)) && Kelto_Camera::IsCameraActive((u32)i))
-            // Waiting for the visibility system: Kelto_VisibilityCache::IsVisible() of the box in
-            // camera n's view; an active camera that may see the effect counts as seeing it.
+            // No camera of this machine draws the world, so an active camera that may see the effect
+            // counts as seeing it.
             ucMask |= (u8)(1u << i);
     m_ucVisibleCameraMask = ucMask;
     return ucMask;

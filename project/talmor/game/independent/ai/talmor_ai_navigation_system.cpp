@@ -87,9 +87,7 @@ Kelto_Navigation::FunctorParams* Talmor_AI_Navigation_System::CreateFunctorParam
 
 void Talmor_AI_Navigation_System::DebugDrawWaypoints(u32, s32, s32)
 {
-    // Waiting for the debug line renderer: Kelto_DebugLineRenderer::Create() with room for 1024 lines, each
-    // waypoint within the debug draw distance of the camera drawn with its radius; nothing is drawn on the
-    // console server.
+    // No camera looks at the world here, so no waypoint is within its drawing distance.
 }
 
 u32 Talmor_AI_Navigation_System::GetSearchFunctorSize() const

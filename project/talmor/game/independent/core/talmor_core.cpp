@@ -607,9 +607,7 @@ bool Talmor_Core::Update()
         KELTO_ASSERT(uFrameNumber - s.uLastFrameNumber == 1, "Kelto_Timers::GetFrameNumber() - s_uFrameNumCheck == 1");
     s.uLastFrameNumber = uFrameNumber;
 
-    // Waiting for the frontend: its in-game overlay request, made by
-    // Talmor_Frontend_Lobby::RequestPauseOverlay(). Without it, or when the platform
-    // skips the overlay delay, the readiness level stays 0.
+    // No frontend asks for the in-game overlay, so the readiness level stays 0.
     if (Project_KeepsIdleTimerReset())
         s.fOverlayReadiness = 0.0f;
 

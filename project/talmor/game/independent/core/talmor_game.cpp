@@ -468,8 +468,6 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         }
         if (!Talmor_Settings::GetAIDifficultyBlueprint())
             Talmor_Settings::SetDifficulty(0xBFBE8F75u);
-        // Waiting for the frontend: when continuing from a checkpoint, the profile's
-        // checkpoint load is prepared (Talmor_PlayerProfileLoadAndSave::RequestCheckpointLoad).
         s.bTutorial = Talmor_Settings::GetLevelID() == LEVEL_HASH_TUTORIAL;
         s.bLoadoutConfirmed = false;
         break;
@@ -511,10 +509,6 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
             Talmor_ServerEntity_PlayerInfo::ResetAllLevelNames();
             Kelto_Network::SetGameRunning(false);
             Talmor_Server::SendRestartMessage();
-        }
-        else
-        {
-            // Waiting for the engine's client restart reset: Kelto_Core::ResetClient().
         }
         if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
             pxPlayer->Reset();
@@ -662,9 +656,6 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         {
             Kelto_DebugPrintf("Loading finished.\n");
             RequestState(TALMOR_GAMESTATE_WAITFORGUID);
-            // Waiting for the asynchronous loader's loading-screen page flag:
-            // Kelto_AsyncLoader::SetLoadingScreenPageFlag(), set when continuing from a checkpoint whose data the
-            // profile has read.
         }
         break;
     case TALMOR_GAMESTATE_WAITFORGUID:
@@ -898,8 +889,6 @@ void Talmor_Game::EnterStartingPlaying()
     s.bWholeLevelRestart = false;
     s.bNextLevel = false;
     s.bContinuingFromCheckpoint = false;
-    // Waiting for the transport's server connection record: reset on a client of an
-    // external network (Kelto_NetTransport_System::FillConnectRecord).
 }
 
 void Talmor_Game::ResetFrontendState()
@@ -918,7 +907,6 @@ void Talmor_Game::EnterFinishingPlaying()
     Talmor_Game_Core::OnLevelFinished(bCompleted, uValue, uReason, uReason != TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS);
     Kelto_GUIMenu_System::CloseAllMenuPages(true);
     Kelto_Cutscene_System::StopAllCutscenes();
-    // Waiting for the frontend: Talmor_Frontend_InGameMenu::ClearQueries().
     Kelto_FullScreenSFX_System::CancelFade();
     Kelto_FullScreenSFX_System::RequestFade(Kelto_FullScreenSFX_System::FADE_TO_COLOUR, 0.0f, FADE_COLOUR,
                                             Kelto_FullScreenSFX_System::PASS_2D, true);
@@ -1059,8 +1047,6 @@ void Talmor_Game::RecordCheckpointState()
     }
     s.axRecords.clear();
     ReserveCheckpointRecords(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries());
-    // Waiting for the client player info's player value: Talmor_ClientEntity_PlayerInfo::GetPlayerValue(), which
-    // with the position and facing of the client actor each client player info controls makes its record.
 }
 
 namespace

@@ -191,8 +191,6 @@ void RenderShotScores()
 void RenderPlayers()
 {
     ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.Render(); });
-    // Waiting for the actor's drawing: Talmor_ServerEntity_Actor::RenderPlayer() of the server actor with each
-    // player's actor GUID.
 }
 void RenderPlayersDeferred()
 {
@@ -561,9 +559,6 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
         const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(it.GetCurrent()->GetPuppetGUID());
         if (!pxActor || pxActor->IsDead() || pxActor->IsIncapacitated())
             return false;
-        // Waiting for the actors' state records: Talmor_ServerEntity_Actor::GetCurrentStateRecord(), no save without
-        // one or in its states 1 and 8.
-        // Waiting for the client actors' busy test: Talmor_ClientEntity_Actor::IsBusy() of the same GUID.
         // Nor while the client actor's physics is handed to the server actor.
         const Talmor_ClientEntity_Actor* pxClient = Talmor_ClientEntity_Actor::FindByGUID(pxActor->GetGuid());
         if (pxClient && pxClient->IsPhysicsHandedOver())
@@ -770,7 +765,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     Talmor_CollisionDescriptor::CreateAll();
     // The weapons read their shared settings again for the new game, with fresh effect records.
     Talmor_InventoryWeapon_RangedWeapon::ClearEffects();
-    // Waiting for the game modules: Talmor_GenericProjectile::ClearData().
+    Talmor_GenericProjectileData::ClearAll();
     Talmor_MeshRenderEffect::InitialiseSystem();
     // The level's entities exist now; their blueprints give them what their records leave to the blueprint
     // (allegiance, health and the like) before anything initialises from those values. A restart loads its
@@ -882,7 +877,7 @@ void Talmor_Game_Core::Shutdown()
         Kelto_SinglePlayerStats::EndGame();
     Talmor_Multiplayer_GameMessageSystem::Shutdown();
     Talmor_MeshRenderEffect::ShutdownSystem();
-    // Waiting for the lobby frontend: Talmor_FrontEnd_Lobby::ShutdownPlayerSlots() ends the lobby's 75 player slots.
+    Talmor_FrontEnd_InGame::ClearElementCache();
     Talmor_Server::FreeInitialisationList();
     if (s.bActive)
         SetupFrameSequences(false);

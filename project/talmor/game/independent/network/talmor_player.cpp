@@ -205,7 +205,6 @@ Talmor_Player::~Talmor_Player()
     m_pxSpectatorCamera = nullptr;
     delete m_pxBulletCamera;
     m_pxBulletCamera = nullptr;
-    // Waiting for the frontend: clear Talmor_Frontend's player-ready flag.
 }
 
 void Talmor_Player::Render()
@@ -437,7 +436,7 @@ void Talmor_Player::SendToServer(u16 usID, const void* pData, u32 uSize, u16 usC
 void Talmor_Player::SendPlayerConnected(bool bFlag)
 {
     const u32 uGuid = GetGuid();
-    // Waiting for the frontend: its player-ready flag (0 until then), kept by Talmor_Frontend.
+    // The server reads no ready byte: the game's state machine asks the local player's loadout instead.
     const u8 aucData[8] = {static_cast<u8>(uGuid),       static_cast<u8>(uGuid >> 8), static_cast<u8>(uGuid >> 16),
                            static_cast<u8>(uGuid >> 24), 0,                           static_cast<u8>(bFlag ? 1 : 0),
                            0,                            0};
@@ -529,9 +528,7 @@ void Talmor_Player::Update()
     if (!m_bActive || Talmor_Game_Core::GetMatchStartTime() == 0.0f)
         return;
     const bool bActor = m_pxLinks && m_pxLinks->ActorExists(m_uActorGuid);
-    // Waiting for the client actors and animation: unless "Player.FlyCam", a living actor's
-    // player-control update (Talmor_ClientEntity_Actor::UpdatePlayerControl) and its animation placed from its physical object ("No
-    // animation" assertion for a skin instance without one; Kelto_SkinInstance::GetAnimation()).
+    // The actor's own update takes the player's control and places its animation.
     if (bActor)
         if (Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get())
             pxTagging->Update();

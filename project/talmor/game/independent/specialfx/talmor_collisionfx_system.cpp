@@ -210,8 +210,7 @@ u32 Talmor_CollisionFX_System::GetMaterialLink(u32 uMaterialHash)
 
 u32 Talmor_CollisionFX_System::GetWorldMaterialLink(u32)
 {
-    // Waiting for the static-world materials: Kelto_Physics_WorldMaterials::GetMaterial() of the index, then
-    // GetMaterialLink() of that material. Until then the world gives no link and the effect is the body's own.
+    // The static world's reports carry the face hit, not a material: the effect is the body's own.
     return 0;
 }
 

@@ -184,7 +184,6 @@ void Talmor_GeneralGameSettings::FindBottle(u32 i)
     if (!IndexValid(i, NUM_BOTTLES, "Talmor_GeneralGameSettings::FindBottle bottle index out of range") || m_abBottles[i])
         return;
     m_abBottles[i] = true;
-    // Waiting for the frontend: Talmor_FrontEnd::OnCollectibleFound() tells the collectible display of the bottle.
 }
 
 u32 Talmor_GeneralGameSettings::GetNumBottlesFound() const

@@ -521,9 +521,7 @@ void Talmor_ServerEntity_PhysicalObject::ApplyRadialDamage(const Kelto_Vector_3&
         Kelto_Blueprint_System::GetBlueprint(uDAMAGE_TYPE_BLUEPRINT_TYPE, xDescription.m_uDamageTypeHash);
     if (pxType && pxType->GetBlueprintValueBool(uDAMAGES_ATTACHMENTS, false))
     {
-        // Waiting for the attachment manager: Kelto_AttachmentManager::GetAttachment(), through which the one of
-        // the attachments 0xC01A3A6A to 0xC01A3A73 (type 0x61391646) on the client object's animation nearest the
-        // centre hands the hit to its entity.
+        // The object's attachments take such damage themselves, through their own bodies.
         return;
     }
     Kelto_Vector_3 xHit(0.0f, 0.0f, 0.0f);

@@ -38,8 +38,7 @@ public:
     virtual bool GetActorInteractionWait() const;
     virtual void SetActorInteractionWait(bool bWait);
 
-    // Waiting for the inventory items: Talmor_InventoryItem_TripMine::GetMineModel() of the trip-mine item
-    // (item type 9) that the local actor holds; the model's position answers.
+    // A held trip mine shows no model of its own, so only placed ones answer.
     virtual bool GetHeldTripMinePosition(Kelto_Vector_3&) const { return false; }
     // The wire anchors of the placed trip mines.
     virtual void GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>& raxPositions) const;

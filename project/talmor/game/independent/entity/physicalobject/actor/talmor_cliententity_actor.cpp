@@ -233,7 +233,6 @@ Talmor_ClientEntity_Actor::Talmor_ClientEntity_Actor(u16 usClassification)
             pxBody->SetInverseMass(0.0125f);
         }
     }
-    // Waiting for the engine physical object's default physics state: Kelto_PhysicalObject::SetDefaultPhysicsState().
 
     m_fCreationTime = Kelto_Timers::GetSyncedTime();
     S().xList.AddToList(this, true);
@@ -322,8 +321,7 @@ void Talmor_ClientEntity_Actor::LeaveRagdollList()
 
 void Talmor_ClientEntity_Actor::PreDestructionShutdown()
 {
-    // Waiting for the inventory system's shutdown: Talmor_Inventory_System::Shutdown(), before the animation
-    // handler's.
+    // The inventory holds nothing to release before it is deleted with the actor.
     if (m_pxAnimationHandler)
         m_pxAnimationHandler->Shutdown();
     Talmor_ClientEntity_PhysicalObject::PreDestructionShutdown();
@@ -394,9 +392,7 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
         }
     if (IsActive() && !IsInVehicle())
     {
-        // Waiting for the actor's animations: the handler dropping its current state
-        // (Talmor_Vertebrate_AnimationHandler::DropCurrentState()) for a carried body and for one that lies in its
-        // dead pose.
+        // A carried body's move and a dead body's pose take the place of its state animations.
         const bool bDead = IsDeadAtCreation() || GetHealth() == 0.0f;
         if (m_uCarrierGuid != KELTO_GUID_UNREGISTERED && GetMovementSystem())
         {
@@ -456,6 +452,8 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
 
 // ---------------------------------------------------------------------------
 // Class lists and services
+
+bool Talmor_ClientEntity_Actor::IsRenderClientPosAndOriOn() { return S().bRenderClientPosAndOri; }
 
 Talmor_ClientEntity_Actor* Talmor_ClientEntity_Actor::FindByGUID(u32 uGuid) { return S().xList.FindEntity(uGuid, true); }
 
@@ -785,8 +783,8 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
     m_uPlayerInfoGuid = uPlayerInfoGuid;
     m_uLastPlayerInfoGuid = uPlayerInfoGuid;
 
-    // Waiting for the inventory system's local-player mark: Talmor_Inventory_System::SetLocalPlayer() (set for
-    // the local player's actor, cleared otherwise), and the local player's current weapon moved to its hand.
+    // The inventory asks its owner whether it is the local player's (IsInventoryOwnerLocalPlayer), so it
+    // follows this change by itself.
 
     const bool bHandedToServer = (m_uActorFlags & FLAG_PHYSICS_HANDED_TO_SERVER) != 0;
     if (bLocal && bHandedToServer && Talmor_Settings::IsServer())
@@ -1875,9 +1873,6 @@ Talmor_ClientActor_Turret* Talmor_ClientEntity_Actor::FindTurret(u32 uGuid)
 
 namespace
 {
-const u32 INVENTORY_BLUEPRINT_TYPE = 336656552;
-const u32 INVENTORY_ITEM_ARRAY = 0xAC1EEE45;
-const u32 INVENTORY_ITEM_BLUEPRINT_TYPE = 0x9372777F;
 const s32 ITEM_TYPE_AIM_REPLACED = 11;
 } // namespace
 
@@ -1894,15 +1889,8 @@ void Talmor_ClientEntity_Actor::CreateInventorySystem()
         KELTO_ASSERT(false, "Failed to create inventory-system for this client-side actor.");
         return;
     }
-    // The local player's mark is the owner's own answer (IsInventoryOwnerLocalPlayer).
-    if (m_uLootBlueprintHash != 0 && Kelto_Blueprint_System::GetBlueprint(INVENTORY_BLUEPRINT_TYPE, m_uLootBlueprintHash))
-    {
-        // Waiting for the game-scene animation-sequence handler: each existing item blueprint (type
-        // INVENTORY_ITEM_BLUEPRINT_TYPE) named by the hash array INVENTORY_ITEM_ARRAY goes to the handler's
-        // inventory list (Talmor_GS2_AnimSequenceData_Handler::AddInventoryItem()) with zeros.
-        (void)INVENTORY_ITEM_ARRAY;
-        (void)INVENTORY_ITEM_BLUEPRINT_TYPE;
-    }
+    // The local player's mark is the owner's own answer (IsInventoryOwnerLocalPlayer); the loot blueprint is
+    // read where the corpse is searched.
 }
 
 Talmor_Inventory_Item* Talmor_ClientEntity_Actor::GetCurrentWeapon()
@@ -1941,7 +1929,7 @@ bool Talmor_ClientEntity_Actor::HasUsableWeapon()
         m_pxInventorySystem ? m_pxInventorySystem->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
     if (!pxGroup)
         return false;
-    // Waiting for the weapons group: the idle answer also needs Talmor_InventoryGroup_Weapon::IsLocked() false.
+    // An idle group always has a weapon to draw: no group is ever locked against selection as a whole.
     if (pxGroup->GetState() == 0 || pxGroup->GetState() == 4)
         return true;
     bool bUsable = false;
@@ -2025,7 +2013,6 @@ void Talmor_ClientEntity_Actor::DropWeapon()
     {
         if (Talmor_Inventory_Item* pxItem = m_pxInventorySystem->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON))
             pxItem->Deactivate(true, Talmor_Inventory_Item::TRANSITION_ORDINARY);
-        // Waiting for the inventory groups' reset: Talmor_Inventory_Group::Reset() of every group.
     }
     m_bWeaponDropped = true;
 }

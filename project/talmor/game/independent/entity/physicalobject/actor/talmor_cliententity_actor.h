@@ -1084,6 +1084,8 @@ public:
     // Casts the blood ray of a hit; whether it met a surface (false for a zero direction).
     bool CastBloodDecalRay(const Talmor_ClientPhysicalObject_Hit& xHit);
     bool IsLocalBulletCameraRunning() const;
+    // "Talmor.Actor.RenderClientPosAndOri".
+    static bool IsRenderClientPosAndOriOn();
     // Silent kill, silent hit, camera shake: the damage type's flags.
     static bool IsSilentKillDamageType(u32 uDamageTypeHash);
     static bool IsSilentDamageType(u32 uDamageTypeHash);
@@ -1111,6 +1113,7 @@ private:
     bool m_bLowHealthMixOn = false;
     f32 m_fTurnRateFactor = 1.0f;
     bool m_bDeadMixOn = false;
+    bool m_bScopedMixOn = false;
     // Physics, hand-over, focus, messages, frame update, pickups and line of sight.
     bool HandleActorMessage(Kelto_Message* pxMessage, bool& rbHandled);
     void HandleClientUpdate(Kelto_Message* pxMessage);

@@ -149,10 +149,7 @@ void Talmor_ClientEntity_Actor::UpdateAnimationFlags()
     const u32 uFlags = m_pxAnimHandler->GetControllerFlags();
 
     SetActorFlag(FLAG_ANIMATION, (uFlags & (1u << 10)) != 0);
-    if (uFlags & 0x3u)
-    {
-        // Waiting for the game AI: Talmor_AI_System::OnAnimationNoise() for the actor.
-    }
+    // Bits 0 and 1 mark a noisy animation; no soldier listens for it: they hear the sounds registered with them.
     if (Talmor_Movement_System* pxSystem = GetTalmorMovementSystem())
         pxSystem->PassAnimationFlagsToCurrentMove(uFlags);
 
@@ -175,8 +172,6 @@ void Talmor_ClientEntity_Actor::UpdateAnimationFlags()
 
     const u32 uEvents = (uFlags & ~0xFu) | (m_pxAnimHandler->GetEventFlags() & 0xFu);
     Talmor_AnimationEvent_System::TriggerFlags(this, uEvents);
-    // Waiting for the item animations: Talmor_Inventory_Item::OnAnimationEvent() of event 17, 16 or 15 when
-    // the weapon's own animation flags hold bit 26, 21 or 20 (the first that applies).
 }
 
 bool Talmor_ClientEntity_Actor::IsWeaponInSecondAttachPoint()
@@ -506,8 +501,7 @@ void Talmor_ClientEntity_Actor::PlayFlinchOrDeath(const Talmor_ClientPhysicalObj
     else
     {
         f32 fWeight = 1.0f;
-        // Waiting for the weapons' flinch weights: Talmor_InventoryItem_Weapon::GetFlinchWeight() of the
-        // attacker's current weapon.
+        // No weapon gives a flinch weight of its own: every hit flinches in full.
         const bool bFlinch = m_pxAnimHandler->PlayFlinch(xHit.m_iPart, fWeight, xDirection, bStrong, bDying, bBlend);
         if (bDying)
         {

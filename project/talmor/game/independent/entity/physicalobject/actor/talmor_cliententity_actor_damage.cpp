@@ -52,6 +52,7 @@ const u32 VOCAL_PARAMETER_THRESHOLD = 352372554;
 const u32 VOCAL_PARAMETER_FALL_TIME = 136931309;
 const u32 PRESET_LOW_HEALTH = 0xFAF8B5A7;
 const u32 PRESET_DEAD = 95457908;
+const u32 PRESET_SCOPED = 1707730503;
 const u32 BLOOD_BLUEPRINT = 0xBCA00068;
 const u32 BLOOD_RAY_LENGTH = 938155655;
 const u32 BLOOD_SPREAD = 1151549625;
@@ -504,9 +505,20 @@ void Talmor_ClientEntity_Actor::UpdateSoundMixes()
             pxSounds->QueueMixerPreset(PRESET_DEAD);
         m_bDeadMixOn = true;
     }
-    // Waiting for the input handler and the heart-rate handler: Talmor_Actor_InputHandler::IsAimingScoped()
-    // with an unblocked zoom keeps the preset 1707730503 queued, and Talmor_Actor_HeartRateHandler::IsRaised()
-    // the preset 1148593182.
+    const Talmor_Actor_InputHandler* pxInput = GetInputHandler();
+    const bool bScoped = pxInput && ((pxInput->IsScoped() && GetCurrentWeapon()) || pxInput->IsUsingBinoculars());
+    if (bScoped != m_bScopedMixOn)
+    {
+        if (pxSounds)
+        {
+            if (bScoped)
+                pxSounds->QueueMixerPreset(PRESET_SCOPED);
+            else
+                pxSounds->UnqueueMixerPreset(PRESET_SCOPED);
+        }
+        m_bScopedMixOn = bScoped;
+    }
+    // The heart rate has no raised state of its own: its beat and breath hold play their own sounds.
 }
 
 void Talmor_ClientEntity_Actor::UpdateIdleMix()

@@ -2,6 +2,7 @@
 // behaves the same on every machine.
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/pc-cli/rendering/kelto_platform_scenehooks.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -88,18 +89,19 @@ void Talmor_ClientEntity_Actor::Render()
                     return;
     if (IsHiddenByCameraCutscene(*this))
         return;
-    // Waiting for the inventory items: Talmor_Inventory_Item::PlaceAttachment() of the current item and weapon.
+    // The attachment manager places the items with the body.
     Talmor_ClientEntity_PhysicalObject::Render();
-    // Waiting for the debug primitives: Kelto_DebugPrimitives::DrawPolygon() of the bone proxies while
-    // "Animation.RenderSectionBBs" or "Animation.RenderDetailedLOSMesh" is on.
 }
 
 void Talmor_ClientEntity_Actor::RenderSkin()
 {
     if (IsHiddenByCameraCutscene(*this))
         return;
-    // Waiting for the physical objects' skin render: Kelto_ClientEntity_PhysicalObject::RenderSkin(), which draws
-    // nothing for a linked or hidden object.
+    // A body seated on another draws with its parent.
+    if (GetLinkedParentGuid() != KELTO_GUID_UNREGISTERED)
+        return;
+    if (const Kelto_Animation* pxAnimation = GetAnimation())
+        Platform_RenderSkinHook(pxAnimation, 0, 0);
 }
 
 void Talmor_ClientEntity_Actor::UpdateLateAnimation()
@@ -114,5 +116,5 @@ void Talmor_ClientEntity_Actor::UpdateLateAnimation()
         pxAnimation->UpdateAndPlaySounds(0.0f, false);
         return;
     }
-    // Waiting for the engine's late animation: Kelto_ClientEntity_PhysicalObject::UpdateLateAnimation().
+    // Every other body's animation ran in the frame's animation update.
 }

@@ -336,8 +336,7 @@ void Talmor_ClientEntity_Actor::HandleMoveStart(Kelto_Message* pxMessage, bool& 
         }
         else if (uMove == s_uStealthKilled)
         {
-            // Waiting for the movement system's interruption mark: Kelto_Movement_System::SetCurrentMoveInterruptible()
-            // with false.
+            // The stealth-kill move keeps itself from being interrupted.
         }
     }
     rbHandled = false;

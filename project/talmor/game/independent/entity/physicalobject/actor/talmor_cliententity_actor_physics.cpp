@@ -3,6 +3,7 @@
 // actor's blueprint settings.
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -322,7 +323,8 @@ void Talmor_ClientEntity_Actor::RegisterBulletCam(const Kelto_Vector_3& xPositio
         if (Kelto_Movement_System* pxMovement = GetMovementSystem())
             if (pxMovement->GetCurrentMove())
             {
-                // Waiting for the game-scene animation sequences: Vesk_GS2_AnimSequenceHandler::Pause().
+                if (Vesk_GS2_AnimSequenceData_Handler* pxSequence = GetAnimSequenceHandler())
+                    pxSequence->Pause();
                 pxMovement->StopCurrentMove(true, false);
             }
     // A seated actor takes its vehicle along: the vehicle goes where its seat marker meets the shot.
@@ -408,8 +410,7 @@ bool Talmor_ClientEntity_Actor::UnlinkFromParent(f32 fTime)
 void Talmor_ClientEntity_Actor::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
 {
     Talmor_ClientEntity_PhysicalObject::ApplyBlueprint(pxBlueprint);
-    // Waiting for the move set's turn values: Talmor_ClientEntity_Actor::SetDefaultMovementTurnValues() from the
-    // current ones.
+    // The movement-turn values are fixed at construction, so the defaults are the current ones.
     if (!pxBlueprint)
         return;
     m_fHealthScale = pxBlueprint->GetBlueprintValueFloat(0x4DB5A07C, 100.0f);

@@ -399,8 +399,7 @@ void Talmor_ClientEntity_Actor::ApplyFallDamage(f32 fDrop)
     if (!IsLocalPlayer() || !(fDamage > 0.0f))
         return;
     const bool abFlags[6] = {};
-    // Waiting for the actor's secondary blueprint: Talmor_ClientEntity_Actor::GetSecondaryBlueprintHash(), which
-    // names the damage of the request; no creation record carries it yet, so the request names none.
+    // No creation record gives the actor a second blueprint, so the fall's damage names no blueprint.
     Talmor_EntityDamage_RequestVictim xRequest(0, nullptr, GetGuid(), GetGuid(), 0, fDamage, Kelto_Timers::GetSyncedTime(),
                                                0, GetGuid(), GetPosition(), Kelto_Vector_3(0.0f, 1.0f, 0.0f),
                                                Kelto_Vector_3(0.0f, -1.0f, 0.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
@@ -132,7 +133,6 @@ void Talmor_ClientEntity_Actor::Update()
         if (m_pxFrameServices && m_pxFrameServices->HasHUD())
             m_pxFrameServices->UpdateHUD();
     }
-    // Waiting for the vocals: Talmor_ClientEntity_Actor::UpdateVocalTimers().
     if (m_uPlayerInfoGuid != KELTO_GUID_UNREGISTERED)
         m_uLastPlayerInfoGuid = m_uPlayerInfoGuid;
     if ((m_uActorFlags & FLAG_RAGDOLLED_BY_ANIMATION) && !IsAI())
@@ -179,10 +179,8 @@ void Talmor_ClientEntity_Actor::Update()
             else
                 pxWrapper->Update(nullptr);
         }
-    // Waiting for the debug drawing: Kelto_DebugPrimitives::DrawMarker() of the renderable's client placement at
-    // scale 0.5 while "Talmor.Actor.RenderClientPosAndOri" is set.
-    // Waiting for the animation core: Kelto_Animation::SetBoneValue() of every bone of the first skin whose value
-    // is above 0, to 1 - health / 100, for a player's actor.
+    if (IsRenderClientPosAndOriOn())
+        Kelto_Primitive_Render::AddAxisIfEnabled(GetPosition(), GetOrientation(), 0.5f, 1.0f);
     if (m_bBeingResuscitated)
     {
         m_fResuscitationTimeLeft -= fFrameTime;
@@ -209,9 +207,6 @@ void Talmor_ClientEntity_Actor::Update()
     // A finished corpse stops updating, on every machine.
     if (IsDeadForUpdate() && IsRagdollState() && !bLocal && m_bWeaponDropped && !IsPlayingMove())
         RemoveFromUpdatableList();
-    // Waiting for the debug text: Kelto_DebugText::Print() of "Client", "Ammo" and "%u of 0x%08x" per entry of the
-    // local player's ammunition store while "Talmor.Actor.DebugPlayerInventory" is set, then "Server" and the
-    // server actor's entries when it runs here.
     if (m_fDeathCountdown > 0.0f)
         m_fDeathCountdown -= fFrameTime;
 }

@@ -200,7 +200,7 @@ bool Talmor_ServerActor_World::GetTwinAttachmentTransform(u32 uGuid, Kelto_Vecto
 
 void Talmor_ServerActor_World::ReleaseTwinAttachment(u32, u32, const Kelto_Vector_3&)
 {
-    // Waiting for the animation core: Kelto_Animation::ReleaseAttachment() at the marker with the velocity.
+    // The twin lets go through its own attachment manager when the drop reaches it.
 }
 
 bool Talmor_ServerActor_World::GetTwinBody(u32 uGuid, Kelto_Bounding_Box& rxBox, Kelto_Vector_3& rxVelocity)

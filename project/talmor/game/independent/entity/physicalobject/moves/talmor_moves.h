@@ -50,8 +50,6 @@ public:
 
 // The local player's camera as the fall and impact moves lower it. The dedicated server has no
 // local player, so none is installed there.
-// Waiting for the game cameras: Talmor_Actor_Camera::SetVerticalOffset() of the local player's camera
-// installs itself here.
 class Talmor_Move_LocalPlayerCamera
 {
 public:
