@@ -11,6 +11,7 @@
 #include "kelto/independent/blueprint/kelto_value.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/decals/kelto_decal_system.h"
@@ -1671,5 +1672,28 @@ TEST_F(ClientActorReactionsTest, ACompletedResuscitationCountsForTheLocalPlayers
         pxActor->HandleMessage(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);
         EXPECT_EQ(Talmor_PlayerStats::GetGameStats().GetStat(27) - iBefore, bLocal ? 1 : 0);
+    }
+}
+
+// The bullet camera that stops its victim's move holds the victim's game-scene sequence where it is;
+// a registration that leaves the move playing leaves the sequence running.
+TEST_F(ClientActorReactionsTest, ABulletCameraStoppingTheVictimsMoveHoldsItsSequence)
+{
+    for (const bool bStopMove : {true, false})
+    {
+        SCOPED_TRACE(bStopMove);
+        WatchedActor* pxActor = Make(bStopMove ? 6495 : 6496);
+        Vesk_GS2_AnimSequenceData xRecord;
+        xRecord.m_uAnimTemplateSequenceID = 0x5F000410;
+        xRecord.m_fStartTimer = 1e30f;
+        pxActor->SetAnimSequenceData(xRecord);
+        const Vesk_GS2_AnimSequenceData_Handler* pxSequence = pxActor->GetAnimSequenceHandler();
+        ASSERT_NE(pxSequence, nullptr);
+        PlayMove(pxActor, 0x5E0000BC);
+        pxActor->RegisterBulletCam(ZERO, Kelto_Maths::IdentityMatrix3x3, bStopMove, false, false);
+        EXPECT_EQ(pxSequence->IsPaused(), bStopMove);
+        EXPECT_TRUE(pxSequence->HasQueuedOrActiveEntry()) << "held, not dropped";
+        if (!bStopMove)
+            pxActor->GetMovementSystem()->StopCurrentMove(true, true);
     }
 }
