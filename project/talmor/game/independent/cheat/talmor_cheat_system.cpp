@@ -42,6 +42,35 @@ struct CheatEntry
 // Constructed at program start with no storage; Initialise reserves it.
 Kelto_Collection_Vector<CheatEntry> s_xCheatRegistry;
 
+// The reads' index: the registry's keys and value bytes in an open-addressed table at most half
+// full, rebuilt whenever the registry changes. Per-frame code asks with keys in no order, half of
+// them often for no cheat: a read is one multiply and, most often, one slot.
+constexpr u32 uCHEAT_INDEX_BITS = 5;
+constexpr u32 uCHEAT_INDEX_SLOTS = 1u << uCHEAT_INDEX_BITS;
+static_assert(uCHEAT_INDEX_SLOTS >= 2 * Talmor_Cheat_System::uMAX_CHEATS, "the index must stay at most half full");
+struct CheatIndexSlot
+{
+    u32 uKey;
+    const bool* pbValue; // null: an empty slot, where a probe ends
+};
+CheatIndexSlot s_axCheatIndex[uCHEAT_INDEX_SLOTS];
+
+u32 CheatIndexHome(u32 uKey) { return (uKey * 0x9E3779B1u) >> (32 - uCHEAT_INDEX_BITS); }
+
+void RebuildCheatIndex()
+{
+    for (CheatIndexSlot& rxSlot : s_axCheatIndex)
+        rxSlot = CheatIndexSlot{0, nullptr};
+    for (u32 u = 0; u < s_xCheatRegistry.GetSize(); ++u)
+    {
+        const CheatEntry& rxEntry = s_xCheatRegistry[u];
+        u32 uSlot = CheatIndexHome(rxEntry.uKey);
+        while (s_axCheatIndex[uSlot].pbValue)
+            uSlot = (uSlot + 1) & (uCHEAT_INDEX_SLOTS - 1);
+        s_axCheatIndex[uSlot] = CheatIndexSlot{rxEntry.uKey, rxEntry.pbValue};
+    }
+}
+
 // The first entry whose key is not below the key (unsigned order), found by halving: the
 // insertion place, and the only entry a lookup need compare.
 u32 CheatLowerBound(u32 uKey)
@@ -123,6 +152,7 @@ bool Talmor_Cheat_System::RegisterCheat(u32 uKey, const Kelto_UnicodeChar* wszNa
         delete[] xEntry.pwszName;
         return false;
     }
+    RebuildCheatIndex();
     // The operator types cheats on the server's console or puts them in a configuration file, and
     // menus may switch them; the level reset that ends the game removes them.
     Kelto_CommandConsole_AccessScope xAccess(KELTO_CONSOLE_ACCESS_CONSOLE | KELTO_CONSOLE_ACCESS_DVS |
@@ -139,21 +169,14 @@ bool Talmor_Cheat_System::RegisterCheat(u32 uKey, const Kelto_UnicodeChar* wszNa
 
 u8 Talmor_Cheat_System::IsCheatOn(u32 uKey)
 {
-    // Per-frame code asks with keys in no order, half of them often for no cheat: the halving
-    // and the final choice are selects rather than branches.
-    const u32 uSize = s_xCheatRegistry.GetSize();
-    if (uSize == 0)
-        return 0;
-    const CheatEntry* pxBase = &s_xCheatRegistry[0];
-    const CheatEntry* const pxLast = pxBase + (uSize - 1);
-    for (u32 uCount = uSize; uCount > 1;)
+    for (u32 uSlot = CheatIndexHome(uKey);; uSlot = (uSlot + 1) & (uCHEAT_INDEX_SLOTS - 1))
     {
-        const u32 uHalf = uCount / 2;
-        pxBase = pxBase[uHalf].uKey < uKey ? pxBase + uHalf : pxBase;
-        uCount -= uHalf;
+        const CheatIndexSlot& rxSlot = s_axCheatIndex[uSlot];
+        if (!rxSlot.pbValue)
+            return 0;
+        if (rxSlot.uKey == uKey)
+            return static_cast<u8>(*rxSlot.pbValue);
     }
-    const CheatEntry* pxEntry = pxBase->uKey < uKey && pxBase != pxLast ? pxBase + 1 : pxBase;
-    return static_cast<u8>((pxEntry->uKey == uKey) & *pxEntry->pbValue);
 }
 
 void Talmor_Cheat_System::SetCheat(u32 uKey, u8 ucValue)
@@ -225,6 +248,7 @@ void Talmor_Cheat_System::Shutdown()
         delete[] rxEntry.pwszName;
     }
     s_xCheatRegistry.Destroy();
+    RebuildCheatIndex();
 }
 
 u32 Talmor_Cheat_System::GetNumCheats() { return s_xCheatRegistry.GetSize(); }

@@ -1,7 +1,7 @@
 // The cheat reads that per-frame AI, damage and inventory code makes: IsCheatOn over the eight
 // registered cheats (three of them on) and eight keys that name no cheat, 16,384 reads in a fixed
 // shuffled order.
-// Our side is Talmor_Cheat_System's sorted sixteen-entry registry searched by halving; the
+// Our side is Talmor_Cheat_System's read index (an open-addressed table of its registry); the
 // reference keeps the same keys in an absl::flat_hash_map<u32, u8*> pointing at the same values
 // and answers 0 for a key it does not hold. Both sides must give the same answer to every read
 // (their sums and their counts of reads that were on). "ratio" is our time over the reference's

@@ -164,6 +164,38 @@ TEST_F(CheatSystemTest, RefusedRegistrationsReportAndLeaveTheRegistryAsItWas)
     EXPECT_FALSE(Kelto_CommandConsole::VarExists(u"Cheat.Test.Seventeenth"));
 }
 
+TEST_F(CheatSystemTest, AFullRegistryAnswersEachKeyWithItsOwnValueAndEveryOtherKeyWithOff)
+{
+    // Sixteen cheats in the reads' table: keys that share a slot must still find their own.
+    Talmor_Cheat_System::Initialise();
+    std::vector<std::pair<u32, u8>> axExpected;
+    for (u32 u = 0; u < Talmor_Cheat_System::uNUM_GAME_CHEATS; ++u)
+        axExpected.push_back({Talmor_Cheat_System::GetKeyAt(u), 0});
+    for (u32 u = 0; u < 8; ++u)
+    {
+        const std::u16string wsName = u"Cheat.Test." + std::u16string(1, static_cast<char16_t>(u'A' + u));
+        const u32 uKey = 0x08000000u * u + 7u; // apart only in their high bits
+        ASSERT_TRUE(Talmor_Cheat_System::RegisterCheat(uKey, wsName.c_str(), static_cast<u8>(u % 2)));
+        axExpected.push_back({uKey, static_cast<u8>(u % 2)});
+    }
+    Talmor_Cheat_System::SetCheat(Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE, 1);
+    for (auto& rxExpected : axExpected)
+        if (rxExpected.first == Talmor_Cheat_System::uCHEAT_PLAYER_INVISIBLE)
+            rxExpected.second = 1;
+    for (const auto& rxExpected : axExpected)
+        EXPECT_EQ(Talmor_Cheat_System::IsCheatOn(rxExpected.first), rxExpected.second) << std::hex << rxExpected.first;
+    u32 uWronglyOn = 0;
+    for (u32 uKey = 0; uKey < 20000u; ++uKey)
+    {
+        const u32 uProbe = uKey * 0x00010001u + 3u;
+        bool bRegistered = false;
+        for (const auto& rxExpected : axExpected)
+            bRegistered |= rxExpected.first == uProbe;
+        uWronglyOn += !bRegistered && Talmor_Cheat_System::IsCheatOn(uProbe) != 0;
+    }
+    EXPECT_EQ(uWronglyOn, 0u);
+}
+
 TEST_F(CheatSystemTest, ACheatWhoseVariableTheConsoleRefusesStaysRegisteredAndOff)
 {
     // A command of the name makes the console refuse a variable of it.
