@@ -165,8 +165,7 @@ void Kelto_GUIMenu_Element_Animation::Render(u32, const Kelto_Rect& xRect)
     if (!m_pxInstance || IsFlagSet(FLAG_HIDDEN))
         return;
     Kelto_Render::Begin2D();
-    // Waiting for the renderer's model states: Kelto_RenderState::PrepareForModel() and the two
-    // model states switched on, one set to 0.
+    // The model's render states are set and put back by the platform's model draw (the draw hook).
     const f32 fScreenWidth = static_cast<f32>(Kelto_GUIMenu_System::GetScreenWidth());
     const f32 fScreenHeight = static_cast<f32>(Kelto_GUIMenu_System::GetScreenHeight());
     if (fScreenWidth <= 0.0f || fScreenHeight <= 0.0f)
@@ -201,14 +200,10 @@ void Kelto_GUIMenu_Element_Animation::Render(u32, const Kelto_Rect& xRect)
         Kelto_Camera::SetHorizontalFOV(fFieldOfView, fAspect);
     Kelto_Camera::ApplyChanges();
 
-    // Waiting for the renderer's model states: Kelto_RenderState::SetModelSwitch(true) remembered and the
-    // second model state set on again.
     Kelto_Matrix_3x3 xModelMatrix;
     m_xModelOrientation.ToMatrix(xModelMatrix);
     m_pxInstance->SetPositionAndOrientation(m_xModelPosition, xModelMatrix);
     Kelto_GUIMenu_AnimationHooks::Get().pfDrawModel(*m_pxInstance, *this);
-    // Waiting for the renderer's model states: Kelto_RenderState::SetModelState() of that state off, then the
-    // switch restored.
 
     Kelto_Camera::SetViewport(xOldViewport);
     Kelto_Camera::SetHorizontalFOV(fOldFieldOfView > 0.0f ? fOldFieldOfView : DEFAULT_FIELD_OF_VIEW, 1.0f);

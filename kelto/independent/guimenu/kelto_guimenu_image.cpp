@@ -251,7 +251,7 @@ bool Kelto_GUIMenu_Element_Image::ReadFromChunkStream(Kelto_Chunk_Stream& rxStre
 
 void Kelto_GUIMenu_Element_Image::Render(u32 uState)
 {
-    // Waiting for the renderer's image render state: Kelto_RenderState::SetImageRenderState(1, 1)
+    // The image's render state is the platform quad hook's, which draws every image quad.
     Kelto_GUIMenu_Element_Base::Render(uState);
 }
 

@@ -1,5 +1,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
 
+#include "kelto/independent/debugging/kelto_debugdraw_hooks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,8 @@ const u32 LONG_TEXT_BUFFER = 1024;
 const u32 UNUSED_RECORD_BYTES = 16;
 // The smallest modifier or animator block: its version word.
 const u32 SMALLEST_BLOCK = 4;
+// Object bounds are drawn in white.
+const u32 DEBUG_BOUNDS_COLOUR = 0xFFFFFFFFu;
 const f32 MOVE_EPSILON = 0.01f;
 
 Kelto_GUIMenu_Root* s_pxCurrentCommandObject = nullptr;
@@ -1002,8 +1006,15 @@ void Kelto_GUIMenu_Root::GetScrollExtent(f32& rfMin, f32& rfMax) const
 
 void Kelto_GUIMenu_Root::RenderDebugBounds(bool bRecurse) const
 {
-    // Waiting for the debug drawing: Kelto_DebugDraw::Line() for the four edges of the screen
-    // rectangle (an empty hook on the server).
+    // The platform's debug line hook draws nothing on the console server.
+    const Kelto_DebugDrawHooks& rxHooks = Kelto_DebugDraw_GetHooks();
+    if (rxHooks.pfnLine2D)
+    {
+        const Kelto_Rect& r = GetScreenRect();
+        const Kelto_Vector_2 axCorners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
+        for (u32 u = 0; u < 4; ++u)
+            rxHooks.pfnLine2D(axCorners[u], axCorners[(u + 1) % 4], DEBUG_BOUNDS_COLOUR);
+    }
     if (!bRecurse)
         return;
     for (u32 u = 0; u < m_uContainerPartCount; ++u)

@@ -1,5 +1,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 
+#include "kelto/independent/interface/kelto_debugvariablesystem.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -286,7 +288,8 @@ u32 Kelto_GUIMenu_System::ReadInputMask(const f32* pfValues, u32 uNumValues)
         s.fPreviousStickX = fX;
         s.fPreviousStickY = fY;
     }
-    // Waiting for the debug-variable browser: Kelto_DebugVariableBrowser::Open() when control 30 is pressed and it is closed.
+    if (Value(30) > 0.0f && !Kelto_DebugVariableSystem::IsActive())
+        Kelto_DebugVariableSystem::Activate();
     return uMask;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/debugging/kelto_debugdraw_hooks.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
 #include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
@@ -715,4 +716,45 @@ TEST_F(GUIMenuRootTest, CopiesTakeTheSourcesPartsAndADifferentTypeIsReported)
     xOther.Copy(&xSource);
     EXPECT_TRUE(xReports.Has("Copy source (2006) should have the same type identifier as this (2001)"));
     EXPECT_EQ(xOther.GetRect().x1, 3.0f);
+}
+
+namespace
+{
+std::vector<std::string> g_asBoundsLines;
+void HearBoundsLine(const Kelto_Vector_2& a, const Kelto_Vector_2& b, u32 uARGB)
+{
+    char ac[96];
+    std::snprintf(ac, sizeof(ac), "%g,%g-%g,%g %08x", a.x, a.y, b.x, b.y, uARGB);
+    g_asBoundsLines.push_back(ac);
+}
+// An object whose screen rectangle the test sets.
+class BoundedObject : public Kelto_TestGUIObject
+{
+public:
+    explicit BoundedObject(const Kelto_Rect& xRect) { SetScreenRect(xRect); }
+};
+} // namespace
+
+// The bounds are the four edges of each object's screen rectangle through the platform's debug
+// line hook, the children's only when asked.
+TEST_F(GUIMenuRootTest, DebugBoundsDrawTheScreenRectanglesEdgesAndTheChildrensWhenAsked)
+{
+    const Kelto_DebugDrawHooks xHooks = {nullptr, nullptr, nullptr, &HearBoundsLine, nullptr, nullptr};
+    Kelto_DebugDraw_SetHooks(&xHooks);
+    BoundedObject xParent(Kelto_Rect(0.0f, 0.0f, 100.0f, 50.0f));
+    BoundedObject* pxChild = new BoundedObject(Kelto_Rect(10.0f, 20.0f, 30.0f, 40.0f));
+    ASSERT_TRUE(xParent.AddToThisContainer(pxChild));
+    const std::vector<std::string> asParent = {"0,0-100,0 ffffffff", "100,0-100,50 ffffffff", "100,50-0,50 ffffffff",
+                                               "0,50-0,0 ffffffff"};
+    const std::vector<std::string> asChild = {"10,20-30,20 ffffffff", "30,20-30,40 ffffffff", "30,40-10,40 ffffffff",
+                                              "10,40-10,20 ffffffff"};
+    g_asBoundsLines.clear();
+    xParent.RenderDebugBounds(false);
+    EXPECT_EQ(asParent, g_asBoundsLines);
+    g_asBoundsLines.clear();
+    xParent.RenderDebugBounds(true);
+    std::vector<std::string> asBoth = asParent;
+    asBoth.insert(asBoth.end(), asChild.begin(), asChild.end());
+    EXPECT_EQ(asBoth, g_asBoundsLines);
+    Kelto_DebugDraw_SetHooks(nullptr);
 }

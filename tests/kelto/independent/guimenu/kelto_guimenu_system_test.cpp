@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelto/independent/interface/kelto_debugvariablesystem.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -242,6 +244,22 @@ TEST_F(GUIMenuSystemTest, TheStickGivesTheSmallValueWhenItCrossesAndTheLargeOneW
         EXPECT_EQ(f.uMask, System::ReadInputMask(afValues, System::NUM_INPUT_CONTROLS))
             << f.fX << "," << f.fY << " button " << f.uButton;
     }
+}
+
+// Control 30 opens the debug-variable browser once; it is no bit of the mask.
+TEST_F(GUIMenuSystemTest, ControlThirtyOpensTheDebugVariableBrowserWhenItIsClosed)
+{
+    Kelto_DebugVariableSystem::Deactivate();
+    f32 afValues[System::NUM_INPUT_CONTROLS] = {};
+    EXPECT_EQ(0u, System::ReadInputMask(afValues, System::NUM_INPUT_CONTROLS));
+    EXPECT_FALSE(Kelto_DebugVariableSystem::IsActive());
+    afValues[30] = 1.0f;
+    EXPECT_EQ(0u, System::ReadInputMask(afValues, System::NUM_INPUT_CONTROLS));
+    EXPECT_TRUE(Kelto_DebugVariableSystem::IsActive());
+    EXPECT_EQ(0u, System::ReadInputMask(afValues, System::NUM_INPUT_CONTROLS));
+    EXPECT_TRUE(Kelto_DebugVariableSystem::IsActive());
+    Kelto_DebugVariableSystem::Deactivate();
+    EXPECT_FALSE(Kelto_DebugVariableSystem::IsActive());
 }
 
 TEST_F(GUIMenuSystemTest, TheConsolePlatformsMaskIsAlwaysZero)
