@@ -448,11 +448,6 @@ void Kelto_Core::RequestQuit()
                         "in project code.");
 }
 
-bool Kelto_Core::IsMainThread()
-{
-    return Kelto_Platform_IsMainThread();
-}
-
 void Kelto_ModificationInfo::SkipDataInChunkStream(Kelto_Chunk_Stream& xStream)
 {
     u32 uVersion = 0;

@@ -5,7 +5,10 @@
 // down, each as a fixed, ordered list of calls into the engine's systems, and
 // owns the two frame sequences that the game's frame driver runs.
 
+#include <atomic>
+
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
 
 class Kelto_FunctionSequencer;
 class Kelto_Chunk_Stream;
@@ -26,7 +29,16 @@ public:
     static void CheckBasicTypes();
     static void SetRequestQuitFunction(RequestQuitFunction pfnFunction);
     static void RequestQuit();
-    static bool IsMainThread();
+    // Inline: the animation stores ask it at every lookup of their kept answers.
+    static bool IsMainThread()
+    {
+        return Kelto_Thread_System::GetCurrentThreadID() == s_iMainThreadID.load(std::memory_order_acquire);
+    }
+    // The calling thread becomes the main thread (the platform's program entry records it).
+    static void RecordMainThread()
+    {
+        s_iMainThreadID.store(Kelto_Thread_System::GetCurrentThreadID(), std::memory_order_release);
+    }
 
     static void BuildFrameSequences();
     static void ClearFrameSequences();
@@ -52,6 +64,10 @@ public:
     // Called with each operation's name as its step runs (for tools and tests); null removes it.
     typedef void (*StepObserver)(const char* szOperation);
     static void SetStepObserver(StepObserver pfnObserver);
+
+private:
+    // 0 is no thread's ID, so nothing is the main thread until one is recorded.
+    static inline constinit std::atomic<s32> s_iMainThreadID{0};
 };
 
 class Kelto_ModificationInfo

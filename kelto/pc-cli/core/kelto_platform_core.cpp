@@ -7,19 +7,12 @@
 #include <atomic>
 #include <ctime>
 
+#include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/pc-cli/core/kelto_platform_bots.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
-
-namespace
-{
-
-// 0 is no thread's ID, so nothing is the main thread until one is recorded.
-std::atomic<s32> s_iMainThreadID{0};
-
-} // namespace
 
 void Platform_PreInitialiseBeginHook()
 {
@@ -58,10 +51,10 @@ void Kelto_Platform_Shutdown()
 
 void Kelto_Platform_RecordMainThread(void*, void*, const char*, int, u32, u32)
 {
-    s_iMainThreadID.store(Kelto_Thread_System::GetCurrentThreadID(), std::memory_order_release);
+    Kelto_Core::RecordMainThread();
 }
 
 bool Kelto_Platform_IsMainThread()
 {
-    return Kelto_Thread_System::GetCurrentThreadID() == s_iMainThreadID.load(std::memory_order_acquire);
+    return Kelto_Core::IsMainThread();
 }
