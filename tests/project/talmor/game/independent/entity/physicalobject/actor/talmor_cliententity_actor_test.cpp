@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,6 +31,7 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
@@ -303,6 +306,66 @@ TEST_F(ClientActorTest, AStanceChangeWhileScopedShowsTheScopesStanceIcons)
     Talmor_HUD_Scope::ResetState();
     Kelto_CommandConsole::Shutdown();
     Kelto_CommandConsole::SetIOFactory(nullptr);
+    Kelto_Network::Shutdown();
+}
+
+namespace
+{
+// The mixer presets the local player's actor keeps queued.
+class ScopedMixSounds : public Talmor_ClientActor_Sounds
+{
+public:
+    s32 StartEvent(u32, u32) override { return -1; }
+    bool IsPlaying(s32) override { return false; }
+    void SetPosition(s32, const Kelto_Vector_3&) override {}
+    void Stop(s32) override {}
+    void Release(s32) override {}
+    void QueueMixerPreset(u32 uHash) override { m_xPresets.insert(uHash); }
+    void UnqueueMixerPreset(u32 uHash) override { m_xPresets.erase(uHash); }
+    std::set<u32> m_xPresets;
+};
+} // namespace
+
+// The scoped mix plays while the local player looks through binoculars, or a scope with a weapon in
+// hand, and goes when he looks up again.
+TEST_F(ClientActorTest, TheScopedMixFollowsTheLocalPlayersAim)
+{
+    const u32 uSCOPED_PRESET = 1707730503;
+    ASSERT_TRUE(StartServer(true));
+    ScopedMixSounds xSounds;
+    Actor::SetSounds(&xSounds);
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    pxPlayer->SetActorGuid(20007);
+    Actor* pxActor = Make(20007);
+    pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, true);
+    pxActor->SetHealth(100.0f, 0.0f);
+    pxActor->PostCreateInitialise(); // the camera an aim needs
+    Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler();
+    ASSERT_NE(pxInput, nullptr);
+    struct Case
+    {
+        const char* szName;
+        u32 uAim;
+        bool bQueued;
+    };
+    const Case axCases[] = {
+        {"binoculars", Talmor_Actor_InputHandler::AIM_BINOCULARS, true},
+        {"no aim", Talmor_Actor_InputHandler::AIM_NONE, false},
+        {"a scope with no weapon in hand", Talmor_Actor_InputHandler::AIM_SCOPE, false},
+        {"binoculars again", Talmor_Actor_InputHandler::AIM_BINOCULARS, true},
+        {"the sights", Talmor_Actor_InputHandler::AIM_SIGHTS, false},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxInput->SetAimingType(x.uAim);
+        pxActor->UpdateSoundMixes();
+        EXPECT_EQ(xSounds.m_xPresets.count(uSCOPED_PRESET), x.bQueued ? 1u : 0u);
+    }
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+    Actor::SetSounds(nullptr);
     Kelto_Network::Shutdown();
 }
 
