@@ -145,89 +145,93 @@ void Kelto_PFX_ParticleMotion::Update(Kelto_PFX_Particle* pxParticles, u32 uCoun
         return;
     }
 
-    for (u32 u = 0; u < uCount; ++u)
-        pxParticles[u].m_xPosition += pxParticles[u].m_xVelocity * fDt;
+    // Every step of a particle reads and writes only that particle: the steps run one particle at
+    // a time, so that each particle is loaded and stored once a frame, in the order the steps give.
+    const Sampler xAcceleration(rxSource.m_xAccelerationGraph);
+    const bool bAccelerate = !bAttract && (uFlags & SOURCE_ACCELERATION);
+    Kelto_Vector_3 xDirection(0.0f, 0.0f, 0.0f);
+    if (bAccelerate)
+    {
+        Kelto_Quat xRotation;
+        xRotation.RotationFromAToB(rxSource.m_xAcceleration, xUP_AXIS);
+        xDirection = xRotation.RotateVector(rxSource.m_xAcceleration);
+    }
+    const bool bTurbulence = (uFlags & SOURCE_TURBULENCE) != 0;
+    const Sampler xTurbulence(rxSource.m_xTurbulenceGraph);
+    const Kelto_Vector_3 xResponse =
+        (uFlags & SOURCE_WIND) ? xWind * rxSource.m_fWindResponse : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    enum class Drag { BY_SIZE, FIXED, WIND_ONLY, NONE };
+    Drag eDrag = Drag::NONE;
+    if (uFlags & SOURCE_DRAG_BY_SIZE)
+    {
+        KELTO_ASSERT(pxParticleTemplate, "No particle template");
+        // Without a template there is no size to drag by: the steps before the drag still run.
+        eDrag = pxParticleTemplate ? Drag::BY_SIZE : Drag::NONE;
+    }
+    else if (uFlags & SOURCE_DRAG)
+        eDrag = Drag::FIXED;
+    else if (uFlags & SOURCE_WIND)
+        eDrag = Drag::WIND_ONLY;
+    const bool bScaled = eDrag == Drag::BY_SIZE && (pxParticleTemplate->m_uFlags & PARTICLE_EFFECT_SCALE) != 0;
+    const Sampler xSize(eDrag == Drag::BY_SIZE ? pxParticleTemplate->m_xSizeGraph : rxSource.m_xAccelerationGraph);
+    const float fFixedFactor = eDrag == Drag::FIXED ? GetDragFactor(rxSource.m_fDrag, fDt) : 1.0f;
 
-    if (bBounce)
-        for (u32 u = 0; u < uCount; ++u)
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        Kelto_PFX_Particle& rxParticle = pxParticles[u];
+        rxParticle.m_xPosition += rxParticle.m_xVelocity * fDt;
+
+        if (bBounce)
         {
-            Kelto_PFX_Particle& rxParticle = pxParticles[u];
             const float fHeight = (rxParticle.m_xPosition - xPlanePoint).Dot(xPlaneNormal);
-            if (!(fHeight < 0.0f))
-                continue;
-            rxParticle.m_xPosition -= xPlaneNormal * (2.0f * fHeight);
-            const float fNormalSpeed = rxParticle.m_xVelocity.Dot(xPlaneNormal);
-            if (fNormalSpeed < 0.0f)
-                rxParticle.m_xVelocity -= xPlaneNormal * ((rxSource.m_fBounce + 1.0f) * fNormalSpeed);
-            const Kelto_Vector_3 xTangent = rxParticle.m_xVelocity - xPlaneNormal * fNormalSpeed;
-            rxParticle.m_xVelocity -= xTangent * (rxSource.m_fFriction * fDt);
+            if (fHeight < 0.0f)
+            {
+                rxParticle.m_xPosition -= xPlaneNormal * (2.0f * fHeight);
+                const float fNormalSpeed = rxParticle.m_xVelocity.Dot(xPlaneNormal);
+                if (fNormalSpeed < 0.0f)
+                    rxParticle.m_xVelocity -= xPlaneNormal * ((rxSource.m_fBounce + 1.0f) * fNormalSpeed);
+                const Kelto_Vector_3 xTangent = rxParticle.m_xVelocity - xPlaneNormal * fNormalSpeed;
+                rxParticle.m_xVelocity -= xTangent * (rxSource.m_fFriction * fDt);
+            }
         }
 
-    const Sampler xAcceleration(rxSource.m_xAccelerationGraph);
-    if (bAttract)
-    {
-        for (u32 u = 0; u < uCount; ++u)
+        if (bAttract)
         {
-            Kelto_PFX_Particle& rxParticle = pxParticles[u];
             const Kelto_Vector_3 xPull = xAttractPoint - rxParticle.m_xPosition;
             const float fLength = xPull.Magnitude();
             const float fK = fLength > 0.0f ? fDt / fLength : 0.0f;
             rxParticle.m_xVelocity += xPull * (xAcceleration.At(rxParticle.m_fAge) * fK);
         }
-    }
-    else if (uFlags & SOURCE_ACCELERATION)
-    {
-        Kelto_Quat xRotation;
-        xRotation.RotationFromAToB(rxSource.m_xAcceleration, xUP_AXIS);
-        const Kelto_Vector_3 xDirection = xRotation.RotateVector(rxSource.m_xAcceleration);
-        for (u32 u = 0; u < uCount; ++u)
-        {
-            Kelto_PFX_Particle& rxParticle = pxParticles[u];
-            rxParticle.m_xVelocity +=
-                xDirection * (fDt * xAcceleration.At(rxParticle.m_fAge));
-        }
-    }
+        else if (bAccelerate)
+            rxParticle.m_xVelocity += xDirection * (fDt * xAcceleration.At(rxParticle.m_fAge));
 
-    if (uFlags & SOURCE_TURBULENCE)
-    {
-        const Sampler xTurbulence(rxSource.m_xTurbulenceGraph);
-        for (u32 u = 0; u < uCount; ++u)
+        if (bTurbulence)
         {
-            Kelto_PFX_Particle& rxParticle = pxParticles[u];
             const float fStrength = fDt * xTurbulence.At(rxParticle.m_fAge);
-            if (fStrength == 0.0f)
-                continue;
-            rxParticle.m_xVelocity +=
-                GetNoiseVector(rxParticle.m_xPosition * rxSource.m_fTurbulenceFrequency, fNoiseTime) * fStrength;
+            if (fStrength != 0.0f)
+                rxParticle.m_xVelocity +=
+                    GetNoiseVector(rxParticle.m_xPosition * rxSource.m_fTurbulenceFrequency, fNoiseTime) * fStrength;
         }
-    }
 
-    const Kelto_Vector_3 xResponse =
-        (uFlags & SOURCE_WIND) ? xWind * rxSource.m_fWindResponse : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    if (uFlags & SOURCE_DRAG_BY_SIZE)
-    {
-        KELTO_ASSERT(pxParticleTemplate, "No particle template");
-        if (!pxParticleTemplate)
-            return;
-        const bool bScaled = (pxParticleTemplate->m_uFlags & PARTICLE_EFFECT_SCALE) != 0;
-        const Sampler xSize(pxParticleTemplate->m_xSizeGraph);
-        for (u32 u = 0; u < uCount; ++u)
+        switch (eDrag)
         {
-            Kelto_PFX_Particle& rxParticle = pxParticles[u];
+        case Drag::BY_SIZE:
+        {
             float fSize = xSize.At(rxParticle.m_fAge);
             if (bScaled)
                 fSize *= fEffectScale;
             const float fFactor = GetDragFactor(fSize * rxSource.m_fDrag, fDt);
             rxParticle.m_xVelocity = (rxParticle.m_xVelocity - xResponse) * fFactor + xResponse;
+            break;
+        }
+        case Drag::FIXED:
+            rxParticle.m_xVelocity = (rxParticle.m_xVelocity - xResponse) * fFixedFactor + xResponse;
+            break;
+        case Drag::WIND_ONLY:
+            rxParticle.m_xPosition += xResponse * fDt;
+            break;
+        case Drag::NONE:
+            break;
         }
     }
-    else if (uFlags & SOURCE_DRAG)
-    {
-        const float fFactor = GetDragFactor(rxSource.m_fDrag, fDt);
-        for (u32 u = 0; u < uCount; ++u)
-            pxParticles[u].m_xVelocity = (pxParticles[u].m_xVelocity - xResponse) * fFactor + xResponse;
-    }
-    else if (uFlags & SOURCE_WIND)
-        for (u32 u = 0; u < uCount; ++u)
-            pxParticles[u].m_xPosition += xResponse * fDt;
 }
