@@ -23,37 +23,9 @@ static const u32 TALMOR_LEVELDATA_PREVIEW_GUID = 13250;
 
 // A preview object's chunk body, version 3: the server-entity part (active, no events), the place,
 // the names and the three skin slots.
-inline std::vector<u8> Talmor_LevelData_AnimPreviewBody(const Kelto_Vector_3& xPosition,
-                                                        const std::vector<const char*>& aszNames)
-{
-    Kelto_Chunk_Memory_Stream s(256, true);
-    s << 3u;
-    s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-    s << xPosition << Kelto_Matrix_3x3(Kelto_Maths::IdentityMatrix3x3);
-    s << 1u << (u32)aszNames.size();
-    for (const char* szName : aszNames)
-        s << Kelto_String(szName);
-    s << 1u << 3u << Kelto_GetHashID(TALMOR_LEVELDATA_PREVIEW_SKIN) << 0u << 0u;
-    return std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition());
-}
+std::vector<u8> Talmor_LevelData_AnimPreviewBody(const Kelto_Vector_3& xPosition,
+                                                 const std::vector<const char*>& aszNames);
 
-inline void Talmor_LevelData_WriteAnimPreviewLevel(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_PREVIEW_SKIN, 14, 2, 0);
-    // A section box a metre across around each bone: a model drawn every frame needs them.
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_PREVIEW_SKIN);
-    rxStream << 2u;
-    for (int i = 0; i < 2; ++i)
-        rxStream << -0.5f << 0.5f << (f32)i * -0.5f - 0.5f << (f32)i * -0.5f + 0.5f << -0.5f << 0.5f << 1u;
-    rxStream.EndChunk();
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_PREVIEW_IDLE, 2, 1.0f, false, 0.0f);
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_PREVIEW_WAVE, 2, 2.0f, false, 0.0f);
-    Talmor_LevelData_WriteEntityBody(
-        rxStream, TALMOR_LEVELDATA_PREVIEW_GUID, KeltoEntityClass_AnimPreviewObject,
-        Talmor_LevelData_AnimPreviewBody(Kelto_Vector_3(4.0f, 0.0f, 12.0f),
-                                         {TALMOR_LEVELDATA_PREVIEW_IDLE, TALMOR_LEVELDATA_PREVIEW_WAVE}),
-        true);
-}
+void Talmor_LevelData_WriteAnimPreviewLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

@@ -69,149 +69,26 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_BLOCKEDROUTES_ORIGINS[2] = {Kelto_V
                                                                         Kelto_Vector_3(60.0f, 0.0f, -40.0f)};
 static const u16 TALMOR_LEVELDATA_BLOCKEDROUTES_FIRST_COURSE_WAYPOINT = 4;
 
-inline Kelto_Vector_3 Talmor_LevelData_BlockedRoutesCoursePoint(u32 uCourse, u32 uPoint)
-{
-    return TALMOR_LEVELDATA_BLOCKEDROUTES_ORIGINS[uCourse] + TALMOR_LEVELDATA_BLOCKEDROUTES_COURSE[uPoint];
-}
+Kelto_Vector_3 Talmor_LevelData_BlockedRoutesCoursePoint(u32 uCourse, u32 uPoint);
 
 // The level's blocks beyond its first: the blocked soldier's failure and a threat soldier's
 // arrival, each the logic message to every client machine (sent from the soldier whose event
 // fired it).
-inline std::vector<std::pair<u16, u32>> Talmor_LevelData_BlockedRoutesMessageBlocks()
-{
-    return {{TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES},
-            {TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES}};
-}
+std::vector<std::pair<u16, u32>> Talmor_LevelData_BlockedRoutesMessageBlocks();
 
 // Its blocks of two messages, after those: the trigger's block, the blocker's activation first.
-inline std::vector<std::array<std::pair<u16, u32>, 2>> Talmor_LevelData_BlockedRoutesPairedBlocks()
-{
-    return {{{{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_BLOCKEDROUTES_BLOCKER_GUID},
-              {(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_GUID}}}};
-}
+std::vector<std::array<std::pair<u16, u32>, 2>> Talmor_LevelData_BlockedRoutesPairedBlocks();
 
-inline Talmor_LevelData_MovementGraph Talmor_LevelData_BlockedRoutesWaypoints()
-{
-    Talmor_LevelData_MovementGraph xGraph;
-    xGraph.AddChain(TALMOR_LEVELDATA_BLOCKEDROUTES_ROW, 4);
-    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-    {
-        Kelto_Vector_3 axCourse[TALMOR_LEVELDATA_BLOCKEDROUTES_COURSE_POINTS];
-        for (u32 u = 0; u < TALMOR_LEVELDATA_BLOCKEDROUTES_COURSE_POINTS; ++u)
-            axCourse[u] = Talmor_LevelData_BlockedRoutesCoursePoint(uCourse, u);
-        // The straight way, then the detour from the start round to the goal.
-        const u16 usStart = xGraph.AddChain(axCourse, TALMOR_LEVELDATA_BLOCKEDROUTES_DETOUR);
-        const u16 usDetour = xGraph.AddChain(axCourse + TALMOR_LEVELDATA_BLOCKEDROUTES_DETOUR,
-                                             TALMOR_LEVELDATA_BLOCKEDROUTES_COURSE_POINTS - TALMOR_LEVELDATA_BLOCKEDROUTES_DETOUR);
-        xGraph.Link(usStart, usDetour);
-        xGraph.Link((u16)(usStart + TALMOR_LEVELDATA_BLOCKEDROUTES_GOAL),
-                    (u16)(usStart + TALMOR_LEVELDATA_BLOCKEDROUTES_COURSE_POINTS - 1));
-    }
-    return xGraph;
-}
+Talmor_LevelData_MovementGraph Talmor_LevelData_BlockedRoutesWaypoints();
 
-inline Talmor_LevelData_Navigation Talmor_LevelData_BlockedRoutesNavigation()
-{
-    Talmor_LevelData_Navigation x = Talmor_LevelData_BlockedRoutesWaypoints().Build();
-    // The newest version keeps the ids written here, which the blocker and the records name.
-    x.uVersion = Kelto_Chunk_Navigation::NEWEST_VERSION;
-    x.uLookupEntries = 0;
-    x.axLineOfFireRecords.assign(x.axWaypoints.size(), Kelto_AI_LOFData::Record{});
-    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-        for (u32 u = TALMOR_LEVELDATA_BLOCKEDROUTES_EXPOSED; u < TALMOR_LEVELDATA_BLOCKEDROUTES_GOAL; ++u)
-        {
-            Kelto_AI_LOFData::Record& rxRecord =
-                x.axLineOfFireRecords[TALMOR_LEVELDATA_BLOCKEDROUTES_FIRST_COURSE_WAYPOINT +
-                                      uCourse * TALMOR_LEVELDATA_BLOCKEDROUTES_COURSE_POINTS + u];
-            std::fill(std::begin(rxRecord.m_aucFirstSet), std::end(rxRecord.m_aucFirstSet), TALMOR_LEVELDATA_THREAT_EXPOSURE_VALUE);
-            std::fill(std::begin(rxRecord.m_aucSecondSet), std::end(rxRecord.m_aucSecondSet), TALMOR_LEVELDATA_THREAT_EXPOSURE_VALUE);
-        }
-    return x;
-}
+Talmor_LevelData_Navigation Talmor_LevelData_BlockedRoutesNavigation();
 
 // A "BLUE" chunk of the soldiers' kinds: each names the skin as its body, its tree and the
 // default loadout (the rifle), by whose states the soldier is animated.
-inline void Talmor_LevelData_WriteBlockedRoutesBlueprints(Kelto_Chunk_Stream& rxStream)
-{
-    const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1;
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
-    for (const std::pair<u32, u32>& xEntry :
-         {std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_TREE),
-          std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[0], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[0]),
-          std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[1], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[1])})
-    {
-        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)3;
-        rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
-        rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << xEntry.second;
-        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-                 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
-    }
-    rxStream << (u32)0;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteBlockedRoutesBlueprints(Kelto_Chunk_Stream& rxStream);
 
-inline void Talmor_LevelData_WriteBlockedRoutesTrees(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_SUCCESS,
-                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[3]),
-                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_BLOCKEDROUTES_FAILED_EVENT)}),
-        [] {});
-    // Each course's walk under a Modify Path Find of its kind, whose settings name the threat at
-    // the course's middle waypoint.
-    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-    {
-        auto* pxThreat = new Talmor_Navigation::ThreatParams();
-        pxThreat->m_xThreatPosition =
-            Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
-                           Kelto_Any_Type(Talmor_LevelData_BlockedRoutesCoursePoint(uCourse, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT)));
-        auto* pxModifier = static_cast<Vesk_BehaviourParams_BTD_ModifyPathFind*>(Talmor_LevelData_TreeNode(
-            VESK_BT_TYPE_BTD_MODIFY_PATH_FIND,
-            {Talmor_LevelData_MovementSerial(
-                EXECUTE_UNTIL_FAILURE,
-                {Talmor_LevelData_MovementMoveTo(Talmor_LevelData_BlockedRoutesCoursePoint(uCourse, TALMOR_LEVELDATA_BLOCKEDROUTES_GOAL)),
-                 Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_BLOCKEDROUTES_ARRIVED_EVENT)})}));
-        pxModifier->m_iSearchFunctorType = TALMOR_LEVELDATA_BLOCKEDROUTES_SEARCH_KINDS[uCourse];
-        pxModifier->m_iTestParamsType = (s32)Talmor_Navigation::FUNCTOR_PARAMS_THREAT;
-        pxModifier->SetTestParams(pxThreat);
-        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[uCourse], pxModifier, [] {});
-    }
-}
+void Talmor_LevelData_WriteBlockedRoutesTrees(Kelto_Chunk_Stream& rxStream);
 
-inline void Talmor_LevelData_WriteBlockedRoutesLevel(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteVertebrateAnimations(rxStream);
-    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
-    Talmor_LevelData_WriteNavigationChunk(rxStream, Talmor_LevelData_BlockedRoutesNavigation());
-    Talmor_LevelData_WriteWaypointingSettingsChunk(rxStream, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
-    const Talmor_LevelData_MovementGraph xGraph = Talmor_LevelData_BlockedRoutesWaypoints();
-    const u16 usSecond = 1, usThird = 2;
-    Talmor_LevelData_WriteWaypointBlocker(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_BLOCKER_GUID,
-                                          {{usSecond, xGraph.LinkIndex(usSecond, usThird)},
-                                           {usThird, xGraph.LinkIndex(usThird, usSecond)}},
-                                          false);
-    Talmor_LevelData_WriteBlockedRoutesBlueprints(rxStream);
-    Talmor_LevelData_WriteBlockedRoutesTrees(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_GUID, TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[0],
-                                          TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_BLUEPRINT,
-                                          TALMOR_LEVELDATA_BLOCKEDROUTES_FAILED_EVENT, TALMOR_LEVELDATA_BLOCKEDROUTES_FAILED_BLOCK,
-                                          false);
-    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-        Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_GUIDS[uCourse],
-                                              Talmor_LevelData_BlockedRoutesCoursePoint(uCourse, TALMOR_LEVELDATA_BLOCKEDROUTES_START),
-                                              TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[uCourse],
-                                              TALMOR_LEVELDATA_BLOCKEDROUTES_ARRIVED_EVENT,
-                                              TALMOR_LEVELDATA_BLOCKEDROUTES_ARRIVED_BLOCK);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_BLOCKEDROUTES_CLOSE_BLOCK, TALMOR_LEVELDATA_BLOCKEDROUTES_CLOSE_ACTION);
-}
+void Talmor_LevelData_WriteBlockedRoutesLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

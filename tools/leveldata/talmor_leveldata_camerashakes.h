@@ -19,47 +19,14 @@ static const u32 TALMOR_LEVELDATA_MISSING_SHAKE_BLUEPRINT = 0x51A79E2Fu;
 static const u16 TALMOR_LEVELDATA_SHAKE_BLOCK = 1;
 static const u16 TALMOR_LEVELDATA_MISSING_SHAKE_BLOCK = 2;
 
-inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_CameraShakeMessageBlocks()
-{
-    const u32 uToAll = (u32)KELTO_GUID_ALL_CLIENTMACHINES;
-    const u32 uNoSource = (u32)KELTO_GUID_UNREGISTERED;
-    return {{(u16)KELTO_MSG_START_SHAKE_EVENT, uToAll, 8, {TALMOR_LEVELDATA_SHAKE_BLUEPRINT, uNoSource}},
-            {(u16)KELTO_MSG_START_SHAKE_EVENT, uToAll, 8, {TALMOR_LEVELDATA_MISSING_SHAKE_BLUEPRINT, uNoSource}}};
-}
+std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_CameraShakeMessageBlocks();
 
 // A "BLUE" chunk with the shakes given: each its radius and rotation duration, every flag at its default.
-inline void Talmor_LevelData_WriteCameraShakeBlueprints(Kelto_Chunk_Stream& rxStream, const std::vector<u32>& auBlueprints)
-{
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_SHAKE_BLUEPRINT_TYPE << (s32)auBlueprints.size();
-    for (u32 uBlueprint : auBlueprints)
-    {
-        rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)2;
-        rxStream << 0xC50717EBu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(5.0f);  // radius
-        rxStream << 0xF6FF363Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.0f);  // rotation duration
-    }
-    rxStream << (u32)0;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteCameraShakeBlueprints(Kelto_Chunk_Stream& rxStream, const std::vector<u32>& auBlueprints);
 
-inline void Talmor_LevelData_WriteCameraShakeBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint)
-{
-    Talmor_LevelData_WriteCameraShakeBlueprints(rxStream, {uBlueprint});
-}
+void Talmor_LevelData_WriteCameraShakeBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint);
 
 // The level's shake and the two action triggers.
-inline void Talmor_LevelData_WriteCameraShakeLevel(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteCameraShakeBlueprint(rxStream, TALMOR_LEVELDATA_SHAKE_BLUEPRINT);
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_SHAKE_TRIGGER_GUID, TALMOR_LEVELDATA_SHAKE_BLOCK,
-                                        TALMOR_LEVELDATA_SHAKE_ACTION);
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_MISSING_SHAKE_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_MISSING_SHAKE_BLOCK, TALMOR_LEVELDATA_MISSING_SHAKE_ACTION);
-}
+void Talmor_LevelData_WriteCameraShakeLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

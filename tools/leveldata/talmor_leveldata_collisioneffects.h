@@ -26,26 +26,10 @@ static const u32 TALMOR_LEVELDATA_CFX_ACTION = 0x51A7B26Cu;
 static const u16 TALMOR_LEVELDATA_CFX_ACTIVATE_BLOCK = 1;
 static const u16 TALMOR_LEVELDATA_CFX_WAKE_BLOCK = 2;
 
-inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_CollisionEffectMessageBlocks()
-{
-    // Add (method 2) 0.0 health, damage type 0, no attacker.
-    return {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CFX_OBJECT_GUID, 0, {}},
-            {(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CFX_OBJECT_GUID, 16,
-             {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}}};
-}
+std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_CollisionEffectMessageBlocks();
 
 // The collision-effect blueprint type of a "BLUE" chunk: one blueprint, its particle effect and sound.
-inline void Talmor_LevelData_WriteCollisionEffectBlueprints(Kelto_Chunk_Stream& rxStream)
-{
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << Talmor_CollisionFX_System::uEFFECT_BLUEPRINT_TYPE << (s32)1;
-    rxStream << TALMOR_LEVELDATA_CFX_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_CFX_BLUEPRINT << (u32)0 << (s32)2;
-    rxStream << Kelto_GetHashID("PFX.01") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_CFX_PFX_TEMPLATE;
-    rxStream << Talmor_CollisionFX_System::uSOUND_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_CFX_SOUND;
-    rxStream << (u32)0;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteCollisionEffectBlueprints(Kelto_Chunk_Stream& rxStream);
 
 // The particle effect with the templates it names, the sound, the blueprint, then the object.
 template <class TObject> void Talmor_LevelData_WriteCollisionEffects(Kelto_Chunk_Stream& rxStream)

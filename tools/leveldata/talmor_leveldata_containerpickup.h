@@ -30,32 +30,6 @@ public:
     }
 };
 
-inline void Talmor_LevelData_WriteContainerPickupLevel(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN, 14, 1, 0);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN);
-    rxStream << 1u << -0.25f << 0.25f << -0.25f << 0.25f << -0.25f << 0.25f << 1u;
-    rxStream.EndChunk();
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_CONTAINER_PICKUP_ANIMATION, 1, 600.0f, false, 0.0f);
-
-    // The mesh ticks while its long animation plays.
-    Kelto_Container_Mesh xMesh;
-    xMesh.SetClassification(KeltoContainerClass_Mesh);
-    xMesh.SetHash(TALMOR_LEVELDATA_CONTAINER_PICKUP_MESH);
-    xMesh.m_uSkinHash = Kelto_GetHashID(TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN);
-    xMesh.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_CONTAINER_PICKUP_ANIMATION);
-    Kelto_Chunk_Memory_Stream xRecord(256, true);
-    xMesh.WriteToChunkStream(xRecord);
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Mesh,
-                                         std::vector<u8>(xRecord.GetBuffer(), xRecord.GetBuffer() + xRecord.GetPosition()));
-
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ContainerPickup());
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-}
+void Talmor_LevelData_WriteContainerPickupLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

@@ -45,118 +45,21 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_COVER_SELECTOR_POSITION(-2.0f, 0.0f
 static const Kelto_Vector_3 TALMOR_LEVELDATA_COVER_PACED_POSITION(6.0f, 0.0f, -10.0f);
 
 // The phases' blocks, 1 to 6, after block 0.
-inline std::vector<std::pair<u16, u32>> Talmor_LevelData_CoverMessageBlocks()
-{
-    std::vector<std::pair<u16, u32>> ax;
-    for (u16 usMessage : TALMOR_LEVELDATA_COVER_PHASE_MESSAGES)
-        ax.push_back({usMessage, (u32)KELTO_GUID_ALL_OTHER_CLIENTMACHINES});
-    return ax;
-}
+std::vector<std::pair<u16, u32>> Talmor_LevelData_CoverMessageBlocks();
 
 // A "BLUE" chunk of the soldiers' three kinds (type "actor"), each naming its tree and standing on
 // the level's soldiers' skin with the rifle, and of their hit reaction.
-inline void Talmor_LevelData_WriteCoverBlueprints(Kelto_Chunk_Stream& rxStream)
-{
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2;
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
-    const u32 auBlueprints[] = {TALMOR_LEVELDATA_COVER_CYCLER_BLUEPRINT, TALMOR_LEVELDATA_COVER_SELECTOR_BLUEPRINT,
-                                TALMOR_LEVELDATA_COVER_PACED_BLUEPRINT};
-    const u32 auTrees[] = {TALMOR_LEVELDATA_COVER_TREE, TALMOR_LEVELDATA_COVER_SELECT_TREE, TALMOR_LEVELDATA_COVER_PACED_TREE};
-    for (u32 u = 0; u < 3; ++u)
-    {
-        rxStream << auBlueprints[u] << (u32)10 << auBlueprints[u] << (u32)0
-                 << (s32)(1 + TALMOR_LEVELDATA_SQUAD_SOLDIER_PARAMETERS);
-        rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << auTrees[u];
-        Talmor_LevelData_WriteSquadSoldierParameters(rxStream);
-    }
-    rxStream << (u32)0;
-    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteCoverBlueprints(Kelto_Chunk_Stream& rxStream);
 
 // A Cover manager on the level's cover point over the phase trees from uFirstPhaseTree + 1 on.
-inline void Talmor_LevelData_WriteCoverManagerTree(Kelto_Chunk_Stream& rxStream, u32 uTree, u32 uFirstPhaseTree)
-{
-    auto* pxCover = static_cast<Talmor_BehaviourParams_BTM_Cover*>(Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTM_COVER, {}));
-    pxCover->m_uEnteringCoverTree = uFirstPhaseTree + 1;
-    pxCover->m_uInCoverTree = uFirstPhaseTree + 2;
-    pxCover->m_uEmergingFromCoverTree = uFirstPhaseTree + 3;
-    pxCover->m_uAtEmergePointTree = uFirstPhaseTree + 4;
-    pxCover->m_uReturningToCoverTree = uFirstPhaseTree + 5;
-    pxCover->m_uExitingCoverTree = uFirstPhaseTree + 6;
-    pxCover->m_xCoverPoint =
-        Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Any_Object(TALMOR_LEVELDATA_COVER_POINT_GUID, 56)));
-    Talmor_LevelData_WriteManagerTree(rxStream, uTree, pxCover, [] {});
-}
+void Talmor_LevelData_WriteCoverManagerTree(Kelto_Chunk_Stream& rxStream, u32 uTree, u32 uFirstPhaseTree);
 
-inline void Talmor_LevelData_WriteCoverTrees(Kelto_Chunk_Stream& rxStream)
-{
-    for (u32 uPhase = 1; uPhase <= 6; ++uPhase)
-    {
-        auto* pxSend = static_cast<Vesk_BehaviourParams_BTD_SendMessages*>(
-            Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_SEND_MESSAGES, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_TRUE, {})}));
-        pxSend->m_axEvents[0].m_uEventID = TALMOR_LEVELDATA_COVER_EVENT + uPhase;
-        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_COVER_PHASE_TREE + uPhase, pxSend, [] {});
-    }
-    Talmor_LevelData_WriteCoverManagerTree(rxStream, TALMOR_LEVELDATA_COVER_TREE, TALMOR_LEVELDATA_COVER_PHASE_TREE);
-
-    // The paced phases: the entry event, then a wait that succeeds.
-    for (u32 uPhase = 1; uPhase <= 6; ++uPhase)
-    {
-        auto* pxTimer = static_cast<Vesk_BehaviourParams_BTD_Timer*>(
-            Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_TIMER, {Talmor_LevelData_ManagerKeepRunning()}));
-        pxTimer->m_xDuration.SetConstant(TALMOR_LEVELDATA_COVER_PACED_PHASE_TIME);
-        auto* pxSend = static_cast<Vesk_BehaviourParams_BTD_SendMessages*>(Talmor_LevelData_TreeNode(
-            VESK_BT_TYPE_BTD_SEND_MESSAGES, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxTimer})}));
-        pxSend->m_axEvents[0].m_uEventID = TALMOR_LEVELDATA_COVER_EVENT + uPhase;
-        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_COVER_PACED_PHASE_TREE + uPhase, pxSend, [] {});
-    }
-    Talmor_LevelData_WriteCoverManagerTree(rxStream, TALMOR_LEVELDATA_COVER_PACED_TREE, TALMOR_LEVELDATA_COVER_PACED_PHASE_TREE);
-
-    auto* pxSelect = static_cast<Talmor_BehaviourParams_BTA_SelectEmergePoint*>(
-        Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_SELECT_EMERGE_POINT, {}));
-    pxSelect->m_xCoverPoint =
-        Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Any_Guid(TALMOR_LEVELDATA_COVER_POINT_GUID)));
-    pxSelect->m_xThreatPosition =
-        Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Vector_3(0.0f, 0.0f, 10.0f)));
-    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_COVER_SELECT_TREE, pxSelect, [] {});
-}
+void Talmor_LevelData_WriteCoverTrees(Kelto_Chunk_Stream& rxStream);
 
 // A german soldier with its brain whose six phase events send the phases' blocks.
-inline void Talmor_LevelData_WriteCoverSoldier(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
-                                               u32 uBlueprint)
-{
-    Talmor_LevelData_Actor* pxActor =
-        new Talmor_LevelData_Actor(uGuid, xPosition, Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, uBlueprint);
-    Kelto_ServerEntity_PhysicalObject::TriggerEvent axEvents[6];
-    for (u32 u = 0; u < 6; ++u)
-    {
-        axEvents[u].m_uEventHash = TALMOR_LEVELDATA_COVER_EVENT + u + 1;
-        axEvents[u].m_xBlock = Kelto_StaticMessageBlockRef((u16)(TALMOR_LEVELDATA_COVER_EVENT_BLOCK + u));
-    }
-    pxActor->SetTriggerEvents(axEvents, 6);
-    pxActor->CreateAndInitialiseBrain();
-    Kelto_Chunk_Entity::WriteToChunkStream(pxActor, rxStream);
-    pxActor->PreDestructionShutdown();
-    delete pxActor;
-}
+void Talmor_LevelData_WriteCoverSoldier(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
+                                        u32 uBlueprint);
 
-inline void Talmor_LevelData_WriteCoverSoldiers(Kelto_Chunk_Stream& rxStream)
-{
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LowCoverpoint>(rxStream, TALMOR_LEVELDATA_COVER_POINT_GUID);
-    Talmor_LevelData_WriteCoverSoldier(rxStream, TALMOR_LEVELDATA_COVER_CYCLER_GUID, TALMOR_LEVELDATA_COVER_CYCLER_POSITION,
-                                       TALMOR_LEVELDATA_COVER_CYCLER_BLUEPRINT);
-    Talmor_LevelData_WriteCoverSoldier(rxStream, TALMOR_LEVELDATA_COVER_PACED_GUID, TALMOR_LEVELDATA_COVER_PACED_POSITION,
-                                       TALMOR_LEVELDATA_COVER_PACED_BLUEPRINT);
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_COVER_SELECTOR_GUID, TALMOR_LEVELDATA_COVER_SELECTOR_POSITION,
-                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true,
-                                TALMOR_LEVELDATA_COVER_SELECTOR_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-}
+void Talmor_LevelData_WriteCoverSoldiers(Kelto_Chunk_Stream& rxStream);
 
 #endif

@@ -49,55 +49,8 @@ public:
 };
 
 // A "BLUE" chunk of the soldier's kind (its tree and dialogue set) and its dialogue.
-inline void Talmor_LevelData_WriteDialogueBlueprints(Kelto_Chunk_Stream& rxStream)
-{
-    auto Hash = [&](u32 uKey, u32 uValue) {
-        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
-    };
-    auto Blueprint = [&](u32 uHash, s32 iNumParameters) {
-        rxStream << uHash << (u32)10 << uHash << (u32)0 << iNumParameters;
-    };
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)3;
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, 1);
-    Blueprint(TALMOR_LEVELDATA_DIALOGUE_ACTOR_BLUEPRINT, 2 + TALMOR_LEVELDATA_SQUAD_SOLDIER_PARAMETERS);
-    Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_DIALOGUE_TREE);
-    Hash(Talmor_ServerEntity_Actor::uBP_DIALOGUE_SET, TALMOR_LEVELDATA_DIALOGUE_SET);
-    Talmor_LevelData_WriteSquadSoldierParameters(rxStream);
-    rxStream << (u32)0;
-    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
-    rxStream << Talmor_ServerEntity_Actor::uBLUEPRINT_TYPE_DIALOGUE << (s32)2;
-    Blueprint(TALMOR_LEVELDATA_DIALOGUE_SET, 1);
-    Hash(Kelto_GetHashID("DialogueBP0"), TALMOR_LEVELDATA_DIALOGUE_BLUEPRINT);
-    Blueprint(TALMOR_LEVELDATA_DIALOGUE_BLUEPRINT, 1);
-    Hash(Talmor_ServerEntity_Actor::s_auDIALOGUE_KEYS[TALMOR_LEVELDATA_DIALOGUE_BECOME_ALERT_TYPE],
-         TALMOR_LEVELDATA_DIALOGUE_ALERT_LINE);
-    rxStream << (u32)0;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteDialogueBlueprints(Kelto_Chunk_Stream& rxStream);
 
-inline void Talmor_LevelData_WriteDialogueLevel(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteDialogueBlueprints(rxStream);
-    auto* pxDialogue = static_cast<Talmor_BehaviourParams_BTA_PlayDialogue*>(
-        Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_PLAY_DIALOGUE, {}));
-    pxDialogue->m_xDialogueEvent = Vesk_MetaValue(
-        VESK_METAVALUE_SOURCE_CONSTANT,
-        Kelto_Any_Type(Kelto_Any_Enumeration(19, Talmor_BehaviourParams_BTA_PlayDialogue::uDIALOGUE_EVENT_ENUMERATION)));
-    // Every child runs in turn, whatever the move's outcome, and the last keeps the tree running.
-    Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_DIALOGUE_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_ALL, {new Talmor_LevelData_LookAroundParams(), pxDialogue,
-                                                      Talmor_LevelData_ManagerKeepRunning()}),
-        [] {});
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_DIALOGUE_SOLDIER_GUID, TALMOR_LEVELDATA_DIALOGUE_SOLDIER_POSITION,
-                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true,
-                                TALMOR_LEVELDATA_DIALOGUE_ACTOR_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-}
+void Talmor_LevelData_WriteDialogueLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

@@ -16,24 +16,8 @@ static const char TALMOR_LEVELDATA_MOVIE_NAME[] = "TestMovie57";
 static const u16 TALMOR_LEVELDATA_MOVIE_BLOCK = 1;
 static const u16 TALMOR_LEVELDATA_SHORT_MOVIE_BLOCK = 2;
 
-inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_FullscreenMovieMessageBlocks()
-{
-    return {{(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_MOVIE_TRIGGER_GUID, 0, {}},
-            {(u16)KELTO_MSG_PLAY_FULLSCREEN_FMV, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 0, {}}};
-}
+std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_FullscreenMovieMessageBlocks();
 
-inline void Talmor_LevelData_WriteFullscreenMovieLevel(Kelto_Chunk_Stream& rxStream)
-{
-    // Version 2: letterbox, 2 s before skipping, not at level start, not played, no loop.
-    Kelto_Chunk_Memory_Stream xBody(64, true);
-    Talmor_LevelData_WriteTriggerParts(xBody, -1);
-    xBody << (s32)2 << Kelto_String(TALMOR_LEVELDATA_MOVIE_NAME) << (s32)1 << (u8)2 << false << false << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_MOVIE_TRIGGER_GUID, KeltoEntityClass_FMVTrigger,
-                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_MOVIE_ACTION_TRIGGER_GUID, TALMOR_LEVELDATA_MOVIE_BLOCK,
-                                        TALMOR_LEVELDATA_MOVIE_ACTION);
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_SHORT_MOVIE_ACTION_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_SHORT_MOVIE_BLOCK, TALMOR_LEVELDATA_SHORT_MOVIE_ACTION);
-}
+void Talmor_LevelData_WriteFullscreenMovieLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

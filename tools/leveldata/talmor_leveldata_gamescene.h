@@ -55,29 +55,14 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_ATTRACTOR(-14.0f, 0.0f, 4
 static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_START(-20.0f, 0.0f, 20.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_END(-20.0f, 0.0f, 27.0f);
 
-inline std::vector<std::pair<u16, u32>> Talmor_LevelData_GameSceneMessageBlocks()
-{
-    return {{TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES},
-            {(u16)KELTO_MSG_VESK_GS2_EXIT_GAMESCENE, TALMOR_LEVELDATA_GAMESCENE_ATTRACTED_GUID}};
-}
+std::vector<std::pair<u16, u32>> Talmor_LevelData_GameSceneMessageBlocks();
 
 // The spawn block, after the blocks above: the spawnable soldier's blueprint and type (engine
 // record version 0), then the game's version 1000 and alert state 0.
-inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_GameSceneSpawnBlocks()
-{
-    return {{(u16)KELTO_MSG_SPAWN, TALMOR_LEVELDATA_GAMESCENE_SPAWN_POINT_GUID, 28,
-             {TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT, TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE, 1000u, 0u}}};
-}
+std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_GameSceneSpawnBlocks();
 
 // A tree of one parameter node (taken over), added to the tree system under a new key.
-inline u32 Talmor_LevelData_GameSceneTree(const char* szName, Vesk_BehaviourParams* pxRoot)
-{
-    Vesk_BehaviourTree* pxTree = new Vesk_BehaviourTree();
-    pxTree->SetKey(Vesk_BehaviourTree_System::GenerateUniqueKey(szName));
-    pxTree->AdoptNodes(pxRoot);
-    Vesk_BehaviourTree_System::AddTree(pxTree);
-    return pxTree->GetKey();
-}
+u32 Talmor_LevelData_GameSceneTree(const char* szName, Vesk_BehaviourParams* pxRoot);
 
 // A game-scene node at the position, leaving by the links given, with the tree given (or none).
 class Talmor_LevelData_GameSceneNode : public Talmor_LevelData_PlacedGS2<Talmor_ServerNode_GS2Node>
@@ -179,87 +164,8 @@ public:
 // A "BLUE" chunk of the soldiers' kind: their body is the skin and they carry the default loadout
 // (the rifle), by whose states they are animated; they have no tree of their own, the game scene
 // being all they do. The spawnable one also names its entity class.
-inline void Talmor_LevelData_WriteGameSceneBlueprints(Kelto_Chunk_Stream& rxStream)
-{
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1;
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
-    for (const u32 uBlueprint : {TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT})
-    {
-        const bool bSpawned = uBlueprint == TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT;
-        rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)(bSpawned ? 3 : 2);
-        rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-                 << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
-        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-                 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
-        if (bSpawned)
-            rxStream << TALMOR_LEVELDATA_CLASSIFICATION_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
-                     << (s32)TALMOR_ENTITYCLASS_ACTOR;
-    }
-    rxStream << (u32)0;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteGameSceneBlueprints(Kelto_Chunk_Stream& rxStream);
 
-inline void Talmor_LevelData_WriteGameSceneLevel(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteVertebrateAnimations(rxStream);
-    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
-    Talmor_LevelData_WriteGameSceneBlueprints(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Vesk_BehaviourParams_GS2Node* pxWait = new Vesk_BehaviourParams_GS2Node();
-    pxWait->m_eExitCondition = Vesk_Behaviour_GS2Node::EXIT_TIMEOUT;
-    pxWait->m_fMinTimeout = TALMOR_LEVELDATA_GAMESCENE_START_WAIT;
-    pxWait->m_fMaxTimeout = TALMOR_LEVELDATA_GAMESCENE_START_WAIT;
-    Talmor_LevelData_GameSceneNode* pxStart = new Talmor_LevelData_GameSceneNode(
-        TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID, TALMOR_LEVELDATA_GAMESCENE_START, {TALMOR_LEVELDATA_GAMESCENE_LINK_GUID},
-        pxWait);
-    Talmor_LevelData_PlaceActive(*pxStart);
-    Talmor_LevelData_WriteEntity(rxStream, pxStart);
-    Talmor_LevelData_GameSceneNode* pxEnd =
-        new Talmor_LevelData_GameSceneNode(TALMOR_LEVELDATA_GAMESCENE_END_NODE_GUID, TALMOR_LEVELDATA_GAMESCENE_END, {}, nullptr);
-    Talmor_LevelData_PlaceActive(*pxEnd);
-    Talmor_LevelData_WriteEntity(rxStream, pxEnd);
-    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_GameSceneLink>(
-        rxStream, TALMOR_LEVELDATA_GAMESCENE_LINK_GUID,
-        [](Talmor_LevelData_GameSceneLink& rxLink) { Talmor_LevelData_PlaceActive(rxLink); });
-    Talmor_LevelData_Actor* pxSoldier =
-        new Talmor_LevelData_Actor(TALMOR_LEVELDATA_GAMESCENE_SOLDIER_GUID, TALMOR_LEVELDATA_GAMESCENE_START,
-                                   Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN,
-                                   TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT);
-    pxSoldier->CreateAndInitialiseBrain();
-    if (Vesk_Project_Brain* pxBrain = pxSoldier->GetProjectBrain())
-        pxBrain->SetStartGS2Node(TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID);
-    Talmor_LevelData_WriteEntity(rxStream, pxSoldier);
-
-    Talmor_LevelData_GameSceneNode* pxSpawnNode = new Talmor_LevelData_GameSceneNode(
-        TALMOR_LEVELDATA_GAMESCENE_SPAWN_NODE_GUID, TALMOR_LEVELDATA_GAMESCENE_SPAWN_NODE, {}, nullptr);
-    Talmor_LevelData_PlaceActive(*pxSpawnNode);
-    Talmor_LevelData_WriteEntity(rxStream, pxSpawnNode);
-    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnPoint>(
-        rxStream, TALMOR_LEVELDATA_GAMESCENE_SPAWN_POINT_GUID, [](Talmor_ServerNode_SpawnPoint& rxPoint) {
-            rxPoint.SetPosition(TALMOR_LEVELDATA_GAMESCENE_SPAWN_POINT);
-            rxPoint.SetGS2NodeGuid(TALMOR_LEVELDATA_GAMESCENE_SPAWN_NODE_GUID);
-            rxPoint.SetSpawnPointFlags(rxPoint.GetSpawnPointFlags() | Kelto_ServerNode_SpawnPoint::FLAG_TELEPORT_TO_GS2_NODE);
-            Talmor_LevelData_BindEvents(rxPoint, {});
-        });
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_GAMESCENE_SPAWN_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_GAMESCENE_SPAWN_BLOCK, TALMOR_LEVELDATA_GAMESCENE_SPAWN_ACTION);
-    Talmor_LevelData_Actor* pxAttracted =
-        new Talmor_LevelData_Actor(TALMOR_LEVELDATA_GAMESCENE_ATTRACTED_GUID, TALMOR_LEVELDATA_GAMESCENE_ATTRACTED,
-                                   Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN,
-                                   TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT);
-    pxAttracted->CreateAndInitialiseBrain();
-    Talmor_LevelData_WriteEntity(rxStream, pxAttracted);
-    Talmor_LevelData_GameSceneAttractor* pxAttractor =
-        new Talmor_LevelData_GameSceneAttractor(TALMOR_LEVELDATA_GAMESCENE_ATTRACTOR_GUID, TALMOR_LEVELDATA_GAMESCENE_ATTRACTED_GUID);
-    Talmor_LevelData_PlaceActive(*pxAttractor);
-    Talmor_LevelData_WriteEntity(rxStream, pxAttractor);
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_GAMESCENE_EXIT_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_GAMESCENE_EXIT_BLOCK, TALMOR_LEVELDATA_GAMESCENE_EXIT_ACTION);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-}
+void Talmor_LevelData_WriteGameSceneLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

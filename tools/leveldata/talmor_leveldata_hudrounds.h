@@ -13,18 +13,8 @@ static const u32 TALMOR_LEVELDATA_HUD_ROUND_STATS_ACTION = 0x51A7B3A1u;
 static const u16 TALMOR_LEVELDATA_HUD_WAVE_BLOCK = 1;
 static const u16 TALMOR_LEVELDATA_HUD_ROUND_STATS_BLOCK = 2;
 
-inline std::vector<std::pair<u16, u32>> Talmor_LevelData_HUDRoundsBlocks()
-{
-    return {{(u16)TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION, (u32)KELTO_GUID_SERVER},
-            {(u16)TALMOR_MSGID_DISPLAY_ROUND_STATS, (u32)KELTO_GUID_SERVER}};
-}
+std::vector<std::pair<u16, u32>> Talmor_LevelData_HUDRoundsBlocks();
 
-inline void Talmor_LevelData_WriteHUDRounds(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_HUD_WAVE_TRIGGER_GUID, TALMOR_LEVELDATA_HUD_WAVE_BLOCK,
-                                        TALMOR_LEVELDATA_HUD_WAVE_ACTION);
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_HUD_ROUND_STATS_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_HUD_ROUND_STATS_BLOCK, TALMOR_LEVELDATA_HUD_ROUND_STATS_ACTION);
-}
+void Talmor_LevelData_WriteHUDRounds(Kelto_Chunk_Stream& rxStream);
 
 #endif

@@ -21,65 +21,17 @@ static const u32 TALMOR_LEVELDATA_PHONON_FLOOD_FIRST_GUID = 120000;
 // A looping event on one looping sample, played in full every time: no instance limit, no
 // play-time limit, certain, no start or stop event, and no least time between plays (which
 // would let only one of the phonons sharing the event start).
-inline Talmor_LevelData_Event Talmor_LevelData_LoopingEvent(const char* szName, u32 uHash, float fRange)
-{
-    Talmor_LevelData_Event e;
-    e.sName = szName;
-    e.uHash = uHash;
-    e.axPlayables = {{Kelto_GetHashID("LevelSoundSample"), 0}};
-    e.fMaximumDistance = fRange;
-    e.fCullRadius = fRange;
-    e.uMaxInstances = 0;
-    e.ucProbability = 100;
-    e.afDuration[0] = 0.0f;
-    e.afDuration[1] = 0.0f;
-    e.auStartStop[0] = 0u;
-    e.auStartStop[1] = 0u;
-    e.fRetriggerInterval = 0.0f;
-    return e;
-}
+Talmor_LevelData_Event Talmor_LevelData_LoopingEvent(const char* szName, u32 uHash, float fRange);
 
 // A one-shot event on a one-shot sample (an impact): the same, except that it ends by itself
 // once its sample has played (the sample's 0.5 s).
-inline Talmor_LevelData_Event Talmor_LevelData_OneShotEvent(const char* szName, u32 uHash, const char* szSample,
-                                                            float fRange)
-{
-    Talmor_LevelData_Event e = Talmor_LevelData_LoopingEvent(szName, uHash, fRange);
-    e.axPlayables = {{Kelto_GetHashID(szSample), 0}};
-    e.bLooping = false;
-    return e;
-}
+Talmor_LevelData_Event Talmor_LevelData_OneShotEvent(const char* szName, u32 uHash, const char* szSample,
+                                                     float fRange);
 
 // The lift's start sound and the controller's phonon are those the level's entities name
 // (TALMOR_LEVELDATA_LIFT_START_SOUND, TALMOR_LEVELDATA_SOUND_PHONON_GUID).
-inline void Talmor_LevelData_WriteLevelSounds(Kelto_Chunk_Stream& s, u32 uLiftStartSound, u32 uPhononGuid)
-{
-    Talmor_LevelData_WriteSampleChunk(s, 5, "LevelSoundSample");
-    Talmor_LevelData_WriteEventChunk(
-        s, 22, Talmor_LevelData_LoopingEvent("TestLevel1LiftStart", uLiftStartSound, 100.0f));
-    Talmor_LevelData_WriteEventChunk(s, 22,
-                                     Talmor_LevelData_LoopingEvent("TestLevel1ControllerSound",
-                                                                   TALMOR_LEVELDATA_LEVEL_SOUND_CONTROLLER_EVENT, 40.0f));
-    Talmor_LevelData_Phonon p;
-    p.uGuid = uPhononGuid;
-    p.uEventHash = TALMOR_LEVELDATA_LEVEL_SOUND_CONTROLLER_EVENT;
-    Talmor_LevelData_WritePhononChunk(s, 7, 0, {p});
-}
+void Talmor_LevelData_WriteLevelSounds(Kelto_Chunk_Stream& s, u32 uLiftStartSound, u32 uPhononGuid);
 
-inline void Talmor_LevelData_WritePhononFlood(Kelto_Chunk_Stream& s)
-{
-    Talmor_LevelData_WriteSampleChunk(s, 5, "LevelSoundSample");
-    Talmor_LevelData_WriteEventChunk(
-        s, 22, Talmor_LevelData_LoopingEvent("TestLevel70Hum", TALMOR_LEVELDATA_PHONON_FLOOD_EVENT, 40.0f));
-    std::vector<Talmor_LevelData_Phonon> axPhonons(TALMOR_LEVELDATA_PHONON_FLOOD_COUNT);
-    for (u32 u = 0; u < TALMOR_LEVELDATA_PHONON_FLOOD_COUNT; ++u)
-    {
-        axPhonons[u].uGuid = TALMOR_LEVELDATA_PHONON_FLOOD_FIRST_GUID + u;
-        axPhonons[u].uEventHash = TALMOR_LEVELDATA_PHONON_FLOOD_EVENT;
-        axPhonons[u].uFlags = 0x2u; // enabled from the start, a sphere
-        axPhonons[u].xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    }
-    Talmor_LevelData_WritePhononChunk(s, 7, 0, axPhonons);
-}
+void Talmor_LevelData_WritePhononFlood(Kelto_Chunk_Stream& s);
 
 #endif

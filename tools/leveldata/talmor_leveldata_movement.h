@@ -56,11 +56,7 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_MOVEMENT_ROW[4] = {
 
 // The level's blocks beyond its first: the walker's arrival and the blocked soldier's failure,
 // each the logic message to every client machine (sent from the soldier whose event fired it).
-inline std::vector<std::pair<u16, u32>> Talmor_LevelData_MovementMessageBlocks()
-{
-    return {{TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES},
-            {TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES}};
-}
+std::vector<std::pair<u16, u32>> Talmor_LevelData_MovementMessageBlocks();
 
 // The level's graph: waypoints and the links between them, each joined both ways. A
 // waypoint's links are stored in the order they were made.
@@ -150,210 +146,40 @@ static const u32 TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[2] = {8252, 8253};
 static const u32 TALMOR_LEVELDATA_THREAT_BLUEPRINTS[2] = {0x51A78803u, 0x51A78804u};
 static const u32 TALMOR_LEVELDATA_THREAT_TREES[2] = {0x51A78813u, 0x51A78814u};
 
-inline Kelto_Vector_3 Talmor_LevelData_ThreatPoint(u32 uCourse, u32 uPoint)
-{
-    return TALMOR_LEVELDATA_THREAT_ORIGINS[uCourse] + TALMOR_LEVELDATA_THREAT_COURSE[uPoint];
-}
+Kelto_Vector_3 Talmor_LevelData_ThreatPoint(u32 uCourse, u32 uPoint);
 
 static const u16 TALMOR_LEVELDATA_MOVEMENT_ROW_FIRST_WAYPOINT = 5;
 
-inline Talmor_LevelData_MovementGraph Talmor_LevelData_MovementWaypoints()
-{
-    Talmor_LevelData_MovementGraph xGraph;
-    xGraph.AddChain(TALMOR_LEVELDATA_MOVEMENT_WALK, 5);
-    xGraph.AddChain(TALMOR_LEVELDATA_MOVEMENT_ROW, 4);
-    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-    {
-        Kelto_Vector_3 axCourse[TALMOR_LEVELDATA_THREAT_POINTS];
-        for (u32 u = 0; u < TALMOR_LEVELDATA_THREAT_POINTS; ++u)
-            axCourse[u] = Talmor_LevelData_ThreatPoint(uCourse, u);
-        // The straight way, then the detour from the start round to the goal.
-        const u16 usStart = xGraph.AddChain(axCourse, TALMOR_LEVELDATA_THREAT_DETOUR);
-        const u16 usDetour =
-            xGraph.AddChain(axCourse + TALMOR_LEVELDATA_THREAT_DETOUR, TALMOR_LEVELDATA_THREAT_POINTS - TALMOR_LEVELDATA_THREAT_DETOUR);
-        xGraph.Link(usStart, usDetour);
-        xGraph.Link((u16)(usStart + TALMOR_LEVELDATA_THREAT_GOAL), (u16)(usStart + TALMOR_LEVELDATA_THREAT_POINTS - 1));
-    }
-    return xGraph;
-}
+Talmor_LevelData_MovementGraph Talmor_LevelData_MovementWaypoints();
 
-inline Talmor_LevelData_Navigation Talmor_LevelData_MovementNavigation()
-{
-    Talmor_LevelData_Navigation x = Talmor_LevelData_MovementWaypoints().Build();
-    // The newest version carries its tree; the blocker and the line-of-fire records name the
-    // waypoints by the ids written here.
-    x.uVersion = Kelto_Chunk_Navigation::NEWEST_VERSION;
-    // No game-scene node stands on any waypoint.
-    x.uLookupEntries = 0;
-    x.axLineOfFireRecords.assign(x.axWaypoints.size(), Kelto_AI_LOFData::Record{});
-    const u16 usFirstCourse = TALMOR_LEVELDATA_MOVEMENT_ROW_FIRST_WAYPOINT + 4;
-    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-        for (u32 u = TALMOR_LEVELDATA_THREAT_EXPOSED; u < TALMOR_LEVELDATA_THREAT_GOAL; ++u)
-        {
-            Kelto_AI_LOFData::Record& rxRecord = x.axLineOfFireRecords[usFirstCourse + uCourse * TALMOR_LEVELDATA_THREAT_POINTS + u];
-            std::fill(std::begin(rxRecord.m_aucFirstSet), std::end(rxRecord.m_aucFirstSet), TALMOR_LEVELDATA_THREAT_EXPOSURE_VALUE);
-            std::fill(std::begin(rxRecord.m_aucSecondSet), std::end(rxRecord.m_aucSecondSet), TALMOR_LEVELDATA_THREAT_EXPOSURE_VALUE);
-        }
-    return x;
-}
+Talmor_LevelData_Navigation Talmor_LevelData_MovementNavigation();
 
-inline void Talmor_LevelData_WriteMovementBlueprints(Kelto_Chunk_Stream& rxStream)
-{
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    auto fnTreeBlueprints = [&](u32 uType, std::initializer_list<std::pair<u32, u32>> axEntries) {
-        if (uType == TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE)
-            Talmor_LevelData_WriteActorBlueprintType(rxStream, (s32)axEntries.size());
-        else
-            rxStream << uType << (s32)axEntries.size();
-        // A soldier stands on the level's soldiers' skin and carries the loadout, by whose
-        // weapon's states it is animated.
-        const bool bSoldier = uType == TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE;
-        for (const std::pair<u32, u32>& xEntry : axEntries)
-        {
-            rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0
-                     << (s32)(bSoldier ? 1 + TALMOR_LEVELDATA_SQUAD_SOLDIER_PARAMETERS : 1);
-            rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-                     << xEntry.second;
-            if (bSoldier)
-                Talmor_LevelData_WriteSquadSoldierParameters(rxStream);
-        }
-        rxStream << (u32)0;
-    };
-    rxStream << (u32)3 << (s32)3;
-    fnTreeBlueprints(TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_TYPE,
-                     {{TALMOR_LEVELDATA_MOVEMENT_WALKER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WALKER_TREE},
-                      {TALMOR_LEVELDATA_THREAT_BLUEPRINTS[0], TALMOR_LEVELDATA_THREAT_TREES[0]},
-                      {TALMOR_LEVELDATA_THREAT_BLUEPRINTS[1], TALMOR_LEVELDATA_THREAT_TREES[1]}});
-    fnTreeBlueprints(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE,
-                     {{TALMOR_LEVELDATA_MOVEMENT_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_TREE}});
-    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteMovementBlueprints(Kelto_Chunk_Stream& rxStream);
 
-inline Vesk_BehaviourParams* Talmor_LevelData_MovementMoveTo(const Kelto_Vector_3& xTarget)
-{
-    auto* pxMove = static_cast<Vesk_BehaviourParams_BTA_MoveTo*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_MOVE_TO, {}));
-    pxMove->m_xPosition = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(xTarget));
-    return pxMove;
-}
+Vesk_BehaviourParams* Talmor_LevelData_MovementMoveTo(const Kelto_Vector_3& xTarget);
 
 // A Send Messages raising the event on entry over a True that keeps running, so that the tree
 // stays on its last branch.
-inline Vesk_BehaviourParams* Talmor_LevelData_MovementEvent(u32 uEvent)
-{
-    auto* pxSend = static_cast<Vesk_BehaviourParams_BTD_SendMessages*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_SEND_MESSAGES, {Talmor_LevelData_ManagerKeepRunning()}));
-    pxSend->m_axEvents[0].m_uEventID = uEvent;
-    return pxSend;
-}
+Vesk_BehaviourParams* Talmor_LevelData_MovementEvent(u32 uEvent);
 
-inline Vesk_BehaviourParams* Talmor_LevelData_MovementSerial(s32 iMode, std::initializer_list<Vesk_BehaviourParams*> apxChildren)
-{
-    auto* pxSerial = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, apxChildren));
-    pxSerial->SetExecutionMode(iMode);
-    return pxSerial;
-}
+Vesk_BehaviourParams* Talmor_LevelData_MovementSerial(s32 iMode, std::initializer_list<Vesk_BehaviourParams*> apxChildren);
 
-inline void Talmor_LevelData_WriteMovementTrees(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_MOVEMENT_WALKER_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_FAILURE,
-                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_MOVEMENT_WALK[4]),
-                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT)}),
-        [] {});
-    Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_SUCCESS,
-                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_MOVEMENT_ROW[3]),
-                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_MOVEMENT_FAILED_EVENT)}),
-        [] {});
-    // Each course's walk under a Modify Path Find of its kind, whose settings name the threat at
-    // the course's middle waypoint.
-    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-    {
-        auto* pxThreat = new Talmor_Navigation::ThreatParams();
-        pxThreat->m_xThreatPosition = Vesk_MetaValue(
-            VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Talmor_LevelData_ThreatPoint(uCourse, TALMOR_LEVELDATA_THREAT_AT)));
-        auto* pxModifier = static_cast<Vesk_BehaviourParams_BTD_ModifyPathFind*>(Talmor_LevelData_TreeNode(
-            VESK_BT_TYPE_BTD_MODIFY_PATH_FIND,
-            {Talmor_LevelData_MovementSerial(
-                EXECUTE_UNTIL_FAILURE,
-                {Talmor_LevelData_MovementMoveTo(Talmor_LevelData_ThreatPoint(uCourse, TALMOR_LEVELDATA_THREAT_GOAL)),
-                 Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT)})}));
-        pxModifier->m_iSearchFunctorType = TALMOR_LEVELDATA_THREAT_SEARCH_KINDS[uCourse];
-        pxModifier->m_iTestParamsType = (s32)Talmor_Navigation::FUNCTOR_PARAMS_THREAT;
-        pxModifier->SetTestParams(pxThreat);
-        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_THREAT_TREES[uCourse], pxModifier, [] {});
-    }
-}
+void Talmor_LevelData_WriteMovementTrees(Kelto_Chunk_Stream& rxStream);
 
 // The physics object's centre stands this far above the floor.
 static const f32 TALMOR_LEVELDATA_MOVEMENT_CRATE_HEIGHT = 0.5f;
 
 // A mover whose one trigger event sends a level block.
-inline void Talmor_LevelData_SetMovementEvent(Kelto_ServerEntity_PhysicalObject& rxMover, u32 uEvent, u16 usBlock)
-{
-    Kelto_ServerEntity_PhysicalObject::TriggerEvent xEvent;
-    xEvent.m_uEventHash = uEvent;
-    xEvent.m_xBlock = Kelto_StaticMessageBlockRef(usBlock);
-    rxMover.SetTriggerEvents(&xEvent, 1);
-}
+void Talmor_LevelData_SetMovementEvent(Kelto_ServerEntity_PhysicalObject& rxMover, u32 uEvent, u16 usBlock);
 
-inline void Talmor_LevelData_WriteMovementCrate(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xOnFloor,
-                                                u32 uBlueprint, u32 uEvent, u16 usBlock)
-{
-    auto* pxCrate = new Talmor_LevelData_ActionObject(
-        uGuid, xOnFloor - Kelto_Vector_3(0.0f, TALMOR_LEVELDATA_MOVEMENT_CRATE_HEIGHT, 0.0f), uBlueprint);
-    Talmor_LevelData_SetMovementEvent(*pxCrate, uEvent, usBlock);
-    Talmor_LevelData_WriteEntity(rxStream, pxCrate);
-}
+void Talmor_LevelData_WriteMovementCrate(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xOnFloor,
+                                         u32 uBlueprint, u32 uEvent, u16 usBlock);
 
 // A german soldier with its brain, whose one trigger event sends a level block; one that starts
 // inactive waits for the level to activate it before its brain runs.
-inline void Talmor_LevelData_WriteMovementSoldier(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
-                                                  u32 uBlueprint, u32 uEvent, u16 usBlock, bool bActive = true)
-{
-    Talmor_LevelData_Actor* pxActor = new Talmor_LevelData_Actor(uGuid, xPosition,
-                                                                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, uBlueprint);
-    if (!bActive)
-        pxActor->SetActiveValue((Kelto_Entity_StateFlags)0);
-    Talmor_LevelData_SetMovementEvent(*pxActor, uEvent, usBlock);
-    pxActor->CreateAndInitialiseBrain();
-    Kelto_Chunk_Entity::WriteToChunkStream(pxActor, rxStream);
-    pxActor->PreDestructionShutdown();
-    delete pxActor;
-}
+void Talmor_LevelData_WriteMovementSoldier(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
+                                           u32 uBlueprint, u32 uEvent, u16 usBlock, bool bActive = true);
 
-inline void Talmor_LevelData_WriteMovementLevel(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteNavigationChunk(rxStream, Talmor_LevelData_MovementNavigation());
-    Talmor_LevelData_WriteWaypointingSettingsChunk(rxStream, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
-    // Both ways of the row's middle link.
-    const u16 usSecond = TALMOR_LEVELDATA_MOVEMENT_ROW_FIRST_WAYPOINT + 1;
-    const u16 usThird = usSecond + 1;
-    const Talmor_LevelData_MovementGraph xGraph = Talmor_LevelData_MovementWaypoints();
-    Talmor_LevelData_WriteWaypointBlocker(rxStream, TALMOR_LEVELDATA_MOVEMENT_BLOCKER_GUID,
-                                          {{usSecond, xGraph.LinkIndex(usSecond, usThird)},
-                                           {usThird, xGraph.LinkIndex(usThird, usSecond)}});
-    Talmor_LevelData_WriteMovementBlueprints(rxStream);
-    Talmor_LevelData_WriteMovementTrees(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteMovementCrate(rxStream, TALMOR_LEVELDATA_MOVEMENT_WALKER_GUID, TALMOR_LEVELDATA_MOVEMENT_WALK[0],
-                                        TALMOR_LEVELDATA_MOVEMENT_WALKER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT,
-                                        TALMOR_LEVELDATA_MOVEMENT_ARRIVED_BLOCK);
-    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-        Talmor_LevelData_WriteMovementCrate(rxStream, TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[uCourse],
-                                            Talmor_LevelData_ThreatPoint(uCourse, TALMOR_LEVELDATA_THREAT_START),
-                                            TALMOR_LEVELDATA_THREAT_BLUEPRINTS[uCourse],
-                                            TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT, TALMOR_LEVELDATA_MOVEMENT_ARRIVED_BLOCK);
-    Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_GUID, TALMOR_LEVELDATA_MOVEMENT_ROW[0],
-                                          TALMOR_LEVELDATA_MOVEMENT_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_FAILED_EVENT,
-                                          TALMOR_LEVELDATA_MOVEMENT_FAILED_BLOCK);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-}
+void Talmor_LevelData_WriteMovementLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

@@ -22,9 +22,9 @@
 #include "tools/leveldata/talmor_leveldata_squads.h"
 
 // The level writer's helpers.
-inline std::vector<u8> Talmor_LevelData_Bytes(const Kelto_Chunk_Memory_Stream& rxStream);
-inline void Talmor_LevelData_WriteSquadSoldierParameters(Kelto_Chunk_Stream& rxStream);
-inline void Talmor_LevelData_WriteSquadSoldierHitReaction(Kelto_Chunk_Stream& rxStream);
+std::vector<u8> Talmor_LevelData_Bytes(const Kelto_Chunk_Memory_Stream& rxStream);
+void Talmor_LevelData_WriteSquadSoldierParameters(Kelto_Chunk_Stream& rxStream);
+void Talmor_LevelData_WriteSquadSoldierHitReaction(Kelto_Chunk_Stream& rxStream);
 
 static const u32 TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID = 8450;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_PERCEPTION_SOLDIER_POSITION(2.0f, 0.0f, -10.0f);
@@ -54,94 +54,10 @@ static const s32 TALMOR_LEVELDATA_PERCEPTION_LAST_SIGHTING_DIALOGUE = 20;
 // A "BLUE" chunk of the soldier's kind, its vision and its dialogue, and, given the players' skin
 // (a hash; 0 for none), the players' kind on it: in the same type, as a later chunk of the type
 // would replace the soldier's.
-inline void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStream, u32 uPlayersSkin)
-{
-    const bool bPlayersOnSkin = uPlayersSkin != 0;
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
-    auto Hash = [&](u32 uKey, u32 uValue) {
-        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
-    };
-    auto Blueprint = [&](u32 uHash, s32 iNumParameters) {
-        rxStream << uHash << (u32)10 << uHash << (u32)0 << iNumParameters;
-    };
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)4;
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, bPlayersOnSkin ? 2 : 1);
-    // Its vision and dialogue, and the level soldiers' skin and the rifle it stands on.
-    Blueprint(TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT, 4);
-    Hash(TALMOR_LEVELDATA_VISION_KEY_PASSIVE, TALMOR_LEVELDATA_PERCEPTION_VISION_BLUEPRINT);
-    Hash(Talmor_ServerEntity_Actor::uBP_DIALOGUE_SET, TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_SET);
-    Talmor_LevelData_WriteSquadSoldierParameters(rxStream);
-    if (bPlayersOnSkin)
-    {
-        Blueprint(TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT, 1);
-        Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uPlayersSkin);
-    }
-    rxStream << (u32)0;
-    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
-    // One cone that sees a target whole in any stance, whatever the light.
-    const std::pair<const char*, f32> axCone[] = {{"Cone.00.Range", 30.0f},
-                                                 {"Cone.00.Angle.Horizontal", 20.0f},
-                                                 {"Cone.00.Angle.Vertical.Up", 45.0f},
-                                                 {"Cone.00.Angle.Vertical.Down", 45.0f},
-                                                 {"Cone.00.Range.Score", 100.0f}};
-    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)2;
-    Talmor_LevelData_WriteFriendlyFireTest(rxStream);
-    Blueprint(TALMOR_LEVELDATA_PERCEPTION_VISION_BLUEPRINT, 10);
-    for (const auto& x : axCone)
-        rxStream << Kelto_GetHashID(x.first) << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(x.second);
-    for (u32 uStance : {0xAAAE3428u, 0xDB14F3B5u, 0x1AC93EC8u, 0x1A10C95Bu}) // standing, crouching, prone, low
-        rxStream << uStance << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.0f);
-    rxStream << 0xCDB64B8Fu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(0.0f); // light penalty
-    rxStream << (u32)0;
-    rxStream << Talmor_ServerEntity_Actor::uBLUEPRINT_TYPE_DIALOGUE << (s32)2;
-    Blueprint(TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_SET, 1);
-    Hash(Kelto_GetHashID("DialogueBP0"), TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_BLUEPRINT);
-    const s32 iNumLines = TALMOR_LEVELDATA_PERCEPTION_LAST_SIGHTING_DIALOGUE - TALMOR_LEVELDATA_PERCEPTION_FIRST_SIGHTING_DIALOGUE + 1;
-    Blueprint(TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_BLUEPRINT, iNumLines);
-    for (s32 i = TALMOR_LEVELDATA_PERCEPTION_FIRST_SIGHTING_DIALOGUE; i <= TALMOR_LEVELDATA_PERCEPTION_LAST_SIGHTING_DIALOGUE; ++i)
-        Hash(Talmor_ServerEntity_Actor::s_auDIALOGUE_KEYS[i], TALMOR_LEVELDATA_PERCEPTION_SIGHTING_LINE);
-    rxStream << (u32)0;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStream, u32 uPlayersSkin);
 
 // The soldier, the teleport destinations, the two teleporters (with a 0.25 s black fade, as
 // the level-logic one) and their action triggers.
-inline void Talmor_LevelData_WritePerception(Kelto_Chunk_Stream& rxStream, u32 uPlayersSkin = 0)
-{
-    Talmor_LevelData_WritePerceptionBlueprints(rxStream, uPlayersSkin);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID,
-                                TALMOR_LEVELDATA_PERCEPTION_SOLDIER_POSITION,
-                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true,
-                                TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-    for (u32 t = 0; t < 2; ++t)
-    {
-        for (u32 uSlot = 0; uSlot < 2; ++uSlot)
-        {
-            Kelto_Chunk_Memory_Stream xDestination(64, true);
-            const Kelto_Vector_3& rxAt = TALMOR_LEVELDATA_PERCEPTION_DESTINATIONS[t][uSlot];
-            xDestination << 0u << rxAt.x << rxAt.y << rxAt.z << 0.0f << 0.0f << 0.0f << 1.0f;
-            Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_PERCEPTION_DESTINATION_GUIDS[t][uSlot],
-                                             KeltoEntityClass_TeleportDestination, Talmor_LevelData_Bytes(xDestination), false);
-        }
-        Kelto_Chunk_Memory_Stream xTeleporter(64, true);
-        xTeleporter << 1u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-        xTeleporter << 3u << 0.25f << 0.25f << 0xFF000000u << 2u << TALMOR_LEVELDATA_PERCEPTION_DESTINATION_GUIDS[t][0]
-                    << TALMOR_LEVELDATA_PERCEPTION_DESTINATION_GUIDS[t][1];
-        Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS[t], KeltoEntityClass_Teleporter,
-                                         Talmor_LevelData_Bytes(xTeleporter), false);
-        Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_PERCEPTION_TRIGGER_GUIDS[t],
-                                            TALMOR_LEVELDATA_PERCEPTION_BLOCKS[t], TALMOR_LEVELDATA_PERCEPTION_ACTIONS[t]);
-    }
-}
+void Talmor_LevelData_WritePerception(Kelto_Chunk_Stream& rxStream, u32 uPlayersSkin = 0);
 
 #endif

@@ -71,70 +71,21 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_MOVEMENT_GUARD_POINT_POSITIONS[2] =
                                                                                  Kelto_Vector_3(8.0f, 0.0f, 0.0f)};
 
 // The level writer's helpers, defined after the headers it includes.
-inline Vesk_BehaviourParams* Talmor_LevelData_TreeNode(u32 uType, std::initializer_list<Vesk_BehaviourParams*> apxChildren);
-inline Vesk_BehaviourParams* Talmor_LevelData_ManagerKeepRunning();
+Vesk_BehaviourParams* Talmor_LevelData_TreeNode(u32 uType, std::initializer_list<Vesk_BehaviourParams*> apxChildren);
+Vesk_BehaviourParams* Talmor_LevelData_ManagerKeepRunning();
 template <class F>
 inline void Talmor_LevelData_WriteManagerTree(Kelto_Chunk_Stream& rxStream, u32 uKey, Vesk_BehaviourParams* pxRoot,
                                               F fnNumbered);
 template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& rxStream, TEntity* pxEntity);
-inline void Talmor_LevelData_PlaceActive(Kelto_Entity_Server& rxEntity);
+void Talmor_LevelData_PlaceActive(Kelto_Entity_Server& rxEntity);
 
 // The three actor kinds, each naming its tree, in the actor blueprint type of a "BLUE" chunk.
 // Their bodies are the animated soldiers' skin, whose walk's root track carries a server actor;
 // the attached soldier goes where its crate takes it. Each carries the loadout given, whose weapon's
 // states the level carries.
-inline void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
-{
-    struct Kind
-    {
-        u32 uBlueprint;
-        u32 uTree;
-    };
-    const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1;
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
-    for (const Kind& xEntry : {Kind{TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ATTACH_TREE},
-                               Kind{TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WANDER_TREE},
-                               Kind{TALMOR_LEVELDATA_MOVEMENT_GUARD_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_GUARD_TREE}})
-    {
-        rxStream << xEntry.uBlueprint << (u32)10 << xEntry.uBlueprint << (u32)0 << (s32)3;
-        rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
-        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uLoadout;
-        rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-                 << xEntry.uTree;
-    }
-    rxStream << (u32)0;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& rxStream, u32 uLoadout);
 
-inline void Talmor_LevelData_WriteSoldierMovementTrees(Kelto_Chunk_Stream& rxStream)
-{
-    auto* pxAttach = static_cast<Talmor_BehaviourParams_BTD_Attach*>(
-        Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTD_ATTACH, {Talmor_LevelData_ManagerKeepRunning()}));
-    pxAttach->m_xParent = Vesk_MetaValue(
-        VESK_METAVALUE_SOURCE_CONSTANT,
-        Kelto_Any_Type(Kelto_Any_Object(TALMOR_LEVELDATA_MOVEMENT_CRATE_GUID, KeltoEntityClass_PhysicsObject)));
-    pxAttach->m_xMarker = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Any_HashID(Kelto_GetHashID(TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER))));
-    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MOVEMENT_ATTACH_TREE, pxAttach, [] {});
-    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MOVEMENT_AFTER_TREE, Talmor_LevelData_ManagerKeepRunning(),
-                                      [] {});
-
-    // The home is left unset: the wanderer roams around where it starts.
-    auto* pxWander =
-        static_cast<Vesk_BehaviourParams_BTA_Wander*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_WANDER, {}));
-    pxWander->m_fRadius = TALMOR_LEVELDATA_MOVEMENT_WANDER_RADIUS;
-    pxWander->m_fMinWait = 1.0f;
-    pxWander->m_fMaxWait = 2.0f;
-    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MOVEMENT_WANDER_TREE, pxWander, [] {});
-
-    auto* pxGuard = static_cast<Vesk_BehaviourParams_BTA_UseGuardZone*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_USE_GUARD_ZONE, {}));
-    pxGuard->m_xGuardZone = Vesk_MetaValue(
-        VESK_METAVALUE_SOURCE_CONSTANT,
-        Kelto_Any_Type(Kelto_Any_Object(TALMOR_LEVELDATA_MOVEMENT_GUARD_ZONE_GUID, TALMOR_ENTITYCLASS_GUARDZONE)));
-    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MOVEMENT_GUARD_TREE, pxGuard, [] {});
-}
+void Talmor_LevelData_WriteSoldierMovementTrees(Kelto_Chunk_Stream& rxStream);
 
 // The crate the first soldier is attached to, active on the floor, of the skin with its marker.
 class Talmor_LevelData_MovementCrate : public Talmor_ServerEntity_PhysicsObject
@@ -178,42 +129,10 @@ public:
     bool IsWrittenToEntityChunk() override { return true; }
 };
 
-inline void Talmor_LevelData_WriteSoldierMovementEntities(Kelto_Chunk_Stream& rxStream)
-{
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_MovementCrate(TALMOR_LEVELDATA_MOVEMENT_CRATE_GUID));
-    for (u32 u = 0; u < 2; ++u)
-        Talmor_LevelData_WriteEntity(rxStream,
-                                     new Talmor_LevelData_MovementGuardPoint(TALMOR_LEVELDATA_MOVEMENT_GUARD_POINT_GUIDS[u],
-                                                                             TALMOR_LEVELDATA_MOVEMENT_GUARD_POINT_POSITIONS[u]));
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_MovementGuardZone(TALMOR_LEVELDATA_MOVEMENT_GUARD_ZONE_GUID));
-    const u32 uGerman = Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN;
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_POSITION,
-                                uGerman, true, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT);
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_MOVEMENT_WANDERER_GUID, TALMOR_LEVELDATA_MOVEMENT_WANDERER_POSITION,
-                                uGerman, true, TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT);
-    for (u32 u = 0; u < 2; ++u)
-        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[u],
-                                    TALMOR_LEVELDATA_MOVEMENT_GUARD_POSITIONS[u], uGerman, true,
-                                    TALMOR_LEVELDATA_MOVEMENT_GUARD_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_MOVEMENT_RETREE_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_MOVEMENT_RETREE_BLOCK, TALMOR_LEVELDATA_MOVEMENT_RETREE_ACTION);
-}
+void Talmor_LevelData_WriteSoldierMovementEntities(Kelto_Chunk_Stream& rxStream);
 
 // The whole level's content after its navigation; its tree change is block 1 of the static
 // message table (Talmor_LevelData_WriteStaticMessagesChunk). The soldiers carry the loadout given.
-inline void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
-{
-    Talmor_LevelData_WriteVertebrateAnimations(rxStream);
-    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_MOVEMENT_CRATE_SKIN,
-                                     {{TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER, TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER_OFFSET}});
-    Talmor_LevelData_WriteSoldierMovementBlueprints(rxStream, uLoadout);
-    Talmor_LevelData_WriteSoldierMovementTrees(rxStream);
-    Talmor_LevelData_WriteSoldierMovementEntities(rxStream);
-}
+void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream, u32 uLoadout);
 
 #endif

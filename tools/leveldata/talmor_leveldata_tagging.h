@@ -8,15 +8,6 @@
 static const u32 TALMOR_LEVELDATA_TAGGING_SOLDIER_GUID = 9990;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_TAGGING_SOLDIER_POSITION(0.0f, 0.0f, 20.0f);
 
-inline void Talmor_LevelData_WriteTaggingLevel(Kelto_Chunk_Stream& rxStream)
-{
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_TAGGING_SOLDIER_GUID, TALMOR_LEVELDATA_TAGGING_SOLDIER_POSITION,
-                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-}
+void Talmor_LevelData_WriteTaggingLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

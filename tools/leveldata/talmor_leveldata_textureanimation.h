@@ -27,22 +27,7 @@ static const u16 TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK = 80;
 
 // The controller (version 1: the server-entity part, placed inactive without events, then the
 // animation, sequence and speed).
-inline void Talmor_LevelData_WriteTextureAnimation(Kelto_Chunk_Stream& rxStream)
-{
-    Kelto_Chunk_Memory_Stream xBody(64, true);
-    xBody << KELTO_SERVERENTITY_ENVTEXTUREANIMCONTROL_VERSION_NUMBER;
-    xBody << (s32)Kelto_Entity_Server::CHUNK_VERSION << 0u << 0u << (u8)0 << (u8)KELTO_ENTITY_STATE_ACTIVE
-          << true << (s32)0;
-    xBody << TALMOR_LEVELDATA_TEXTURE_ANIMATION_HASH << TALMOR_LEVELDATA_TEXTURE_ANIMATION_SEQUENCE
-          << TALMOR_LEVELDATA_TEXTURE_ANIMATION_SPEED;
-    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
-                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
-    rxStream << TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID << (u16)KeltoEntityClass_EnvTextureAnimControl;
-    rxStream.WriteAlignmentPadding();
-    rxStream.Write(xBody.GetPosition(), xBody.GetBuffer());
-    rxStream.WriteAlignmentPadding();
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteTextureAnimation(Kelto_Chunk_Stream& rxStream);
 
 // The texture-animation hash-clash level: two "TXAN" chunks whose names differ but share one hash
 // ("Water_az" and "Water_b[": 'b' is 'a' + 1 and '[' is 'z' - 31), so loading the second is
@@ -51,31 +36,8 @@ inline void Talmor_LevelData_WriteTextureAnimation(Kelto_Chunk_Stream& rxStream)
 static const u32 TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_GUID = 9960;
 static const u32 TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_HASH = 0x51A79EB6u;
 
-inline void Talmor_LevelData_WriteClashingTextureAnimation(Kelto_Chunk_Stream& rxStream, const char* szName)
-{
-    rxStream.BeginChunk(KELTO_CHUNK_ID('T', 'X', 'A', 'N'), 2, 0);
-    rxStream.WriteChunkString(szName, (u32)std::strlen(szName));
-    rxStream << 1u << 2.0f << 0x1u << 1u;
-    rxStream << 0.5f << 0.0f << 0.0f << 1u << 2u;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteClashingTextureAnimation(Kelto_Chunk_Stream& rxStream, const char* szName);
 
-inline void Talmor_LevelData_WriteTextureAnimationClashLevel(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteClashingTextureAnimation(rxStream, "Water_az");
-    Talmor_LevelData_WriteClashingTextureAnimation(rxStream, "Water_b[");
-    Kelto_Chunk_Memory_Stream xBody(64, true);
-    xBody << KELTO_SERVERENTITY_ENVTEXTUREANIMCONTROL_VERSION_NUMBER;
-    xBody << (s32)Kelto_Entity_Server::CHUNK_VERSION << 0u << 0u << (u8)0 << (u8)KELTO_ENTITY_STATE_ACTIVE
-          << true << (s32)0;
-    xBody << TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_HASH << 2u << 1.5f;
-    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
-                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
-    rxStream << TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_GUID << (u16)KeltoEntityClass_EnvTextureAnimControl;
-    rxStream.WriteAlignmentPadding();
-    rxStream.Write(xBody.GetPosition(), xBody.GetBuffer());
-    rxStream.WriteAlignmentPadding();
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteTextureAnimationClashLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

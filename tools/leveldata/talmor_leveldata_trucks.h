@@ -61,79 +61,15 @@ static const char* const TALMOR_LEVELDATA_TRUCK_WHEEL_ROLL_ANIM = "TestTruckWhee
 
 // A skin (two bones unless told) whose marker points ("HMPT") stand off the model's origin, facing
 // its front; a marker given a bone stands off that bone and moves with it.
-inline void Talmor_LevelData_WriteMarkedSkin(Kelto_Chunk_Stream& rxStream, const char* szSkin,
-                                             const std::vector<std::pair<const char*, Kelto_Vector_3>>& axMarkers,
-                                             s32 iBones = 2, const std::vector<s32>& aiMarkerBones = {})
-{
-    Talmor_LevelData_WriteSkinChunk(rxStream, szSkin, 14, iBones);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'M', 'P', 'T'), 0, 0);
-    rxStream << (s32)axMarkers.size();
-    Talmor_LevelData_WriteString(rxStream, szSkin);
-    for (size_t u = 0; u < axMarkers.size(); ++u)
-    {
-        const Kelto_Vector_3& rxOffset = axMarkers[u].second;
-        rxStream << rxOffset.x << rxOffset.y << rxOffset.z;
-        for (int i = 0; i < 9; ++i)
-            rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
-        rxStream << (u < aiMarkerBones.size() ? aiMarkerBones[u] : -1);
-        Talmor_LevelData_WriteString(rxStream, axMarkers[u].first);
-    }
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteMarkedSkin(Kelto_Chunk_Stream& rxStream, const char* szSkin,
+                                      const std::vector<std::pair<const char*, Kelto_Vector_3>>& axMarkers,
+                                      s32 iBones = 2, const std::vector<s32>& aiMarkerBones = {});
 
 // The truck's skin with its markers and steering, and the wheels' skin with its roll.
-inline void Talmor_LevelData_WriteTruckModels(Kelto_Chunk_Stream& rxStream)
-{
-    std::vector<std::pair<const char*, Kelto_Vector_3>> axMarkers;
-    for (u32 u = 0; u < 4; ++u)
-        axMarkers.push_back({TALMOR_LEVELDATA_TRUCK_WHEEL_MARKER_NAMES[u], TALMOR_LEVELDATA_TRUCK_WHEEL_MARKER_OFFSETS[u]});
-    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_TRUCK_SKIN, axMarkers);
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_TRUCK_STEERING_ANIM, 2, 1.0f, false, 0.0f);
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_TRUCK_WHEEL_SKIN, 14, 1);
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_TRUCK_WHEEL_ROLL_ANIM, 1, 1.0f, false, 0.0f);
-}
+void Talmor_LevelData_WriteTruckModels(Kelto_Chunk_Stream& rxStream);
 
 // The truck's blueprints in the vehicle blueprint type of the "BLUE" chunk.
-inline void Talmor_LevelData_WriteTruckBlueprints(Kelto_Chunk_Stream& rxStream)
-{
-    const f32 fHealth = 1000.0f;
-    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
-        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
-    };
-    using Wheels = Talmor_WheeledVehicle_AnimationHandler;
-    rxStream << TALMOR_LEVELDATA_TRUCK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TRUCK_BLUEPRINT << (u32)0
-             << (s32)(4 + 3 + Wheels::uNUM_WHEELS);
-    Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_TRUCK_SKIN));
-    Hash(Wheels::uSTEERING_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_TRUCK_STEERING_ANIM));
-    Hash(Wheels::uWHEEL_ROLL_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_TRUCK_WHEEL_ROLL_ANIM));
-    for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
-        Hash(Wheels::s_auWheelKeys[u], TALMOR_LEVELDATA_TRUCK_WHEEL_BLUEPRINTS[u]);
-    rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
-    rxStream << Talmor_ServerEntity_Vehicle::uDESTRUCTIBLE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
-    rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
-    rxStream << Talmor_ServerEntity_Vehicle::uSEAT_SET << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_TRUCK_SEAT_SET_BLUEPRINT;
-    rxStream << TALMOR_LEVELDATA_TRUCK_SEAT_SET_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TRUCK_SEAT_SET_BLUEPRINT << (u32)0
-             << (s32)2;
-    for (u32 u = 0; u < 2; ++u)
-        rxStream << Talmor_ServerEntity_Vehicle::uSEAT_BASE + TALMOR_LEVELDATA_TRUCK_PASSENGER_SEATS[u] << (s32)0
-                 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_TRUCK_SEAT_BLUEPRINTS[u];
-    for (u32 u = 0; u < 2; ++u)
-    {
-        rxStream << TALMOR_LEVELDATA_TRUCK_SEAT_BLUEPRINTS[u] << (u32)10 << TALMOR_LEVELDATA_TRUCK_SEAT_BLUEPRINTS[u]
-                 << (u32)0 << (s32)1;
-        Hash(Talmor_ServerEntity_Vehicle::uSEAT_MARKER, TALMOR_LEVELDATA_TRUCK_SEAT_MARKERS[u]);
-    }
-    // Each wheel: the wheels' skin on its marker.
-    for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
-    {
-        rxStream << TALMOR_LEVELDATA_TRUCK_WHEEL_BLUEPRINTS[u] << (u32)10 << TALMOR_LEVELDATA_TRUCK_WHEEL_BLUEPRINTS[u]
-                 << (u32)0 << (s32)2;
-        Hash(Kelto_GetHashID("Skin"), Kelto_GetHashID(TALMOR_LEVELDATA_TRUCK_WHEEL_SKIN));
-        Hash(Kelto_GetHashID("MarkerPoint"), Kelto_GetHashID(TALMOR_LEVELDATA_TRUCK_WHEEL_MARKER_NAMES[u]));
-    }
-}
+void Talmor_LevelData_WriteTruckBlueprints(Kelto_Chunk_Stream& rxStream);
 
 // The truck, active, with the health its blueprint gives and its two initial passengers.
 class Talmor_LevelData_Truck : public Talmor_ServerVehicle_Truck
@@ -156,36 +92,13 @@ public:
 };
 
 // The level writer's helpers.
-inline void Talmor_LevelData_PlaceActive(Kelto_Entity_Server& rxEntity);
+void Talmor_LevelData_PlaceActive(Kelto_Entity_Server& rxEntity);
 template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& rxStream, TEntity* pxEntity);
-inline void Talmor_LevelData_WriteTriggerParts(Kelto_Chunk_Stream& rxStream, s32 iTriggedBlock, s32 iTriggerVersion);
-inline void Talmor_LevelData_WriteEntityBody(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
-                                             const std::vector<u8>& aucBody, bool bClientHalf);
+void Talmor_LevelData_WriteTriggerParts(Kelto_Chunk_Stream& rxStream, s32 iTriggedBlock, s32 iTriggerVersion);
+void Talmor_LevelData_WriteEntityBody(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
+                                      const std::vector<u8>& aucBody, bool bClientHalf);
 
 // The passengers come first, so that the truck finds them when the level activates it.
-inline void Talmor_LevelData_WriteTruck(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteTruckModels(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    for (u32 u = 0; u < 2; ++u)
-        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[u],
-                                    TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS[u],
-                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false,
-                                    TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT);
-    Talmor_LevelData_Truck* pxTruck = new Talmor_LevelData_Truck(TALMOR_LEVELDATA_TRUCK_GUID);
-    Talmor_LevelData_PlaceActive(*pxTruck);
-    Talmor_LevelData_WriteEntity(rxStream, pxTruck);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-    Kelto_Chunk_Memory_Stream xTrigger(64, true);
-    xTrigger << 0u;
-    Talmor_LevelData_WriteTriggerParts(xTrigger, TALMOR_LEVELDATA_DISMOUNT_BLOCK, 6);
-    xTrigger << TALMOR_LEVELDATA_DISMOUNT_ACTION << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DISMOUNT_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     std::vector<u8>(xTrigger.GetBuffer(), xTrigger.GetBuffer() + xTrigger.GetPosition()),
-                                     false);
-}
+void Talmor_LevelData_WriteTruck(Kelto_Chunk_Stream& rxStream);
 
 #endif

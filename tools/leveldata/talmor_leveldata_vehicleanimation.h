@@ -28,42 +28,10 @@ static const u32 TALMOR_LEVELDATA_VEHANIM_TREE = 0x51A79D64u;
 // The chains run along x, 40 m a link: the truck's at z 60, the tank's at z -60.
 static const f32 TALMOR_LEVELDATA_VEHANIM_CHAIN_Z[2] = {60.0f, -60.0f};
 
-inline Kelto_Vector_3 Talmor_LevelData_VehicleAnimationNode(u32 uChain, u32 uNode)
-{
-    return Kelto_Vector_3(-60.0f + 40.0f * (f32)uNode, 0.0f, TALMOR_LEVELDATA_VEHANIM_CHAIN_Z[uChain]);
-}
+Kelto_Vector_3 Talmor_LevelData_VehicleAnimationNode(u32 uChain, u32 uNode);
 
 // The truck's blueprint: no skin; the tank's: a skin and no parts. Both drive slowly with the one tree.
-inline void Talmor_LevelData_WriteVehicleAnimationBlueprints(Kelto_Chunk_Stream& rxStream)
-{
-    const f32 fHealth = 1000.0f;
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_VEHANIM_BLUEPRINT_TYPE << (s32)2;
-    rxStream << TALMOR_LEVELDATA_VEHANIM_TRUCK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_VEHANIM_TRUCK_BLUEPRINT << (u32)0
-             << (s32)4;
-    rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
-    rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
-    rxStream << Talmor_Behaviour_Truck_Movement::uBP_MAX_SPEED << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1
-             << TALMOR_LEVELDATA_DRIVING_TRUCK_MAX_SPEED;
-    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_VEHANIM_TREE;
-    rxStream << TALMOR_LEVELDATA_VEHANIM_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_VEHANIM_TANK_BLUEPRINT << (u32)0
-             << (s32)6;
-    rxStream << Talmor_Vehicle_AnimationHandler::uSKIN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_VEHANIM_TANK_SKIN;
-    rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
-    rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
-    rxStream << Talmor_Behaviour_Truck_Movement::uBP_MAX_SPEED << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1
-             << TALMOR_LEVELDATA_DRIVING_TRUCK_MAX_SPEED;
-    rxStream << Talmor_ServerVehicle_Tank::uALLEGIANCE_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << Kelto_GetHashID("german");
-    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_VEHANIM_TREE;
-    rxStream << (u32)0;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteVehicleAnimationBlueprints(Kelto_Chunk_Stream& rxStream);
 
 // A vehicle of the level, active, its brain told the first node of its chain.
 template <class Base, u16 usClass> class Talmor_LevelData_AnimatedVehicle : public Base
@@ -85,42 +53,6 @@ public:
     }
 };
 
-inline void Talmor_LevelData_WriteVehicleAnimation(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteVehicleAnimationBlueprints(rxStream);
-    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_VEHANIM_TREE,
-                                      Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_VEHICLE_MOVEMENT, {}), [] {});
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    const u32 uLast = TALMOR_LEVELDATA_VEHANIM_NUM_NODES - 1;
-    for (u32 uChain = 0; uChain < 2; ++uChain)
-    {
-        for (u32 u = 0; u <= uLast; ++u)
-        {
-            const Kelto_Vector_3 xAt = Talmor_LevelData_VehicleAnimationNode(uChain, u);
-            Talmor_LevelData_DrivingNode* pxNode =
-                u < uLast ? new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_VEHANIM_NODE_GUIDS[uChain][u], xAt,
-                                                             {TALMOR_LEVELDATA_VEHANIM_SPLINE_GUIDS[uChain][u]})
-                          : new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_VEHANIM_NODE_GUIDS[uChain][u], xAt, {});
-            Talmor_LevelData_WriteEntity(rxStream, pxNode);
-        }
-        for (u32 u = 0; u < uLast; ++u)
-            Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_DrivingSpline(
-                                                       TALMOR_LEVELDATA_VEHANIM_SPLINE_GUIDS[uChain][u],
-                                                       TALMOR_LEVELDATA_VEHANIM_NODE_GUIDS[uChain][u],
-                                                       TALMOR_LEVELDATA_VEHANIM_NODE_GUIDS[uChain][u + 1],
-                                                       Talmor_LevelData_VehicleAnimationNode(uChain, u),
-                                                       Talmor_LevelData_VehicleAnimationNode(uChain, u + 1)));
-    }
-    Talmor_LevelData_WriteEntity(rxStream,
-                                 new Talmor_LevelData_AnimatedVehicle<Talmor_ServerVehicle_Truck, TALMOR_ENTITYCLASS_TRUCK>(
-                                     TALMOR_LEVELDATA_VEHANIM_TRUCK_GUID, TALMOR_LEVELDATA_VEHANIM_TRUCK_BLUEPRINT, 0));
-    Talmor_LevelData_WriteEntity(rxStream,
-                                 new Talmor_LevelData_AnimatedVehicle<Talmor_ServerVehicle_Tank, TALMOR_ENTITYCLASS_TANK>(
-                                     TALMOR_LEVELDATA_VEHANIM_TANK_GUID, TALMOR_LEVELDATA_VEHANIM_TANK_BLUEPRINT, 1));
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-}
+void Talmor_LevelData_WriteVehicleAnimation(Kelto_Chunk_Stream& rxStream);
 
 #endif

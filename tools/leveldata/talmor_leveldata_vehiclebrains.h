@@ -26,21 +26,7 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_ALERT_SPAWN_POINT_POSITION(-10.0f, 
 
 // The spawnable actor: an actor kind of its own, so that the controller can make it, standing on
 // the animated soldiers' skin with the players' loadout (the level carries both and the rifle's states).
-inline void Talmor_LevelData_WriteSpawnedActorBlueprints(Kelto_Chunk_Stream& rxStream)
-{
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_SPAWNED_ACTOR_BLUEPRINT_TYPE << (s32)1;
-    rxStream << TALMOR_LEVELDATA_SPAWNED_ACTOR_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_SPAWNED_ACTOR_BLUEPRINT << (u32)0
-             << (s32)3;
-    rxStream << TALMOR_LEVELDATA_CLASSIFICATION_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
-             << (s32)TALMOR_ENTITYCLASS_ACTOR;
-    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
-    rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
-    rxStream << (u32)0;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteSpawnedActorBlueprints(Kelto_Chunk_Stream& rxStream);
 
 // The test level's tank, made with its brain as the exporter does for an AI vehicle: the entity's
 // record then carries the brain's block, and loading makes the tank's brain to read it.
@@ -59,41 +45,6 @@ public:
     }
 };
 
-inline void Talmor_LevelData_WriteVehicleBrains(Kelto_Chunk_Stream& rxStream)
-{
-    // The tank's skin and its tracks', as TestLevel1 carries them.
-    Talmor_LevelData_WriteTankModels(rxStream);
-    Talmor_LevelData_WriteSpawnedActorBlueprints(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_BrainTank* pxTank = new Talmor_LevelData_BrainTank(TALMOR_LEVELDATA_BRAIN_TANK_GUID);
-    Talmor_LevelData_PlaceActive(*pxTank);
-    Talmor_LevelData_WriteEntity(rxStream, pxTank);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnPoint>(
-        rxStream, TALMOR_LEVELDATA_ALERT_SPAWN_POINT_GUID, [](Talmor_ServerNode_SpawnPoint& rxPoint) {
-            rxPoint.SetPosition(TALMOR_LEVELDATA_ALERT_SPAWN_POINT_POSITION);
-            Talmor_LevelData_BindEvents(rxPoint, {});
-        });
-    // One actor, half a second after the level starts.
-    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnController>(
-        rxStream, TALMOR_LEVELDATA_ALERT_SPAWN_CONTROLLER_GUID, [](Talmor_ServerNode_SpawnController& rxController) {
-            rxController.SetTimeBetweenSpawns(0.5f, 0.5f);
-            rxController.SetMaxToSpawn(1);
-            rxController.SetNumSpawnTypes(1);
-            Talmor_SpawnTypeBlueprintAndWeight* pxType =
-                static_cast<Talmor_SpawnTypeBlueprintAndWeight*>(rxController.GetSpawnType(0));
-            pxType->m_uBlueprintHash = TALMOR_LEVELDATA_SPAWNED_ACTOR_BLUEPRINT;
-            pxType->m_uBlueprintTypeHash = TALMOR_LEVELDATA_SPAWNED_ACTOR_BLUEPRINT_TYPE;
-            pxType->m_xAlertState =
-                Kelto_Any_Enumeration(TALMOR_LEVELDATA_SPAWNED_ACTOR_ALERT_STATE, TALMOR_ALERT_STATE_ENUMERATION);
-            Kelto_SpawnPointLink xLink;
-            xLink.m_uSpawnPointGuid = TALMOR_LEVELDATA_ALERT_SPAWN_POINT_GUID;
-            rxController.SetSpawnPointLinks(&xLink, 1);
-            Talmor_LevelData_BindEvents(rxController, {});
-        });
-}
+void Talmor_LevelData_WriteVehicleBrains(Kelto_Chunk_Stream& rxStream);
 
 #endif

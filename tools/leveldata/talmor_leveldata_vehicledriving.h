@@ -26,93 +26,27 @@
 
 // A vehicle gun of the weapon type: the players' rifle with one bullet a shot and no spread (a gun
 // blueprint that gives no pellet count fires none), whose shots leave from the vehicles' skin's muzzle.
-inline void Talmor_LevelData_WriteDrivingGunBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint)
-{
-    rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)8;
-    rxStream << 0x3A2380F6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << Kelto_GetHashID(TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER); // muzzle marker
-    rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
-    rxStream << 0xA2AC3708u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT; // rounds
-    rxStream << 0x38928185u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // burst, fewest
-    rxStream << 0x0A876B17u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // and most
-    rxStream << 0xBDF7C4B3u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // pellets
-    // No spread: each shot goes where the turret aims it.
-    const f32 fNoSpread = 0.0f;
-    rxStream << 0x13FDFBD7u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fNoSpread; // spread, most
-    rxStream << 0x05A4D784u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fNoSpread; // and at rest
-}
+void Talmor_LevelData_WriteDrivingGunBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint);
 
 // The weapon type of a vehicle level's "BLUE" chunk: the players' rifle and the level's vehicle gun.
 // The type replaces the one the level-metadata file gives, so the rifle stays in it, for this level's
 // players and for the levels played after it.
-inline void Talmor_LevelData_WriteVehicleGunWeaponType(Kelto_Chunk_Stream& rxStream, u32 uGunBlueprint)
-{
-    rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)2;
-    Talmor_LevelData_WriteRifleBlueprint(rxStream);
-    Talmor_LevelData_WriteDrivingGunBlueprint(rxStream, uGunBlueprint);
-}
+void Talmor_LevelData_WriteVehicleGunWeaponType(Kelto_Chunk_Stream& rxStream, u32 uGunBlueprint);
 
 // The truck's and the tank's blueprints: the vehicles' box, 1000 health, each naming its tree and
 // the vehicles' skin with what its animation handler plays (the parts' blueprints beside them); the
 // tank's guns are a gun of its own, and it is german. The gun is the players' rifle with one bullet
 // a shot and no spread: a gun blueprint that gives no pellet count fires none.
-inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream)
-{
-    const f32 fHealth = 1000.0f;
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2;
-    Talmor_LevelData_WriteVehicleGunWeaponType(rxStream, TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT);
-    rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_DRIVING_BLUEPRINT_TYPE << (s32)(2 + Talmor_LevelData_VehiclePartBlueprintCount(true));
-    Talmor_LevelData_WriteVehiclePartBlueprints(rxStream, true);
-    rxStream << TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT << (u32)0
-             << (s32)(4 + Talmor_LevelData_VehicleSkinParameterCount(false));
-    rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
-    rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
-    rxStream << Talmor_Behaviour_Truck_Movement::uBP_MAX_SPEED << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1
-             << TALMOR_LEVELDATA_DRIVING_TRUCK_MAX_SPEED;
-    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_DRIVING_TRUCK_TREE;
-    Talmor_LevelData_WriteVehicleSkinParameters(rxStream, false);
-    rxStream << TALMOR_LEVELDATA_DRIVING_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRIVING_TANK_BLUEPRINT << (u32)0
-             << (s32)(6 + Talmor_LevelData_VehicleSkinParameterCount(true));
-    rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
-    rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
-    rxStream << Talmor_ServerVehicle_Tank::uMAIN_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT;
-    rxStream << Talmor_ServerVehicle_Tank::uMACHINE_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT;
-    rxStream << Talmor_ServerVehicle_Tank::uALLEGIANCE_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << Kelto_GetHashID("german");
-    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_DRIVING_TANK_TREE;
-    Talmor_LevelData_WriteVehicleSkinParameters(rxStream, true);
-    rxStream << (u32)0;
-    rxStream.EndChunk();
-}
+void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream);
 
 // The truck's tree: the Vehicle Movement node alone. The tank's: the Tank Turret node, firing
 // on command only.
-inline void Talmor_LevelData_WriteDrivingTrees(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_DRIVING_TRUCK_TREE,
-                                      Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_VEHICLE_MOVEMENT, {}), [] {});
-    auto* pxTurret = static_cast<Talmor_BehaviourParams_BTA_TankTurret*>(
-        Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_TANK_TURRET, {}));
-    pxTurret->m_bFireOnCommandOnly = true;
-    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_DRIVING_TANK_TREE, pxTurret, [] {});
-}
+void Talmor_LevelData_WriteDrivingTrees(Kelto_Chunk_Stream& rxStream);
 
 // The level's blocks after block 0 (it has no level logic): the truck is told to stop at the
 // third node of its chain (TALMOR_LEVELDATA_DRIVING_STOP_BLOCK), and the tank to fire its main
 // gun (TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK).
-inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_DrivingMessageBlocks()
-{
-    return {{(u16)TALMOR_MSGID_STOP_AT_NODE, TALMOR_LEVELDATA_DRIVING_TRUCK_GUID, 4, {TALMOR_LEVELDATA_DRIVING_STOP_NODE_GUID}},
-            {(u16)TALMOR_MSGID_FIRE_TANK_GUN, TALMOR_LEVELDATA_DRIVING_TANK_GUID, 0, {}}};
-}
+std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_DrivingMessageBlocks();
 
 // A game-scene node of the chain with the links that leave it.
 class Talmor_LevelData_DrivingNode : public Talmor_LevelData_PlacedGS2<Talmor_ServerNode_GS2Node>
@@ -220,46 +154,6 @@ public:
     }
 };
 
-inline void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
-{
-    Talmor_LevelData_WriteVisionVehicleSkin(rxStream);
-    Talmor_LevelData_WriteDrivingBlueprints(rxStream);
-    Talmor_LevelData_WriteDrivingTrees(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    const u32 uLast = TALMOR_LEVELDATA_DRIVING_NUM_NODES - 1;
-    for (u32 u = 0; u <= uLast; ++u)
-    {
-        Talmor_LevelData_DrivingNode* pxNode =
-            u < uLast ? new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
-                                                         TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u],
-                                                         {TALMOR_LEVELDATA_DRIVING_SPLINE_GUIDS[u]})
-                      : new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
-                                                         TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u], {});
-        Talmor_LevelData_WriteEntity(rxStream, pxNode);
-    }
-    for (u32 u = 0; u < uLast; ++u)
-        Talmor_LevelData_WriteEntity(
-            rxStream, new Talmor_LevelData_DrivingSpline(
-                          TALMOR_LEVELDATA_DRIVING_SPLINE_GUIDS[u], TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
-                          TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u + 1], TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u],
-                          TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u + 1]));
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_DrivingTruck(TALMOR_LEVELDATA_DRIVING_TRUCK_GUID));
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_DrivingTank(TALMOR_LEVELDATA_DRIVING_TANK_GUID));
-    Talmor_LevelData_WriteEntityChunk<Talmor_ServerEntity_ShootAt>(
-        rxStream, TALMOR_LEVELDATA_DRIVING_SHOOTAT_GUID, [](Talmor_ServerEntity_ShootAt& rxShootAt) {
-            rxShootAt.SetPosition(TALMOR_LEVELDATA_DRIVING_TANK_POSITION + Kelto_Vector_3(0.0f, 0.0f, -10.0f));
-            rxShootAt.m_bShootAtPlayer = true;
-            Talmor_LevelData_PlaceActive(rxShootAt);
-        });
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_STOP_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_DRIVING_STOP_BLOCK, TALMOR_LEVELDATA_DRIVING_STOP_ACTION);
-    // The fire order may be given again and again.
-    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_FIRE_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK, TALMOR_LEVELDATA_DRIVING_FIRE_ACTION, false);
-}
+void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream);
 
 #endif

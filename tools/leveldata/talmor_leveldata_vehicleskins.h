@@ -70,37 +70,14 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TURRET_PIVOT(0.0f, -2.0f, 0.
 
 // The skin and the gun animations (the turret's first) of the vehicles' skin, or of its form with
 // the turret.
-inline const char* Talmor_LevelData_VisionVehicleSkin(bool bTurret)
-{
-    return bTurret ? TALMOR_LEVELDATA_VISION_TANK_SKIN : TALMOR_LEVELDATA_VISION_SKIN;
-}
-inline const char* Talmor_LevelData_VisionGunAnim(u32 uAnim, bool bTurret)
-{
-    return bTurret && uAnim == 0 ? TALMOR_LEVELDATA_VISION_TANK_TURRET_ANIM : TALMOR_LEVELDATA_VISION_GUN_ANIMS[uAnim];
-}
+const char* Talmor_LevelData_VisionVehicleSkin(bool bTurret);
+const char* Talmor_LevelData_VisionGunAnim(u32 uAnim, bool bTurret);
 
 // A "HCAN" chunk (version 11) as Talmor_LevelData_WriteRootMotionAnimChunk writes one without a
 // root track or ranges, but whose last bone turns half a turn about the model's up axis (-y) over the length,
 // towards the model's -x: three keys on its track (still, a quarter and a half turn), whose
 // spherical blends turn it evenly; the other bones share two still keys.
-inline void Talmor_LevelData_WriteTurnAnimChunk(Kelto_Chunk_Stream& rxStream, const char* szName, s32 iBones, f32 fLength)
-{
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'C', 'A', 'N'), 11, 0x1u | 0x8u | 0x20u | 0x1000u);
-    rxStream << iBones << fLength << 1.0f << 0.0f << 5u << 1u << (s32)0;
-    Talmor_LevelData_WriteString(rxStream, szName);
-    for (s32 i = 0; i < iBones; ++i)
-        rxStream << (u16)(i + 1 < iBones ? 2 : 3) << (u16)(i + 1 < iBones ? 0 : 2) << (u16)1 << (u16)0;
-    const f32 fHalf = 0.70710678f;
-    for (const Kelto_Quat& xKey : {Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f),
-                                   Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), Kelto_Quat(0.0f, -fHalf, 0.0f, fHalf),
-                                   Kelto_Quat(0.0f, -1.0f, 0.0f, 0.0f)})
-        rxStream << Kelto_CompressedQuatF(xKey).GetBits();
-    rxStream << (u16)0 << (u16)65535 << (u16)0 << (u16)32768 << (u16)65535;
-    rxStream << 0.0f << -0.5f << 0.0f;
-    for (s32 i = 0; i < iBones; ++i)
-        rxStream << (i == 0 ? 0.0f : 0.5f);
-    Talmor_LevelData_EndGeneratedAnimChunk(rxStream, iBones);
-}
+void Talmor_LevelData_WriteTurnAnimChunk(Kelto_Chunk_Stream& rxStream, const char* szName, s32 iBones, f32 fLength);
 
 // The vehicles' skin: its sensor markers 2 m above the model's origin, its muzzle 1 m above its
 // front, its wheel and track markers at its corners and sides, all facing its front, and its
@@ -108,107 +85,24 @@ inline void Talmor_LevelData_WriteTurnAnimChunk(Kelto_Chunk_Stream& rxStream, co
 // the muzzle stands on the turret's bone with the barrel and the coaxial machine gun, the turret's
 // base on the hull under them, and the turret's animation turns that bone; the other animations
 // hold only the first two bones, so that none of them holds the turret still.
-inline void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream, bool bTurret = false)
-{
-    std::vector<std::pair<const char*, Kelto_Vector_3>> axMarkers;
-    for (const char* szMarker : TALMOR_LEVELDATA_VISION_SENSOR_MARKERS)
-        axMarkers.push_back({szMarker, Kelto_Vector_3(0.0f, -2.0f, 0.0f)});
-    for (u32 u = 0; u < Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS; ++u)
-        axMarkers.push_back({TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u], TALMOR_LEVELDATA_VISION_WHEEL_OFFSETS[u]});
-    for (u32 u = 0; u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
-        axMarkers.push_back({TALMOR_LEVELDATA_VISION_TRACK_MARKERS[u], TALMOR_LEVELDATA_VISION_TRACK_OFFSETS[u]});
-    std::vector<s32> aiBones(axMarkers.size(), -1);
-    if (bTurret)
-    {
-        axMarkers.push_back({TALMOR_LEVELDATA_VISION_TURRET_BASE_MARKER, TALMOR_LEVELDATA_VISION_TURRET_PIVOT});
-        aiBones.push_back(-1);
-        for (const char* szMarker : {TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER, TALMOR_LEVELDATA_VISION_BARREL_MARKER,
-                                     TALMOR_LEVELDATA_VISION_COAXIAL_MARKER})
-        {
-            axMarkers.push_back({szMarker, TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET - TALMOR_LEVELDATA_VISION_TURRET_PIVOT});
-            aiBones.push_back(TALMOR_LEVELDATA_VISION_TURRET_BONE);
-        }
-    }
-    else
-        axMarkers.push_back({TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER, TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET});
-    Talmor_LevelData_WriteMarkedSkin(rxStream, Talmor_LevelData_VisionVehicleSkin(bTurret), axMarkers,
-                                     bTurret ? TALMOR_LEVELDATA_VISION_TURRET_BONE + 1 : 2, aiBones);
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_STEERING_ANIM, 2, 1.0f, false, 0.0f);
-    for (u32 u = 0; u < 4; ++u)
-        if (bTurret && u == 0)
-            Talmor_LevelData_WriteTurnAnimChunk(rxStream, Talmor_LevelData_VisionGunAnim(u, bTurret),
-                                                TALMOR_LEVELDATA_VISION_TURRET_BONE + 1, 1.0f);
-        else
-            Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, Talmor_LevelData_VisionGunAnim(u, bTurret), 2, 1.0f, false, 0.0f);
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_SKIN, 14, 1);
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM, 1, 1.0f, false, 0.0f);
-    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VISION_TRACK_SKIN, 14, 1);
-    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM, 1, 1.0f, false, 0.0f);
-}
+void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream, bool bTurret = false);
 
 // The parts' blueprints, in the vehicles' own blueprint type: each wheel the wheels' skin on its
 // marker and, with the tracks, each track the tracks' skin on its marker.
-inline s32 Talmor_LevelData_VehiclePartBlueprintCount(bool bTracks)
-{
-    return (s32)Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS + (bTracks ? (s32)Talmor_Tank_AnimationHandler::uNUM_TRACKS : 0);
-}
+s32 Talmor_LevelData_VehiclePartBlueprintCount(bool bTracks);
 
-inline void Talmor_LevelData_WriteVehiclePartBlueprints(Kelto_Chunk_Stream& rxStream, bool bTracks)
-{
-    auto Part = [&rxStream](u32 uBlueprint, const char* szSkin, const char* szMarker) {
-        rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)2;
-        rxStream << Kelto_GetHashID("Skin") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << Kelto_GetHashID(szSkin);
-        rxStream << Kelto_GetHashID("MarkerPoint") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << Kelto_GetHashID(szMarker);
-    };
-    for (u32 u = 0; bTracks && u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
-        Part(TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[u], TALMOR_LEVELDATA_VISION_TRACK_SKIN, TALMOR_LEVELDATA_VISION_TRACK_MARKERS[u]);
-    for (u32 u = 0; u < Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS; ++u)
-        Part(TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u], TALMOR_LEVELDATA_VISION_WHEEL_SKIN, TALMOR_LEVELDATA_VISION_WHEEL_MARKERS[u]);
-}
+void Talmor_LevelData_WriteVehiclePartBlueprints(Kelto_Chunk_Stream& rxStream, bool bTracks);
 
 // A wheeled vehicle's steering and roll animations and its four wheels' parts: a skin of its own
 // names the wheel markers of the vehicles' skin and carries its steering.
 static const s32 TALMOR_LEVELDATA_VEHICLE_WHEEL_PARAMETERS = 2 + (s32)Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS;
 
-inline void Talmor_LevelData_WriteVehicleWheelParameters(Kelto_Chunk_Stream& rxStream)
-{
-    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
-        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
-    };
-    using Wheels = Talmor_WheeledVehicle_AnimationHandler;
-    Hash(Wheels::uSTEERING_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_STEERING_ANIM));
-    Hash(Wheels::uWHEEL_ROLL_ANIM, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_WHEEL_ROLL_ANIM));
-    for (u32 u = 0; u < Wheels::uNUM_WHEELS; ++u)
-        Hash(Wheels::s_auWheelKeys[u], TALMOR_LEVELDATA_VISION_WHEEL_BLUEPRINTS[u]);
-}
+void Talmor_LevelData_WriteVehicleWheelParameters(Kelto_Chunk_Stream& rxStream);
 
 // What a truck's (wheels, steering) or a tank's (tracks, turret and guns) blueprint gives its
 // animation handler: the skin and the parts and animations it plays.
-inline s32 Talmor_LevelData_VehicleSkinParameterCount(bool bTank)
-{
-    return bTank ? 1 + 4 + 2 * (s32)Talmor_Tank_AnimationHandler::uNUM_TRACKS
-                 : 3 + (s32)Talmor_WheeledVehicle_AnimationHandler::uNUM_WHEELS;
-}
+s32 Talmor_LevelData_VehicleSkinParameterCount(bool bTank);
 
-inline void Talmor_LevelData_WriteVehicleSkinParameters(Kelto_Chunk_Stream& rxStream, bool bTank)
-{
-    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
-        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
-    };
-    Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_SKIN));
-    if (bTank)
-    {
-        using Tracks = Talmor_Tank_AnimationHandler;
-        for (u32 u = 0; u < 4; ++u)
-            Hash(TALMOR_LEVELDATA_VISION_GUN_ANIM_KEYS[u], Kelto_GetHashID(TALMOR_LEVELDATA_VISION_GUN_ANIMS[u]));
-        for (u32 u = 0; u < Tracks::uNUM_TRACKS; ++u)
-        {
-            Hash(Tracks::s_auTrackKeys[u], TALMOR_LEVELDATA_VISION_TRACK_BLUEPRINTS[u]);
-            Hash(Tracks::s_auRoadWheelAnims[u], Kelto_GetHashID(TALMOR_LEVELDATA_VISION_ROAD_WHEEL_ANIM));
-        }
-        return;
-    }
-    Talmor_LevelData_WriteVehicleWheelParameters(rxStream);
-}
+void Talmor_LevelData_WriteVehicleSkinParameters(Kelto_Chunk_Stream& rxStream, bool bTank);
 
 #endif

@@ -1,0 +1,2412 @@
+// The writer API's chunk stream helpers, entities, blueprints and shared skins and loadouts, and the level table with the files it builds.
+
+#include "tools/leveldata/talmor_leveldata_writer.h"
+
+void Talmor_LevelData_WriteTankModels(Kelto_Chunk_Stream& rxStream)
+{
+    std::vector<std::pair<const char*, Kelto_Vector_3>> axMarkers;
+    for (u32 u = 0; u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
+        axMarkers.push_back({TALMOR_LEVELDATA_TANK_TRACK_MARKERS[u], TALMOR_LEVELDATA_TANK_TRACK_OFFSETS[u]});
+    Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_TANK_SKIN, axMarkers);
+    for (const char* szAnim : TALMOR_LEVELDATA_TANK_ANIMS)
+        Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, szAnim, 2, 1.0f, false, 0.0f);
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_TANK_TRACK_SKIN, 14, 1);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_TANK_ROAD_WHEEL_ANIM, 1, 1.0f, false, 0.0f);
+}
+
+u32 Talmor_LevelData_AssetID(const Talmor_LevelData_Level& rxLevel)
+{
+    return Kelto_GetHashID(rxLevel.sDisplayName.c_str());
+}
+
+std::vector<u8> Talmor_LevelData_Bytes(const Kelto_Chunk_Memory_Stream& rxStream)
+{
+    return std::vector<u8>(rxStream.GetBuffer(), rxStream.GetBuffer() + rxStream.GetPosition());
+}
+
+void Talmor_LevelData_WriteAssetChunk(Kelto_Chunk_Stream& rxStream, u32 uID, u32 uTextPage, u32 uBlueprintType,
+                                      u32 uBlueprintHash, bool bDefault, s32 iAssetVersion)
+{
+    Kelto_Chunk_Memory_Stream xPayload(64, true);
+    xPayload << (s32)1 << iAssetVersion << uID << uTextPage << uBlueprintType << uBlueprintHash;
+    if (iAssetVersion >= 2)
+        xPayload << bDefault;
+    std::vector<u8> aucPlain = Talmor_LevelData_Bytes(xPayload);
+    aucPlain.resize((aucPlain.size() + 7) / 8 * 8, 0);
+    const u16 usChecksum = Kelto_NetTransport_System::CalculateChecksum(aucPlain.data(), (u32)aucPlain.size());
+    {
+        Kelto_TEA_KeyScope xKey(nullptr);
+        Kelto_TEA_Encrypt(aucPlain.data(), (u32)aucPlain.size(), false);
+    }
+    rxStream.BeginChunk(TALMOR_CHUNK_DLCL, 0, 0);
+    rxStream << usChecksum << (u32)aucPlain.size();
+    rxStream.Write((u32)aucPlain.size(), aucPlain.data());
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteBlueprintString(Kelto_Chunk_Stream& rxStream, const std::string& sText)
+{
+    rxStream << (u32)sText.size();
+    rxStream.Write((u32)sText.size(), sText.data());
+    while (!sText.empty() && rxStream.GetByteCount() % 4)
+        rxStream << (u8)0;
+}
+
+std::vector<Talmor_LevelData_DamageType> Talmor_LevelData_DamageTypes()
+{
+    return {{TALMOR_LEVELDATA_DAMAGETYPE_BULLET, nullptr, true},
+            {"Explosion", nullptr},
+            {"Grenade", "Explosion"},
+            {"Melee", nullptr},
+            {"Fall", nullptr},
+            {"Fire", nullptr},
+            {"Impact", nullptr}};
+}
+
+void Talmor_LevelData_WriteSquadSoldierParameters(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN);
+    rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
+}
+
+void Talmor_LevelData_WriteSquadSoldierHitReaction(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream << Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION << (u32)10 << TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION
+             << (u32)0 << (s32)0;
+    rxStream << (u32)0;
+}
+
+void Talmor_LevelData_WriteRifleBlueprint(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)0 << (s32)4;
+    rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
+    rxStream << 0xA2AC3708u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT; // rounds
+    // One round a pull of the trigger: what an order to fire (the tank's guns) spends.
+    rxStream << 0x38928185u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // burst, fewest
+    rxStream << 0x0A876B17u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // and most
+}
+
+void Talmor_LevelData_WriteLoadoutBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT << (u32)0 << (s32)2;
+    rxStream << 0x73A104C6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_BLUEPRINT; // rifle slot
+    rxStream << 0x7398D996u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << TALMOR_LEVELDATA_RIFLE_AMMO;      // its rounds
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
+    Talmor_LevelData_WriteRifleBlueprint(rxStream);
+    rxStream << (u32)0;
+}
+
+void Talmor_LevelData_WriteLevelDefaultLoadout(Kelto_Chunk_Stream& rxStream, const std::string& sMission)
+{
+    const u32 uLevel = Kelto_GetHashID(sMission.c_str());
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << 0x85253153u << (s32)1;
+    rxStream << uLevel << (u32)10 << uLevel << (u32)0 << (s32)2;
+    for (const char* szKey : {"loadout_player1", "loadout_player2"})
+        rxStream << Kelto_GetHashID(szKey) << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    f32 fHealth = 1000.0f;
+    u32 uHealth;
+    std::memcpy(&uHealth, &fHealth, 4);
+    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
+    };
+    using Tank = Talmor_Tank_AnimationHandler;
+    rxStream << TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE
+             << (s32)(1 + Tank::uNUM_TRACKS + TALMOR_LEVELDATA_TRUCK_NUM_BLUEPRINTS);
+    rxStream << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)0
+             << (s32)(8 + 5 + 2 * Tank::uNUM_TRACKS);
+    Hash(Talmor_Vehicle_AnimationHandler::uSKIN, Kelto_GetHashID(TALMOR_LEVELDATA_TANK_SKIN));
+    const u32 auAnimKeys[4] = {Tank::uTURRET_ANIM, Tank::uGUN_ELEVATION_ANIM, Tank::uMG_TRAVERSE_ANIM,
+                               Tank::uMG_ELEVATION_ANIM};
+    for (u32 u = 0; u < 4; ++u)
+        Hash(auAnimKeys[u], Kelto_GetHashID(TALMOR_LEVELDATA_TANK_ANIMS[u]));
+    for (u32 u = 0; u < Tank::uNUM_TRACKS; ++u)
+    {
+        Hash(Tank::s_auTrackKeys[u], TALMOR_LEVELDATA_TANK_TRACK_BLUEPRINTS[u]);
+        Hash(Tank::s_auRoadWheelAnims[u], Kelto_GetHashID(TALMOR_LEVELDATA_TANK_ROAD_WHEEL_ANIM));
+    }
+    // Destroyed, the tank leaves a wreck container switched on.
+    rxStream << Talmor_ServerEntity_Vehicle::uWRECK_BLUEPRINT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x51A79E48u;
+    rxStream << Talmor_ServerVehicle_Tank::uDESTROYED_STATE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x00000DDFu;
+    rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
+    rxStream << Talmor_ServerEntity_Vehicle::uDESTRUCTIBLE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
+    rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << uHealth;
+    rxStream << Talmor_ServerVehicle_Tank::uMAIN_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    rxStream << Talmor_ServerVehicle_Tank::uMACHINE_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    rxStream << Talmor_ServerVehicle_Tank::uALLEGIANCE_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID("german");
+    // Each track: the tracks' skin on its marker.
+    for (u32 u = 0; u < Tank::uNUM_TRACKS; ++u)
+    {
+        rxStream << TALMOR_LEVELDATA_TANK_TRACK_BLUEPRINTS[u] << (u32)10 << TALMOR_LEVELDATA_TANK_TRACK_BLUEPRINTS[u]
+                 << (u32)0 << (s32)2;
+        Hash(Kelto_GetHashID("Skin"), Kelto_GetHashID(TALMOR_LEVELDATA_TANK_TRACK_SKIN));
+        Hash(Kelto_GetHashID("MarkerPoint"), Kelto_GetHashID(TALMOR_LEVELDATA_TANK_TRACK_MARKERS[u]));
+    }
+    Talmor_LevelData_WriteTruckBlueprints(rxStream);
+    rxStream << (u32)0;
+}
+
+void Talmor_LevelData_WriteFallBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    static const f32 s_afDamage[5] = {10.0f, 25.0f, 50.0f, 75.0f, 100.0f};
+    static const f32 s_afHeight[5] = {3.0f, 5.0f, 8.0f, 12.0f, 16.0f};
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    rxStream << TALMOR_LEVELDATA_PLAYER_BLUEPRINT_TYPE << (s32)7;
+    rxStream << TALMOR_LEVELDATA_FALL_PARENT << (u32)10 << TALMOR_LEVELDATA_FALL_PARENT << (u32)0 << (s32)0;
+    for (s32 iType = 0; iType < 5; ++iType)
+    {
+        const std::string sName = "Fall" + std::to_string(iType);
+        const u32 uHash = Kelto_GetHashID(sName.c_str());
+        rxStream << uHash << (u32)10 << uHash << TALMOR_LEVELDATA_FALL_PARENT << (s32)3;
+        rxStream << 0x7E73E57Eu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iType;
+        rxStream << 0x946F60B3u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(s_afDamage[iType]);
+        rxStream << 0xB893D8A7u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(s_afHeight[iType]);
+    }
+    // How far a player's incapacitated actor may aim: 45 degrees up and down, 165 left, 180 right.
+    rxStream << TALMOR_LEVELDATA_INCAPACITATED_AIM_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_INCAPACITATED_AIM_BLUEPRINT
+             << (u32)0 << (s32)4;
+    // The keys up, down, left and right.
+    for (const auto& [uKey, fDegrees] : {std::pair<u32, f32>{3739u, 45.0f}, {3089570u, 45.0f}, {3317767u, 165.0f},
+                                         {108511772u, 180.0f}})
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(fDegrees);
+    rxStream << (u32)0;
+}
+
+void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream, f32 fThrowSpeed,
+                                            const Talmor_LevelData_GrenadeSound& rxSound,
+                                            const Talmor_LevelData_GrenadeBlast& rxBlast)
+{
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    const bool bHeard = rxSound.uLoopSound != 0;
+    const bool bHurts = rxBlast.fDamage > 0.0f;
+    rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0
+             << (s32)((fThrowSpeed > 0.0f ? 7 : 6) + (bHeard ? 2 : 0) + (rxSound.fRollSpeed > 0.0f ? 1 : 0) +
+                      (bHurts ? 4 : 0));
+    rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_SKIN);
+    rxStream << 0x29494A90u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_HOLD_MARKER);
+    rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxSound.fFuse); // fuse
+    rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
+    rxStream << 0x51DDE356u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)5;
+    rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_GRENADE_MOST);
+    if (fThrowSpeed > 0.0f)
+        rxStream << 0xDA28923Eu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(fThrowSpeed);
+    if (bHeard)
+    {
+        rxStream << 0x0688C90Fu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << rxSound.uLoopSound;
+        rxStream << 0x45819193u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1; // the AI reacts to it
+    }
+    if (rxSound.fRollSpeed > 0.0f) // the most speed after each impact
+        rxStream << 0xC63B91C9u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxSound.fRollSpeed);
+    if (bHurts)
+    {
+        rxStream << 0xDE875A88u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << rxBlast.uDamageType;
+        rxStream << 0x3E470834u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxBlast.fDamage);
+        rxStream << 0xEAE512D6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxBlast.fFullRadius);
+        rxStream << 0x5C3EDFA5u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxBlast.fNoneRadius);
+    }
+}
+
+void Talmor_LevelData_WriteTrapBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    // The trap: health, type, reward value, then its box of a metre around it. The trap a player
+    // carries is the same but for its item type (8, the parameter that is a trap's reward value)
+    // and its most, three.
+    auto WriteTrap = [&rxStream, &Float](u32 uHash, s32 iRewardOrItemType, bool bCarried) {
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)(bCarried ? 11 : 10);
+        rxStream << Talmor_ServerEntity_Trap::uHEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f);
+        rxStream << Talmor_ServerEntity_Trap::uTRAP_TYPE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+                 << (s32)Talmor_ServerEntity_Trap::TYPE_SHOT_ONLY;
+        rxStream << Talmor_ServerEntity_Trap::uREWARD_VALUE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+                 << iRewardOrItemType;
+        if (bCarried)
+            rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(3.0f);
+        rxStream << Talmor_ServerEntity_Trap::uUSE_TRIGGER_BOX << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
+        const u32 auTrapBox[6] = {Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_X, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_X,
+                                  Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Y, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Y,
+                                  Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Z, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Z};
+        for (u32 u = 0; u < 6; ++u)
+            rxStream << auTrapBox[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float((u & 1) ? 0.5f : -0.5f);
+    };
+    WriteTrap(TALMOR_LEVELDATA_TRAP_BLUEPRINT, TALMOR_LEVELDATA_TRAP_REWARD, false);
+    WriteTrap(TALMOR_LEVELDATA_CARRIED_TRAP_BLUEPRINT, 8, true);
+}
+
+void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
+                                          const std::vector<Talmor_LevelData_Level>& axLevels)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    // Ten blueprint types follow: levels, damage types, start points, projectiles, pickups, spawnables,
+    // vehicles, loadouts, weapons, players' fall types.
+    rxStream << (u32)3 << (s32)10 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
+    for (const Talmor_LevelData_Level& rxLevel : axLevels)
+    {
+        const u32 uHash = Kelto_GetHashID(rxLevel.sMission.c_str());
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)4;
+        const u32 auStringParams[2] = {Talmor_Asset_Metadata_Level::PARAM_MISSION,
+                                       Talmor_Asset_Metadata_Level::PARAM_ENVIRONMENT};
+        const std::string* apsStrings[2] = {&rxLevel.sMission, &rxLevel.sEnvironment};
+        for (u32 u = 0; u < 2; ++u)
+        {
+            rxStream << auStringParams[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)4;
+            Talmor_LevelData_WriteBlueprintString(rxStream, *apsStrings[u]);
+        }
+        const u32 auIntParams[2] = {Talmor_Asset_Metadata_Level::PARAM_GAMEMODE, Talmor_Asset_Metadata_Level::PARAM_NUMPLAYERS};
+        const s32 aiValues[2] = {rxLevel.iGameMode, rxLevel.iNumPlayers};
+        for (u32 u = 0; u < 2; ++u)
+            rxStream << auIntParams[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << aiValues[u];
+    }
+    rxStream << (u32)0;
+    const std::vector<Talmor_LevelData_DamageType> axTypes = Talmor_LevelData_DamageTypes();
+    rxStream << TALMOR_LEVELDATA_DAMAGETYPE_BLUEPRINT_TYPE << (s32)(axTypes.size() + 1);
+    rxStream << TALMOR_LEVELDATA_DAMAGETYPE_ROOT << (u32)10 << TALMOR_LEVELDATA_DAMAGETYPE_ROOT << (u32)0 << (s32)0;
+    for (const Talmor_LevelData_DamageType& rxType : axTypes)
+    {
+        const u32 uHash = Kelto_GetHashID(rxType.szName);
+        const u32 uParent = rxType.szParent ? Kelto_GetHashID(rxType.szParent) : TALMOR_LEVELDATA_DAMAGETYPE_ROOT;
+        rxStream << uHash << (u32)10 << uHash << uParent << (s32)(rxType.bCanIncapacitate ? 1 : 0);
+        if (rxType.bCanIncapacitate)
+            rxStream << TALMOR_LEVELDATA_DAMAGETYPE_CAN_INCAPACITATE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
+    }
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)2;
+    for (s32 iSlot = 0; iSlot < 2; ++iSlot)
+    {
+        const u32 uHash = Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[iSlot]);
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)1;
+        rxStream << TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iSlot;
+    }
+    rxStream << (u32)0;
+    // The grenade: skin, a 2-second fuse, no damage, its pickup, and as an item a thrown projectile
+    // (item type 5) of which a player holds at most three; the pickup: an inventory item (type 3)
+    // giving one grenade.
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
+    Talmor_LevelData_WriteGrenadeBlueprint(rxStream);
+    Talmor_LevelData_WriteTrapBlueprints(rxStream);
+    // The rifle's rounds and how many a store holds.
+    rxStream << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT << (u32)0
+             << (s32)1;
+    rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX);
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT
+             << (u32)0 << (s32)4;
+    rxStream << 0xC689FBB6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)3;
+    rxStream << 0x86DFF4E0u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT;
+    rxStream << 0xB368648Bu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1;
+    rxStream << Kelto_GetHashID("Skin") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_PICKUP_SKIN);
+    // The same grenade, shown by a container ("Container", 0xE7814C81) in place of a skin.
+    rxStream << TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT
+             << (u32)0 << (s32)4;
+    rxStream << 0xC689FBB6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)3;
+    rxStream << 0x86DFF4E0u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT;
+    rxStream << 0xB368648Bu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1;
+    rxStream << 0xE7814C81u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_CONTAINER_PICKUP_MESH;
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_DRONE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRONE_BLUEPRINT << (u32)0 << (s32)1;
+    rxStream << TALMOR_LEVELDATA_CLASSIFICATION_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+             << (s32)KeltoEntityClass_PhysicalObject;
+    rxStream << (u32)0;
+    Talmor_LevelData_WriteVehicleBlueprints(rxStream);
+    Talmor_LevelData_WriteLoadoutBlueprints(rxStream);
+    Talmor_LevelData_WriteFallBlueprints(rxStream);
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteTextChunk(Kelto_Chunk_Stream& rxStream,
+                                     const std::vector<Talmor_LevelData_Level>& axLevels)
+{
+    static const char s_szSource[] = "talmor_leveldata_writer";
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'T', 'X', 'T'), 2, 0);
+    u32 uBufferSize = 0;
+    for (const Talmor_LevelData_Level& rxLevel : axLevels)
+        uBufferSize += (u32)(rxLevel.sDisplayName.size() + 1) * 2;
+    rxStream << (u32)axLevels.size() << TALMOR_LEVELDATA_TEXT_PAGE << uBufferSize;
+    for (const Talmor_LevelData_Level& rxLevel : axLevels)
+    {
+        rxStream << Talmor_LevelData_AssetID(rxLevel) << (u32)(rxLevel.sDisplayName.size() + 1);
+        for (char c : rxLevel.sDisplayName)
+            rxStream << (u16)(u8)c;
+        rxStream << (u16)0;
+    }
+    rxStream.WriteChunkString(s_szSource, (u32)sizeof(s_szSource) - 1);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteMagic(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.Write(8, "Kelto   ");
+}
+
+void Talmor_LevelData_WriteEnd(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream << (u32)0;
+}
+
+std::vector<u8> Talmor_LevelData_BuildMetadataFile(const std::vector<Talmor_LevelData_Level>& axLevels)
+{
+    Kelto_Chunk_Memory_Stream xFile(1024, true);
+    Talmor_LevelData_WriteMagic(xFile);
+    Talmor_LevelData_WriteBlueprintChunk(xFile, axLevels);
+    Talmor_LevelData_WriteWorldEntityBlueprints(xFile);
+    Talmor_LevelData_WritePFXGroupBlueprints(xFile);
+    Talmor_LevelData_WriteTurretBlueprints(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+    Talmor_LevelData_WriteTextChunk(xFile, axLevels);
+    for (const Talmor_LevelData_Level& rxLevel : axLevels)
+        Talmor_LevelData_WriteAssetChunk(xFile, Talmor_LevelData_AssetID(rxLevel), TALMOR_LEVELDATA_TEXT_PAGE,
+                                         TALMOR_LEVELDATA_BLUEPRINT_TYPE, Kelto_GetHashID(rxLevel.sMission.c_str()),
+                                         rxLevel.bDefault);
+    Talmor_LevelData_WriteEnd(xFile);
+    return Talmor_LevelData_Bytes(xFile);
+}
+
+std::vector<Kelto_Vector_3> Talmor_LevelData_FloorCorners()
+{
+    return {Kelto_Vector_3(-100, 0, -100), Kelto_Vector_3(-100, 0, 100), Kelto_Vector_3(100, 0, 100),
+            Kelto_Vector_3(100, 0, -100)};
+}
+
+void Talmor_LevelData_WriteEnvironmentChunk(Kelto_Chunk_Stream& rxStream, const std::string& sEnvironment,
+                                            u32 uVersion,
+                                            s16 iFloorMaterial)
+{
+    Talmor_LevelData_CollisionMesh xMesh;
+    xMesh.axVertices = Talmor_LevelData_FloorCorners();
+    xMesh.AddQuad(0, 1, 2, 3);
+    xMesh.iMaterial = iFloorMaterial;
+    const std::vector<u8> aucMesh = Talmor_LevelData_WriteCollisionMesh(xMesh, Kelto_CollisionMesh::NEWEST_VERSION);
+    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'M', 'O', 'D'), uVersion, 0);
+    rxStream << 1u;
+    rxStream.WriteChunkString(sEnvironment.c_str(), (u32)sEnvironment.size());
+    rxStream.WriteChunkString("floor", 5);
+    rxStream << 0.0f << 0.0f << 0.0f;
+    // Region 0, required regions {0}, no third value.
+    rxStream << 0u << 1u << 0u;
+    if (uVersion == 7)
+        rxStream << 0u;
+    rxStream << (s32)aucMesh.size();
+    rxStream.Write((u32)aucMesh.size(), aucMesh.data());
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WritePhysicsEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
+                                                   u32 uVersion)
+{
+    std::vector<Talmor_LevelData_EnvironmentPolygon> axPolygons = {{{0, 3, 2, 1}}};
+    const std::vector<u8> aucBody = Talmor_LevelData_WritePhysicsEnvironment(axPolygons, Talmor_LevelData_FloorCorners());
+    rxStream.BeginChunk(KELTO_CHUNK_ID('P', 'H', 'E', 'N'), uVersion, 0);
+    rxStream.Write((u32)aucBody.size(), aucBody.data());
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStream, u32 uIndex, const Kelto_Vector_3& xPosition,
+                                              u32 uVersion)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'T', 'P', 'S'), uVersion, 0);
+    for (f32 f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        rxStream << f;
+    rxStream << xPosition.x << xPosition.y << xPosition.z;
+    if (uVersion >= 2)
+        rxStream << uIndex;
+    if (uVersion >= 3)
+        rxStream << 0u;
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
+                                               u32 uVersion,
+                                               bool bLevelLogic, bool bPhysicalObjects,
+                                               const std::vector<std::pair<u16, u32>>& axMoreBlocks,
+                                               bool bSoldierMovement,
+                                               const std::vector<std::array<std::pair<u16, u32>, 2>>& axPairedBlocks,
+                                               const std::vector<Talmor_LevelData_MessageBlock>& axPayloadBlocks)
+{
+    struct Message
+    {
+        u16 usID;
+        u32 uTo;
+        // The in-memory payload size, and the stored payload's words after its version (0).
+        u16 usDataSize = 0;
+        std::vector<u32> auStored = {};
+        // A second message of the block, without payload (ID 0: none).
+        u16 usAlsoID = 0;
+        u32 uAlsoTo = 0;
+    };
+    std::vector<Message> axBlocks = {{(u16)KELTO_MSG_LOCK, TALMOR_LEVELDATA_CONTROLLER_GUID}};
+    if (bLevelLogic)
+    {
+        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID});
+        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+        axBlocks.push_back({(u16)KELTO_MSG_SET_INPUT_ON, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, 4, {Kelto_GetHashID("Door")}});
+        // Set (operation 0) to 1.0.
+        axBlocks.push_back({(u16)KELTO_MSG_CHANGE_CONSOLEVAR, TALMOR_LEVELDATA_FLAG_VAR_GUID, 8, {0u, 0x3F800000u}});
+        // The state triggers' blocks: a checkpoint to the server, and the round statistics.
+        axBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_SERVER});
+        axBlocks.push_back({(u16)0x802D, (u32)KELTO_GUID_SERVER}); // TALMOR_MSGID_DISPLAY_ROUND_STATS
+        // Blocks nothing refers to keep the proxy's and the template's blocks at their numbers.
+        while (axBlocks.size() < TALMOR_LEVELDATA_PROXY_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_PROXY_TRIGGER_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_TEMPLATE_GUID});
+    }
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
+        axBlocks.push_back({(u16)TALMOR_MSGID_AUTO_TAG, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CRATE_GUID});
+        axBlocks.push_back({(u16)TALMOR_MSGID_INFILTRATE_MODE_UNUSED, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, 4, {7u}});
+        // Add (method 2) 0.0 health, damage type 0, no attacker.
+        axBlocks.push_back({(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CRATE_GUID, 16,
+                            {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}});
+    }
+    if (bLevelLogic)
+    {
+        if (bPhysicalObjects)
+        {
+            while (axBlocks.size() < TALMOR_LEVELDATA_CONVEYOR_STOP_BLOCK)
+                axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+            axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_CONVEYOR_GUID});
+        }
+        while (axBlocks.size() < TALMOR_LEVELDATA_TELEPORT_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_TELEPORTER_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_BACKGROUND_SOUND_CONTROLLER_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_SOUND_CONTROLLER_GUID});
+        while (axBlocks.size() < TALMOR_LEVELDATA_OBJECTIVE_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_OBJECTIVE_INCREMENT, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1]});
+        for (u32 uGuid : TALMOR_LEVELDATA_OBJECTIVE_GUIDS)
+            axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, uGuid});
+        while (axBlocks.size() < TALMOR_LEVELDATA_START_VOLUME_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+    }
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        // Red 1, green 0.5, blue 0.25, range and intensity unchanged, over 1 s, the colour only.
+        axBlocks.push_back({(u16)KELTO_MSG_DYNAMICLIGHT_FADE, TALMOR_LEVELDATA_SUNLIGHT_GUID,
+                            (u16)Kelto_Message_DynamicLightFade::uSIZE,
+                            {0x3F800000u, 0x3F000000u, 0x3E800000u, 0u, 0u, 0x3F800000u,
+                             (u32)Kelto_Message_DynamicLightFade::FLAG_COLOUR}});
+        while (axBlocks.size() < TALMOR_LEVELDATA_LIFT_START_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_LIFT_START, TALMOR_LEVELDATA_LIFT_GUID});
+        while (axBlocks.size() < TALMOR_LEVELDATA_EFFECTS_ON_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID, 0, {}, (u16)KELTO_MSG_ACTIVATE,
+                            TALMOR_LEVELDATA_PFX_EFFECT_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID});
+    }
+    // The spawners' blocks come last.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_SPAWNER_DESTROY_SPAWNED, TALMOR_LEVELDATA_SPAWN_CONTROLLER_GUID});
+        // The wave description with its default (empty) payload.
+        axBlocks.push_back({(u16)TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION, (u32)KELTO_GUID_SERVER});
+        // A drone: blueprint and type of the engine record (version 0), then the game's version
+        // 1000 and alert state 0.
+        axBlocks.push_back({(u16)KELTO_MSG_SPAWN, TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID, 28,
+                            {TALMOR_LEVELDATA_DRONE_BLUEPRINT, TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE, 1000u, 0u}});
+    }
+    // The squads' blocks: the german squad is asked to add (the stored flag word 1) the first
+    // german actor, then the russian one.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_ADD_GERMAN_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
+                            {1u, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0]}});
+        axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
+                            {1u, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID}});
+    }
+    // The turret squad's blocks come last.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        // The squad is sent to the active turret, and to the inactive one.
+        while (axBlocks.size() < TALMOR_LEVELDATA_USE_TURRET_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
+                            {TALMOR_LEVELDATA_TURRET_GUID}});
+        axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
+                            {TALMOR_LEVELDATA_INACTIVE_TURRET_GUID}});
+    }
+    // The texture-animation controller's block.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        // No flags: the controller keeps its sequence and speed and tells the clients again.
+        while (axBlocks.size() < TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_TEXTUREANIMATION, TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID,
+                            (u16)sizeof(Kelto_Message_TextureAnimation), {0u, 0u, 0u}});
+    }
+    // The truck's block: its passenger of seat 0 is ordered out.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_DISMOUNT_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_DISMOUNT_PASSENGERS, TALMOR_LEVELDATA_TRUCK_GUID, 4,
+                            {TALMOR_LEVELDATA_DISMOUNT_MASK}});
+    }
+    for (const std::pair<u16, u32>& xMore : axMoreBlocks)
+        axBlocks.push_back({xMore.first, xMore.second});
+    // Blocks of two messages without payload, sent in order.
+    for (const std::array<std::pair<u16, u32>, 2>& xPair : axPairedBlocks)
+        axBlocks.push_back({xPair[0].first, xPair[0].second, 0, {}, xPair[1].first, xPair[1].second});
+    for (const Talmor_LevelData_MessageBlock& x : axPayloadBlocks)
+        axBlocks.push_back({x.usID, x.uTo, x.usDataSize, x.auStored});
+    // The soldier-movement level's tree change, after block 0 (it has no level logic).
+    if (bSoldierMovement)
+        axBlocks.push_back({(u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, 8,
+                            {TALMOR_LEVELDATA_MOVEMENT_RETREE_MODE, TALMOR_LEVELDATA_MOVEMENT_AFTER_TREE}});
+    rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
+    rxStream << (u32)axBlocks.size();
+    for (const Message& x : axBlocks)
+    {
+        rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u
+                 << (x.usAlsoID ? 2u : 1u);
+        rxStream << x.usID << x.usDataSize << x.uTo << 0.0f << 1.0f << 0u;
+        // The stored payload: its size, version 0, the words.
+        if (x.usDataSize)
+        {
+            rxStream << (u32)(4 + 4 * x.auStored.size()) << 0u;
+            for (u32 uWord : x.auStored)
+                rxStream << uWord;
+        }
+        if (x.usAlsoID)
+            rxStream << x.usAlsoID << (u16)0 << x.uAlsoTo << 0.0f << 1.0f << 0u;
+    }
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteEntityBody(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
+                                      const std::vector<u8>& aucBody, bool bClientHalf)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
+                        bClientHalf ? 0u : Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
+    rxStream << uGuid << usClassification;
+    rxStream.WriteAlignmentPadding();
+    rxStream.Write((u32)aucBody.size(), aucBody.data());
+    rxStream.WriteAlignmentPadding();
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteTriggerParts(Kelto_Chunk_Stream& rxStream, s32 iTriggedBlock, s32 iTriggerVersion)
+{
+    rxStream << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true;
+    rxStream << (s32)(iTriggedBlock >= 0 ? 1 : 0);
+    if (iTriggedBlock >= 0)
+        rxStream << (u16)2 << (u16)iTriggedBlock;
+    rxStream << iTriggerVersion;
+    if (iTriggerVersion < 5)
+        for (int i = 0; i < 5; ++i)
+            rxStream << (u8)0;
+    rxStream.WriteAlignmentPadding();
+}
+
+void Talmor_LevelData_WriteActionTrigger(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usBlock, u32 uAction,
+                                         bool bOneShot)
+{
+    Kelto_Chunk_Memory_Stream xBody(64, true);
+    xBody << 0u;
+    Talmor_LevelData_WriteTriggerParts(xBody, usBlock, 6);
+    xBody << uAction << bOneShot;
+    Talmor_LevelData_WriteEntityBody(rxStream, uGuid, KeltoEntityClass_ActionTrigger, Talmor_LevelData_Bytes(xBody));
+}
+
+void Talmor_LevelData_WriteActionTrigger(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usBlock, u32 uAction)
+{
+    Talmor_LevelData_WriteActionTrigger(rxStream, uGuid, usBlock, uAction, true);
+}
+
+void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
+{
+    auto Body = [](auto fnWrite) {
+        Kelto_Chunk_Memory_Stream xBody(64, true);
+        fnWrite(xBody);
+        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
+    };
+    auto ActionTrigger = [&](s32 iBlock, u32 uAction, bool bDeactivate, s32 iTriggerVersion) {
+        return Body([&](Kelto_Chunk_Stream& x) {
+            x << 0u;
+            Talmor_LevelData_WriteTriggerParts(x, iBlock, iTriggerVersion);
+            x << uAction << bDeactivate;
+        });
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(1, TALMOR_LEVELDATA_ONCE_ACTION, true, 6));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(2, TALMOR_LEVELDATA_COUNTING_ACTION, false, 6));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, KeltoEntityClass_CountedTrigger,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         Talmor_LevelData_WriteTriggerParts(x, -1);
+                                         // Version 3, counter 0, one enabled output (id 1) at 2 sending block 3.
+                                         x << (s32)3 << (s32)0 << 1u << 1u << (s32)2 << (u16)3 << (u16)1 << (s32)0;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OLD_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(-1, 0x51A7FFFFu, true, 4));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DOOR_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(4, TALMOR_LEVELDATA_DOOR_ACTION, false, 6));
+    // Version 1, the activatable part (active, no events), an empty graph, the input "Door" off.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, KeltoEntityClass_FlowGraphBlock,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 1u << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << true;
+                                         Kelto_FlowGraph xGraph;
+                                         xGraph.WriteToChunkStream(x);
+                                         x << 1u << Kelto_GetHashID("Door") << false;
+                                         x.WriteStringObject(Kelto_String("Door"));
+                                     }));
+    // A one-shot 10 s timer with nothing bound to it, for the countdown variable to follow.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID, KeltoEntityClass_TimeTrigger,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         Talmor_LevelData_WriteTriggerParts(x, -1);
+                                         x << (s32)4 << TALMOR_LEVELDATA_COUNTDOWN_SECONDS
+                                           << TALMOR_LEVELDATA_COUNTDOWN_SECONDS << 0u;
+                                     }));
+    // Console variables live in both halves: the client half owns the console's variable.
+    auto ConsoleVar = [&](s32 iType, const char* szName, u32 uTracked) {
+        return Body([&](Kelto_Chunk_Stream& x) {
+            const u32 uLength = (u32)std::strlen(szName) + 1;
+            // Version 1, then the server-entity part (active, no events).
+            x << (s32)1 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+            x << iType << uLength;
+            x.Write(uLength, szName);
+            x.WriteAlignmentPadding(0);
+            x << uTracked << 0u;
+        });
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID, KeltoEntityClass_ConsoleVar,
+                                     ConsoleVar(2, TALMOR_LEVELDATA_COUNTDOWN_VAR, TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID),
+                                     true);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLAG_VAR_GUID, KeltoEntityClass_ConsoleVar,
+                                     ConsoleVar(0, TALMOR_LEVELDATA_FLAG_VAR, KELTO_GUID_UNREGISTERED), true);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLAG_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(5, TALMOR_LEVELDATA_FLAG_ACTION, true, 6));
+    // Version 0, the trigger parts, the conditions (none; single player only).
+    for (u32 u = 0; u < 2; ++u)
+        Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_STATE_TRIGGER_GUIDS[u], (u16)0x8019 /* state trigger */,
+                                         Body([&](Kelto_Chunk_Stream& x) {
+                                             x << 0u;
+                                             Talmor_LevelData_WriteTriggerParts(x, TALMOR_LEVELDATA_STATE_TRIGGER_BLOCKS[u]);
+                                             x << (u == 0 ? 0u : 1u);
+                                         }));
+    // Counted triggers with no outputs: the proxy's two targets and the template's member.
+    auto PlainCounter = [&]() {
+        return Body([](Kelto_Chunk_Stream& x) {
+            Talmor_LevelData_WriteTriggerParts(x, -1);
+            x << (s32)3 << (s32)0 << 0u << (s32)0;
+        });
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_PROXY_ACTION_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_PROXY_BLOCK, TALMOR_LEVELDATA_PROXY_ACTION, false, 6));
+    // Version 2, the server-entity part (active, no events), flags 0, any class, two targets.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_PROXY_TRIGGER_GUID, KeltoEntityClass_ProxyTrigger,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)2 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << 0u << (s32)0 << 2u << TALMOR_LEVELDATA_PROXY_TARGET_GUIDS[0]
+                                           << TALMOR_LEVELDATA_PROXY_TARGET_GUIDS[1];
+                                     }));
+    for (u32 uGuid : TALMOR_LEVELDATA_PROXY_TARGET_GUIDS)
+        Talmor_LevelData_WriteEntityBody(rxStream, uGuid, KeltoEntityClass_CountedTrigger, PlainCounter());
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TEMPLATE_MEMBER_GUID, KeltoEntityClass_CountedTrigger,
+                                     PlainCounter());
+    // Version 15: not the master, no inputs or outputs, one member, no flags, no tools data,
+    // placed at the origin, no initial inputs, then the server-entity part (active, no events).
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TEMPLATE_GUID, KeltoEntityClass_Template,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 15u << (s32)0 << (s32)0 << (s32)0 << 1u
+                                           << TALMOR_LEVELDATA_TEMPLATE_MEMBER_GUID << 0u << (s32)0;
+                                         for (f32 f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                                       0.0f, 1.0f})
+                                             x << f;
+                                         x << 0u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TEMPLATE_ACTION_TRIGGER_GUID,
+                                     KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_TEMPLATE_BLOCK, TALMOR_LEVELDATA_TEMPLATE_ACTION,
+                                                   false, 6));
+    // Two teleport destinations (version 0: position and orientation), an enabled teleporter
+    // with the fade (version 1, 0.25 s, opaque black) and its action trigger.
+    for (u32 i = 0; i < 2; ++i)
+        Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[i],
+                                         KeltoEntityClass_TeleportDestination, Body([&](Kelto_Chunk_Stream& x) {
+                                             x << 0u << (f32)(3 * i) << 0.0f << 5.0f << 0.0f << 0.0f << 0.0f << 1.0f;
+                                         }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TELEPORTER_GUID, KeltoEntityClass_Teleporter,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 1u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << 3u << 0.25f << 0.25f << 0xFF000000u << 2u
+                                           << TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[0]
+                                           << TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[1];
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TELEPORT_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_TELEPORT_BLOCK, TALMOR_LEVELDATA_TELEPORT_ACTION,
+                                                   false, 6));
+    // An attractor controller placed inactive (version 0, no events) over three attractors.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID,
+                                     KeltoEntityClass_AttractorController, Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)0 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         x << 0u << 3u;
+                                         for (u32 uID : TALMOR_LEVELDATA_ATTRACTOR_IDS)
+                                             x << uID;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ATTRACTOR_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_ATTRACTOR_BLOCK, TALMOR_LEVELDATA_ATTRACTOR_ACTION,
+                                                   false, 6));
+    // A streaming background sound controller (version 0, inactive, no events) and a sound
+    // controller with its client half (activatable part, version 1 with the phonon's
+    // position), each activated by its action trigger.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_BACKGROUND_SOUND_CONTROLLER_GUID,
+                                     KeltoEntityClass_StreamingBackgroundSoundController, Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)0 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         x << TALMOR_LEVELDATA_BACKGROUND_SOUND_ID;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_BACKGROUND_SOUND_TRIGGER_GUID,
+                                     KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_BACKGROUND_SOUND_BLOCK,
+                                                   TALMOR_LEVELDATA_BACKGROUND_SOUND_ACTION, false, 6));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_SOUND_CONTROLLER_GUID, KeltoEntityClass_SoundController,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)4 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         x << (s32)1 << TALMOR_LEVELDATA_SOUND_PHONON_GUID << 0.0f << 1.0f << 2.0f;
+                                     }),
+                                     true);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_SOUND_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_SOUND_BLOCK, TALMOR_LEVELDATA_SOUND_ACTION, false, 6));
+}
+
+void Talmor_LevelData_WriteEffects(Kelto_Chunk_Stream& rxStream)
+{
+    auto Body = [](auto fnWrite) {
+        Kelto_Chunk_Memory_Stream xBody(64, true);
+        fnWrite(xBody);
+        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID, KeltoEntityClass_EffectVolume,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 1u << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         Kelto_EffectVolume_EntityParameters xParameters;
+                                         xParameters.WriteToChunkStream(x);
+                                     }),
+                                     true);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_PFX_EFFECT_GUID, KeltoEntityClass_PFX_Effect,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)11 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         Kelto_Entity_PFX_EffectData xData;
+                                         xData.m_uEffectTemplateHash = TALMOR_LEVELDATA_PFX_TEMPLATE;
+                                         Kelto_Matrix_3x3 xIdentity;
+                                         xIdentity.SetIdentity();
+                                         xData.Write(x, TALMOR_LEVELDATA_PFX_POSITION, xIdentity);
+                                         x << 0.0f;
+                                     }),
+                                     true);
+    const std::pair<u32, std::pair<u16, u32>> axTriggers[] = {
+        {TALMOR_LEVELDATA_EFFECTS_ON_TRIGGER_GUID, {TALMOR_LEVELDATA_EFFECTS_ON_BLOCK, TALMOR_LEVELDATA_EFFECTS_ON_ACTION}},
+        {TALMOR_LEVELDATA_EFFECT_VOLUME_OFF_TRIGGER_GUID,
+         {TALMOR_LEVELDATA_EFFECT_VOLUME_OFF_BLOCK, TALMOR_LEVELDATA_EFFECT_VOLUME_OFF_ACTION}}};
+    for (const auto& xTrigger : axTriggers)
+        Talmor_LevelData_WriteEntityBody(rxStream, xTrigger.first, KeltoEntityClass_ActionTrigger,
+                                         Body([&](Kelto_Chunk_Stream& x) {
+                                             x << 0u;
+                                             Talmor_LevelData_WriteTriggerParts(x, xTrigger.second.first);
+                                             x << xTrigger.second.second << false;
+                                         }));
+}
+
+void Talmor_LevelData_WriteObjectives(Kelto_Chunk_Stream& rxStream)
+{
+    auto Body = [](auto fnWrite) {
+        Kelto_Chunk_Memory_Stream xBody(64, true);
+        fnWrite(xBody);
+        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
+    };
+    auto Objective = [&](u32 uNumber, u32 uTarget, u32 uMarker) {
+        return Body([&](Kelto_Chunk_Stream& x) {
+            x << 7u << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+            // Ready, no text, the objectives' page, the number, counter 0, the target, no timer.
+            x << 1u << 0u << 0x3FA06E5Au << uNumber << 0u << uTarget << 0.0f << false << false;
+            x << 1u << (uMarker != KELTO_GUID_UNREGISTERED ? 1u : 0u);
+            if (uMarker != KELTO_GUID_UNREGISTERED)
+                x << uMarker;
+            // Shown on the HUD, timer speed 1, no timed messages, the end marker.
+            x << false << true << 1.0f << 0u << false;
+        });
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[0], KeltoEntityClass_Objective,
+                                     Objective(2, 0, TALMOR_LEVELDATA_OBJECTIVE_MARKER_GUID));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1], KeltoEntityClass_Objective,
+                                     Objective(1, TALMOR_LEVELDATA_OBJECTIVE_TARGET, KELTO_GUID_UNREGISTERED));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_MARKER_GUID, KeltoEntityClass_ObjectiveMarker,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 2u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << Kelto_Vector_3(0.0f, 0.0f, 5.0f) << (u32)KELTO_GUID_UNREGISTERED << 0.0f
+                                           << false;
+                                         Kelto_VolumeGroup xGroup;
+                                         xGroup.Write(x, false);
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 0u;
+                                         Talmor_LevelData_WriteTriggerParts(x, TALMOR_LEVELDATA_OBJECTIVE_BLOCK, 6);
+                                         x << TALMOR_LEVELDATA_OBJECTIVE_ACTION << false;
+                                     }));
+    // Its event 2 (triggered) sends both activation blocks.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_TRIGGER_GUID,
+                                     KeltoEntityClass_ActionTrigger, Body([](Kelto_Chunk_Stream& x) {
+                                         x << 0u << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)2;
+                                         for (u16 usBlock : TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_BLOCKS)
+                                             x << (u16)2 << usBlock;
+                                         x << (s32)6;
+                                         x.WriteAlignmentPadding();
+                                         x << TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_ACTION << true;
+                                     }));
+}
+
+void Talmor_LevelData_WriteEmptyMarkupVolume(Kelto_Chunk_Stream& rxStream)
+{
+    Kelto_Chunk_Memory_Stream xBody(64, true);
+    xBody << 1u << (s32)Kelto_Entity_Server::CHUNK_VERSION << 0u << 0u << (u8)KELTO_ENTITY_STATE_ACTIVE
+          << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)0;
+    xBody << Kelto_Vector_3(0.0f, 0.0f, 0.0f) << (s32)0;
+    const Kelto_VolumeGroup xEmpty;
+    xEmpty.Write(xBody, false);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_EMPTY_MARKUP_VOLUME_GUID, 0x801B,
+                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
+}
+
+void Talmor_LevelData_PlaceInactive(Kelto_Entity_Server& rxEntity, u16 usBlock)
+{
+    Kelto_Chunk_Memory_Stream xPart(64, true);
+    xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << rxEntity.GetBlueprintHash() << rxEntity.GetBlueprintTypeHash()
+          << (u8)0 << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)1 << (u16)Kelto_EntityEventEntry::EVENT_ACTIVATED
+          << usBlock;
+    Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+    rxEntity.Kelto_Entity_Server::ReadFromChunkStream(xRead);
+}
+
+void Talmor_LevelData_PlaceActive(Kelto_Entity_Server& rxEntity)
+{
+    Kelto_Chunk_Memory_Stream xPart(64, true);
+    xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << rxEntity.GetBlueprintHash() << rxEntity.GetBlueprintTypeHash()
+          << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)0;
+    Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+    rxEntity.Kelto_Entity_Server::ReadFromChunkStream(xRead);
+}
+
+void Talmor_LevelData_WriteGrenadeSkin(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_GRENADE_SKIN, 14, 1, 0, 0.05f);
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
+    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_GRENADE_SKIN);
+    rxStream << 1u << -0.05f << 0.05f << -0.05f << 0.05f << -0.05f << 0.05f << 1u;
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_GRENADE_PICKUP_SKIN, 14, 1, 1);
+    Talmor_LevelData_WriteGrenadeSkin(rxStream);
+    Talmor_LevelData_WriteTankModels(rxStream);
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ActivatedObject(TALMOR_LEVELDATA_TAGGED_OBJECT_GUID,
+                                                                                TALMOR_LEVELDATA_AUTO_TAG_BLOCK));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Crate(TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_POSITION,
+                                                                      TALMOR_LEVELDATA_WAKE_CRATE_BLOCK));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Pickup(TALMOR_LEVELDATA_PICKUP_GUID,
+                                                                       TALMOR_LEVELDATA_PICKUP_POSITION));
+    Talmor_LevelData_Crate* pxBlastCrate =
+        new Talmor_LevelData_Crate(TALMOR_LEVELDATA_BLAST_CRATE_GUID, TALMOR_LEVELDATA_BLAST_CRATE_POSITION, 0);
+    Talmor_LevelData_PlaceActive(*pxBlastCrate);
+    pxBlastCrate->SetDestructible(true);
+    Talmor_LevelData_WriteEntity(rxStream, pxBlastCrate);
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Trap(TALMOR_LEVELDATA_TRAP_GUID, TALMOR_LEVELDATA_TRAP_POSITION));
+    Talmor_LevelData_Tank* pxTank = new Talmor_LevelData_Tank(TALMOR_LEVELDATA_TANK_GUID);
+    Talmor_LevelData_PlaceActive(*pxTank);
+    Talmor_LevelData_WriteEntity(rxStream, pxTank);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TAG_TRIGGER_GUID, TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK,
+                                        TALMOR_LEVELDATA_TAG_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID, TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK,
+                                        TALMOR_LEVELDATA_CRATE_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DESTROY_SPAWNED_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK, TALMOR_LEVELDATA_DESTROY_SPAWNED_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_LONE_SPAWN_TRIGGER_GUID, TALMOR_LEVELDATA_LONE_SPAWN_BLOCK,
+                                        TALMOR_LEVELDATA_LONE_SPAWN_ACTION);
+}
+
+void Talmor_LevelData_WriteConveyor(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Kelto_Vector_3 xCratePosition = TALMOR_LEVELDATA_CONVEYOR_POSITION;
+    xCratePosition.y = -0.5f;
+    Talmor_LevelData_Crate* pxCrate = new Talmor_LevelData_Crate(TALMOR_LEVELDATA_BELT_CRATE_GUID, xCratePosition, 0);
+    Talmor_LevelData_PlaceActive(*pxCrate);
+    Talmor_LevelData_WriteEntity(rxStream, pxCrate);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+
+    Kelto_Chunk_Memory_Stream xBody(256, true);
+    const Kelto_Vector_3& p = TALMOR_LEVELDATA_CONVEYOR_POSITION;
+    const Kelto_Vector_3& v = TALMOR_LEVELDATA_CONVEYOR_VELOCITY;
+    xBody << 1u << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+    xBody << (s32)0 << p.x << p.y << p.z;
+    for (f32 f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        xBody << f;
+    xBody << v.x << v.y << v.z << 0.0f << 0.0f << 0.0f << 1u;
+    for (f32 f : {-20.0f, 20.0f, -2.0f, 1.0f, -2.0f, 2.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        xBody << f;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CONVEYOR_GUID, KeltoEntityClass_ForceField_Conveyor,
+                                     Talmor_LevelData_Bytes(xBody));
+
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_CONVEYOR_STOP_TRIGGER_GUID, TALMOR_LEVELDATA_CONVEYOR_STOP_BLOCK,
+                                        TALMOR_LEVELDATA_CONVEYOR_STOP_ACTION);
+}
+
+void Talmor_LevelData_WritePlaces(Kelto_Chunk_Stream& rxStream)
+{
+    for (u32 uGuid : TALMOR_LEVELDATA_START_POINT_GUIDS)
+        Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_StartPoint>(rxStream, uGuid);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_TeleportDestination>(rxStream,
+                                                                            TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUID);
+    for (u32 uGuid : TALMOR_LEVELDATA_LIFT_NODE_GUIDS)
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerNode_LiftNode>(rxStream, uGuid);
+    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LiftSpline>(rxStream, TALMOR_LEVELDATA_LIFT_SPLINE_GUID);
+}
+
+void Talmor_LevelData_WriteGameScene(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteGS2Chunk<Talmor_ServerNode_GS2Node>(rxStream, TALMOR_LEVELDATA_GS2_NODE_GUID,
+                                                              KeltoEntityClass_GS2Node, true);
+    Talmor_LevelData_WriteGS2Chunk<Talmor_ServerNode_GS2Attractor>(rxStream, TALMOR_LEVELDATA_GS2_ATTRACTOR_GUID,
+                                                                   KeltoEntityClass_GS2Attractor, false);
+    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_GS2Spline>(rxStream, TALMOR_LEVELDATA_GS2_SPLINE_GUID);
+}
+
+void Talmor_LevelData_WriteLocationNodes(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteGameScene(rxStream);
+    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LowCoverpoint>(rxStream, TALMOR_LEVELDATA_COVERPOINT_GUID);
+    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SniperPoint>(rxStream, TALMOR_LEVELDATA_SNIPERPOINT_GUID);
+    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_AnchorPoint>(rxStream, TALMOR_LEVELDATA_ANCHORPOINT_GUID);
+    // Version 99: the version word alone.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OLD_ANCHORPOINT_GUID, TALMOR_ENTITYCLASS_ANCHORPOINT,
+                                     {99, 0, 0, 0});
+}
+
+void Talmor_LevelData_WriteNodes(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_Node>(
+        rxStream, TALMOR_LEVELDATA_NODE_GUID,
+        [](Kelto_ServerEntity_Node& rxNode) { rxNode.SetPosition(Kelto_Vector_3(4.0f, 0.0f, 6.0f)); });
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerNode_OrientedNode>(
+        rxStream, TALMOR_LEVELDATA_ORIENTED_NODE_GUID,
+        [](Kelto_ServerNode_OrientedNode& rxNode) { rxNode.SetPosition(Kelto_Vector_3(-4.0f, 0.0f, 6.0f)); });
+    Kelto_Chunk_Memory_Stream xNewer(64, true);
+    xNewer << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+    xNewer << (u32)Kelto_ServerEntity_Node::NODE_DEFAULT_FLAGS << 0.0f << 0.0f << 0.0f;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_NEWER_NODE_GUID, KeltoEntityClass_Node,
+                                     Talmor_LevelData_Bytes(xNewer));
+    Kelto_Chunk_Memory_Stream xCover(64, true);
+    xCover << 13u;
+    const std::vector<u8> aucOriented =
+        Talmor_LevelData_OwnBody<Kelto_ServerNode_OrientedNode>(TALMOR_LEVELDATA_NEWER_COVERPOINT_GUID);
+    xCover.Write((u32)aucOriented.size(), aucOriented.data());
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_NEWER_COVERPOINT_GUID, KeltoEntityClass_CoverpointNode,
+                                     Talmor_LevelData_Bytes(xCover));
+}
+
+void Talmor_LevelData_WriteNewerGameSceneNodes(Kelto_Chunk_Stream& rxStream)
+{
+    const std::vector<u8> aucOriented =
+        Talmor_LevelData_OwnBody<Kelto_ServerNode_OrientedNode>(TALMOR_LEVELDATA_NEWER_GS2_NODE_GUID);
+    Kelto_Chunk_Memory_Stream xNewer(64, true);
+    xNewer << 6u;
+    xNewer.Write((u32)aucOriented.size(), aucOriented.data());
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_NEWER_GS2_NODE_GUID, KeltoEntityClass_GS2Node,
+                                     Talmor_LevelData_Bytes(xNewer));
+    Kelto_Chunk_Memory_Stream xWrapped(64, true);
+    xWrapped << 1000001u;
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_Placed<Kelto_ServerNode_GS2Node>* pxNode =
+        new Talmor_LevelData_Placed<Kelto_ServerNode_GS2Node>(TALMOR_LEVELDATA_NEWER_GAME_GS2_NODE_GUID);
+    pxNode->WriteToChunkStream(xWrapped);
+    pxNode->PreDestructionShutdown();
+    delete pxNode;
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_NEWER_GAME_GS2_NODE_GUID, KeltoEntityClass_GS2Node,
+                                     Talmor_LevelData_Bytes(xWrapped));
+}
+
+void Talmor_LevelData_WriteStartVolumeTrigger(Kelto_Chunk_Stream& rxStream)
+{
+    Kelto_Chunk_Memory_Stream xBody(128, true);
+    xBody << (s32)1 << (s32)5;
+    Talmor_LevelData_WriteTriggerParts(xBody, TALMOR_LEVELDATA_START_VOLUME_BLOCK);
+    xBody << 0u << (u32)KELTO_GUID_UNREGISTERED << (u32)KELTO_GUID_UNREGISTERED;
+    xBody << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 1.0f;
+    xBody << (u32)KELTO_GUID_UNREGISTERED << -1.0f << 0.0f;
+    Kelto_VolumeGroup xGroup;
+    Kelto_Volume_Sphere* pxSphere = KELTO_NEW Kelto_Volume_Sphere;
+    pxSphere->SetRadius(1.5f);
+    pxSphere->SetPosition(TALMOR_LEVELDATA_FIRST_SLOT_START);
+    xGroup.AddVolume(pxSphere);
+    xGroup.Write(xBody, false);
+    // Any player (bit 1), no target vehicle.
+    xBody << (1u << 1) << (u32)KELTO_GUID_UNREGISTERED;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_START_VOLUME_TRIGGER_GUID,
+                                     KeltoEntityClass_VolumeTrigger, Talmor_LevelData_Bytes(xBody));
+}
+
+void Talmor_LevelData_BindEvents(Kelto_Entity_Server& rxEntity,
+                                const std::vector<std::pair<u16, u16>>& axEventBlocks)
+{
+    Kelto_Chunk_Memory_Stream xPart(64, true);
+    xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << rxEntity.GetBlueprintHash() << rxEntity.GetBlueprintTypeHash()
+          << (u8)1 << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)axEventBlocks.size();
+    for (const std::pair<u16, u16>& rxEntry : axEventBlocks)
+        xPart << rxEntry.first << rxEntry.second;
+    Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+    rxEntity.Kelto_Entity_Server::ReadFromChunkStream(xRead);
+}
+
+void Talmor_LevelData_WriteSpawners(Kelto_Chunk_Stream& rxStream)
+{
+    for (u32 u = 0; u < 2; ++u)
+        Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnPoint>(
+            rxStream, TALMOR_LEVELDATA_SPAWN_POINT_GUIDS[u], [u](Talmor_ServerNode_SpawnPoint& rxPoint) {
+                rxPoint.SetPosition(TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[u]);
+                Talmor_LevelData_BindEvents(rxPoint, {});
+            });
+    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnPoint>(
+        rxStream, TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID, [](Talmor_ServerNode_SpawnPoint& rxPoint) {
+            rxPoint.SetPosition(TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION);
+            Talmor_LevelData_BindEvents(rxPoint, {});
+        });
+    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnController>(
+        rxStream, TALMOR_LEVELDATA_SPAWN_CONTROLLER_GUID, [](Talmor_ServerNode_SpawnController& rxController) {
+            // The co-op limits (three in play, six in all, one at a time) apply; one drone a second.
+            rxController.SetUseCoopLimitsFlag(true);
+            rxController.SetTimeBetweenSpawns(1.0f, 1.0f);
+            rxController.SetNumSpawnTypes(1);
+            Kelto_SpawnTypeBlueprintAndWeight* pxType = rxController.GetSpawnType(0);
+            pxType->m_uBlueprintHash = TALMOR_LEVELDATA_DRONE_BLUEPRINT;
+            pxType->m_uBlueprintTypeHash = TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE;
+            Kelto_SpawnPointLink axLinks[2];
+            for (u32 u = 0; u < 2; ++u)
+                axLinks[u].m_uSpawnPointGuid = TALMOR_LEVELDATA_SPAWN_POINT_GUIDS[u];
+            rxController.SetSpawnPointLinks(axLinks, 2);
+            Talmor_LevelData_BindEvents(rxController,
+                                        {{(u16)Kelto_ServerNode_SpawnController::EVENT_QUOTA_REACHED,
+                                          TALMOR_LEVELDATA_WAVE_BLOCK}});
+        });
+}
+
+std::string Talmor_LevelData_NestedFilePath(const Talmor_LevelData_Level& rxLevel, const char* szSuffix)
+{
+    return "envs/" + rxLevel.sEnvironment + "/" + rxLevel.sMission + szSuffix;
+}
+
+void Talmor_LevelData_WriteDataFileReference(Kelto_Chunk_Stream& rxStream, const std::string& sName,
+                                             u32 uFlags)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('R', 'S', 'C', 'F'), 0, uFlags);
+    rxStream << 6u << 0u << 0u;
+    rxStream.WriteChunkString(sName.c_str(), (u32)sName.size());
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteAttractorChunk(Kelto_Chunk_Stream& rxStream, u32 uVersion)
+{
+    const auto fnEntry = [&](u32 uID, u32 uNumLinks, bool bRelative) {
+        rxStream << uID * 10 << 1.5f << Kelto_Vector_3((f32)uID, 0.0f, 0.0f) << Kelto_Vector_3((f32)uID, 0.0f, 4.0f);
+        rxStream << uID << uNumLinks;
+        if (uNumLinks > 0)
+            rxStream << 1u;
+        if (bRelative)
+            rxStream << TALMOR_LEVELDATA_CONTROLLER_GUID << Kelto_Vector_3(0.0f, 1.0f, 0.0f) << Kelto_Vector_3(0.0f, 1.0f, 2.0f);
+        if (uVersion >= 5)
+            rxStream << Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        if (uVersion >= 6)
+            rxStream << 1u;
+    };
+    rxStream.BeginChunk(KELTO_CHUNK_ID('A', 'T', 'R', 'T'), uVersion, 0);
+    rxStream << 3u << 5u << 6u << 7u;
+    rxStream << (s32)2;
+    fnEntry(31, 0, false);
+    fnEntry(32, 2, false);
+    if (uVersion >= 4)
+    {
+        rxStream << (s32)1;
+        fnEntry(33, 1, true);
+    }
+    rxStream << 0u;
+    for (u32 u = 0; u < 6; ++u)
+        rxStream << 0.0f;
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteNestedFileChunks(Kelto_Chunk_Stream& rxStream, const Talmor_LevelData_Level& rxLevel)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('F', 'N', 'F', 'O'), 1, 1);
+    rxStream << 0u << 0u;
+    rxStream.EndChunk();
+    std::string sFolder = "ENVS\\" + rxLevel.sEnvironment + "\\";
+    for (char& c : sFolder)
+        c = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+    Talmor_LevelData_WriteDataFileReference(rxStream, sFolder + rxLevel.sMission + "_Nested.pc");
+    Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_Self.pc"));
+    Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_PairA.pc"));
+}
+
+std::vector<std::pair<std::string, std::vector<u8>>> Talmor_LevelData_BuildNestedFiles(
+    const Talmor_LevelData_Level& rxLevel)
+{
+    std::vector<std::pair<std::string, std::vector<u8>>> ax;
+    // The menu level's text page, which its "UITP" chunk loads from the data folder's "Text".
+    if (rxLevel.bMenuPages)
+        for (const char* szPath : TALMOR_LEVELDATA_MENU_TEXT_FILES)
+            ax.push_back({szPath, Talmor_LevelData_BuildMenuTextFile()});
+    if (!rxLevel.bNestedFiles)
+        return ax;
+    const auto fnFile = [&](const char* szSuffix, const std::function<void(Kelto_Chunk_Stream&)>& fnChunks) {
+        Kelto_Chunk_Memory_Stream xFile(256, true);
+        Talmor_LevelData_WriteMagic(xFile);
+        fnChunks(xFile);
+        Talmor_LevelData_WriteEnd(xFile);
+        ax.push_back({Talmor_LevelData_NestedFilePath(rxLevel, szSuffix), Talmor_LevelData_Bytes(xFile)});
+    };
+    // The companion's own information chunk names the companion itself: nothing more loads.
+    // One for English ("en") and one for American English ("am"), the language a server takes
+    // when the data has no menu text in the language asked for; a load reads only one.
+    for (const char* szCode : {".en", ".am"})
+        fnFile(szCode, [](Kelto_Chunk_Stream& rxStream) {
+            rxStream.BeginChunk(KELTO_CHUNK_ID('F', 'N', 'F', 'O'), 1, 1);
+            rxStream << 0u << 0u;
+            rxStream.EndChunk();
+            Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_Node>(
+                rxStream, TALMOR_LEVELDATA_COMPANION_NODE_GUID,
+                [](Kelto_ServerEntity_Node& rxNode) { rxNode.SetPosition(Kelto_Vector_3(8.0f, 0.0f, 6.0f)); });
+        });
+    fnFile("_Nested.pc", [](Kelto_Chunk_Stream& rxStream) {
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_Node>(
+            rxStream, TALMOR_LEVELDATA_NESTED_NODE_GUID,
+            [](Kelto_ServerEntity_Node& rxNode) { rxNode.SetPosition(Kelto_Vector_3(-8.0f, 0.0f, 6.0f)); });
+        // Animator sequences: the first of the level's own (which the level's chunk then skips),
+        // then one of a block version no reader knows (refused, and skipped again by the level's).
+        rxStream.BeginChunk(Talmor_LevelData_TableCode("UIAN"), 0, 0);
+        rxStream << 2u;
+        Talmor_LevelData_WriteGUISequence(rxStream, "Level.Fade", 5);
+        Talmor_LevelData_WriteGUISequence(rxStream, "Nested.Newer", 6);
+        rxStream.EndChunk();
+    });
+    fnFile("_Self.pc", [&](Kelto_Chunk_Stream& rxStream) {
+        Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_Self.pc"));
+    });
+    fnFile("_PairA.pc", [&](Kelto_Chunk_Stream& rxStream) {
+        Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_PairB.pc"));
+    });
+    fnFile("_PairB.pc", [&](Kelto_Chunk_Stream& rxStream) {
+        Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_PairA.pc"));
+    });
+    return ax;
+}
+
+void Talmor_LevelData_WriteFMVTrigger(Kelto_Chunk_Stream& rxStream)
+{
+    Kelto_Chunk_Memory_Stream xBody(64, true);
+    Talmor_LevelData_WriteTriggerParts(xBody, -1);
+    xBody << (s32)2 << Kelto_String(TALMOR_LEVELDATA_FMV_NAME) << (s32)1 << (u8)2 << true << false << false;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FMV_TRIGGER_GUID, KeltoEntityClass_FMVTrigger,
+                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
+}
+
+void Talmor_LevelData_WriteLift(Kelto_Chunk_Stream& rxStream)
+{
+    const Kelto_Vector_3 axNodes[2] = {TALMOR_LEVELDATA_LIFT_ROUTE_START, TALMOR_LEVELDATA_LIFT_ROUTE_END};
+    for (int i = 0; i < 2; ++i)
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerNode_LiftNode>(
+            rxStream, TALMOR_LEVELDATA_LIFT_ROUTE_NODE_GUIDS[i],
+            [&](Kelto_ServerNode_LiftNode& rxNode) { rxNode.SetPosition(axNodes[i]); });
+    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LiftRouteSpline>(rxStream, TALMOR_LEVELDATA_LIFT_ROUTE_SPLINE_GUID);
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Lift(TALMOR_LEVELDATA_LIFT_GUID));
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_LIFT_START_TRIGGER_GUID, TALMOR_LEVELDATA_LIFT_START_BLOCK,
+                                        TALMOR_LEVELDATA_LIFT_START_ACTION);
+}
+
+void Talmor_LevelData_WriteSunlight(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Kelto_ServerEntity_DynamicLight* pxLight =
+        new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_SUNLIGHT_GUID);
+    pxLight->GetDescription().m_iKind = Kelto_DynamicLight_Description::KIND_SUNLIGHT;
+    Talmor_LevelData_WriteEntity(rxStream, pxLight);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID, TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK,
+                                        TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION);
+}
+
+void Talmor_LevelData_WriteSecondSun(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Kelto_ServerEntity_DynamicLight* pxLight =
+        new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_SECOND_SUN_GUID);
+    pxLight->GetDescription().m_iKind = Kelto_DynamicLight_Description::KIND_SUNLIGHT;
+    Talmor_LevelData_WriteEntity(rxStream, pxLight);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+void Talmor_LevelData_WriteAIBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_AI_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_AI_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_AI_BLUEPRINT << (u32)0 << (s32)1;
+    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_AI_TREE_KEY;
+    rxStream << TALMOR_LEVELDATA_AI_WRITTEN_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_AI_WRITTEN_BLUEPRINT << (u32)0
+             << (s32)0;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+Vesk_BehaviourParams* Talmor_LevelData_TreeNode(u32 uType, std::initializer_list<Vesk_BehaviourParams*> apxChildren)
+{
+    Vesk_BehaviourParams* pxNode = Vesk_BehaviourParams::Create(uType, uType);
+    for (Vesk_BehaviourParams* pxChild : apxChildren)
+        pxNode->AddChild(pxChild);
+    return pxNode;
+}
+
+void Talmor_LevelData_WriteBehaviourTrees(Kelto_Chunk_Stream& rxStream)
+{
+    Vesk_BehaviourParams_BTD_Loop* pxLoop = static_cast<Vesk_BehaviourParams_BTD_Loop*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOOP, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {})}));
+    pxLoop->m_iLoopCount = 3;
+    Vesk_BehaviourParams_BTM_Serial* pxContinuous =
+        static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {}));
+    pxContinuous->SetExecutionMode(EXECUTE_CONTINUOUSLY);
+    Vesk_BehaviourParams* pxAnd = Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTC_AND, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_TRUE, {}),
+                               Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_FALSE, {})})});
+    Vesk_BehaviourParams_BTA_SetVariable* pxSet =
+        static_cast<Vesk_BehaviourParams_BTA_SetVariable*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_SET_VARIABLE, {}));
+    pxSet->m_xVariable = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type());
+    pxSet->m_xVariable.SetPropertyHash(0, Kelto_Entity::PROPERTY_BLUEPRINT);
+    pxSet->m_xValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
+                                     Kelto_Any_Type(Kelto_Any_Blueprint(TALMOR_LEVELDATA_AI_BLUEPRINT_TYPE,
+                                                                        TALMOR_LEVELDATA_AI_WRITTEN_BLUEPRINT)));
+    Vesk_BehaviourParams_BTC_Base* pxRunning =
+        static_cast<Vesk_BehaviourParams_BTC_Base*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_TRUE, {}));
+    pxRunning->SetKeepRunning(true);
+    Vesk_BehaviourParams_BTM_Serial* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Serial*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {pxLoop, pxContinuous, pxAnd, pxSet, pxRunning}));
+    pxRoot->SetExecutionMode(EXECUTE_ONE);
+    {
+        Vesk_BehaviourTree xTree;
+        xTree.SetKey(TALMOR_LEVELDATA_AI_TREE_KEY);
+        xTree.AdoptNodes(pxRoot);
+        rxStream.BeginChunk(KELTO_CHUNK_ID('V', 'K', 'B', 'T'), 0, 0);
+        rxStream << (s32)1;
+        xTree.WriteToChunkStream(rxStream);
+        rxStream.EndChunk();
+    }
+    // The tree of the missing type: its record up to the root's types; nothing reads further.
+    rxStream.BeginChunk(KELTO_CHUNK_ID('V', 'K', 'B', 'T'), 0, 0);
+    rxStream << (s32)1 << Vesk_BehaviourTree::uCHUNK_VERSION << TALMOR_LEVELDATA_AI_BROKEN_TREE_KEY << (u32)1 << (s32)0
+             << (u32)0 << (u32)0;
+    rxStream << Vesk_BehaviourParams::uTREE_CHUNK_VERSION << (u32)902 << (u32)902 << (u32)0;
+    Vesk_BehaviourParams xPlain(VESK_BP_TYPE_BT_NODE, 902);
+    xPlain.WriteToChunkStream(rxStream);
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteAIObject(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_AIObject(TALMOR_LEVELDATA_AI_OBJECT_GUID));
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+void Talmor_LevelData_WriteManagerBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_TYPE << (s32)5;
+    for (const auto& xEntry : {std::make_pair(TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_A, TALMOR_LEVELDATA_MANAGERS_TREE_A),
+                               std::make_pair(TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_B, TALMOR_LEVELDATA_MANAGERS_TREE_B)})
+    {
+        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)1;
+        rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+                 << xEntry.second;
+    }
+    // The written ones, without parameters.
+    for (u32 uWritten : {TALMOR_LEVELDATA_MANAGERS_WRITTEN_11, TALMOR_LEVELDATA_MANAGERS_WRITTEN_22,
+                         TALMOR_LEVELDATA_MANAGERS_WRITTEN_33})
+        rxStream << uWritten << (u32)10 << uWritten << (u32)0 << (s32)0;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+Vesk_BehaviourParams* Talmor_LevelData_ManagerBlueprintWrite(u32 uBlueprint)
+{
+    Vesk_BehaviourParams_BTA_SetVariable* pxSet =
+        static_cast<Vesk_BehaviourParams_BTA_SetVariable*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_SET_VARIABLE, {}));
+    pxSet->m_xVariable = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type());
+    pxSet->m_xVariable.SetPropertyHash(0, Kelto_Entity::PROPERTY_BLUEPRINT);
+    pxSet->m_xValue = Vesk_MetaValue(
+        VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Any_Blueprint(TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_TYPE, uBlueprint)));
+    return pxSet;
+}
+
+Vesk_BehaviourParams* Talmor_LevelData_ManagerKeepRunning()
+{
+    Vesk_BehaviourParams_BTC_Base* pxRunning =
+        static_cast<Vesk_BehaviourParams_BTC_Base*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_TRUE, {}));
+    pxRunning->SetKeepRunning(true);
+    return pxRunning;
+}
+
+Vesk_BehaviourParams* Talmor_LevelData_ManagerReference(u32 uTreeKey)
+{
+    Vesk_BehaviourParams_BTM_Reference* pxReference =
+        static_cast<Vesk_BehaviourParams_BTM_Reference*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_REFERENCE, {}));
+    pxReference->SetSingleReference(uTreeKey);
+    return pxReference;
+}
+
+void Talmor_LevelData_WriteManagerTrees(Kelto_Chunk_Stream& rxStream)
+{
+    Vesk_BehaviourParams* pxChosen = Talmor_LevelData_ManagerBlueprintWrite(TALMOR_LEVELDATA_MANAGERS_WRITTEN_11);
+    Vesk_BehaviourParams* pxNever = Talmor_LevelData_ManagerBlueprintWrite(TALMOR_LEVELDATA_MANAGERS_WRITTEN_22);
+    Vesk_BehaviourParams_BTM_Probability* pxProbability = static_cast<Vesk_BehaviourParams_BTM_Probability*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_PROBABILITY, {pxChosen, pxNever}));
+    pxProbability->SetExecutionMode(EXECUTE_ALL);
+    Vesk_BehaviourParams_BTM_Serial* pxRootA = static_cast<Vesk_BehaviourParams_BTM_Serial*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {pxProbability, Talmor_LevelData_ManagerKeepRunning()}));
+    pxRootA->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MANAGERS_TREE_A, pxRootA, [&] {
+        pxProbability->AddWeight(pxChosen->GetNodeID(), Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(1.0f)));
+        pxProbability->AddWeight(pxNever->GetNodeID(), Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(0.0f)));
+    });
+
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MANAGERS_TREE_B,
+                                      Talmor_LevelData_ManagerReference(TALMOR_LEVELDATA_MANAGERS_TREE_REFERENCED), [] {});
+    Vesk_BehaviourParams_BTM_Serial* pxReferenced = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_ManagerBlueprintWrite(TALMOR_LEVELDATA_MANAGERS_WRITTEN_33),
+                                  Talmor_LevelData_ManagerReference(TALMOR_LEVELDATA_MANAGERS_TREE_REFERENCED),
+                                  Talmor_LevelData_ManagerKeepRunning()}));
+    pxReferenced->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MANAGERS_TREE_REFERENCED, pxReferenced, [] {});
+
+    Vesk_BehaviourParams_BTM_Continuous* pxContinuous = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_ManagerKeepRunning()}));
+    pxContinuous->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MANAGERS_TREE_CONTINUOUS, pxContinuous, [] {});
+}
+
+void Talmor_LevelData_WriteManagerObjects(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ManagerObject(TALMOR_LEVELDATA_MANAGERS_OBJECT_A_GUID,
+                                                                              Kelto_Vector_3(30.0f, -0.5f, 30.0f),
+                                                                              TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_A));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ManagerObject(TALMOR_LEVELDATA_MANAGERS_OBJECT_B_GUID,
+                                                                              Kelto_Vector_3(34.0f, -0.5f, 30.0f),
+                                                                              TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_B));
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+void Talmor_LevelData_WriteConditionBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_TYPE << (s32)5;
+    for (const auto& xEntry :
+         {std::make_pair(TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_RANGE, TALMOR_LEVELDATA_CONDITIONS_TREE_RANGE),
+          std::make_pair(TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_THREAT, TALMOR_LEVELDATA_CONDITIONS_TREE_THREAT),
+          std::make_pair(TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_BREAK, TALMOR_LEVELDATA_CONDITIONS_TREE_BREAK)})
+    {
+        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)1;
+        rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+                 << xEntry.second;
+    }
+    for (u32 uWritten : {TALMOR_LEVELDATA_CONDITIONS_WRITTEN_77, TALMOR_LEVELDATA_CONDITIONS_WRITTEN_55})
+        rxStream << uWritten << (u32)10 << uWritten << (u32)0 << (s32)0;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+Vesk_BehaviourParams* Talmor_LevelData_ConditionBlueprintWrite(u32 uBlueprint)
+{
+    Vesk_BehaviourParams_BTA_SetVariable* pxSet =
+        static_cast<Vesk_BehaviourParams_BTA_SetVariable*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_SET_VARIABLE, {}));
+    pxSet->m_xVariable = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type());
+    pxSet->m_xVariable.SetPropertyHash(0, Kelto_Entity::PROPERTY_BLUEPRINT);
+    pxSet->m_xValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
+                                     Kelto_Any_Type(Kelto_Any_Blueprint(TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_TYPE, uBlueprint)));
+    return pxSet;
+}
+
+void Talmor_LevelData_WriteConditionTrees(Kelto_Chunk_Stream& rxStream)
+{
+    Vesk_BehaviourParams_BTC_RangeCheck* pxRange =
+        static_cast<Vesk_BehaviourParams_BTC_RangeCheck*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_RANGE_CHECK, {}));
+    pxRange->m_xPositionA = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type(Kelto_Any_Object()));
+    pxRange->m_xPositionA.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
+    pxRange->m_xPositionB = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(TALMOR_LEVELDATA_CONDITIONS_POINT));
+    pxRange->m_iComparison = VESK_RANGE_LOWER_THAN;
+    pxRange->m_xRange.SetConstant(5.0f);
+    Vesk_BehaviourParams_BTM_Serial* pxRangeRoot = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL,
+        {pxRange, Talmor_LevelData_ConditionBlueprintWrite(TALMOR_LEVELDATA_CONDITIONS_WRITTEN_77),
+         Talmor_LevelData_ManagerKeepRunning()}));
+    pxRangeRoot->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_CONDITIONS_TREE_RANGE, pxRangeRoot, [] {});
+
+    Vesk_BehaviourParams_BTC_Base* pxThreat =
+        static_cast<Vesk_BehaviourParams_BTC_Base*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}));
+    pxThreat->SetKeepRunning(true);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_CONDITIONS_TREE_THREAT, pxThreat, [] {});
+
+    Vesk_BehaviourParams_BTM_Serial* pxBreakRoot = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL,
+        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_DBG_BREAKPOINT, {}),
+         Talmor_LevelData_ConditionBlueprintWrite(TALMOR_LEVELDATA_CONDITIONS_WRITTEN_55),
+         Talmor_LevelData_ManagerKeepRunning()}));
+    pxBreakRoot->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_CONDITIONS_TREE_BREAK, pxBreakRoot, [] {});
+}
+
+void Talmor_LevelData_WriteConditionObjects(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    const Kelto_Vector_3& p = TALMOR_LEVELDATA_CONDITIONS_POINT;
+    struct
+    {
+        u32 uGuid;
+        Kelto_Vector_3 xPosition;
+        u32 uBlueprint;
+    } axObjects[] = {
+        {TALMOR_LEVELDATA_CONDITIONS_OBJECT_A_GUID, Kelto_Vector_3(p.x + 3.0f, p.y, p.z),
+         TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_RANGE},
+        {TALMOR_LEVELDATA_CONDITIONS_OBJECT_B_GUID, Kelto_Vector_3(p.x - 8.0f, p.y, p.z),
+         TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_RANGE},
+        {TALMOR_LEVELDATA_CONDITIONS_OBJECT_C_GUID, Kelto_Vector_3(p.x, p.y, p.z + 10.0f),
+         TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_THREAT},
+        {TALMOR_LEVELDATA_CONDITIONS_OBJECT_D_GUID, Kelto_Vector_3(p.x, p.y, p.z - 10.0f),
+         TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_BREAK},
+    };
+    for (const auto& xObject : axObjects)
+        Talmor_LevelData_WriteEntity(rxStream,
+                                     new Talmor_LevelData_ConditionObject(xObject.uGuid, xObject.xPosition, xObject.uBlueprint));
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+void Talmor_LevelData_WriteWaypointBlocker(Kelto_Chunk_Stream& rxStream, u32 uGuid,
+                                           const std::vector<std::pair<u16, u16>>& axConnections, bool bActive)
+{
+    Kelto_Chunk_Memory_Stream xBody(256, true);
+    // Activatable part (version 4) with the server-entity part (version 6, active or not, no
+    // events), the position part, then the blocker (version 2): no boxes and the connections.
+    xBody << (s32)4 << (s32)6 << 0u << 0u << (u8)(bActive ? KELTO_ENTITY_STATE_ACTIVE : 0) << (u8)1
+          << true << (s32)0;
+    xBody << (s32)0 << 0.0f << 0.0f << 0.0f;
+    for (f32 f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        xBody << f;
+    xBody << 2u << 5.0f << (s32)0 << (u32)axConnections.size();
+    for (const std::pair<u16, u16>& xConnection : axConnections)
+        xBody << xConnection.first << xConnection.second;
+    xBody.WriteAlignmentPadding();
+    Talmor_LevelData_WriteEntityBody(rxStream, uGuid, KeltoEntityClass_WaypointBlockerVolume, Talmor_LevelData_Bytes(xBody));
+}
+
+void Talmor_LevelData_WriteStaleWaypointBlocker(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteWaypointBlocker(rxStream, TALMOR_LEVELDATA_STALE_BLOCKER_GUID,
+                                          {{TALMOR_LEVELDATA_STALE_BLOCKER_WAYPOINT, (u16)0}});
+}
+
+std::vector<std::pair<std::string, std::vector<u8>>> Talmor_LevelData_BuildNavigationLevelFiles()
+{
+    std::vector<std::pair<std::string, std::vector<u8>>> ax;
+    for (u32 v = Kelto_Chunk_Navigation::OLDEST_VERSION; v < Kelto_Chunk_Navigation::NEWEST_VERSION; ++v)
+    {
+        Kelto_Chunk_Memory_Stream xFile(256, true);
+        Talmor_LevelData_WriteMagic(xFile);
+        Talmor_LevelData_WriteNavigationChunk(xFile, Talmor_LevelData_DefaultNavigation(v));
+        Talmor_LevelData_WriteWaypointingSettingsChunk(xFile, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
+        Talmor_LevelData_WriteEnd(xFile);
+        ax.push_back({"envs/TestGrounds/NavigationV" + std::to_string(v) + ".pc", Talmor_LevelData_Bytes(xFile)});
+    }
+    return ax;
+}
+
+void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxStream)
+{
+    struct Proxy
+    {
+        u32 uHash;
+        f32 afBox[6];
+    };
+    static const u32 s_uType = 0x5BCDCA76u, s_uBase = 0x002E06D1u;
+    static const Proxy s_axProxies[] = {
+        {0xD1FC336Fu, {-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f}}, // standing
+        {0x49FB7D25u, {-0.3f, 0.45f, -1.0f, 0.0f, -0.375f, 0.5f}}, // crouching
+        {0xF159DCE1u, {-0.3f, 0.3f, -0.4f, 0.0f, -1.0f, 1.0f}}, // lying
+        {0x33E5E679u, {-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f}}, // an AI soldier standing
+        {0x6908B903u, {-0.3f, 0.45f, -1.0f, 0.0f, -0.375f, 0.5f}}, // an AI soldier crouching
+        {TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY, {-4.3f, 4.3f, -4.8f, 0.0f, -4.3f, 4.3f}}, // the truck and the tank
+        {0xCC9870F0u, {-0.5f, 0.5f, -1.5f, 0.0f, -0.5f, 0.5f}}, // the turrets
+    };
+    static const char* const s_aszBox[6] = {"CollisionBoxXMin", "CollisionBoxXMax", "CollisionBoxYMin",
+                                            "CollisionBoxYMax", "CollisionBoxZMin", "CollisionBoxZMax"};
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    const s32 iCount = (s32)(sizeof(s_axProxies) / sizeof(s_axProxies[0]));
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << s_uType << (s32)(iCount + 1);
+    rxStream << s_uBase << (u32)10 << s_uBase << (u32)0 << (s32)0;
+    for (const Proxy& rxProxy : s_axProxies)
+    {
+        rxStream << rxProxy.uHash << (u32)10 << rxProxy.uHash << s_uBase << (s32)7;
+        for (u32 u = 0; u < 6; ++u)
+            rxStream << Kelto_GetHashID(s_aszBox[u]) << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxProxy.afBox[u]);
+        rxStream << Kelto_GetHashID("CollisionProxy") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)0;
+    }
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteSquadSoldierAnimations(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN, 14, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
+    Talmor_LevelData_WriteVertebrateSectionBoxes(rxStream, TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN);
+    Talmor_LevelData_WriteVertebrateClips(rxStream);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT,
+                                           TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+}
+
+void Talmor_LevelData_WriteBloodAndHitReaction(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)2;
+    rxStream << TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT << (s32)1;
+    rxStream << TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT << (u32)0
+             << (s32)1;
+    rxStream << 95459245u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_QUARRY_BLOOD_DECAL_SET; // decal set
+    rxStream << (u32)0;
+    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
+    rxStream.EndChunk();
+}
+
+std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
+{
+    Kelto_Chunk_Memory_Stream xFile(1024, true);
+    Talmor_LevelData_WriteMagic(xFile);
+    Talmor_LevelData_WriteDefaultFontChunks(xFile);
+    Talmor_LevelData_WriteEnd(xFile);
+    return Talmor_LevelData_Bytes(xFile);
+}
+
+std::vector<u8> Talmor_LevelData_BuildPrimitiveRenderFontFile()
+{
+    Kelto_Chunk_Memory_Stream xFile(1024, true);
+    Talmor_LevelData_WriteMagic(xFile);
+    Talmor_LevelData_WritePrimitiveRenderFontChunks(xFile);
+    Talmor_LevelData_WriteEnd(xFile);
+    return Talmor_LevelData_Bytes(xFile);
+}
+
+void Talmor_LevelData_WritePlayersStartBlueprints(Kelto_Chunk_Stream& rxStream, u32 uActorBlueprint)
+{
+    auto Record = [&rxStream](u32 uHash, s32 iParameters) {
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << iParameters;
+    };
+    auto Actor = [&rxStream, uActorBlueprint]() {
+        rxStream << Kelto_GetHashID("actor") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uActorBlueprint;
+    };
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)3;
+    for (s32 iSlot = 0; iSlot < 2; ++iSlot)
+    {
+        Record(Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[iSlot]), 2);
+        rxStream << TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iSlot;
+        Actor();
+    }
+    Record(Kelto_GetHashID("base"), 1);
+    Actor();
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WritePlainStartBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)2;
+    for (s32 iSlot = 0; iSlot < 2; ++iSlot)
+    {
+        const u32 uHash = Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[iSlot]);
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)1;
+        rxStream << TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iSlot;
+    }
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+bool Talmor_LevelData_CarriesSoldierSkin(const Talmor_LevelData_Level& rxLevel)
+{
+    return rxLevel.bDefault || rxLevel.bLargeSquad || rxLevel.bFiringSoldiers || rxLevel.bSoldierMovement ||
+           rxLevel.bPlayersOnSkin || rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bGameScene ||
+           rxLevel.bTemplatePlayback || rxLevel.bTurningSoldier || rxLevel.bBlockedRoutes || rxLevel.bCoverMoves ||
+           rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bContainerRoute || rxLevel.bVisionTruck ||
+           rxLevel.bVisionTank;
+}
+
+bool Talmor_LevelData_NamesOwnPlayersKind(const Talmor_LevelData_Level& rxLevel)
+{
+    return rxLevel.bDefault || rxLevel.bLargeSquad || rxLevel.bPlayersOnSkin || rxLevel.bCoverMoves;
+}
+
+std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
+{
+    Kelto_Chunk_Memory_Stream xFile(1024, true);
+    Talmor_LevelData_WriteMagic(xFile);
+    const bool bPlayersOnSkin = Talmor_LevelData_CarriesSoldierSkin(rxLevel) && !Talmor_LevelData_NamesOwnPlayersKind(rxLevel);
+    if (bPlayersOnSkin)
+    {
+        // The players' kind alone, first: a level that writes kinds of its own later replaces this
+        // type with one that carries the players' kind as well.
+        xFile.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+        xFile << (u32)3 << (s32)1;
+        Talmor_LevelData_WriteActorBlueprintType(xFile, 0);
+        xFile << (u32)0;
+        xFile.EndChunk();
+    }
+    Talmor_LevelData_WriteAITuningBlueprints(xFile);
+    if (rxLevel.bActorCollisionProxies)
+    {
+        Talmor_LevelData_WriteActorCollisionProxies(xFile);
+        Talmor_LevelData_WriteContextMoveParameters(xFile, rxLevel.bPairedMoves);
+    }
+    if (rxLevel.bMaterialSlots)
+        Talmor_LevelData_WriteMaterialChunk(xFile, KELTO_CHUNK_MATERIAL_VERSION, Talmor_LevelData_DefaultMaterials());
+    Talmor_LevelData_WriteEnvironmentChunk(xFile, rxLevel.sEnvironment, KELTO_CHUNK_ENVIRONMENT_MODULELIST_VERSION,
+                                           rxLevel.bMaterialSlots ? TALMOR_LEVELDATA_BEYOND_MATERIAL : -1);
+    Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
+    // Every level's surfaces fall back to its "default" material response.
+    Kelto_MaterialResponse xDefaultResponse;
+    xDefaultResponse.m_uPartialShaderHash = uKELTO_MRPS_HASH_BITMASK_TERMINATOR;
+    Talmor_LevelData_WriteMaterialResponseChunk(xFile, KELTO_CHUNK_MATERIALRESPONSE_VERSION,
+                                                {{KELTO_MATERIALRESPONSE_DEFAULT_HASH, 0, xDefaultResponse}});
+    Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+    Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
+    // Sounds before the entities that name them.
+    if (rxLevel.bLevelSounds)
+        Talmor_LevelData_WriteLevelSounds(xFile, TALMOR_LEVELDATA_LIFT_START_SOUND, TALMOR_LEVELDATA_SOUND_PHONON_GUID);
+    if (rxLevel.bObjectiveInfo)
+        Talmor_LevelData_WriteObjectiveInfoChunk(xFile);
+    if (rxLevel.bPhononFlood)
+        Talmor_LevelData_WritePhononFlood(xFile);
+    if (rxLevel.bLiftSoundHandles)
+        Talmor_LevelData_WriteLiftSoundHandlesSounds(xFile);
+    std::vector<std::pair<u16, u32>> axMoreBlocks;
+    if (rxLevel.bMovementRoutes)
+        axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
+    if (rxLevel.bRootMotionSoldiers)
+        axMoreBlocks = Talmor_LevelData_RootMotionMessageBlocks();
+    if (rxLevel.bGameScene)
+        axMoreBlocks = Talmor_LevelData_GameSceneMessageBlocks();
+    std::vector<std::array<std::pair<u16, u32>, 2>> axPairedBlocks;
+    if (rxLevel.bBlockedRoutes)
+    {
+        axMoreBlocks = Talmor_LevelData_BlockedRoutesMessageBlocks();
+        axPairedBlocks = Talmor_LevelData_BlockedRoutesPairedBlocks();
+    }
+    if (rxLevel.bContainerRoute)
+    {
+        axMoreBlocks = Talmor_LevelData_ContainerRouteMessageBlocks();
+        axPairedBlocks = Talmor_LevelData_ContainerRoutePairedBlocks();
+    }
+    // The firing soldiers' and snipers' block (1, those levels have no logic): every client machine is told.
+    if (rxLevel.bFiringSoldiers || rxLevel.bSnipers)
+        axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+    // The cover soldiers' phase blocks, 1 to 6.
+    if (rxLevel.bCoverSoldiers)
+        axMoreBlocks = Talmor_LevelData_CoverMessageBlocks();
+    if (rxLevel.bDynamicMusic)
+        axMoreBlocks = Talmor_LevelData_DynamicMusicBlocks();
+    if (rxLevel.bDialogueGraph)
+        axMoreBlocks = Talmor_LevelData_DialogueGraphBlocks();
+    if (rxLevel.bLiftSoundHandles)
+        axMoreBlocks = Talmor_LevelData_LiftSoundHandlesBlocks();
+    // The camera cutscenes' controllers: blocks 1 and 2 of a level without level logic.
+    if (rxLevel.bCameraCutscenes)
+        axMoreBlocks = Talmor_LevelData_CameraCutsceneMessageBlocks();
+    // The attachment cutscene's controller: block 1 of a level without level logic.
+    if (rxLevel.bCutsceneAttachments)
+        axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_CONTROLLER_GUID}};
+    // The relight cutscene's controller: block 1 of a level without level logic.
+    if (rxLevel.bGameCutscenes)
+        axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_RELIGHT_CONTROLLER_GUID}};
+    // The level effect's switches: blocks 1 and 2 of a level without level logic.
+    if (rxLevel.bLevelEffectStats)
+        axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID},
+                        {(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID}};
+    // The round's wave description and statistics: blocks 1 and 2 of a level without level logic.
+    if (rxLevel.bHUDRounds)
+        axMoreBlocks = Talmor_LevelData_HUDRoundsBlocks();
+    // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
+    if (rxLevel.bPerception)
+        for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
+            axMoreBlocks.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
+    Talmor_LevelData_WriteStaticMessagesChunk(
+        xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic, rxLevel.bPhysicalObjects, axMoreBlocks,
+        rxLevel.bSoldierMovement, axPairedBlocks,
+        rxLevel.bTurningSoldier    ? Talmor_LevelData_TurnMessageBlocks()
+        : rxLevel.bCoverMoves     ? Talmor_LevelData_CoverMoveMessageBlocks()
+        : rxLevel.bVehicleDriving ? Talmor_LevelData_DrivingMessageBlocks()
+        : rxLevel.bGameScene      ? Talmor_LevelData_GameSceneSpawnBlocks()
+        : rxLevel.bTruckDismount  ? Talmor_LevelData_TruckDismountMessageBlocks()
+        : rxLevel.bCameraShakes   ? Talmor_LevelData_CameraShakeMessageBlocks()
+        : rxLevel.bFullscreenMovies ? Talmor_LevelData_FullscreenMovieMessageBlocks()
+        : rxLevel.bContainerMessages ? Talmor_LevelData_ContainerMessageBlocks()
+        : rxLevel.bContainerEvents ? Talmor_LevelData_ContainerEventBlocks()
+        : rxLevel.bCollisionEffects ? Talmor_LevelData_CollisionEffectMessageBlocks()
+        : rxLevel.bFallingCrate ? Talmor_LevelData_FallingCrateMessageBlocks()
+        : rxLevel.bContainerBrain ? Talmor_LevelData_ContainerBrainMessageBlocks()
+        : rxLevel.bVisionTruck ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK)
+        : rxLevel.bVisionTank ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK)
+        : rxLevel.bDefault || rxLevel.bLargeSquad ? Talmor_LevelData_QuarryMessageBlocks()
+                                  : std::vector<Talmor_LevelData_MessageBlock>{});
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
+    if (rxLevel.bNavigation)
+    {
+        Talmor_LevelData_WriteNavigationChunk(
+            xFile, Talmor_LevelData_GridNavigation(TALMOR_LEVELDATA_GS2_NODE_GUID,
+                                                   rxLevel.bDefault ? TALMOR_LEVELDATA_QUARRY_GRID_ROWS_BEHIND : 0));
+        Talmor_LevelData_WriteWaypointingSettingsChunk(xFile, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
+    }
+    if (rxLevel.bNestedFiles)
+        Talmor_LevelData_WriteNestedFileChunks(xFile, rxLevel);
+    if (rxLevel.bSoldierMovement)
+    {
+        // The soldiers carry the players' loadout, which is the level's default too; its rifle has
+        // the soldiers' states.
+        Talmor_LevelData_WriteSoldierMovement(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+    }
+    if (rxLevel.bLevelLogic)
+        Talmor_LevelData_WriteLevelLogic(xFile);
+    if (rxLevel.bDefault || rxLevel.bLargeSquad)
+    {
+        Talmor_LevelData_WritePlaces(xFile);
+        Talmor_LevelData_WriteQuarry(xFile, rxLevel.bLargeSquad ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS
+                                                              : TALMOR_LEVELDATA_QUARRY_SOLDIERS);
+    }
+    if (rxLevel.bLocationNodes)
+        Talmor_LevelData_WriteLocationNodes(xFile);
+    if (rxLevel.bMovementRoutes)
+    {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+        Talmor_LevelData_WriteMovementLevel(xFile);
+    }
+    if (rxLevel.bActionTrees)
+    {
+        Talmor_LevelData_WriteActionBlueprints(xFile);
+        Talmor_LevelData_WriteActionTrees(xFile);
+        Talmor_LevelData_WriteActionObjects(xFile);
+        // The dialogue event the first tree plays (its name's hash is the one the tree names) and its line.
+        Talmor_LevelData_WriteSpeechTemplates(xFile);
+        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel6Line", "Over here");
+        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_ACTIONS_DIALOGUE_EVENT, "TestLevel6Line");
+    }
+    if (rxLevel.bFiringSoldiers)
+    {
+        Talmor_LevelData_WriteFiringSkin(xFile);
+        // As on Quarry: both rifles' states, naming the hit reaction, and the blood a hit actor bleeds.
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_FIRING_RIFLE_BLUEPRINT,
+                                               TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+        Talmor_LevelData_WriteFiringBlueprints(xFile);
+        Talmor_LevelData_WriteFiringTrees(xFile);
+        Talmor_LevelData_WriteFiringSoldiers(xFile);
+    }
+    if (rxLevel.bVehicleBrains)
+    {
+        Talmor_LevelData_WriteVertebrateAnimations(xFile);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        Talmor_LevelData_WriteVehicleBrains(xFile);
+    }
+    if (rxLevel.bChooseTrees)
+        Talmor_LevelData_WriteChooseObjects(xFile);
+    if (rxLevel.bCoverSoldiers)
+    {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+        Talmor_LevelData_WriteCoverBlueprints(xFile);
+        Talmor_LevelData_WriteCoverTrees(xFile);
+        Talmor_LevelData_WriteCoverSoldiers(xFile);
+    }
+    if (rxLevel.bSnipers)
+    {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+        Talmor_LevelData_WriteSnipersBlueprints(xFile);
+        Talmor_LevelData_WriteSnipersTrees(xFile);
+        Talmor_LevelData_WriteSnipers(xFile);
+    }
+    if (rxLevel.bPairedMoves)
+    {
+        Talmor_LevelData_WritePairedMoves(xFile);
+        // A hit actor bleeds Quarry's blood splats.
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+    }
+    if (rxLevel.bCollisionEffects)
+    {
+        const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+        if (!bListsWereUp)
+            Kelto_ClassifiedList_System::Initialise();
+        Talmor_LevelData_WriteCollisionEffects<Talmor_LevelData_Crate>(xFile);
+        if (!bListsWereUp)
+            Kelto_ClassifiedList_System::Shutdown();
+    }
+    if (rxLevel.bVertebrates)
+        Talmor_LevelData_WriteVertebrates(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+    if (rxLevel.bRootMotionSoldiers)
+        Talmor_LevelData_WriteRootMotionLevel(xFile);
+    if (rxLevel.bVehicleDriving)
+        Talmor_LevelData_WriteVehicleDriving(xFile);
+    if (rxLevel.bVehicleAnimation)
+        Talmor_LevelData_WriteVehicleAnimation(xFile);
+    if (rxLevel.bTruckDismount)
+        Talmor_LevelData_WriteTruckDismountLevel(xFile);
+    if (rxLevel.bBlockedRoutes)
+        Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
+    if (rxLevel.bTurningSoldier)
+        Talmor_LevelData_WriteTurnLevel(xFile);
+    if (rxLevel.bTagging)
+        Talmor_LevelData_WriteTaggingLevel(xFile);
+    if (rxLevel.bCoverMoves)
+    {
+        Talmor_LevelData_WriteCoverMoveLevel(xFile);
+        Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_COVERMOVE_PLAYER_BLUEPRINT);
+    }
+    if (rxLevel.bGameScene)
+        Talmor_LevelData_WriteGameSceneLevel(xFile);
+    if (rxLevel.bTemplatePlayback)
+        Talmor_LevelData_WritePlaybackLevel(xFile);
+    if (rxLevel.bMaterialSlots)
+    {
+        Talmor_LevelData_WriteMaterialChunk(
+            xFile, KELTO_CHUNK_MATERIAL_VERSION,
+            std::vector<Kelto_Material>((size_t)TALMOR_LEVELDATA_MATERIAL_SLOTS_RECORDS, Kelto_Material()));
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID);
+    }
+    if (rxLevel.bDialogueMoves)
+    {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+        Talmor_LevelData_WriteDialogueLevel(xFile);
+        // The "Become Alert" line's event (its name's hash is the one the dialogue names) and its line.
+        Talmor_LevelData_WriteSpeechTemplates(xFile);
+        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel18Alert", "Who goes there?");
+        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_DIALOGUE_ALERT_EVENT, "TestLevel18Alert");
+    }
+    if (rxLevel.bCameraShakes)
+        Talmor_LevelData_WriteCameraShakeLevel(xFile);
+    if (rxLevel.bDynamicMusic)
+        Talmor_LevelData_WriteDynamicMusicLevel(xFile);
+    if (rxLevel.bFullscreenMovies)
+        Talmor_LevelData_WriteFullscreenMovieLevel(xFile);
+    if (rxLevel.bDialogueGraph)
+        Talmor_LevelData_WriteDialogueGraphLevel(xFile);
+    if (rxLevel.bLiftSoundHandles)
+        Talmor_LevelData_WriteLiftSoundHandlesLevel(xFile);
+    if (rxLevel.bContainerEntities)
+    {
+        Talmor_LevelData_WriteContainerEntities(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINER_ENTITY_AFTER_GUID);
+    }
+    if (rxLevel.bContainerMessages)
+        Talmor_LevelData_WriteContainerMessagesLevel(xFile);
+    if (rxLevel.bContainerEvents)
+        Talmor_LevelData_WriteContainerEventLevel(xFile);
+    if (rxLevel.bContainerParts)
+        Talmor_LevelData_WriteContainerPartsLevel(xFile);
+    if (rxLevel.bFallingCrate)
+        Talmor_LevelData_WriteFallingCrateLevel(xFile);
+    if (rxLevel.bAnimPreview)
+        Talmor_LevelData_WriteAnimPreviewLevel(xFile);
+    if (rxLevel.bContainerPickup)
+        Talmor_LevelData_WriteContainerPickupLevel(xFile);
+    if (rxLevel.bContainerForces)
+        Talmor_LevelData_WriteContainerForcesLevel(xFile);
+    if (rxLevel.bContainerBrain)
+        Talmor_LevelData_WriteContainerBrainLevel(xFile);
+    if (rxLevel.bContainerRoute)
+        Talmor_LevelData_WriteContainerRouteLevel(xFile);
+    if (rxLevel.bMenuPages)
+        Talmor_LevelData_WriteMenuLevel(xFile);
+    if (rxLevel.bVisionTruck || rxLevel.bVisionTank)
+        Talmor_LevelData_WriteVisionVehicleLevel(xFile, rxLevel.bVisionTank);
+    // The vehicles' guns hit the players' actors, who bleed Quarry's blood splats.
+    if (rxLevel.bVisionTank || rxLevel.bVehicleDriving)
+    {
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+    }
+    if (rxLevel.bFacialAnimation)
+        Talmor_LevelData_WriteFacialAnimationLevel(xFile);
+    if (rxLevel.bTextureAnimationClash)
+        Talmor_LevelData_WriteTextureAnimationClashLevel(xFile);
+    if (rxLevel.bSecondSun)
+        Talmor_LevelData_WriteSecondSun(xFile);
+    if (rxLevel.bCutsceneLogic)
+        Talmor_LevelData_WriteCutsceneLogicLevel(xFile);
+    if (rxLevel.bCameraCutscenes)
+        Talmor_LevelData_WriteCameraCutscenesLevel(xFile);
+    if (rxLevel.bCutsceneAttachments)
+        Talmor_LevelData_WriteCutsceneAttachmentsLevel(xFile);
+    if (rxLevel.bGameCutscenes)
+    {
+        Talmor_LevelData_WriteGameCutscenesLevel(xFile);
+        Talmor_LevelData_WriteCutsceneRelightLevel(xFile);
+    }
+    if (rxLevel.bDecals)
+    {
+        for (u32 v = 0; v <= 5; ++v)
+        {
+            Talmor_LevelData_DecalMaterial xBlood;
+            xBlood.szName = "Blood";
+            xBlood.uMaterialID = 0x51A7B070u;
+            Talmor_LevelData_DecalSet xSplats;
+            xSplats.szName = "Splats";
+            xSplats.uMaterialID = 0x51A7B070u;
+            xSplats.uSetID = 0x51A7B071u;
+            xSplats.axRects = {Talmor_LevelData_DecalRect{}, Talmor_LevelData_DecalRect{0.5f, 0.0f, 0.5f, 0.5f, 3, 0.5f, 0.25f}};
+            Talmor_LevelData_WriteDecalsChunkOf(xFile, v, {xBlood}, {xSplats});
+        }
+        Talmor_LevelData_DecalSet xCut;
+        xCut.szName = "Cut";
+        xCut.uSetID = 0x51A7B072u;
+        Talmor_LevelData_WriteDecalsChunkOf(xFile, 5, {}, {xCut}, 1000000);
+    }
+    if (rxLevel.bBehaviourTrees)
+    {
+        Talmor_LevelData_WriteAIBlueprints(xFile);
+        Talmor_LevelData_WriteBehaviourTrees(xFile);
+        Talmor_LevelData_WriteAIObject(xFile);
+    }
+    if (rxLevel.bManagerTrees)
+    {
+        Talmor_LevelData_WriteManagerBlueprints(xFile);
+        Talmor_LevelData_WriteManagerTrees(xFile);
+        Talmor_LevelData_WriteManagerObjects(xFile);
+    }
+    if (rxLevel.bConditionTrees)
+    {
+        Talmor_LevelData_WriteConditionBlueprints(xFile);
+        Talmor_LevelData_WriteConditionTrees(xFile);
+        Talmor_LevelData_WriteConditionObjects(xFile);
+    }
+    if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
+    {
+        // A hit actor bleeds Quarry's blood splats.
+        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+        Talmor_LevelData_WritePhysicalObjects(xFile);
+        Talmor_LevelData_WriteWreckDefinition(xFile);
+        Talmor_LevelData_WriteConveyor(xFile);
+        Talmor_LevelData_WriteSpawners(xFile);
+        Talmor_LevelData_WriteEffects(xFile);
+        // The particle effect's template, a looping one as the effect statistics' level has.
+        Talmor_LevelData_WriteLoopingEffectTemplates(xFile, TALMOR_LEVELDATA_PFX_TEMPLATE, 0x51A76954u, 0x51A76955u, 0x51A76956u);
+        Talmor_LevelData_WriteLift(xFile);
+        Talmor_LevelData_WriteSunlight(xFile);
+        Talmor_LevelData_WriteWorldEntities(xFile);
+        // The level's soldiers: what they stand on, then the soldiers.
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+        Talmor_LevelData_WriteSquads(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
+        Talmor_LevelData_WriteTurretsAndSquad(xFile);
+        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_TURRET_TRIGGER_GUID, TALMOR_LEVELDATA_USE_TURRET_BLOCK,
+                                            TALMOR_LEVELDATA_USE_TURRET_ACTION);
+        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_INACTIVE_TURRET_TRIGGER_GUID,
+                                            TALMOR_LEVELDATA_USE_INACTIVE_TURRET_BLOCK,
+                                            TALMOR_LEVELDATA_USE_INACTIVE_TURRET_ACTION);
+        Talmor_LevelData_WriteTextureAnimation(xFile);
+        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_TEXTURE_ANIMATION_TRIGGER_GUID,
+                                            TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK,
+                                            TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION);
+        Talmor_LevelData_WriteTruck(xFile);
+    }
+    if (rxLevel.bPerception)
+    {
+        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+        Talmor_LevelData_WritePerception(xFile, rxLevel.bPlayersOnSkin ? Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN) : 0u);
+        // The sighting call-outs' event (its name's hash is the line every call-out names) and its line.
+        Talmor_LevelData_WriteSpeechTemplates(xFile);
+        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel12Sighting", "There!");
+        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_PERCEPTION_SIGHTING_EVENT, "TestLevel12Sighting");
+    }
+    if (rxLevel.bPlayersOnSkin)
+    {
+        Talmor_LevelData_WriteVertebrateAnimations(xFile);
+        Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT);
+    }
+    if (rxLevel.bLevelEffectStats)
+        Talmor_LevelData_WriteLevelEffectStats(xFile);
+    if (rxLevel.bHUDRounds)
+        Talmor_LevelData_WriteHUDRounds(xFile);
+    if (rxLevel.bAnimTemplates)
+        Talmor_LevelData_WriteAnimTemplates(xFile);
+    if (rxLevel.bCompoundAnimations)
+    {
+        Talmor_LevelData_WriteCompoundAnimations(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_COMPOUND_ENTITY_GUID);
+    }
+    if (rxLevel.bFallingActor)
+    {
+        const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+        if (!bListsWereUp)
+            Kelto_ClassifiedList_System::Initialise();
+        Talmor_LevelData_WriteActor(xFile, TALMOR_LEVELDATA_FALLING_ACTOR_GUID, TALMOR_LEVELDATA_FALLING_ACTOR_POSITION,
+                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN);
+        if (!bListsWereUp)
+            Kelto_ClassifiedList_System::Shutdown();
+    }
+    if (rxLevel.bLevelLogic)
+    {
+        Talmor_LevelData_WriteObjectives(xFile);
+        Talmor_LevelData_WriteStartVolumeTrigger(xFile);
+        Talmor_LevelData_WriteFMVTrigger(xFile);
+        Talmor_LevelData_WriteEmptyMarkupVolume(xFile);
+    }
+    if (rxLevel.bIKTemplates)
+    {
+        Talmor_LevelData_WriteIKChunks(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_IK_AFTER_GUID);
+    }
+    if (rxLevel.bContainers)
+    {
+        Talmor_LevelData_WriteContainers(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINERS_AFTER_GUID);
+    }
+    if (rxLevel.bDamagedChunks)
+    {
+        Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
+                                         {1, 0, 0, 0});
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
+        xFile.BeginChunk(KELTO_CHUNK_ID('A', 'B', 'C', 'D'), 0, 0);
+        xFile << 0u;
+        xFile.EndChunk();
+        Talmor_LevelData_WriteAnimationChunks(xFile);
+        Talmor_LevelData_WriteDamagedAnimationChunks(xFile);
+        Talmor_LevelData_WriteNavigationAndMaterials(xFile);
+        Talmor_LevelData_WriteStaleWaypointBlocker(xFile);
+        // One set of mixer data loads per mixer: this one, ahead of every version's.
+        Talmor_LevelData_WriteServerMixerChunk(xFile);
+        Talmor_LevelData_WriteSoundChunks(xFile);
+        Talmor_LevelData_WriteDamagedSoundChunks(xFile);
+        Talmor_LevelData_WriteMusicChunks(xFile);
+        Talmor_LevelData_WriteDamagedMusicChunks(xFile);
+        Talmor_LevelData_WriteDialogueChunks(xFile);
+        Talmor_LevelData_WriteStreamingSoundChunks(xFile);
+        Talmor_LevelData_WriteDamagedDialogueAndStreamingChunks(xFile);
+        Talmor_LevelData_WriteRenderChunks(xFile);
+        Talmor_LevelData_WriteDamagedRenderChunks(xFile);
+        Talmor_LevelData_WriteSurplusFontChunks(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_AFTER_FONTS_GUID);
+        Talmor_LevelData_WriteTableChunks(xFile);
+        Talmor_LevelData_WriteObsoleteTableChunks(xFile);
+        Talmor_LevelData_WriteDamagedAIChunks(xFile);
+        Talmor_LevelData_WriteEffectChunks(xFile);
+        Talmor_LevelData_WriteDamagedEffectChunks(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_AFTER_FSFX_GUID);
+        Talmor_LevelData_WriteCutsceneChunks(xFile);
+        Talmor_LevelData_WriteDamagedCutsceneChunks(xFile);
+        Talmor_LevelData_WriteAnimStateChunks(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
+        Talmor_LevelData_WriteNodes(xFile);
+        Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
+    }
+    // The levels whose players stand on the soldiers' skin, with the rifle's states: their default loadout.
+    if (Talmor_LevelData_CarriesSoldierSkin(rxLevel))
+        Talmor_LevelData_WriteLevelDefaultLoadout(xFile, rxLevel.sMission);
+    if (bPlayersOnSkin)
+        Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT);
+    // Players without a skin here: the start points name no kind, whatever a level played before named.
+    else if (!Talmor_LevelData_NamesOwnPlayersKind(rxLevel))
+        Talmor_LevelData_WritePlainStartBlueprints(xFile);
+    Talmor_LevelData_WriteEnd(xFile);
+    return Talmor_LevelData_Bytes(xFile);
+}
+
+std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
+{
+    std::vector<Talmor_LevelData_Level> ax(6);
+    ax[0].sMission = "Quarry";
+    ax[0].sEnvironment = "Quarry";
+    ax[0].sDisplayName = "Quarry";
+    ax[0].bDefault = true;
+    ax[0].bOperator = true;
+    ax[0].bNavigation = true;
+    ax[1].sMission = "TestLevel1";
+    ax[1].sEnvironment = "TestGrounds";
+    ax[1].sDisplayName = "Test Level One";
+    ax[1].bLevelLogic = true;
+    ax[1].bLocationNodes = true;
+    ax[1].bPhysicalObjects = true;
+    ax[1].bFallingActor = true;
+    ax[1].bNavigation = true;
+    ax[1].bLevelSounds = true;
+    ax[1].bObjectiveInfo = true;
+    ax[2].sMission = "TestLevel2";
+    ax[2].sEnvironment = "TestGrounds";
+    ax[2].sDisplayName = "Test Level Two";
+    ax[2].bDamagedChunks = true;
+    ax[2].bNestedFiles = true;
+    ax[3].sMission = "TestLevel3";
+    ax[3].sEnvironment = "TestGrounds";
+    ax[3].sDisplayName = "Test Level Three";
+    ax[3].bBehaviourTrees = true;
+    ax[4].sMission = "TestLevel4";
+    ax[4].sEnvironment = "TestGrounds";
+    ax[4].sDisplayName = "Test Level Four";
+    ax[4].bManagerTrees = true;
+    ax[5].sMission = "TestLevel5";
+    ax[5].sEnvironment = "TestGrounds";
+    ax[5].sDisplayName = "Test Level Five";
+    ax[5].bConditionTrees = true;
+    ax[2].bActorCollisionProxies = false;
+    ax[2].bFallingActor = true;
+    // The levels after the numbered ones, each for the systems one group of script tests shows.
+    auto AddTestLevel = [&ax](const char* szMission, const char* szDisplayName) -> Talmor_LevelData_Level& {
+        Talmor_LevelData_Level& rxLevel = ax.emplace_back();
+        rxLevel.sMission = szMission;
+        rxLevel.sEnvironment = "TestGrounds";
+        rxLevel.sDisplayName = szDisplayName;
+        return rxLevel;
+    };
+    AddTestLevel("TestLevel6", "Test Level Six").bActionTrees = true;
+    AddTestLevel("TestLevel7", "Test Level Seven").bFiringSoldiers = true;
+    Talmor_LevelData_Level& rxLargeSquad = AddTestLevel("TestLevel84", "Test Level Eighty-Four");
+    rxLargeSquad.bLargeSquad = true;
+    rxLargeSquad.bNavigation = true;
+    // The benchmark of a fighting match hosts it on the operator's build.
+    rxLargeSquad.bOperator = true;
+    AddTestLevel("TestLevel11", "Test Level Eleven").bVehicleBrains = true;
+    AddTestLevel("TestLevel10", "Test Level Ten").bChooseTrees = true;
+    AddTestLevel("TestLevel8", "Test Level Eight").bMovementRoutes = true;
+    Talmor_LevelData_Level& rxSoldierMovement = AddTestLevel("TestLevel9", "Test Level Nine");
+    rxSoldierMovement.bNavigation = true;
+    rxSoldierMovement.bSoldierMovement = true;
+    AddTestLevel("TestLevel12", "Test Level Twelve").bPerception = true;
+    // TestLevel12 with the players' actors animated.
+    Talmor_LevelData_Level& rxGhost = AddTestLevel("TestLevel86", "Test Level Eighty-Six");
+    rxGhost.bPerception = true;
+    rxGhost.bPlayersOnSkin = true;
+    AddTestLevel("TestLevel13", "Test Level Thirteen").bCoverSoldiers = true;
+    AddTestLevel("TestLevel14", "Test Level Fourteen").bVertebrates = true;
+    AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
+    AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
+    AddTestLevel("TestLevel21", "Test Level Twenty-One").bAnimTemplates = true;
+    AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
+    AddTestLevel("TestLevel23", "Test Level Twenty-Three").bGameScene = true;
+    AddTestLevel("TestLevel27", "Test Level Twenty-Seven").bTemplatePlayback = true;
+    AddTestLevel("TestLevel15", "Test Level Fifteen").bTurningSoldier = true;
+    AddTestLevel("TestLevel39", "Test Level Thirty-Nine").bTagging = true;
+    AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
+    AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
+    AddTestLevel("TestLevel17", "Test Level Seventeen").bVehicleDriving = true;
+    AddTestLevel("TestLevel26", "Test Level Twenty-Six").bCoverMoves = true;
+    AddTestLevel("TestLevel30", "Test Level Thirty").bContainers = true;
+    AddTestLevel("TestLevel28", "Test Level Twenty-Eight").bVehicleAnimation = true;
+    AddTestLevel("TestLevel29", "Test Level Twenty-Nine").bTruckDismount = true;
+    AddTestLevel("TestLevel31", "Test Level Thirty-One").bMaterialSlots = true;
+    AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
+    AddTestLevel("TestLevel32", "Test Level Thirty-Two").bCameraShakes = true;
+    AddTestLevel("TestLevel33", "Test Level Thirty-Three").bContainerEntities = true;
+    AddTestLevel("TestLevel40", "Test Level Forty").bContainerMessages = true;
+    AddTestLevel("TestLevel37", "Test Level Thirty-Seven").bFacialAnimation = true;
+    AddTestLevel("TestLevel38", "Test Level Thirty-Eight").bTextureAnimationClash = true;
+    AddTestLevel("TestLevel41", "Test Level Forty-One").bCutsceneLogic = true;
+    // TestLevel1 with a second active sunlight.
+    Talmor_LevelData_Level& rxTwoSuns = AddTestLevel("TestLevel45", "Test Level Forty-Five");
+    rxTwoSuns.bLevelLogic = true;
+    rxTwoSuns.bLocationNodes = true;
+    rxTwoSuns.bPhysicalObjects = true;
+    rxTwoSuns.bFallingActor = true;
+    rxTwoSuns.bNavigation = true;
+    rxTwoSuns.bSecondSun = true;
+    // The level sounds its level logic's sound controller names.
+    rxTwoSuns.bLevelSounds = true;
+    AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
+    AddTestLevel("TestLevel48", "Test Level Forty-Eight").bContainerEvents = true;
+    AddTestLevel("TestLevel52", "Test Level Fifty-Two").bDynamicMusic = true;
+    AddTestLevel("TestLevel58", "Test Level Fifty-Eight").bDialogueGraph = true;
+    AddTestLevel("TestLevel50", "Test Level Fifty").bCameraCutscenes = true;
+    AddTestLevel("TestLevel57", "Test Level Fifty-Seven").bFullscreenMovies = true;
+    AddTestLevel("TestLevel60", "Test Level Sixty").bCutsceneAttachments = true;
+    AddTestLevel("TestLevel65", "Test Level Sixty-Five").bContainerParts = true;
+    AddTestLevel("TestLevel68", "Test Level Sixty-Eight").bGameCutscenes = true;
+    AddTestLevel("TestLevel70", "Test Level Seventy").bPhononFlood = true;
+    AddTestLevel("TestLevel72", "Test Level Seventy-Two").bPairedMoves = true;
+    AddTestLevel("TestLevel78", "Test Level Seventy-Eight").bCollisionEffects = true;
+    AddTestLevel("TestLevel80", "Test Level Eighty").bLiftSoundHandles = true;
+    AddTestLevel("TestLevel77", "Test Level Seventy-Seven").bLevelEffectStats = true;
+    AddTestLevel("TestLevel76", "Test Level Seventy-Six").bFallingCrate = true;
+    AddTestLevel("TestLevel75", "Test Level Seventy-Five").bContainerForces = true;
+    AddTestLevel("TestLevel82", "Test Level Eighty-Two").bContainerPickup = true;
+    AddTestLevel("TestLevel83", "Test Level Eighty-Three").bAnimPreview = true;
+    AddTestLevel("TestLevel85", "Test Level Eighty-Five").bContainerBrain = true;
+    AddTestLevel("TestLevel87", "Test Level Eighty-Seven").bContainerRoute = true;
+    AddTestLevel("TestLevel90", "Test Level Ninety").bVisionTruck = true;
+    AddTestLevel("TestLevel91", "Test Level Ninety-One").bVisionTank = true;
+    // The menu level also holds the round's two action triggers: the level list holds 64 levels.
+    Talmor_LevelData_Level& rxMenus = AddTestLevel("TestLevel92", "Test Level Ninety-Two");
+    rxMenus.bMenuPages = true;
+    rxMenus.bHUDRounds = true;
+    // Only the default level is a campaign level: the co-op campaign list holds 15.
+    for (Talmor_LevelData_Level& rxLevel : ax)
+        if (!rxLevel.bDefault)
+            rxLevel.iGameMode = Talmor_Asset_Metadata_Level::GAMEMODE_OUTSIDE_CAMPAIGN;
+    return ax;
+}
+
+void Talmor_LevelData_WriteWorldEntityBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    const std::pair<u32, f32> axParams[] = {{Talmor_ServerEntity_Affector_Wind::PARAM_BASE_WIND_SPEED, 5.0f},
+                                            {Talmor_ServerEntity_Affector_Wind::PARAM_MAX_WIND_SPEED_VARIATION, 1.0f},
+                                            {Talmor_ServerEntity_Affector_Wind::PARAM_MAX_GUST_SPEED, 10.0f},
+                                            {Talmor_ServerEntity_Affector_Wind::PARAM_GUST_INTERVAL, 2.0f},
+                                            {Talmor_ServerEntity_Affector_Wind::PARAM_GUST_PROBABILITY, 1.0f}};
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_WIND_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_WIND_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_WIND_BLUEPRINT << (u32)0
+             << (s32)(sizeof(axParams) / sizeof(axParams[0]));
+    for (const auto& x : axParams)
+        rxStream << x.first << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(x.second);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteWorldEntityChunk(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
+                                            const Kelto_Chunk_Memory_Stream& xBody)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
+                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
+    rxStream << uGuid << usClassification;
+    rxStream.WriteAlignmentPadding();
+    rxStream.Write(xBody.GetPosition(), xBody.GetBuffer());
+    rxStream.WriteAlignmentPadding();
+    rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteActiveServerPart(Kelto_Chunk_Stream& x, u32 uBlueprint, u32 uBlueprintType)
+{
+    x << (s32)Kelto_Entity_Server::CHUNK_VERSION << uBlueprint << uBlueprintType << (u8)KELTO_ENTITY_STATE_ACTIVE
+      << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)0;
+}
+
+void Talmor_LevelData_WriteWorldEntities(Kelto_Chunk_Stream& rxStream)
+{
+    Kelto_Chunk_Memory_Stream xWind(64, true);
+    xWind << Talmor_ServerEntity_Affector_Wind::CURRENT_CHUNK_VERSION;
+    Talmor_LevelData_WriteActiveServerPart(xWind, TALMOR_LEVELDATA_WIND_BLUEPRINT, TALMOR_WIND_BLUEPRINT_TYPE);
+    xWind << TALMOR_LEVELDATA_WIND_DIRECTION;
+    Talmor_LevelData_WriteWorldEntityChunk(rxStream, TALMOR_LEVELDATA_WIND_GUID, TALMOR_ENTITYCLASS_AFFECTOR_WIND, xWind);
+
+    Kelto_Chunk_Memory_Stream xAmmo(64, true);
+    xAmmo << Talmor_ServerEntity_AmmoMarker::CURRENT_CHUNK_VERSION;
+    Talmor_LevelData_WriteActiveServerPart(xAmmo, 0, 0);
+    xAmmo << TALMOR_LEVELDATA_AMMO_MARKER_POSITION;
+    Talmor_LevelData_WriteWorldEntityChunk(rxStream, TALMOR_LEVELDATA_AMMO_MARKER_GUID, TALMOR_ENTITYCLASS_AMMOMARKER, xAmmo);
+
+    // The engine marker's record (version 2, no volumes), then the game's section (version 1, the icon).
+    Kelto_Chunk_Memory_Stream xMarker(64, true);
+    xMarker << 2u;
+    Talmor_LevelData_WriteActiveServerPart(xMarker, 0, 0);
+    xMarker << TALMOR_LEVELDATA_ICON_MARKER_POSITION << (u32)KELTO_GUID_UNREGISTERED << 0.0f << false;
+    Kelto_VolumeGroup xGroup;
+    xGroup.Write(xMarker, false);
+    xMarker << 1u << TALMOR_LEVELDATA_ICON_MARKER_ICON;
+    Talmor_LevelData_WriteWorldEntityChunk(rxStream, TALMOR_LEVELDATA_ICON_MARKER_GUID, KeltoEntityClass_ObjectiveMarker,
+                                           xMarker);
+}
