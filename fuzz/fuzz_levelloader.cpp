@@ -114,7 +114,7 @@
 #include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/fsfx/kelto_fsfx_registry.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 #include "tools/leveldata/talmor_leveldata_musicchunks.h"
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"

@@ -20,7 +20,7 @@
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/physicalobject/kelto_waypointlinkgraph.h"
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 namespace
 {

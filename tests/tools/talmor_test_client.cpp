@@ -131,7 +131,7 @@
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"

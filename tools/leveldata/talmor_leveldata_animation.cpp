@@ -1,6 +1,6 @@
 // Skins, animations, state data and the animation systems' edge cases.
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 void Talmor_LevelData_WriteString(Kelto_Chunk_Stream& rxStream, const char* szText)
 {

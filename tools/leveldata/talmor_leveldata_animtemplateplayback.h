@@ -10,6 +10,7 @@
 
 #include "tools/leveldata/talmor_leveldata_animtemplates.h"
 #include "tools/leveldata/talmor_leveldata_gamescene.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_PLAYBACK_SOLDIER_GUID = 9350;
 static const u32 TALMOR_LEVELDATA_PLAYBACK_FIRST_NODE_GUID = 9351;

@@ -24,6 +24,7 @@
 
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_GUID = 8650;
 static const u32 TALMOR_LEVELDATA_BLOCKEDROUTES_BLOCKER_GUID = 8660;

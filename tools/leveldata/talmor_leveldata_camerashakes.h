@@ -7,6 +7,7 @@
 // the first names the level's blueprint, the second one that no data holds.
 
 #include <cstring>
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_SHAKE_TRIGGER_GUID = 9750;
 static const u32 TALMOR_LEVELDATA_MISSING_SHAKE_TRIGGER_GUID = 9751;

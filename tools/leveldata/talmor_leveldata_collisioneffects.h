@@ -13,6 +13,7 @@
 #include "tools/leveldata/talmor_leveldata_levelsounds.h"
 
 #include <vector>
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_CFX_OBJECT_GUID = 12950;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_CFX_OBJECT_POSITION(6.0f, -3.0f, 6.0f);

@@ -15,6 +15,7 @@
 #include "kelto/independent/entity/container/kelto_container_brainowner.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "project/vesk/core/vesk_brain.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_CBRAIN_ROOT = 0x51A7B300u;
 static const u32 TALMOR_LEVELDATA_CBRAIN_HEALTH = 0x51A7B301u;

@@ -17,6 +17,7 @@
 #include "kelto/independent/entity/container/kelto_containerevent.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_CEVT_ROOT = 0x51A7B080u;
 static const u32 TALMOR_LEVELDATA_CEVT_HEALTH = 0x51A7B081u;

@@ -19,6 +19,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tools/leveldata/talmor_leveldata_containerparts.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_CFRC_ROOT = 0x51A7B23Au;
 static const u32 TALMOR_LEVELDATA_CFRC_MESH = 0x51A7B23Bu;

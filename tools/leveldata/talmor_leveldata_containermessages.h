@@ -14,6 +14,7 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_CMSG_ROOT = 0x51A7B000u;
 static const u32 TALMOR_LEVELDATA_CMSG_HEALTH = 0x51A7B001u;

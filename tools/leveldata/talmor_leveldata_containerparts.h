@@ -14,6 +14,8 @@
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
+#include "tools/leveldata/talmor_leveldata_navigation_materials.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_CPRT_ROOT = 0x51A7B198u;
 static const u32 TALMOR_LEVELDATA_CPRT_SOUND = 0x51A7B199u;

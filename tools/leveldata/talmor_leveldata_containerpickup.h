@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const char* const TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN = "TestLevel82_Prize";
 static const char* const TALMOR_LEVELDATA_CONTAINER_PICKUP_ANIMATION = "TestLevel82_Prize_Turn";

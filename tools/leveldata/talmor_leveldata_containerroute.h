@@ -25,6 +25,7 @@
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tools/leveldata/talmor_leveldata_blockedroutes.h"
 #include "tools/leveldata/talmor_leveldata_containerparts.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_CROUTE_ROOT = 0x51A7B340u;
 static const u32 TALMOR_LEVELDATA_CROUTE_MESH = 0x51A7B341u;

@@ -1,6 +1,6 @@
 // Containers: their collections, parts, events, forces and routes.
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 u32 Talmor_LevelData_ContainerHash(const char* szName)
 {

@@ -1,6 +1,8 @@
 #ifndef TALMOR_LEVELDATA_CONTEXTMOVES_H
 #define TALMOR_LEVELDATA_CONTEXTMOVES_H
 
+#include "tools/leveldata/talmor_leveldata_writer.h"
+
 // The context-move parameters ("ContextMoves_Param", type 0x43563E73) every level with the actors'
 // collision proxies carries: the values the game would otherwise fall back on, angles in degrees, so that
 // the level says what the game assumes and nothing about a missing blueprint is reported.

@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_COVERMOVE_SOLDIER_GUID = 9300;
 static const u32 TALMOR_LEVELDATA_COVERMOVE_SHORT_TRIGGER_GUID = 9310;

@@ -1,6 +1,8 @@
 #ifndef TALMOR_LEVELDATA_CUTSCENEATTACHMENTS_H
 #define TALMOR_LEVELDATA_CUTSCENEATTACHMENTS_H
 
+#include "tools/leveldata/talmor_leveldata_writer.h"
+
 // The cutscene-attachment level ("TestLevel60"): an active dynamic light (GUID 12000) with its
 // client half, and a 3 s cutscene whose hierarchy actor carries an entity attachment (flag bit
 // 0: attached at the start) on that light, started by an action: an action trigger's static

@@ -1,6 +1,6 @@
 // Cutscenes, camera shakes and full-screen movies.
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 void Talmor_LevelData_WriteCutsceneString(Kelto_Chunk_Stream& s, const std::string& sText)
 {

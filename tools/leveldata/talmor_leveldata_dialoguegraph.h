@@ -9,6 +9,7 @@
 #include "kelto/independent/entity/sound/kelto_serverentity_dialoguegraph.h"
 #include "kelto/independent/sound/kelto_dialogue_flowgraph.h"
 #include "tools/leveldata/talmor_leveldata_soundchunks.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_DIALOGUE_GRAPH_GUID = 11900;
 static const u32 TALMOR_LEVELDATA_DIALOGUE_GRAPH_TRIGGER_GUID = 11901;

@@ -10,6 +10,7 @@
 
 #include "kelto/independent/entity/triggers/kelto_serverentity_dynamicmusictrigger.h"
 #include "kelto/independent/sound/kelto_dynamic_music_automation.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_MUSIC_AUTOMATION_ACTION_TRIGGER_GUID = 11600;
 static const u32 TALMOR_LEVELDATA_MUSIC_TRACK_ACTION_TRIGGER_GUID = 11601;

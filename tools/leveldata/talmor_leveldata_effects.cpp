@@ -1,6 +1,6 @@
 // Effects: particles, collision effects, texture and facial animation, render chunks.
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 void Talmor_LevelData_WriteEffectString(Kelto_Chunk_Stream& s, const char* szText)
 {

@@ -21,6 +21,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tools/leveldata/talmor_leveldata_containerparts.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const char* const TALMOR_LEVELDATA_CRATE_SKIN = "TestLevel76_Crate";
 static const char* const TALMOR_LEVELDATA_CRATE_ANIMATION = "TestLevel76_Crate_Hold";

@@ -21,6 +21,7 @@
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_sendmessages.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_FIRING_SHOOTER_GUID = 8200;
 static const u32 TALMOR_LEVELDATA_FIRING_BLOCKED_SHOOTER_GUID = 8201;

@@ -1,6 +1,8 @@
 #ifndef TALMOR_LEVELDATA_FULLSCREENMOVIES_H
 #define TALMOR_LEVELDATA_FULLSCREENMOVIES_H
 
+#include "tools/leveldata/talmor_leveldata_writer.h"
+
 // The full-screen movie level ("TestLevel57"): a movie trigger (not played at level start) and
 // two action triggers. The first triggers the movie trigger, which sends its 67-byte play
 // message (212) to every client machine; the second sends a play message without data to every

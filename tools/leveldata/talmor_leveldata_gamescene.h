@@ -22,6 +22,7 @@
 #include "project/vesk/behaviour/behaviourtypes/vesk_behaviour_gs2spline.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_GAMESCENE_SOLDIER_GUID = 9050;
 static const u32 TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID = 9051;

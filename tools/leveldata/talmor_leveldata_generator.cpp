@@ -14,7 +14,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 namespace
 {

@@ -1,6 +1,8 @@
 #ifndef TALMOR_LEVELDATA_HUDROUNDS_H
 #define TALMOR_LEVELDATA_HUDROUNDS_H
 
+#include "tools/leveldata/talmor_leveldata_writer.h"
+
 // A co-op round's HUD messages: two one-shot action triggers, the first sending the server an
 // incoming wave's description with its default (empty) payload (block 1), the second the
 // round's statistics (block 2). The server passes both on to every player, whose HUD shows them;

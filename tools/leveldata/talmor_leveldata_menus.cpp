@@ -1,6 +1,6 @@
 // Menus, the HUD's rounds and the loading screen's objectives.
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 void Talmor_LevelData_WriteMenuRootBlock(Kelto_Chunk_Stream& s, const char* szName, u32 uID,
                                          f32 fHeight)

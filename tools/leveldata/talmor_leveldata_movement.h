@@ -27,6 +27,8 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_movement.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_sendmessages.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_priority.h"
+#include "tools/leveldata/talmor_leveldata_navigation_materials.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_MOVEMENT_WALKER_GUID = 8250;
 static const u32 TALMOR_LEVELDATA_MOVEMENT_BLOCKED_GUID = 8251;

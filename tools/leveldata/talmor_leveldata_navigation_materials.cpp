@@ -1,6 +1,6 @@
 // Navigation graphs and materials.
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 Talmor_LevelData_Navigation Talmor_LevelData_DefaultNavigation(u32 uVersion)
 {

@@ -7,6 +7,7 @@
 // the players on that skin, and one german soldier on it for the players to kill and carry.
 
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_PAIRED_SOLDIER_GUID = 12650;
 static const u32 TALMOR_LEVELDATA_PAIRED_GRAB_POINT = 0x51A7B200u;

@@ -1,6 +1,6 @@
 // Quarry, the default level, and its large-squad variant.
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 Vesk_MetaValue Talmor_LevelData_QuarryThreatPosition()
 {

@@ -44,9 +44,11 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "tools/leveldata/talmor_leveldata_choosetrees.h"
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
 #include "tools/leveldata/talmor_leveldata_levelsounds.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIERS = 8;
 // The larger squad of the performance test level: four such lines, one behind another.

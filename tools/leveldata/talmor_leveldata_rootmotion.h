@@ -13,6 +13,7 @@
 
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_ROOTMOTION_WALKER_GUID = 8950;
 static const u32 TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_GUID = 8951;

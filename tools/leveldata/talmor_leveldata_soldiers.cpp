@@ -1,6 +1,6 @@
 // Soldiers and fights: squads, perception, trees, routes, cover and moves.
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 void Talmor_LevelData_WriteActorBlueprintType(Kelto_Chunk_Stream& rxStream, s32 iKinds)
 {

@@ -1,6 +1,6 @@
 // Sound: events, mixers, dialogue, music and the level's sounds.
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 void Talmor_LevelData_WriteSoundString(Kelto_Chunk_Stream& s, const char* szText)
 {

@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/vehicle/talmor_vehicle_animationhandler.h"
 #include "tools/leveldata/talmor_leveldata_trucks.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_DISMOUNT_TRUCK_GUID = 9450;
 static const u32 TALMOR_LEVELDATA_DISMOUNT_PASSENGER_GUIDS[2] = {9451, 9452};

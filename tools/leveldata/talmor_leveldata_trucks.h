@@ -28,6 +28,8 @@ static const u32 TALMOR_LEVELDATA_TRUCK_PASSENGER_SEATS[2] = {0, 2};
 static const u32 TALMOR_LEVELDATA_DISMOUNT_TRIGGER_GUID = 7503;
 static const u32 TALMOR_LEVELDATA_DISMOUNT_ACTION = 0x51A77503u;
 static const u16 TALMOR_LEVELDATA_DISMOUNT_BLOCK = 81;
+// The highest block number of the level with logic and physical objects.
+static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_DISMOUNT_BLOCK;
 // The seat mask of the order: bit 1 + n orders seat n out.
 static const u32 TALMOR_LEVELDATA_DISMOUNT_MASK = 0x2;
 static const u32 TALMOR_LEVELDATA_TRUCK_BLUEPRINT = 0x51A77500u;

@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_TURN_SOLDIER_GUID = 8600;
 static const u32 TALMOR_LEVELDATA_TURN_NAN_TRIGGER_GUID = 8610;

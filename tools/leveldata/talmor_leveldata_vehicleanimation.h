@@ -10,6 +10,7 @@
 
 #include "project/talmor/game/independent/vehicle/talmor_vehicle_animationhandler.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_VEHANIM_TRUCK_GUID = 9400;
 static const u32 TALMOR_LEVELDATA_VEHANIM_TANK_GUID = 9410;

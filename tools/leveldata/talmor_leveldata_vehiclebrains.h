@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_BRAIN_TANK_GUID = 8400;
 // The game-scene node the tank's brain is told to start at; the level has no such node.

@@ -23,6 +23,7 @@
 #include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving_ids.h"
 #include "tools/leveldata/talmor_leveldata_vehicleskins.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 // A vehicle gun of the weapon type: the players' rifle with one bullet a shot and no spread (a gun
 // blueprint that gives no pellet count fires none), whose shots leave from the vehicles' skin's muzzle.

@@ -1,6 +1,6 @@
 // Vehicles: tanks, trucks, cars and turrets, their skins, brains and driving.
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 void Talmor_LevelData_WriteTurretSkin(Kelto_Chunk_Stream& rxStream)
 {

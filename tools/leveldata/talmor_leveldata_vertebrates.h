@@ -9,6 +9,8 @@
 
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tools/leveldata/talmor_leveldata_animstatechunks.h"
+#include "tools/leveldata/talmor_leveldata_squads.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const s32 TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES = 4;
 static const u32 TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_GUID = 8550;

@@ -42,6 +42,7 @@
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
 #include "tools/leveldata/talmor_leveldata_vehicleskins.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 static const u32 TALMOR_LEVELDATA_VISION_TRUCK_GUID = 13400;
 static const u32 TALMOR_LEVELDATA_VISION_NUM_NODES = 4;

@@ -10,7 +10,7 @@
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
 #include "tests/kelto/independent/chunksystem/cutscene_system_double.h"
 #include "tools/leveldata/talmor_leveldata_cutscenechunks.h"
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 namespace
 {

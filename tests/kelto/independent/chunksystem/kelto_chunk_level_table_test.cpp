@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 namespace
 {

@@ -58,7 +58,7 @@
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 using namespace kelto_network_test;
 

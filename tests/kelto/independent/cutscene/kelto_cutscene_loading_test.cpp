@@ -18,7 +18,7 @@
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
 #include "tools/leveldata/talmor_leveldata_cutscenechunks.h"
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 namespace
 {

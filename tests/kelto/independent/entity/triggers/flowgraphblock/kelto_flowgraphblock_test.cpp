@@ -13,7 +13,7 @@
 #include "kelto/independent/entity/triggers/flowgraphblock/kelto_serverentity_flowgraphblock.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 using namespace kelto_triggers_test;
 

@@ -2,7 +2,7 @@
 
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "tests/project/vesk/behaviour/behaviourtypes/bt/vesk_bt_test_support.h"
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 using namespace vesk_bt_test;
 

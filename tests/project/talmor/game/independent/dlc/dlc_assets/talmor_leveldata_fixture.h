@@ -22,7 +22,7 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
-#include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_levels.h"
 
 inline Talmor_LevelData_Level TestLevel(const std::string& sMission, int iGameMode, bool bDefault = false)
 {
