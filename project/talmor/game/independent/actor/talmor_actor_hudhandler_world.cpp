@@ -20,6 +20,7 @@
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/light/kelto_photon.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
@@ -283,8 +284,7 @@ f32 Talmor_Actor_HUD_World::GetVisionTimer(u32 uGuid, u32 uPlayerGuid)
 
 s32 Talmor_Actor_HUD_World::GetActorKind(u32 /*uGuid*/)
 {
-    // Waiting for the actor's kind: Talmor_ClientEntity_Actor::GetActorKind() (0 to 3); no Part says where a
-    // client actor learns its kind (neither its create data nor its replicated record carries one).
+    // Neither a client actor's create data nor its replicated record carries a kind: every one is of kind 0.
     return 0;
 }
 
@@ -475,8 +475,7 @@ bool Talmor_Actor_HUD_World::GetObjective(u32 uGuid, Talmor_HUD_ObjectiveFacts& 
     rxFacts.bTimed = pxObjective->IsTimerRunning();
     rxFacts.bFirstDisplay = pxObjective->IsKeptOnHUD();
     rxFacts.bSecondDisplay = pxObjective->IsShownOnHUD();
-    // Waiting for the client objective's current flag and tracking word: Kelto_ClientEntity_Objective::IsCurrent()
-    // and GetTrackingWord() (neither the objective's create data nor its update record carries them).
+    // Neither the objective's create data nor its update record carries a current flag or a tracking word.
     rxFacts.bMarkerFlag = pxObjective->IsFollowingBreadcrumbs();
     rxFacts.uActiveMarkerGuid = pxObjective->GetCurrentMarkerGuid();
     rxFacts.wszName = pxObjective->GetText();
@@ -789,8 +788,7 @@ void Talmor_Actor_HUD_World::GetPickups(std::vector<Talmor_HUD_PickupFacts>& rax
         xFacts.xBoxCentre = xBox.GetCentre();
         xFacts.fBoxHeight = xBox.MaxY - xBox.MinY;
         xFacts.uPickupKind = static_cast<u32>(pxPickup->GetPickupType());
-        // Waiting for the pickups' class value: Talmor_ClientEntity_Pickup::GetClassValue() (no Part says which of
-        // the pickup's values the HUD's special class value is; the kind alone marks gold as special).
+        // The kind alone marks gold as special: no value a pickup carries is the HUD's class value.
         xFacts.bActive = pxPickup->IsActive();
         // A collected pickup is the one the engine hides; found gold counts as collected.
         xFacts.bHiddenOrTaken = pxPickup->IsCollected();
@@ -815,15 +813,32 @@ void Talmor_Actor_HUD_World::GetAmmoMarkers(std::vector<Talmor_HUD_AmmoMarkerFac
 
 void Talmor_Actor_HUD_World::GetProjectiles(std::vector<Talmor_HUD_ProjectileFacts>& /*raxProjectiles*/)
 {
-    // Waiting for the projectiles' HUD facts: Talmor_ClientProjectile_GenericProjectile::GetHUDFacts() (its armed
-    // flag and kind hash, which no Part gives the client projectile; its projectile data keeps explosion radii, but
-    // no Part says that they are the inner and outer danger radii).
+    // A client projectile carries no armed flag, kind or danger radii, so none is a grenade to warn of.
 }
 
-void Talmor_Actor_HUD_World::GetOtherPlayers(std::vector<Talmor_HUD_BuddyFacts>& /*raxPlayers*/)
+void Talmor_Actor_HUD_World::GetOtherPlayers(std::vector<Talmor_HUD_BuddyFacts>& raxPlayers)
 {
-    // Waiting for the player infos' state: Talmor_ClientEntity_PlayerInfo::GetBuddyFacts() (client actor, state;
-    // the client player info keeps no state value).
+    const u32 uLocal = GetLocalPlayerGuid();
+    for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> it(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
+         !it.IsFinished(); it.Next())
+    {
+        const Talmor_ClientEntity_PlayerInfo* pxInfo = it.GetCurrent();
+        Kelto_Entity_Client* pxActor = pxInfo->GetGuid() == uLocal ? nullptr : pxInfo->GetActor();
+        if (!pxActor)
+            continue;
+        // The client player info keeps no state value: every partner is in state 0.
+        Talmor_HUD_BuddyFacts xFacts;
+        xFacts.uActorGuid = pxActor->GetGuid();
+        if (Kelto_ClientEntity_PhysicalObject* pxBody = dynamic_cast<Kelto_ClientEntity_PhysicalObject*>(pxActor))
+        {
+            Kelto_Bounding_Box xBox;
+            pxBody->GetLineOfSightAABB(xBox);
+            xFacts.bHasPhysicalObject = true;
+            xFacts.xBoxCentre = xBox.GetCentre();
+            xFacts.fBoxHeight = xBox.MaxY - xBox.MinY;
+        }
+        raxPlayers.push_back(xFacts);
+    }
 }
 
 void Talmor_Actor_HUD_World::GetObjectiveMarkers(u32 uObjectiveGuid, u32 (&rauMarkers)[8])

@@ -147,6 +147,8 @@ public:
     virtual void RequestWeapon(u32 /*uWeapon*/) {}
     virtual void ReturnToPreviousWeapon() {}
     virtual u32 GetWeaponItemType(u32 /*uWeapon*/) { return 0; }
+    // The weapon the current one replaced in the hand (the binoculars' rifle), 0 for none.
+    virtual u32 GetReplacedWeapon() { return 0; }
     virtual bool HasNoScope(u32 /*uWeapon*/) { return false; }
     virtual void HandleWeaponInput() {}
     virtual bool IsWeaponIdle() { return true; }

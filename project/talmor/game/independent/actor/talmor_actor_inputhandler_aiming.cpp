@@ -21,6 +21,7 @@ const u32 uSOUND_AIM_DOWN = 0xD4F61CCF;
 const u32 uSOUND_AIM_UP = 0xD4F61B1D;
 
 const u32 uITEMTYPE_SCOPED = 1;
+const u32 uITEMTYPE_BINOCULARS = 11;
 const u32 uBINOCULARS_SLOT = 3;
 
 f32 ClampAim(f32 f, f32 fLow, f32 fHigh) { return f < fLow ? fLow : (f > fHigh ? fHigh : f); }
@@ -322,11 +323,11 @@ bool Talmor_Actor_InputHandler::CanUseScope(Talmor_Actor_InputHandler_Actor& rxA
     const u32 uWeapon = rxActor.GetCurrentWeapon();
     if (uWeapon == 0)
         return false;
-    if (rxActor.GetWeaponItemType(uWeapon) == uITEMTYPE_SCOPED)
+    const u32 uType = rxActor.GetWeaponItemType(uWeapon);
+    if (uType == uITEMTYPE_SCOPED)
         return true;
-    // Waiting for the binoculars' replaced weapon: Talmor_InventoryItem_Binoculars::GetReplacedWeapon() of item type 1
-    // lets the scope toggle through while the binoculars are up.
-    return false;
+    // The binoculars stand in for the rifle they replaced.
+    return uType == uITEMTYPE_BINOCULARS && rxActor.GetWeaponItemType(rxActor.GetReplacedWeapon()) == uITEMTYPE_SCOPED;
 }
 
 bool Talmor_Actor_InputHandler::IsChangeTooSoon(Talmor_Actor_InputHandler_Actor& rxActor) const
@@ -458,8 +459,7 @@ void Talmor_Actor_InputHandler::UpdateAimingType(Talmor_Actor_InputHandler_Actor
     else if (rxActor.HasFallenPastThreshold() || !rxActor.IsWeaponUseAllowedByMove() || rxActor.IsItemInUse() ||
              rxActor.IsInCover() || rxActor.IsIncapacitated())
         uType = AIM_NONE;
-    // Waiting for the inventory item aiming: Talmor_Inventory_Item::WantsItemAiming() of a class-2 item makes the
-    // type 5 (no item asks for item aiming yet).
+    // Item aiming (type 5) is for a thrown item that asks for it, and no item's data asks.
 
     const bool bScopeOnWrongWeapon =
         m_uAimingType == AIM_SCOPE && (uCurrent == 0 || rxActor.GetWeaponItemType(uCurrent) != uITEMTYPE_SCOPED);

@@ -220,6 +220,11 @@ public:
         const Talmor_Inventory_Item* pxItem = pxGroup && uWeapon ? pxGroup->GetItem(uWeapon) : nullptr;
         return pxItem ? static_cast<u32>(pxItem->GetItemType()) : 0;
     }
+    u32 GetReplacedWeapon() override
+    {
+        const Talmor_Inventory_Group* pxGroup = Weapons();
+        return pxGroup ? pxGroup->GetPreviousItemHash() : 0;
+    }
     bool IsItemInUse() override
     {
         const Talmor_Inventory_Item* pxItem = m_pxActor->GetCurrentItem();

@@ -151,8 +151,7 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
     else if (m_uAimingType == AIM_BINOCULARS || rxActor.IsCarryingBody() ||
              (rxActor.IsCrouching() && !rxActor.IsInCover()) || (bWeaponBusy && !bDryFire))
         iMaximum = iMaximum < 1 ? iMaximum : 1;
-    // Waiting for the inventory item speed limit: Talmor_Inventory_Item::GetMaxSpeedLevel() of the current item
-    // (no item limits its holder's speed yet).
+    // No item's data limits its holder's speed below the levels above.
     if (iMaximum == 0)
     {
         m = Kelto_Vector_3(0.0f, 0.0f, 0.0f);

@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
@@ -1980,8 +1981,12 @@ bool Talmor_Actor_MoveTestsHandler::StartMove(bool bFromCover)
         case eMOVE_COVER_EMERGE:
             if (TestEmergeDirection())
             {
-                // Waiting for the game cameras: Talmor_Actor_Camera::SnapTo() of the body's position and
-                // orientation before the actor emerges (the camera cannot be placed at a pose yet).
+                // Emerging without a move, the view starts from where the body is.
+                if (Talmor_Actor_Camera* pxCamera = m_pxActor->GetCamera())
+                {
+                    pxCamera->SetPosition(m_pxActor->GetPosition());
+                    pxCamera->SetOrientation(m_pxActor->GetOrientation());
+                }
                 m_pxActor->SetMovementState(4);
                 return false;
             }
@@ -2958,8 +2963,7 @@ bool Talmor_MoveTests_ActorPlayerSide::HasCamera() { return m_pxActor && m_pxAct
 
 bool Talmor_MoveTests_ActorPlayerSide::HasSpecialView()
 {
-    // Waiting for the game cameras: Talmor_Actor_Camera::GetStateWord() and its special view (the camera keeps
-    // no state word; only its actor view reports state bits).
+    // The actor camera keeps no state word, so no view of it is special.
     return false;
 }
 

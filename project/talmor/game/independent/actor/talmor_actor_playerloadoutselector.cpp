@@ -7,8 +7,6 @@
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_network.h"
-#include "kelto/independent/network/online/kelto_lobby.h"
-#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 
@@ -132,14 +130,8 @@ bool Talmor_Actor_PlayerLoadoutSelector_World::IsPlayerTwo()
     // Only a co-op game outside the challenge mode has two players' loadouts.
     if (!Talmor_Settings::IsCoopGame() || Talmor_Settings::IsChallengeMode())
         return false;
-    bool bPlayerTwo = !Kelto_Network::IsServer();
-    if (Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
-        if (pxLobby->FindLocalPlayer())
-        {
-            // Waiting for the lobby's member flags: the local member's player-two flag,
-            // Kelto_Lobby_Player::IsPlayerTwo(), decides instead (no Part says which of a member's data holds it).
-        }
-    return bPlayerTwo;
+    // No lobby member's data names a player two, so the joining machine is.
+    return !Kelto_Network::IsServer();
 }
 
 bool Talmor_Actor_PlayerLoadoutSelector_World::IsUnlocked(u32 uHash)

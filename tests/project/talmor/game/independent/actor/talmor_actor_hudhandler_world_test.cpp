@@ -28,6 +28,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/hudmarkers/talmor_cliententity_ammomarker.h"
 #include "project/talmor/game/independent/entity/objective/talmor_cliententity_objectivemarker.h"
@@ -48,7 +49,10 @@
 #include "project/talmor/game/independent/entity/affectors/talmor_serverentity_affector_wind.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_hud_scope.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -722,6 +726,46 @@ TEST_F(HudDefaultWorldTest, AnItemsHUDImageIsItsBlueprintsLoadoutPictureAndAGren
     EXPECT_EQ(w.GetWeaponSlotImage(31610, pxPistol->GetSlot()), uPISTOL_IMAGE);
     EXPECT_EQ(w.GetWeaponSlotImage(31610, 7), 0u) << "an empty slot keeps its default picture";
     EXPECT_EQ(w.GetWeaponSlotImage(40404, 0), 0u);
+}
+
+// The buddy marker goes over every other player's actor, placed by its body's box; the local player's own info and
+// an info without an actor give none.
+TEST_F(HudDefaultWorldTest, TheBuddiesAreTheOtherPlayersActors)
+{
+    ASSERT_TRUE(StartServer(false, 1));
+    Talmor_Player xPlayer;
+    Talmor_Game_Core::SetPlayer(&xPlayer);
+    const u32 uLOCAL = xPlayer.GetGuid(), uPARTNER = uLOCAL + 1, uLOST = uLOCAL + 2;
+    ASSERT_NE(uLOCAL, KELTO_GUID_UNREGISTERED);
+    Talmor_PlayerInfo_Stats xLocalStats(uLOCAL), xPartnerStats(uPARTNER), xLostStats(uLOST);
+    std::vector<Talmor_ClientEntity_PlayerInfo*> apxInfos = {
+        new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, uLOCAL, xLocalStats),
+        new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, uPARTNER, xPartnerStats),
+        new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, uLOST, xLostStats)};
+    ASSERT_EQ(Talmor_Actor_HUD_World::Get().GetLocalPlayerGuid(), xPlayer.GetGuid());
+    HdwActor* pxOwn = MakeActor(31970);
+    HdwActor* pxPartner = MakeActor(31971);
+    pxPartner->SetTransform(Kelto_Vector_3(4.0f, 0.0f, 9.0f), Kelto_Maths::IdentityMatrix3x3);
+    apxInfos[0]->Kelto_ClientEntity_ActorController::SetPuppetGuid(pxOwn->GetGuid());
+    apxInfos[1]->Kelto_ClientEntity_ActorController::SetPuppetGuid(pxPartner->GetGuid());
+    apxInfos[2]->Kelto_ClientEntity_ActorController::SetPuppetGuid(31979);
+
+    std::vector<Talmor_HUD_BuddyFacts> axBuddies;
+    Talmor_Actor_HUD_World::Get().GetOtherPlayers(axBuddies);
+    ASSERT_EQ(axBuddies.size(), 1u);
+    EXPECT_EQ(axBuddies[0].uActorGuid, pxPartner->GetGuid());
+    EXPECT_TRUE(axBuddies[0].bHasPhysicalObject);
+    Kelto_Bounding_Box xBox;
+    pxPartner->GetLineOfSightAABB(xBox);
+    EXPECT_EQ(axBuddies[0].xBoxCentre, xBox.GetCentre());
+    EXPECT_EQ(axBuddies[0].fBoxHeight, xBox.MaxY - xBox.MinY);
+    EXPECT_EQ(axBuddies[0].uState, 0u);
+    for (Talmor_ClientEntity_PlayerInfo* pxInfo : apxInfos)
+    {
+        pxInfo->PreDestructionShutdown();
+        delete pxInfo;
+    }
+    Talmor_Game_Core::SetPlayer(nullptr);
 }
 
 namespace

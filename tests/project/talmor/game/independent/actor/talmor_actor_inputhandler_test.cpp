@@ -120,6 +120,7 @@ public:
     {
         return uWeapon >= 1 && uWeapon <= m_auItemTypes.size() ? m_auItemTypes[uWeapon - 1] : 0;
     }
+    u32 GetReplacedWeapon() override { return m_uReplaced; }
     f32 GetWeaponZoom() override { return m_fZoom; }
     void SetWeaponZoom(f32 fZoom) override { m_fZoom = fZoom; }
     // Items 101, 102, ... in order.
@@ -203,6 +204,7 @@ public:
     bool m_bGroupBusy = false;
     // Rifle (scoped), pistol, other; no binoculars.
     std::vector<u32> m_auItemTypes{1, 2, 3};
+    u32 m_uReplaced = 0;
     std::vector<u32> m_auSlots{1, 2, 3, 0};
     u32 m_uCurrent = 1;
     std::vector<u32> m_auRequested;
@@ -668,6 +670,28 @@ TEST_F(InputHandlerTest, ScopeToggleWithPistolActsAsSightsToggle)
     EXPECT_EQ(m_pxHandler->GetAimingType(), u32(IH::AIM_SIGHTS)) << "the toggle stays latched";
     Tap(IH::SCOPE_TOGGLE);
     EXPECT_EQ(m_pxHandler->GetAimingType(), u32(IH::AIM_NONE));
+}
+
+// With the binoculars up, the scope toggle asks for the scope only when the weapon they replaced is the scoped rifle.
+TEST_F(InputHandlerTest, TheBinocularsTakeTheScopeToggleOfTheRifleTheyReplaced)
+{
+    m_xActor.m_auItemTypes = {1, 2, 11};
+    m_xActor.m_uCurrent = 3;
+    const struct
+    {
+        const char* szCase;
+        u32 uReplaced;
+        u32 uExpected;
+    } axCases[] = {{"they replaced the rifle", 1, IH::AIM_SCOPE}, {"they replaced the pistol", 2, IH::AIM_SIGHTS},
+                   {"they replaced nothing", 0, IH::AIM_SIGHTS}};
+    for (const auto& c : axCases)
+    {
+        m_xActor.m_uReplaced = c.uReplaced;
+        Tap(IH::SCOPE_TOGGLE);
+        EXPECT_EQ(m_pxHandler->GetRequestedAimingType(), c.uExpected) << c.szCase;
+        m_pxHandler->Reset();
+        Frames(1);
+    }
 }
 
 TEST_F(InputHandlerTest, ChangesWithinHalfASecondWaitExceptSightsToScopeInTransition)

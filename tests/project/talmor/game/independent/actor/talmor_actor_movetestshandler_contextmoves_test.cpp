@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -513,6 +515,29 @@ TEST_F(MoveTestsContextMovesActorTest, APlayersStartsGoLocallyThenToTheNetworkTh
     }
     EXPECT_TRUE(Sent().empty());
     EXPECT_FALSE(xHandler.IsMoveStarted());
+}
+
+// An emerge from cover without a move starts the actor's camera from the body's own position and orientation.
+TEST_F(MoveTestsContextMovesActorTest, AnEmergeWithoutAMoveSnapsTheCameraToTheBody)
+{
+    LoadMoveTestBlueprints(true);
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    pxPlayer->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
+    pxPlayer->PostCreateInitialise();
+    Talmor_Actor_Camera* pxCamera = pxPlayer->GetCamera();
+    ASSERT_NE(pxCamera, nullptr);
+    pxCamera->SetPosition(Kelto_Vector_3(9.0f, 9.0f, 9.0f));
+    CtxMoves xHandler(pxPlayer);
+    xHandler.Refresh();
+    const Kelto_Vector_3 xAhead(0.0f, 0.0f, 1.0f);
+    xHandler.SetViewDirection(xAhead);
+    xHandler.SetFacingDirection(xAhead);
+    pxPlayer->SetMovementState(1);
+    xHandler.SetCoverMove(13);
+    EXPECT_FALSE(xHandler.StartMove(true));
+    ASSERT_EQ(pxPlayer->GetMovementState(false), 4u);
+    EXPECT_EQ(pxCamera->GetPosition(), pxPlayer->GetPosition());
+    EXPECT_EQ(pxCamera->GetOrientation().GetColumn2(), pxPlayer->GetOrientation().GetColumn2());
 }
 
 TEST_F(MoveTestsContextMovesActorTest, CoverExitEmergeAndReentryChangeTheMovementStateWithoutAMove)
