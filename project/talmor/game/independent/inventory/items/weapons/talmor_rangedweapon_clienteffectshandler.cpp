@@ -8,6 +8,10 @@
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animationcontroller.h"
+#include "kelto/independent/animation/kelto_animationcontroller_group.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/animation/kelto_hierarchy_system.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -29,6 +33,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
@@ -69,6 +75,12 @@ const u32 uACTOR_KEY_11 = 0xD99918C4;
 const u32 uLOCAL_EFFECT_FLAG = 0x400;
 const u32 uEFFECT_FLAGS = 0xF;
 const u32 uLOOPING_FLAG = 0x10000;
+// How the weapon model plays its animations: its controller flags, the flags that hold the last frame,
+// the priority and the tween of the first three types.
+const u32 uWEAPON_MODEL_CONTROLLER_FLAGS = 13;
+const u32 uHOLD_LAST_FRAME_FLAGS = 0x80002;
+const u32 uWEAPON_MODEL_PRIORITY = 10;
+const f32 fWEAPON_MODEL_TWEEN_IN = 0.1f;
 
 // The effect-set table, 32 bins by blueprint hash.
 std::vector<Set*> s_aapxSets[Set::NUM_BINS];
@@ -363,9 +375,15 @@ bool Talmor_RangedWeapon_ShellServices::GetMarkerTransform(u32 uOwnerGuid, u32 u
 {
     if (bOnWeaponModel)
     {
-        // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the owner's weapon model, whose
-        // marker point transform answers.
-        return false;
+        // The weapon in the owner's hand carries the model.
+        Talmor_ClientEntity_PhysicalObject* pxHolder = Talmor_ClientEntity_PhysicalObject::FindByGUID(uOwnerGuid, true);
+        Talmor_Inventory_System* pxInventory = pxHolder ? pxHolder->GetInventorySystem() : nullptr;
+        Talmor_Inventory_Group* pxWeapons =
+            pxInventory ? pxInventory->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
+        const Talmor_InventoryWeapon_RangedWeapon* pxWeapon =
+            dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxWeapons ? pxWeapons->GetCurrentItem() : nullptr);
+        const Talmor_RangedWeapon_ClientEffectsHandler* pxEffects = pxWeapon ? pxWeapon->GetClientEffectsHandler() : nullptr;
+        return pxEffects && pxEffects->GetWeaponMarkerTransform(uMarkerHash, rxPosition, rxOrientation);
     }
     // The owner's body is its model, which an actor's handler gives its animation to.
     Kelto_ClientEntity_PhysicalObject* pxOwner = Kelto_ClientEntity_PhysicalObject::FindByGUID(uOwnerGuid);
@@ -827,49 +845,90 @@ u32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationForType(u32 uTyp
     }
 }
 
+Kelto_Animation* Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponModelAnimation() const
+{
+    Kelto_PhysicalObject_Skin* pxModel = m_pxWeaponObject ? m_pxWeaponObject->GetChildAnimation() : nullptr;
+    return pxModel ? pxModel->GetAnimationInstance() : nullptr;
+}
+
 void Talmor_RangedWeapon_ClientEffectsHandler::PlayWeaponAnimation(u32 uType)
 {
     const u32 uAnimation = GetWeaponAnimationForType(uType);
-    if (!m_pxWeaponObject || uAnimation == 0)
+    Kelto_Animation* pxAnimation = GetWeaponModelAnimation();
+    if (!pxAnimation || uAnimation == 0)
         return;
     m_uWeaponAnimationHash = uAnimation;
-    // Waiting for the animation core: Kelto_Entity::AddAnimation() on the weapon model's animation with
-    // controller flags 13 and the type's tween (types 0 to 2: 0.1 s in, held, priority 10), played at once
-    // for one-shot types, the controller id kept for types 3 and above.
+    u32 uFlags = uWEAPON_MODEL_CONTROLLER_FLAGS;
+    bool bOneShot = false;
+    Kelto_AnimationBlend* pxTween = nullptr;
+    if (uType >= 3)
+    {
+        ActorAnimationParams xParams;
+        GetBaseActorParams(uType, xParams);
+        bOneShot = xParams.bOneShot;
+        if (bOneShot)
+            pxTween = KELTO_NEW Kelto_AnimationBlend_SecondaryTween(1.0f, xParams.fBlendIn, xParams.fBlendOut);
+        else
+        {
+            pxTween = KELTO_NEW Kelto_AnimationBlend_Tween(xParams.fBlendIn, xParams.fBlendOut, false);
+            uFlags |= uHOLD_LAST_FRAME_FLAGS;
+        }
+    }
+    else
+    {
+        pxTween = KELTO_NEW Kelto_AnimationBlend_Tween(fWEAPON_MODEL_TWEEN_IN, 0.0f, false);
+        uFlags |= uHOLD_LAST_FRAME_FLAGS;
+    }
+    Kelto_AnimationController* pxController = pxAnimation->GetControllerData().CreateControllerAnimationAutoID(
+        uFlags, uWEAPON_MODEL_PRIORITY, uAnimation, pxTween, nullptr, *pxAnimation);
+    if (!pxController)
+        return;
+    if (bOneShot || !pxController->GetTween())
+        pxController->HandleMessage(KAC_MESSAGE_PLAY, nullptr);
+    if (uType >= 3)
+        m_uWeaponAnimationID = pxController->GetHashID();
 }
 
-void Talmor_RangedWeapon_ClientEffectsHandler::StopWeaponAnimation(bool /*bInstant*/)
+void Talmor_RangedWeapon_ClientEffectsHandler::StopWeaponAnimation(bool bInstant)
 {
-    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model, whose
-    // controller is destroyed when instant, else loses its looping flag.
-    (void)uLOOPING_FLAG;
+    Kelto_Animation* pxAnimation = GetWeaponModelAnimation();
+    if (pxAnimation && m_uWeaponAnimationID != 0)
+    {
+        if (bInstant)
+            pxAnimation->DestroyController(m_uWeaponAnimationID);
+        else if (Kelto_AnimationController* pxController = pxAnimation->GetControllerAnimation(m_uWeaponAnimationID))
+            pxController->SetFlags(pxController->GetFlags() & ~uLOOPING_FLAG);
+    }
     m_uWeaponAnimationID = 0;
 }
 
 void Talmor_RangedWeapon_ClientEffectsHandler::ClearWeaponAnimations()
 {
-    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model, whose
-    // root group's children are destroyed.
+    Kelto_Animation* pxAnimation = GetWeaponModelAnimation();
+    if (Kelto_AnimationController_Group* pxRoot = pxAnimation ? pxAnimation->GetRootControllerGroup() : nullptr)
+        pxRoot->ClearTweenStore();
+    m_uWeaponAnimationID = 0;
 }
 
 bool Talmor_RangedWeapon_ClientEffectsHandler::IsWeaponAnimationPlaying(s32 /*iType*/) const
 {
-    // Controllers come from the animation core; none has been made.
-    return m_uWeaponAnimationID != 0;
+    const Kelto_Animation* pxAnimation = GetWeaponModelAnimation();
+    const Kelto_AnimationController* pxController =
+        pxAnimation && m_uWeaponAnimationID != 0 ? pxAnimation->GetControllerAnimation(m_uWeaponAnimationID) : nullptr;
+    return pxController && !pxController->IsFinished();
 }
 
 u32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationFlags() const
 {
-    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation()'s combined controller
-    // flags.
-    return 0;
+    Kelto_Animation* pxAnimation = GetWeaponModelAnimation();
+    return pxAnimation ? pxAnimation->GetCombinedControllerFlags() : 0;
 }
 
-f32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationLength(u32 /*uType*/) const
+f32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationLength(u32 uType) const
 {
-    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model,
-    // whose animation of the type gives the length.
-    return 0.0f;
+    const u32 uAnimation = GetWeaponModelAnimation() ? GetWeaponAnimationForType(uType) : 0;
+    const Kelto_HierarchyAnim* pxAnim = uAnimation ? Kelto_Animation_System::FindHierarchyAnim(uAnimation) : nullptr;
+    return pxAnim ? pxAnim->GetLength() : 0.0f;
 }
 
 // ---------------------------------------------------------------------------
@@ -912,12 +971,11 @@ void Talmor_RangedWeapon_ClientEffectsHandler::CreateMuzzleFlash(u32 uTemplate)
     CreateWeaponEffect(uTemplate != 0 ? uTemplate : GetMuzzleFlashTemplate(), m_pxEffectSet->m_uMuzzleMarker, 0.0f, 1.0f);
 }
 
-bool Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponMarkerTransform(u32 /*uMarker*/, Kelto_Vector_3& /*rxPosition*/,
-                                                                        Kelto_Matrix_3x3& /*rxOrientation*/) const
+bool Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponMarkerTransform(u32 uMarker, Kelto_Vector_3& rxPosition,
+                                                                        Kelto_Matrix_3x3& rxOrientation) const
 {
-    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model, whose marker point
-    // transform answers, the effect then attached there to follow the weapon.
-    return false;
+    Kelto_Animation* pxAnimation = GetWeaponModelAnimation();
+    return pxAnimation && pxAnimation->GetMarkerPointTransform(uMarker, &rxPosition, &rxOrientation, true);
 }
 
 void Talmor_RangedWeapon_ClientEffectsHandler::CreateWeaponEffect(u32 uTemplate, u32 uMarker, f32 fStartAge,
@@ -1010,8 +1068,7 @@ void Talmor_RangedWeapon_ClientEffectsHandler::StopShake()
 
 void Talmor_RangedWeapon_ClientEffectsHandler::RequestActorViewState(f32 /*fValue*/)
 {
-    // Waiting for the client actors' view states: Talmor_ClientEntity_Actor::RequestViewState() of 17 below
-    // 0.7 and 16 otherwise while the owner is in view state 18.
+    // A client actor keeps no view state, so no owner is ever in view state 18 to be asked for 16 or 17.
 }
 
 void Talmor_RangedWeapon_ClientEffectsHandler::Reset()

@@ -22,6 +22,7 @@
 class Kelto_PhysicalObject_AnimationAttachment;
 class Talmor_InventoryWeapon_RangedWeapon;
 class Talmor_BulletPathEntry;
+class Kelto_Animation;
 
 // What one weapon blueprint gives its handlers: sounds, weapon model animations, markers and
 // templates by event type. Made on first use, kept in a table of 32 bins by blueprint.
@@ -250,6 +251,8 @@ private:
     // The actor that uses the weapon (the owner, or the occupier of the owning turret) is the
     // local player's.
     bool IsUserLocalPlayer() const;
+    // The weapon model's own animation; null without a model.
+    Kelto_Animation* GetWeaponModelAnimation() const;
     bool IsOwnerLocalPlayer() const;
     u32 GetAnimationUserGuid() const;
 

@@ -4,6 +4,9 @@
 #include <map>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationcontroller.h"
+#include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -563,6 +566,60 @@ TEST_P(MuzzleSoundTest, FireSoundsPlayAtTheMuzzleMarker)
     ASSERT_EQ(1u, MuzzleSoundsHeard().size());
     EXPECT_TRUE(MuzzleSoundsHeard()[0].IsWithinDistanceSquared(xMarker, 1e-8f));
     EXPECT_NEAR(-4.0f, MuzzleSoundsHeard()[0].x, 1.0f);
+}
+
+// The weapon model plays its own animations: a held one of type 3 and above keeps its controller for the stop, the
+// first three types play once and keep none; the model's marker places the weapon's effects and the spent cases.
+TEST_P(MuzzleSoundTest, TheWeaponModelPlaysItsAnimationsAndPlacesAtItsMarkers)
+{
+    const u32 uReload = talmor_vehicleanimation_test::VehicleTestAnim("TestLevel80RifleReload", 1.5f);
+    const u32 uIdle = talmor_vehicleanimation_test::VehicleTestAnim("TestLevel80RifleIdle", 1.0f);
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, MUZZLESOUND_RIFLE,
+                 {Param::HashKey(0x359907FF, uReload), Param::HashKey(0xD09D9165, uIdle),
+                  Param::HashKey(0x9D24F895, MUZZLESOUND_MARKER)});
+    const u32 uMarked = MarkedSkin("TestLevel80AnimatedRifleModel");
+    TestOwner xOwner(MUZZLESOUND_OWNER, ClientSide(), nullptr);
+    Talmor_Inventory_System xSystem(&xOwner);
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+    W* pxWeapon = W::Create(pxGroup, MUZZLESOUND_RIFLE);
+    talmor_vehicleanimation_test::PartSkin xModelSkin(uMarked);
+    talmor_vehicleanimation_test::PartCarrier xModel(&xModelSkin);
+    Kelto_Animation& rxModel = xModelSkin.m_xAnimation;
+    H xHandler(pxWeapon, MUZZLESOUND_RIFLE, &xModel);
+
+    xHandler.PlayWeaponAnimation(3);
+    const u32 uHeld = xHandler.GetWeaponAnimationID();
+    ASSERT_NE(uHeld, 0u);
+    Kelto_AnimationController* pxHeld = rxModel.GetControllerAnimation(uHeld);
+    ASSERT_NE(pxHeld, nullptr);
+    EXPECT_EQ(pxHeld->GetFlags() & (13u | 0x80002u), 13u | 0x80002u) << "it holds its last frame";
+    EXPECT_EQ(pxHeld->GetPriority(), 10u);
+    EXPECT_TRUE(xHandler.IsWeaponAnimationPlaying(3));
+    EXPECT_EQ(xHandler.GetWeaponAnimationFlags(), rxModel.GetCombinedControllerFlags());
+    EXPECT_EQ(xHandler.GetWeaponAnimationLength(3), 1.5f);
+    EXPECT_EQ(xHandler.GetWeaponAnimationLength(7), 0.0f) << "no animation of that type";
+    xHandler.StopWeaponAnimation(true);
+    EXPECT_EQ(xHandler.GetWeaponAnimationID(), 0u);
+    EXPECT_EQ(rxModel.GetControllerAnimation(uHeld), nullptr) << "an instant stop destroys it";
+
+    xHandler.PlayWeaponAnimation(0);
+    EXPECT_EQ(xHandler.GetWeaponAnimationID(), 0u) << "the first types keep no controller";
+    EXPECT_EQ(xHandler.GetWeaponAnimationHash(), uIdle);
+    EXPECT_FALSE((rxModel.GetRootControllerGroup()->GetChildCount() == 0));
+    xHandler.ClearWeaponAnimations();
+    EXPECT_TRUE((rxModel.GetRootControllerGroup()->GetChildCount() == 0));
+
+    Kelto_Vector_3 xMarker, xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    ASSERT_TRUE(rxModel.GetMarkerPointTransform(MUZZLESOUND_MARKER, &xMarker, nullptr, true));
+    ASSERT_TRUE(xHandler.GetWeaponMarkerTransform(MUZZLESOUND_MARKER, xPosition, xOrientation));
+    EXPECT_TRUE(xPosition.IsWithinDistanceSquared(xMarker, 1e-8f));
+    EXPECT_FALSE(xHandler.GetWeaponMarkerTransform(0x51A7B2FFu, xPosition, xOrientation)) << "no such marker";
+    H xNoModel(pxWeapon, MUZZLESOUND_RIFLE, nullptr);
+    xNoModel.PlayWeaponAnimation(3);
+    EXPECT_EQ(xNoModel.GetWeaponAnimationID(), 0u);
+    EXPECT_FALSE(xNoModel.GetWeaponMarkerTransform(MUZZLESOUND_MARKER, xPosition, xOrientation));
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, MuzzleSoundTest, ::testing::Bool(), kelto_soundevent_test::PlatformName);
