@@ -180,7 +180,8 @@ void Talmor_RotatingCameraAnalyser::Clear()
 void Talmor_RotatingCameraAnalyser::DebugRender()
 {
     const AnalyserState& s = AnalyserData();
-    const Kelto_Vector_3 xRaise(0.0f, -0.5f, 0.0f);
+    // Half the up axis (y is up).
+    const Kelto_Vector_3 xRaise(0.0f, 0.5f, 0.0f);
     for (const Sample& x : s.axSamples)
     {
         const u32 uSight =

@@ -341,6 +341,9 @@ void Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(u32 uSourceGuid, u32 u
         uKind = pxSourceOwner == pxVictim ? DEATH_OWN_ACTOR : DEATH_OTHER_PLAYER;
         pxKiller = pxSourceOwner;
     }
+    // A soldier's actor belongs to no player: it is another's kill all the same, with no player named.
+    else if (Talmor_ClientEntity_Actor::FindByGUID(uSourceGuid))
+        uKind = DEATH_OTHER_PLAYER;
     // A projectile's owner's actor is the killer: its own projectile when that is the victim.
     if (!pxSourceOwner)
         if (const Talmor_ClientProjectile_GenericProjectile* pxProjectile =

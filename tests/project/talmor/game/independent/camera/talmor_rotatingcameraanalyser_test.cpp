@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/camera/talmor_bulletcam_world.h"
 #include "project/talmor/game/independent/camera/talmor_rotatingcameraanalyser.h"
@@ -145,4 +148,26 @@ TEST_F(RotatingCameraAnalyserTest, WideArcsAreAnalysedInFullUpToTheirBound)
     EXPECT_LE(Analyser::GetNumSamplesAnalysed(), 1002u);
     EXPECT_LE(m_xWorld.uSightLines, 2u * 1002u);
     EXPECT_NEAR(Analyser::GetRanges(true).back().fEndAngle, 50.0f, 1e-3f);
+}
+
+// The debug drawing's sight line runs from the centre to a point half a metre above the sample.
+TEST_F(RotatingCameraAnalyserTest, TheDebugSightLineEndsHalfAMetreAboveItsSample)
+{
+    Kelto_CommandConsole::Initialise();
+    Kelto_Primitive_Render::Initialise();
+    Kelto_Primitive_Render::SetActive(true);
+    Analyser::AnalyseArc(xCENTRE, xOFFSET, 0.0f, 2.0f, 5.0f, 999);
+    ASSERT_EQ(Analyser::GetNumSamplesAnalysed(), 1u);
+    Kelto_Primitive_Render::ResetFrameList();
+    Analyser::DebugRender();
+    ASSERT_GE(Kelto_Primitive_Render::GetFrameListUsed(), 40u);
+    // The first command is the sight line: size, kind, time, then its start and end points.
+    const u8* pData = Kelto_Primitive_Render::GetFrameListData();
+    f32 afEnd[3];
+    std::memcpy(afEnd, pData + 24, sizeof(afEnd));
+    EXPECT_EQ(afEnd[0], 0.0f);
+    EXPECT_EQ(afEnd[1], 0.5f);
+    EXPECT_EQ(afEnd[2], 2.0f);
+    Kelto_Primitive_Render::Shutdown();
+    Kelto_CommandConsole::Shutdown();
 }

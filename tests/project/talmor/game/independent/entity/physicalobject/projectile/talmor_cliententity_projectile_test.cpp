@@ -446,11 +446,12 @@ TEST_F(ClientProjectileTest, TheKillFeedCreditsTheProjectilesOwner)
     Talmor_Core::ResetState();
     Feed::Initialise();
     // Two players' actors, and a projectile each: one thrown by a's actor, one by nobody's.
-    const u32 PLAYER_A = 1001, PLAYER_B = 1002, ACTOR_A = 6550, ACTOR_B = 6551;
+    // And a soldier's actor, which belongs to no player.
+    const u32 PLAYER_A = 1001, PLAYER_B = 1002, ACTOR_A = 6550, ACTOR_B = 6551, SOLDIER = 6554;
     Talmor_PlayerInfo_Stats xStatsA(PLAYER_A), xStatsB(PLAYER_B);
     Talmor_ClientEntity_PlayerInfo* pxA = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, PLAYER_A, xStatsA);
     Talmor_ClientEntity_PlayerInfo* pxB = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, PLAYER_B, xStatsB);
-    for (u32 uActor : {ACTOR_A, ACTOR_B})
+    for (u32 uActor : {ACTOR_A, ACTOR_B, SOLDIER})
     {
         Kelto_Entity_System::SetPendingCreationGuid(uActor);
         new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
@@ -481,6 +482,8 @@ TEST_F(ClientProjectileTest, TheKillFeedCreditsTheProjectilesOwner)
         {"a's grenade kills b", pxThrown->GetGuid(), ACTOR_B, Feed::DEATH_PROJECTILE},
         {"a's grenade kills a", pxThrown->GetGuid(), ACTOR_A, Feed::DEATH_OWN_PROJECTILE},
         {"nobody's grenade kills b", pxStray->GetGuid(), ACTOR_B, Feed::DEATH_OWN_ACTOR},
+        {"a soldier kills b", SOLDIER, ACTOR_B, Feed::DEATH_OTHER_PLAYER},
+        {"b's own actor kills b", ACTOR_B, ACTOR_B, Feed::DEATH_OWN_ACTOR},
     };
     for (const auto& x : axCases)
     {
@@ -494,7 +497,7 @@ TEST_F(ClientProjectileTest, TheKillFeedCreditsTheProjectilesOwner)
     delete pxThrown;
     delete pxStray;
     // The player infos go before the statistics they hold.
-    for (u32 uActor : {ACTOR_A, ACTOR_B})
+    for (u32 uActor : {ACTOR_A, ACTOR_B, SOLDIER})
         delete Talmor_ClientEntity_Actor::FindByGUID(uActor);
     delete pxA;
     delete pxB;
