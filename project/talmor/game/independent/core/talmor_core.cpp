@@ -50,7 +50,9 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/frontend/talmor_developmentfrontend.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
+#include "project/talmor/game/independent/rendering/talmor_font_system.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_3dmenuhandler.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_mainmenu.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_pages.h"
@@ -838,6 +840,13 @@ bool Talmor_Core::ShowsLegalNotices()
     return s_bShowLegalNotices;
 }
 
+void Talmor_Core::InitialiseLocalPlayerMachine()
+{
+    Talmor_FrontEnd_InGame::RegisterConsoleCommands();
+    Talmor_FrontEnd_InGame::RegisterConsoleVariables();
+    Talmor_Font_System::Initialise();
+}
+
 void Talmor_Core::Initialise()
 {
     // Sound markers of everyone but the local player choose their alternative events.
@@ -907,6 +916,8 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_MissionComplete::RegisterConsoleCommands();
     Talmor_FrontEnd_Pause::RegisterConsoleCommands();
     Talmor_FrontEnd_Pause::RegisterConsoleVariables();
+    if (s.uNumLocalPlayers > 0)
+        Talmor_Core::InitialiseLocalPlayerMachine();
     Talmor_Game_Core::RegisterConsoleItems();
     Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
     // The actor camera's and the bullet camera's, the AI vision's (below), then the actor's variables that the

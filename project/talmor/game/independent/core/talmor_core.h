@@ -33,6 +33,9 @@ public:
     static u32 ChooseLanguage(u32 uLanguage);
     static bool ShowsLegalNotices();
     static void Initialise();
+    // What only a machine with a local player starts (part of Initialise there): the in-game
+    // pages' console items and the game's fonts. The dedicated server has no local player.
+    static void InitialiseLocalPlayerMachine();
     static void Shutdown();
     // Brings the engine back to a clean state between levels.
     static void ResetForLevel();

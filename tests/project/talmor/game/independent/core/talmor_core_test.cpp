@@ -21,6 +21,8 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "project/talmor/game/independent/rendering/talmor_font_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
@@ -792,3 +794,32 @@ TEST(TalmorCoreLanguage, FallsBackWithoutMenuFile)
     EXPECT_EQ(6u, Talmor_Core::ChooseLanguage(0));
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> g_asCoreFontLoads;
+bool LoadCoreFontFile(const char* szPath, s32)
+{
+    g_asCoreFontLoads.push_back(szPath);
+    return true;
+}
+} // namespace
+
+// A machine with a local player gets the in-game pages' items (the loading screen, the map, the
+// scope, the binoculars and the HUD's menu) and loads the game's font and button files.
+TEST_F(TalmorCoreCommandTest, AMachineWithALocalPlayerRegistersTheInGameItemsAndLoadsTheGameFonts)
+{
+    const char16_t* const awszItems[] = {u"Frontend.LoadingScreen.OnInit", u"HUD.Scope.OnInit",
+                                         u"HUD.Binoculars.OnInit", u"Frontend.InGame.IsLastMission"};
+    for (const char16_t* wszItem : awszItems)
+        ASSERT_FALSE(Kelto_CommandConsole::CmdExists(wszItem) || Kelto_CommandConsole::VarExists(wszItem));
+    g_asCoreFontLoads.clear();
+    Talmor_Font_System::SetFileLoader(&LoadCoreFontFile);
+    Talmor_Core::InitialiseLocalPlayerMachine();
+    Talmor_Font_System::SetFileLoader(nullptr);
+    for (const char16_t* wszItem : awszItems)
+        EXPECT_TRUE(Kelto_CommandConsole::CmdExists(wszItem) || Kelto_CommandConsole::VarExists(wszItem))
+            << Kelto_ToUTF8(wszItem);
+    ASSERT_FALSE(g_asCoreFontLoads.empty());
+    EXPECT_NE(std::string::npos, g_asCoreFontLoads[0].find("font")) << g_asCoreFontLoads[0];
+}

@@ -608,15 +608,46 @@ TEST_F(FrontEndMainMenuTest, TheCreatingPageWaitsForItsLobbyToBeMade)
 } // namespace
 
 // A wait for a started match gives up only once it is past its limit.
-TEST_F(FrontEndTest, TheGameWaitTimesOutOnlyPastTwentyFiveSeconds)
+// A started match whose game never comes: the wait gives up only past 25 s, with its report, and
+// ends as a lost game does: the flags cleared and the networking started afresh, the game not taken up.
+TEST_F(FrontEndTest, TheGameWaitGivesUpPastTwentyFiveSecondsAndStartsTheNetworkingAfresh)
 {
-    const struct
+    Talmor_PlayerProfileLoadAndSave::SetProfileReady(true);
+    Host(2);
+    Kelto_TestClock xClock;
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PLAYING_GAME);
+    for (u32 u = 0; u < 9; ++u)
     {
-        f32 fWaitTime;
-        bool bTimedOut;
-    } axCases[] = {{0.0f, false}, {24.99f, false}, {25.0f, false}, {25.01f, true}, {60.0f, true}};
-    for (const auto& x : axCases)
-        EXPECT_EQ(x.bTimedOut, Talmor_FrontEnd::HasGameWaitTimedOut(x.fWaitTime)) << x.fWaitTime;
+        xClock.StepFrames(1, 0.125f);
+        Kelto_Lobby_System::Update();
+    }
+    Talmor_FrontEnd::SetState(TALMOR_FRONTENDSTATE_PREGAME);
+    Talmor_FrontEnd::Update();
+    ASSERT_TRUE(Talmor_FrontEnd::IsWaitingForGame());
+    const Talmor_Core_State eCoreState = Talmor_Core::GetPendingState();
+    // The lobby goes back a step: nothing the wait takes up, and no reason to end it.
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PRE_GAME);
+    Talmor_FrontEnd::SetPregamePageOpened();
+    Kelto_TestAssertCapture xAsserts;
+    // Frames of an eighth of a second add up exactly.
+    for (u32 u = 0; u < 400 && Talmor_FrontEnd::GetWaitTime() < 25.0f; ++u)
+    {
+        xClock.StepFrames(1, 0.125f);
+        Talmor_FrontEnd::Update();
+    }
+    // 25.0 s is still waiting.
+    EXPECT_EQ(25.0f, Talmor_FrontEnd::GetWaitTime());
+    EXPECT_TRUE(Talmor_FrontEnd::IsWaitingForGame());
+    EXPECT_FALSE(xAsserts.Has("Timeout waiting for game to load"));
+    xClock.StepFrames(1, 0.125f);
+    Talmor_FrontEnd::Update();
+    EXPECT_EQ(1u, xAsserts.Count("Timeout waiting for game to load"));
+    EXPECT_FALSE(Talmor_FrontEnd::IsWaitingForGame());
+    EXPECT_FALSE(Talmor_FrontEnd::IsPregamePageOpened());
+    EXPECT_EQ(0.0f, Talmor_FrontEnd::GetWaitTime());
+    EXPECT_EQ(eCoreState, Talmor_Core::GetPendingState());
+    EXPECT_TRUE(Kelto_Network::IsNetworkInitialised());
+    Talmor_Core::ShutdownNetwork();
 }
 
 // Once the lobby's match has started the pre-game menus wait for the game. A reason the lobby ended
