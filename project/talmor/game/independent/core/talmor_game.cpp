@@ -38,6 +38,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame_loadingscreen.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
@@ -1047,6 +1048,22 @@ void Talmor_Game::RecordCheckpointState()
     }
     s.axRecords.clear();
     ReserveCheckpointRecords(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries());
+    // Where each player stood and looked, marked with the player's slot on the restored level's map.
+    Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> itInfo(&Talmor_ClientEntity_PlayerInfo::GetList(), false);
+    for (; !itInfo.IsFinished(); itInfo.Next())
+    {
+        const Talmor_ClientEntity_PlayerInfo* pxInfo = itInfo.GetCurrent();
+        Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(pxInfo->GetPuppetGUID());
+        if (!pxActor)
+            continue;
+        Kelto_AVector3 xFacing;
+        pxActor->GetAimDirection(xFacing);
+        Talmor_CheckpointPlayerRecord xRecord;
+        xRecord.xPosition = pxActor->GetPosition();
+        xRecord.xFacing = Kelto_Vector_3(xFacing.x, xFacing.y, xFacing.z);
+        xRecord.iPlayerValue = pxInfo->GetPlayerSlot();
+        PushCheckpointRecord(xRecord);
+    }
 }
 
 namespace

@@ -32,6 +32,9 @@
 #include "project/talmor/game/independent/network/talmor_client.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
@@ -613,6 +616,40 @@ TEST_F(GameStateTest, CheckpointRecordsRoundTripAndRefuseCountsBeyondTheData)
     Talmor_Game::RecordCheckpointState();
     EXPECT_EQ(Talmor_Game::GetTotalObjectives(), 0);
     EXPECT_EQ(Talmor_Game::GetCompletedObjectives(), 0);
+}
+
+// A checkpoint records where each player's actor stands and looks, with the player's slot; a player
+// without an actor on this machine has no record.
+TEST_F(GameStateTest, ACheckpointRecordsEachPlayersActorWhereItStandsAndLooks)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(false));
+    Talmor_PlayerInfo_Stats* pxStats = Talmor_PlayerInfo_Stats::FindOrCreate(1000);
+    Talmor_PlayerInfo_Stats* pxOtherStats = Talmor_PlayerInfo_Stats::FindOrCreate(1001);
+    auto* pxInfo = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, 1000, *pxStats);
+    auto* pxOther = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, 1001, *pxOtherStats);
+    Kelto_Entity_System::SetPendingCreationGuid(6150);
+    auto* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    pxActor->SetTransform(Kelto_Vector_3(3.0f, 0.0f, 4.0f), Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    pxInfo->SetPuppetGuid(6150);
+    ASSERT_EQ(pxInfo->GetPuppetGUID(), 6150u);
+    Kelto_AVector3 xAim;
+    pxActor->GetAimDirection(xAim);
+
+    Talmor_Game::RecordCheckpointState();
+    ASSERT_EQ(Talmor_Game::GetNumCheckpointRecords(), 1u) << "the second player has no actor here";
+    const Talmor_CheckpointPlayerRecord& rxRecord = Talmor_Game::GetCheckpointRecord(0);
+    EXPECT_EQ(rxRecord.xPosition, Kelto_Vector_3(3.0f, 0.0f, 4.0f));
+    EXPECT_EQ(rxRecord.xFacing, Kelto_Vector_3(xAim.x, xAim.y, xAim.z));
+    EXPECT_EQ(rxRecord.iPlayerValue, pxInfo->GetPlayerSlot());
+
+    pxInfo->SetPuppetGuid(KELTO_GUID_UNREGISTERED);
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
+    delete pxInfo;
+    delete pxOther;
+    Talmor_PlayerInfo_Stats::DestroyAll();
 }
 
 // Only active objectives count: a ready one towards the total, a complete one towards both.
