@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kelto/independent/rendering/kelto_skininstance.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_stringutil.h"
@@ -25,6 +26,7 @@ namespace
 constexpr u32 uPLAYER_BLUEPRINT_TYPE = 0xC53E9AE1u;
 constexpr u32 uPLAYER_BLUEPRINT = 0xAE79C325u;
 constexpr u32 uPLAYER_FSFX_KEY = 0x7A1617D9u;
+constexpr u32 uAWARENESS_METER_MODEL = 0x081EFD14u;
 constexpr u32 uAI_BLUEPRINT_TYPE = 0x00000C28u;
 constexpr u32 uAI_AWARENESS_LIMIT_KEY = 0x2666301Au;
 constexpr f32 fSTANCE_ICON_TIME = 2.0f;
@@ -93,7 +95,8 @@ Talmor_Actor_HUDHandler::Talmor_Actor_HUDHandler(u32 uActorGuid, Talmor_Actor_He
     s.fWeaponsAndAmmoTimer = 0.0f;
     v.bDisplayWeaponsAndAmmo = false;
     v.bDisplayAwarenessMeter = true;
-    // Waiting for the model library: Kelto_Model_Library::CreateSkinInstance() of the awareness-meter model 0x081EFD14.
+    m_pxAwarenessModel = std::make_unique<Kelto_Skin_Instance>();
+    m_pxAwarenessModel->SetSkinAndAnimID(uAWARENESS_METER_MODEL, 0, 0, 0.0f);
     s.pxInstance = this;
     Kelto_ClientEntity_ObjectiveMarker::SetPositionHook(&Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition);
     Talmor_Actor_AwarenessMeter::Create(uActorGuid);

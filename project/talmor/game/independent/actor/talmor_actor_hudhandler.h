@@ -16,6 +16,7 @@
 // hooks, which work without an instance), the objective line and marker element choices and
 // the shot-score popup. The game is read through Talmor_Actor_HUD_World. Main thread only.
 
+#include <memory>
 #include <vector>
 
 #include "kelto/independent/core/kelto_types.h"
@@ -170,6 +171,7 @@ struct Talmor_HUD_WaveRecord
 
 class Talmor_Actor_HeartRate;
 class Kelto_ClientEntity_ObjectiveMarker;
+class Kelto_Skin_Instance;
 
 class Talmor_Actor_HUDHandler
 {
@@ -219,6 +221,7 @@ public:
     bool ShowRewardPopup(const Kelto_UnicodeChar* wszName, f32 fValue, f32 fTarget);
     bool ShowRewardPopup(const Kelto_UnicodeChar* wszName, u32 uValue, u32 uTarget);
     void SetHeartRate(Talmor_Actor_HeartRate* pxHeartRate) { m_pxHeartRate = pxHeartRate; }
+    Kelto_Skin_Instance* GetAwarenessModel() const { return m_pxAwarenessModel.get(); }
 
     u32 GetActorGuid() const { return m_uActorGuid; }
     f32 GetStanceIconTimer() const { return m_fStanceIconTimer; }
@@ -352,6 +355,8 @@ private:
     f32 m_fScopeFOVFactor = 1.0f;
     u32 m_uActorGuid;
     Talmor_Actor_HeartRate* m_pxHeartRate;
+    // The 3D awareness meter drawn around the player; without its model loaded it has no animation.
+    std::unique_ptr<Kelto_Skin_Instance> m_pxAwarenessModel;
     f32 m_fRewardPopupTimer = 0.0f;
     const Kelto_UnicodeChar* m_wszRewardName = nullptr;
     Kelto_UnicodeChar m_awcRewardProgress[32] = {};

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/rendering/kelto_skininstance.h"
 #include "project/talmor/game/independent/actor/talmor_actor_awarenessmeter.h"
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
@@ -327,8 +330,27 @@ void Talmor_Actor_HUDHandler::DrawAwarenessMeterModel()
         }
         s.fMeterRotation = -s.fTilt / fDEGREES_PER_RADIAN;
     }
-    // Waiting for the model library: Kelto_Model_Library::CreateSkinInstance() of the meter model, which is then
-    // drawn at the position, turned by the rotation about the camera's side, in two passes.
+    Kelto_Skin_Instance* pxModel = pxHUD->m_pxAwarenessModel.get();
+    if (!pxModel || !pxModel->GetAnimation())
+        return;
+    Kelto_Matrix_3x3 xOrientation;
+    xOrientation.SetIdentity();
+    if (s.fMeterRotation != 0.0f)
+    {
+        Kelto_Vector_3 xCamera, xView, xSide;
+        w.GetCameraView(xCamera, xView, xSide);
+        xSide.y = 0.0f;
+        const f32 fSide = MarkLength(xSide);
+        if (fSide > 0.0f)
+        {
+            Kelto_Quat xTilt;
+            xTilt.FromAxisAngle(s.fMeterRotation, xSide * (1.0f / fSide));
+            xTilt.ToMatrix(xOrientation);
+        }
+    }
+    pxModel->SetPositionAndOrientation(s.xMeterPosition, xOrientation);
+    for (s32 iPass = 0; iPass < 2; ++iPass)
+        pxModel->Render(iPass);
 }
 
 void Talmor_Actor_HUDHandler::DrawObjectiveMarkers()

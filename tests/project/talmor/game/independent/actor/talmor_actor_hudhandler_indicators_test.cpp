@@ -3,7 +3,11 @@
 #include <cmath>
 #include <memory>
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/rendering/kelto_skininstance.h"
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
+#include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/core/talmor_maths.h"
 #include "tests/project/talmor/game/independent/actor/talmor_actor_hud_test_support.h"
@@ -255,6 +259,28 @@ TEST_F(HUDIndicatorTest, TheAwarenessMeterTiltsWithALookDown)
     w.axTacticalFlags[0x58178130u] = false;
     HUD::DrawAwarenessMeterModel();
     EXPECT_FALSE(HUD::Vars().bDisplayAwarenessMeter);
+}
+
+// The HUD owns the meter's model, which has no animation until its model is loaded; once it has one, the meter is
+// placed at the player's meter point, tilted about the camera's side.
+TEST_F(HUDIndicatorTest, TheAwarenessMeterModelStandsAtTheMeterPointTiltedAboutTheCameraSide)
+{
+    w.fGameDt = 0.25f;
+    HUD& rxHUD = Make();
+    Kelto_Skin_Instance* pxModel = rxHUD.GetAwarenessModel();
+    ASSERT_NE(pxModel, nullptr);
+    EXPECT_EQ(pxModel->GetAnimation(), nullptr) << "the meter's model is not loaded here";
+    HUD::DrawAwarenessMeterModel();
+    pxModel->SetAnimation(new Kelto_Animation(Kelto_GetHashID("TestLevel80Meter")));
+    const f32 f = 20.0f / 57.2957795f;
+    w.xView = Kelto_Vector_3(0.0f, -std::sin(f), std::cos(f));
+    w.xCameraSide = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    HUD::DrawAwarenessMeterModel();
+    const Kelto_Animation* pxAnimation = pxModel->GetAnimation();
+    EXPECT_EQ(pxAnimation->GetPosition(), Talmor_HUD_S().xMeterPosition);
+    // A tilt of 2.5 degrees about x turns the forward axis down by as much.
+    const Kelto_Vector_3 xForward = pxAnimation->GetOrientation().GetColumn2();
+    EXPECT_NEAR(std::fabs(xForward.y), std::sin(2.5f / 57.2957795f), 1e-4f);
 }
 
 // The edge arrow lands inside the frame on the side of its point, half its height in from the
