@@ -47,6 +47,98 @@ void Kelto_MsgBuff::AddMessage(Kelto_Message* pxMessage)
 {
     if (m_iMachine >= 1 && !PassesPlayerFilter(pxMessage))
         return;
+    if (m_bGuaranteed && m_iMachine >= 1 && Kelto_Core::IsMainThread() && (!m_axWaiting.empty() || IsMachineBackedUp()))
+    {
+        Hold(pxMessage);
+        return;
+    }
+    Pack(pxMessage);
+}
+
+bool Kelto_MsgBuff::IsMachineBackedUp() const
+{
+    return Kelto_Network::GetNumPlayersOnMachine(m_iMachine) != 0 &&
+           !Platform_Network_IsMachineReadyForCreation(Kelto_Network::GetPlayerOnMachine(m_iMachine, 0));
+}
+
+void Kelto_MsgBuff::Hold(const Kelto_Message* pxMessage)
+{
+    Waiting xWaiting;
+    xWaiting.m_usID = pxMessage->GetID();
+    xWaiting.m_usClassification = pxMessage->GetEntityClassification();
+    xWaiting.m_uFromGuid = pxMessage->GetFromGuid();
+    xWaiting.m_uToGuid = pxMessage->GetToGuid();
+    xWaiting.m_fTime = pxMessage->GetTime();
+    xWaiting.m_uKey = 0;
+    xWaiting.m_bKeyed = Kelto_Network::Project_GetReplacedStateKey(pxMessage, xWaiting.m_uKey);
+    const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+    if (pucData)
+        xWaiting.m_aucData.assign(pucData, pucData + pxMessage->GetDataSize());
+    if (xWaiting.m_bKeyed)
+    {
+        // The state it replaces need not reach the machine at all.
+        for (auto xIt = m_axWaiting.begin(); xIt != m_axWaiting.end(); ++xIt)
+        {
+            if (xIt->m_bKeyed && xIt->m_uKey == xWaiting.m_uKey && xIt->m_uFromGuid == xWaiting.m_uFromGuid &&
+                xIt->m_uToGuid == xWaiting.m_uToGuid)
+            {
+                m_uWaitingBytes -= RAW_HEADER_SIZE + (u32)xIt->m_aucData.size();
+                m_axWaiting.erase(xIt);
+                break;
+            }
+        }
+    }
+    const u32 uBytes = RAW_HEADER_SIZE + (u32)xWaiting.m_aucData.size();
+    if (m_uWaitingBytes + uBytes > KELTO_NETWORK_MAX_WAITING_BYTES)
+    {
+        static Kelto_ReportLimiter s_xLines;
+        KELTO_LIMITED_DEBUGPRINTF(s_xLines,
+                                  "Machine %d has not acknowledged its messages for so long that %u bytes of them "
+                                  "wait: it is disconnected.\n",
+                                  (int)m_iMachine, m_uWaitingBytes + uBytes);
+        m_axWaiting.clear();
+        m_uWaitingBytes = 0;
+        Platform_Network_DisconnectMachine(m_iMachine, 0.0f);
+        return;
+    }
+    m_uWaitingBytes += uBytes;
+    m_axWaiting.push_back(std::move(xWaiting));
+}
+
+void Kelto_MsgBuff::ReleaseWaiting()
+{
+    // A flush the packing makes does not release again: the messages keep their order.
+    if (m_bReleasing)
+        return;
+    m_bReleasing = true;
+    while (!m_axWaiting.empty() && !IsMachineBackedUp())
+    {
+        // The message refers to these bytes until it is packed.
+        Waiting xWaiting = std::move(m_axWaiting.front());
+        m_axWaiting.pop_front();
+        const u32 uSize = (u32)xWaiting.m_aucData.size();
+        m_uWaitingBytes -= RAW_HEADER_SIZE + uSize;
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(xWaiting.m_usID, uSize, xWaiting.m_usClassification,
+                                                                  uSize ? xWaiting.m_aucData.data() : nullptr);
+        if (!pxMessage)
+        {
+            // Without a free message it waits, first, for the next send tick.
+            m_uWaitingBytes += RAW_HEADER_SIZE + uSize;
+            m_axWaiting.push_front(std::move(xWaiting));
+            break;
+        }
+        pxMessage->SetToGuid(xWaiting.m_uToGuid);
+        pxMessage->SetFromGuid(xWaiting.m_uFromGuid);
+        pxMessage->SetTime(xWaiting.m_fTime);
+        pxMessage->SetGuaranteedDelivery(true);
+        Pack(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    m_bReleasing = false;
+}
+
+void Kelto_MsgBuff::Pack(Kelto_Message* pxMessage)
+{
     if (!Kelto_Core::IsMainThread() || pxMessage->GetDataSize() + RAW_HEADER_SIZE > KELTO_NETWORK_MESSAGE_BUFFER_SIZE)
     {
         SendMessage(pxMessage);
@@ -93,6 +185,8 @@ void Kelto_MsgBuff::AddMessage(Kelto_Message* pxMessage)
 
 bool Kelto_MsgBuff::Flush()
 {
+    if (!m_axWaiting.empty())
+        ReleaseWaiting();
     KELTO_ASSERT(m_uPosition <= KELTO_NETWORK_MESSAGE_BUFFER_SIZE, "sanity check");
     KELTO_ASSERT(!m_uPosition == !m_uMsgCount, "!m_uPosition == !m_uMsgCount");
     if (m_uPosition == 0)

@@ -761,11 +761,13 @@ void HoldMessage(QueueNode* pxNode, s32 iSource)
         delete pxNode;
         return;
     }
+    // A line, not a report: the budget holds back what is to go to a stalled machine too, so an
+    // ordinary stall of another player brings it.
     if (ruHeld == 0)
-        KELTO_LIMITED_ASSERTF(s.axPeerReports[Kelto_Network::PEER_REPORT_HELD],
-                              "Messages from machine %d (player %u) wait for a later frame: what they made this server "
-                              "send since the last send tick is past its budget of %u bytes.",
-                              (int)iSource, uPlayer, Kelto_Network::DISPATCH_BUDGET_BYTES);
+        KELTO_LIMITED_DEBUGPRINTF(s.axPeerReports[Kelto_Network::PEER_REPORT_HELD],
+                                  "Messages from machine %d (player %u) wait for a later frame: what they made this "
+                                  "server send since the last send tick is past its budget of %u bytes.\n",
+                                  (int)iSource, uPlayer, Kelto_Network::DISPATCH_BUDGET_BYTES);
     ++ruHeld;
     pxNode->m_pxNext = nullptr;
     if (s.pxHeldTail)

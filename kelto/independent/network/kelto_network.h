@@ -250,6 +250,10 @@ public:
     static bool Project_ListServerPlayers();
     static bool Project_ListClientPlayers();
     static bool Project_ShouldSendToMachine(const Kelto_Message* pxMessage, s32 iMachine);
+    // True when the guaranteed message carries state that a later message of the same key, sender
+    // and destination replaces, so that a machine that must wait for it needs only the latest;
+    // ruKey names the thing whose state it is.
+    static bool Project_GetReplacedStateKey(const Kelto_Message* pxMessage, u64& ruKey);
     static const void* Project_GetNetMsgDescription(u16 usID, u16 usClassification);
     static bool Project_IsNetMsgCompressed(u16 usID, u16 usClassification);
 

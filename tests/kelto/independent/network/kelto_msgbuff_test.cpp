@@ -303,6 +303,89 @@ TEST_F(MsgBuffTest, GuaranteedMessagesWaitWhenTheFlushHasNoMessageToSendThem)
     EXPECT_TRUE(m_xPlatform.m_axSent[0].bGuaranteed);
 }
 
+// While a machine's connection holds half its store unacknowledged, its guaranteed messages wait,
+// in order, and leave once the store has room; an item's use and idling (the game's state messages)
+// wait only as the latest for that item; unguaranteed messages go as ever. Messages for another
+// machine are not held back.
+TEST_F(MsgBuffTest, AStalledMachinesGuaranteedMessagesWaitAndOnlyTheLatestStateOfAThing)
+{
+    StartThreeMachineServer();
+    // The game's item use and idling: group hash, item hash, packed word.
+    const u16 ITEM_USE = 0x8043, ITEM_IDLE = 0x8044;
+    const auto Item = [](u16 usID, u32 uItem, f32 fTime) {
+        Kelto_Message* pxMessage = Make(usID, KELTO_GUID_PLAYERS_CLIENTMACHINE, 14000, 12, 0, fTime);
+        pxMessage->WriteU32(0, 0xABCD0001u);
+        pxMessage->WriteU32(4, uItem);
+        pxMessage->WriteU32(8, 7u);
+        return pxMessage;
+    };
+    const auto Five = [&] {
+        std::vector<Kelto_Message*> apx = {Item(ITEM_USE, 1, 1.0f),
+                                           Make(KELTO_MSG_TRIGGER, KELTO_GUID_PLAYERS_CLIENTMACHINE, 14000, 8),
+                                           Item(ITEM_IDLE, 1, 2.0f), Item(ITEM_USE, 2, 2.5f), Item(ITEM_USE, 1, 3.0f)};
+        for (Kelto_Message* pxMessage : apx)
+            pxMessage->SetGuaranteedDelivery(true);
+        return apx;
+    };
+    const std::vector<Kelto_Message*> apxSent = Five();
+    m_xPlatform.m_xBacklogRoom[1001] = 0;
+    for (Kelto_Message* pxMessage : apxSent)
+    {
+        Kelto_Network::GetMsgBuffManager()->AddMessage(pxMessage, 1);
+        Kelto_Network::GetMsgBuffManager()->AddMessage(pxMessage, 3);
+    }
+    Kelto_Message* pxUpdate = Make(KELTO_MSG_TRIGGER, KELTO_GUID_PLAYERS_CLIENTMACHINE, 14000, 4);
+    Kelto_Network::GetMsgBuffManager()->AddMessage(pxUpdate, 1);
+    for (u32 uTick = 0; uTick < 3; ++uTick)
+        Kelto_Network::FlushMessageBuffers();
+    const Kelto_MsgBuff* pxWaiting = Kelto_Network::GetMsgBuffManager()->GetBuffer(1, true);
+    EXPECT_EQ(pxWaiting->GetNumWaiting(), 3u) << "the event, item 2's use and item 1's latest use";
+    ASSERT_EQ(m_xPlatform.m_axSent.size(), 2u);
+    EXPECT_EQ(m_xPlatform.m_axSent[0].iMachine, 1);
+    EXPECT_FALSE(m_xPlatform.m_axSent[0].bGuaranteed);
+    EXPECT_EQ(m_xPlatform.m_axSent[1].iMachine, 3);
+    EXPECT_EQ(m_xPlatform.m_axSent[1].aucData, Pack(Five())) << "machine 3 got all five";
+
+    m_xPlatform.m_axSent.clear();
+    m_xPlatform.m_xBacklogRoom[1001] = -1;
+    Kelto_Network::FlushMessageBuffers();
+    EXPECT_EQ(pxWaiting->GetNumWaiting(), 0u);
+    EXPECT_EQ(pxWaiting->GetWaitingBytes(), 0u);
+    ASSERT_EQ(m_xPlatform.m_axSent.size(), 1u);
+    EXPECT_TRUE(m_xPlatform.m_axSent[0].bGuaranteed);
+    std::vector<Kelto_Message*> apxExpected = {Make(KELTO_MSG_TRIGGER, KELTO_GUID_PLAYERS_CLIENTMACHINE, 14000, 8),
+                                               Item(ITEM_USE, 2, 2.5f), Item(ITEM_USE, 1, 3.0f)};
+    for (Kelto_Message* pxMessage : apxExpected)
+        pxMessage->SetGuaranteedDelivery(true);
+    EXPECT_EQ(m_xPlatform.m_axSent[0].aucData, Pack(apxExpected)) << "in the order they came";
+    for (Kelto_Message* pxMessage : apxSent)
+        Kelto_Network::FreeMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxUpdate);
+}
+
+// What waits for a stalled machine is bounded: past 64 KB the machine is disconnected, as its
+// store's overflow would have done, and nothing waits any more.
+TEST_F(MsgBuffTest, AMachineThatWouldNeedMoreThanTheBoundToWaitIsDisconnected)
+{
+    StartThreeMachineServer();
+    m_xPlatform.m_xBacklogRoom[1001] = 0;
+    Kelto_Message* pxMessage = Make(KELTO_MSG_TRIGGER, KELTO_GUID_PLAYERS_CLIENTMACHINE, 14000, 1000);
+    pxMessage->SetGuaranteedDelivery(true);
+    const Kelto_MsgBuff* pxWaiting = Kelto_Network::GetMsgBuffManager()->GetBuffer(1, true);
+    Kelto_TestAssertCapture xCapture;
+    u32 uAdded = 0;
+    while (Events().empty() && uAdded < 100)
+    {
+        Kelto_Network::GetMsgBuffManager()->AddMessage(pxMessage, 1);
+        ++uAdded;
+    }
+    EXPECT_EQ(uAdded, KELTO_NETWORK_MAX_WAITING_BYTES / (1000 + 20) + 1);
+    EXPECT_EQ(Events(), std::vector<std::string>{"disconnect-machine 1 after 0.000000"});
+    EXPECT_EQ(pxWaiting->GetNumWaiting(), 0u);
+    EXPECT_TRUE(xCapture.Has("Machine 1 has not acknowledged its messages for so long")) << xCapture.Text();
+    Kelto_Network::FreeMessage(pxMessage);
+}
+
 TEST_F(MsgBuffTest, AnInvalidDestinationIsReportedAndRefused)
 {
     StartThreeMachineServer();

@@ -2,6 +2,7 @@
 // game keeps no players of its own beside the network's, sends every message
 // to every machine and adds no replication descriptions of its own here.
 
+#include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
@@ -26,6 +27,21 @@ bool Kelto_Network::Project_ListServerPlayers() { return false; }
 bool Kelto_Network::Project_ListClientPlayers() { return false; }
 
 bool Kelto_Network::Project_ShouldSendToMachine(const Kelto_Message*, s32) { return true; }
+
+bool Kelto_Network::Project_GetReplacedStateKey(const Kelto_Message* pxMessage, u64& ruKey)
+{
+    // An item's use and idling are its state: a copy takes only the newest (it ignores an older
+    // one), so a later one for the same item replaces the earlier.
+    const u16 usID = pxMessage->GetID();
+    if (usID != TALMOR_MSGID_ITEM_BEGIN_USING && usID != TALMOR_MSGID_ITEM_BEGIN_IDLING)
+        return false;
+    u32 uGroupHash = 0;
+    u32 uItemHash = 0;
+    if (!pxMessage->ReadU32(0, uGroupHash) || !pxMessage->ReadU32(4, uItemHash))
+        return false;
+    ruKey = ((u64)uGroupHash << 32) | uItemHash;
+    return true;
+}
 
 const void* Kelto_Network::Project_GetNetMsgDescription(u16, u16) { return nullptr; }
 
