@@ -765,7 +765,6 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     Talmor_CollisionDescriptor::CreateAll();
     // The weapons read their shared settings again for the new game, with fresh effect records.
     Talmor_InventoryWeapon_RangedWeapon::ClearEffects();
-    Talmor_GenericProjectileData::ClearAll();
     Talmor_MeshRenderEffect::InitialiseSystem();
     // The level's entities exist now; their blueprints give them what their records leave to the blueprint
     // (allegiance, health and the like) before anything initialises from those values. A restart loads its
@@ -839,6 +838,7 @@ void Talmor_Game_Core::StartLevelPlay()
 
 void Talmor_Game_Core::Shutdown()
 {
+    // First: the cached elements point into the pages that the level reset frees.
     Talmor_FrontEnd_InGame::ClearElementCache();
     CoreState& s = S();
     Talmor_MessageBuffer::Shutdown();
@@ -877,7 +877,6 @@ void Talmor_Game_Core::Shutdown()
         Kelto_SinglePlayerStats::EndGame();
     Talmor_Multiplayer_GameMessageSystem::Shutdown();
     Talmor_MeshRenderEffect::ShutdownSystem();
-    Talmor_FrontEnd_InGame::ClearElementCache();
     Talmor_Server::FreeInitialisationList();
     if (s.bActive)
         SetupFrameSequences(false);
