@@ -521,7 +521,7 @@ void Talmor_ServerEntity_PhysicalObject::ApplyRadialDamage(const Kelto_Vector_3&
         Kelto_Blueprint_System::GetBlueprint(uDAMAGE_TYPE_BLUEPRINT_TYPE, xDescription.m_uDamageTypeHash);
     if (pxType && pxType->GetBlueprintValueBool(uDAMAGES_ATTACHMENTS, false))
     {
-        // The object's attachments take such damage themselves, through their own bodies.
+        // Damage of this type is for the object's attachments, not for the object itself.
         return;
     }
     Kelto_Vector_3 xHit(0.0f, 0.0f, 0.0f);

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
 
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_tripmine.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 
@@ -24,6 +25,15 @@ Talmor_Trigger_LocalPlayer& Talmor_Trigger_LocalPlayer::Get() { return s_pxInsta
 void Talmor_Trigger_LocalPlayer::Install(Talmor_Trigger_LocalPlayer* pxLocalPlayer) { s_pxInstalled = pxLocalPlayer; }
 
 void Talmor_Trigger_LocalPlayer::AddToStat(u32 uStat, s32 iAmount) { Talmor_PlayerStats::AddToStat(uStat, iAmount); }
+
+bool Talmor_Trigger_LocalPlayer::GetHeldTripMinePosition(Kelto_Vector_3& rxPosition) const
+{
+    const Talmor_InventoryItem_TripMine* pxMine = Talmor_InventoryItem_TripMine::GetCurrentTripMine();
+    if (!pxMine || !pxMine->AreModelsOut())
+        return false;
+    rxPosition = pxMine->GetMinePosition();
+    return true;
+}
 
 void Talmor_Trigger_LocalPlayer::GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>& raxPositions) const
 {

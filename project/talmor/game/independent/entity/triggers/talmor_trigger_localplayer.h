@@ -38,8 +38,8 @@ public:
     virtual bool GetActorInteractionWait() const;
     virtual void SetActorInteractionWait(bool bWait);
 
-    // A held trip mine shows no model of its own, so only placed ones answer.
-    virtual bool GetHeldTripMinePosition(Kelto_Vector_3&) const { return false; }
+    // Where the local player's trip mine shows its mine while he lays it; false while it shows none.
+    virtual bool GetHeldTripMinePosition(Kelto_Vector_3& rxPosition) const;
     // The wire anchors of the placed trip mines.
     virtual void GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>& raxPositions) const;
 

@@ -200,7 +200,7 @@ bool Talmor_ServerActor_World::GetTwinAttachmentTransform(u32 uGuid, Kelto_Vecto
 
 void Talmor_ServerActor_World::ReleaseTwinAttachment(u32, u32, const Kelto_Vector_3&)
 {
-    // The twin lets go through its own attachment manager when the drop reaches it.
+    // The twin's own weapon drop hides what it held; the pickup the server makes is what falls.
 }
 
 bool Talmor_ServerActor_World::GetTwinBody(u32 uGuid, Kelto_Bounding_Box& rxBox, Kelto_Vector_3& rxVelocity)
