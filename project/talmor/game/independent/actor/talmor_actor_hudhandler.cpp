@@ -18,6 +18,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudprompthandler.h"
 
 namespace
@@ -116,9 +117,8 @@ Talmor_Actor_HUDHandler::Talmor_Actor_HUDHandler(u32 uActorGuid, Talmor_Actor_He
     v.bLocalPlayerKillsChanged = false;
     v.bDisplayWindMeter = true;
     HUDW().ResetScopeAmmo();
-    // Waiting for the HUD's menu elements: the objective-indicator alpha from element slot 27 of HUD page 8,
-    // through a HUD element made over the in-game element cache's menu element,
-    // Talmor_Actor_GUIMenuElement::Wrap() (the cache finds the menu element; nothing makes it a HUD element yet).
+    if (const Talmor_Actor_GUIElement* pxIndicator = HUDW().GetHUDElement(SLOT_OBJECTIVE_INDICATOR, PAGE_MARKERS))
+        s.fObjectiveIndicatorAlpha = pxIndicator->GetColourAlpha();
 }
 
 void Talmor_Actor_HUDHandler::GetObjectiveMarkerPosition(Kelto_ClientEntity_ObjectiveMarker& rxMarker)

@@ -188,6 +188,9 @@ public:
     static constexpr u32 PAGE_MAIN = 0;
     static constexpr u32 PAGE_SCOPE = 2;
     static constexpr u32 PAGE_BINOCULARS = 6;
+    // The page of the screen markers, and its element whose colour gives the objective markers their alpha.
+    static constexpr u32 PAGE_MARKERS = 8;
+    static constexpr u32 SLOT_OBJECTIVE_INDICATOR = 27;
     static constexpr u32 PAGE_DISABLED = 11;
     enum Stance : u32
     {

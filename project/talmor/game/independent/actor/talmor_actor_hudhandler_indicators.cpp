@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -25,6 +26,7 @@ namespace
 typedef Talmor_Actor_HUDHandler HUD;
 
 constexpr u32 uELEMENT_KIND_PLAIN = 1001;
+constexpr u32 uELEMENT_KIND_TEXT = 1002;
 constexpr u32 uWEAPON_AIM_HELPERS_KEY = 0x0FFA2A28u;
 constexpr u32 uWEAPON_TAGGED_ONLY_KEY = 0xBC40F73Fu;
 constexpr u32 uTACTICAL_METER_KEY = 0x58178130u;
@@ -37,6 +39,7 @@ constexpr u32 uSLOT_AIM_HELPER = 9;
 constexpr u32 uSLOT_DAMAGE = 42;
 constexpr u32 uSLOT_OBJECTIVE_FRAME = 25;
 constexpr u32 uSLOT_OBJECTIVE_ARROW = 29;
+constexpr u32 uSLOT_OBJECTIVE_DISTANCE = 30;
 constexpr u32 uSLOT_NO_ELEMENT = 75;
 constexpr u32 uSLOT_BUDDY_FRAME = 46;
 constexpr u32 uSLOT_BUDDY = 44;
@@ -400,13 +403,19 @@ void Talmor_Actor_HUDHandler::DrawObjectiveMarkers()
             Kelto_Vector_2 xScreen;
             if (MarkProject(xMarker, xFrameMin, xFrameMax, xScreen))
             {
-                // Waiting for the HUD's menu elements: Talmor_Actor_GUIElement::SetText() of the distance "<d>m"
-                // in element slot 30 of page 8, centred under the icon, while the objective display is up (no HUD
-                // element over a menu text element is made yet, so slot 30 is never found).
                 if (!bDisplay)
                     pxIcon->SetColourRGBA(1.0f, 1.0f, 1.0f, fAlpha);
                 MarkCentreOn(pxIcon, xScreen);
                 pxIcon->Draw(0);
+                Talmor_Actor_GUIElement* pxDistance = w.GetHUDElement(uSLOT_OBJECTIVE_DISTANCE, uPAGE_MARKERS);
+                if (bDisplay && pxDistance && pxDistance->GetTypeID() == uELEMENT_KIND_TEXT)
+                {
+                    Kelto_UnicodeChar awcDistance[16];
+                    Kelto_PrintfToBfr_Wide(awcDistance, u"%dm", 16, true, static_cast<s32>(d));
+                    pxDistance->SetText(awcDistance);
+                    MarkCentreOn(pxDistance, Kelto_Vector_2(xScreen.x, xScreen.y + pxIcon->GetHeight()));
+                    pxDistance->Draw(0);
+                }
             }
             else if (bDisplay)
                 DrawEdgeArrow(MarkElement(uSLOT_OBJECTIVE_ARROW, uPAGE_MARKERS), xFrameMin, xFrameMax, xScreen, 0);

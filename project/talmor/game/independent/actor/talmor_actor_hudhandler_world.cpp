@@ -25,6 +25,7 @@
 #include "kelto/independent/light/kelto_photon.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_guimenuelement.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_internal.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
@@ -572,11 +573,10 @@ void Talmor_Actor_HUD_World::CloseHUDPage(u32 uPage, bool bKeepListed)
     }
 }
 
-Talmor_Actor_GUIElement* Talmor_Actor_HUD_World::GetHUDElement(u32 /*uSlot*/, u32 /*uPage*/)
+Talmor_Actor_GUIElement* Talmor_Actor_HUD_World::GetHUDElement(u32 uSlot, u32 uPage)
 {
-    // Waiting for the HUD's menu elements: Talmor_Actor_GUIMenuElement::Wrap() of the in-game element cache's
-    // menu element of that slot and page (the cache finds menu elements; nothing makes them HUD elements yet).
-    return nullptr;
+    return Talmor_Actor_GUIMenuElement::Wrap(
+        Talmor_FrontEnd_InGame::GetElement(static_cast<s32>(uSlot), static_cast<s32>(uPage), false, false));
 }
 
 void Talmor_Actor_HUD_World::ShowScopeAmmo(bool bLow) { Talmor_HUD_Scope::ShowAmmo(bLow); }

@@ -1,3 +1,5 @@
+#include "project/talmor/game/independent/actor/talmor_actor_guimenuelement.h"
+#include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
 #include "project/talmor/game/independent/actor/talmor_actor_map.h"
 
 #include "kelto/independent/core/kelto_texture_management.h"
@@ -63,10 +65,8 @@ u32 Talmor_Actor_Map_World::GetLevelHash() { return Talmor_Settings::GetLevelID(
 
 Talmor_Actor_GUIElement* Talmor_Actor_Map_World::GetElement(u32 uIndex)
 {
-    (void)uIndex;
-    // Waiting for the HUD's menu elements: Talmor_Actor_GUIMenuElement::Wrap() of the in-game element cache's menu
-    // element on the map page (the cache finds menu elements; nothing makes them HUD elements yet).
-    return nullptr;
+    return Talmor_Actor_GUIMenuElement::Wrap(Talmor_FrontEnd_InGame::GetElement(
+        static_cast<s32>(uIndex), static_cast<s32>(Talmor_Actor_Map::MAP_PAGE), false, false));
 }
 
 u32 Talmor_Actor_Map_World::GetMapTextureIndex()

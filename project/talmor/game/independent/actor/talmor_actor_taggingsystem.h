@@ -43,6 +43,10 @@ public:
     virtual void SetColourRGBA(f32 /*fRed*/, f32 /*fGreen*/, f32 /*fBlue*/, f32 /*fAlpha*/) {}
     virtual void SetUV(const Kelto_Vector_2& /*xUV0*/, const Kelto_Vector_2& /*xUV1*/) {}
     virtual void SetTexture(u32 /*uTextureIndex*/) {}
+    // A text element's text; other kinds have none.
+    virtual void SetText(const Kelto_UnicodeChar* /*wszText*/) {}
+    // The alpha of the element's own colour.
+    virtual f32 GetColourAlpha() const { return 1.0f; }
     virtual void Draw(u32 uDrawMode) = 0;
     // The element's own render operation: nothing while hidden, its own draw flags added.
     virtual void Render() = 0;
@@ -362,6 +366,8 @@ public:
     static constexpr u32 STAT_TAGS = 1;
     static constexpr u32 STAT_TAGS_AS_PLAYER_TYPE_1 = 26;
     static constexpr u32 PAGE_SCOPE = 2;
+    // The in-game page of the tags' elements.
+    static constexpr u32 HUD_PAGE = 7;
     static constexpr u32 PAGE_BINOCULARS = 6;
     static constexpr u32 ELEMENT_CAN_TAG = 66;
 

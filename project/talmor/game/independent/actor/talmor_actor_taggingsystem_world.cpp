@@ -27,6 +27,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
+#include "project/talmor/game/independent/actor/talmor_actor_guimenuelement.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -322,17 +323,13 @@ bool Talmor_Actor_Tagging_World::IsInGamePageOpen(u32 uPage)
 
 Talmor_Actor_GUIElement* Talmor_Actor_Tagging_World::GetHUDElement(u32 uIndex)
 {
-    (void)uIndex;
-    // Waiting for the HUD's menu elements: Talmor_Actor_GUIMenuElement::Wrap() of the in-game element cache's menu
-    // element on page 7 (the cache finds menu elements; nothing makes them HUD elements yet).
-    return nullptr;
+    return Talmor_Actor_GUIMenuElement::Wrap(
+        Talmor_FrontEnd_InGame::GetElement(static_cast<s32>(uIndex), static_cast<s32>(Talmor_Actor_Tagging_System::HUD_PAGE), false, false));
 }
 
 Talmor_Actor_GUIElement* Talmor_Actor_Tagging_World::NewImageElement()
 {
-    // Waiting for the gui menu system: Kelto_GUIMenu_Element_Image::Create(), an image made from code as a HUD
-    // element (the menu system makes images only from its menu data).
-    return nullptr;
+    return Talmor_Actor_GUIMenuElement::CreateImage().release();
 }
 
 void Talmor_Actor_Tagging_World::GetScreenSize(f32& rfWidth, f32& rfHeight)

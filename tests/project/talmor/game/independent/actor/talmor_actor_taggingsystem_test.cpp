@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_rgba.h"
+#include "kelto/independent/guimenu/kelto_guimenu_image.h"
+#include "kelto/independent/guimenu/kelto_guimenu_text.h"
+#include "project/talmor/game/independent/actor/talmor_actor_guimenuelement.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler_world.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
@@ -993,4 +999,89 @@ TEST(TaggingWorldTest, TagMarkersAreParticleEffectsAtTheTagThatRunOutWhenStopped
     Kelto_PFX_System::Shutdown();
     Kelto_Resource_System::DestroyResourceBank(uBANK);
     Kelto_CommandConsole::Shutdown();
+}
+
+// ---------------------------------------------------------------------------
+// The HUD elements the tags, the map and the screen markers draw with, over GUI menu elements
+
+namespace
+{
+class ActorGUIMenuElementTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { Talmor_Actor_GUIMenuElement::ReleaseWrappers(); }
+};
+} // namespace
+
+// A menu image is wrapped once, and what the HUD sets on the wrapper is the image's own.
+TEST_F(ActorGUIMenuElementTest, AWrappedImageTakesWhatTheHUDSetsOnIt)
+{
+    EXPECT_EQ(Talmor_Actor_GUIMenuElement::Wrap(nullptr), nullptr);
+    Kelto_GUIMenu_Element_Image xImage;
+    xImage.SetRect(Kelto_Rect(10.0f, 20.0f, 50.0f, 40.0f));
+    xImage.Resize(Kelto_Rect(0.0f, 0.0f, 1280.0f, 720.0f));
+    Talmor_Actor_GUIElement* pxElement = Talmor_Actor_GUIMenuElement::Wrap(&xImage);
+    ASSERT_NE(pxElement, nullptr);
+    EXPECT_EQ(Talmor_Actor_GUIMenuElement::Wrap(&xImage), pxElement) << "one wrapper per element";
+    EXPECT_EQ(pxElement->GetTypeID(), Talmor_Actor_GUIElement::TYPEID_IMAGE);
+
+    Kelto_Vector_2 xMin, xMax;
+    pxElement->GetRect(xMin, xMax);
+    const Kelto_Rect& xScreen = xImage.GetScreenRect();
+    EXPECT_EQ(xMin, Kelto_Vector_2(xScreen.x0, xScreen.y0));
+    EXPECT_EQ(xMax, Kelto_Vector_2(xScreen.x1, xScreen.y1));
+    pxElement->SetPosition(Kelto_Vector_2(100.0f, 200.0f));
+    EXPECT_EQ(xImage.GetScreenRect().x0, 100.0f);
+    EXPECT_EQ(xImage.GetScreenRect().y0, 200.0f);
+    EXPECT_EQ(pxElement->GetWidth(), xScreen.x1 - xScreen.x0);
+
+    pxElement->SetRotation(0.5f);
+    EXPECT_EQ(xImage.GetRotation(), 0.5f);
+    EXPECT_EQ(pxElement->GetRotation(), 0.5f);
+    pxElement->SetColourRGBA(1.0f, 0.5f, 0.25f, 0.75f);
+    EXPECT_EQ(xImage.GetColour().g, 0.5f);
+    EXPECT_EQ(pxElement->GetColourAlpha(), 0.75f);
+    pxElement->SetUV(Kelto_Vector_2(0.25f, 0.5f), Kelto_Vector_2(0.75f, 1.0f));
+    EXPECT_EQ(xImage.GetUV(0), Kelto_Vector_2(0.25f, 0.5f));
+    EXPECT_EQ(xImage.GetUV(1), Kelto_Vector_2(0.75f, 1.0f));
+    pxElement->SetTexture(7);
+    EXPECT_EQ(xImage.GetTextureIndex(), 7);
+    pxElement->SetText(u"ignored");
+    pxElement->Draw(2);
+    pxElement->Render();
+}
+
+// Only a text element takes a text; an image's copy takes the template image's values.
+TEST_F(ActorGUIMenuElementTest, TextsGoToTextElementsAndCopiesTakeTheTemplate)
+{
+    Kelto_GUIMenu_Element_Text xText;
+    Talmor_Actor_GUIElement* pxText = Talmor_Actor_GUIMenuElement::Wrap(&xText);
+    ASSERT_NE(pxText, nullptr);
+    EXPECT_EQ(pxText->GetTypeID(), 1002u);
+    pxText->SetText(u"120m");
+    ASSERT_NE(xText.GetText(), nullptr);
+    EXPECT_EQ(std::u16string(xText.GetText()), std::u16string(u"120m"));
+    pxText->SetRotation(1.0f);
+    EXPECT_EQ(pxText->GetRotation(), 0.0f) << "a text does not turn";
+
+    Kelto_GUIMenu_Element_Image xTemplate;
+    xTemplate.SetTiledTextureHash(0x51A7C0DE);
+    xTemplate.SetUV(1, Kelto_Vector_2(0.5f, 0.5f));
+    std::unique_ptr<Talmor_Actor_GUIElement> pxOwn = Talmor_Actor_GUIMenuElement::CreateImage();
+    ASSERT_NE(pxOwn, nullptr);
+    EXPECT_EQ(pxOwn->GetTypeID(), Talmor_Actor_GUIElement::TYPEID_IMAGE);
+    pxOwn->CopyFrom(*Talmor_Actor_GUIMenuElement::Wrap(&xTemplate));
+    const Kelto_GUIMenu_Element_Image* pxImage =
+        static_cast<const Kelto_GUIMenu_Element_Image*>(static_cast<Talmor_Actor_GUIMenuElement*>(pxOwn.get())->GetMenuElement());
+    EXPECT_EQ(pxImage->GetTiledTextureHash(), 0x51A7C0DEu);
+    EXPECT_EQ(pxImage->GetUV(1), Kelto_Vector_2(0.5f, 0.5f));
+}
+
+// The tags make their own images through the game's world: real menu images that the tag then owns.
+TEST_F(ActorGUIMenuElementTest, TheTagsMakeTheirImagesAsMenuImages)
+{
+    Talmor_Actor_Tagging_System::SetWorld(nullptr);
+    std::unique_ptr<Talmor_Actor_GUIElement> pxImage(Talmor_Actor_Tagging_System::World().NewImageElement());
+    ASSERT_NE(pxImage, nullptr);
+    EXPECT_EQ(pxImage->GetTypeID(), Talmor_Actor_GUIElement::TYPEID_IMAGE);
 }
