@@ -2,6 +2,8 @@
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 
+using P = Talmor_LevelData_Part;
+
 u32 Talmor_LevelData_AssetID(const Talmor_LevelData_Level& rxLevel)
 {
     return Kelto_GetHashID(rxLevel.sDisplayName.c_str());
@@ -156,10 +158,10 @@ std::vector<std::pair<std::string, std::vector<u8>>> Talmor_LevelData_BuildNeste
 {
     std::vector<std::pair<std::string, std::vector<u8>>> ax;
     // The menu level's text page, which its "UITP" chunk loads from the data folder's "Text".
-    if (rxLevel.bMenuPages)
+    if (rxLevel.Holds(P::MenuPages))
         for (const char* szPath : TALMOR_LEVELDATA_MENU_TEXT_FILES)
             ax.push_back({szPath, Talmor_LevelData_BuildMenuTextFile()});
-    if (!rxLevel.bNestedFiles)
+    if (!rxLevel.Holds(P::NestedFiles))
         return ax;
     const auto fnFile = [&](const char* szSuffix, const std::function<void(Kelto_Chunk_Stream&)>& fnChunks) {
         Kelto_Chunk_Memory_Stream xFile(256, true);
@@ -239,16 +241,12 @@ std::vector<u8> Talmor_LevelData_BuildPrimitiveRenderFontFile()
 
 bool Talmor_LevelData_CarriesSoldierSkin(const Talmor_LevelData_Level& rxLevel)
 {
-    return rxLevel.bDefault || rxLevel.bLargeSquad || rxLevel.bFiringSoldiers || rxLevel.bSoldierMovement ||
-           rxLevel.bPlayersOnSkin || rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bGameScene ||
-           rxLevel.bTemplatePlayback || rxLevel.bTurningSoldier || rxLevel.bBlockedRoutes || rxLevel.bCoverMoves ||
-           rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bContainerRoute || rxLevel.bVisionTruck ||
-           rxLevel.bVisionTank;
+    return rxLevel.Holds(P::SoldiersSkin);
 }
 
 bool Talmor_LevelData_NamesOwnPlayersKind(const Talmor_LevelData_Level& rxLevel)
 {
-    return rxLevel.bDefault || rxLevel.bLargeSquad || rxLevel.bPlayersOnSkin || rxLevel.bCoverMoves;
+    return rxLevel.Holds(P::OwnPlayersKind);
 }
 
 std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
@@ -267,15 +265,15 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
         xFile.EndChunk();
     }
     Talmor_LevelData_WriteAITuningBlueprints(xFile);
-    if (rxLevel.bActorCollisionProxies)
+    if (!rxLevel.Holds(P::WithoutActorCollisionProxies))
     {
         Talmor_LevelData_WriteActorCollisionProxies(xFile);
-        Talmor_LevelData_WriteContextMoveParameters(xFile, rxLevel.bPairedMoves);
+        Talmor_LevelData_WriteContextMoveParameters(xFile, rxLevel.Holds(P::PairedMoves));
     }
-    if (rxLevel.bMaterialSlots)
+    if (rxLevel.Holds(P::MaterialSlots))
         Talmor_LevelData_WriteMaterialChunk(xFile, KELTO_CHUNK_MATERIAL_VERSION, Talmor_LevelData_DefaultMaterials());
     Talmor_LevelData_WriteEnvironmentChunk(xFile, rxLevel.sEnvironment, KELTO_CHUNK_ENVIRONMENT_MODULELIST_VERSION,
-                                           rxLevel.bMaterialSlots ? TALMOR_LEVELDATA_BEYOND_MATERIAL : -1);
+                                           rxLevel.Holds(P::MaterialSlots) ? TALMOR_LEVELDATA_BEYOND_MATERIAL : -1);
     Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
     // Every level's surfaces fall back to its "default" material response.
     Kelto_MaterialResponse xDefaultResponse;
@@ -285,117 +283,118 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
     // Sounds before the entities that name them.
-    if (rxLevel.bLevelSounds)
+    if (rxLevel.Holds(P::LevelSounds))
         Talmor_LevelData_WriteLevelSounds(xFile, TALMOR_LEVELDATA_LIFT_START_SOUND, TALMOR_LEVELDATA_SOUND_PHONON_GUID);
-    if (rxLevel.bObjectiveInfo)
+    if (rxLevel.Holds(P::ObjectiveInfo))
         Talmor_LevelData_WriteObjectiveInfoChunk(xFile);
-    if (rxLevel.bPhononFlood)
+    if (rxLevel.Holds(P::PhononFlood))
         Talmor_LevelData_WritePhononFlood(xFile);
-    if (rxLevel.bLiftSoundHandles)
+    if (rxLevel.Holds(P::LiftSoundHandles))
         Talmor_LevelData_WriteLiftSoundHandlesSounds(xFile);
     std::vector<std::pair<u16, u32>> axMoreBlocks;
-    if (rxLevel.bMovementRoutes)
+    if (rxLevel.Holds(P::MovementRoutes))
         axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
-    if (rxLevel.bRootMotionSoldiers)
+    if (rxLevel.Holds(P::RootMotionSoldiers))
         axMoreBlocks = Talmor_LevelData_RootMotionMessageBlocks();
-    if (rxLevel.bGameScene)
+    if (rxLevel.Holds(P::GameScene))
         axMoreBlocks = Talmor_LevelData_GameSceneMessageBlocks();
     std::vector<std::array<std::pair<u16, u32>, 2>> axPairedBlocks;
-    if (rxLevel.bBlockedRoutes)
+    if (rxLevel.Holds(P::BlockedRoutes))
     {
         axMoreBlocks = Talmor_LevelData_BlockedRoutesMessageBlocks();
         axPairedBlocks = Talmor_LevelData_BlockedRoutesPairedBlocks();
     }
-    if (rxLevel.bContainerRoute)
+    if (rxLevel.Holds(P::ContainerRoute))
     {
         axMoreBlocks = Talmor_LevelData_ContainerRouteMessageBlocks();
         axPairedBlocks = Talmor_LevelData_ContainerRoutePairedBlocks();
     }
     // The firing soldiers' and snipers' block (1, those levels have no logic): every client machine is told.
-    if (rxLevel.bFiringSoldiers || rxLevel.bSnipers)
+    if (rxLevel.Holds(P::FiringSoldiers) || rxLevel.Holds(P::Snipers))
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
     // The cover soldiers' phase blocks, 1 to 6.
-    if (rxLevel.bCoverSoldiers)
+    if (rxLevel.Holds(P::CoverSoldiers))
         axMoreBlocks = Talmor_LevelData_CoverMessageBlocks();
-    if (rxLevel.bDynamicMusic)
+    if (rxLevel.Holds(P::DynamicMusic))
         axMoreBlocks = Talmor_LevelData_DynamicMusicBlocks();
-    if (rxLevel.bDialogueGraph)
+    if (rxLevel.Holds(P::DialogueGraph))
         axMoreBlocks = Talmor_LevelData_DialogueGraphBlocks();
-    if (rxLevel.bLiftSoundHandles)
+    if (rxLevel.Holds(P::LiftSoundHandles))
         axMoreBlocks = Talmor_LevelData_LiftSoundHandlesBlocks();
     // The camera cutscenes' controllers: blocks 1 and 2 of a level without level logic.
-    if (rxLevel.bCameraCutscenes)
+    if (rxLevel.Holds(P::CameraCutscenes))
         axMoreBlocks = Talmor_LevelData_CameraCutsceneMessageBlocks();
     // The attachment cutscene's controller: block 1 of a level without level logic.
-    if (rxLevel.bCutsceneAttachments)
+    if (rxLevel.Holds(P::CutsceneAttachments))
         axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_CONTROLLER_GUID}};
     // The relight cutscene's controller: block 1 of a level without level logic.
-    if (rxLevel.bGameCutscenes)
+    if (rxLevel.Holds(P::GameCutscenes))
         axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_RELIGHT_CONTROLLER_GUID}};
     // The level effect's switches: blocks 1 and 2 of a level without level logic.
-    if (rxLevel.bLevelEffectStats)
+    if (rxLevel.Holds(P::LevelEffectStats))
         axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID},
                         {(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID}};
     // The round's wave description and statistics: blocks 1 and 2 of a level without level logic.
-    if (rxLevel.bHUDRounds)
+    if (rxLevel.Holds(P::HUDRounds))
         axMoreBlocks = Talmor_LevelData_HUDRoundsBlocks();
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
-    if (rxLevel.bPerception)
+    if (rxLevel.Holds(P::Perception))
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
             axMoreBlocks.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
     Talmor_LevelData_WriteStaticMessagesChunk(
-        xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic, rxLevel.bPhysicalObjects, axMoreBlocks,
-        rxLevel.bSoldierMovement, axPairedBlocks,
-        rxLevel.bTurningSoldier    ? Talmor_LevelData_TurnMessageBlocks()
-        : rxLevel.bCoverMoves     ? Talmor_LevelData_CoverMoveMessageBlocks()
-        : rxLevel.bVehicleDriving ? Talmor_LevelData_DrivingMessageBlocks()
-        : rxLevel.bGameScene      ? Talmor_LevelData_GameSceneSpawnBlocks()
-        : rxLevel.bTruckDismount  ? Talmor_LevelData_TruckDismountMessageBlocks()
-        : rxLevel.bCameraShakes   ? Talmor_LevelData_CameraShakeMessageBlocks()
-        : rxLevel.bFullscreenMovies ? Talmor_LevelData_FullscreenMovieMessageBlocks()
-        : rxLevel.bContainerMessages ? Talmor_LevelData_ContainerMessageBlocks()
-        : rxLevel.bContainerEvents ? Talmor_LevelData_ContainerEventBlocks()
-        : rxLevel.bCollisionEffects ? Talmor_LevelData_CollisionEffectMessageBlocks()
-        : rxLevel.bFallingCrate ? Talmor_LevelData_FallingCrateMessageBlocks()
-        : rxLevel.bContainerBrain ? Talmor_LevelData_ContainerBrainMessageBlocks()
-        : rxLevel.bVisionTruck ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK)
-        : rxLevel.bVisionTank ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK)
-        : rxLevel.bDefault || rxLevel.bLargeSquad ? Talmor_LevelData_QuarryMessageBlocks()
-                                  : std::vector<Talmor_LevelData_MessageBlock>{});
+        xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.Holds(P::LevelLogic), rxLevel.Holds(P::PhysicalObjects),
+        axMoreBlocks, rxLevel.Holds(P::SoldierMovement), axPairedBlocks,
+        rxLevel.Holds(P::TurningSoldier)      ? Talmor_LevelData_TurnMessageBlocks()
+        : rxLevel.Holds(P::CoverMoves)        ? Talmor_LevelData_CoverMoveMessageBlocks()
+        : rxLevel.Holds(P::VehicleDriving)    ? Talmor_LevelData_DrivingMessageBlocks()
+        : rxLevel.Holds(P::GameScene)         ? Talmor_LevelData_GameSceneSpawnBlocks()
+        : rxLevel.Holds(P::TruckDismount)     ? Talmor_LevelData_TruckDismountMessageBlocks()
+        : rxLevel.Holds(P::CameraShakes)      ? Talmor_LevelData_CameraShakeMessageBlocks()
+        : rxLevel.Holds(P::FullscreenMovies)  ? Talmor_LevelData_FullscreenMovieMessageBlocks()
+        : rxLevel.Holds(P::ContainerMessages) ? Talmor_LevelData_ContainerMessageBlocks()
+        : rxLevel.Holds(P::ContainerEvents)   ? Talmor_LevelData_ContainerEventBlocks()
+        : rxLevel.Holds(P::CollisionEffects)  ? Talmor_LevelData_CollisionEffectMessageBlocks()
+        : rxLevel.Holds(P::FallingCrate)      ? Talmor_LevelData_FallingCrateMessageBlocks()
+        : rxLevel.Holds(P::ContainerBrain)    ? Talmor_LevelData_ContainerBrainMessageBlocks()
+        : rxLevel.Holds(P::VisionTruck) ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK)
+        : rxLevel.Holds(P::VisionTank)  ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK)
+        : rxLevel.Holds(P::QuarryFight) ? Talmor_LevelData_QuarryMessageBlocks()
+                                        : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
-    if (rxLevel.bNavigation)
+    if (rxLevel.Holds(P::Navigation))
     {
         Talmor_LevelData_WriteNavigationChunk(
-            xFile, Talmor_LevelData_GridNavigation(TALMOR_LEVELDATA_GS2_NODE_GUID,
-                                                   rxLevel.bDefault ? TALMOR_LEVELDATA_QUARRY_GRID_ROWS_BEHIND : 0));
+            xFile, Talmor_LevelData_GridNavigation(
+                       TALMOR_LEVELDATA_GS2_NODE_GUID,
+                       rxLevel.Holds(P::GridBehindTheLine) ? TALMOR_LEVELDATA_QUARRY_GRID_ROWS_BEHIND : 0));
         Talmor_LevelData_WriteWaypointingSettingsChunk(xFile, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
     }
-    if (rxLevel.bNestedFiles)
+    if (rxLevel.Holds(P::NestedFiles))
         Talmor_LevelData_WriteNestedFileChunks(xFile, rxLevel);
-    if (rxLevel.bSoldierMovement)
+    if (rxLevel.Holds(P::SoldierMovement))
     {
         // The soldiers carry the players' loadout, which is the level's default too; its rifle has
         // the soldiers' states.
         Talmor_LevelData_WriteSoldierMovement(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
         Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     }
-    if (rxLevel.bLevelLogic)
+    if (rxLevel.Holds(P::LevelLogic))
         Talmor_LevelData_WriteLevelLogic(xFile);
-    if (rxLevel.bDefault || rxLevel.bLargeSquad)
+    if (rxLevel.Holds(P::QuarryFight))
     {
         Talmor_LevelData_WritePlaces(xFile);
-        Talmor_LevelData_WriteQuarry(xFile, rxLevel.bLargeSquad ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS
+        Talmor_LevelData_WriteQuarry(xFile, rxLevel.Holds(P::LargeSquad) ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS
                                                               : TALMOR_LEVELDATA_QUARRY_SOLDIERS);
     }
-    if (rxLevel.bLocationNodes)
+    if (rxLevel.Holds(P::LocationNodes))
         Talmor_LevelData_WriteLocationNodes(xFile);
-    if (rxLevel.bMovementRoutes)
+    if (rxLevel.Holds(P::MovementRoutes))
     {
         Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteMovementLevel(xFile);
     }
-    if (rxLevel.bActionTrees)
+    if (rxLevel.Holds(P::ActionTrees))
     {
         Talmor_LevelData_WriteActionBlueprints(xFile);
         Talmor_LevelData_WriteActionTrees(xFile);
@@ -405,7 +404,7 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
         Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel6Line", "Over here");
         Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_ACTIONS_DIALOGUE_EVENT, "TestLevel6Line");
     }
-    if (rxLevel.bFiringSoldiers)
+    if (rxLevel.Holds(P::FiringSoldiers))
     {
         Talmor_LevelData_WriteFiringSkin(xFile);
         // As on Quarry: both rifles' states, naming the hit reaction, and the blood a hit actor bleeds.
@@ -418,36 +417,36 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
         Talmor_LevelData_WriteFiringTrees(xFile);
         Talmor_LevelData_WriteFiringSoldiers(xFile);
     }
-    if (rxLevel.bVehicleBrains)
+    if (rxLevel.Holds(P::VehicleBrains))
     {
         Talmor_LevelData_WriteVertebrateAnimations(xFile);
         Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
         Talmor_LevelData_WriteVehicleBrains(xFile);
     }
-    if (rxLevel.bChooseTrees)
+    if (rxLevel.Holds(P::ChooseTrees))
         Talmor_LevelData_WriteChooseObjects(xFile);
-    if (rxLevel.bCoverSoldiers)
+    if (rxLevel.Holds(P::CoverSoldiers))
     {
         Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteCoverBlueprints(xFile);
         Talmor_LevelData_WriteCoverTrees(xFile);
         Talmor_LevelData_WriteCoverSoldiers(xFile);
     }
-    if (rxLevel.bSnipers)
+    if (rxLevel.Holds(P::Snipers))
     {
         Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteSnipersBlueprints(xFile);
         Talmor_LevelData_WriteSnipersTrees(xFile);
         Talmor_LevelData_WriteSnipers(xFile);
     }
-    if (rxLevel.bPairedMoves)
+    if (rxLevel.Holds(P::PairedMoves))
     {
         Talmor_LevelData_WritePairedMoves(xFile);
         // A hit actor bleeds Quarry's blood splats.
         Talmor_LevelData_WriteDecalsChunk(xFile, 5);
         Talmor_LevelData_WriteBloodAndHitReaction(xFile);
     }
-    if (rxLevel.bCollisionEffects)
+    if (rxLevel.Holds(P::CollisionEffects))
     {
         const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
         if (!bListsWereUp)
@@ -456,39 +455,39 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
         if (!bListsWereUp)
             Kelto_ClassifiedList_System::Shutdown();
     }
-    if (rxLevel.bVertebrates)
+    if (rxLevel.Holds(P::Vertebrates))
         Talmor_LevelData_WriteVertebrates(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
-    if (rxLevel.bRootMotionSoldiers)
+    if (rxLevel.Holds(P::RootMotionSoldiers))
         Talmor_LevelData_WriteRootMotionLevel(xFile);
-    if (rxLevel.bVehicleDriving)
+    if (rxLevel.Holds(P::VehicleDriving))
         Talmor_LevelData_WriteVehicleDriving(xFile);
-    if (rxLevel.bVehicleAnimation)
+    if (rxLevel.Holds(P::VehicleAnimation))
         Talmor_LevelData_WriteVehicleAnimation(xFile);
-    if (rxLevel.bTruckDismount)
+    if (rxLevel.Holds(P::TruckDismount))
         Talmor_LevelData_WriteTruckDismountLevel(xFile);
-    if (rxLevel.bBlockedRoutes)
+    if (rxLevel.Holds(P::BlockedRoutes))
         Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
-    if (rxLevel.bTurningSoldier)
+    if (rxLevel.Holds(P::TurningSoldier))
         Talmor_LevelData_WriteTurnLevel(xFile);
-    if (rxLevel.bTagging)
+    if (rxLevel.Holds(P::Tagging))
         Talmor_LevelData_WriteTaggingLevel(xFile);
-    if (rxLevel.bCoverMoves)
+    if (rxLevel.Holds(P::CoverMoves))
     {
         Talmor_LevelData_WriteCoverMoveLevel(xFile);
         Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_COVERMOVE_PLAYER_BLUEPRINT);
     }
-    if (rxLevel.bGameScene)
+    if (rxLevel.Holds(P::GameScene))
         Talmor_LevelData_WriteGameSceneLevel(xFile);
-    if (rxLevel.bTemplatePlayback)
+    if (rxLevel.Holds(P::TemplatePlayback))
         Talmor_LevelData_WritePlaybackLevel(xFile);
-    if (rxLevel.bMaterialSlots)
+    if (rxLevel.Holds(P::MaterialSlots))
     {
         Talmor_LevelData_WriteMaterialChunk(
             xFile, KELTO_CHUNK_MATERIAL_VERSION,
             std::vector<Kelto_Material>((size_t)TALMOR_LEVELDATA_MATERIAL_SLOTS_RECORDS, Kelto_Material()));
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID);
     }
-    if (rxLevel.bDialogueMoves)
+    if (rxLevel.Holds(P::DialogueMoves))
     {
         Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
         Talmor_LevelData_WriteDialogueLevel(xFile);
@@ -497,67 +496,67 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
         Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel18Alert", "Who goes there?");
         Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_DIALOGUE_ALERT_EVENT, "TestLevel18Alert");
     }
-    if (rxLevel.bCameraShakes)
+    if (rxLevel.Holds(P::CameraShakes))
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
-    if (rxLevel.bDynamicMusic)
+    if (rxLevel.Holds(P::DynamicMusic))
         Talmor_LevelData_WriteDynamicMusicLevel(xFile);
-    if (rxLevel.bFullscreenMovies)
+    if (rxLevel.Holds(P::FullscreenMovies))
         Talmor_LevelData_WriteFullscreenMovieLevel(xFile);
-    if (rxLevel.bDialogueGraph)
+    if (rxLevel.Holds(P::DialogueGraph))
         Talmor_LevelData_WriteDialogueGraphLevel(xFile);
-    if (rxLevel.bLiftSoundHandles)
+    if (rxLevel.Holds(P::LiftSoundHandles))
         Talmor_LevelData_WriteLiftSoundHandlesLevel(xFile);
-    if (rxLevel.bContainerEntities)
+    if (rxLevel.Holds(P::ContainerEntities))
     {
         Talmor_LevelData_WriteContainerEntities(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINER_ENTITY_AFTER_GUID);
     }
-    if (rxLevel.bContainerMessages)
+    if (rxLevel.Holds(P::ContainerMessages))
         Talmor_LevelData_WriteContainerMessagesLevel(xFile);
-    if (rxLevel.bContainerEvents)
+    if (rxLevel.Holds(P::ContainerEvents))
         Talmor_LevelData_WriteContainerEventLevel(xFile);
-    if (rxLevel.bContainerParts)
+    if (rxLevel.Holds(P::ContainerParts))
         Talmor_LevelData_WriteContainerPartsLevel(xFile);
-    if (rxLevel.bFallingCrate)
+    if (rxLevel.Holds(P::FallingCrate))
         Talmor_LevelData_WriteFallingCrateLevel(xFile);
-    if (rxLevel.bAnimPreview)
+    if (rxLevel.Holds(P::AnimPreview))
         Talmor_LevelData_WriteAnimPreviewLevel(xFile);
-    if (rxLevel.bContainerPickup)
+    if (rxLevel.Holds(P::ContainerPickup))
         Talmor_LevelData_WriteContainerPickupLevel(xFile);
-    if (rxLevel.bContainerForces)
+    if (rxLevel.Holds(P::ContainerForces))
         Talmor_LevelData_WriteContainerForcesLevel(xFile);
-    if (rxLevel.bContainerBrain)
+    if (rxLevel.Holds(P::ContainerBrain))
         Talmor_LevelData_WriteContainerBrainLevel(xFile);
-    if (rxLevel.bContainerRoute)
+    if (rxLevel.Holds(P::ContainerRoute))
         Talmor_LevelData_WriteContainerRouteLevel(xFile);
-    if (rxLevel.bMenuPages)
+    if (rxLevel.Holds(P::MenuPages))
         Talmor_LevelData_WriteMenuLevel(xFile);
-    if (rxLevel.bVisionTruck || rxLevel.bVisionTank)
-        Talmor_LevelData_WriteVisionVehicleLevel(xFile, rxLevel.bVisionTank);
+    if (rxLevel.Holds(P::VisionTruck) || rxLevel.Holds(P::VisionTank))
+        Talmor_LevelData_WriteVisionVehicleLevel(xFile, rxLevel.Holds(P::VisionTank));
     // The vehicles' guns hit the players' actors, who bleed Quarry's blood splats.
-    if (rxLevel.bVisionTank || rxLevel.bVehicleDriving)
+    if (rxLevel.Holds(P::VisionTank) || rxLevel.Holds(P::VehicleDriving))
     {
         Talmor_LevelData_WriteDecalsChunk(xFile, 5);
         Talmor_LevelData_WriteBloodAndHitReaction(xFile);
     }
-    if (rxLevel.bFacialAnimation)
+    if (rxLevel.Holds(P::FacialAnimation))
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
-    if (rxLevel.bTextureAnimationClash)
+    if (rxLevel.Holds(P::TextureAnimationClash))
         Talmor_LevelData_WriteTextureAnimationClashLevel(xFile);
-    if (rxLevel.bSecondSun)
+    if (rxLevel.Holds(P::SecondSun))
         Talmor_LevelData_WriteSecondSun(xFile);
-    if (rxLevel.bCutsceneLogic)
+    if (rxLevel.Holds(P::CutsceneLogic))
         Talmor_LevelData_WriteCutsceneLogicLevel(xFile);
-    if (rxLevel.bCameraCutscenes)
+    if (rxLevel.Holds(P::CameraCutscenes))
         Talmor_LevelData_WriteCameraCutscenesLevel(xFile);
-    if (rxLevel.bCutsceneAttachments)
+    if (rxLevel.Holds(P::CutsceneAttachments))
         Talmor_LevelData_WriteCutsceneAttachmentsLevel(xFile);
-    if (rxLevel.bGameCutscenes)
+    if (rxLevel.Holds(P::GameCutscenes))
     {
         Talmor_LevelData_WriteGameCutscenesLevel(xFile);
         Talmor_LevelData_WriteCutsceneRelightLevel(xFile);
     }
-    if (rxLevel.bDecals)
+    if (rxLevel.Holds(P::Decals))
     {
         for (u32 v = 0; v <= 5; ++v)
         {
@@ -576,25 +575,25 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
         xCut.uSetID = 0x51A7B072u;
         Talmor_LevelData_WriteDecalsChunkOf(xFile, 5, {}, {xCut}, 1000000);
     }
-    if (rxLevel.bBehaviourTrees)
+    if (rxLevel.Holds(P::BehaviourTrees))
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
         Talmor_LevelData_WriteBehaviourTrees(xFile);
         Talmor_LevelData_WriteAIObject(xFile);
     }
-    if (rxLevel.bManagerTrees)
+    if (rxLevel.Holds(P::ManagerTrees))
     {
         Talmor_LevelData_WriteManagerBlueprints(xFile);
         Talmor_LevelData_WriteManagerTrees(xFile);
         Talmor_LevelData_WriteManagerObjects(xFile);
     }
-    if (rxLevel.bConditionTrees)
+    if (rxLevel.Holds(P::ConditionTrees))
     {
         Talmor_LevelData_WriteConditionBlueprints(xFile);
         Talmor_LevelData_WriteConditionTrees(xFile);
         Talmor_LevelData_WriteConditionObjects(xFile);
     }
-    if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
+    if (rxLevel.Holds(P::LevelLogic) && rxLevel.Holds(P::PhysicalObjects))
     {
         // A hit actor bleeds Quarry's blood splats.
         Talmor_LevelData_WriteDecalsChunk(xFile, 5);
@@ -624,32 +623,33 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
                                             TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION);
         Talmor_LevelData_WriteTruck(xFile);
     }
-    if (rxLevel.bPerception)
+    if (rxLevel.Holds(P::Perception))
     {
         Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
-        Talmor_LevelData_WritePerception(xFile, rxLevel.bPlayersOnSkin ? Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN) : 0u);
+        Talmor_LevelData_WritePerception(
+            xFile, rxLevel.Holds(P::PlayersOnSkin) ? Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN) : 0u);
         // The sighting call-outs' event (its name's hash is the line every call-out names) and its line.
         Talmor_LevelData_WriteSpeechTemplates(xFile);
         Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel12Sighting", "There!");
         Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_PERCEPTION_SIGHTING_EVENT, "TestLevel12Sighting");
     }
-    if (rxLevel.bPlayersOnSkin)
+    if (rxLevel.Holds(P::PlayersOnSkin))
     {
         Talmor_LevelData_WriteVertebrateAnimations(xFile);
         Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT);
     }
-    if (rxLevel.bLevelEffectStats)
+    if (rxLevel.Holds(P::LevelEffectStats))
         Talmor_LevelData_WriteLevelEffectStats(xFile);
-    if (rxLevel.bHUDRounds)
+    if (rxLevel.Holds(P::HUDRounds))
         Talmor_LevelData_WriteHUDRounds(xFile);
-    if (rxLevel.bAnimTemplates)
+    if (rxLevel.Holds(P::AnimTemplates))
         Talmor_LevelData_WriteAnimTemplates(xFile);
-    if (rxLevel.bCompoundAnimations)
+    if (rxLevel.Holds(P::CompoundAnimations))
     {
         Talmor_LevelData_WriteCompoundAnimations(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_COMPOUND_ENTITY_GUID);
     }
-    if (rxLevel.bFallingActor)
+    if (rxLevel.Holds(P::FallingActor))
     {
         const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
         if (!bListsWereUp)
@@ -659,24 +659,24 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
         if (!bListsWereUp)
             Kelto_ClassifiedList_System::Shutdown();
     }
-    if (rxLevel.bLevelLogic)
+    if (rxLevel.Holds(P::LevelLogic))
     {
         Talmor_LevelData_WriteObjectives(xFile);
         Talmor_LevelData_WriteStartVolumeTrigger(xFile);
         Talmor_LevelData_WriteFMVTrigger(xFile);
         Talmor_LevelData_WriteEmptyMarkupVolume(xFile);
     }
-    if (rxLevel.bIKTemplates)
+    if (rxLevel.Holds(P::IKTemplates))
     {
         Talmor_LevelData_WriteIKChunks(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_IK_AFTER_GUID);
     }
-    if (rxLevel.bContainers)
+    if (rxLevel.Holds(P::Containers))
     {
         Talmor_LevelData_WriteContainers(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINERS_AFTER_GUID);
     }
-    if (rxLevel.bDamagedChunks)
+    if (rxLevel.Holds(P::DamagedChunks))
     {
         Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
                                          {1, 0, 0, 0});
@@ -728,132 +728,99 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
 
 std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
 {
-    std::vector<Talmor_LevelData_Level> ax(6);
-    ax[0].sMission = "Quarry";
-    ax[0].sEnvironment = "Quarry";
-    ax[0].sDisplayName = "Quarry";
-    ax[0].bDefault = true;
-    ax[0].bOperator = true;
-    ax[0].bNavigation = true;
-    ax[1].sMission = "TestLevel1";
-    ax[1].sEnvironment = "TestGrounds";
-    ax[1].sDisplayName = "Test Level One";
-    ax[1].bLevelLogic = true;
-    ax[1].bLocationNodes = true;
-    ax[1].bPhysicalObjects = true;
-    ax[1].bFallingActor = true;
-    ax[1].bNavigation = true;
-    ax[1].bLevelSounds = true;
-    ax[1].bObjectiveInfo = true;
-    ax[2].sMission = "TestLevel2";
-    ax[2].sEnvironment = "TestGrounds";
-    ax[2].sDisplayName = "Test Level Two";
-    ax[2].bDamagedChunks = true;
-    ax[2].bNestedFiles = true;
-    ax[3].sMission = "TestLevel3";
-    ax[3].sEnvironment = "TestGrounds";
-    ax[3].sDisplayName = "Test Level Three";
-    ax[3].bBehaviourTrees = true;
-    ax[4].sMission = "TestLevel4";
-    ax[4].sEnvironment = "TestGrounds";
-    ax[4].sDisplayName = "Test Level Four";
-    ax[4].bManagerTrees = true;
-    ax[5].sMission = "TestLevel5";
-    ax[5].sEnvironment = "TestGrounds";
-    ax[5].sDisplayName = "Test Level Five";
-    ax[5].bConditionTrees = true;
-    ax[2].bActorCollisionProxies = false;
-    ax[2].bFallingActor = true;
-    // The levels after the numbered ones, each for the systems one group of script tests shows.
-    auto AddTestLevel = [&ax](const char* szMission, const char* szDisplayName) -> Talmor_LevelData_Level& {
-        Talmor_LevelData_Level& rxLevel = ax.emplace_back();
-        rxLevel.sMission = szMission;
-        rxLevel.sEnvironment = "TestGrounds";
-        rxLevel.sDisplayName = szDisplayName;
-        return rxLevel;
+    // A test level: outside the campaign (game type 5), in the test grounds.
+    auto Test = [](const char* szMission, const char* szDisplayName, std::vector<P> axParts) {
+        return Talmor_LevelData_Level{
+            .sMission = szMission, .sDisplayName = szDisplayName, .axParts = std::move(axParts)};
     };
-    AddTestLevel("TestLevel6", "Test Level Six").bActionTrees = true;
-    AddTestLevel("TestLevel7", "Test Level Seven").bFiringSoldiers = true;
-    Talmor_LevelData_Level& rxLargeSquad = AddTestLevel("TestLevel84", "Test Level Eighty-Four");
-    rxLargeSquad.bLargeSquad = true;
-    rxLargeSquad.bNavigation = true;
-    // The benchmark of a fighting match hosts it on the operator's build.
-    rxLargeSquad.bOperator = true;
-    AddTestLevel("TestLevel11", "Test Level Eleven").bVehicleBrains = true;
-    AddTestLevel("TestLevel10", "Test Level Ten").bChooseTrees = true;
-    AddTestLevel("TestLevel8", "Test Level Eight").bMovementRoutes = true;
-    Talmor_LevelData_Level& rxSoldierMovement = AddTestLevel("TestLevel9", "Test Level Nine");
-    rxSoldierMovement.bNavigation = true;
-    rxSoldierMovement.bSoldierMovement = true;
-    AddTestLevel("TestLevel12", "Test Level Twelve").bPerception = true;
-    // TestLevel12 with the players' actors animated.
-    Talmor_LevelData_Level& rxGhost = AddTestLevel("TestLevel86", "Test Level Eighty-Six");
-    rxGhost.bPerception = true;
-    rxGhost.bPlayersOnSkin = true;
-    AddTestLevel("TestLevel13", "Test Level Thirteen").bCoverSoldiers = true;
-    AddTestLevel("TestLevel14", "Test Level Fourteen").bVertebrates = true;
-    AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
-    AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
-    AddTestLevel("TestLevel21", "Test Level Twenty-One").bAnimTemplates = true;
-    AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
-    AddTestLevel("TestLevel23", "Test Level Twenty-Three").bGameScene = true;
-    AddTestLevel("TestLevel27", "Test Level Twenty-Seven").bTemplatePlayback = true;
-    AddTestLevel("TestLevel15", "Test Level Fifteen").bTurningSoldier = true;
-    AddTestLevel("TestLevel39", "Test Level Thirty-Nine").bTagging = true;
-    AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
-    AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
-    AddTestLevel("TestLevel17", "Test Level Seventeen").bVehicleDriving = true;
-    AddTestLevel("TestLevel26", "Test Level Twenty-Six").bCoverMoves = true;
-    AddTestLevel("TestLevel30", "Test Level Thirty").bContainers = true;
-    AddTestLevel("TestLevel28", "Test Level Twenty-Eight").bVehicleAnimation = true;
-    AddTestLevel("TestLevel29", "Test Level Twenty-Nine").bTruckDismount = true;
-    AddTestLevel("TestLevel31", "Test Level Thirty-One").bMaterialSlots = true;
-    AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
-    AddTestLevel("TestLevel32", "Test Level Thirty-Two").bCameraShakes = true;
-    AddTestLevel("TestLevel33", "Test Level Thirty-Three").bContainerEntities = true;
-    AddTestLevel("TestLevel40", "Test Level Forty").bContainerMessages = true;
-    AddTestLevel("TestLevel37", "Test Level Thirty-Seven").bFacialAnimation = true;
-    AddTestLevel("TestLevel38", "Test Level Thirty-Eight").bTextureAnimationClash = true;
-    AddTestLevel("TestLevel41", "Test Level Forty-One").bCutsceneLogic = true;
-    // TestLevel1 with a second active sunlight.
-    Talmor_LevelData_Level& rxTwoSuns = AddTestLevel("TestLevel45", "Test Level Forty-Five");
-    rxTwoSuns.bLevelLogic = true;
-    rxTwoSuns.bLocationNodes = true;
-    rxTwoSuns.bPhysicalObjects = true;
-    rxTwoSuns.bFallingActor = true;
-    rxTwoSuns.bNavigation = true;
-    rxTwoSuns.bSecondSun = true;
-    // The level sounds its level logic's sound controller names.
-    rxTwoSuns.bLevelSounds = true;
-    AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
-    AddTestLevel("TestLevel48", "Test Level Forty-Eight").bContainerEvents = true;
-    AddTestLevel("TestLevel52", "Test Level Fifty-Two").bDynamicMusic = true;
-    AddTestLevel("TestLevel58", "Test Level Fifty-Eight").bDialogueGraph = true;
-    AddTestLevel("TestLevel50", "Test Level Fifty").bCameraCutscenes = true;
-    AddTestLevel("TestLevel57", "Test Level Fifty-Seven").bFullscreenMovies = true;
-    AddTestLevel("TestLevel60", "Test Level Sixty").bCutsceneAttachments = true;
-    AddTestLevel("TestLevel65", "Test Level Sixty-Five").bContainerParts = true;
-    AddTestLevel("TestLevel68", "Test Level Sixty-Eight").bGameCutscenes = true;
-    AddTestLevel("TestLevel70", "Test Level Seventy").bPhononFlood = true;
-    AddTestLevel("TestLevel72", "Test Level Seventy-Two").bPairedMoves = true;
-    AddTestLevel("TestLevel78", "Test Level Seventy-Eight").bCollisionEffects = true;
-    AddTestLevel("TestLevel80", "Test Level Eighty").bLiftSoundHandles = true;
-    AddTestLevel("TestLevel77", "Test Level Seventy-Seven").bLevelEffectStats = true;
-    AddTestLevel("TestLevel76", "Test Level Seventy-Six").bFallingCrate = true;
-    AddTestLevel("TestLevel75", "Test Level Seventy-Five").bContainerForces = true;
-    AddTestLevel("TestLevel82", "Test Level Eighty-Two").bContainerPickup = true;
-    AddTestLevel("TestLevel83", "Test Level Eighty-Three").bAnimPreview = true;
-    AddTestLevel("TestLevel85", "Test Level Eighty-Five").bContainerBrain = true;
-    AddTestLevel("TestLevel87", "Test Level Eighty-Seven").bContainerRoute = true;
-    AddTestLevel("TestLevel90", "Test Level Ninety").bVisionTruck = true;
-    AddTestLevel("TestLevel91", "Test Level Ninety-One").bVisionTank = true;
-    // The menu level also holds the round's two action triggers: the level list holds 64 levels.
-    Talmor_LevelData_Level& rxMenus = AddTestLevel("TestLevel92", "Test Level Ninety-Two");
-    rxMenus.bMenuPages = true;
-    rxMenus.bHUDRounds = true;
-    // Only the default level is a campaign level: the co-op campaign list holds 15.
-    for (Talmor_LevelData_Level& rxLevel : ax)
-        if (!rxLevel.bDefault)
-            rxLevel.iGameMode = Talmor_Asset_Metadata_Level::GAMEMODE_OUTSIDE_CAMPAIGN;
-    return ax;
+    // The benchmark of a fighting match hosts its large squad on the operator's build.
+    auto Operator = [](Talmor_LevelData_Level xLevel) {
+        xLevel.bOperator = true;
+        return xLevel;
+    };
+    // The order is the metadata file's; only the default level is a campaign level (the co-op
+    // campaign list holds 15).
+    return {
+        {.sMission = "Quarry",
+         .sEnvironment = "Quarry",
+         .sDisplayName = "Quarry",
+         .iGameMode = 0,
+         .bDefault = true,
+         .bOperator = true,
+         .axParts = {P::Navigation, P::SoldiersSkin, P::OwnPlayersKind, P::QuarryFight, P::GridBehindTheLine}},
+        Test("TestLevel1", "Test Level One",
+             {P::LevelLogic, P::LocationNodes, P::PhysicalObjects, P::FallingActor, P::Navigation, P::LevelSounds,
+              P::ObjectiveInfo}),
+        Test("TestLevel2", "Test Level Two",
+             {P::DamagedChunks, P::NestedFiles, P::WithoutActorCollisionProxies, P::FallingActor}),
+        Test("TestLevel3", "Test Level Three", {P::BehaviourTrees}),
+        Test("TestLevel4", "Test Level Four", {P::ManagerTrees}),
+        Test("TestLevel5", "Test Level Five", {P::ConditionTrees}),
+        Test("TestLevel6", "Test Level Six", {P::ActionTrees}),
+        Test("TestLevel7", "Test Level Seven", {P::FiringSoldiers, P::SoldiersSkin}),
+        Operator(Test("TestLevel84", "Test Level Eighty-Four",
+                      {P::LargeSquad, P::Navigation, P::SoldiersSkin, P::OwnPlayersKind, P::QuarryFight})),
+        Test("TestLevel11", "Test Level Eleven", {P::VehicleBrains}),
+        Test("TestLevel10", "Test Level Ten", {P::ChooseTrees}),
+        Test("TestLevel8", "Test Level Eight", {P::MovementRoutes}),
+        Test("TestLevel9", "Test Level Nine", {P::Navigation, P::SoldierMovement, P::SoldiersSkin}),
+        Test("TestLevel12", "Test Level Twelve", {P::Perception}),
+        // TestLevel12 with the players' actors animated.
+        Test("TestLevel86", "Test Level Eighty-Six",
+             {P::Perception, P::PlayersOnSkin, P::SoldiersSkin, P::OwnPlayersKind}),
+        Test("TestLevel13", "Test Level Thirteen", {P::CoverSoldiers}),
+        Test("TestLevel14", "Test Level Fourteen", {P::Vertebrates, P::SoldiersSkin}),
+        Test("TestLevel19", "Test Level Nineteen", {P::IKTemplates}),
+        Test("TestLevel20", "Test Level Twenty", {P::CompoundAnimations}),
+        Test("TestLevel21", "Test Level Twenty-One", {P::AnimTemplates}),
+        Test("TestLevel22", "Test Level Twenty-Two", {P::RootMotionSoldiers, P::SoldiersSkin}),
+        Test("TestLevel23", "Test Level Twenty-Three", {P::GameScene, P::SoldiersSkin}),
+        Test("TestLevel27", "Test Level Twenty-Seven", {P::TemplatePlayback, P::SoldiersSkin}),
+        Test("TestLevel15", "Test Level Fifteen", {P::TurningSoldier, P::SoldiersSkin}),
+        Test("TestLevel39", "Test Level Thirty-Nine", {P::Tagging}),
+        Test("TestLevel16", "Test Level Sixteen", {P::BlockedRoutes, P::SoldiersSkin}),
+        Test("TestLevel24", "Test Level Twenty-Four", {P::Snipers}),
+        Test("TestLevel17", "Test Level Seventeen", {P::VehicleDriving}),
+        Test("TestLevel26", "Test Level Twenty-Six", {P::CoverMoves, P::SoldiersSkin, P::OwnPlayersKind}),
+        Test("TestLevel30", "Test Level Thirty", {P::Containers}),
+        Test("TestLevel28", "Test Level Twenty-Eight", {P::VehicleAnimation}),
+        Test("TestLevel29", "Test Level Twenty-Nine", {P::TruckDismount, P::SoldiersSkin}),
+        Test("TestLevel31", "Test Level Thirty-One", {P::MaterialSlots}),
+        Test("TestLevel18", "Test Level Eighteen", {P::DialogueMoves}),
+        Test("TestLevel32", "Test Level Thirty-Two", {P::CameraShakes}),
+        Test("TestLevel33", "Test Level Thirty-Three", {P::ContainerEntities}),
+        Test("TestLevel40", "Test Level Forty", {P::ContainerMessages}),
+        Test("TestLevel37", "Test Level Thirty-Seven", {P::FacialAnimation}),
+        Test("TestLevel38", "Test Level Thirty-Eight", {P::TextureAnimationClash}),
+        Test("TestLevel41", "Test Level Forty-One", {P::CutsceneLogic}),
+        // TestLevel1 with a second active sunlight.
+        // The level sounds its level logic's sound controller names.
+        Test("TestLevel45", "Test Level Forty-Five",
+             {P::LevelLogic, P::LocationNodes, P::PhysicalObjects, P::FallingActor, P::Navigation, P::SecondSun,
+              P::LevelSounds}),
+        Test("TestLevel47", "Test Level Forty-Seven", {P::Decals}),
+        Test("TestLevel48", "Test Level Forty-Eight", {P::ContainerEvents}),
+        Test("TestLevel52", "Test Level Fifty-Two", {P::DynamicMusic}),
+        Test("TestLevel58", "Test Level Fifty-Eight", {P::DialogueGraph}),
+        Test("TestLevel50", "Test Level Fifty", {P::CameraCutscenes}),
+        Test("TestLevel57", "Test Level Fifty-Seven", {P::FullscreenMovies}),
+        Test("TestLevel60", "Test Level Sixty", {P::CutsceneAttachments}),
+        Test("TestLevel65", "Test Level Sixty-Five", {P::ContainerParts}),
+        Test("TestLevel68", "Test Level Sixty-Eight", {P::GameCutscenes}),
+        Test("TestLevel70", "Test Level Seventy", {P::PhononFlood}),
+        Test("TestLevel72", "Test Level Seventy-Two", {P::PairedMoves, P::SoldiersSkin}),
+        Test("TestLevel78", "Test Level Seventy-Eight", {P::CollisionEffects}),
+        Test("TestLevel80", "Test Level Eighty", {P::LiftSoundHandles}),
+        Test("TestLevel77", "Test Level Seventy-Seven", {P::LevelEffectStats}),
+        Test("TestLevel76", "Test Level Seventy-Six", {P::FallingCrate}),
+        Test("TestLevel75", "Test Level Seventy-Five", {P::ContainerForces}),
+        Test("TestLevel82", "Test Level Eighty-Two", {P::ContainerPickup}),
+        Test("TestLevel83", "Test Level Eighty-Three", {P::AnimPreview}),
+        Test("TestLevel85", "Test Level Eighty-Five", {P::ContainerBrain}),
+        Test("TestLevel87", "Test Level Eighty-Seven", {P::ContainerRoute, P::SoldiersSkin}),
+        Test("TestLevel90", "Test Level Ninety", {P::VisionTruck, P::SoldiersSkin}),
+        Test("TestLevel91", "Test Level Ninety-One", {P::VisionTank, P::SoldiersSkin}),
+        // The menu level also holds the round's two action triggers: the level list holds 64 levels.
+        Test("TestLevel92", "Test Level Ninety-Two", {P::MenuPages, P::HUDRounds}),
+    };
 }

@@ -6,6 +6,7 @@
 // one enciphered "dlcl" asset chunk per level), each level's file with the files it loads from
 // inside it, the navigation graphs of older versions and the fonts the server loads at start-up.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,222 +85,246 @@
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
-struct Talmor_LevelData_Level
+// What a level holds beyond what every level holds (its environment, floor, start positions,
+// material response, static-message table and FMV entities). A level lists its parts in
+// Talmor_LevelData_DefaultLevels(); each part names the writers that make it.
+enum class Talmor_LevelData_Part
 {
-    std::string sMission;
-    std::string sEnvironment;
-    std::string sDisplayName;
-    int iGameMode = 0;
-    int iNumPlayers = 2;
-    bool bDefault = false;
-    // A level an operator hosts: the operator's build writes it (the test build writes every level).
-    bool bOperator = false;
     // The default level's places and fight with a squad of 32 (tools/leveldata/talmor_leveldata_quarry.h),
     // for the performance benchmark.
-    bool bLargeSquad = false;
+    LargeSquad,
     // Chunks a damaged export leaves (a repeated entity, a chunk code no reader knows), with
     // one more entity after them, and location nodes, two of them from a newer exporter.
-    bool bDamagedChunks = false;
+    DamagedChunks,
     // Level logic: action triggers (one with an old trigger part) and a counted trigger whose
     // static messages reach every client machine, a 10 s timer and two console variables.
-    bool bLevelLogic = false;
+    LevelLogic,
     // The game's location nodes: a low cover point, a sniper point, an anchor point and an
     // anchor point of a version no longer read.
-    bool bLocationNodes = false;
+    LocationNodes,
     // Physical objects placed inactive, each woken by an action of its own: a plain object
     // (class 2) that tags itself when it is activated and a crate (class 7) 2 m above the floor;
     // and an active crate on the floor near the origin.
     // A static message the game does not know, with a payload. Needs the level logic's blocks.
-    bool bPhysicalObjects = false;
+    PhysicalObjects,
     // Files loaded from inside the level: its localised companion ("<mission>.<language code>",
     // named by its file information chunk) and a file named by a resource-file chunk, each with one entity;
     // and a file that names itself and two that name each other, whose cycles the load refuses.
-    bool bNestedFiles = false;
+    NestedFiles,
     // A physical object whose brain runs a behaviour tree of the framework's nodes, and a tree of
     // a node type that does not exist.
-    bool bBehaviourTrees = false;
+    BehaviourTrees,
     // Two physical objects whose brains run trees of the Probability and Reference managers, and
     // a tree of a Continuous manager stored with another policy.
-    bool bManagerTrees = false;
+    ManagerTrees,
     // Physics objects whose trees branch on a range check (one near the checked point, one far
     // from it), build a Has Threat node, and stop at a breakpoint.
-    bool bConditionTrees = false;
-    // The actors' collision-proxy blueprints in the level's own blueprint chunk; without them every
-    // actor body takes the small built-in box, and each missing proxy is reported once.
-    bool bActorCollisionProxies = true;
+    ConditionTrees,
+    // No collision-proxy blueprints for the actors in the level's own blueprint chunk: every actor
+    // body takes the small built-in box, and each missing proxy is reported once.
+    WithoutActorCollisionProxies,
     // Two more objects whose trees teleport them and play a line and a sound event, one with
     // hashes and one without (tools/leveldata/talmor_leveldata_actiontrees.h).
-    bool bActionTrees = false;
+    ActionTrees,
     // Objects whose trees choose the nearest cover point and teleport to it, one of them after
     // another object locked its nearest (tools/leveldata/talmor_leveldata_choosetrees.h).
-    bool bChooseTrees = false;
+    ChooseTrees,
     // An AI actor placed 1 m above the floor, which falls and comes to rest on it.
-    bool bFallingActor = false;
+    FallingActor,
     // The floor's waypoint graph (Talmor_LevelData_GridNavigation) and its waypointing settings.
-    bool bNavigation = false;
+    Navigation,
     // Soldiers whose trees fire at their threat and tell the clients when they start, and trees
     // and an import that load with one report each (tools/leveldata/talmor_leveldata_firingsoldiers.h).
-    bool bFiringSoldiers = false;
+    FiringSoldiers,
     // A tank with its brain and a controller that spawns an alert AI actor
     // (tools/leveldata/talmor_leveldata_vehiclebrains.h).
-    bool bVehicleBrains = false;
+    VehicleBrains,
     // Soldiers walking a waypoint graph of their own (tools/leveldata/talmor_leveldata_movement.h).
-    bool bMovementRoutes = false;
+    MovementRoutes,
     // AI soldiers attached to a crate, wandering and guarding a zone, and the tree change that
     // detaches the first (tools/leveldata/talmor_leveldata_soldiermovement.h).
-    bool bSoldierMovement = false;
+    SoldierMovement,
     // A soldier that sees one start point, and two teleporters that take the players out of its
     // sight and back (tools/leveldata/talmor_leveldata_perception.h).
-    bool bPerception = false;
+    Perception,
     // The players' actors on the animated soldiers' skin (its animations and state data, without its
     // soldiers), so that each player's server actor keeps a last-known-position ghost.
-    bool bPlayersOnSkin = false;
+    PlayersOnSkin,
     // A soldier cycling through a cover point's phases and one selecting an emerge point where
     // there is none (tools/leveldata/talmor_leveldata_coversoldiers.h).
-    bool bCoverSoldiers = false;
+    CoverSoldiers,
     // Tactical nodes, a sniper point, soldiers planning routes and a passive sniper.
-    bool bSnipers = false;
+    Snipers,
     // "CONA" chunks of every container part kind at every record version, a door collection with two
     // states and a health part, a definition replaced by its next version, a repeated one and two
     // damaged chunks, then an entity (tools/leveldata/talmor_leveldata_containers.h).
-    bool bContainers = false;
+    Containers,
     // Two soldiers whose twins animate on a generated skin, one of them lacking its head skin
     // (tools/leveldata/talmor_leveldata_vertebrates.h).
-    bool bVertebrates = false;
+    Vertebrates,
     // IK templates, good and damaged, and an entity after them.
-    bool bIKTemplates = false;
+    IKTemplates,
     // Compound animations of every kind the data holds, two that give none and a query cache
     // naming one that is missing, then an entity (tools/leveldata/talmor_leveldata_compoundanimations.h).
-    bool bCompoundAnimations = false;
+    CompoundAnimations,
     // "VKAT" chunks of every version with plain and fidget templates, a duplicate ID, an entry and
     // a template block of unknown versions and a chunk of an unknown version
     // (tools/leveldata/talmor_leveldata_animtemplates.h).
-    bool bAnimTemplates = false;
+    AnimTemplates,
     // Soldiers on that skin whose trees walk them along rows of waypoints of their own, one of
     // them over a blocked link (tools/leveldata/talmor_leveldata_rootmotion.h).
-    bool bRootMotionSoldiers = false;
+    RootMotionSoldiers,
     // Soldiers on that skin: one whose row a blocker volume closes when a level event activates it
     // and then the soldier, two walking threat courses with the game's and the plain route search
     // (tools/leveldata/talmor_leveldata_blockedroutes.h).
-    bool bBlockedRoutes = false;
-    bool bTurningSoldier = false;
+    BlockedRoutes,
+    TurningSoldier,
     // One soldier for the players to tag (tools/leveldata/talmor_leveldata_tagging.h).
-    bool bTagging = false;
+    Tagging,
     // A soldier on that skin whose cover entry two action triggers start, with a short record and
     // a whole one (tools/leveldata/talmor_leveldata_covermoves.h).
-    bool bCoverMoves = false;
+    CoverMoves,
     // An AI truck that drives a chain of game-scene nodes, an AI tank whose turret fires on
     // command, and the action triggers that stop the one and fire the other
     // (tools/leveldata/talmor_leveldata_vehicledriving.h).
-    bool bVehicleDriving = false;
+    VehicleDriving,
     // An AI truck whose blueprint names no skin and an AI tank without track parts, each driving a
     // chain of nodes of its own (tools/leveldata/talmor_leveldata_vehicleanimation.h).
-    bool bVehicleAnimation = false;
+    VehicleAnimation,
     // A truck whose skin carries its seats' markers, two soldiers seated in it and an action
     // trigger that orders both out (tools/leveldata/talmor_leveldata_truckdismount.h).
-    bool bTruckDismount = false;
+    TruckDismount,
     // Two game-scene nodes joined by a link whose tree carries a soldier on that skin from the
     // first to the second, and whose event sends a level block (tools/leveldata/talmor_leveldata_gamescene.h).
-    bool bGameScene = false;
+    GameScene,
     // A soldier on that skin carried by a link to a game-scene node whose tree plays a template of
     // the level's own (tools/leveldata/talmor_leveldata_animtemplateplayback.h).
-    bool bTemplatePlayback = false;
+    TemplatePlayback,
     // More materials than the table has slots, after a floor whose collision mesh names a
     // material number beyond its file's own materials, and one entity after them.
-    bool bMaterialSlots = false;
+    MaterialSlots,
     // A soldier whose tree plays a move and then speaks an event's line
     // (tools/leveldata/talmor_leveldata_dialoguemoves.h).
-    bool bDialogueMoves = false;
+    DialogueMoves,
     // A camera-shake blueprint and two action triggers starting shakes on the client machines, one
     // of the level's blueprint, one of a blueprint no data holds (tools/leveldata/talmor_leveldata_camerashakes.h).
-    bool bCameraShakes = false;
+    CameraShakes,
     // A movie trigger and two action triggers sending full-screen movie messages, one of them
     // without data (tools/leveldata/talmor_leveldata_fullscreenmovies.h).
-    bool bFullscreenMovies = false;
+    FullscreenMovies,
     // Container entities of a collection at every record version an exporter wrote, and one of a
     // version no reader knows (tools/leveldata/talmor_leveldata_containerentities.h).
-    bool bContainerEntities = false;
+    ContainerEntities,
     // A container entity with states, a health part and event messages, and an action trigger that
     // changes its input (tools/leveldata/talmor_leveldata_containermessages.h).
-    bool bContainerMessages = false;
+    ContainerMessages,
     // A container whose collection event sends the entity's messages when it turns "broken", and
     // an action trigger that breaks it (tools/leveldata/talmor_leveldata_containerevents.h).
-    bool bContainerEvents = false;
+    ContainerEvents,
     // Faces and face animations of every record version, two of them damaged
     // (tools/leveldata/talmor_leveldata_facialanimation.h).
-    bool bFacialAnimation = false;
+    FacialAnimation,
     // Two texture animations whose names share a hash, and a texture-animation controller
     // (tools/leveldata/talmor_leveldata_textureanimation.h).
-    bool bTextureAnimationClash = false;
+    TextureAnimationClash,
     // A second active sunlight beside the level logic's one, for the lighting's one-sun rule.
-    bool bSecondSun = false;
+    SecondSun,
     // A cutscene that starts with its controller and whose end messages activate a sound
     // controller (tools/leveldata/talmor_leveldata_cutscenelogic.h).
-    bool bCutsceneLogic = false;
+    CutsceneLogic,
     // A skippable and a held camera cutscene, each started with its controller, whose end
     // messages activate a sound controller each (tools/leveldata/talmor_leveldata_cameracutscenes.h).
-    bool bCameraCutscenes = false;
+    CameraCutscenes,
     // A cutscene whose hierarchy actor carries an entity attachment on a dynamic light
     // (tools/leveldata/talmor_leveldata_cutsceneattachments.h).
-    bool bCutsceneAttachments = false;
+    CutsceneAttachments,
     // Decal chunks of every version, then one whose set count runs past its end.
-    bool bDecals = false;
+    Decals,
     // Music tracks, triggers and an automation preset whose trigger names a track the level lacks,
     // and the music trigger entities that start them (tools/leveldata/talmor_leveldata_dynamicmusic.h).
-    bool bDynamicMusic = false;
+    DynamicMusic,
     // A dialogue graph entity playing two lines (the server's own dialogue system answers).
-    bool bDialogueGraph = false;
+    DialogueGraph,
     // A container entity whose collection holds a part of each dressing kind: sound, effect,
     // lights, strobe and colour graph (tools/leveldata/talmor_leveldata_containerparts.h).
-    bool bContainerParts = false;
+    ContainerParts,
     // A container entity of one dynamic crate mesh 2 m above the floor
     // (tools/leveldata/talmor_leveldata_fallingcrate.h).
-    bool bFallingCrate = false;
+    FallingCrate,
     // An animation-preview object on a loaded skin with two loaded animations
     // (tools/leveldata/talmor_leveldata_animpreview.h).
-    bool bAnimPreview = false;
+    AnimPreview,
     // A class-92 pickup whose blueprint names a container
     // (tools/leveldata/talmor_leveldata_containerpickup.h).
-    bool bContainerPickup = false;
+    ContainerPickup,
     // A crate container whose radial-force part damages and pushes it every half second
     // (tools/leveldata/talmor_leveldata_containerforces.h).
-    bool bContainerForces = false;
-    bool bContainerBrain = false;
-    bool bContainerRoute = false;
+    ContainerForces,
+    ContainerBrain,
+    ContainerRoute,
     // A menu page with its commands and a text page, whose file the build writes beside the
     // levels (tools/leveldata/talmor_leveldata_menupages.h).
-    bool bMenuPages = false;
+    MenuPages,
     // A truck (TestLevel90) or a tank (TestLevel91) whose targets come from its vision.
-    bool bVisionTruck = false;
-    bool bVisionTank = false;
+    VisionTruck,
+    VisionTank,
     // The game's cutscenes of versions 21 and 22 and its stop-replacing events, one of them
     // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h), and a cutscene that puts a
     // light out and relights it through an attachment (talmor_leveldata_cutsceneattachments.h).
-    bool bGameCutscenes = false;
+    GameCutscenes,
     // The lift's start sound and the sound controller's phonon with their looping events
     // (tools/leveldata/talmor_leveldata_levelsounds.h).
-    bool bLevelSounds = false;
+    LevelSounds,
     // The objectives and player markers of the loading screen's "oinf" chunk
     // (tools/leveldata/talmor_leveldata_objectiveinfo.h).
-    bool bObjectiveInfo = false;
+    ObjectiveInfo,
     // 301 enabled looping phonons at the origin, one more than the sound handles.
-    bool bPhononFlood = false;
+    PhononFlood,
     // A lift's held start sound among 299 looping phonons, and a sound controller's phonon that
     // finds no handle left (tools/leveldata/talmor_leveldata_liftsoundhandles.h).
-    bool bLiftSoundHandles = false;
+    LiftSoundHandles,
     // The players and one soldier on the animated soldiers' skin with a carry marker, the grab,
     // carry and drop animations, their animation set and the grab point naming them
     // (tools/leveldata/talmor_leveldata_pairedmoves.h).
-    bool bPairedMoves = false;
+    PairedMoves,
     // A physics object with a collision-effect blueprint that falls onto the floor at the start
     // (tools/leveldata/talmor_leveldata_collisioneffects.h).
-    bool bCollisionEffects = false;
+    CollisionEffects,
     // A looping level particle effect that two actions switch on and off
     // (tools/leveldata/talmor_leveldata_leveleffectstats.h).
-    bool bLevelEffectStats = false;
+    LevelEffectStats,
     // Two actions that send a co-op round's wave description and statistics
     // (tools/leveldata/talmor_leveldata_hudrounds.h).
-    bool bHUDRounds = false;
+    HUDRounds,
+    // The animated soldiers' skin with its animations and state data, which the players' actors
+    // then stand on (whatever else of a level names it).
+    SoldiersSkin,
+    // Start-point blueprints of the level's own that name a players' kind of its own.
+    OwnPlayersKind,
+    // Quarry's places and fight (its squad of 8, or 32 with LargeSquad).
+    QuarryFight,
+    // The floor's waypoint grid goes on behind Quarry's line.
+    GridBehindTheLine,
+};
+
+// A level: its mission, environment folder, display name, game type and player count, whether
+// it is the default level and whether an operator hosts it (the operator's build writes it), and
+// the parts it holds.
+struct Talmor_LevelData_Level
+{
+    std::string sMission;
+    std::string sEnvironment = "TestGrounds";
+    std::string sDisplayName;
+    int iGameMode = Talmor_Asset_Metadata_Level::GAMEMODE_OUTSIDE_CAMPAIGN;
+    int iNumPlayers = 2;
+    bool bDefault = false;
+    bool bOperator = false;
+    std::vector<Talmor_LevelData_Part> axParts;
+
+    bool Holds(Talmor_LevelData_Part ePart) const
+    {
+        return std::find(axParts.begin(), axParts.end(), ePart) != axParts.end();
+    }
 };
 
 u32 Talmor_LevelData_AssetID(const Talmor_LevelData_Level& rxLevel);

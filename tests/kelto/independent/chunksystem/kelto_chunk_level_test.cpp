@@ -62,6 +62,8 @@
 
 using namespace kelto_network_test;
 
+using LevelPart = Talmor_LevelData_Part;
+
 namespace
 {
 
@@ -137,12 +139,14 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         const u32 uContainerBank = 0x51A79DDDu;
         Kelto_Resource_System::DestroyResourceBank(uContainerBank);
         Kelto_Container_System::GetSet().Clear();
-        if (rxLevel.bDamagedChunks || rxLevel.bContainers || rxLevel.bContainerEntities ||
-            (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects) || rxLevel.bTextureAnimationClash ||
-            rxLevel.bContainerMessages || rxLevel.bContainerEvents || rxLevel.bContainerParts)
+        if (rxLevel.Holds(LevelPart::DamagedChunks) || rxLevel.Holds(LevelPart::Containers) ||
+            rxLevel.Holds(LevelPart::ContainerEntities) ||
+            (rxLevel.Holds(LevelPart::LevelLogic) && rxLevel.Holds(LevelPart::PhysicalObjects)) ||
+            rxLevel.Holds(LevelPart::TextureAnimationClash) || rxLevel.Holds(LevelPart::ContainerMessages) ||
+            rxLevel.Holds(LevelPart::ContainerEvents) || rxLevel.Holds(LevelPart::ContainerParts))
             Kelto_Resource_System::CreateResourceBank(uContainerBank, rxLevel.sMission.c_str(), 3);
         // Compound animations follow the resource banks: the level's load has one.
-        if (rxLevel.bCompoundAnimations)
+        if (rxLevel.Holds(LevelPart::CompoundAnimations))
         {
             Kelto_CompoundAnimation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(0x51A79622, "TestLevel20", 3);
@@ -150,18 +154,20 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_TestAssertCapture xCapture;
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
-        const bool bSkinBank = rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes ||
-                               rxLevel.bSoldierMovement || rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier ||
-                               rxLevel.bGameScene || rxLevel.bCoverMoves || rxLevel.bTemplatePlayback ||
-                               rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bDefault ||
-                               rxLevel.bLargeSquad || rxLevel.bPlayersOnSkin;
+        const bool bSkinBank = rxLevel.Holds(LevelPart::Vertebrates) || rxLevel.Holds(LevelPart::RootMotionSoldiers) ||
+                               rxLevel.Holds(LevelPart::BlockedRoutes) || rxLevel.Holds(LevelPart::SoldierMovement) ||
+                               rxLevel.Holds(LevelPart::FiringSoldiers) || rxLevel.Holds(LevelPart::TurningSoldier) ||
+                               rxLevel.Holds(LevelPart::GameScene) || rxLevel.Holds(LevelPart::CoverMoves) ||
+                               rxLevel.Holds(LevelPart::TemplatePlayback) || rxLevel.Holds(LevelPart::TruckDismount) ||
+                               rxLevel.Holds(LevelPart::PairedMoves) || rxLevel.bDefault ||
+                               rxLevel.Holds(LevelPart::LargeSquad) || rxLevel.Holds(LevelPart::PlayersOnSkin);
         if (bSkinBank)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
         }
         // A menu page's image element finds its texture in the texture table, as on the server.
-        if (rxLevel.bMenuPages)
+        if (rxLevel.Holds(LevelPart::MenuPages))
             Kelto_Texture_Management::Initialise();
         EXPECT_TRUE(Load(rxLevel));
         // Wherever the level carries the soldiers' skin, each of its start points (both slots' and the
@@ -187,7 +193,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         ASSERT_NE(pxFriendlyFire, nullptr);
         EXPECT_FLOAT_EQ(pxFriendlyFire->GetBlueprintValueFloat(Kelto_GetHashID("Range"), 0.0f), 16.0f);
         EXPECT_FLOAT_EQ(pxFriendlyFire->GetBlueprintValueFloat(0x3B06A3ECu, 0.0f), 10.0f);
-        if (rxLevel.bNavigation)
+        if (rxLevel.Holds(LevelPart::Navigation))
         {
             // The floor's graph, its waypoints as the file numbers them, with the level's clearance;
             // Quarry's goes on behind the soldiers' line: rows of five more, each joined to its
@@ -212,7 +218,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_EQ(uNodes, 1u);
             EXPECT_EQ(puNodes[0], TALMOR_LEVELDATA_GS2_NODE_GUID);
         }
-        if (rxLevel.bDamagedChunks)
+        if (rxLevel.Holds(LevelPart::DamagedChunks))
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
             EXPECT_EQ(xCapture.Count(), 44u) << xCapture.Text();
@@ -295,7 +301,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                               TALMOR_LEVELDATA_ORIENTED_NODE_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
-        else if (rxLevel.bLevelLogic)
+        else if (rxLevel.Holds(LevelPart::LevelLogic))
         {
             // The level-logic trigger exported with an old trigger part says so once per old field,
             // and an anchor point of an old version says so once.
@@ -307,9 +313,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // This fixture has no project chunk handler: the game's own chunks are unknown here.
             EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'") -
                           xCapture.Count("Unknown chunk type 'oinf'"),
-                      (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 4u : 0u))
+                      (rxLevel.Holds(LevelPart::LocationNodes) ? 6u : 5u) +
+                          (rxLevel.Holds(LevelPart::PhysicalObjects) ? 4u : 0u))
                 << xCapture.Text();
-            if (rxLevel.bPhysicalObjects)
+            if (rxLevel.Holds(LevelPart::PhysicalObjects))
             {
                 EXPECT_TRUE(xCapture.Has("Actor has no default collision object, physics won't be set up"));
             }
@@ -328,7 +335,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID, TALMOR_LEVELDATA_FLAG_VAR_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindClientEntity(uGuid, false), nullptr) << uGuid;
         }
-        if (rxLevel.bPhysicalObjects)
+        if (rxLevel.Holds(LevelPart::PhysicalObjects))
         {
             EXPECT_TRUE(xCapture.Has("Failed to get static message node for message type 32775 , which has some message "
                                      "data associated with it."));
@@ -403,7 +410,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 }
             }
         }
-        if (rxLevel.bLocationNodes)
+        if (rxLevel.Holds(LevelPart::LocationNodes))
         {
             EXPECT_TRUE(xCapture.Has("This old anchor point data is not supported. You need to delete and re-add them."));
             for (u32 uGuid : {TALMOR_LEVELDATA_COVERPOINT_GUID, TALMOR_LEVELDATA_SNIPERPOINT_GUID,
@@ -418,7 +425,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Kelto_ServerNode_GS2Attractor::FindByGUID(TALMOR_LEVELDATA_GS2_ATTRACTOR_GUID), nullptr);
             EXPECT_NE(Kelto_ServerNode_GS2Spline::FindByGUID(TALMOR_LEVELDATA_GS2_SPLINE_GUID), nullptr);
         }
-        else if (rxLevel.bBehaviourTrees)
+        else if (rxLevel.Holds(LevelPart::BehaviourTrees))
         {
             // Both Serials' policies are changed, and the second tree's missing type refuses that tree
             // alone: the first is there, and so is the object whose brain runs it.
@@ -430,7 +437,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_AI_BROKEN_TREE_KEY), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_AI_OBJECT_GUID, false), nullptr);
         }
-        else if (rxLevel.bManagerTrees)
+        else if (rxLevel.Holds(LevelPart::ManagerTrees))
         {
             // The Probability's stored "all" is changed with a report, the Continuous manager's
             // policy with a note; every tree is there, and both objects.
@@ -443,7 +450,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MANAGERS_OBJECT_A_GUID, false), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MANAGERS_OBJECT_B_GUID, false), nullptr);
         }
-        else if (rxLevel.bCoverSoldiers)
+        else if (rxLevel.Holds(LevelPart::CoverSoldiers))
         {
             // The cover trees and their six phase trees load.
             for (u32 uKey : {TALMOR_LEVELDATA_COVER_TREE, TALMOR_LEVELDATA_COVER_SELECT_TREE, TALMOR_LEVELDATA_COVER_PHASE_TREE + 1,
@@ -463,7 +470,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_EQ(pxPhase->m_uTargetGuid, (u32)KELTO_GUID_ALL_OTHER_CLIENTMACHINES) << u;
             }
         }
-        else if (rxLevel.bSnipers)
+        else if (rxLevel.Holds(LevelPart::Snipers))
         {
             // The three trees, the tactical nodes with their links, the sniper point and the soldiers.
             EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
@@ -483,7 +490,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                               TALMOR_LEVELDATA_SNIPERS_SNIPER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
-        else if (rxLevel.bFiringSoldiers)
+        else if (rxLevel.Holds(LevelPart::FiringSoldiers))
         {
             // The newer Set Fidget Override block refuses its tree alone; the soldiers' tree is there.
             EXPECT_TRUE(xCapture.Has("Talmor_BehaviourParams_BTA_SetFidgetOverride::ReadFromChunkStream - unhandled chunk version (2)"))
@@ -509,7 +516,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bTruckDismount)
+        else if (rxLevel.Holds(LevelPart::TruckDismount))
         {
             // The truck's skin carries every marker its seats name, each where its dismount expects it,
             // then the markers its wheels stand on.
@@ -539,7 +546,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bVehicleBrains)
+        else if (rxLevel.Holds(LevelPart::VehicleBrains))
         {
             // The tank finds neither its blueprint (the levels' metadata holds it) nor the collision descriptor
             // the blueprint names; its record says it has a brain, so loading made one to read the brain's block.
@@ -549,7 +556,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxTank, nullptr);
             EXPECT_NE(pxTank->GetAIBrain(), nullptr);
         }
-        else if (rxLevel.bMovementRoutes)
+        else if (rxLevel.Holds(LevelPart::MovementRoutes))
         {
             // The walking graph keeps the ids it was written with: the blocker, once it has taken
             // its place, holds both ways of the row's middle link, and the threat courses' exposed
@@ -581,14 +588,14 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                               TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[0], TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[1]})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
-        else if (rxLevel.bHUDRounds)
+        else if (rxLevel.Holds(LevelPart::HUDRounds))
         {
             // The round's two action triggers load quietly.
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
             for (u32 uGuid : {TALMOR_LEVELDATA_HUD_WAVE_TRIGGER_GUID, TALMOR_LEVELDATA_HUD_ROUND_STATS_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
-        else if (rxLevel.bLevelEffectStats)
+        else if (rxLevel.Holds(LevelPart::LevelEffectStats))
         {
             // The effect's templates load quietly and its entity waits, inactive, for its action.
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -599,7 +606,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                               TALMOR_LEVELDATA_STATS_PFX_OFF_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
-        else if (rxLevel.bPlayersOnSkin)
+        else if (rxLevel.Holds(LevelPart::PlayersOnSkin))
         {
             // The players' kind joins the soldier's in the actors' type rather than replacing it, and
             // every start point names it.
@@ -625,7 +632,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bPairedMoves)
+        else if (rxLevel.Holds(LevelPart::PairedMoves))
         {
             // The grab point joins the context moves' parameters rather than replacing them, and the
             // soldier finds its blueprint.
@@ -635,7 +642,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_PAIRED_SOLDIER_GUID, false), nullptr);
             ASSERT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
         }
-        else if (rxLevel.bVertebrates)
+        else if (rxLevel.Holds(LevelPart::Vertebrates))
         {
             // The skin loads with its bones, and both soldiers are there without a report (the state
             // data's reader is the game's, which this program may not hold).
@@ -675,7 +682,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bIKTemplates)
+        else if (rxLevel.Holds(LevelPart::IKTemplates))
         {
             // The two damaged templates' reports; the entity after them is there.
             EXPECT_EQ(xCapture.Count(), 2u) << xCapture.Text();
@@ -683,7 +690,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(xCapture.Count("Bad bone array in IK chain template"), 1u) << xCapture.Text();
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_IK_AFTER_GUID, false), nullptr);
         }
-        else if (rxLevel.bAnimTemplates)
+        else if (rxLevel.Holds(LevelPart::AnimTemplates))
         {
             // The entry and template blocks of unknown versions and the chunk of one; the duplicate
             // ID is refused without a word and the first template of it stays.
@@ -708,7 +715,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(Vesk_Gamescene_AnimTemplate_System::GetNumTemplates(), 6u);
             Vesk_Gamescene_AnimTemplate_System::Shutdown();
         }
-        else if (rxLevel.bCompoundAnimations)
+        else if (rxLevel.Holds(LevelPart::CompoundAnimations))
         {
             // The unregistered class (the factory's and the record's report), the failed creation
             // for it and for class 0, and the query cache's missing animation.
@@ -723,7 +730,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Resource_System::DestroyResourceBank(0x51A79622);
             Kelto_CompoundAnimation_System::Shutdown();
         }
-        else if (rxLevel.bRootMotionSoldiers)
+        else if (rxLevel.Holds(LevelPart::RootMotionSoldiers))
         {
             // The skin and its walk, the rows' graph with the blocker holding the second row's
             // middle link, both trees and both soldiers.
@@ -745,7 +752,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bVehicleDriving)
+        else if (rxLevel.Holds(LevelPart::VehicleDriving))
         {
             // The chain's nodes with their links, both trees, the truck's brain told its start node
             // and the tank's told its shoot-at entity.
@@ -767,37 +774,39 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxTank->GetAIBrain(), nullptr);
             EXPECT_EQ(pxTank->GetAIBrain()->GetPrimaryShootAtTarget(), TALMOR_LEVELDATA_DRIVING_SHOOTAT_GUID);
         }
-        else if (rxLevel.bVisionTruck || rxLevel.bVisionTank)
+        else if (rxLevel.Holds(LevelPart::VisionTruck) || rxLevel.Holds(LevelPart::VisionTank))
         {
             // The soldiers' anim state data has no reader in this program; nothing else is reported.
             EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
             // The vehicle's blueprint names its sensors; its event sends the level's block.
             const Kelto_Blueprint* pxVehicle = Kelto_Blueprint_System::GetBlueprint(
-                TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE,
-                rxLevel.bVisionTank ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT);
+                TALMOR_LEVELDATA_VISION_BLUEPRINT_TYPE, rxLevel.Holds(LevelPart::VisionTank)
+                                                            ? TALMOR_LEVELDATA_VISION_TANK_BLUEPRINT
+                                                            : TALMOR_LEVELDATA_VISION_TRUCK_BLUEPRINT);
             ASSERT_NE(pxVehicle, nullptr);
             const Kelto_Blueprint* pxSensors = Kelto_Blueprint_System::GetBlueprint(
                 Talmor_Sense_Vision_Vehicle::uSENSOR_BLUEPRINT_TYPE,
                 pxVehicle->GetBlueprintValueHash(Talmor_Sense_Vision_Vehicle::uBP_SENSOR_BLUEPRINT, 0));
             ASSERT_NE(pxSensors, nullptr);
             const Talmor_ServerEntity_Vehicle* pxEntity = Talmor_ServerEntity_Vehicle::FindByGUID(
-                rxLevel.bVisionTank ? TALMOR_LEVELDATA_VISION_TANK_GUID : TALMOR_LEVELDATA_VISION_TRUCK_GUID);
+                rxLevel.Holds(LevelPart::VisionTank) ? TALMOR_LEVELDATA_VISION_TANK_GUID
+                                                     : TALMOR_LEVELDATA_VISION_TRUCK_GUID);
             ASSERT_NE(pxEntity, nullptr);
             ASSERT_EQ(pxEntity->GetNumEvents(), 1);
             EXPECT_EQ(pxEntity->GetEvents()[0].m_usEventID,
-                      rxLevel.bVisionTank ? Talmor_Behaviour_BTA_VehicleTurret::usTARGET_ACQUIRED_EVENT
+                      rxLevel.Holds(LevelPart::VisionTank) ? Talmor_Behaviour_BTA_VehicleTurret::usTARGET_ACQUIRED_EVENT
                                           : Talmor_Knowledge_System_Vehicle::usNEAREST_TARGET_EVENT);
             if (const Talmor_ServerVehicle_Truck* pxTruck = dynamic_cast<const Talmor_ServerVehicle_Truck*>(pxEntity))
             {
                 EXPECT_TRUE(pxTruck->IsDismountOnTarget());
             }
         }
-        else if (rxLevel.bContainerRoute)
+        else if (rxLevel.Holds(LevelPart::ContainerRoute))
         {
             // The soldier's anim state data has no reader in this program; nothing else is reported.
             EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
         }
-        else if (rxLevel.bBlockedRoutes)
+        else if (rxLevel.Holds(LevelPart::BlockedRoutes))
         {
             // The blocker and the soldier it stops wait for the level's event: after loading the
             // row's middle link is open and neither is active; the trigger's block activates the
@@ -847,7 +856,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bTurningSoldier)
+        else if (rxLevel.Holds(LevelPart::TurningSoldier))
         {
             // The skin, its six turns, the tree, the soldier and its triggers, and the two move
             // starts kept as the level wrote them: 64 bytes, the turn's identifier, the angle at 60.
@@ -938,7 +947,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bCoverMoves)
+        else if (rxLevel.Holds(LevelPart::CoverMoves))
         {
             // The skin, the 1 s entry, the tree, the soldier and its triggers, and the two starts of
             // the cover entry: 40 and 60 bytes, the entry's identifier, the start position 1 m ahead.
@@ -994,7 +1003,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bGameScene)
+        else if (rxLevel.Holds(LevelPart::GameScene))
         {
             // Both nodes, the link between them with its timing, its event and its own tree of
             // the link-timing mode, the first node's waiting tree and the soldier.
@@ -1058,7 +1067,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bTemplatePlayback)
+        else if (rxLevel.Holds(LevelPart::TemplatePlayback))
         {
             // The level's one template, the walk looped twice, and the node whose tree plays it at the end of
             // the link from the soldier's first node.
@@ -1091,7 +1100,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bSoldierMovement)
+        else if (rxLevel.Holds(LevelPart::SoldierMovement))
         {
             // The soldiers' skin with its walk, without a report.
             EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
@@ -1112,7 +1121,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (rxLevel.bContainers)
+        else if (rxLevel.Holds(LevelPart::Containers))
         {
             // The repeated version-1 door, the mesh record of version 7 (which keeps its hash of 0) and
             // the chunk of format version 1; the door's health is the one of definition version 2.
@@ -1139,7 +1148,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(pxDoor->GetHealthChildIndex(), 0);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CONTAINERS_AFTER_GUID, false), nullptr);
         }
-        else if (rxLevel.bMaterialSlots)
+        else if (rxLevel.Holds(LevelPart::MaterialSlots))
         {
             // Without a material table only the floor's material number is refused; the
             // materials are read past to the entity after them.
@@ -1147,7 +1156,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Invalid original index")) << xCapture.Text();
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID, false), nullptr);
         }
-        else if (rxLevel.bDialogueMoves)
+        else if (rxLevel.Holds(LevelPart::DialogueMoves))
         {
             // The soldier and its line. Without the game's move registry, which the server has and
             // this load lacks, the Play Move's block names no known move: its tree is refused.
@@ -1165,7 +1174,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                           Talmor_ServerEntity_Actor::s_auDIALOGUE_KEYS[TALMOR_LEVELDATA_DIALOGUE_BECOME_ALERT_TYPE], 0),
                       TALMOR_LEVELDATA_DIALOGUE_ALERT_LINE);
         }
-        else if (rxLevel.bContainerEntities)
+        else if (rxLevel.Holds(LevelPart::ContainerEntities))
         {
             // Only the record of a version no reader knows says so; it stands at the origin.
             EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
@@ -1184,7 +1193,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             }
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CONTAINER_ENTITY_AFTER_GUID, false), nullptr);
         }
-        else if (rxLevel.bContainerMessages)
+        else if (rxLevel.Holds(LevelPart::ContainerMessages))
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
             const Kelto_ServerEntity_Container* pxEntity =
@@ -1196,7 +1205,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(pxEntity->GetServerInstance()->GetHealthInstance(false), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CMSG_TRIGGER_GUID, false), nullptr);
         }
-        else if (rxLevel.bContainerEvents)
+        else if (rxLevel.Holds(LevelPart::ContainerEvents))
         {
             // The collection's event is read and gets its cache pair on the server side.
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -1208,7 +1217,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(pxEntity->GetInputState().GetInput(0), TALMOR_LEVELDATA_CEVT_WHOLE);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CEVT_TRIGGER_GUID, false), nullptr);
         }
-        else if (rxLevel.bTextureAnimationClash)
+        else if (rxLevel.Holds(LevelPart::TextureAnimationClash))
         {
             // The second spelling of one hash is refused, once; the first stays in the set.
             EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
@@ -1220,7 +1229,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_GUID, false),
                       nullptr);
         }
-        else if (rxLevel.bDecals)
+        else if (rxLevel.Holds(LevelPart::Decals))
         {
             // The six good chunks load quietly; the last one's set count is refused (the loader
             // then skips its bytes) and leaves only the default slots.
@@ -1231,23 +1240,24 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(Kelto_Decal_Manager::GetNumMaterials(), 1);
             EXPECT_EQ(Kelto_Decal_Manager::FindSet(0x51A7B071u), nullptr);
         }
-        else if (rxLevel.bFullscreenMovies)
+        else if (rxLevel.Holds(LevelPart::FullscreenMovies))
         {
             // The static messages have no block kind for the movie message: its block keeps ID 212
             // without data.
             EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Failed to get static message node for message type 212")) << xCapture.Text();
         }
-        else if (rxLevel.bGameCutscenes)
+        else if (rxLevel.Holds(LevelPart::GameCutscenes))
         {
             // The game's cutscenes of both versions read their words in step; only the
             // stop-replacing event of a newer version is refused.
             EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Unknown chunk version (1) in Talmor_Cutscene_Event_StopReplacing")) << xCapture.Text();
         }
-        else if (rxLevel.bDefault || rxLevel.bLargeSquad)
+        else if (rxLevel.bDefault || rxLevel.Holds(LevelPart::LargeSquad))
         {
-            const u32 uSoldiers = rxLevel.bLargeSquad ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS : TALMOR_LEVELDATA_QUARRY_SOLDIERS;
+            const u32 uSoldiers = rxLevel.Holds(LevelPart::LargeSquad) ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS
+                                                                       : TALMOR_LEVELDATA_QUARRY_SOLDIERS;
             // No report but this program's own: it holds no reader of the game's state data, and it
             // builds this first level's soldiers before any level gave it the actors' collision
             // proxies (the generator loads them before it builds a level).
@@ -1353,10 +1363,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
-        else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
+        else if (!rxLevel.Holds(LevelPart::LevelLogic) && !rxLevel.Holds(LevelPart::DamagedChunks))
         {
             // The perception soldier's states chunk, which this process reads no system for.
-            const std::size_t uStates = rxLevel.bPerception ? xCapture.Count("Unknown chunk type 'pasd'") : 0;
+            const std::size_t uStates =
+                rxLevel.Holds(LevelPart::Perception) ? xCapture.Count("Unknown chunk type 'pasd'") : 0;
             EXPECT_EQ(xCapture.Count() - uStates, 0u) << xCapture.Text();
         }
         if (rxLevel.bDefault)
@@ -1383,43 +1394,81 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(pxEnv->GetStartPosition(0)->m_xPosition.x, -2.0f);
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
         EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
-        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
-                  rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
-                                      : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
-                                            (rxLevel.bFiringSoldiers || rxLevel.bSnipers ? 1u : 0u) +
-                                            (rxLevel.bCameraCutscenes ? (u32)Talmor_LevelData_CameraCutsceneMessageBlocks().size() : 0u) +
-                                            (rxLevel.bCoverSoldiers ? (u32)Talmor_LevelData_CoverMessageBlocks().size() : 0u) +
-                                            (rxLevel.bSoldierMovement ? 1u : 0u) +
-                                            (rxLevel.bPerception ? 2u : 0u) +
-                                            (rxLevel.bRootMotionSoldiers ? (u32)Talmor_LevelData_RootMotionMessageBlocks().size() : 0u) +
-                                            (rxLevel.bBlockedRoutes ? (u32)(Talmor_LevelData_BlockedRoutesMessageBlocks().size() +
-                                                                            Talmor_LevelData_BlockedRoutesPairedBlocks().size())
-                                                                    : 0u) +
-                                            (rxLevel.bTurningSoldier ? (u32)Talmor_LevelData_TurnMessageBlocks().size() : 0u) +
-                                            (rxLevel.bCoverMoves ? (u32)Talmor_LevelData_CoverMoveMessageBlocks().size() : 0u) +
-                                            (rxLevel.bVehicleDriving ? (u32)Talmor_LevelData_DrivingMessageBlocks().size() : 0u) +
-                                            (rxLevel.bTruckDismount ? (u32)Talmor_LevelData_TruckDismountMessageBlocks().size() : 0u) +
-                                            (rxLevel.bGameScene ? (u32)(Talmor_LevelData_GameSceneMessageBlocks().size() + Talmor_LevelData_GameSceneSpawnBlocks().size()) : 0u) +
-                                            (rxLevel.bCameraShakes ? (u32)Talmor_LevelData_CameraShakeMessageBlocks().size() : 0u) +
-                                            (rxLevel.bContainerMessages ? (u32)Talmor_LevelData_ContainerMessageBlocks().size() : 0u) +
-                                            (rxLevel.bContainerEvents ? (u32)Talmor_LevelData_ContainerEventBlocks().size() : 0u) +
-                                            (rxLevel.bDynamicMusic ? (u32)Talmor_LevelData_DynamicMusicBlocks().size() : 0u) +
-                                            (rxLevel.bFullscreenMovies ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size() : 0u) +
-                                            (rxLevel.bCutsceneAttachments ? 1u : 0u) +
-                                            (rxLevel.bGameCutscenes ? 1u : 0u) + (rxLevel.bLevelEffectStats ? 2u : 0u) +
-                                            (rxLevel.bHUDRounds ? (u32)Talmor_LevelData_HUDRoundsBlocks().size() : 0u) +
-                                            (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u) +
-                                            (rxLevel.bCollisionEffects ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size() : 0u) +
-                                            (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u) +
-                                            (rxLevel.bFallingCrate ? (u32)Talmor_LevelData_FallingCrateMessageBlocks().size() : 0u) +
-                                            (rxLevel.bContainerBrain ? (u32)Talmor_LevelData_ContainerBrainMessageBlocks().size() : 0u) +
-                                            (rxLevel.bVisionTruck ? (u32)Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK).size()
-                                             : rxLevel.bVisionTank ? 1u : 0u) +
-                                            (rxLevel.bContainerRoute ? (u32)(Talmor_LevelData_ContainerRouteMessageBlocks().size() +
-                                                                             Talmor_LevelData_ContainerRoutePairedBlocks().size())
-                                                                     : 0u) +
-                                            (rxLevel.bDefault || rxLevel.bLargeSquad ? (u32)Talmor_LevelData_QuarryMessageBlocks().size() : 0u));
-        if (rxLevel.bMenuPages)
+        EXPECT_EQ(
+            Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
+            rxLevel.Holds(LevelPart::LevelLogic)
+                ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
+                : 1u +
+                      (rxLevel.Holds(LevelPart::MovementRoutes) ? (u32)Talmor_LevelData_MovementMessageBlocks().size()
+                                                                : 0u) +
+                      (rxLevel.Holds(LevelPart::FiringSoldiers) || rxLevel.Holds(LevelPart::Snipers) ? 1u : 0u) +
+                      (rxLevel.Holds(LevelPart::CameraCutscenes)
+                           ? (u32)Talmor_LevelData_CameraCutsceneMessageBlocks().size()
+                           : 0u) +
+                      (rxLevel.Holds(LevelPart::CoverSoldiers) ? (u32)Talmor_LevelData_CoverMessageBlocks().size()
+                                                               : 0u) +
+                      (rxLevel.Holds(LevelPart::SoldierMovement) ? 1u : 0u) +
+                      (rxLevel.Holds(LevelPart::Perception) ? 2u : 0u) +
+                      (rxLevel.Holds(LevelPart::RootMotionSoldiers)
+                           ? (u32)Talmor_LevelData_RootMotionMessageBlocks().size()
+                           : 0u) +
+                      (rxLevel.Holds(LevelPart::BlockedRoutes)
+                           ? (u32)(Talmor_LevelData_BlockedRoutesMessageBlocks().size() +
+                                   Talmor_LevelData_BlockedRoutesPairedBlocks().size())
+                           : 0u) +
+                      (rxLevel.Holds(LevelPart::TurningSoldier) ? (u32)Talmor_LevelData_TurnMessageBlocks().size()
+                                                                : 0u) +
+                      (rxLevel.Holds(LevelPart::CoverMoves) ? (u32)Talmor_LevelData_CoverMoveMessageBlocks().size()
+                                                            : 0u) +
+                      (rxLevel.Holds(LevelPart::VehicleDriving) ? (u32)Talmor_LevelData_DrivingMessageBlocks().size()
+                                                                : 0u) +
+                      (rxLevel.Holds(LevelPart::TruckDismount)
+                           ? (u32)Talmor_LevelData_TruckDismountMessageBlocks().size()
+                           : 0u) +
+                      (rxLevel.Holds(LevelPart::GameScene) ? (u32)(Talmor_LevelData_GameSceneMessageBlocks().size() +
+                                                                   Talmor_LevelData_GameSceneSpawnBlocks().size())
+                                                           : 0u) +
+                      (rxLevel.Holds(LevelPart::CameraShakes) ? (u32)Talmor_LevelData_CameraShakeMessageBlocks().size()
+                                                              : 0u) +
+                      (rxLevel.Holds(LevelPart::ContainerMessages)
+                           ? (u32)Talmor_LevelData_ContainerMessageBlocks().size()
+                           : 0u) +
+                      (rxLevel.Holds(LevelPart::ContainerEvents) ? (u32)Talmor_LevelData_ContainerEventBlocks().size()
+                                                                 : 0u) +
+                      (rxLevel.Holds(LevelPart::DynamicMusic) ? (u32)Talmor_LevelData_DynamicMusicBlocks().size()
+                                                              : 0u) +
+                      (rxLevel.Holds(LevelPart::FullscreenMovies)
+                           ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size()
+                           : 0u) +
+                      (rxLevel.Holds(LevelPart::CutsceneAttachments) ? 1u : 0u) +
+                      (rxLevel.Holds(LevelPart::GameCutscenes) ? 1u : 0u) +
+                      (rxLevel.Holds(LevelPart::LevelEffectStats) ? 2u : 0u) +
+                      (rxLevel.Holds(LevelPart::HUDRounds) ? (u32)Talmor_LevelData_HUDRoundsBlocks().size() : 0u) +
+                      (rxLevel.Holds(LevelPart::DialogueGraph) ? (u32)Talmor_LevelData_DialogueGraphBlocks().size()
+                                                               : 0u) +
+                      (rxLevel.Holds(LevelPart::CollisionEffects)
+                           ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size()
+                           : 0u) +
+                      (rxLevel.Holds(LevelPart::LiftSoundHandles)
+                           ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size()
+                           : 0u) +
+                      (rxLevel.Holds(LevelPart::FallingCrate) ? (u32)Talmor_LevelData_FallingCrateMessageBlocks().size()
+                                                              : 0u) +
+                      (rxLevel.Holds(LevelPart::ContainerBrain)
+                           ? (u32)Talmor_LevelData_ContainerBrainMessageBlocks().size()
+                           : 0u) +
+                      (rxLevel.Holds(LevelPart::VisionTruck)
+                           ? (u32)Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK).size()
+                       : rxLevel.Holds(LevelPart::VisionTank) ? 1u
+                                                              : 0u) +
+                      (rxLevel.Holds(LevelPart::ContainerRoute)
+                           ? (u32)(Talmor_LevelData_ContainerRouteMessageBlocks().size() +
+                                   Talmor_LevelData_ContainerRoutePairedBlocks().size())
+                           : 0u) +
+                      (rxLevel.bDefault || rxLevel.Holds(LevelPart::LargeSquad)
+                           ? (u32)Talmor_LevelData_QuarryMessageBlocks().size()
+                           : 0u));
+        if (rxLevel.Holds(LevelPart::MenuPages))
         {
             // The menu page joined the page table with its commands (its text page's file lies
             // beside the server's levels, not here).
@@ -1434,7 +1483,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_GUIMenu_System::UnloadAllMenuPages();
             Kelto_Texture_Management::Shutdown();
         }
-        if (rxLevel.bFallingCrate)
+        if (rxLevel.Holds(LevelPart::FallingCrate))
         {
             // The push: the radial force from the second container's place, which its timer sends.
             EXPECT_NE(Kelto_ServerEntity_Container::FindByGUID(TALMOR_LEVELDATA_CRATE_SOURCE_GUID, false), nullptr);
@@ -1452,7 +1501,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(auWords[0], TALMOR_LEVELDATA_CRATE_SOURCE_GUID);
             EXPECT_EQ(auWords[1], TALMOR_LEVELDATA_CRATE_FORCES);
         }
-        if (rxLevel.bCollisionEffects)
+        if (rxLevel.Holds(LevelPart::CollisionEffects))
         {
             // The falling object waits inactive with its collision-effect blueprint, its trigger beside it.
             const Talmor_ServerEntity_PhysicsObject* pxObject =
@@ -1462,7 +1511,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_FALSE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CFX_OBJECT_GUID, true)->IsActive());
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CFX_TRIGGER_GUID, true), nullptr);
         }
-        if (rxLevel.bDynamicMusic)
+        if (rxLevel.Holds(LevelPart::DynamicMusic))
         {
             // The music trigger entities: the preset's on the server, the trigger's to every client.
             const struct
@@ -1484,7 +1533,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_EQ(pxMusic->GetMode(), x.iMode);
             }
         }
-        if (rxLevel.bCameraShakes)
+        if (rxLevel.Holds(LevelPart::CameraShakes))
         {
             const Kelto_Blueprint* pxShake = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_SHAKE_BLUEPRINT_TYPE,
                                                                                   TALMOR_LEVELDATA_SHAKE_BLUEPRINT);
@@ -1493,7 +1542,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_SHAKE_TRIGGER_GUID, false), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MISSING_SHAKE_TRIGGER_GUID, false), nullptr);
         }
-        if (rxLevel.bSoldierMovement)
+        if (rxLevel.Holds(LevelPart::SoldierMovement))
         {
             // The zone holds both its points, and the tree change names the attached soldier.
             auto* pxZone = dynamic_cast<Kelto_ServerNode_GuardZone*>(
@@ -1508,7 +1557,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(pxChange->m_usID, (u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE);
             EXPECT_EQ(pxChange->m_uTargetGuid, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID);
         }
-        if (rxLevel.bPerception)
+        if (rxLevel.Holds(LevelPart::Perception))
         {
             for (u32 uGuid : {TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID, TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS[0],
                               TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS[1], TALMOR_LEVELDATA_PERCEPTION_TRIGGER_GUIDS[1]})
@@ -1554,7 +1603,8 @@ TEST_F(GeneratedLevelTest, TheVehiclesAndSoldiersOfTheLevelWithPhysicalObjectsSt
 {
     const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
     const auto itLevel = std::find_if(axLevels.begin(), axLevels.end(), [](const Talmor_LevelData_Level& rx) {
-        return rx.bLevelLogic && rx.bPhysicalObjects && !rx.bSecondSun;
+        return rx.Holds(LevelPart::LevelLogic) && rx.Holds(LevelPart::PhysicalObjects) &&
+               !rx.Holds(LevelPart::SecondSun);
     });
     ASSERT_NE(itLevel, axLevels.end());
     const u32 uContainerBank = 0x51A79DDDu;
@@ -1747,8 +1797,8 @@ TEST_F(GeneratedLevelTest, ThePlayersLoadoutAndRifleOutlastEveryLevelsOwnBluepri
 TEST_F(GeneratedLevelTest, TheVisionTanksTurretAnimationTurnsItsGunsAboutTheTurretBase)
 {
     const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
-    const auto itLevel =
-        std::find_if(axLevels.begin(), axLevels.end(), [](const Talmor_LevelData_Level& rx) { return rx.bVisionTank; });
+    const auto itLevel = std::find_if(axLevels.begin(), axLevels.end(),
+                                      [](const Talmor_LevelData_Level& rx) { return rx.Holds(LevelPart::VisionTank); });
     ASSERT_NE(itLevel, axLevels.end());
     const u32 uSkinBank = Kelto_GetHashID("TestLevel91 bank");
     Kelto_Animation_System::Initialise();
@@ -1961,7 +2011,7 @@ TEST_F(GeneratedLevelTest, AGraphWhoseTreeTheServerBuildsKeepsTheIdsItsLevelName
 TEST_F(GeneratedLevelTest, TheLevelsStateBlockCarriesTheStateChunksOfTheSystemsThatExist)
 {
     Talmor_LevelData_Level xLevel = Talmor_LevelData_DefaultLevels()[2];
-    ASSERT_TRUE(xLevel.bDamagedChunks);
+    ASSERT_TRUE(xLevel.Holds(LevelPart::DamagedChunks));
     Kelto_Chunk_GI_Solution::FreeSamples();
     {
         Kelto_TestAssertCapture xQuiet;
