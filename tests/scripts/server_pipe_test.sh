@@ -27,7 +27,7 @@ trap cleanup EXIT
 # reports for them is the test's own doing.
 EXPECTED_REPORTS+=("Suspiciously we found no damage blueprints" "font '\\Fonts\\Arial_11_Bold' not loaded"
     "Hit EOF unexpectedly" "Invalid command or variable 'Bad" "Invalid command or variable 'MapRotation.AddMapp'"
-    "Process finishing with Error Value -1"
+    "Process finishing with Error Value -1" "Error in parsing commandline, make sure it doesnt have missmatched"
     "command line too long, max length is 2047 chars")
 REPORT_CHECK_TEST_DEFAULT=on
 
@@ -82,6 +82,19 @@ if [ -f "$WORK/own_logs/Assert!.txt" ]; then
     expect_in "$WORK/own_logs/Assert!.txt" "About to prevent all subsequent asserts" "-logdir assertion banner"
 fi
 [ -e "$WORK/logfiles" ] && fail "a -logdir run wrote to the default log directory"
+
+# 1b. A restart keeps the run before it: its log directory is moved to logfile_backups beside
+#     it, one generation (a third start replaces the first run's with the second's).
+for run in second third; do
+    printf 'Exec no_such_%s.cfg\nQuit\n' "$run" | "$BIN" -logdir=own_logs > "$WORK/out_own_$run" 2>&1
+    backups=("$WORK"/logfile_backups/own_logs_*)
+    [ "${#backups[@]}" -eq 1 ] && [ -d "${backups[0]}" ] || fail "$run start: not one backup of own_logs: ${backups[*]}"
+    expect_in "${backups[0]}/Assert!.txt" "About to prevent all subsequent asserts" "$run start: the run before's Assert!.txt"
+    expect_in "${backups[0]}/dedicated_console.txt" "Bye!" "$run start: the run before's console mirror"
+done
+expect_in "${backups[0]}/dedicated_console.txt" "Failed to load config 'no_such_second.cfg'" "the backup is the last run's"
+expect_in "$WORK/own_logs/dedicated_console.txt" "Failed to load config 'no_such_third.cfg'" "the new run's own logs"
+grep -q "no_such_second" "$WORK/own_logs/dedicated_console.txt" && fail "the last run's lines stayed in the new run's mirror"
 
 # 2. A command line with an odd number of double quotes ends at once, not with 0.
 start=$(date +%s)

@@ -29,7 +29,11 @@ bool Kelto_LogFile_Open(const char* szLogfilePath);
 void Kelto_LogFile_CloseAll();
 
 // The log directory. Set it before the first log write; until then (and when
-// never set) it is "logfiles" in the current directory.
+// never set) it is "logfiles" in the current directory. With bBackupExisting the
+// directory of an earlier run is first moved to "logfile_backups/<name>_<its time>"
+// beside it, replacing the generation kept there before, so that one run's logs
+// outlive the next start. Only a directory that holds nothing but files and at least
+// one log of this program is moved: a folder of the operator's named by mistake stays.
 bool Kelto_LogFile_SetDirectory(const char* szDirectory, bool bBackupExisting);
 const char* Kelto_LogFile_GetDirectory();
 // Rewrites a path that begins with "logfiles\" or "logfiles/" (any case) into
@@ -41,8 +45,10 @@ const char* Kelto_LogFile_RedirectPath(const char* szPath, char* szBuffer, u32 u
 // first running server keeps "logfiles", any other uses "logfiles_<pid>". The
 // lock is an flock on a file in the current directory, so it dies with its
 // process. Returns the chosen directory.
-const char* Kelto_LogFile_ChooseDirectory(const char* szLogDirSwitchValue);
-const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitchValue, const char* szLockFilePath);
+// bBackupExisting: the chosen directory's earlier run is kept as SetDirectory describes.
+const char* Kelto_LogFile_ChooseDirectory(const char* szLogDirSwitchValue, bool bBackupExisting = false);
+const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitchValue, const char* szLockFilePath,
+                                                      bool bBackupExisting = false);
 extern const char* const KELTO_LOGFILE_INSTANCE_LOCK_FILE;
 // Makes the chosen log directory real: creates it with its missing parents and
 // checks that files can be made in it. False, with the reason in szReason,

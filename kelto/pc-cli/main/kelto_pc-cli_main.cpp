@@ -258,12 +258,12 @@ void Kelto_PCCLI_ReadSwitches()
     if (Kelto_CommandLine::GetString("logdir", szLogDirectory, sizeof(szLogDirectory)) && szLogDirectory[0])
     {
         g_bLogDirectoryGiven = true;
-        Kelto_LogFile_ChooseDirectory(szLogDirectory);
+        Kelto_LogFile_ChooseDirectory(szLogDirectory, true);
     }
     else
     {
         // The instance lock decides between "logfiles" and "logfiles_<pid>".
-        Kelto_LogFile_ChooseDirectory(nullptr);
+        Kelto_LogFile_ChooseDirectory(nullptr, true);
     }
 
     // A UDP port has 16 bits: a value that is not a whole number from 1 to 65535

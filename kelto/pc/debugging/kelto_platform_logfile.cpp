@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,22 +59,104 @@ bool CreateParentDirectory(const char* szPlatformPath)
     return mkdir(szDirectory, 0755) == 0 || errno == EEXIST;
 }
 
+const char BACKUP_FOLDER[] = "logfile_backups";
+// Files only this program writes there: one of them makes a folder a log directory.
+const char* const OWN_LOG_FILES[] = {"debugger_output.txt", "dedicated_console.txt", "Assert!.txt"};
+// "_YYYYMMDD_HHMMSS" behind a backup's name.
+const u32 BACKUP_STAMP_CHARS = 16;
+
+// Whether the folder holds only regular files, one of them a log of this program.
+bool IsOwnLogDirectory(const char* szDirectory)
+{
+    DIR* pxDirectory = opendir(szDirectory);
+    if (!pxDirectory)
+        return false;
+    bool bOwnLog = false;
+    bool bOnlyFiles = true;
+    while (const dirent* pxEntry = readdir(pxDirectory))
+    {
+        if (std::strcmp(pxEntry->d_name, ".") == 0 || std::strcmp(pxEntry->d_name, "..") == 0)
+            continue;
+        char szPath[KELTO_LOGFILE_MAX_PATH * 2];
+        Kelto_PrintfToBfr(szPath, "%s/%s", sizeof(szPath), true, szDirectory, pxEntry->d_name);
+        struct stat xStat;
+        if (lstat(szPath, &xStat) != 0 || !S_ISREG(xStat.st_mode))
+            bOnlyFiles = false;
+        for (const char* szOwn : OWN_LOG_FILES)
+            bOwnLog = bOwnLog || std::strcmp(pxEntry->d_name, szOwn) == 0;
+    }
+    closedir(pxDirectory);
+    return bOnlyFiles && bOwnLog;
+}
+
+// Removes the earlier backups of szName in szBackups: their files, then the folders.
+void RemoveOlderBackups(const char* szBackups, const char* szName)
+{
+    DIR* pxBackups = opendir(szBackups);
+    if (!pxBackups)
+        return;
+    const std::size_t uName = std::strlen(szName);
+    while (const dirent* pxEntry = readdir(pxBackups))
+    {
+        const char* szEntry = pxEntry->d_name;
+        if (std::strncmp(szEntry, szName, uName) != 0 || szEntry[uName] != '_' ||
+            std::strlen(szEntry) != uName + BACKUP_STAMP_CHARS)
+            continue;
+        char szBackup[KELTO_LOGFILE_MAX_PATH * 2];
+        Kelto_PrintfToBfr(szBackup, "%s/%s", sizeof(szBackup), true, szBackups, szEntry);
+        if (!IsOwnLogDirectory(szBackup))
+            continue;
+        if (DIR* pxFiles = opendir(szBackup))
+        {
+            while (const dirent* pxFile = readdir(pxFiles))
+            {
+                char szFile[KELTO_LOGFILE_MAX_PATH * 3];
+                Kelto_PrintfToBfr(szFile, "%s/%s", sizeof(szFile), true, szBackup, pxFile->d_name);
+                struct stat xStat;
+                if (lstat(szFile, &xStat) == 0 && S_ISREG(xStat.st_mode))
+                    unlink(szFile);
+            }
+            closedir(pxFiles);
+        }
+        rmdir(szBackup);
+    }
+    closedir(pxBackups);
+}
+
+// The previous run's logs, kept one generation: the backups go beside the directory
+// (its parent, the current directory for a plain name), so a move never crosses file systems.
 void BackupExistingDirectory(const char* szDirectory)
 {
-    struct stat xStat;
-    if (stat(szDirectory, &xStat) != 0 || !S_ISDIR(xStat.st_mode))
+    char szPath[KELTO_LOGFILE_MAX_PATH];
+    ToPlatformPath(szDirectory, szPath, sizeof(szPath));
+    std::size_t uLength = std::strlen(szPath);
+    while (uLength > 1 && szPath[uLength - 1] == '/')
+        szPath[--uLength] = 0;
+    char* pcSlash = std::strrchr(szPath, '/');
+    const char* szName = pcSlash ? pcSlash + 1 : szPath;
+    if (!szName[0] || std::strcmp(szName, ".") == 0 || std::strcmp(szName, "..") == 0)
         return;
+    struct stat xStat;
+    if (stat(szPath, &xStat) != 0 || !S_ISDIR(xStat.st_mode) || !IsOwnLogDirectory(szPath))
+        return;
+    char szBackups[KELTO_LOGFILE_MAX_PATH * 2];
+    if (pcSlash)
+        Kelto_PrintfToBfr(szBackups, "%.*s/%s", sizeof(szBackups), true, static_cast<int>(pcSlash - szPath), szPath,
+                          BACKUP_FOLDER);
+    else
+        Kelto_PrintfToBfr(szBackups, "%s", sizeof(szBackups), true, BACKUP_FOLDER);
     struct tm xLocal;
     bool bOK = localtime_r(&xStat.st_mtime, &xLocal) != nullptr;
     if (bOK)
-        bOK = mkdir("logfile_backups", 0755) == 0 || errno == EEXIST;
+        bOK = mkdir(szBackups, 0755) == 0 || errno == EEXIST;
     if (bOK)
     {
-        char szTarget[KELTO_LOGFILE_MAX_PATH * 2];
-        Kelto_PrintfToBfr(szTarget, "%s/%s_%04d%02d%02d_%02d%02d%02d", sizeof(szTarget), true, "logfile_backups",
-                          szDirectory, xLocal.tm_year + 1900, xLocal.tm_mon + 1, xLocal.tm_mday, xLocal.tm_hour,
-                          xLocal.tm_min, xLocal.tm_sec);
-        rename(szDirectory, szTarget);
+        RemoveOlderBackups(szBackups, szName);
+        char szTarget[KELTO_LOGFILE_MAX_PATH * 3];
+        Kelto_PrintfToBfr(szTarget, "%s/%s_%04d%02d%02d_%02d%02d%02d", sizeof(szTarget), true, szBackups, szName,
+                          xLocal.tm_year + 1900, xLocal.tm_mon + 1, xLocal.tm_mday, xLocal.tm_hour, xLocal.tm_min,
+                          xLocal.tm_sec);
+        rename(szPath, szTarget);
     }
     KELTO_ASSERTF(bOK, "%s", szDirectory);
 }
@@ -199,16 +282,18 @@ bool Kelto_Platform_WantsMemoryLog()
     return false;
 }
 
-const char* Kelto_LogFile_ChooseDirectory(const char* szLogDirSwitchValue)
+const char* Kelto_LogFile_ChooseDirectory(const char* szLogDirSwitchValue, bool bBackupExisting)
 {
-    return Kelto_LogFile_ChooseDirectoryWithLockFile(szLogDirSwitchValue, KELTO_LOGFILE_INSTANCE_LOCK_FILE);
+    return Kelto_LogFile_ChooseDirectoryWithLockFile(szLogDirSwitchValue, KELTO_LOGFILE_INSTANCE_LOCK_FILE,
+                                                     bBackupExisting);
 }
 
-const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitchValue, const char* szLockFilePath)
+const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitchValue, const char* szLockFilePath,
+                                                      bool bBackupExisting)
 {
     if (szLogDirSwitchValue && szLogDirSwitchValue[0])
     {
-        Kelto_LogFile_SetDirectory(szLogDirSwitchValue, false);
+        Kelto_LogFile_SetDirectory(szLogDirSwitchValue, bBackupExisting);
         return Kelto_LogFile_GetDirectory();
     }
     if (s_iInstanceLockHandle < 0)
@@ -224,6 +309,10 @@ const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitch
         else if (flock(iHandle, LOCK_EX | LOCK_NB) == 0)
         {
             s_iInstanceLockHandle = iHandle;
+            // The shared directory is this instance's now: no running server writes there.
+            // One set before (a test's own) is in use already and stays.
+            if (bBackupExisting && !s_pszLogDirectory)
+                BackupExistingDirectory(DEFAULT_LOG_DIRECTORY);
         }
         else
         {
@@ -232,7 +321,7 @@ const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitch
             close(iHandle);
             char szDirectory[KELTO_LOGFILE_MAX_PATH];
             Kelto_PrintfToBfr(szDirectory, "logfiles_%d", sizeof(szDirectory), true, static_cast<int>(getpid()));
-            Kelto_LogFile_SetDirectory(szDirectory, false);
+            Kelto_LogFile_SetDirectory(szDirectory, bBackupExisting);
         }
     }
     return Kelto_LogFile_GetDirectory();

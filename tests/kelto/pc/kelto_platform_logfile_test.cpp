@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -83,30 +85,60 @@ TEST(LogDirectoryTest, LogDirSwitchWinsAndTakesNoLock)
     EXPECT_STREQ(Kelto_LogFile_GetDirectory(), sGiven.c_str());
 }
 
-TEST(LogDirectoryTest, BackupMovesTheExistingDirectoryAsideWithItsTime)
+TEST(LogDirectoryTest, BackupKeepsTheLastRunsDirectoryBesideItOneGenerationDeep)
 {
     Kelto_TempLogDirectory xFolder;
     char szOld[4096];
     ASSERT_NE(getcwd(szOld, sizeof(szOld)), nullptr);
     ASSERT_EQ(chdir(xFolder.GetDirectory().c_str()), 0);
-    ASSERT_EQ(mkdir("oldlogs", 0755), 0);
-    {
-        std::ofstream xFile("oldlogs/a.txt");
-        xFile << "x";
-    }
+    auto MakeRun = [](const char* szDirectory, const char* szFile, time_t iWritten) {
+        mkdir(szDirectory, 0755);
+        {
+            std::ofstream xFile(std::string(szDirectory) + "/" + szFile);
+            xFile << "a run's report";
+        }
+        const timespec axTimes[2] = {{iWritten, 0}, {iWritten, 0}};
+        utimensat(AT_FDCWD, szDirectory, axTimes, 0);
+    };
+    auto BackupOf = [](const char* szFolder, const char* szName, time_t iWritten) {
+        struct tm xLocal;
+        localtime_r(&iWritten, &xLocal);
+        char szStamp[32];
+        strftime(szStamp, sizeof(szStamp), "_%Y%m%d_%H%M%S", &xLocal);
+        return std::string(szFolder) + "/" + szName + szStamp;
+    };
     struct stat xStat;
-    ASSERT_EQ(stat("oldlogs", &xStat), 0);
-    struct tm xLocal;
-    localtime_r(&xStat.st_mtime, &xLocal);
-    char szExpected[128];
-    strftime(szExpected, sizeof(szExpected), "logfile_backups/oldlogs_%Y%m%d_%H%M%S/a.txt", &xLocal);
-
+    const time_t iFirst = 1700000000;
+    MakeRun("oldlogs", "Assert!.txt", iFirst);
     std::string sPrevious = Kelto_LogFile_GetDirectory();
     EXPECT_TRUE(Kelto_LogFile_SetDirectory("oldlogs", true));
     EXPECT_NE(stat("oldlogs", &xStat), 0);
-    EXPECT_EQ(stat(szExpected, &xStat), 0) << szExpected;
-    // Nothing there: nothing moved, nothing reported.
-    EXPECT_TRUE(Kelto_LogFile_SetDirectory("missing", true));
+    const std::string sFirstBackup = BackupOf("logfile_backups", "oldlogs", iFirst);
+    EXPECT_EQ(stat((sFirstBackup + "/Assert!.txt").c_str(), &xStat), 0) << sFirstBackup;
+
+    // One generation: the next start's backup replaces the one before.
+    MakeRun("oldlogs", "debugger_output.txt", iFirst + 60);
+    EXPECT_TRUE(Kelto_LogFile_SetDirectory("oldlogs", true));
+    EXPECT_NE(stat(sFirstBackup.c_str(), &xStat), 0);
+    EXPECT_EQ(stat((BackupOf("logfile_backups", "oldlogs", iFirst + 60) + "/debugger_output.txt").c_str(), &xStat), 0);
+
+    // A directory given by a path keeps its backups beside it.
+    ASSERT_EQ(mkdir("deep", 0755), 0);
+    MakeRun("deep/logs", "dedicated_console.txt", iFirst);
+    EXPECT_TRUE(Kelto_LogFile_SetDirectory("deep/logs/", true));
+    EXPECT_EQ(stat((BackupOf("deep/logfile_backups", "logs", iFirst) + "/dedicated_console.txt").c_str(), &xStat), 0);
+
+    // A folder that is no log directory of this program is never moved: one holding a
+    // folder, one without any of its logs; nor is a missing one (nothing reported).
+    MakeRun("operators", "debugger_output.txt", iFirst);
+    ASSERT_EQ(mkdir("operators/documents", 0755), 0);
+    MakeRun("notes", "plan.txt", iFirst);
+    for (const char* szKept : {"operators", "notes", "missing"})
+    {
+        EXPECT_TRUE(Kelto_LogFile_SetDirectory(szKept, true));
+        EXPECT_EQ(stat(szKept, &xStat) == 0, std::string(szKept) != "missing") << szKept;
+        EXPECT_NE(stat(BackupOf("logfile_backups", szKept, iFirst).c_str(), &xStat), 0) << szKept;
+    }
     Kelto_LogFile_SetDirectory(sPrevious.c_str(), false);
     ASSERT_EQ(chdir(szOld), 0);
 }
