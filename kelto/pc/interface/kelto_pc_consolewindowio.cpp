@@ -1,10 +1,12 @@
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,6 +73,26 @@ bool IsBackground(int iHandle)
 {
     const pid_t iForeground = tcgetpgrp(iHandle);
     return iForeground >= 0 && iForeground != getpgrp();
+}
+
+// A description of the output of its own that never blocks: a terminal opened again by its
+// name, a pipe through its /proc entry. O_NONBLOCK on the inherited description would
+// reach the shell that shares it. A file never blocks and keeps its own position: -1.
+int OpenNonBlockingOutput(int iHandle)
+{
+    struct stat xStat;
+    if (iHandle < 0 || fstat(iHandle, &xStat) != 0)
+        return -1;
+    char szPath[64];
+    if (isatty(iHandle))
+    {
+        const char* szName = ttyname(iHandle);
+        return szName ? open(szName, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    }
+    if (!S_ISFIFO(xStat.st_mode))
+        return -1;
+    Kelto_PrintfToBfr(szPath, "/proc/self/fd/%d", sizeof(szPath), true, iHandle);
+    return open(szPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
 // Signal-safe: also called from the fatal-signal handler.
@@ -356,6 +378,11 @@ u32 Kelto_PC_CharacterColumns(u32 uCode)
 Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInputHandle, int iOutputHandle)
     : m_hInput(iInputHandle),
       m_hOutput(iOutputHandle),
+      m_hWrite(iOutputHandle),
+      m_uPendingLength(0),
+      m_uDroppedLines(0),
+      m_bRedrawOwed(false),
+      m_bTitleOwed(false),
       m_bInputTerminal(false),
       m_bTerminal(false),
       m_bOwnsTerminalSettings(false),
@@ -371,7 +398,11 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
 {
     m_wszShownLine[0] = 0;
     m_szTitle[0] = 0;
+    m_szSentTitle[0] = 0;
     m_acPipeLine[0] = 0;
+    const int hOwnOutput = OpenNonBlockingOutput(m_hOutput);
+    if (hOwnOutput >= 0)
+        m_hWrite = hOwnOutput;
 
     const bool bInputValid = m_hInput >= 0;
     const bool bOutputValid = m_hOutput >= 0;
@@ -398,7 +429,7 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     if (m_bRawActive && s_iTitleHandle < 0)
     {
         WriteBytes(TITLE_PUSH, sizeof(TITLE_PUSH) - 1);
-        s_iTitleHandle = m_hOutput;
+        s_iTitleHandle = m_hWrite;
     }
     ++s_uNumWindows;
     InstallHandlers(m_bTerminal);
@@ -418,8 +449,20 @@ Kelto_PC_ConsoleWindowIO::~Kelto_PC_ConsoleWindowIO()
 {
     if (m_bRawActive)
         EraseInputLine();
+    // The last lines ("Bye!") for a reader that reads, a short while at most for one that does not.
+    for (u32 uWait = 0; uWait < 10 && !FlushPending(); ++uWait)
+    {
+        pollfd xPoll = {m_hWrite, POLLOUT, 0};
+        poll(&xPoll, 1, 10);
+    }
     if (m_bOwnsTerminalSettings)
         RestoreTerminal();
+    if (m_hWrite != m_hOutput && m_hWrite >= 0)
+    {
+        if (s_iTitleHandle == m_hWrite)
+            s_iTitleHandle = -1;
+        close(m_hWrite);
+    }
     if (s_uNumWindows && --s_uNumWindows == 0)
         RemoveHandlers();
 }
@@ -427,10 +470,22 @@ Kelto_PC_ConsoleWindowIO::~Kelto_PC_ConsoleWindowIO()
 void Kelto_PC_ConsoleWindowIO::SetTitle(const char* szTitle)
 {
     Kelto_StringUtil::Copy(m_szTitle, szTitle ? szTitle : "", sizeof(m_szTitle));
-    if (!m_bRawActive)
+    if (!m_bRawActive || Kelto_StringUtil::Compare(m_szTitle, m_szSentTitle, false) == 0)
         return;
+    // Only the newest title matters: one that cannot go now is sent once the reader caught up.
+    m_bTitleOwed = true;
+    if (m_uPendingLength == 0)
+        SendTitle();
+}
+
+void Kelto_PC_ConsoleWindowIO::SendTitle()
+{
     char acSequence[KELTO_CONSOLE_WINDOW_TITLE_CAPACITY + 8];
-    WriteBytes(acSequence, Kelto_PC_MakeTitleSequence(m_szTitle, acSequence, sizeof(acSequence)));
+    if (WriteBytes(acSequence, Kelto_PC_MakeTitleSequence(m_szTitle, acSequence, sizeof(acSequence))))
+    {
+        Kelto_StringUtil::Copy(m_szSentTitle, m_szTitle, sizeof(m_szSentTitle));
+        m_bTitleOwed = false;
+    }
 }
 
 u32 Kelto_PC_MakeTitleSequence(const char* szTitle, char* pcSequence, u32 uSize)
@@ -450,6 +505,7 @@ u32 Kelto_PC_MakeTitleSequence(const char* szTitle, char* pcSequence, u32 uSize)
 
 void Kelto_PC_ConsoleWindowIO::Update()
 {
+    CatchUp();
     if (s_iQuitSignal)
         m_bQuitRequested = true;
     if (m_bQuitRequested)
@@ -458,7 +514,35 @@ void Kelto_PC_ConsoleWindowIO::Update()
 
 void Kelto_PC_ConsoleWindowIO::Render()
 {
+    CatchUp();
     RefreshInputLine(true, true);
+}
+
+void Kelto_PC_ConsoleWindowIO::CatchUp()
+{
+    if (!FlushPending())
+        return;
+    if (m_uDroppedLines)
+    {
+        char acNote[128];
+        // On a terminal the prompt's line goes first; a pipe gets the plain line.
+        const int iLength = Kelto_PrintfToBfr(
+            acNote, "%s(%u console lines not shown: the output was not read; see dedicated_console.txt)\n",
+            sizeof(acNote), true, m_bRawActive ? "\r\033[J" : "", m_uDroppedLines);
+        if (iLength > 0 && WriteBytes(acNote, static_cast<u32>(iLength)))
+        {
+            m_uDroppedLines = 0;
+            m_bRedrawOwed = true;
+        }
+    }
+    if (m_bRedrawOwed && m_bRawActive && m_uPendingLength == 0)
+    {
+        m_bRedrawOwed = false;
+        m_uCursorRow = 0;
+        RefreshInputLine(false, false);
+    }
+    if (m_bTitleOwed && m_bRawActive && m_uPendingLength == 0)
+        SendTitle();
 }
 
 bool Kelto_PC_ConsoleWindowIO::FollowForeground()
@@ -486,7 +570,7 @@ bool Kelto_PC_ConsoleWindowIO::FollowForeground()
         if (s_iTitleHandle < 0)
         {
             WriteBytes(TITLE_PUSH, sizeof(TITLE_PUSH) - 1);
-            s_iTitleHandle = m_hOutput;
+            s_iTitleHandle = m_hWrite;
         }
         SetTitle(m_szTitle);
         m_uCursorRow = 0;
@@ -689,28 +773,46 @@ void Kelto_PC_ConsoleWindowIO::RunPipeLine(KeyCallback pfnCallback)
     pfnCallback(KELTO_CONSOLE_KEY_ENTER);
 }
 
-void Kelto_PC_ConsoleWindowIO::WriteBytes(const char* pcBytes, u32 uLength)
+bool Kelto_PC_ConsoleWindowIO::FlushPending()
 {
-    if (m_hOutput < 0)
-        return;
-    while (uLength)
+    while (m_uPendingLength)
     {
-        const ssize_t iWritten = write(m_hOutput, pcBytes, uLength);
+        const ssize_t iWritten = write(m_hWrite, m_acPending, m_uPendingLength);
         if (iWritten < 0 && errno == EINTR)
             continue;
+        if (iWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
         if (iWritten <= 0)
         {
-            if (iWritten < 0 && errno == EAGAIN)
-            {
-                pollfd xPoll = {m_hOutput, POLLOUT, 0};
-                if (poll(&xPoll, 1, 1000) > 0)
-                    continue;
-            }
-            return;
+            // A reader that went away (a closed pipe) takes nothing more: the mirror has it all.
+            m_uPendingLength = 0;
+            break;
         }
-        pcBytes += iWritten;
-        uLength -= static_cast<u32>(iWritten);
+        std::memmove(m_acPending, m_acPending + iWritten, m_uPendingLength - static_cast<u32>(iWritten));
+        m_uPendingLength -= static_cast<u32>(iWritten);
     }
+    return true;
+}
+
+bool Kelto_PC_ConsoleWindowIO::WriteBytes(const char* pcBytes, u32 uLength)
+{
+    if (m_hOutput < 0 || m_hWrite < 0)
+        return false;
+    // A piece goes whole or not at all, behind what waits: the terminal never gets half
+    // an escape sequence, and the bytes keep their order.
+    if (uLength > sizeof(m_acPending) - m_uPendingLength)
+    {
+        FlushPending();
+        if (uLength > sizeof(m_acPending) - m_uPendingLength)
+        {
+            m_bRedrawOwed = true;
+            return false;
+        }
+    }
+    std::memcpy(m_acPending + m_uPendingLength, pcBytes, uLength);
+    m_uPendingLength += uLength;
+    FlushPending();
+    return true;
 }
 
 void Kelto_PC_ConsoleWindowIO::WriteText(const Kelto_UnicodeChar* wszText, bool bNewLine)
@@ -723,7 +825,8 @@ void Kelto_PC_ConsoleWindowIO::WriteText(const Kelto_UnicodeChar* wszText, bool 
         uLength = static_cast<u32>(std::strlen(acBytes));
     if (bNewLine)
         acBytes[uLength++] = '\n';
-    WriteBytes(acBytes, uLength);
+    if (!WriteBytes(acBytes, uLength) && bNewLine)
+        ++m_uDroppedLines;
 }
 
 u32 Kelto_PC_ConsoleWindowIO::GetColumns() const

@@ -15,6 +15,12 @@
 // restored on every exit. Started in the background, the server leaves the
 // terminal alone (no raw mode, no reads, no prompt) until it is brought to the
 // foreground.
+//
+// Output to a terminal or a pipe never waits for its reader: it goes through a
+// description of its own opened non-blocking (the shell's stays as it was), what
+// the reader has not taken yet waits in a bounded buffer that each frame offers
+// again, lines that do not fit are dropped and counted (the mirror file keeps
+// them), and the title is sent only when it changed and nothing waits before it.
 
 #include <cstdarg>
 
@@ -26,6 +32,8 @@ static const u32 KELTO_CONSOLE_WINDOW_TITLE_LENGTH = 64;
 static const u32 KELTO_CONSOLE_WINDOW_TITLE_CAPACITY = 256;
 // Bytes of one line of piped input kept; the console's input line holds 127 characters.
 static const u32 KELTO_CONSOLE_WINDOW_PIPE_LINE_BYTES = 512;
+// Output the terminal has not read yet that is kept for it: a few hundred lines.
+static const u32 KELTO_CONSOLE_WINDOW_PENDING_BYTES = 32768;
 
 // The build's time stamp: time of day, a comma and a blank, then the date as
 // month abbreviation, day and year.
@@ -88,10 +96,19 @@ public:
     static bool IsCloseRequested();
     // Raw key input and the prompt are on: a terminal whose foreground this process is.
     bool IsTerminalActive() const { return m_bRawActive; }
+    // Output bytes that wait for the reader, and the lines dropped since it last read them all.
+    u32 GetPendingOutputBytes() const { return m_uPendingLength; }
+    u32 GetDroppedLines() const { return m_uDroppedLines; }
 
 private:
     void WriteText(const Kelto_UnicodeChar* wszText, bool bNewLine);
-    void WriteBytes(const char* pcBytes, u32 uLength);
+    // Appends to what the reader is offered: false, with nothing kept, when it does not fit.
+    bool WriteBytes(const char* pcBytes, u32 uLength);
+    // Offers the waiting bytes again; true when none are left.
+    bool FlushPending();
+    // What was put off while the reader did not read: the dropped-lines note, the input line, the title.
+    void CatchUp();
+    void SendTitle();
     void EraseInputLine();
     void RefreshInputLine(bool bOnlyIfChanged, bool bEraseFirst);
     bool ProcessTerminalBytes(const unsigned char* pcBytes, u32 uLength, KeyCallback pfnCallback);
@@ -105,6 +122,16 @@ private:
     void PlaceCursor(u32 uFromRow, u32 uColumns, u32 uCursor);
     int m_hInput;
     int m_hOutput;
+    // The output's own non-blocking description (m_hOutput itself for a file, or when none could be opened).
+    int m_hWrite;
+    char m_acPending[KELTO_CONSOLE_WINDOW_PENDING_BYTES];
+    u32 m_uPendingLength;
+    u32 m_uDroppedLines;
+    // Something was dropped or put off: the input line is drawn again once the reader has caught up.
+    bool m_bRedrawOwed;
+    // The title last sent to the terminal, and whether a newer one waits.
+    char m_szSentTitle[KELTO_CONSOLE_WINDOW_TITLE_CAPACITY];
+    bool m_bTitleOwed;
     // The input handle was a terminal when the window was made; a pipe, a file or a
     // null device open there never becomes one, so only a terminal is asked again.
     bool m_bInputTerminal;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -571,6 +572,46 @@ TEST_F(ConsoleWindowTest, TerminalKeysEditTheLineAndSettingsComeBack)
     ASSERT_EQ(tcgetattr(m_iInputRead, &xSettings), 0);
     EXPECT_NE(xSettings.c_lflag & ICANON, 0u);
     EXPECT_NE(xSettings.c_lflag & ECHO, 0u);
+}
+
+// A terminal that stops reading holds nothing up: lines and titles go without waiting,
+// what does not fit is dropped and counted, and once it reads again it is told how many
+// lines it missed (the mirror has them all) and gets the newest title.
+TEST_F(ConsoleWindowTest, ATerminalThatDoesNotReadNeverBlocksTheOutput)
+{
+    StartTerminal();
+    ASSERT_TRUE(s_pxWindow->IsTerminal());
+    ReadAvailable(m_iMaster);
+    const std::string sLine(100, 'x');
+    const auto xStart = std::chrono::steady_clock::now();
+    for (u32 u = 0; u < 2000; ++u)
+    {
+        Kelto_CommandConsole::Printf("line %u %s", u, sLine.c_str());
+        s_pxWindow->SetTitle(("title " + std::to_string(u)).c_str());
+        Kelto_CommandConsole::Update();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - xStart, std::chrono::seconds(10)) << "the output waited for its reader";
+    EXPECT_GT(s_pxWindow->GetDroppedLines(), 0u);
+    EXPECT_LE(s_pxWindow->GetPendingOutputBytes(), KELTO_CONSOLE_WINDOW_PENDING_BYTES);
+
+    // The reader comes back: what waited arrives, then the note, then the newest title.
+    std::string sShown;
+    for (u32 uRound = 0; uRound < 200 && sShown.find("title 1999") == std::string::npos; ++uRound)
+    {
+        sShown += ReadAvailable(m_iMaster);
+        Kelto_CommandConsole::Update();
+        usleep(1000);
+    }
+    EXPECT_NE(sShown.find("console lines not shown: the output was not read; see dedicated_console.txt)"),
+              std::string::npos);
+    EXPECT_NE(sShown.find("\033]0;title 1999\007"), std::string::npos);
+    EXPECT_EQ(s_pxWindow->GetDroppedLines(), 0u);
+    EXPECT_NE(m_xLogs.Read("dedicated_console.txt").find("line 1999 "), std::string::npos);
+    // An unchanged title is not sent again.
+    ReadAvailable(m_iMaster);
+    s_pxWindow->SetTitle("title 1999");
+    Kelto_CommandConsole::Update();
+    EXPECT_EQ(ReadAvailable(m_iMaster).find("\033]0;"), std::string::npos);
 }
 
 TEST_F(ConsoleWindowTest, LinesWiderThanTheTerminalAndWideCharactersKeepTheCursorRight)

@@ -13,6 +13,8 @@
 #include "kelto/pc/core/kelto_platform_multithread.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "project/talmor/game/independent/core/talmor_maprotation.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 
@@ -163,6 +165,23 @@ void StepWaitForLink()
     s.iSubState = TALMOR_DEDICATEDLOBBY_LOBBY;
 }
 
+// The rotation's current entry is the map the lobby hosts.
+void AnnounceMatchStart()
+{
+    const u32 uPlayers = Kelto_Lobby_System::GetNumPlayers();
+    const Talmor_Asset_Metadata_Level* pxLevel =
+        Talmor_MapRotation::GetNumMapsInRotation() > 0
+            ? Talmor_LevelList::FindLevel(Talmor_MapRotation::GetMapLevelID(Talmor_MapRotation::GetRotationIndex()))
+            : nullptr;
+    if (pxLevel)
+        Kelto_CommandConsole::Printf_Wide(
+            u"Match started on %s (%s) with %u player%s.", pxLevel->GetPrintableName(),
+            Talmor_MapRotation::GetGameTypeName(Talmor_MapRotation::GetMapGameType(Talmor_MapRotation::GetRotationIndex())),
+            uPlayers, uPlayers == 1 ? u"" : u"s");
+    else
+        Kelto_CommandConsole::Printf("Match started with %u player%s.", uPlayers, uPlayers == 1 ? "" : "s");
+}
+
 void StepLobby()
 {
     if (LobbyUpdate())
@@ -170,7 +189,10 @@ void StepLobby()
         if (LobbyHasFailed())
             s.iSubState = TALMOR_DEDICATEDLOBBY_LEAVELOBBY;
         else
+        {
+            AnnounceMatchStart();
             Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+        }
     }
     else if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
     {

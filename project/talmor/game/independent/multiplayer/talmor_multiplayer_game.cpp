@@ -64,6 +64,10 @@ struct MatchState
     bool bEndGameStatsCalculated = false;
     bool bForcedEndRequested = false;
     u32 uEndReason = TALMOR_MATCHEND_NONE;
+    // The player whose actor the rules found dead, for the console's result line.
+    u32 uDeadPlayer = KELTO_GUID_UNREGISTERED;
+    // The match's result line has been printed: the end message may come more than once.
+    bool bResultAnnounced = false;
     u32 uPlayersAtMatchStart = 0;
     s32 iKillTallyThreshold = DEFAULT_KILL_TALLY_THRESHOLD;
     Talmor_Multiplayer_Team* apxTeams[Talmor_Multiplayer_Game::MAX_TEAMS] = {nullptr, nullptr};
@@ -588,6 +592,8 @@ void Talmor_Multiplayer_Game::RegisterConsoleItems()
 void Talmor_Multiplayer_Game::OnMatchStart()
 {
     s.bMatchInProgress = true;
+    s.bResultAnnounced = false;
+    s.uDeadPlayer = KELTO_GUID_UNREGISTERED;
     Talmor_ServerEntity_PlayerInfo::AllowAllActorRequests();
     s.bEnding = false;
     s.bEndGameStatsCalculated = false;
@@ -600,6 +606,8 @@ void Talmor_Multiplayer_Game::OnMatchStart()
 void Talmor_Multiplayer_Game::OnReset()
 {
     s.bMatchInProgress = true;
+    s.bResultAnnounced = false;
+    s.uDeadPlayer = KELTO_GUID_UNREGISTERED;
     s.bEnding = false;
     s.bEndGameStatsCalculated = false;
     s.uEndReason = TALMOR_MATCHEND_NONE;
@@ -661,8 +669,9 @@ bool Talmor_Multiplayer_Game::CheckMatchEnd()
     pxMessage->SetFromGuid(KELTO_GUID_SERVER);
     pxMessage->SetToGuid(KELTO_GUID_SERVER);
     pxMessage->SetGuaranteedDelivery(true);
-    Kelto_Network::SendMessage(pxMessage, true, true);
+    // Before the message: the server's own handling of it says the result, after this line.
     Kelto_CommandConsole::Printf("%s", "Match ending.");
+    Kelto_Network::SendMessage(pxMessage, true, true);
     s.bEnding = true;
     return true;
 }
@@ -724,13 +733,98 @@ bool Talmor_Multiplayer_Game::ChooseMatchEndReason()
             continue;
         const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(it.GetCurrent()->GetPuppetGUID());
         if (!pxActor || pxActor->IsDead())
+        {
+            s.uDeadPlayer = it.GetCurrent()->GetGuid();
             return Choose(TALMOR_MATCHEND_PLAYER_DOWN);
+        }
         if (!pxActor->IsIncapacitated())
             ++uStanding;
     }
     if (uStanding == 0)
         return Choose(TALMOR_MATCHEND_ALL_INCAPACITATED);
     return false;
+}
+
+namespace
+{
+// The player whose actor is uActorGuid, or the GUID itself when no player has it.
+u32 PlayerOfActor(u32 uActorGuid)
+{
+    Kelto_HashedList<Talmor_ServerEntity_PlayerInfo>& rxInfos = Talmor_ServerEntity_PlayerInfo::GetList();
+    for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, false); !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->GetPuppetGUID() == uActorGuid)
+            return it.GetCurrent()->GetGuid();
+    return uActorGuid;
+}
+
+// How a completed level ended, from the soldiers the server still has.
+const char* CompletionInWords()
+{
+    u32 uSoldiers = 0;
+    u32 uLiving = 0;
+    u32 uStanding = 0;
+    Kelto_HashedList<Talmor_ServerEntity_Actor>& rxActors = Talmor_ServerEntity_Actor::GetList();
+    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> it(&rxActors, false); !it.IsFinished(); it.Next())
+    {
+        const Talmor_ServerEntity_Actor* pxActor = it.GetCurrent();
+        if (pxActor->IsPlayer())
+            continue;
+        ++uSoldiers;
+        uLiving += pxActor->IsDead() ? 0u : 1u;
+        uStanding += pxActor->IsDownForMatch() ? 0u : 1u;
+    }
+    if (uSoldiers > 0 && uLiving == 0)
+        return "completed: every soldier dead";
+    if (uSoldiers > 0 && uStanding == 0)
+        return "completed: every soldier down";
+    return "completed: the level's objective met";
+}
+} // namespace
+
+void Talmor_Multiplayer_Game::AnnounceMatchResult(bool bCompleted, u32 uReason, u32 uFromGuid)
+{
+    if (s.bResultAnnounced)
+        return;
+    s.bResultAnnounced = true;
+    switch (uReason)
+    {
+    case TALMOR_MATCHEND_TIME_LIMIT:
+        Kelto_CommandConsole::Printf("%s", "Match ended: time limit.");
+        return;
+    case TALMOR_MATCHEND_SCORE_LIMIT:
+        Kelto_CommandConsole::Printf("%s", "Match ended: score limit.");
+        return;
+    case TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS:
+        Kelto_CommandConsole::Printf("%s", "Match ended: lost: not enough players.");
+        return;
+    case TALMOR_MATCHEND_FORCED:
+        Kelto_CommandConsole::Printf("%s", "Match ended: ended by the operator.");
+        return;
+    case TALMOR_MATCHEND_PLAYER_DOWN:
+    {
+        // The rules name the player they found; a dying actor's own report names the actor.
+        const u32 uPlayer = uFromGuid == KELTO_GUID_SERVER && s.uDeadPlayer != KELTO_GUID_UNREGISTERED
+                                ? s.uDeadPlayer
+                                : PlayerOfActor(uFromGuid);
+        if (uPlayer == KELTO_GUID_SERVER || uPlayer == KELTO_GUID_UNREGISTERED)
+            Kelto_CommandConsole::Printf("%s", "Match ended: lost: a player dead.");
+        else
+            Kelto_CommandConsole::Printf("Match ended: lost: player %u dead.", uPlayer);
+        return;
+    }
+    case TALMOR_MATCHEND_ALL_INCAPACITATED:
+        Kelto_CommandConsole::Printf("%s", "Match ended: lost: every player down.");
+        return;
+    case TALMOR_MATCHEND_PLAYER_LEFT:
+        Kelto_CommandConsole::Printf("%s", "Match ended: lost: a player left.");
+        return;
+    default:
+        if (bCompleted)
+            Kelto_CommandConsole::Printf("Match ended: %s.", CompletionInWords());
+        else
+            Kelto_CommandConsole::Printf("Match ended: lost: the level's objective failed (reason %u).", uReason);
+        return;
+    }
 }
 
 u32 Talmor_Multiplayer_Game::GetMatchEndReason() { return s.uEndReason; }

@@ -94,6 +94,9 @@ public:
     static bool IsMatchInProgress();
     static bool IsMatchEnding();
     static void SetMatchEnding();
+    // The console's one line of the match's result, from its end message (the completion
+    // byte, the reason, the sender); later calls until the next match start print nothing.
+    static void AnnounceMatchResult(bool bCompleted, u32 uReason, u32 uFromGuid);
     static bool AreEndGameStatsCalculated();
     static f32 GetTimeRemaining();
     static f32 GetTimeSinceMatchEnd();

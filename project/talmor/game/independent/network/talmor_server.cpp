@@ -339,6 +339,16 @@ bool PlayerInfoExists(u32 uGuid)
 
 void MakeReady(AwaitingInitialisationData& rxRecord)
 {
+    if (rxRecord.eState != Talmor_Server::READY)
+    {
+        // Named as in its lobby line, so that the operator can tell which player the number is.
+        const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+        const Kelto_Lobby_Player* pxMember = pxLobby ? pxLobby->FindPlayerByGUID(rxRecord.uGuid) : nullptr;
+        char acName[KELTO_LOBBY_NAME_LENGTH * 3 + 1] = {};
+        if (pxMember)
+            Kelto_StringUtil::WideToUTF8(pxMember->GetName(), acName, sizeof(acName));
+        Kelto_CommandConsole::Printf("Player %u \"%s\" joined the match.", rxRecord.uGuid, acName);
+    }
     rxRecord.eState = Talmor_Server::READY;
     S().fStartCountdown = CountdownAfterReady();
     EraseGuid(S().auKeptConnected, rxRecord.uGuid);
@@ -531,9 +541,17 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
                                                                                 : TALMOR_ACTORSTANCE_PRONE);
         return true;
     case TALMOR_MSGID_END_LEVEL:
+    {
+        // Whichever side ends the match (the rules, the level's objective, a dying actor),
+        // its end comes through here: the operator reads the result once.
+        const u8* pucEnd = static_cast<const u8*>(pxMessage->GetConstData());
+        u32 uReason = 0;
+        if (pucEnd && pxMessage->GetDataSize() >= 12 && pxMessage->ReadU32(8, uReason))
+            Talmor_Multiplayer_Game::AnnounceMatchResult(pucEnd[0] != 0, uReason, pxMessage->GetFromGuid());
         SetMatchEnding();
         Forward(pxMessage, KELTO_GUID_ALL_CLIENTMACHINES, KELTO_GUID_UNREGISTERED);
         return true;
+    }
     case TALMOR_MSGID_FORCE_STATE:
         HandleForceState(pxMessage);
         return true;

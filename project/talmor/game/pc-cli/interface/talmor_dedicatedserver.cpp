@@ -2,10 +2,12 @@
 
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_printf.h"
@@ -38,6 +40,9 @@ struct ServerState
     const Talmor_DedicatedServer_MatchHooks* pxHooks = nullptr;
     Kelto_PC_ConsoleWindowIO* pxIO = nullptr;
     char acTitle[Talmor_DedicatedServer::TITLE_SIZE] = {};
+    // Lobby members whose join the console has said, by network player ID; one who leaves
+    // is taken off, so that a return is said again.
+    std::vector<u64> auAnnouncedMembers;
 };
 ServerState s;
 
@@ -417,6 +422,39 @@ void Talmor_DedicatedServer::GatherTitleInputs(Talmor_DedicatedServer_TitleInput
     rxInputs.uBitsPerSecondOut = uOut;
 }
 
+void Talmor_DedicatedServer::AnnounceLobbyJoins()
+{
+    std::vector<u64>& rauAnnounced = s.auAnnouncedMembers;
+    const u32 uNumMembers = Kelto_Lobby_System::IsInitialised() ? Kelto_Lobby_System::GetNumPlayers() : 0;
+    std::vector<u64> auPresent;
+    for (u32 u = 0; u < uNumMembers; ++u)
+    {
+        const Kelto_Lobby_Player* pxMember = Kelto_Lobby_System::GetPlayer(u);
+        if (!pxMember)
+            continue;
+        const Kelto_Lobby_PlayerData& rxData = pxMember->GetData();
+        // The network player ID (what a ban names) is the identity's first eight bytes; the
+        // player GUID of the other lines comes only with the match.
+        u64 uPlayerID = 0;
+        for (u32 b = 0; b < 8; ++b)
+            uPlayerID |= static_cast<u64>(rxData.aucConnectIdentity[b]) << (8 * b);
+        auPresent.push_back(uPlayerID);
+        if (std::find(rauAnnounced.begin(), rauAnnounced.end(), uPlayerID) != rauAnnounced.end())
+            continue;
+        rauAnnounced.push_back(uPlayerID);
+        char acName[KELTO_LOBBY_NAME_LENGTH * 3 + 1];
+        Kelto_StringUtil::WideToUTF8(rxData.awcName, acName, sizeof(acName));
+        Kelto_CommandConsole::Printf("Player \"%s\" joined the lobby (slot %u, player ID %016llx).", acName,
+                                     static_cast<u32>(rxData.aucProjectClientData[0]),
+                                     static_cast<unsigned long long>(uPlayerID));
+    }
+    rauAnnounced.erase(std::remove_if(rauAnnounced.begin(), rauAnnounced.end(),
+                                      [&](u64 uID) {
+                                          return std::find(auPresent.begin(), auPresent.end(), uID) == auPresent.end();
+                                      }),
+                       rauAnnounced.end());
+}
+
 void Talmor_DedicatedServer::UpdateConsoleTitle()
 {
     if (Kelto_AsyncLoader::IsLoading())
@@ -469,5 +507,10 @@ void Project_PCCLI_PostInitialise()
     Talmor_DedicatedServer::ResetMatchSettings();
 }
 
-void Project_PCCLI_UpdateConsoleTitle() { Talmor_DedicatedServer::UpdateConsoleTitle(); }
+void Project_PCCLI_UpdateConsoleTitle()
+{
+    // Once a frame, beside the title that shows the count: who came into the lobby.
+    Talmor_DedicatedServer::AnnounceLobbyJoins();
+    Talmor_DedicatedServer::UpdateConsoleTitle();
+}
 int Project_PCCLI_GetExitStatus() { return Talmor_DedicatedLobby::HasHostingFailed() ? 1 : 0; }

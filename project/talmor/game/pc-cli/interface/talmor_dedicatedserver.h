@@ -71,6 +71,8 @@ public:
     static void BuildTitle(const Talmor_DedicatedServer_TitleInputs& rxInputs, char* pcTitle, u32 uSize);
     static void GatherTitleInputs(Talmor_DedicatedServer_TitleInputs& rxInputs);
     static void UpdateConsoleTitle();
+    // A console line for each lobby member not named yet: its name, slot and network player ID.
+    static void AnnounceLobbyJoins();
     // The last title set.
     static const char* GetTitle();
 

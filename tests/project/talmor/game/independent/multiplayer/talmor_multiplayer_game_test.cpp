@@ -348,7 +348,7 @@ TEST_F(MatchTest, TheOperatorEndsTheRunningMatchOnce)
     EXPECT_TRUE(bResult);
     EXPECT_EQ(Lines({"Match already ending."}), Run("Dedicated.EndMatch"));
     EXPECT_TRUE(Talmor_Multiplayer_Game::CheckMatchEnd());
-    EXPECT_EQ(Lines({"Match ending."}), IO().TakeLines());
+    EXPECT_EQ(Lines({"Match ending.", "Match ended: ended by the operator."}), IO().TakeLines());
     const std::vector<kelto_network_test::SentMessage> axSent = TakeEndLevels();
     ASSERT_EQ(2u, axSent.size());
     EXPECT_EQ(1u, axSent[0].aucData[0]);
@@ -392,10 +392,11 @@ TEST_F(MatchTest, OneEndLevelPerEndWithItsFlagAndReason)
         bool bForced;
         u8 ucCompleted;
         u32 uReason;
+        const char* szResult; // the server's own handling of its END_LEVEL says it
     };
     const Case CASES[] = {
-        {true, 1, TALMOR_MATCHEND_FORCED},
-        {false, 0, TALMOR_MATCHEND_PLAYER_DOWN},
+        {true, 1, TALMOR_MATCHEND_FORCED, "Match ended: ended by the operator."},
+        {false, 0, TALMOR_MATCHEND_PLAYER_DOWN, "Match ended: lost: player 1001 dead."},
     };
     for (const Case& c : CASES)
     {
@@ -409,7 +410,7 @@ TEST_F(MatchTest, OneEndLevelPerEndWithItsFlagAndReason)
 
         IO().TakeLines();
         EXPECT_TRUE(Talmor_Multiplayer_Game::CheckMatchEnd());
-        EXPECT_EQ(Lines({"Match ending."}), IO().TakeLines());
+        EXPECT_EQ(Lines({"Match ending.", c.szResult}), IO().TakeLines());
         // The same frame and every later check announce nothing more.
         EXPECT_FALSE(Talmor_Multiplayer_Game::CheckMatchEnd());
         Frame(0.02);
@@ -438,6 +439,43 @@ TEST_F(MatchTest, OneEndLevelPerEndWithItsFlagAndReason)
     }
 }
 
+// The operator reads how a match ended in one line, whichever end message comes first and
+// however many follow; the next match says its own.
+TEST_F(MatchTest, TheResultIsSaidOnceInWords)
+{
+    struct Case
+    {
+        bool bCompleted;
+        u32 uReason;
+        bool bRulesChose; // the rules found the player down themselves
+        const char* szLine;
+    };
+    const Case CASES[] = {
+        {true, TALMOR_MATCHEND_TIME_LIMIT, false, "Match ended: time limit."},
+        {true, TALMOR_MATCHEND_FORCED, false, "Match ended: ended by the operator."},
+        {false, TALMOR_MATCHEND_ALL_INCAPACITATED, false, "Match ended: lost: every player down."},
+        // Neither player of the fixture has an actor: the rules take the first for dead.
+        {false, TALMOR_MATCHEND_PLAYER_DOWN, true, "Match ended: lost: player 1001 dead."},
+        {false, TALMOR_MATCHEND_PLAYER_DOWN, false, "Match ended: lost: a player dead."},
+        // The level's objective: no soldier on this level, so only the objective is named.
+        {true, 0, false, "Match ended: completed: the level's objective met."},
+        {false, 0, false, "Match ended: lost: the level's objective failed (reason 0)."},
+    };
+    for (const Case& c : CASES)
+    {
+        SCOPED_TRACE(c.szLine);
+        Talmor_Multiplayer_Game::OnMatchStart();
+        if (c.bRulesChose)
+        {
+            ASSERT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+        }
+        IO().TakeLines();
+        Talmor_Multiplayer_Game::AnnounceMatchResult(c.bCompleted, c.uReason, KELTO_GUID_SERVER);
+        Talmor_Multiplayer_Game::AnnounceMatchResult(true, TALMOR_MATCHEND_FORCED, KELTO_GUID_SERVER);
+        EXPECT_EQ(Lines({c.szLine}), IO().TakeLines());
+    }
+}
+
 TEST_F(MatchTest, AnEndMessageThatCannotBeMadeIsSentOnALaterFrame)
 {
     Talmor_Multiplayer_Game::RequestForcedEnd(true);
@@ -455,7 +493,7 @@ TEST_F(MatchTest, AnEndMessageThatCannotBeMadeIsSentOnALaterFrame)
         Kelto_Network::FreeMessage(pxMessage);
 
     EXPECT_TRUE(Talmor_Multiplayer_Game::CheckMatchEnd());
-    EXPECT_EQ(Lines({"Match ending."}), IO().TakeLines());
+    EXPECT_EQ(Lines({"Match ending.", "Match ended: ended by the operator."}), IO().TakeLines());
     const std::vector<kelto_network_test::SentMessage> axSent = TakeEndLevels();
     ASSERT_EQ(2u, axSent.size());
     EXPECT_EQ(static_cast<u32>(TALMOR_MATCHEND_FORCED), Word(axSent[0].aucData, 8));
