@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_tripmine.h"
 
+#include "kelto/independent/animation/kelto_hierarchy_tween.h"
+
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -24,6 +26,9 @@ const u32 uWIRE_MODEL_SKIN = 0xC467CB82;
 const u32 uANCHOR_MODEL_SKIN = 0x78D5C653;
 // The wire's end on the mine and anchor models.
 const u32 uWIRE_MARKER_HASH = 0x0037B085;
+const u32 uKEY_GROUND_EFFECT = 0x48FA4770;
+// The ground effect's probe starts this far below the mine and runs twice as far.
+const f32 fGROUND_EFFECT_PROBE_OFFSET = 0.25f;
 
 // A model of the mine from its skin; none while the skin is not loaded (no data ships it here).
 Kelto_Animation* CreateTripMineModel(u32 uSkinHash)
@@ -182,9 +187,18 @@ void Talmor_InventoryItem_TripMine::LayMineBody()
         m_xMineOrientation.ToMatrix(xMineMatrix);
         m_pxMineModel->SetPositionAndOrientation(m_xMinePosition, xMineMatrix);
     }
-    // Waiting for the ground probe's material: Talmor_ItemUse_ActorView::ProbeGroundMaterial() of a 0.5 line of
-    // sight from 0.25 below the mine along its up axis; the game's collision effect of the blueprint's ground effect
-    // (0x48FA4770) then starts at the hit point with the link of that material's response.
+    const Kelto_Blueprint* pxBlueprint = FindBlueprint();
+    if (const u32 uGroundEffect = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uKEY_GROUND_EFFECT, 0) : 0)
+    {
+        Kelto_Matrix_3x3 xMineMatrix;
+        m_xMineOrientation.ToMatrix(xMineMatrix);
+        const Kelto_Vector_3 xUp = xMineMatrix.GetColumn1();
+        Kelto_Vector_3 xHit;
+        u32 uMaterial = 0;
+        if (View().ProbeGroundMaterial(uOwner, m_xMinePosition - xUp * fGROUND_EFFECT_PROBE_OFFSET, xUp,
+                                       2.0f * fGROUND_EFFECT_PROBE_OFFSET, xHit, uMaterial))
+            View().StartGroundEffect(uGroundEffect, xHit, xUp, uMaterial, uOwner);
+    }
     if (Talmor_Game_Core::IsLocalPlayerGuid(uOwner))
     {
         s_pxCurrent = this;
@@ -192,8 +206,8 @@ void Talmor_InventoryItem_TripMine::LayMineBody()
             m_pxWireModel = CreateTripMineModel(uWIRE_MODEL_SKIN);
         if (!m_pxAnchorModel)
             m_pxAnchorModel = CreateTripMineModel(uANCHOR_MODEL_SKIN);
-        // Waiting for the trip-mine wire: Talmor_TripMineWireModifier::Talmor_TripMineWireModifier() on the
-        // wire model stretches it to the anchor.
+        if (m_pxWireModel && !m_pxWireModifier)
+            m_pxWireModifier = std::make_unique<Talmor_TripMineWireModifier>(m_pxWireModel, *this);
     }
     Kelto_Shake_System::StartShake(0xAB3ABBE4u, GetOwner());
 }
@@ -202,8 +216,7 @@ void Talmor_InventoryItem_TripMine::DestroyModels()
 {
     if (s_pxCurrent == this)
         s_pxCurrent = nullptr;
-    // Waiting for the trip-mine wire: Talmor_TripMineWireModifier::~Talmor_TripMineWireModifier() before the
-    // wire model goes.
+    m_pxWireModifier.reset();
     delete m_pxAnchorModel;
     m_pxAnchorModel = nullptr;
     delete m_pxWireModel;
@@ -480,4 +493,32 @@ void Talmor_InventoryItem_TripMine::UpdateServerState()
         break;
     default: KELTO_ASSERT(false, "Unexpected state found when updating server-state of TripMine."); break;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The wire's bend
+
+Kelto_Vector_3 Talmor_InventoryItem_TripMine::GetWireTargetPoint() const
+{
+    Kelto_Vector_3 xPoint = m_xMinePosition;
+    if (m_pxAnchorModel && !m_pxAnchorModel->GetMarkerPointTransform(uWIRE_MARKER_HASH, &xPoint, nullptr, true))
+        xPoint = m_pxAnchorModel->GetPosition();
+    return xPoint;
+}
+
+Talmor_TripMineWireModifier::Talmor_TripMineWireModifier(Kelto_Animation* pxWire,
+                                                         const Talmor_InventoryItem_TripMine& rxItem)
+    : Kelto_Animation_BoneDataModifier(pxWire, iSLOT, iSLOT), m_rxItem(rxItem)
+{
+}
+
+void Talmor_TripMineWireModifier::UpdateBoneData(u32 uFirstBone, u32 uLastBone)
+{
+    if (!m_pxAnimation || uFirstBone > uEND_BONE || uLastBone <= 1)
+        return;
+    Kelto_Hierarchy_Tween* pxPose = m_pxAnimation->GetPose();
+    if (!pxPose)
+        return;
+    pxPose->GetBone(uEND_BONE).m_xPosition =
+        (m_rxItem.GetWireTargetPoint() - m_pxAnimation->GetPosition()) * m_pxAnimation->GetOrientation();
 }

@@ -8,9 +8,29 @@
 // when the place message carries both ends. A cancel at any stage lays nothing
 // and leaves no preview, wire or coil on the owner.
 
+#include <memory>
+
+#include "kelto/independent/animation/kelto_animation_bonedatamodifier.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 
 class Kelto_Animation;
+class Talmor_InventoryItem_TripMine;
+
+// Bends the wire model to its anchor: the wire's end bone (bone 2) is placed at the anchor, in the
+// wire's own frame, each time the wire's bones are posed. Made on the wire model, which it
+// outlives never; the item it reads holds it.
+class Talmor_TripMineWireModifier : public Kelto_Animation_BoneDataModifier
+{
+public:
+    static constexpr s32 iSLOT = 4096;
+    static constexpr u32 uEND_BONE = 2;
+
+    Talmor_TripMineWireModifier(Kelto_Animation* pxWire, const Talmor_InventoryItem_TripMine& rxItem);
+    void UpdateBoneData(u32 uFirstBone, u32 uLastBone) override;
+
+private:
+    const Talmor_InventoryItem_TripMine& m_rxItem;
+};
 
 class Talmor_InventoryItem_TripMine : public Talmor_InventoryItem_Trap
 {
@@ -45,6 +65,9 @@ public:
     f32 GetStretchTimer() const { return m_fStretchTimer; }
     f32 GetMinimumLength() const { return m_fMinimumLength; }
     f32 GetMaximumLength() const { return m_fMaximumLength; }
+    // Where the wire ends: the anchor model's wire marker, else the anchor model, else the mine.
+    Kelto_Vector_3 GetWireTargetPoint() const;
+    const Talmor_TripMineWireModifier* GetWireModifier() const { return m_pxWireModifier.get(); }
 
 private:
     void LayMineBody();
@@ -62,6 +85,7 @@ private:
     Kelto_Animation* m_pxMineModel;
     Kelto_Animation* m_pxWireModel;
     Kelto_Animation* m_pxAnchorModel;
+    std::unique_ptr<Talmor_TripMineWireModifier> m_pxWireModifier;
     Kelto_Vector_3 m_xMinePosition;
     Kelto_Quat m_xMineOrientation;
     u32 m_uWireAttachmentHash;

@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -317,6 +318,26 @@ bool Talmor_ItemUse_ActorView::ProbeGround(u32 uGuid, const Kelto_Vector_3& xSta
     rfDistance = Talmor_Actor_MoveTestsHandler::Probe(ActorBodyHandle(uGuid), 0, xStart, fSpan,
                                                       Kelto_Vector_3(0.0f, 1.0f, 0.0f), 0.0f, &rxNormal);
     return rfDistance != Talmor_Actor_MoveTestsHandler::fNO_HIT;
+}
+
+bool Talmor_ItemUse_ActorView::ProbeGroundMaterial(u32 uGuid, const Kelto_Vector_3& xStart,
+                                                   const Kelto_Vector_3& xDirection, f32 fLength, Kelto_Vector_3& rxHit,
+                                                   u32& ruMaterial)
+{
+    const Kelto_LOS_InputData xInput(xStart, xDirection, uGuid, fLength, false, 0);
+    const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorld(xInput);
+    if (!pxResult || !pxResult->m_bHitWorld)
+        return false;
+    rxHit = xStart + xDirection * pxResult->m_fDistanceToIntersection;
+    ruMaterial = pxResult->m_uMaterialHash;
+    return true;
+}
+
+void Talmor_ItemUse_ActorView::StartGroundEffect(u32 uEffect, const Kelto_Vector_3& xPosition,
+                                                 const Kelto_Vector_3& xNormal, u32 uMaterial, u32 uGuid)
+{
+    if (Talmor_CollisionFX_System::GetMaterialLink(uMaterial) != 0)
+        Talmor_CollisionFX_System::StartSurfaceEffect(xPosition, xNormal, xNormal, uEffect, uMaterial, uGuid);
 }
 
 bool Talmor_ItemUse_ActorView::IsLineClear(u32 uGuid, const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection,

@@ -91,6 +91,12 @@ public:
                                    f32 fProbe, f32 fForward);
     // A vertical probe from the start down the span: the distance of the hit and the ground normal.
     virtual bool ProbeGround(u32 uGuid, const Kelto_Vector_3& xStart, f32 fSpan, f32& rfDistance, Kelto_Vector_3& rxNormal);
+    // The static world along a line ignoring the owner: where it is met and its material; false without a hit.
+    virtual bool ProbeGroundMaterial(u32 uGuid, const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection,
+                                     f32 fLength, Kelto_Vector_3& rxHit, u32& ruMaterial);
+    // The collision effect of a surface there, when its material's response links to one.
+    virtual void StartGroundEffect(u32 uEffect, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xNormal,
+                                   u32 uMaterial, u32 uGuid);
     // A line of sight of the world and the entities, ignoring the owner.
     virtual bool IsLineClear(u32 uGuid, const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, f32 fLength);
 

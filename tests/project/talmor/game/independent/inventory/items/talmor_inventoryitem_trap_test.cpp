@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
+
+#include "kelto/independent/core/kelto_hashid.h"
+
+#include "kelto/independent/animation/kelto_hierarchy_tween.h"
+
+#include "kelto/independent/animation/kelto_animation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -24,6 +32,8 @@ typedef Talmor_InventoryItem_TripMine M;
 const u32 SNARE = 0x6E6E2001;     // kind 0
 const u32 SNARE_K1 = 0x6E6E2002;  // a trap item of kind 1
 const u32 TRIPMINE = 0x6E6E2003;
+const u32 TRIPMINE_ON_GRAVEL = 0x6E6E2004;
+const u32 GROUND_EFFECT = 0x6E6E20EF;
 const u32 ANIM_LAY = 0x3F888632;
 
 class TalmorTrapItemTest : public ItemUseFixture
@@ -41,6 +51,11 @@ protected:
                                             {Param{0x51DDE356, 'i', 0, 9, 0.0f}, Param::FloatKey(0x28B065EF, 3.0f),
                                              Param::FloatKey(0x1A7037CF, 3.0f), Param{0x8060C0E6, 'i', 0, 1, 0.0f},
                                              Param::FloatKey(0xCC9B78CB, 1.0f), Param::FloatKey(0xBF819EDD, 4.0f)});
+        kelto_attachment_test::AddBlueprint(I::uITEM_BLUEPRINT_TYPE, TRIPMINE_ON_GRAVEL,
+                                            {Param{0x51DDE356, 'i', 0, 9, 0.0f}, Param::FloatKey(0x28B065EF, 3.0f),
+                                             Param::FloatKey(0x1A7037CF, 3.0f), Param{0x8060C0E6, 'i', 0, 1, 0.0f},
+                                             Param::FloatKey(0xCC9B78CB, 1.0f), Param::FloatKey(0xBF819EDD, 4.0f),
+                                             Param::HashKey(0x48FA4770, GROUND_EFFECT)});
     }
     void TearDown() override
     {
@@ -65,9 +80,9 @@ protected:
         m_xView.m_uEvents = 0;
     }
     // A trip mine on the master up to choosing the anchor (strictly using) with the mine body at the ground spot.
-    M* LayMineBody(Owner& rxOwner)
+    M* LayMineBody(Owner& rxOwner, u32 uHash = TRIPMINE)
     {
-        M* pxMine = rxOwner.Make<M>(true, TRIPMINE);
+        M* pxMine = rxOwner.Make<M>(true, uHash);
         EXPECT_TRUE(pxMine->RequestBeginUsage(1, 0));
         Tick(pxMine);
         EXPECT_EQ(pxMine->GetCurrentState(), I::BEGIN_USING);
@@ -407,6 +422,70 @@ TEST_F(TalmorTrapItemTest, AnAnchorTooNearTooFarOrBlockedIsRefusedWithFeedback)
         EXPECT_EQ(pxMine->CanUse(), x.bUsable);
         EXPECT_EQ(pxMine->GetPlacementFeedback(), x.bUsable ? 0.0f : 4.0f);
     }
+}
+
+// A laid mine body with a ground effect probes the ground half a metre across it, from a quarter below, and
+// starts the effect where the probe meets a material; a mine without one, or ground without a material, has none.
+TEST_F(TalmorTrapItemTest, ALaidMineBodyStartsItsGroundEffectOnTheGroundsMaterial)
+{
+    const struct
+    {
+        const char* szCase;
+        u32 uHash;
+        u32 uMaterial;
+        size_t uProbes;
+        size_t uEffects;
+    } axCases[] = {{"no ground effect", TRIPMINE, 0x77, 0, 0},
+                   {"ground with a material", TRIPMINE_ON_GRAVEL, 0x77, 1, 1},
+                   {"nothing under the mine", TRIPMINE_ON_GRAVEL, 0, 1, 0}};
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szCase);
+        Owner xOwner;
+        m_xView.m_xGround = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        m_xView.m_uGroundMaterial = x.uMaterial;
+        m_xView.m_axGroundProbes.clear();
+        m_xView.m_axGroundEffects.clear();
+        m_xView.m_abBodyRenderFlags.clear();
+        M* pxMine = LayMineBody(xOwner, x.uHash);
+        ASSERT_EQ(m_xView.m_axGroundProbes.size(), x.uProbes);
+        ASSERT_EQ(m_xView.m_axGroundEffects.size(), x.uEffects);
+        if (x.uProbes)
+        {
+            EXPECT_NEAR(m_xView.m_axGroundProbes[0].second.Magnitude(), 0.5f, 1e-5f);
+            EXPECT_NEAR((m_xView.m_axGroundProbes[0].first - pxMine->GetMinePosition()).Magnitude(), 0.25f, 1e-5f);
+        }
+        if (x.uEffects)
+        {
+            EXPECT_EQ(m_xView.m_axGroundEffects[0].uEffect, GROUND_EFFECT);
+            EXPECT_EQ(m_xView.m_axGroundEffects[0].uMaterial, 0x77u);
+        }
+    }
+}
+
+// The wire modifier puts the wire's end bone at the mine's anchor, in the wire's own frame; with no anchor
+// model the wire ends at the mine.
+TEST_F(TalmorTrapItemTest, TheWireModifierPutsTheWiresEndAtItsTarget)
+{
+    Owner xOwner;
+    m_xView.m_xGround = Kelto_Vector_3(3.0f, 0.0f, 0.0f);
+    M* pxMine = LayMineBody(xOwner);
+    EXPECT_EQ(pxMine->GetWireModifier(), nullptr) << "no wire model without its skin";
+    EXPECT_EQ(pxMine->GetWireTargetPoint(), pxMine->GetMinePosition());
+    Kelto_TestAnimationSkin("TestLevel80TripWire", 3);
+    Kelto_Animation xWire(Kelto_GetHashID("TestLevel80TripWire"));
+    Kelto_Matrix_3x3 xIdentity;
+    xIdentity.SetIdentity();
+    xWire.SetPositionAndOrientation(Kelto_Vector_3(1.0f, 0.0f, 0.0f), xIdentity);
+    Talmor_TripMineWireModifier xModifier(&xWire, *pxMine);
+    EXPECT_EQ(xModifier.GetBoneDataSlot(), 4096);
+    Kelto_Hierarchy_Tween* pxPose = xWire.GetPose();
+    ASSERT_NE(pxPose, nullptr);
+    xModifier.UpdateBoneData(0, 2);
+    EXPECT_EQ(pxPose->GetBone(2).m_xPosition, pxMine->GetMinePosition() - Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    pxPose->GetBone(2).m_xPosition = Kelto_Vector_3(9.0f, 9.0f, 9.0f);
+    xModifier.UpdateBoneData(0, 1);
+    EXPECT_EQ(pxPose->GetBone(2).m_xPosition, Kelto_Vector_3(9.0f, 9.0f, 9.0f)) << "bones posed before the end";
 }
 
 TEST_F(TalmorTrapItemTest, AWireStretchedTooLongForTheGraceTimeCancels)

@@ -115,6 +115,19 @@ public:
         return true;
     }
     bool IsLineClear(u32, const Kelto_Vector_3&, const Kelto_Vector_3&, f32) override { return m_bLineClear; }
+    bool ProbeGroundMaterial(u32, const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, f32 fLength,
+                             Kelto_Vector_3& rxHit, u32& ruMaterial) override
+    {
+        m_axGroundProbes.push_back({xStart, xDirection * fLength});
+        rxHit = xStart + xDirection * (0.5f * fLength);
+        ruMaterial = m_uGroundMaterial;
+        return m_uGroundMaterial != 0;
+    }
+    void StartGroundEffect(u32 uEffect, const Kelto_Vector_3& xPosition, const Kelto_Vector_3&, u32 uMaterial,
+                           u32) override
+    {
+        m_axGroundEffects.push_back({uEffect, uMaterial, xPosition});
+    }
     bool Sweep(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xMovement, const Kelto_Vector_3&, s32,
                Kelto_Vector_3& rxAchieved) override
     {
@@ -159,6 +172,16 @@ public:
     Kelto_Vector_3 m_xGround = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
     u32 m_uPlacementTests = 0;
     bool m_bLineClear = true;
+    // The ground under a laid mine: its material (0: no hit), the probes made and the effects started.
+    struct GroundEffect
+    {
+        u32 uEffect;
+        u32 uMaterial;
+        Kelto_Vector_3 xPosition;
+    };
+    u32 m_uGroundMaterial = 0;
+    std::vector<std::pair<Kelto_Vector_3, Kelto_Vector_3>> m_axGroundProbes;
+    std::vector<GroundEffect> m_axGroundEffects;
     u32 m_uHitOnSweep = 0;
     std::vector<std::pair<Kelto_Vector_3, Kelto_Vector_3>> m_axSweeps;
 };
