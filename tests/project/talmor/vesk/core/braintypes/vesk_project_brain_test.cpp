@@ -917,6 +917,17 @@ TEST_F(ActorBrainTest, MovementDirectionsAndTheTurningCircle)
     EXPECT_TRUE(xBrain.IsInsideTurningCircle(Kelto_Vector_3(-1.5f, 0.0f, 0.0f)));
     EXPECT_FALSE(xBrain.IsInsideTurningCircle(Kelto_Vector_3(0.0f, 0.0f, 0.0f))) << "on the circle is outside";
     EXPECT_FALSE(xBrain.IsInsideTurningCircle(Kelto_Vector_3(0.0f, 0.0f, 0.5f)));
+    // An actor of kind 1 turns about its own axis: lying on its side, its circles stand on either side
+    // above and below it; another kind keeps the world's axis whatever its own.
+    pxActor->SetOrientation(Kelto_Matrix_3x3(0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    for (const s32 iKind : {1, 0})
+    {
+        SCOPED_TRACE(iKind);
+        pxActor->SetActorKind(iKind);
+        EXPECT_EQ(xBrain.IsInsideTurningCircle(Kelto_Vector_3(0.0f, 1.5f, 0.0f)), iKind == 1);
+        EXPECT_EQ(xBrain.IsInsideTurningCircle(Kelto_Vector_3(0.0f, -1.5f, 0.0f)), iKind == 1);
+        EXPECT_EQ(xBrain.IsInsideTurningCircle(Kelto_Vector_3(1.5f, 0.0f, 0.0f)), iKind != 1);
+    }
     m_xOwner.m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     EXPECT_FALSE(xBrain.IsInsideTurningCircle(Kelto_Vector_3(0.0f, 0.0f, 0.0f))) << "standing still has no circle";
 }
