@@ -1,4 +1,6 @@
-// Skins, animations, state data and the animation systems' edge cases.
+// Skins, animations and their templates, state data and IK, and their damaged forms. The parts it
+// writes, and the levels that hold them: IKTemplates (TestLevel19); CompoundAnimations
+// (TestLevel20); AnimTemplates (TestLevel21); AnimPreview (TestLevel83).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 

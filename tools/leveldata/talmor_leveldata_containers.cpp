@@ -1,4 +1,8 @@
-// Containers: their collections, parts, events, forces and routes.
+// Containers: their collections, parts, events, forces, brains and routes. The parts it writes,
+// and the levels that hold them: Containers (TestLevel30); ContainerEntities (TestLevel33);
+// ContainerMessages (TestLevel40); ContainerEvents (TestLevel48); ContainerParts (TestLevel65);
+// FallingCrate (TestLevel76); ContainerPickup (TestLevel82); ContainerForces (TestLevel75);
+// ContainerBrain (TestLevel85); ContainerRoute (TestLevel87).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 

@@ -1,4 +1,6 @@
-// Cutscenes, camera shakes and full-screen movies.
+// Cutscenes, camera shakes and full-screen movies. The parts it writes, and the levels that hold
+// them: CameraShakes (TestLevel32); FullscreenMovies (TestLevel57); CutsceneLogic (TestLevel41);
+// CameraCutscenes (TestLevel50); CutsceneAttachments (TestLevel60); GameCutscenes (TestLevel68).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 

@@ -1,4 +1,7 @@
-// Effects: particles, collision effects, texture and facial animation, render chunks.
+// Effects: particles, collision effects, decals, texture and facial animation. The parts it
+// writes, and the levels that hold them: FacialAnimation (TestLevel37); TextureAnimationClash
+// (TestLevel38); Decals (TestLevel47); CollisionEffects (TestLevel78); LevelEffectStats
+// (TestLevel77).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 

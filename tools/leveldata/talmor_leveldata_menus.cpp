@@ -1,4 +1,5 @@
-// Menus, the HUD's rounds and the loading screen's objectives.
+// Menus, the HUD's rounds and the loading screen's objectives. The parts it writes, and the levels
+// that hold them: MenuPages (TestLevel92); ObjectiveInfo (TestLevel1); HUDRounds (TestLevel92).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 

@@ -1,4 +1,6 @@
-// Navigation graphs and materials.
+// Navigation graphs, of every version, and materials. The parts it writes, and the levels that
+// hold them: Navigation (Quarry, TestLevel1, TestLevel84, TestLevel9, TestLevel45); MaterialSlots
+// (TestLevel31).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 

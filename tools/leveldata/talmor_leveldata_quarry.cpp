@@ -1,4 +1,6 @@
-// Quarry, the default level, and its large-squad variant.
+// Quarry, the default level, and its large-squad variant: the squad, its trees, cover, grenades
+// and objective. The parts it writes, and the levels that hold them: LargeSquad (TestLevel84);
+// QuarryFight (Quarry, TestLevel84); GridBehindTheLine (Quarry).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 

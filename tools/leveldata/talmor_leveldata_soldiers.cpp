@@ -1,4 +1,14 @@
-// Soldiers and fights: squads, perception, trees, routes, cover and moves.
+// Soldiers and fights: squads, perception, trees, routes, cover and moves, and the animated
+// soldiers' skin. The parts it writes, and the levels that hold them: ActionTrees (TestLevel6);
+// ChooseTrees (TestLevel10); FiringSoldiers (TestLevel7); MovementRoutes (TestLevel8);
+// SoldierMovement (TestLevel9); Perception (TestLevel12, TestLevel86); PlayersOnSkin
+// (TestLevel86); CoverSoldiers (TestLevel13); Snipers (TestLevel24); Vertebrates (TestLevel14);
+// RootMotionSoldiers (TestLevel22); BlockedRoutes (TestLevel16); TurningSoldier (TestLevel15);
+// Tagging (TestLevel39); CoverMoves (TestLevel26); GameScene (TestLevel23); TemplatePlayback
+// (TestLevel27); DialogueMoves (TestLevel18); PairedMoves (TestLevel72); SoldiersSkin (Quarry,
+// TestLevel7, TestLevel84, TestLevel9, TestLevel86, TestLevel14, TestLevel22, TestLevel23,
+// TestLevel27, TestLevel15, TestLevel16, TestLevel26, TestLevel29, TestLevel72, TestLevel87,
+// TestLevel90, TestLevel91); OwnPlayersKind (Quarry, TestLevel84, TestLevel86, TestLevel26).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 

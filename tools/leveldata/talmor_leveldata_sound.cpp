@@ -1,4 +1,6 @@
-// Sound: events, mixers, dialogue, music and the level's sounds.
+// Sound: events, mixers, dialogue, music and the level's sounds. The parts it writes, and the
+// levels that hold them: DynamicMusic (TestLevel52); DialogueGraph (TestLevel58); LevelSounds
+// (TestLevel1, TestLevel45); PhononFlood (TestLevel70); LiftSoundHandles (TestLevel80).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 

@@ -1,4 +1,7 @@
-// Vehicles: tanks, trucks, cars and turrets, their skins, brains and driving.
+// Vehicles: tanks, trucks, cars and turrets, their skins, brains and driving. The parts it writes,
+// and the levels that hold them: VehicleBrains (TestLevel11); VehicleDriving (TestLevel17);
+// VehicleAnimation (TestLevel28); TruckDismount (TestLevel29); VisionTruck (TestLevel90);
+// VisionTank (TestLevel91).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 

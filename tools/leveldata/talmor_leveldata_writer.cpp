@@ -1,4 +1,11 @@
-// The writer API's chunk stream helpers, entities, blueprints and shared skins and loadouts, and the level table with the files it builds.
+// What every level is made of: the chunk stream's framing, the environment and floor, entities,
+// static messages, triggers, and the blueprints, skins and loadouts the levels share; and
+// TestLevel1's to TestLevel5's own content. The parts it writes, and the levels that hold them:
+// DamagedChunks (TestLevel2); LevelLogic (TestLevel1, TestLevel45); LocationNodes (TestLevel1,
+// TestLevel45); PhysicalObjects (TestLevel1, TestLevel45); NestedFiles (TestLevel2);
+// BehaviourTrees (TestLevel3); ManagerTrees (TestLevel4); ConditionTrees (TestLevel5);
+// WithoutActorCollisionProxies (TestLevel2); FallingActor (TestLevel1, TestLevel2, TestLevel45);
+// SecondSun (TestLevel45).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 
