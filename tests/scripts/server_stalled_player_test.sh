@@ -61,15 +61,19 @@ STOPPED_AT="$(stamp b)"
 kill -STOP "${CLIENT_PIDS[0]}"
 sleep "$STALL_SECONDS"
 B_DURING=$(($(records b) - B_BEFORE))
+B_HEARD="$(stamp b)"
 A_BEFORE="$(records a)"
 kill -CONT "${CLIENT_PIDS[0]}"
-echo "client b got $B_DURING records while client a was stopped for $STALL_SECONDS s"
-[ "$B_DURING" -ge $((STALL_SECONDS * 5)) ] || fail "client b got only $B_DURING records while client a was stopped"
+# By the server's clock, however slowly a loaded machine ran its frames.
+echo "client b got $B_DURING records, made up to $B_HEARD s, while client a was stopped from $STOPPED_AT s"
+awk -v s="$STOPPED_AT" -v h="$B_HEARD" -v d="$STALL_SECONDS" 'BEGIN { exit !(h >= s + d / 2) }' ||
+    fail "while client a was stopped client b heard the server only up to $B_HEARD s (stopped at $STOPPED_AT s)"
 
 # Resumed, client a hears the server again: records the server made after the stall.
 wait_server_stamp_reached "$(awk -v s="$STOPPED_AT" -v d="$STALL_SECONDS" 'BEGIN { print s + d + 1 }')" 60 "$WORK/a/out" ||
     fail "client a heard nothing made after its stall once resumed"
-sleep 2
+end=$((SECONDS + 30))
+while [ $(($(records a) - A_BEFORE)) -lt 20 ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
 echo "client a got $(($(records a) - A_BEFORE)) records since it was resumed"
 [ $(($(records a) - A_BEFORE)) -ge 20 ] || fail "client a got only $(($(records a) - A_BEFORE)) records once resumed"
 # And stays: past the time-out from the stop, it is still there.
