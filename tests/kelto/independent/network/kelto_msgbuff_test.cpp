@@ -674,8 +674,10 @@ TEST_F(MsgBuffTest, RemoteRoutesOfAServerWithThreeClientMachines)
                                      "machine-3 " + sT + " to 1"}));
 
     // A machine that does not exist: reported each time, the console block once per 5 minutes.
-    Kelto_CommandConsole::Initialise();
+    // The console opens its own description of standard output: the capture comes first, and
+    // the console's shutdown hands over what waits for the reader.
     ::testing::internal::CaptureStdout();
+    Kelto_CommandConsole::Initialise();
     for (double dSeconds : {301.0, 10.0, 100.0, 191.0})
     {
         Frame(dSeconds);
@@ -683,8 +685,8 @@ TEST_F(MsgBuffTest, RemoteRoutesOfAServerWithThreeClientMachines)
         Send(KELTO_MSG_TRIGGER, KELTO_GUID_PLAYERS_CLIENTMACHINE, 4242);
         EXPECT_TRUE(xCapture.Has("no machine found to send message to client machine with Guid 4242"));
     }
-    const std::string sOutput = ::testing::internal::GetCapturedStdout();
     Kelto_CommandConsole::Shutdown();
+    const std::string sOutput = ::testing::internal::GetCapturedStdout();
     u32 uBlocks = 0;
     for (size_t u = sOutput.find("This message will not be displayed again for at least 5 minutes");
          u != std::string::npos; u = sOutput.find("This message will not be displayed again", u + 1))
