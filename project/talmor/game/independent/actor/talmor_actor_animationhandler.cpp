@@ -100,8 +100,7 @@ void Talmor_Actor_AnimationHandler::Initialise()
         return;
     }
     m_pxAnimation->SetEntityGuid(m_uEntityGuid);
-    // Waiting for the ghost-image data: Talmor_ClientEntity_GhostImageData::SetAnimation() of the actor's
-    // embedded ghost-image data with this animation.
+    // The ghosts take this animation through the actor, so no copy is kept for them.
     // The actor's skin instance owns the animation from here on.
     m_pxActor->GetSkinInstance().SetAnimation(m_pxAnimation);
     m_bAnimationHandedOver = true;

@@ -1,6 +1,9 @@
 #include "project/talmor/game/independent/entity/ghostimage/talmor_cliententity_ghostimage.h"
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/rendering/kelto_sortedrender.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"
@@ -16,6 +19,9 @@ namespace
 Talmor_GhostImage_Presentation s_xDefaultPresentation;
 Talmor_GhostImage_Presentation* s_pxPresentation = &s_xDefaultPresentation;
 const Kelto_RGBA s_xOtherPlayerGhostColour(1.0f, 0.0f, 0.0f, 1.0f);
+// "GhostImage_SkinEffect", the skin effect every ghost wears.
+const u32 uGHOST_SKIN_EFFECT_TYPE = 0xBE07CD4Eu;
+const u32 uGHOST_SKIN_EFFECT = 0x8DA90F41u;
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -26,56 +32,78 @@ bool Talmor_GhostImage_Presentation::HasOwnerActor(u32 uOwnerGuid)
     return Talmor_ClientEntity_Actor::FindByGUID(uOwnerGuid) != nullptr;
 }
 
-void Talmor_GhostImage_Presentation::ShowOwnerPose(Talmor_ClientEntity_GhostImage&, u32)
+void Talmor_GhostImage_Presentation::ShowOwnerPose(Talmor_ClientEntity_GhostImage& rxGhost, u32 uOwnerGuid)
 {
-    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::SetAnimation(), an instance of the first
-    // skin of the actor handler's animation (owner the ghost's GUID) that takes the actor's pose, is updated and
-    // refreshes its skin; Talmor_SkinnedRenderItem::CreateSkinEffect() from "GhostImage_SkinEffect" (0x8DA90F41,
-    // type 0xBE07CD4E) when the item has none. No instance exists until then, so HasInstance answers false.
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uOwnerGuid);
+    Kelto_Animation* pxPose = pxActor ? pxActor->GetAnimation() : nullptr;
+    if (!pxPose)
+        return;
+    if (!rxGhost.GetInstance())
+    {
+        std::unique_ptr<Kelto_Animation> pxInstance = std::make_unique<Kelto_Animation>(pxPose->GetSkinHashID(0));
+        pxInstance->SetEntityGuid(rxGhost.GetGuid());
+        rxGhost.SetInstance(std::move(pxInstance));
+    }
+    Kelto_Animation* pxInstance = rxGhost.GetInstance();
+    pxInstance->CopyFrom(*pxPose, false, false, false);
+    pxInstance->Update(0.0f, true);
+    if (!rxGhost.GetSkinEffect())
+        if (const Kelto_Blueprint* pxBlueprint =
+                Kelto_Blueprint_System::GetBlueprint(uGHOST_SKIN_EFFECT_TYPE, uGHOST_SKIN_EFFECT))
+            rxGhost.SetSkinEffect(std::unique_ptr<Talmor_SkinEffect>(Talmor_SkinEffect::Create(*pxBlueprint, pxInstance)));
 }
 
-bool Talmor_GhostImage_Presentation::HasInstance(const Talmor_ClientEntity_GhostImage&) { return false; }
-
-void Talmor_GhostImage_Presentation::UpdateInstance(Talmor_ClientEntity_GhostImage&)
+bool Talmor_GhostImage_Presentation::HasInstance(const Talmor_ClientEntity_GhostImage& rxGhost)
 {
-    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetAnimation(), whose instance updates
-    // its skin and advances.
+    return rxGhost.GetInstance() != nullptr;
 }
 
-bool Talmor_GhostImage_Presentation::HasSkinEffect(const Talmor_ClientEntity_GhostImage&) { return false; }
-
-bool Talmor_GhostImage_Presentation::IsSkinEffectShowing(const Talmor_ClientEntity_GhostImage&) { return false; }
-
-void Talmor_GhostImage_Presentation::StartSkinEffect(Talmor_ClientEntity_GhostImage&)
+void Talmor_GhostImage_Presentation::UpdateInstance(Talmor_ClientEntity_GhostImage& rxGhost)
 {
-    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetSkinEffect(), whose effect is toggled on
-    // when it is off.
+    if (Kelto_Animation* pxInstance = rxGhost.GetInstance())
+        pxInstance->Update(Kelto_Timers::GetGameFrameTime(), false);
 }
 
-void Talmor_GhostImage_Presentation::StopSkinEffect(Talmor_ClientEntity_GhostImage&)
+bool Talmor_GhostImage_Presentation::HasSkinEffect(const Talmor_ClientEntity_GhostImage& rxGhost)
 {
-    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetSkinEffect(), whose effect is turned off
-    // (not immediately).
+    return rxGhost.GetSkinEffect() != nullptr;
 }
 
-bool Talmor_GhostImage_Presentation::UpdateSkinEffect(Talmor_ClientEntity_GhostImage&)
+bool Talmor_GhostImage_Presentation::IsSkinEffectShowing(const Talmor_ClientEntity_GhostImage& rxGhost)
 {
-    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetSkinEffect(), whose effect is updated; idle
-    // when it is no longer active.
-    return false;
+    const Talmor_SkinEffect* pxEffect = rxGhost.GetSkinEffect();
+    return pxEffect && pxEffect->IsFullyOn();
 }
 
-void Talmor_GhostImage_Presentation::DrawSorted(Talmor_ClientEntity_GhostImage&)
+void Talmor_GhostImage_Presentation::StartSkinEffect(Talmor_ClientEntity_GhostImage& rxGhost)
 {
-    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetAnimation(), the ghost's animation
-    // instance, which goes to the sorted render's animation queue.
+    Talmor_SkinEffect* pxEffect = rxGhost.GetSkinEffect();
+    if (pxEffect && !pxEffect->IsActive())
+        pxEffect->Toggle();
 }
 
-void Talmor_GhostImage_Presentation::ReleaseGhost(Talmor_ClientEntity_GhostImage&)
+void Talmor_GhostImage_Presentation::StopSkinEffect(Talmor_ClientEntity_GhostImage& rxGhost)
 {
-    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::~Talmor_SkinnedRenderItem(), which deletes the
-    // animation instance and the skin effect.
+    if (Talmor_SkinEffect* pxEffect = rxGhost.GetSkinEffect())
+        pxEffect->TurnOff(false);
 }
+
+bool Talmor_GhostImage_Presentation::UpdateSkinEffect(Talmor_ClientEntity_GhostImage& rxGhost)
+{
+    Talmor_SkinEffect* pxEffect = rxGhost.GetSkinEffect();
+    if (!pxEffect)
+        return false;
+    pxEffect->Update();
+    return !pxEffect->IsActive();
+}
+
+void Talmor_GhostImage_Presentation::DrawSorted(Talmor_ClientEntity_GhostImage& rxGhost)
+{
+    if (Kelto_Animation* pxInstance = rxGhost.GetInstance())
+        Kelto_SortedRender::AddAnimation(pxInstance, pxInstance->GetRenderFlags(), 0);
+}
+
+void Talmor_GhostImage_Presentation::ReleaseGhost(Talmor_ClientEntity_GhostImage& rxGhost) { rxGhost.ReleaseRenderItem(); }
 
 bool Talmor_GhostImage_Presentation::HasLocalPlayer() { return Talmor_Game_Core::GetPlayer() != nullptr; }
 
@@ -216,12 +244,13 @@ void Talmor_ClientEntity_GhostImage::Render()
         rxPresentation.DrawSorted(*this);
 }
 
-void Talmor_ClientEntity_GhostImage::GetLineOfSightAABB(Kelto_Bounding_Box&)
+void Talmor_ClientEntity_GhostImage::GetLineOfSightAABB(Kelto_Bounding_Box& rxBox)
 {
     if (!GetPresentation().HasInstance(*this))
         return;
-    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetAnimation(), whose instance's bounding
-    // box at the ghost's position and orientation answers.
+    Kelto_Animation* pxInstance = GetInstance();
+    pxInstance->SetPositionAndOrientation(Kelto_Entity_Renderable::GetPosition(), GetOrientation());
+    pxInstance->GetBoundingBox(rxBox);
 }
 
 void Talmor_ClientEntity_GhostImage::GetRenderColour(u32 uInstanceOwnerGuid, Kelto_RGBA& rxColour)

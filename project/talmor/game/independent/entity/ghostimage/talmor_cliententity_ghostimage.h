@@ -7,7 +7,11 @@
 // local player's actor, the effect waits until the player steps away, so the
 // ghost does not appear on top of the player.
 
+#include <memory>
+
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
+#include "project/talmor/game/independent/specialfx/talmor_skineffect.h"
 
 template <class T> class Kelto_HashedList;
 class Kelto_RGBA;
@@ -69,8 +73,21 @@ public:
     bool IsEffectShown() const { return m_bEffectShown != 0; }
     bool IsAwaitingShow() const { return m_bAwaitingShow != 0; }
     u32 GetOwnerGuid() const { return m_uOwnerGuid; }
+    // The sorted-render item: the owner's pose on an instance of its first skin, made on first need, and the
+    // ghost's skin effect on it. The effect goes before the instance it draws on.
+    Kelto_Animation* GetInstance() const { return m_pxInstance.get(); }
+    Talmor_SkinEffect* GetSkinEffect() const { return m_pxSkinEffect.get(); }
+    void SetInstance(std::unique_ptr<Kelto_Animation> pxInstance) { m_pxInstance = std::move(pxInstance); }
+    void SetSkinEffect(std::unique_ptr<Talmor_SkinEffect> pxEffect) { m_pxSkinEffect = std::move(pxEffect); }
+    void ReleaseRenderItem()
+    {
+        m_pxSkinEffect.reset();
+        m_pxInstance.reset();
+    }
 
 private:
+    std::unique_ptr<Kelto_Animation> m_pxInstance;
+    std::unique_ptr<Talmor_SkinEffect> m_pxSkinEffect;
     u8 m_bIsVisible;
     u8 m_bEffectShown;
     u8 m_bAwaitingShow;

@@ -3,6 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
@@ -259,5 +265,49 @@ TEST_F(GhostImageTest, TheLocalPlayersGhostKeepsItsColourAndOthersAreRed)
         EXPECT_EQ(xColour.b, c.xExpected.b);
         EXPECT_EQ(xColour.a, c.xExpected.a);
     }
+}
+
+// An owner actor whose body plays the animation the test gives it.
+class GhostOwnerActor : public Talmor_ClientEntity_Actor
+{
+public:
+    explicit GhostOwnerActor(u32 uSkin)
+        : Kelto_Entity(CLASS_ID, KELTO_GUID_UNREGISTERED), Kelto_ClientEntity_PhysicalObject(CLASS_ID),
+          Talmor_ClientEntity_Actor(CLASS_ID), m_xBody(uSkin)
+    {
+    }
+    Kelto_Animation* GetAnimation() override { return &m_xBody; }
+    Kelto_Animation m_xBody;
+};
+
+// The game's own presentation puts the owner's pose on an instance of the owner's first skin, owned by the
+// ghost and named by its GUID; the instance gives the ghost its box, and goes with the ghost.
+TEST_F(GhostImageTest, TheGhostsInstanceTakesTheOwnersSkinAndPose)
+{
+    ClientGhost::SetPresentation(nullptr);
+    Kelto_TestAnimationSkin("TestLevel80GhostBody", 2);
+    const u32 uSkin = Kelto_GetHashID("TestLevel80GhostBody");
+    Kelto_Entity_System::SetPendingCreationGuid(OWNER);
+    GhostOwnerActor* pxOwner = new GhostOwnerActor(uSkin);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    ASSERT_EQ(Talmor_ClientEntity_Actor::FindByGUID(OWNER), pxOwner);
+    pxOwner->m_xBody.SetSkin(uSkin, 0);
+    ClientGhost* px = Update(UpdateBytes(true, OWNER, Kelto_Vector_3(7.0f, 0.0f, 0.0f)));
+    ASSERT_NE(px, nullptr);
+    const Kelto_Animation* pxInstance = px->GetInstance();
+    ASSERT_NE(pxInstance, nullptr);
+    EXPECT_EQ(pxInstance->GetSkinHashID(0), uSkin);
+    EXPECT_EQ(pxInstance->GetEntityGuid(), px->GetGuid());
+    EXPECT_EQ(px->GetSkinEffect(), nullptr) << "no skin effect blueprint here";
+    Kelto_Bounding_Box xBox;
+    px->GetLineOfSightAABB(xBox);
+    EXPECT_EQ(pxInstance->GetPosition(), Kelto_Vector_3(7.0f, 0.0f, 0.0f));
+    // A second update keeps the instance.
+    Update(UpdateBytes(true, OWNER, Kelto_Vector_3(8.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(px->GetInstance(), pxInstance);
+    px->ReleaseRenderItem();
+    EXPECT_EQ(px->GetInstance(), nullptr);
+    pxOwner->PreDestructionShutdown();
+    delete pxOwner;
 }
 } // namespace
