@@ -559,6 +559,8 @@ bool Kelto_PC_ConsoleWindowIO::FollowForeground()
             m_bRawActive = false;
             s_iTermiosHandle = -1;
             m_uNumPendingKey = 0;
+            // The shell may set a title of its own meanwhile: ours goes again in front.
+            m_szSentTitle[0] = 0;
         }
         return false;
     }
