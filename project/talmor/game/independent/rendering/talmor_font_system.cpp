@@ -13,6 +13,9 @@
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/rendering/kelto_font.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/pc/talmor_platform.h"
 
 namespace
@@ -195,10 +198,15 @@ u32 Talmor_Font_System::GetInputIDForCharMap(u16 usCharacter, u32* puController,
         return uControl;
     }
     const u32 uAction = static_cast<u32>(usCharacter) - TALMOR_FONTSYSTEM_FIRST_ACTION;
-    // A local player's input handler would be asked before the platform, but no input handler gives a control
-    // for an action, and this server has no local player: the platform's control is the answer.
-    const u32 uControl = Talmor_Platform::GetActionControl(uAction, *puController);
-    return uControl;
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    const Talmor_Actor_InputHandler* pxInput = pxPlayer ? pxPlayer->GetInputHandler() : nullptr;
+    if (!pxInput)
+        return Talmor_Platform::GetActionControl(uAction, *puController);
+    // An action is its control slot: the key bound to it on the player's current map, on that map's controller.
+    s32 iKey = 0;
+    if (!pxInput->GetControlMapping(uAction, false, *puController, iKey))
+        return Kelto_Input::GetNumKeys(*puController);
+    return static_cast<u32>(iKey);
 }
 
 u32 Talmor_Font_System::GetTileForCharMap(u16 usCharacter, u16 usMapped, u32, u32 uDeviceKind)

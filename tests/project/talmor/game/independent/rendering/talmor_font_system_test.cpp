@@ -11,6 +11,9 @@
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/rendering/talmor_font_system.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -92,6 +95,7 @@ protected:
     }
     void TearDown() override
     {
+        Talmor_Game_Core::SetPlayer(nullptr);
         Talmor_Font_System::SetFileLoader(nullptr);
         Talmor_Font_System::SetMenuControlsSource(nullptr);
         g_pxMenuControls = nullptr;
@@ -226,7 +230,7 @@ TEST_F(FontSystemGameTest, ControlIDsOfMenuControlsActionsAndCharactersOutsideTh
         {0xE800, 5, nullptr},
         // Key 14 is not in the set: reported, and key 4's control is taken.
         {0xE801, 5, "The current char map relates to a menu control yet the correct keyid cannot be located"},
-        // Actions go to the platform, which knows none.
+        // Without a local player actions go to the platform, which knows none.
         {0xE81A, 0, nullptr},
         {0xE85A, 0, nullptr},
         {0xE7FF, uNone, "Special char '59391' is not within the special character range."},
@@ -248,6 +252,48 @@ TEST_F(FontSystemGameTest, ControlIDsOfMenuControlsActionsAndCharactersOutsideTh
     }
     // A menu control found is still nothing the console platform can show.
     EXPECT_EQ(Resolve(0xE802, false), TALMOR_FONTSYSTEM_NO_MAPPING);
+}
+
+TEST_F(FontSystemGameTest, AnActionIsTheKeyTheLocalPlayersInputHandlerBindsToItsSlot)
+{
+    Talmor_Player xPlayer;
+    Talmor_Actor_InputHandler* pxInput = xPlayer.GetInputHandler();
+    ASSERT_NE(pxInput, nullptr);
+    Kelto_ControlMap& rxMap = pxInput->GetFirstPersonMap();
+    ASSERT_EQ(pxInput->GetCurrentControlMap(), &rxMap);
+    const u32 uNone = Kelto_Input::GetNumKeys(rxMap.GetPort());
+    // Slot 5 on a plain key; slot 36 on a combination, whose first key is the one shown.
+    rxMap.AddKeyMapping(5, 17, 0);
+    rxMap.AddCombinationMapping(36, 29, 42);
+    Talmor_Game_Core::SetPlayer(&xPlayer);
+    struct Case
+    {
+        const char* szCase;
+        u16 usCharacter;
+        u32 uControl;
+    };
+    const Case axCases[] = {
+        {"an action on a key", TALMOR_FONTSYSTEM_FIRST_ACTION + 5, 17},
+        {"an action on a combination", TALMOR_FONTSYSTEM_FIRST_ACTION + 36, 29},
+        {"an action without a binding", TALMOR_FONTSYSTEM_FIRST_ACTION, uNone},
+        {"the last character, past the 64 slots", TALMOR_FONTSYSTEM_END_OF_CHAR_TO_INPUT_MAPPINGS, uNone},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szCase);
+        Kelto_TestAssertCapture xAsserts;
+        u32 uController = 99;
+        u32 uDeviceKind = 99;
+        bool bFlag = true;
+        EXPECT_EQ(Talmor_Font_System::GetInputIDForCharMap(rxCase.usCharacter, &uController, &uDeviceKind, &bFlag),
+                  rxCase.uControl);
+        EXPECT_EQ(uController, rxMap.GetPort());
+        EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+    }
+    Talmor_Game_Core::SetPlayer(nullptr);
+    // Without the player the platform answers again.
+    EXPECT_EQ(Talmor_Font_System::GetInputIDForCharMap(TALMOR_FONTSYSTEM_FIRST_ACTION + 5, nullptr, nullptr, nullptr),
+              0u);
 }
 
 TEST_F(FontSystemGameTest, FontsWithoutSpecialCharactersAreReportedOnceAndMapToNothing)
