@@ -136,11 +136,13 @@ protected:
         Kelto_Blueprint_System::Reset();
         MoveFixture::TearDown();
     }
-    // The actor blueprint and animation-set blueprints with the given entries; others may follow.
-    void LoadBlueprints(const std::vector<TestType>& axMore)
+    // The actor blueprint, with any further parameters of its own, and the animation-set blueprints with the given
+    // entries; others may follow.
+    void LoadBlueprints(const std::vector<TestType>& axMore, const std::vector<TestParam>& axActorMore = {})
     {
-        std::vector<TestType> axTypes = {
-            {uACTOR_BP_TYPE, {{uACTOR_BP, uACTOR_BP, 0, {TestParam::Hash("skin", Kelto_GetHashID("moves_fixture_skin"))}}}}};
+        std::vector<TestParam> axActor = {TestParam::Hash("skin", Kelto_GetHashID("moves_fixture_skin"))};
+        axActor.insert(axActor.end(), axActorMore.begin(), axActorMore.end());
+        std::vector<TestType> axTypes = {{uACTOR_BP_TYPE, {{uACTOR_BP, uACTOR_BP, 0, axActor}}}};
         axTypes.insert(axTypes.end(), axMore.begin(), axMore.end());
         Kelto_Blueprint_System::Reset();
         LoadTestBody(WriteTestBody(1, false, axTypes), false);

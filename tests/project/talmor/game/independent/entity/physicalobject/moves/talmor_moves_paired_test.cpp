@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
+#include "kelto/independent/animation/kelto_animation_ragdollview.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
+#include "tests/kelto/independent/physics/kelto_physics_ragdoll_test_support.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_actor_fixture.h"
 
 namespace
@@ -27,6 +31,8 @@ const u32 uPR_OTHER_DROP_KEY = 0x51A79D42;
 // The grab point's four animations.
 const u32 uPR_GRAB = 0x51A79D43, uPR_GRABBED = 0x51A79D44, uPR_PICKUP = 0x51A79D45, uPR_PICKEDUP = 0x51A79D46;
 const u32 uPR_STEALTH_STANDING_BP = 0x9356C105, uPR_STEALTH_CROUCHED_BP = 0x9B4A7182;
+// The actors' body: a chain of the fixture skin's four bones.
+const char* const szPR_RAGDOLL = "paired_moves_ragdoll";
 
 // Every key the moves read from the animation set; each names an animation of its own hash.
 const u32 auPR_KEYS[] = {0x5DBB8516, 0x81CA4C69, 0x1E9B9257, 0x7A15D0EA, 0x1661BDB9, 0x8E398EB5, 0xDC07AA3A,
@@ -57,7 +63,8 @@ public:
     u32 m_uDraws = 0;
 };
 
-// The actor's own handler, with the ragdoll's state and the animation's flags set by the test.
+// The actor's own handler, whose ragdoll is real; the test sets whether it was made by the handler, and the
+// animation's flags.
 class PRHandler : public Talmor_ClientActor_AnimationHandler
 {
 public:
@@ -66,9 +73,9 @@ public:
     bool MakeRagdoll(const Kelto_Vector_3& p, const Kelto_Matrix_3x3& o) override { return m_rxReal.MakeRagdoll(p, o); }
     s32 GetRagdollID() override { return -1; }
     void SetNotRagdoll() override { m_bRagdoll = false; }
-    bool IsRagdollActive() override { return m_bActive; }
-    bool IsRagdollBodyActive() override { return false; }
-    void SetRagdollActive(bool b) override { m_bActive = b; }
+    bool IsRagdollActive() override { return m_rxReal.IsRagdollActive(); }
+    bool IsRagdollBodyActive() override { return m_rxReal.IsRagdollBodyActive(); }
+    void SetRagdollActive(bool b) override { m_rxReal.SetRagdollActive(b); }
     bool StartRecoveryAnimation(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const void*) override { return false; }
     bool HasAnimation() override { return m_rxReal.HasAnimation(); }
     u32 GetControllerFlags() override { return m_uFlags; }
@@ -92,7 +99,6 @@ public:
 
     Talmor_ClientActor_AnimationHandler& m_rxReal;
     bool m_bRagdoll = false;
-    bool m_bActive = false;
     u32 m_uFlags = 0;
     u32 m_uRootTweenClears = 0;
 };
@@ -103,6 +109,11 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
+        Kelto_Physics_System::Initialise();
+        Kelto_TestRagdollSpec xChain;
+        xChain.m_uBones = 4;
+        ASSERT_NE(Kelto_TestRagdollDescription(szPR_RAGDOLL, xChain), nullptr);
+        Talmor_Vertebrate_AnimationHandler::SetRagdollAnimationSource(&Kelto_Animation_RagdollView::Of);
         Load({});
         m_xSkin.m_xAnimation.m_axAnims[uPR_GRAB].fLength = 2.0f;
         m_xSkin.m_xAnimation.m_axAnims[uPR_GRABBED].fLength = 2.0f;
@@ -115,7 +126,10 @@ protected:
             m_axHandlers[u].first->SetAnimHandler(m_axHandlers[u].second);
         m_axHandlers.clear();
         m_apxOwnHandlers.clear();
+        Kelto_Ragdoll_Wrapper::DestroyAll();
+        Talmor_Vertebrate_AnimationHandler::SetRagdollAnimationSource(nullptr);
         Fixture::TearDown();
+        Kelto_Physics_System::Shutdown();
     }
     // The animation set with every key but those left out, the stealth blueprints and the grab point.
     void Load(const std::vector<u32>& auLeftOut)
@@ -134,7 +148,8 @@ protected:
                         {Talmor_Move::uMOVE_BLUEPRINT_TYPE,
                          {{uPR_STEALTH_STANDING_BP, uPR_STEALTH_STANDING_BP, 0, {}},
                           {uPR_STEALTH_CROUCHED_BP, uPR_STEALTH_CROUCHED_BP, 0, {}},
-                          {uPR_GRAB_POINT, uPR_GRAB_POINT, 0, axGrabPoint}}}});
+                          {uPR_GRAB_POINT, uPR_GRAB_POINT, 0, axGrabPoint}}}},
+                       {TestParam::Hash("ragdoll", Kelto_GetHashID(szPR_RAGDOLL))});
         for (u32 uKey : auPR_KEYS)
             m_xSkin.m_xAnimation.m_axAnims[uKey].fLength = 2.0f;
     }
@@ -218,6 +233,15 @@ protected:
         x.m_uMoveBlueprintHash = uBlueprint;
         return x;
     }
+    // The actor's own handler hands its body to a ragdoll, as a death does; the body itself is still falling.
+    static bool GoLimp(PRActor* pxActor)
+    {
+        Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler();
+        if (!pxHandler || !pxHandler->StartRagdoll(pxActor->GetPosition(), pxActor->GetOrientation()))
+            return false;
+        EXPECT_FALSE(pxHandler->IsRagdollBodyActive());
+        return true;
+    }
     static f32 Override(PRActor* pxActor)
     {
         Kelto_Animation_IK_Solver* pxSolver =
@@ -291,7 +315,7 @@ TEST_F(TalmorMovesPairedTest, AVictimGoneToRagdollEndsItsMoveAtOnce)
     pxVictim->SetStealthKillerGuid(uPR_KILLER);
     Frames({pxKiller, pxVictim}, 2);
     ASSERT_EQ(CurrentName(pxVictim), "Talmor_Move_StealthKilled") << "its animation still plays";
-    rxHandler.m_bActive = true;
+    ASSERT_TRUE(GoLimp(pxVictim));
     Frames({pxVictim}, 1);
     EXPECT_EQ(Current(pxVictim), nullptr);
     EXPECT_EQ(pxVictim->GetStealthKillerGuid(), KELTO_GUID_UNREGISTERED);
@@ -481,7 +505,6 @@ TEST_F(TalmorMovesPairedTest, DropSendsTheBodyTheKeyOfTheCarriersDropAndARagdoll
 {
     PRActor* pxCarrier = Make(uPR_KILLER);
     PRActor* pxBody = Make(uPR_VICTIM);
-    PRHandler& rxHandler = HandlerOf(pxBody);
     const struct
     {
         u32 uCarrierKey, uBodyKey;
@@ -490,7 +513,8 @@ TEST_F(TalmorMovesPairedTest, DropSendsTheBodyTheKeyOfTheCarriersDropAndARagdoll
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.uCarrierKey);
-        rxHandler.m_bActive = false;
+        pxBody->GetAnimationHandler()->StopRagdoll(true);
+        ASSERT_FALSE(pxBody->GetAnimationHandler()->IsRagdollActive());
         pxBody->SetCarrierGuid(uPR_KILLER);
         Talmor_MoveStartData xDrop = Record(uPR_VICTIM, x.uCarrierKey, 0);
         xDrop.m_xAuxiliaryVector = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
@@ -500,7 +524,7 @@ TEST_F(TalmorMovesPairedTest, DropSendsTheBodyTheKeyOfTheCarriersDropAndARagdoll
         EXPECT_EQ(pxBody->GetCarriedState(), TALMOR_ACTORCARRIED_DROPPED);
         Frames({pxBody}, 1);
         ASSERT_EQ(CurrentName(pxBody), "Talmor_Move_Dropped");
-        rxHandler.m_bActive = true;
+        ASSERT_TRUE(GoLimp(pxBody));
         Frames({pxBody}, 1);
         EXPECT_EQ(Current(pxBody), nullptr);
         EXPECT_EQ(pxBody->GetCarrierGuid(), KELTO_GUID_UNREGISTERED);
