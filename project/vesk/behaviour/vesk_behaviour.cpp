@@ -158,17 +158,11 @@ Vesk_Behaviour* Vesk_Behaviour::NextToWalk() const
 // ---------------------------------------------------------------------------
 // Walk lists
 
-bool Vesk_Behaviour::HasOwnPerFrameWork()
+bool Vesk_Behaviour::HasOwnPerFrameWork() const
 {
-    // The update this object's class runs, against the empty one of the base: a class that
-    // keeps the empty update adds nothing to the walk.
-    using PerFrameFunction = void (*)(Vesk_Behaviour*, f32);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-    const PerFrameFunction pfnOwn = reinterpret_cast<PerFrameFunction>(this->*(&Vesk_Behaviour::PerFrameUpdate));
-    const PerFrameFunction pfnEmpty = reinterpret_cast<PerFrameFunction>(&Vesk_Behaviour::PerFrameUpdate);
-#pragma GCC diagnostic pop
-    return pfnOwn != pfnEmpty;
+    if (!(m_ucWalk & WALK_CLASS_TOLD))
+        return true;
+    return (m_ucWalk & WALK_CLASS_WORK) != 0;
 }
 
 // Learnt at the first link, when the object is whole: its class is not known while it is built.

@@ -13,6 +13,10 @@
 // change of the active bit keep the lists, so the walk makes the same calls in
 // the same order as a visit of every child would, without reading the others.
 
+#include <new>
+#include <type_traits>
+#include <utility>
+
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Any_Type;
@@ -147,6 +151,15 @@ public:
     static Vesk_Behaviour* ReadTreeFromChunkStream(Vesk_Brain* pxBrain, Kelto_Chunk_Stream& xStream, bool& rbOk);
     void WriteTreeToChunkStream(Kelto_Chunk_Stream& xStream);
 
+    // Builds a node of that class in the memory given (a brain's pool) and tells the walk whether
+    // the class has per-frame work, which only its type can say. A node built any other way is
+    // walked as if it had.
+    template <class BEHAVIOUR, class... ARGS>
+    static BEHAVIOUR* BuildHere(void* pMemory, ARGS&&... xArgs);
+    // True when the walk calls this node's PerFrameUpdate: its class has one of its own, or it
+    // was not built by BuildHere.
+    bool HasOwnPerFrameWork() const;
+
     void MeasureDebugTree(Kelto_Vector_2& rxPosition, f32& rfMinimum, s32& riCountdown, s32 iLimit);
     void RenderDebugTree(Kelto_Vector_2& rxPosition, s32& riCountdown, s32 iLimit);
 
@@ -164,6 +177,9 @@ private:
         WALK_OWN_WORK = 1u << 1,
         WALK_LINKED = 1u << 2,
         WALK_LISTED = 1u << 3,
+        // Set by BuildHere, with WALK_CLASS_WORK when the class has its own PerFrameUpdate.
+        WALK_CLASS_TOLD = 1u << 4,
+        WALK_CLASS_WORK = 1u << 5,
     };
     // A count that reached this stays: the subtree is then walked as if it
     // always had work, which makes no call the full walk would not.
@@ -171,7 +187,6 @@ private:
 
     void SetBit(u32 uBit, bool bSet) { SetState(bSet ? (m_uState | uBit) : (m_uState & ~uBit)); }
     void SetState(u32 uState);
-    bool HasOwnPerFrameWork();
     bool HasWalkWork() const { return (m_ucWalk & WALK_OWN_WORK) || m_usWorkChildren != 0; }
     bool IsListed() const { return (m_ucWalk & WALK_LISTED) != 0; }
     void LearnOwnWork();
@@ -203,5 +218,22 @@ private:
 
     static u32 s_uNextInstanceID;
 };
+
+// True when the class's PerFrameUpdate is not Vesk_Behaviour's empty one: lookup finds the
+// declaration of the class nearest it, whose type names that class.
+template <class BEHAVIOUR>
+inline constexpr bool Vesk_HasOwnPerFrameUpdate =
+    !std::is_same_v<decltype(&BEHAVIOUR::PerFrameUpdate), void (Vesk_Behaviour::*)(f32)>;
+
+template <class BEHAVIOUR, class... ARGS>
+BEHAVIOUR* Vesk_Behaviour::BuildHere(void* pMemory, ARGS&&... xArgs)
+{
+    static_assert(std::is_base_of_v<Vesk_Behaviour, BEHAVIOUR>);
+    BEHAVIOUR* pxBehaviour = ::new (pMemory) BEHAVIOUR(std::forward<ARGS>(xArgs)...);
+    Vesk_Behaviour* pxNode = pxBehaviour;
+    const u32 uClassWork = Vesk_HasOwnPerFrameUpdate<BEHAVIOUR> ? u32{WALK_CLASS_WORK} : 0u;
+    pxNode->m_ucWalk = static_cast<u8>(pxNode->m_ucWalk | WALK_CLASS_TOLD | uClassWork);
+    return pxBehaviour;
+}
 
 #endif

@@ -25,7 +25,7 @@ namespace
 const bool s_bGS2ActorRegistered = Vesk_BT_NodeTypes::Register(
     VESK_BEHAVIOUR_TYPE_GS2_ACTOR, static_cast<u32>(sizeof(Vesk_Behaviour_GS2Actor)),
     [](void* pMemory, Vesk_Brain* pxBrain) -> Vesk_Behaviour* {
-        return ::new (pMemory) Vesk_Behaviour_GS2Actor(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, pxBrain);
+        return Vesk_Behaviour::BuildHere<Vesk_Behaviour_GS2Actor>(pMemory, VESK_BEHAVIOUR_TYPE_GS2_ACTOR, pxBrain);
     },
     nullptr);
 

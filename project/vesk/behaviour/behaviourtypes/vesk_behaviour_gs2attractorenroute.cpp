@@ -18,7 +18,7 @@ namespace
 const bool s_bGS2EnRouteRegistered = Vesk_BT_NodeTypes::Register(
     VESK_BEHAVIOUR_TYPE_GS2_ATTRACTOR_ENROUTE, static_cast<u32>(sizeof(Vesk_Behaviour_GS2AttractorEnRoute)),
     [](void* pMemory, Vesk_Brain* pxBrain) -> Vesk_Behaviour* {
-        return ::new (pMemory) Vesk_Behaviour_GS2AttractorEnRoute(VESK_BEHAVIOUR_TYPE_GS2_ATTRACTOR_ENROUTE, pxBrain);
+        return Vesk_Behaviour::BuildHere<Vesk_Behaviour_GS2AttractorEnRoute>(pMemory, VESK_BEHAVIOUR_TYPE_GS2_ATTRACTOR_ENROUTE, pxBrain);
     },
     nullptr);
 

@@ -21,7 +21,7 @@ namespace
 const bool s_bGS2NodeRegistered = Vesk_BT_NodeTypes::Register(
     VESK_BEHAVIOUR_TYPE_GS2_NODE, static_cast<u32>(sizeof(Vesk_Behaviour_GS2Node)),
     [](void* pMemory, Vesk_Brain* pxBrain) -> Vesk_Behaviour* {
-        return ::new (pMemory) Vesk_Behaviour_GS2Node(VESK_BEHAVIOUR_TYPE_GS2_NODE, pxBrain);
+        return Vesk_Behaviour::BuildHere<Vesk_Behaviour_GS2Node>(pMemory, VESK_BEHAVIOUR_TYPE_GS2_NODE, pxBrain);
     },
     nullptr);
 

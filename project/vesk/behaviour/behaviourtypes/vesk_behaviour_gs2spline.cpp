@@ -22,7 +22,7 @@ namespace
 const bool s_bGS2SplineRegistered = Vesk_BT_NodeTypes::Register(
     VESK_BEHAVIOUR_TYPE_GS2_SPLINE, static_cast<u32>(sizeof(Vesk_Behaviour_GS2Spline)),
     [](void* pMemory, Vesk_Brain* pxBrain) -> Vesk_Behaviour* {
-        return ::new (pMemory) Vesk_Behaviour_GS2Spline(VESK_BEHAVIOUR_TYPE_GS2_SPLINE, pxBrain);
+        return Vesk_Behaviour::BuildHere<Vesk_Behaviour_GS2Spline>(pMemory, VESK_BEHAVIOUR_TYPE_GS2_SPLINE, pxBrain);
     },
     nullptr);
 

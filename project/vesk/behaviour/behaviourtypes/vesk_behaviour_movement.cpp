@@ -27,7 +27,7 @@ typedef Vesk_Behaviour_Movement_Traversal<> MovementTraversal;
 const bool s_bMovementRegistered = Vesk_BT_NodeTypes::Register(
     VESK_BEHAVIOUR_TYPE_MOVEMENT, static_cast<u32>(sizeof(MovementTraversal)),
     [](void* pMemory, Vesk_Brain* pxBrain) -> Vesk_Behaviour* {
-        return ::new (pMemory) MovementTraversal(VESK_BEHAVIOUR_TYPE_MOVEMENT, pxBrain);
+        return Vesk_Behaviour::BuildHere<MovementTraversal>(pMemory, VESK_BEHAVIOUR_TYPE_MOVEMENT, pxBrain);
     },
     nullptr);
 

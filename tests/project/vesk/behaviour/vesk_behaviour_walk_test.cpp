@@ -82,9 +82,9 @@ public:
     Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override
     {
         if (uType == T_BUSY)
-            return ::new (pMemory) BusyNode(uType, this);
+            return Vesk_Behaviour::BuildHere<BusyNode>(pMemory, uType, this);
         if (uType == T_QUIET)
-            return ::new (pMemory) QuietNode(uType, this);
+            return Vesk_Behaviour::BuildHere<QuietNode>(pMemory, uType, this);
         return TestBrain::CreateBehaviourHere(uType, pMemory);
     }
 };

@@ -169,7 +169,7 @@ bool Vesk_BT_ReadVersion(Kelto_Chunk_Stream& xStream, u32 uNewest, const char* s
     {                                                                                                              \
     const bool s_bRegistered_##BEHAVIOUR = Vesk_BT_NodeTypes::Register(                                            \
         uTYPE, static_cast<u32>(sizeof(BEHAVIOUR)),                                                                \
-        [](void* pMemory, Vesk_Brain* pxBrain) -> Vesk_Behaviour* { return ::new (pMemory) BEHAVIOUR(uTYPE, pxBrain); }, \
+        [](void* pMemory, Vesk_Brain* pxBrain) -> Vesk_Behaviour* { return Vesk_Behaviour::BuildHere<BEHAVIOUR>(pMemory, uTYPE, pxBrain); }, \
         [](u32 uParamsType, u32 uBehaviourType) -> Vesk_BehaviourParams* {                                         \
             return KELTO_NEW PARAMS(uParamsType, uBehaviourType);                                                  \
         });                                                                                                        \

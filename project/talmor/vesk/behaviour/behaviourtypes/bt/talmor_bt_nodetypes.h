@@ -169,7 +169,7 @@ bool Talmor_BT_ReadVersion(Kelto_Chunk_VersionedReader<uOldest>& rxReader, u32 u
     {                                                                                                              \
     const bool s_bTalmorBehaviour_##BEHAVIOUR##_##uBRAIN = Talmor_BT_NodeTypes::RegisterBehaviour(                 \
         uTYPE, uBRAIN, static_cast<u32>(sizeof(BEHAVIOUR)), [](void* pMemory, Vesk_Brain* pxBrain) -> Vesk_Behaviour* { \
-            return ::new (pMemory) BEHAVIOUR(static_cast<BRAINCLASS*>(pxBrain));                                   \
+            return Vesk_Behaviour::BuildHere<BEHAVIOUR>(pMemory, static_cast<BRAINCLASS*>(pxBrain));                                 \
         });                                                                                                        \
     }
 

@@ -10,6 +10,10 @@
 #include "project/talmor/vesk/core/vesk_project_system.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_base.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_behaviour_bta_base.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_fireweapon.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_vehicleweapons.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_weapon.h"
+#include "project/vesk/behaviour/behaviourtypes/bt/vesk_bt_nodetypes.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/vesk/behaviour/talmor_bt_test_support.h"
 
@@ -134,6 +138,82 @@ TEST_F(GameNodeCatalogueTest, EveryFilledRowBuildsItsClassInItsBrainAndTheParams
                 << xRow.m_uType;
         }
     }
+    xVehicle.Shutdown();
+}
+
+// Node types whose class, or a class between it and Vesk_Behaviour, has a PerFrameUpdate of its
+// own (the class headers say which). Every other registered type keeps the empty one.
+const std::set<u32> s_xTypesWithPerFrameWork = {5,    6,    7,    8,    9,    102,  104,  105,  106,  107,
+                                                 108,  111,  112,  113,  117,  118,  119,  120,  122,  705,
+                                                 906,  1002, 1003, 1012, 1016, 1017, 1019, 1020, 1021, 1022,
+                                                 1024, 1027, 1028, 1030, 1031, 1033, 1034};
+
+struct ClassWork
+{
+    const char* szClass;
+    bool bOwn;
+};
+#define CLASS_WORK(CLASS, OWN) ClassWork{#CLASS, Vesk_HasOwnPerFrameUpdate<CLASS> == (OWN)}
+// The test of the class itself: its own, inherited through a class between, or none.
+const ClassWork s_axClassWork[] = {
+    CLASS_WORK(Talmor_Behaviour_BTA_FireWeapon, true),
+    CLASS_WORK(Talmor_Behaviour_BTA_CarTurret, true),
+    CLASS_WORK(Talmor_Behaviour_BTA_ChangeWeapon, false),
+    CLASS_WORK(Vesk_Behaviour_BTA_Base, false),
+    CLASS_WORK(CatalogueTestBehaviour, false),
+};
+#undef CLASS_WORK
+
+TEST_F(GameNodeCatalogueTest, EveryRegisteredClassWithItsOwnPerFrameUpdateIsWalkedAndNoOtherIs)
+{
+    for (const ClassWork& xRow : s_axClassWork)
+        EXPECT_TRUE(xRow.bOwn) << xRow.szClass;
+    ActorBrain xActor(&m_xOwner);
+    Talmor_Brain_Vehicle xVehicle(&m_xOwner);
+    std::set<u32> xTypes;
+    for (u32 u = 0; u < Vesk_BT_NodeTypes::GetNumTypes(); ++u)
+        xTypes.insert(Vesk_BT_NodeTypes::GetType(u).m_uType);
+    for (u32 uType = VESK_BEHAVIOUR_TYPE_MOVEMENT; uType <= VESK_BEHAVIOUR_TYPE_GS2_ATTRACTOR_ENROUTE; ++uType)
+        xTypes.insert(uType);
+    std::set<u32> xVehicleTypes;
+    for (u32 u = 0; u < Talmor_BT_NodeTypes::GetNumBehaviourRows(); ++u)
+    {
+        const Talmor_BT_BehaviourRow& xRow = Talmor_BT_NodeTypes::GetBehaviourRow(u);
+        if (!xRow.m_pfnCreateHere)
+            continue;
+        (xRow.m_uBrain == TALMOR_BT_BRAIN_ACTOR ? xTypes : xVehicleTypes).insert(xRow.m_uType);
+    }
+    std::set<u32> xWalked;
+    u32 uBuilt = 0;
+    const auto Check = [&](Vesk_Brain& rxBrain, u32 uType) {
+        Vesk_Behaviour* pxBehaviour = nullptr;
+        {
+            // A framework type whose class is not linked is refused: it has nothing to walk.
+            Kelto_TestAssertCapture xReports;
+            pxBehaviour = rxBrain.CreateBehaviour(uType);
+        }
+        if (!pxBehaviour)
+            return;
+        ++uBuilt;
+        Kelto_String sName;
+        const bool bExpected = s_xTypesWithPerFrameWork.count(uType) != 0;
+        EXPECT_EQ(pxBehaviour->HasOwnPerFrameWork(), bExpected)
+            << uType << " " << rxBrain.GetBehaviourName(sName, uType).GetString();
+        if (pxBehaviour->HasOwnPerFrameWork())
+            xWalked.insert(uType);
+        rxBrain.DestroyBehaviour(pxBehaviour);
+    };
+    for (u32 uType : xTypes)
+        Check(xActor, uType);
+    // The vehicle's movement needs a vehicle: its own test builds it.
+    for (u32 uType : xVehicleTypes)
+        if (uType != VESK_BEHAVIOUR_TYPE_MOVEMENT)
+            Check(xVehicle, uType);
+    EXPECT_GT(uBuilt, 60u);
+    std::string sWalked;
+    for (u32 uType : xWalked)
+        sWalked += std::to_string(uType) + ", ";
+    EXPECT_EQ(xWalked, s_xTypesWithPerFrameWork) << sWalked;
     xVehicle.Shutdown();
 }
 
