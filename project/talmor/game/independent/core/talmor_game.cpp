@@ -5,6 +5,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
 
 #include <vector>
+#include <strings.h>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -22,11 +23,13 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
+#include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_debugwaypointtrigger.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
@@ -433,10 +436,36 @@ bool Talmor_Game::CheckConnection()
 namespace
 {
 // Why the level file did not load; null when it did (or no level was asked for).
+// Why a level file that loaded whole makes no level a hosted match can be played in: a file whose
+// chunks read but hold nothing (a file of zeros after its magic) leaves no world and no place to
+// put the players.
+const char* GetLevelContentFailure()
+{
+    const Kelto_Env* pxEnv = Kelto_Env_System::GetCurrent();
+    if (!pxEnv)
+        return "it holds no environment";
+    if (pxEnv->GetNumberOfStartPositions() == 0 && Kelto_ServerEntity_StartPoint::GetList().GetNumEntries() == 0)
+        return "it gives the players no start point";
+    return nullptr;
+}
+
 const char* GetLevelLoadFailure()
 {
     const char* szLevel = Talmor_Settings::GetLevel();
-    return szLevel && szLevel[0] ? Kelto_AsyncLoader::GetFileFailureReason(szLevel) : nullptr;
+    if (!szLevel || !szLevel[0])
+        return nullptr;
+    if (const char* szWhy = Kelto_AsyncLoader::GetFileFailureReason(szLevel))
+        return szWhy;
+    // Only a file this load read whole is judged by what it held.
+    bool bRead = false;
+    for (u32 u = 0; u < Kelto_AsyncLoader::GetQueueLength() && !bRead; ++u)
+    {
+        const char* szQueued = Kelto_AsyncLoader::GetQueuedFileName(u);
+        bRead = szQueued && strcasecmp(szQueued, szLevel) == 0;
+    }
+    // A hosted match is what a level of nothing would start: players joined for it, no world to play.
+    const bool bHosting = Kelto_Network::IsServer() && Kelto_Lobby_System::IsInitialised() && Kelto_Lobby_System::IsHost();
+    return bRead && bHosting ? GetLevelContentFailure() : nullptr;
 }
 } // namespace
 
