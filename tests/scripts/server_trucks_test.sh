@@ -141,6 +141,12 @@ grep -qaF "Dismount order of" "$ASSERTS" 2> /dev/null && fail "the level's dismo
 # The server's own client truck read its creation data whole.
 plain < "$LOG" | grep -aF "Failed to read all data in client creation chunk" &&
     fail "a client copy did not read its creation data whole"
+# The truck's skin lacks the seat markers: the server's own client copy of each passenger says so
+# for the link and for the first update that names it, and no update after tries it again.
+for p in "${PASSENGERS[@]}"; do
+    n="$(grep -acF "Failed to link to our parent entity. Guid $p, ParentGuid: $TRUCK" "$ASSERTS")"
+    [ "$n" -le 2 ] || fail "passenger $p's link to the truck was tried and reported $n times"
+done
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the orders"
 
 [ "$FAILURES" -eq 0 ] && echo "server trucks test passed"

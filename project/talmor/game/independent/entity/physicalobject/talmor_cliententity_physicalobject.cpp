@@ -373,9 +373,23 @@ void Talmor_ClientEntity_PhysicalObject::ApplyCompactClientUpdate(
     {
         if (pxData->m_uParentGuid == KELTO_GUID_UNREGISTERED)
             UnlinkFromParent(fTime);
-        else
-            LinkToParent(pxData->m_uParentGuid, pxData->m_uParentMarkerHashID, fTime,
-                         (pxData->m_uPhysicalObjectFlags & PO_FLAG_LINK_WITH_PHYSICS) != 0);
+        else if (pxData->m_uParentGuid != m_uRefusedParentGuid || pxData->m_uParentMarkerHashID != m_uRefusedParentMarker)
+        {
+            if (!LinkToParent(pxData->m_uParentGuid, pxData->m_uParentMarkerHashID, fTime,
+                              (pxData->m_uPhysicalObjectFlags & PO_FLAG_LINK_WITH_PHYSICS) != 0))
+            {
+                // Both skins there and still no link: the parent's skin lacks the marker (or carries
+                // this one), which every later update would try and report again.
+                const Kelto_ClientEntity_PhysicalObject* pxParent = Kelto_ClientEntity_PhysicalObject::FindByGUID(pxData->m_uParentGuid);
+                if (pxParent && pxParent->HasAnimation() && HasAnimation())
+                {
+                    m_uRefusedParentGuid = pxData->m_uParentGuid;
+                    m_uRefusedParentMarker = pxData->m_uParentMarkerHashID;
+                }
+            }
+            else
+                m_uRefusedParentGuid = KELTO_GUID_UNREGISTERED;
+        }
     }
 }
 

@@ -307,6 +307,9 @@ private:
     Kelto_Matrix_3x3 m_xOrientationCache;
     Kelto_Vector_3 m_xInterpolatedVelocity;
     u32 m_uPositionFrame;
+    // The parent and marker a client update named that this twin's skin could not be attached to.
+    u32 m_uRefusedParentGuid = KELTO_GUID_UNREGISTERED;
+    u32 m_uRefusedParentMarker = 0;
 };
 
 #endif
