@@ -18,6 +18,7 @@
 #include "tools/leveldata/talmor_leveldata_animstatechunks.h"
 #include "tools/leveldata/talmor_leveldata_animtemplateplayback.h"
 #include "tools/leveldata/talmor_leveldata_animtemplates.h"
+#include "tools/leveldata/talmor_leveldata_basics.h"
 #include "tools/leveldata/talmor_leveldata_blockedroutes.h"
 #include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"

@@ -36,6 +36,4 @@ void Talmor_LevelData_WriteWorldEntityChunk(Kelto_Chunk_Stream& rxStream, u32 uG
 // The server-entity part of an active entity without events.
 void Talmor_LevelData_WriteActiveServerPart(Kelto_Chunk_Stream& x, u32 uBlueprint, u32 uBlueprintType);
 
-void Talmor_LevelData_WriteWorldEntities(Kelto_Chunk_Stream& rxStream);
-
 #endif
