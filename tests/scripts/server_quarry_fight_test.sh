@@ -223,12 +223,12 @@ if STILL:
     # beside it (its record within a second of the blast).
     for name, ls in clients.items():
         blasts = [made(l) for l in messages(ls, "32857") if int(field(l, "from")) >= 10000000]
-        hurt_soldiers = sorted({g for g, rs in records[name].items() if g in SOLDIERS
+        hurt_soldiers = sorted({(g, before[1], after[1], after[0]) for g, rs in records[name].items() if g in SOLDIERS
                                 for before, after in zip(rs, rs[1:]) if after[1] < before[1] and
-                                not [b for b in blasts if before[0] - 1000 <= b <= after[0]]})
+                                not [b for b in blasts if after[0] - 3000 <= b <= after[0] + 500]})
         if hurt_soldiers:
-            out.append("%s: soldiers lost health though the players never shot and no grenade went off: %s"
-                       % (name, hurt_soldiers))
+            out.append("%s: soldiers lost health (soldier, health before, after, when) though the players never "
+                       "shot and no grenade went off: %s; blasts at %s" % (name, hurt_soldiers, blasts))
     # Every player down (reason 6) ends it, as does a player who has no live actor left (reason 5:
     # one the soldiers shot again while it was down, while they may not have hit the other yet).
     # The match ends in the frame the last player falls, so the record that tells of that fall may

@@ -206,11 +206,22 @@ void Vesk_Project_Brain::OnActivate()
 
 void Vesk_Project_Brain::OnDeactivate()
 {
-    Vesk_Brain::OnDeactivate();
-    if (m_uRescueActorGuid != uNO_GUID)
-    {
-        if (Talmor_ServerEntity_Actor::FindByGUID(m_uRescueActorGuid))
+    // A rescue ends with its rescuer, before its tree stops: the tree's lock, let go, would leave the
+    // ally no time to bleed (the end of a rescue that gave up), where a rescuer that fell leaves it
+    // bleeding on from what it had left, for its squad to send another.
+    const u32 uRescued = m_uRescueActorGuid;
+    if (uRescued != uNO_GUID)
+        if (Talmor_ServerEntity_Actor* pxRescued = Talmor_ServerEntity_Actor::FindByGUID(uRescued))
+        {
             ReleaseRescue();
+            pxRescued->SetRescueLocked(false);
+            if (Talmor_ServerEntity_Actor* pxRescuer = GetServerActor())
+                if (pxRescuer->GetReviveTargetGuid() == uRescued)
+                    pxRescuer->SetResuscitationTarget(uNO_GUID);
+        }
+    Vesk_Brain::OnDeactivate();
+    if (uRescued != uNO_GUID)
+    {
         RefreshClientActor();
         if (m_pxClientActor)
         {

@@ -97,12 +97,14 @@ void Talmor_ServerEntity_Squad_Infantry::AssignRescuer()
     // Nobody will come: the member is lost to the squad, and the spawner or the level hears of it.
     pxRescuee->SetRescuable(false);
     const u32 uRescuee = pxRescuee->GetGuid();
+    m_uRescueRequestGuid = KELTO_GUID_UNREGISTERED;
     if (Kelto_ServerNode_SpawnPoint::GetSpawnedObjectList().FindEntity(uRescuee, false))
     {
         Kelto_ServerNode_SpawnPoint::NotifyEntityOutOfPlay(uRescuee, true);
         Kelto_ServerNode_SpawnController::NotifyEntityOutOfPlay(uRescuee, true);
     }
-    else
-        pxRescuee->FireDeathEvent();
-    m_uRescueRequestGuid = KELTO_GUID_UNREGISTERED;
+    // It dies of its wounds where it lies, as any death: a death told of a soldier that lives on
+    // would count it out (an objective) while it gets up and fights.
+    if (pxRescuee->IsIncapacitated() && !pxRescuee->IsDead())
+        pxRescuee->FinishOff();
 }

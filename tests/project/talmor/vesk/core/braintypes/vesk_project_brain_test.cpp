@@ -385,9 +385,16 @@ TEST_F(ActorBrainTest, DeactivationLeavesTheSquadOnlyWhenDeadAndReleasesARescue)
         pxClient->SetRescuing(true);
         pxRescuedClient->SetRescuerGuid(uBRAIN_ACTOR);
         pxRescuedClient->SetRescueState(1);
+        pxRescued->SetRescueLocked(true);
+        pxActor->SetResuscitationTarget(uBRAIN_OTHER);
+        const f32 fBleedLeft = pxRescued->GetBleedOutLeft();
         if (bDead)
             pxActor->SetHealth(0.0f);
         PostMessage(xBrain, KELTO_MSG_DEACTIVATE, {});
+        // Let go with the time to bleed it had: its squad may send another.
+        EXPECT_FALSE(pxRescued->IsRescueLocked());
+        EXPECT_FLOAT_EQ(pxRescued->GetBleedOutLeft(), fBleedLeft);
+        EXPECT_FALSE(pxActor->IsResuscitating());
         EXPECT_FALSE(xBrain.IsActive());
         EXPECT_FALSE(xBrain.CanBeIncapacitated()) << "a soldier whose mind is off dies of a felling blow";
         EXPECT_EQ(pxSquad->IsMember(uBRAIN_ACTOR), !bDead);

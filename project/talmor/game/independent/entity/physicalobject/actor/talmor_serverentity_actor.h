@@ -424,6 +424,9 @@ public:
     bool IsBeingRescued() const { return m_uReviverGuid != KELTO_GUID_UNREGISTERED; }
     bool IsSquadGroupMember() const { return IsElite(); }
     void FireDeathEvent() { FirePhysicalObjectEventOnce(); }
+    // Ends an incapacitated actor as its bleeding out does: the last attacker's damage, down the
+    // whole damage road (health 0, the died event once).
+    void FinishOff();
     void OnNearMiss();
     // Each frame, the duck before the resuscitation.
     void UpdateResuscitation(f32 fFrameTime);
@@ -524,8 +527,10 @@ public:
         else
             m_uControlModeFlags &= ~(1u << uBit);
     }
-    // The event fires at most once per actor.
+    // The event fires at most once per actor's life.
     void FirePhysicalObjectEventOnce();
+    // Whether the actor reviving this one still lives and takes part.
+    bool IsReviverStillAtIt() const;
     void SetMountedTurretGuid(u32 uGuid) { m_uMountedTurretGuid = uGuid; }
     bool IsMounted() const { return m_uMountedTurretGuid != KELTO_GUID_UNREGISTERED; }
     void SetVehicleGuid(u32 uGuid) { m_uVehicleGuid = uGuid; }
@@ -537,6 +542,8 @@ public:
     bool IsDamageAllowed(const Talmor_PhysicalObject_DamageRequest& xRequest);
     void OnKilledBy(u32 uKillerGuid) override;
     void Kill() override;
+    // However an actor dies (shot, bled out, given up by its squad), its death is told once.
+    void FireDiedEvent() override { FirePhysicalObjectEventOnce(); }
     void PlayDialogue(s32 iType);
     void ChooseDialogueBlueprint();
     u32 GetDialogueBlueprintHash() const { return m_uDialogueBlueprintHash; }

@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
@@ -223,6 +224,18 @@ void Talmor_ServerEntity_Actor::UpdateResuscitation(f32 fFrameTime)
 {
     if (!IsBeingResuscitated())
         return;
+    if (m_uReviverGuid != KELTO_GUID_UNREGISTERED && !IsReviverStillAtIt())
+    {
+        // A revive ends with its reviver, however it went: this actor lies on where it was, bleeding
+        // again from what it had left, for its squad to send another.
+        Talmor_ServerEntity_Actor* pxReviver = FindByGUID(m_uReviverGuid);
+        if (pxReviver && pxReviver->GetReviveTargetGuid() == GetGuid())
+            pxReviver->SetResuscitationTarget(KELTO_GUID_UNREGISTERED);
+        AbortResuscitation();
+        if (IsAIControlled())
+            SetRescueLocked(false);
+        return;
+    }
     if (m_fReviveTimeLeft > 0.0f)
     {
         m_fReviveTimeLeft -= fFrameTime;
@@ -274,7 +287,12 @@ void Talmor_ServerEntity_Actor::UpdateInvulnerabilityAndBleedOut(f32 fFrameTime)
     m_fBleedOutLeft -= fFrameTime;
     if (m_fBleedOutLeft >= 0.0f)
         return;
-    // Bled out: the last attacker's damage finishes the actor.
+    FinishOff();
+}
+
+void Talmor_ServerEntity_Actor::FinishOff()
+{
+    // The last attacker's damage finishes the actor.
     Talmor_PhysicalObject_DamageRequest xRequest;
     xRequest.m_uDamageTypeHash = 0;
     xRequest.m_fAmount = 1000.0f;
@@ -314,8 +332,19 @@ void Talmor_ServerEntity_Actor::UpdateNearMissDuck(f32 fFrameTime)
         ChangeStance(STANCE_STANDING, nullptr, false);
 }
 
+bool Talmor_ServerEntity_Actor::IsReviverStillAtIt() const
+{
+    Kelto_Entity_Server* pxReviver = Kelto_Entity_System::FindServerEntity(m_uReviverGuid, true);
+    if (!pxReviver || !pxReviver->IsActive() || pxReviver->IsMarkedForDestruction())
+        return false;
+    const Kelto_ServerEntity_PhysicalObject* pxBody = dynamic_cast<const Kelto_ServerEntity_PhysicalObject*>(pxReviver);
+    return !pxBody || !pxBody->IsDead();
+}
+
 void Talmor_ServerEntity_Actor::Respawn(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)
 {
+    // A new life: its death is counted again.
+    m_uFlagsA &= ~static_cast<u32>(FLAGA_EVENT_FIRED);
     SetHealth(GetMaxHealth());
     if (IsIncapacitated())
         Revive();

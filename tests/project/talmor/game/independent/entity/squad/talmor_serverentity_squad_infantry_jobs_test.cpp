@@ -181,16 +181,73 @@ TEST_F(SquadJobsTest, ASquadOfTwoGivesAnIncapacitatedMemberUpAtOnce)
     EXPECT_EQ(Kelto_ServerNode_SpawnPoint::GetSpawnedObjectList().FindEntity(M1, false), nullptr);
     EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
     EXPECT_TRUE(m_xServices.m_xRescue.empty()) << "nobody is sent";
+    EXPECT_TRUE(pxSpawned->IsDead()) << "it dies where it lies";
 
+    // Given up, the member dies as any death: no health left, and its death told once, whatever
+    // kills it again or tells of it later.
     Incapacitate(*pxPlaced);
     Frame();
     EXPECT_FALSE(pxPlaced->IsRescuable());
+    EXPECT_TRUE(pxPlaced->IsDead());
+    EXPECT_FLOAT_EQ(pxPlaced->GetHealth(), 0.0f);
     EXPECT_EQ(TakeFired(), (std::vector<u16>{3}));
-    // Given up once: no request comes again, and the death event never again.
     Frame();
     pxPlaced->FireDeathEvent();
+    pxPlaced->Kill();
     EXPECT_TRUE(TakeFired().empty());
     EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
+}
+
+// A soldier that dies is counted once, whichever way its death came: shot dead, or declared lost
+// before and killed after; and a respawned one is counted again.
+TEST_F(SquadJobsTest, EachDeathIsToldOnceWhateverRoadItTook)
+{
+    Actor* pxShot = Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Actor* pxLost = Member(M2, Kelto_Vector_3(5, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    BindEvents(*pxShot);
+    BindEvents(*pxLost);
+    pxShot->Damage(pxShot->GetHealth() + 1.0f);
+    pxShot->Kill();
+    EXPECT_EQ(TakeFired(), (std::vector<u16>{3}));
+    pxLost->FireDeathEvent();
+    pxLost->Damage(pxLost->GetHealth() + 1.0f);
+    EXPECT_TRUE(pxLost->IsDead());
+    EXPECT_EQ(TakeFired(), (std::vector<u16>{3}));
+    pxShot->Respawn(ZERO, Kelto_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    pxShot->Damage(pxShot->GetHealth() + 1.0f);
+    EXPECT_EQ(TakeFired(), (std::vector<u16>{3}));
+}
+
+// A rescue ends with its rescuer: shot while it revives, it revives nobody; the member it came for
+// stays down, and the squad sends the next free member.
+TEST_F(SquadJobsTest, ARescueCutShortByTheRescuersDeathLeavesTheMemberDownForAnother)
+{
+    Actor* pxDown = Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Actor* pxRescuer = Member(M2, Kelto_Vector_3(2, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Member(M3, Kelto_Vector_3(6, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    BindEvents(*pxDown);
+    pxDown->ApplyBlueprint(nullptr);
+    Incapacitate(*pxDown);
+    pxDown->SetHealth(5.0f);
+    Frame();
+    ASSERT_EQ(m_xServices.m_xRescue, (std::map<u32, u32>{{M2, M1}}));
+    pxDown->SetResuscitator(M2, true, 0.0f);
+    pxRescuer->SetResuscitationTarget(M1);
+    for (int i = 0; i < 20; ++i)
+        pxDown->UpdateResuscitation(0.1f);
+    ASSERT_TRUE(pxDown->IsBeingResuscitated());
+
+    pxRescuer->Damage(pxRescuer->GetHealth() + 1.0f);
+    ASSERT_TRUE(pxRescuer->IsDead());
+    for (int i = 0; i < 100; ++i)
+        pxDown->UpdateResuscitation(0.1f);
+    EXPECT_FALSE(pxDown->IsBeingResuscitated());
+    EXPECT_TRUE(pxDown->IsIncapacitated());
+    EXPECT_FLOAT_EQ(pxDown->GetHealth(), 5.0f);
+    EXPECT_FALSE(pxDown->IsDead());
+    EXPECT_TRUE(TakeFired().empty()) << "no death is told of it";
+    Frame();
+    EXPECT_EQ(m_xServices.m_xRescue[M3], M1) << "the next free member is sent";
 }
 
 TEST_F(SquadJobsTest, OnlyAnUnattendedRescuableIncapacitatedMemberRaisesARequest)

@@ -1,5 +1,7 @@
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_test_support.h"
 
+#include <algorithm>
+
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
 
@@ -258,6 +260,71 @@ TEST_F(ServerActorStanceTest, BleedOutPausesWhileRevivedThenResumesToDeath)
     Run(13.1f, 0.1f, [&](f32 f) { pxActor->UpdateInvulnerabilityAndBleedOut(f); });
     EXPECT_TRUE(pxActor->IsDead());
     EXPECT_EQ(pxActor->GetBleedOutLeft(), 0.0f);
+}
+
+// A revive ends with its reviver, however it leaves: the soldier it revived lies on, no longer
+// revived, and bleeds again from what it had left when the revive began; the reviver's own mark
+// of whom it revives goes with it.
+TEST_F(ServerActorStanceTest, AReviveEndsWithItsReviverAndTheBleedingGoesOnFromWhereItWas)
+{
+    struct Case
+    {
+        const char* szHow;
+        void (*pfnEnd)(Talmor_ServerEntity_Actor&);
+    };
+    const Case axCases[] = {
+        {"killed", [](Talmor_ServerEntity_Actor& rx) { rx.Kill(); }},
+        {"deactivated", [](Talmor_ServerEntity_Actor& rx) { rx.SetActive(false); }},
+        {"destroyed", [](Talmor_ServerEntity_Actor& rx) { rx.Destroy(); }},
+    };
+    u32 uGuid = OTHER + 10;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szHow);
+        Talmor_ServerEntity_Actor* pxDown = Make(uGuid++);
+        Talmor_ServerEntity_Actor* pxReviver = Make(uGuid++);
+        pxDown->ApplyBlueprint(nullptr);
+        pxDown->SetHealth(5.0f);
+        pxDown->GetDamageView()->Incapacitate(nullptr);
+        ASSERT_TRUE(pxDown->IsIncapacitated());
+        Run(5.0f, 0.1f, [&](f32 f) { pxDown->UpdateInvulnerabilityAndBleedOut(f); });
+        const f32 fLeft = pxDown->GetBleedOutLeft();
+        ASSERT_GT(fLeft, 1.0f);
+
+        pxDown->SetResuscitator(pxReviver->GetGuid(), true, 0.0f);
+        pxReviver->SetResuscitationTarget(pxDown->GetGuid());
+        pxDown->SetRescueLocked(true);
+        Run(3.0f, 0.1f, [&](f32 f) {
+            pxDown->UpdateResuscitation(f);
+            pxDown->UpdateInvulnerabilityAndBleedOut(f);
+        });
+        ASSERT_TRUE(pxDown->IsBeingResuscitated());
+        EXPECT_NEAR(pxDown->GetBleedOutLeft(), fLeft, 1e-3f);
+
+        x.pfnEnd(*pxReviver);
+        pxDown->UpdateResuscitation(0.1f);
+        EXPECT_FALSE(pxDown->IsBeingResuscitated());
+        EXPECT_FALSE(pxDown->IsRescueLocked());
+        // A destroyed reviver takes its mark with it.
+        if (x.pfnEnd != axCases[2].pfnEnd)
+        {
+            EXPECT_FALSE(pxReviver->IsResuscitating());
+        }
+        // The revive's time runs out unseen: no revive completes, the soldier stays down.
+        Events().clear();
+        Run(9.0f, 0.1f, [&](f32 f) { pxDown->UpdateResuscitation(f); });
+        EXPECT_TRUE(pxDown->IsIncapacitated());
+        EXPECT_FLOAT_EQ(pxDown->GetHealth(), 5.0f);
+        EXPECT_EQ(std::count_if(Events().begin(), Events().end(),
+                                [](const std::string& s) {
+                                    return s.find(" " + std::to_string(TALMOR_MSGID_RESUSCITATION_COMPLETE) + " ") !=
+                                           std::string::npos;
+                                }),
+                  0);
+        Run(1.0f, 0.1f, [&](f32 f) { pxDown->UpdateInvulnerabilityAndBleedOut(f); });
+        EXPECT_NEAR(pxDown->GetBleedOutLeft(), fLeft - 1.0f, 1e-3f);
+        EXPECT_FALSE(pxDown->IsDead());
+    }
 }
 
 TEST_F(ServerActorStanceTest, AnIncapacitatedAIOffersOnlyTheRescuePositionsThatAreFree)
