@@ -948,8 +948,12 @@ void Vesk_Project_Brain::UpdateFacing(f32 fSeconds)
         m_bLastForwardValid = false;
         m_xCurrentFacing = m_xDesiredFacing;
     }
-    if (Talmor_ServerEntity_Actor* pxActor = GetServerActor())
-        pxActor->SetFacingDirection(m_xDesiredFacing);
+    // A soldier that has just fired aims where its shots went, whichever way its body faces.
+    if (m_fShotAimHoldLeft > 0.0f)
+        m_fShotAimHoldLeft -= fSeconds;
+    if (m_fShotAimHoldLeft <= 0.0f)
+        if (Talmor_ServerEntity_Actor* pxActor = GetServerActor())
+            pxActor->SetFacingDirection(m_xDesiredFacing);
     if (m_pxClientActor)
         m_pxClientActor->SetAimDirection(Kelto_AVector3(m_xDesiredFacing), -1.0f);
 }

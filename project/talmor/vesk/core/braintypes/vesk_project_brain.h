@@ -359,7 +359,11 @@ public:
     static void SetNearMissWorld(NearMissWorld* pxWorld);
     static constexpr u32 uMAX_NEAR_MISS_OBJECTS = 6;
     static constexpr u32 uMAX_NEAR_MISS_POINTS = 10;
+    // The direction a shot from the muzzle goes; the owner's aim (its record's) takes it, for the
+    // shot and a moment after (fSHOT_AIM_HOLD), rather than its facing.
     void GetShotDirection(const Kelto_Vector_3& xMuzzle, Kelto_Vector_3& rxDirection);
+    static constexpr f32 fSHOT_AIM_HOLD = 0.5f;
+    f32 GetShotAimHoldLeft() const { return m_fShotAimHoldLeft; }
     void GetBurstPause(f32& rfMinimum, f32& rfMaximum, f32 fDistance) const;
     void GetTurretBurstPause(f32& rfMinimum, f32& rfMaximum, f32 fDistance) const;
     void UseInitialMiss();
@@ -559,6 +563,8 @@ private:
     Talmor_Navigation::WaypointTestParams m_xPathFind;
     Kelto_Vector_3 m_xCurrentFacing;
     Kelto_Vector_3 m_xDesiredFacing;
+    // How much longer the owner's aim stays the last shot's.
+    f32 m_fShotAimHoldLeft = 0.0f;
     Kelto_Vector_3 m_xCurrentMovementDirection;
     Kelto_Vector_3 m_xDesiredMovementDirection;
     f32 m_fTurnRate;

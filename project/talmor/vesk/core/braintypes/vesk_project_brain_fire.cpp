@@ -261,6 +261,11 @@ void Vesk_Project_Brain::GetShotDirection(const Kelto_Vector_3& xMuzzle, Kelto_V
         {
             xAim.Normalise();
             rxDirection = xAim;
+            if (Talmor_ServerEntity_Actor* pxAimer = GetServerActor())
+            {
+                pxAimer->SetAimDirection(xAim);
+                m_fShotAimHoldLeft = fSHOT_AIM_HOLD;
+            }
             return;
         }
     }

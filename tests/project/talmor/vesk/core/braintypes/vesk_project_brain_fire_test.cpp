@@ -305,6 +305,30 @@ TEST_F(FireDecisionTest, AShotIsAimedFromTheMuzzleItLeavesNotFromTheEyes)
     EXPECT_LT((xAt - xAim).Magnitude(), 1e-3f);
 }
 
+// The aim a soldier's record gives is the one its shots go along, whichever way its body faces:
+// each shot sets it, and the facing takes it back only half a second after the last shot.
+TEST_F(FireDecisionTest, TheOwnersAimIsItsShotsUntilAMomentAfterTheLast)
+{
+    Target()->SetPosition(Kelto_Vector_3(10.0f, 0.0f, 0.0f));
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    pxBrain->EditSniperTuning().m_uInitialMisses = 0;
+    pxBrain->EditSniperTuning().m_fHitChanceFactor = 100.0f;
+    const Kelto_Vector_3 xFacing(0.0f, 0.0f, 1.0f);
+    pxBrain->FaceDirection(xFacing, Vesk_Brain_FacingRequest(0, 0));
+    pxBrain->UpdateFacing(0.1f);
+    EXPECT_GT(Shooter()->GetAimDirection().Dot(xFacing), 0.999f);
+    Kelto_Vector_3 xDirection;
+    pxBrain->GetShotDirection(Muzzle(), xDirection);
+    ASSERT_TRUE(Hits(xDirection));
+    EXPECT_GT(Shooter()->GetAimDirection().Dot(xDirection), 0.999f) << "the shot's aim, 90 degrees off the facing";
+    for (int i = 0; i < 4; ++i)
+        pxBrain->UpdateFacing(0.1f);
+    EXPECT_GT(Shooter()->GetAimDirection().Dot(xDirection), 0.999f) << "held while the burst goes on";
+    for (int i = 0; i < 2; ++i)
+        pxBrain->UpdateFacing(0.1f);
+    EXPECT_GT(Shooter()->GetAimDirection().Dot(xFacing), 0.999f) << "the facing again once the shots are over";
+}
+
 // A soldier whose skin gives no muzzle shoots from its eyes, the point its brain would aim from,
 // so that the shot's start and direction agree.
 TEST_F(FireDecisionTest, WithoutAMuzzleTheShotLeavesFromTheEyesTheBrainAimsFrom)
