@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -177,6 +179,12 @@ bool Talmor_EntityDamage_World::IsRagdolled(u32 uGuid)
 {
     Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
     return pxActor && pxActor->IsRagdoll();
+}
+
+bool Talmor_EntityDamage_World::GetStateFlag5(u32 uGuid)
+{
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uGuid);
+    return pxActor && (pxActor->GetFlagsB() & Talmor_ServerEntity_Actor::FLAGB_COMMANDS_RECEIVED) != 0;
 }
 
 u32 Talmor_EntityDamage_World::GetNumActors()
@@ -412,6 +420,8 @@ bool Talmor_EntityDamage_RequestRadial::Apply()
     }
 
     bool bApplied = false;
+    // The actors reached by themselves here: a body of theirs the physics finds as well is not hit twice.
+    std::vector<u32> auReached;
     const u32 uNumActors = rxWorld.GetNumActors();
     for (u32 u = 0; u < uNumActors; ++u)
     {
@@ -422,7 +432,10 @@ bool Talmor_EntityDamage_RequestRadial::Apply()
         if (uGuid == m_uIgnoreGuid)
             continue;
         if (rxWorld.IsRagdolled(uGuid) || rxWorld.GetStateFlag5(uGuid))
+        {
             bApplied |= ApplyToPhysicalObject(*pxActor);
+            auReached.push_back(uGuid);
+        }
     }
 
     // This application's own list: a victim's reaction may start another radial application.
@@ -430,7 +443,8 @@ bool Talmor_EntityDamage_RequestRadial::Apply()
     Talmor_EntityDamage_PhysicsResults xResults;
     auto Record = [&](const Talmor_EntityDamage_Body& xBody) {
         const u32 uGuid = xBody.m_uOwnerGuid;
-        if (uGuid == KELTO_GUID_UNREGISTERED || uGuid == m_uIgnoreGuid)
+        if (uGuid == KELTO_GUID_UNREGISTERED || uGuid == m_uIgnoreGuid ||
+            std::find(auReached.begin(), auReached.end(), uGuid) != auReached.end())
             return true;
         Kelto_Entity_Server* pxEntity = Kelto_Entity_System::FindServerEntity(uGuid, true);
         if (!pxEntity || !pxEntity->IsActive() || pxEntity->IsMarkedForDestruction())

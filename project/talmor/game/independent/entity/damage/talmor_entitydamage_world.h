@@ -57,7 +57,9 @@ public:
     virtual bool IsActor(u32 uGuid);
     // Whether the actor's client twin on this machine lies as a ragdoll.
     virtual bool IsRagdolled(u32 uGuid);
-    virtual bool GetStateFlag5(u32) { return false; }
+    // The actor's state flag 5: its position comes from its player's commands, and its body may lie
+    // where the physics' queries do not find it.
+    virtual bool GetStateFlag5(u32 uGuid);
     // False when the GUID is no server actor.
     virtual bool GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint);
     virtual bool GetSecondTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint);

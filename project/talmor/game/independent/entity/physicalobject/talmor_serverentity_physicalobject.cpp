@@ -490,11 +490,15 @@ void Talmor_ServerEntity_PhysicalObject::ApplyDamage(const Talmor_PhysicalObject
 bool Talmor_ServerEntity_PhysicalObject::GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius)
 {
     // A skinned body's animation bounds it better than its physics box.
-    if (Talmor_ClientEntity_PhysicalObject* pxClient = Talmor_ClientEntity_PhysicalObject::FindByGUID(GetGuid(), true))
+    Talmor_ClientEntity_PhysicalObject* pxClient = Talmor_ClientEntity_PhysicalObject::FindByGUID(GetGuid(), true);
+    if (pxClient)
         if (Talmor_BoneLOSBody* pxBody = pxClient->GetBoneLOSBody())
             if (pxBody->GetBoundingSphere(rxCentre, rfRadius))
                 return true;
     Kelto_Physics_Object* pxPhysics = GetPhysicsObject();
+    // A body its client twin on this machine holds (a player's actor, whose twin moves it) bounds it there.
+    if ((!pxPhysics || !pxPhysics->GetRigidBodyInstance()) && pxClient)
+        pxPhysics = pxClient->GetPhysicsObject();
     if (!pxPhysics || !pxPhysics->GetRigidBodyInstance())
         return false;
     // The collision shape's box is in the object's own space; the body's bounds are already in the world's and
