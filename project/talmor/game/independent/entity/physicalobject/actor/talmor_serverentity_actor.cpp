@@ -402,7 +402,9 @@ bool Talmor_ServerEntity_Actor::IsClassification(u16 usClassification)
     return usClassification == TALMOR_ENTITYCLASS_ACTOR || Talmor_ServerEntity_PhysicalObject::IsClassification(usClassification);
 }
 
-void Talmor_ServerEntity_Actor::SendClientUpdate()
+void Talmor_ServerEntity_Actor::SendClientUpdate() { SendClientUpdate(false); }
+
+void Talmor_ServerEntity_Actor::SendClientUpdate(bool bGuaranteed)
 {
     Talmor_Msg_Actor_ClientUpdate xRecord;
     xRecord.SetFromObject(*this);
@@ -416,6 +418,7 @@ void Talmor_ServerEntity_Actor::SendClientUpdate()
         return;
     }
     xRecord.Serialise(static_cast<u8*>(pxMessage->GetData()));
+    pxMessage->SetGuaranteedDelivery(bGuaranteed);
     SendMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES);
     m_uFlagsB = (m_uFlagsB | FLAGB_CLIENT_UPDATE_SENT) & ~static_cast<u32>(FLAGB_ONE_SHOT);
 }

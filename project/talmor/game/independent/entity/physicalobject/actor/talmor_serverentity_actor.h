@@ -230,6 +230,8 @@ public:
     bool IsClassification(u16 usClassification) override;
     // The 172-byte actor record to the client entities.
     void SendClientUpdate() override;
+    // The actor record now, reliably when asked (a death the clients must not miss).
+    void SendClientUpdate(bool bGuaranteed);
     Kelto_PhysicalObject_Brain* CreateBrain() override;
     // The AI soldier's brain; null for a player's actor or one without a brain.
     Vesk_Project_Brain* GetProjectBrain() const;
@@ -529,7 +531,7 @@ public:
     }
     // The event fires at most once per actor's life.
     void FirePhysicalObjectEventOnce();
-    // Whether the actor reviving this one still lives and takes part.
+    // Whether the actor reviving this one still lives, stands and takes part.
     bool IsReviverStillAtIt() const;
     void SetMountedTurretGuid(u32 uGuid) { m_uMountedTurretGuid = uGuid; }
     bool IsMounted() const { return m_uMountedTurretGuid != KELTO_GUID_UNREGISTERED; }

@@ -231,6 +231,10 @@ void Talmor_ServerEntity_Actor::Kill()
 {
     OnDeath();
     Talmor_ServerEntity_PhysicalObject::Kill();
+    // The clients hear of the death (health 0 in its record) before what it sets off reaches them:
+    // the record goes out reliably, ahead of the level's end that a last death completes (its
+    // static messages go out later in the frame).
+    SendClientUpdate(true);
 }
 
 void Talmor_ServerEntity_Actor::OnDeath()

@@ -338,7 +338,8 @@ bool Talmor_ServerEntity_Actor::IsReviverStillAtIt() const
     if (!pxReviver || !pxReviver->IsActive() || pxReviver->IsMarkedForDestruction())
         return false;
     const Kelto_ServerEntity_PhysicalObject* pxBody = dynamic_cast<const Kelto_ServerEntity_PhysicalObject*>(pxReviver);
-    return !pxBody || !pxBody->IsDead();
+    const Talmor_ServerEntity_Actor* pxActor = dynamic_cast<const Talmor_ServerEntity_Actor*>(pxReviver);
+    return (!pxBody || !pxBody->IsDead()) && (!pxActor || !pxActor->IsIncapacitated());
 }
 
 void Talmor_ServerEntity_Actor::Respawn(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)
