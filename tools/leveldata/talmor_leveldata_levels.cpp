@@ -377,7 +377,7 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
         // The soldiers carry the players' loadout, which is the level's default too; its rifle has
         // the soldiers' states.
         Talmor_LevelData_WriteSoldierMovement(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
-        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
     }
     if (rxLevel.Holds(P::LevelLogic))
         Talmor_LevelData_WriteLevelLogic(xFile);

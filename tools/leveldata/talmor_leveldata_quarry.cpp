@@ -86,7 +86,7 @@ void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     };
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)11;
+    rxStream << (u32)3 << (s32)10;
 
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     // The soldiers' kind, and the dozing soldier's: the same but for its passive vision (a vision
@@ -205,7 +205,8 @@ void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     Hash(95459245u, TALMOR_LEVELDATA_QUARRY_BLOOD_DECAL_SET); // decal set
     rxStream << (u32)0;
     // The armed states' hit reaction: every zone plays the torso's; the soldiers' rifle's reactions
-    // name the set of flinches, one for each side a hit comes from ("Torso.<side>.Anim1").
+    // name the set of flinches (with the animation sets below), one for each side a hit comes from
+    // ("Torso.<side>.Anim1").
     rxStream << Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE << (s32)1;
     Record(TALMOR_LEVELDATA_QUARRY_HIT_REACTION, (s32)std::size(TALMOR_LEVELDATA_QUARRY_HIT_ZONES));
     for (const char* szZone : TALMOR_LEVELDATA_QUARRY_HIT_ZONES)
@@ -216,7 +217,12 @@ void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     Record(TALMOR_LEVELDATA_QUARRY_WEAPON_REACTIONS, 1);
     Hash(TALMOR_LEVELDATA_QUARRY_WEAPON_REACTION_HIT_KEY, TALMOR_LEVELDATA_QUARRY_HIT_SET);
     rxStream << (u32)0;
-    rxStream << Talmor_ClientEntity_Actor::uHIT_REACTION_SET_TYPE << (s32)1;
+    // The armed states' animation set (the resuscitation moves), the grenade reaction's animations (the dive
+    // by the way away, the crouch "Anim.01") and the look round after it ("Anim.01").
+    // The hit reactions' set is a blueprint of the same type: its flinches.
+    static_assert(Talmor_ClientEntity_Actor::uHIT_REACTION_SET_TYPE == Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE,
+                  "the hit reactions' sets are animation sets");
+    rxStream << Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE << (s32)4;
     Record(TALMOR_LEVELDATA_QUARRY_HIT_SET, (s32)std::size(TALMOR_LEVELDATA_QUARRY_FLINCHES));
     for (const auto& aszFlinch : TALMOR_LEVELDATA_QUARRY_FLINCHES)
     {
@@ -225,10 +231,6 @@ void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
         const u32 uFirstVersion = Dotted(Dotted(Kelto_GetHashID("Torso"), aszFlinch[0]), "Anim0") + 1u;
         Hash(uFirstVersion, Kelto_GetHashID(aszFlinch[1]));
     }
-    rxStream << (u32)0;
-    // The armed states' animation set (the resuscitation moves), the grenade reaction's animations (the dive
-    // by the way away, the crouch "Anim.01") and the look round after it ("Anim.01").
-    rxStream << Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE << (s32)3;
     Record(TALMOR_LEVELDATA_QUARRY_ANIMATION_SET, (s32)std::size(TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS));
     for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_RESUSCITATION_KEYS)
         Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER));

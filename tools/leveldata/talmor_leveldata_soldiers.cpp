@@ -1935,7 +1935,9 @@ void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& rxStrea
     };
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1;
+    rxStream << (u32)3 << (s32)2;
+    // The hit reaction the rifle's states name.
+    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     for (const Kind& xEntry : {Kind{TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ATTACH_TREE},
                                Kind{TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WANDER_TREE},
@@ -2010,6 +2012,13 @@ void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream, u32 uLo
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
     Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_MOVEMENT_CRATE_SKIN,
                                      {{TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER, TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER_OFFSET}});
+    // The crate's bones' boxes (a metre's cube), which a shot's sight line past it tests.
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
+    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_MOVEMENT_CRATE_SKIN);
+    rxStream << 2u;
+    for (u32 u = 0; u < 2; ++u)
+        rxStream << -0.5f << 0.5f << -0.5f << 0.5f << -0.5f << 0.5f << 1u;
+    rxStream.EndChunk();
     Talmor_LevelData_WriteSoldierMovementBlueprints(rxStream, uLoadout);
     Talmor_LevelData_WriteSoldierMovementTrees(rxStream);
     Talmor_LevelData_WriteSoldierMovementEntities(rxStream);

@@ -2572,10 +2572,11 @@ bool Talmor_Vertebrate_AnimationHandler::PlayHitFlinch(s32 iHitLocation, f32 fWe
             m_auFlinchGroupHashes[uGroup] ? m_pxAnimation->GetControllerGroup(m_auFlinchGroupHashes[uGroup]) : nullptr;
         if (!pxGroup)
             continue;
+        // A reaction goes once it has played, so that its group, and the flinch, end with it.
         const u32 auAnims[2] = {xPair.m_uPrimary, xPair.m_uSecondary};
         const f32 afWeights[2] = {xPair.m_fPrimaryWeight * fPartWeight, xPair.m_fSecondaryWeight * fPartWeight};
         for (u32 v = 0; v < 2; ++v)
-            if (auAnims[v] && CreateAnimation(uFLINCH_ANIM_FLAGS, 384, auAnims[v],
+            if (auAnims[v] && CreateAnimation(uFLINCH_ANIM_FLAGS | KAC_FLAG_DESTROY_WHEN_FINISHED, 384, auAnims[v],
                                               KELTO_NEW Kelto_AnimationBlend_SecondaryTween(afWeights[v], 0.1f, 0.3f),
                                               pxGroup, 0.0f))
                 bPlayed = true;
@@ -2597,13 +2598,14 @@ bool Talmor_Vertebrate_AnimationHandler::PlayHitFlinch(s32 iHitLocation, f32 fWe
                 AddStagger();
         }
     }
-    // A hit soldier stops firing while it flinches; only the master copy decides the item's use.
+    // A hit soldier stops firing while it flinches; only the master copy decides the item's use. A
+    // single use ends at once, a burst by its own end (an item's use can be cut short only there).
     if (m_pxActor->IsAI() && !bStrong)
     {
         const Talmor_Inventory_System* pxInventory = m_pxActor->GetInventorySystem();
         Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
         if (pxInventory && pxInventory->IsMaster() && pxWeapon && pxWeapon->IsUsing(false))
-            pxWeapon->RequestEndUsage(true, 0);
+            pxWeapon->RequestEndUsage(pxWeapon->GetCurrentUsageType() == 1, 0);
     }
     return bPlayed;
 }
