@@ -13,6 +13,14 @@
 #   END_LEVEL reaches both clients, and the server goes back to its lobby with the next map;
 # - a soldier that a player's bullet would have killed is felled instead (its records' incapacitated
 #   bit, alive) at both clients, the players leave it be, and it later dies or stands again.
+# In every mode a completed level comes only once every soldier is really dead: each soldier's
+# records reach health 0 before END_LEVEL, at both clients; and after END_LEVEL no soldier's record
+# shows it alive and no soldier fires.
+# With QUARRY_FIGHT_MODE=cut (server_quarry_rescue_cut_test.sh) one player fights until it sees a
+# soldier felled, then shoots the first soldier it sees reviving it until that one is down (--cut),
+# and fights on; the other never shoots: the felled soldier does not get up when its rescuer falls
+# (its records keep it lying hurt, not revived, for the revive's 8 s unless it dies or another comes
+# for it), and the match ends by the co-op rules.
 # With QUARRY_FIGHT_MODE=rescue (server_quarry_rescue_test.sh) one player fights until it sees a
 # soldier felled and then holds its fire (--spare), the other never shoots: a squad mate comes for
 # the felled soldier, its records showing it reviving while the felled one's show it being revived,
@@ -42,14 +50,21 @@
 # take one hit and live on: a wounded soldier leaves the cover point it holds for another that
 # covers it (the line behind, or a fallen comrade's), as both clients' records of its position
 # show, and one hit at its point while it fires leaves it before its rifle's next reload (not only
-# between magazines); the match ends by the co-op rules, won or lost.
+# between magazines); a hit soldier flinches ("Entity.GetProperty <soldier> Is Playing Flinch",
+# asked of every soldier four times a second, answers true at least once); the soldiers' rounds
+# leave trails that both clients are told of (ENTITYDAMAGE_TRAIL from a soldier), and a round that
+# passes a player's actor is told to that player as a near miss; the match ends by the co-op
+# rules, won or lost.
 # With QUARRY_FIGHT_MODE=grenade (server_quarry_grenade_test.sh) the players stand and never shoot
 # as in the still mode, but once the soldiers have hurt one, each throws its three grenades, one
 # every 8 s, the second player 4 s after the first, as a game client throws them (--grenade: the
-# item's use, the grenade held in the hand, its throw) at the nearest soldier, to come down 2 m
-# short of it: a soldier near a landed grenade gets away from it, its records at both clients
-# showing it 1 m or more farther from the grenade when it goes off than when its fizz was first
-# heard (2 s after it was made); the match ends by the co-op rules, won or lost.
+# item's use, the grenade held in the hand, its throw), the first at the nearest soldier, to come
+# down 2 m short of it, the second a metre from its own feet (--grenade-at-feet): a soldier near a
+# landed grenade gets away from it, its records at both clients showing it 1 m or more farther from
+# the grenade when it goes off than when its fizz was first heard (2 s after it was made); the
+# blasts hurt: a soldier's health falls as a grenade of the first player's goes off, and the second
+# player's by 20 or more as its own goes off beside it, at both clients; the match ends by the
+# co-op rules, won or lost.
 # With QUARRY_FIGHT_MODE=hear (server_quarry_hearing_test.sh) the players stand and never shoot at
 # anyone as in the still mode, but one of them fires a single round into the air as soon as play
 # has begun (--shot): the squad's dozing soldier, whose eyes reach 4 m while it is passive, hears
@@ -110,9 +125,10 @@ case "$FIGHT_MODE" in
     wound) CLIENT_FIGHT=(--wound) ;;
     # One player shoots, so that no second shot is on its way to a soldier the first has felled.
     rescue) CLIENT_FIGHT=(); CLIENT_A=(--spare) ;;
+    cut) CLIENT_FIGHT=(); CLIENT_A=(--cut) ;;
     # The players throw in turn, 4 s apart: a soldier gets away from the grenade it heard last, so
     # two flying at once would send soldiers near one away from the other.
-    grenade) CLIENT_FIGHT=(); CLIENT_A=(--grenade 3); CLIENT_B=(--grenade 3,4) ;;
+    grenade) CLIENT_FIGHT=(); CLIENT_A=(--grenade 3); CLIENT_B=(--grenade 3,4 --grenade-at-feet) ;;
     *) CLIENT_FIGHT=(--fight) ;;
 esac
 # Each message line ends with the server's stamp (--sent-times): what the soldiers did is timed on
@@ -126,9 +142,28 @@ start_client b --slot 0 "${CLIENT_B[@]}"
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
+# Under fire: every soldier is asked whether it flinches, four times a second, until the end.
+POLL_PID=""
+if [ "$FIGHT_MODE" = wound ]; then
+    (
+        while ! grep -q "$END_LEVEL" "$WORK/a/out"; do
+            for g in 14000 14001 14002 14003 14004 14005 14006 14007; do
+                type_lines "Entity.GetProperty $g Is Playing Flinch"
+            done
+            sleep 0.25
+        done
+    ) &
+    POLL_PID=$!
+fi
 # The fight runs until the co-op rules end it: the level's END_LEVEL when the objective
 # completes, the match's own when the players are down.
 wait_all 240 "$END_LEVEL" "$WORK/a/out" "$WORK/b/out" || fail "END_LEVEL did not reach both clients"
+if [ -n "$POLL_PID" ]; then
+    kill "$POLL_PID" 2> /dev/null
+    wait "$POLL_PID" 2> /dev/null
+    [ "$(plain < "$OUT" | grep -c "Is Playing Flinch: true")" -ge 1 ] ||
+        fail "no soldier answered that it flinched ($(plain < "$OUT" | grep -c "Is Playing Flinch: false") answers false)"
+fi
 # What the clients showed is in: they go (as players who quit after the match) before the lobby
 # comes back.
 end_clients
@@ -146,6 +181,7 @@ STILL = sys.argv[3] == "still" or FLANK or ALERT or HEAR
 DOZING, DOZING_SIGHT = 14003, 4.0
 WOUND = sys.argv[3] == "wound"
 RESCUE = sys.argv[3] == "rescue"
+CUT = sys.argv[3] == "cut"
 GRENADE = sys.argv[3] == "grenade"
 # The cover points: one 2 m in front of each soldier's post facing the players, and the flank's,
 # 1 m behind and 1 m to either side of each post, facing that end of the line.
@@ -244,7 +280,7 @@ if STILL:
         if len(player_actors) != 2 or not down or len(hurt) < (2 if reason == 6 else 1):
             out.append("%s: of the %d players' actors %d were seen down and %d hit" %
                        (name, len(player_actors), len(down), len(hurt)))
-elif not killed and not WOUND and not RESCUE and not GRENADE:
+elif not killed and not WOUND and not RESCUE and not GRENADE and not CUT:
     out.append("no soldier's death reached both clients' records")
 for g in killed:
     for name in "ab":
@@ -259,7 +295,7 @@ print("killed: %s" % sorted(killed), file=sys.stderr)
 # one; the players leave it be, and it later dies (bleeding, or shot once it stood again) or stands
 # up again, at both clients. One still down when the level ended completed died as it ended (the
 # objective counted it).
-FIGHT = not STILL and not WOUND and not RESCUE and not GRENADE
+FIGHT = not STILL and not WOUND and not RESCUE and not GRENADE and not CUT
 felled = {}
 for name in "ab":
     for g in SOLDIERS:
@@ -494,6 +530,92 @@ if GRENADE:
               file=sys.stderr)
     if not fled["a"] & fled["b"]:
         out.append("no soldier was seen at both clients getting away from a player's grenade before it went off")
+# A rescue cut short (cut mode): a soldier seen reviving a felled one (its reviving flag, the felled
+# one's being-revived flag) is shot down while it revives; the felled one does not get up from it:
+# for the revive's 8 s after the rescuer fell (and a second more for the time it takes to stand)
+# it lies hurt and is not revived, unless it dies or another mate comes to revive it.
+if CUT:
+    for name in "ab":
+        cut = []
+        for m in SOLDIERS:
+            rs = records[name].get(m, [])
+            fell = [i for i, r in enumerate(rs) if i and (r[1] <= 0.0 or r[4] & INCAPACITATED) and
+                    rs[i - 1][1] > 0.0 and not rs[i - 1][4] & INCAPACITATED and rs[i - 1][4] & REVIVING]
+            if not fell:
+                continue
+            t = rs[fell[0]][0]
+            for g in SOLDIERS:
+                gs = records[name].get(g, [])
+                lying = [r for r in gs if r[0] <= t and r[4] & INCAPACITATED and r[4] & BEING_REVIVED and r[1] > 0.0]
+                if g == m or not lying or lying[-1][0] < t - 1000:
+                    continue
+                # Another mate reviving it from then on, or its death, ends what is watched.
+                other = [r[0] for s2 in SOLDIERS if s2 not in (g, m) for r in records[name].get(s2, [])
+                         if r[0] > t and r[4] & REVIVING and r[1] > 0.0]
+                until = min([t + 9000] + other + [r[0] for r in gs if r[0] > t and r[1] <= 0.0])
+                watched = [r for r in gs if t + 500 < r[0] < until]
+                up = [r for r in watched if r[1] > 5.0 or not r[4] & INCAPACITATED]
+                cut.append((m, g, len(watched), len(up)))
+                if up:
+                    out.append("%s: soldier %d got up (health %.1f) %.1f s after its rescuer %d fell" %
+                               (name, g, up[0][1], (up[0][0] - t) / 1000.0, m))
+        print("%s: rescues cut short (rescuer, felled, records watched, records up): %s" % (name, cut), file=sys.stderr)
+        if not cut:
+            out.append("%s: no rescuer was seen shot down while it revived a felled soldier" % name)
+# A completed level: every soldier's death (health 0) in its records before END_LEVEL; after
+# END_LEVEL no soldier's record alive and no soldier's burst.
+for name in "ab":
+    if not ends[name]:
+        continue
+    ended = [made(l) for l in messages(clients[name], "32774")][0]
+    arrived = [int(l[0]) for l in messages(clients[name], "32774")][0]
+    if ends[name][0][0] == 1:
+        alive = [g for g in SOLDIERS if not [l for l in messages(clients[name], "152") if int(field(l, "from")) == g and
+                                             int(l[0]) <= arrived and
+                                             struct.unpack_from("<f", bytes.fromhex(field(l, "data")), 32)[0] <= 0.0]]
+        if alive:
+            out.append("%s: the level completed while soldiers %s had no health-0 record" % (name, alive))
+    risen = sorted({g for g in SOLDIERS for r in records[name].get(g, []) if r[0] > ended and r[1] > 0.0})
+    fired = sorted({b[1] for b in bursts[name] if b[1] in SOLDIERS and b[0] > ended})
+    if (risen or fired) and ends[name][0][0] == 1:
+        out.append("%s: after END_LEVEL soldiers %s were alive in their records and %s fired" % (name, risen, fired))
+# The blasts hurt (grenade mode): a soldier's health falls within a second of a blast of a grenade
+# the first player threw, and the second player's actor loses 20 or more within a second of its
+# own grenade's blast beside it, at both clients.
+if GRENADE:
+    for name, ls in clients.items():
+        ls = [l for l in ls if len(l) >= 14 and l[2] == "id" and l[4] == "class" and l[8] == "from"]
+        owner = {int(l[9]): struct.unpack_from("<I", data(l), 80)[0] for l in ls if l[1] == "create" and
+                 l[3] == "152" and l[5] == PROJECTILE_CLASS and len(data(l)) >= 84}
+        blasts = [(made(l), owner.get(int(l[9]))) for l in ls if l[3] == BLAST_ID and int(l[9]) in owner]
+        players = sorted(g for g in records[name] if g not in SOLDIERS)
+        def drops(g, by, owners):
+            rs = records[name].get(g, [])
+            return [(before[1], after[1]) for before, after in zip(rs, rs[1:]) if after[1] <= before[1] - by and
+                    [b for b in blasts if b[1] in owners and before[0] - 100 <= b[0] <= after[0] and
+                     after[0] - b[0] <= 1000]]
+        hurt_soldiers = [g for g in SOLDIERS if drops(g, 0.01, players)]
+        hurt_players = [g for g in players if drops(g, 20.0, [g])]
+        print("%s: grenade blasts %d; soldiers hurt by one %s, players hurt by their own %s" %
+              (name, len(blasts), hurt_soldiers, hurt_players), file=sys.stderr)
+        if not hurt_soldiers:
+            out.append("%s: no soldier lost health as a player's grenade went off" % name)
+        if not hurt_players:
+            out.append("%s: no player lost 20 or more as its own grenade went off beside it" % name)
+# Missed rounds (wound mode): the soldiers' rounds leave trails (0x805C/0x805D from a soldier) at
+# both clients, and a near miss (0x8068) reaches a player.
+if WOUND:
+    near = 0
+    for name, ls in clients.items():
+        trails = [l for l in ls if len(l) >= 14 and l[2] == "id" and l[3] in ("32860", "32861") and
+                  int(field(l, "from")) in SOLDIERS]
+        misses = [l for l in ls if len(l) >= 14 and l[2] == "id" and l[3] == "32872"]
+        near += len(misses)
+        print("%s: soldiers' trails %d, near misses %d" % (name, len(trails), len(misses)), file=sys.stderr)
+        if not trails:
+            out.append("%s: no trail of a soldier's round" % name)
+    if not near:
+        out.append("no near miss reached a player")
 # The end by the co-op rules.
 for name in "ab":
     if not ends[name]:

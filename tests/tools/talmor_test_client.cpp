@@ -73,6 +73,11 @@
 //                each soldier takes one of its hits, and the wounded ones live on.
 //   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
 //                incapacitated flag), and from then on never shoots: the squad may come for it.
+//   --cut        plays as --spare, but once a soldier is down it shoots the first soldier it sees
+//                reviving one (its record's reviving flag) until that one is dead, and from then on
+//                fights as --fight does: a rescue cut short by the rescuer's death.
+//   --grenade-at-feet  with --grenade, each grenade comes down a metre from its own feet (towards
+//                the nearest soldier), beside its own standing actor.
 //   --grenade N[,S]  plays a player who stands at its start and never shoots, and, once a
 //                soldier's shot has hurt a player (or 30 s into play), and S seconds more (0 if
 //                not given), throws N grenades (its loadout's) one by one at the nearest living
@@ -910,6 +915,8 @@ struct FightActor
     f32 fFirstHealth = 0.0f;
     // Lying hurt (its record's incapacitated flag): no threat, and no target.
     bool bDown = false;
+    // Reviving a soldier that lies hurt (its record's reviving flag).
+    bool bReviving = false;
     std::chrono::steady_clock::time_point xSeen;
 };
 std::map<u32, FightActor> g_xFightActors;
@@ -922,6 +929,11 @@ bool g_bShot = false;
 bool g_bWound = false;
 // --spare: once a soldier is seen lying hurt, no shot at all.
 bool g_bSpare = false;
+// --cut: once a soldier is seen lying hurt, shots only at the first soldier seen reviving one, then
+// the fight again once that one is dead.
+bool g_bCut = false;
+// --grenade-at-feet: grenades come down beside the thrower.
+bool g_bGrenadeAtFeet = false;
 // --flank: the place on the floor it walks to, and that it never shoots.
 bool g_bFlank = false;
 f32 g_fFlankX = 0.0f;
@@ -939,6 +951,9 @@ const f32 FIGHT_EYES_HEIGHT = 1.7f;
 const f32 FIGHT_CHEST_HEIGHT = 1.3f;
 const f32 FIGHT_BODY_HALF_WIDTH = 0.35f;
 const f32 FIGHT_BODY_HEIGHT = 2.0f;
+// The part of the body a hit at the chest names, as a game client names the part its ray met (one
+// of the torso's): the victim's hit reaction is chosen by it.
+const s32 FIGHT_CHEST_PART = 4;
 // An actor record: its position, health and flags at these offsets.
 const u32 ACTOR_RECORD_POSITION_OFFSET = 20;
 const u32 ACTOR_RECORD_HEALTH_OFFSET = 32;
@@ -962,6 +977,7 @@ void NoteActorRecord(const Kelto_Message* pxMessage)
     rxActor.xPosition = xPosition;
     rxActor.fHealth = fHealth;
     rxActor.bDown = (uFlags & TALMOR_ACTORFLAG_INCAPACITATED) != 0;
+    rxActor.bReviving = (uFlags & TALMOR_ACTORFLAG_REVIVING) != 0;
     if (bNew)
         rxActor.fFirstHealth = fHealth;
     rxActor.xSeen = std::chrono::steady_clock::now();
@@ -1024,7 +1040,7 @@ void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3
     xRequest.m_fImpulse = 0.0f;
     xRequest.m_pxMaterialResponse = nullptr;
     xRequest.m_uCollisionEffectHash = 0;
-    xRequest.m_iHitPart = -1;
+    xRequest.m_iHitPart = FIGHT_CHEST_PART;
     xRequest.m_iSecondaryHitPart = -1;
     xRequest.m_iContainerPartId = -1;
     for (bool& rb : xRequest.m_abHitFlags)
@@ -1147,7 +1163,34 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
             s_bSparing = true;
             Say("fight fire held: soldier %u is down\n", (unsigned)uGuid);
         }
-    if (g_bFlank || s_bSparing || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
+    // --cut: the rescuer is the one target while it lives; once it is dead the fire is free again.
+    static u32 s_uRescuer = KELTO_GUID_UNREGISTERED;
+    static bool s_bCutDone = false;
+    if (g_bCut && s_bSparing && !s_bCutDone)
+    {
+        if (s_uRescuer == KELTO_GUID_UNREGISTERED)
+            for (const auto& [uGuid, rxActor] : g_xFightActors)
+                if (!IsPlayersActor(uGuid) && rxActor.bReviving && rxActor.fHealth > 0.0f && !rxActor.bDown)
+                {
+                    s_uRescuer = uGuid;
+                    Say("fight rescuer %u seen reviving\n", (unsigned)uGuid);
+                    break;
+                }
+        if (s_uRescuer != KELTO_GUID_UNREGISTERED &&
+            (g_xFightActors[s_uRescuer].fHealth <= 0.0f || g_xFightActors[s_uRescuer].bDown))
+        {
+            s_bCutDone = true;
+            Say("fight rescuer %u down: the fire is free\n", (unsigned)s_uRescuer);
+        }
+        else if (s_uRescuer != KELTO_GUID_UNREGISTERED)
+        {
+            uTarget = s_uRescuer;
+            xAim = g_xFightActors[uTarget].xPosition + Kelto_Vector_3(0.0f, -FIGHT_CHEST_HEIGHT, 0.0f) - xEyes;
+            xAim.Normalise();
+        }
+    }
+    const bool bHeld = s_bSparing && !(g_bCut && (s_bCutDone || s_uRescuer != KELTO_GUID_UNREGISTERED));
+    if (g_bFlank || bHeld || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
         return;
     // --spare: no shot while the last one's victim has not been seen hit, so that the shot that
     // fells a soldier is never followed by one already on its way before its fall is seen (a
@@ -1310,7 +1353,7 @@ void UpdateGrenade(std::chrono::steady_clock::time_point xNow, std::chrono::stea
         return;
     Kelto_Vector_3 xAcross = g_xFightActors[uTarget].xPosition - xFeet;
     xAcross.y = 0.0f;
-    const f32 fDistance = std::max(xAcross.Magnitude() - GRENADE_SHORT_OF, 1.0f);
+    const f32 fDistance = g_bGrenadeAtFeet ? 1.0f : std::max(xAcross.Magnitude() - GRENADE_SHORT_OF, 1.0f);
     xAcross.Normalise();
     const f32 fSpeed = std::sqrt(GRENADE_GRAVITY * fDistance * 0.5f);
     const Kelto_Vector_3 xVelocity = xAcross * fSpeed + Kelto_Vector_3(0.0f, -fSpeed, 0.0f);
@@ -1605,6 +1648,10 @@ int main(int iArgc, char** pszArgv)
             g_bFight = g_bWound = true;
         else if (sOption == "--spare")
             g_bFight = g_bSpare = true;
+        else if (sOption == "--cut")
+            g_bFight = g_bSpare = g_bCut = true;
+        else if (sOption == "--grenade-at-feet")
+            g_bGrenadeAtFeet = true;
         else if (sOption == "--flank" && i + 1 < iArgc &&
                  std::sscanf(pszArgv[i + 1], "%f,%f", &g_fFlankX, &g_fFlankZ) == 2)
         {
