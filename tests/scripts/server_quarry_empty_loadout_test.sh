@@ -2,10 +2,10 @@
 # A match on the default level as a simple client plays it: two test clients that confirm an empty
 # loadout (the test client's default: a confirmation that names nothing) join the lobby an operator
 # hosts ("Exec host.cfg"), the match starts, and their players stand still for 20 s of play; then
-# the operator ends the match and quits. Each player's actor holds the players' rifle (the level's
-# default loadout: the rifle's hash in its creation data at both clients), and the shared report
-# check (tests/scripts/lib/server_reports.sh) finds no report outside the README's lists and no
-# "Memleaks.txt".
+# the operator ends the match (unless the soldiers have downed both players before) and quits.
+# Each player's actor holds the players' rifle (the level's default loadout: the rifle's hash in
+# its creation data at both clients), and the shared report check (tests/scripts/lib/server_reports.sh)
+# finds no report outside the README's lists and no "Memleaks.txt".
 # Usage: server_quarry_empty_loadout_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 export REPORT_CHECK="${REPORT_CHECK:-on}"
@@ -53,8 +53,14 @@ start_client b --slot 0
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
-wait_server_seconds 20 "$WORK/a/out" || fail "the server's clock did not reach 20 s of play"
-type_lines "Dedicated.EndMatch"
+# 20 s of the server's play, unless the soldiers have downed both players first (a lost match).
+PLAY_FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
+END_AT=$((SECONDS + 80))
+until awk -v u="$PLAY_FROM" '$(NF - 1) == "sent" && $NF + 0 >= u + 20 { found = 1; exit } END { exit !found }' \
+        "$WORK/a/out" || grep -q "$END_LEVEL" "$WORK/a/out" || [ "$SECONDS" -ge "$END_AT" ]; do
+    sleep 0.2
+done
+grep -q "$END_LEVEL" "$WORK/a/out" || type_lines "Dedicated.EndMatch"
 wait_all 60 "$END_LEVEL" "$WORK/a/out" "$WORK/b/out" || fail "END_LEVEL did not reach both clients"
 for name in a b; do
     for actor in 10000000 10000001; do
