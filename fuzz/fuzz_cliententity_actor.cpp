@@ -97,6 +97,7 @@ public:
         return false;
     }
     bool HasAnimation() override { return true; }
+    bool IsRagdollBodyActive() override { return false; }
     u32 GetAnimationGroupHash() override { return uRIG_GROUP; }
     u32 GetControllerFlags() override { return 0; }
     u32 GetEventFlags() override { return 0; }
