@@ -1,5 +1,6 @@
 #include "kelto/independent/core/kelto_timers.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -31,15 +32,18 @@ u32 s_uMSecsSinceStart = 0;
 // it must never step back.
 u32 s_uLastMSecsSinceStartNow = 0;
 u32 s_uMicrosecondCarry = 0;
-u32 s_uFrameCount = 0;
+// Written by the main thread's frame step, read by any thread (the loader's reports, the game's
+// squad services and the memory manager's records while a level loads): a reader needs a whole
+// value and no order with other data.
+std::atomic<u32> s_uFrameCount{0};
 f32 s_fFrameRate = DEFAULT_FRAME_RATE;
 f32 s_fFrameTime = 1.0f / DEFAULT_FRAME_RATE;
 f32 s_afFrameRates[NUM_FRAME_RATES];
 u32 s_uFrameRateIndex = 0;
 f32 s_fAverageFrameRate = DEFAULT_FRAME_RATE;
-f32 s_fRealTime = 0.0f;
+std::atomic<f32> s_fRealTime{0.0f};
 f32 s_fGameFrameTime = 0.0f;
-f32 s_fGameTime = 0.0f;
+std::atomic<f32> s_fGameTime{0.0f};
 f32 s_fGameTimeScale = 1.0f;
 f32 s_fMaxFrameRate = 0.0f;
 f32 s_fSyncedTime = 0.0f;
@@ -76,7 +80,7 @@ void AdvanceSyncedTime(f32 fElapsed)
 void Kelto_Timers::Initialise()
 {
     Platform_TimersBeginPeriod();
-    s_uFrameCount = 0;
+    s_uFrameCount.store(0, std::memory_order_relaxed);
     s_uMSecsSinceStart = 0;
     s_uLastMSecsSinceStartNow = 0;
     s_uMicrosecondCarry = 0;
@@ -98,8 +102,8 @@ void Kelto_Timers::Reset()
         rfRate = DEFAULT_FRAME_RATE;
     s_uFrameRateIndex = 0;
     s_fAverageFrameRate = DEFAULT_FRAME_RATE;
-    s_fRealTime = 0.0f;
-    s_fGameTime = 0.0f;
+    s_fRealTime.store(0.0f, std::memory_order_relaxed);
+    s_fGameTime.store(0.0f, std::memory_order_relaxed);
     s_fSyncedTime = 0.0f;
     s_fSyncedTimeError = 0.0f;
     s_bSyncedTimeValid = false;
@@ -184,7 +188,7 @@ f32 Kelto_Timers::GetTimeSinceFrameStart()
 
 u32 Kelto_Timers::GetFrameNumber()
 {
-    return s_uFrameCount;
+    return s_uFrameCount.load(std::memory_order_relaxed);
 }
 
 f32 Kelto_Timers::GetFrameTime()
@@ -204,12 +208,12 @@ f32 Kelto_Timers::GetAverageFrameRate()
 
 f32 Kelto_Timers::GetRealTime()
 {
-    return s_fRealTime;
+    return s_fRealTime.load(std::memory_order_relaxed);
 }
 
 f32 Kelto_Timers::GetGameTime()
 {
-    return s_fGameTime;
+    return s_fGameTime.load(std::memory_order_relaxed);
 }
 
 f32 Kelto_Timers::GetGameFrameTime()
@@ -347,10 +351,11 @@ void Platform_Update()
     if (s_fMaxFrameRate > 0.0f)
         KELTO_ASSERT(int(s_fFrameRate) <= int(s_fMaxFrameRate), "Platform_Update() didn't clamp framerate");
 
-    s_fRealTime += s_fFrameTime;
+    // Only this thread writes them: a load and a store, no read-modify-write.
+    s_fRealTime.store(s_fRealTime.load(std::memory_order_relaxed) + s_fFrameTime, std::memory_order_relaxed);
     s_fGameFrameTime = Kelto_Timers::GetGameTimeScale() * s_fFrameTime;
-    s_fGameTime += s_fGameFrameTime;
-    ++s_uFrameCount;
+    s_fGameTime.store(s_fGameTime.load(std::memory_order_relaxed) + s_fGameFrameTime, std::memory_order_relaxed);
+    s_uFrameCount.store(s_uFrameCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
     s_afFrameRates[s_uFrameRateIndex] = s_fFrameRate;
     s_uFrameRateIndex = (s_uFrameRateIndex + 1) % NUM_FRAME_RATES;

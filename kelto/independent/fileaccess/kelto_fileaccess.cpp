@@ -171,7 +171,7 @@ void RecordName(s32 iHandle, const char* szName)
 } // namespace
 
 Kelto_FileAccess_InflatedBytes* Kelto_FileAccess::s_apxInflated[KELTO_FILEACCESS_MAX_FILES];
-u32 Kelto_FileAccess::s_auPosition[KELTO_FILEACCESS_MAX_FILES];
+std::atomic<u32> Kelto_FileAccess::s_auPosition[KELTO_FILEACCESS_MAX_FILES];
 
 void Kelto_FileAccess::Initialise()
 {
@@ -277,7 +277,7 @@ s32 Kelto_FileAccess::OpenInternal(const char* szPath, bool bRaw, bool bFailureH
     RecordName(iHandle, szPath);
     Decompressors()[iHandle].SetKind(KELTO_FILE_UNCOMPRESSED);
     s_apxInflated[iHandle] = nullptr;
-    s_auPosition[iHandle] = 0;
+    SetPositionOf(iHandle, 0);
     return iHandle;
 }
 
@@ -314,7 +314,7 @@ s32 Kelto_FileAccess::OpenFromMemory(const void* pData, u32 uSize, bool bFailure
     RecordName(iHandle, "memory file");
     Decompressors()[iHandle].SetKind(KELTO_FILE_UNCOMPRESSED);
     s_apxInflated[iHandle] = nullptr;
-    s_auPosition[iHandle] = 0;
+    SetPositionOf(iHandle, 0);
     return iHandle;
 }
 
@@ -340,7 +340,7 @@ s32 Kelto_FileAccess::OpenAsynchronous(const char* szPath)
     RecordName(iHandle, szPath);
     Decompressors()[iHandle].SetKind(KELTO_FILE_UNCOMPRESSED);
     s_apxInflated[iHandle] = nullptr;
-    s_auPosition[iHandle] = 0;
+    SetPositionOf(iHandle, 0);
     return iHandle;
 }
 
@@ -388,7 +388,7 @@ bool Kelto_FileAccess::ReadData(s32 iFileHandle, void* pDestination, s32 iNumByt
     if (!s_aucRaw[iFileHandle] && xDecompressor.IsCompressed())
     {
         const s32 iNumBytesDecompressed = xDecompressor.Read(pDestination, iNumBytes);
-        s_auPosition[iFileHandle] += (u32)iNumBytesDecompressed;
+        AdvancePosition(iFileHandle, (u32)iNumBytesDecompressed);
         KELTO_ASSERT(bFailureHandledExternally || iNumBytesDecompressed == iNumBytes,
                      "decompressor ReadData() failed");
         return iNumBytesDecompressed == iNumBytes;
@@ -405,7 +405,7 @@ bool Kelto_FileAccess::ReadData(s32 iFileHandle, void* pDestination, s32 iNumByt
         }
         return false;
     }
-    s_auPosition[iFileHandle] += (u32)iNumBytes;
+    AdvancePosition(iFileHandle, (u32)iNumBytes);
     return true;
 }
 
@@ -420,7 +420,7 @@ bool Kelto_FileAccess::Skip(s32 iFileHandle, s32 iNumBytes, bool bFailureHandled
     {
         if (!Platform_Skip(iFileHandle, (u32)iNumBytes))
             return false;
-        s_auPosition[iFileHandle] += (u32)iNumBytes;
+        AdvancePosition(iFileHandle, (u32)iNumBytes);
         return true;
     }
     // Compressed content can only be skipped by decompressing it.
@@ -444,12 +444,12 @@ bool Kelto_FileAccess::Seek(s32 iFileHandle, u32 uOffset, bool bFailureHandledEx
     {
         if (!Platform_SetPosition(iFileHandle, uOffset))
             return false;
-        s_auPosition[iFileHandle] = uOffset;
+        SetPositionOf(iFileHandle, uOffset);
         return true;
     }
     if (!Platform_SetPosition(iFileHandle, 0))
         return false;
-    s_auPosition[iFileHandle] = 0;
+    SetPositionOf(iFileHandle, 0);
     if (!Platform_Skip(iFileHandle, KELTO_FILE_MAGIC_SIZE))
         return false;
     // Restart the decompressor from its header, then decompress up to the offset.
@@ -562,13 +562,13 @@ u32 Kelto_FileAccess::GetFileSize(s32 iFileHandle)
 
 u32 Kelto_FileAccess::GetPosition(s32 iFileHandle)
 {
-    return CheckHandle(iFileHandle, false) ? s_auPosition[iFileHandle] : 0;
+    return CheckHandle(iFileHandle, false) ? s_auPosition[iFileHandle].load(std::memory_order_relaxed) : 0;
 }
 
 void Kelto_FileAccess::SetPosition(s32 iFileHandle, u32 uPosition)
 {
     if (CheckHandle(iFileHandle, false))
-        s_auPosition[iFileHandle] = uPosition;
+        SetPositionOf(iFileHandle, uPosition);
 }
 
 const char* Kelto_FileAccess::GetFileName(s32 iFileHandle)

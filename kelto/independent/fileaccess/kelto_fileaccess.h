@@ -5,7 +5,10 @@
 // 11. A handle may carry a decompressor, attached by CheckFileHeader when the data-file magic
 // asks for one; every read of that handle then returns decompressed bytes. Operations that
 // take bFailureHandledExternally fail quietly when it is true and report when it is false.
+// A handle is used by one thread at a time; GetPosition may be called from any thread (the
+// loading screen's progress reads the loader thread's file).
 
+#include <atomic>
 #include <cstring>
 
 #include "kelto/independent/core/kelto_types.h"
@@ -77,7 +80,7 @@ public:
         Kelto_FileAccess_InflatedBytes* pxInflated = s_apxInflated[iFileHandle];
         if (!pxInflated || !pxInflated->Take(pDestination, uBytes))
             return false;
-        s_auPosition[iFileHandle] += uBytes;
+        AdvancePosition(iFileHandle, uBytes);
         return true;
     }
 
@@ -164,7 +167,17 @@ private:
     // Per handle: the inflated bytes of its zlib decompressor while reads of
     // the handle go through one (null otherwise), and its read position.
     static Kelto_FileAccess_InflatedBytes* s_apxInflated[KELTO_FILEACCESS_MAX_FILES];
-    static u32 s_auPosition[KELTO_FILEACCESS_MAX_FILES];
+    // The position is written only by the thread reading the handle and read by any: a whole
+    // value is all a reader needs.
+    static std::atomic<u32> s_auPosition[KELTO_FILEACCESS_MAX_FILES];
+    static void SetPositionOf(s32 iFileHandle, u32 uPosition)
+    {
+        s_auPosition[iFileHandle].store(uPosition, std::memory_order_relaxed);
+    }
+    static void AdvancePosition(s32 iFileHandle, u32 uBytes)
+    {
+        SetPositionOf(iFileHandle, s_auPosition[iFileHandle].load(std::memory_order_relaxed) + uBytes);
+    }
 };
 
 #endif
