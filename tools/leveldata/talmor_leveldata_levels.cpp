@@ -249,6 +249,417 @@ bool Talmor_LevelData_NamesOwnPlayersKind(const Talmor_LevelData_Level& rxLevel)
     return rxLevel.Holds(P::OwnPlayersKind);
 }
 
+// One row of a stage: the parts that call for it (any one of them) and what it writes.
+struct Talmor_LevelData_PartWriter
+{
+    std::vector<Talmor_LevelData_Part> aeAnyOf;
+    void (*fnWrite)(Kelto_Chunk_Stream&, const Talmor_LevelData_Level&);
+};
+
+// A part's writer that needs nothing of the level but the stream.
+template <void (*fnWrite)(Kelto_Chunk_Stream&)> static void Only(Kelto_Chunk_Stream& rxStream, const Talmor_LevelData_Level&)
+{
+    fnWrite(rxStream);
+}
+
+static void WriteNavigation(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level& rxLevel)
+{
+    Talmor_LevelData_WriteNavigationChunk(
+        xFile, Talmor_LevelData_GridNavigation(
+                   TALMOR_LEVELDATA_GS2_NODE_GUID,
+                   rxLevel.Holds(P::GridBehindTheLine) ? TALMOR_LEVELDATA_QUARRY_GRID_ROWS_BEHIND : 0));
+    Talmor_LevelData_WriteWaypointingSettingsChunk(xFile, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
+}
+
+static void WriteNestedFiles(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level& rxLevel)
+{
+    Talmor_LevelData_WriteNestedFileChunks(xFile, rxLevel);
+}
+
+static void WriteSoldierMovement(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    // The soldiers carry the players' loadout, which is the level's default too; its rifle has
+    // the soldiers' states.
+    Talmor_LevelData_WriteSoldierMovement(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
+    Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+}
+
+static void WriteQuarryFight(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level& rxLevel)
+{
+    Talmor_LevelData_WritePlaces(xFile);
+    Talmor_LevelData_WriteQuarry(xFile, rxLevel.Holds(P::LargeSquad) ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS
+                                                          : TALMOR_LEVELDATA_QUARRY_SOLDIERS);
+}
+
+static void WriteMovementRoutes(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+    Talmor_LevelData_WriteMovementLevel(xFile);
+}
+
+static void WriteActionTrees(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteActionBlueprints(xFile);
+    Talmor_LevelData_WriteActionTrees(xFile);
+    Talmor_LevelData_WriteActionObjects(xFile);
+    // The dialogue event the first tree plays (its name's hash is the one the tree names) and its line.
+    Talmor_LevelData_WriteSpeechTemplates(xFile);
+    Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel6Line", "Over here");
+    Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_ACTIONS_DIALOGUE_EVENT, "TestLevel6Line");
+}
+
+static void WriteFiringSoldiers(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteFiringSkin(xFile);
+    // As on Quarry: both rifles' states, naming the hit reaction, and the blood a hit actor bleeds.
+    Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+    Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_FIRING_RIFLE_BLUEPRINT,
+                                           TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+    Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+    Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+    Talmor_LevelData_WriteFiringBlueprints(xFile);
+    Talmor_LevelData_WriteFiringTrees(xFile);
+    Talmor_LevelData_WriteFiringSoldiers(xFile);
+}
+
+static void WriteVehicleBrains(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteVertebrateAnimations(xFile);
+    Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+    Talmor_LevelData_WriteVehicleBrains(xFile);
+}
+
+static void WriteCoverSoldiers(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+    Talmor_LevelData_WriteCoverBlueprints(xFile);
+    Talmor_LevelData_WriteCoverTrees(xFile);
+    Talmor_LevelData_WriteCoverSoldiers(xFile);
+}
+
+static void WriteSnipers(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+    Talmor_LevelData_WriteSnipersBlueprints(xFile);
+    Talmor_LevelData_WriteSnipersTrees(xFile);
+    Talmor_LevelData_WriteSnipers(xFile);
+}
+
+static void WritePairedMoves(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WritePairedMoves(xFile);
+    // A hit actor bleeds Quarry's blood splats.
+    Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+    Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+}
+
+static void WriteCollisionEffects(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteCollisionEffects<Talmor_LevelData_Crate>(xFile);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+static void WriteVertebrates(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteVertebrates(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+}
+
+static void WriteCoverMoves(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteCoverMoveLevel(xFile);
+    Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_COVERMOVE_PLAYER_BLUEPRINT);
+}
+
+static void WriteMaterialSlots(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteMaterialChunk(
+        xFile, KELTO_CHUNK_MATERIAL_VERSION,
+        std::vector<Kelto_Material>((size_t)TALMOR_LEVELDATA_MATERIAL_SLOTS_RECORDS, Kelto_Material()));
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID);
+}
+
+static void WriteDialogueMoves(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+    Talmor_LevelData_WriteDialogueLevel(xFile);
+    // The "Become Alert" line's event (its name's hash is the one the dialogue names) and its line.
+    Talmor_LevelData_WriteSpeechTemplates(xFile);
+    Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel18Alert", "Who goes there?");
+    Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_DIALOGUE_ALERT_EVENT, "TestLevel18Alert");
+}
+
+static void WriteContainerEntities(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteContainerEntities(xFile);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINER_ENTITY_AFTER_GUID);
+}
+
+static void WriteVisionVehicles(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level& rxLevel)
+{
+    Talmor_LevelData_WriteVisionVehicleLevel(xFile, rxLevel.Holds(P::VisionTank));
+}
+
+// The vehicles' guns hit the players' actors, who bleed Quarry's blood splats.
+static void WriteVehicleGunsBlood(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+    Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+}
+
+static void WriteGameCutscenes(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteGameCutscenesLevel(xFile);
+    Talmor_LevelData_WriteCutsceneRelightLevel(xFile);
+}
+
+static void WriteDecals(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    for (u32 v = 0; v <= 5; ++v)
+    {
+        Talmor_LevelData_DecalMaterial xBlood;
+        xBlood.szName = "Blood";
+        xBlood.uMaterialID = 0x51A7B070u;
+        Talmor_LevelData_DecalSet xSplats;
+        xSplats.szName = "Splats";
+        xSplats.uMaterialID = 0x51A7B070u;
+        xSplats.uSetID = 0x51A7B071u;
+        xSplats.axRects = {Talmor_LevelData_DecalRect{}, Talmor_LevelData_DecalRect{0.5f, 0.0f, 0.5f, 0.5f, 3, 0.5f, 0.25f}};
+        Talmor_LevelData_WriteDecalsChunkOf(xFile, v, {xBlood}, {xSplats});
+    }
+    Talmor_LevelData_DecalSet xCut;
+    xCut.szName = "Cut";
+    xCut.uSetID = 0x51A7B072u;
+    Talmor_LevelData_WriteDecalsChunkOf(xFile, 5, {}, {xCut}, 1000000);
+}
+
+static void WriteBehaviourTrees(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteAIBlueprints(xFile);
+    Talmor_LevelData_WriteBehaviourTrees(xFile);
+    Talmor_LevelData_WriteAIObject(xFile);
+}
+
+static void WriteManagerTrees(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteManagerBlueprints(xFile);
+    Talmor_LevelData_WriteManagerTrees(xFile);
+    Talmor_LevelData_WriteManagerObjects(xFile);
+}
+
+static void WriteConditionTrees(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteConditionBlueprints(xFile);
+    Talmor_LevelData_WriteConditionTrees(xFile);
+    Talmor_LevelData_WriteConditionObjects(xFile);
+}
+
+static void WritePhysicalObjects(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    // A hit actor bleeds Quarry's blood splats.
+    Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+    Talmor_LevelData_WriteBloodAndHitReaction(xFile);
+    Talmor_LevelData_WritePhysicalObjects(xFile);
+    Talmor_LevelData_WriteWreckDefinition(xFile);
+    Talmor_LevelData_WriteConveyor(xFile);
+    Talmor_LevelData_WriteSpawners(xFile);
+    Talmor_LevelData_WriteEffects(xFile);
+    // The particle effect's template, a looping one as the effect statistics' level has.
+    Talmor_LevelData_WriteLoopingEffectTemplates(xFile, TALMOR_LEVELDATA_PFX_TEMPLATE, 0x51A76954u, 0x51A76955u, 0x51A76956u);
+    Talmor_LevelData_WriteLift(xFile);
+    Talmor_LevelData_WriteSunlight(xFile);
+    Talmor_LevelData_WriteWorldEntities(xFile);
+    // The level's soldiers: what they stand on, then the soldiers.
+    Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+    Talmor_LevelData_WriteSquads(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
+    Talmor_LevelData_WriteTurretsAndSquad(xFile);
+    Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_TURRET_TRIGGER_GUID, TALMOR_LEVELDATA_USE_TURRET_BLOCK,
+                                        TALMOR_LEVELDATA_USE_TURRET_ACTION);
+    Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_INACTIVE_TURRET_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_USE_INACTIVE_TURRET_BLOCK,
+                                        TALMOR_LEVELDATA_USE_INACTIVE_TURRET_ACTION);
+    Talmor_LevelData_WriteTextureAnimation(xFile);
+    Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_TEXTURE_ANIMATION_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK,
+                                        TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION);
+    Talmor_LevelData_WriteTruck(xFile);
+}
+
+static void WritePerception(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level& rxLevel)
+{
+    Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
+    Talmor_LevelData_WritePerception(
+        xFile, rxLevel.Holds(P::PlayersOnSkin) ? Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN) : 0u);
+    // The sighting call-outs' event (its name's hash is the line every call-out names) and its line.
+    Talmor_LevelData_WriteSpeechTemplates(xFile);
+    Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel12Sighting", "There!");
+    Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_PERCEPTION_SIGHTING_EVENT, "TestLevel12Sighting");
+}
+
+static void WritePlayersOnSkin(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteVertebrateAnimations(xFile);
+    Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT);
+}
+
+static void WriteCompoundAnimations(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteCompoundAnimations(xFile);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_COMPOUND_ENTITY_GUID);
+}
+
+static void WriteFallingActor(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteActor(xFile, TALMOR_LEVELDATA_FALLING_ACTOR_GUID, TALMOR_LEVELDATA_FALLING_ACTOR_POSITION,
+                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+static void WriteLevelLogicObjectives(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteObjectives(xFile);
+    Talmor_LevelData_WriteStartVolumeTrigger(xFile);
+    Talmor_LevelData_WriteFMVTrigger(xFile);
+    Talmor_LevelData_WriteEmptyMarkupVolume(xFile);
+}
+
+static void WriteIKTemplates(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteIKChunks(xFile);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_IK_AFTER_GUID);
+}
+
+static void WriteContainers(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteContainers(xFile);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINERS_AFTER_GUID);
+}
+
+static void WriteDamagedChunks(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
+                                     {1, 0, 0, 0});
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
+    xFile.BeginChunk(KELTO_CHUNK_ID('A', 'B', 'C', 'D'), 0, 0);
+    xFile << 0u;
+    xFile.EndChunk();
+    Talmor_LevelData_WriteAnimationChunks(xFile);
+    Talmor_LevelData_WriteDamagedAnimationChunks(xFile);
+    Talmor_LevelData_WriteNavigationAndMaterials(xFile);
+    Talmor_LevelData_WriteStaleWaypointBlocker(xFile);
+    // One set of mixer data loads per mixer: this one, ahead of every version's.
+    Talmor_LevelData_WriteServerMixerChunk(xFile);
+    Talmor_LevelData_WriteSoundChunks(xFile);
+    Talmor_LevelData_WriteDamagedSoundChunks(xFile);
+    Talmor_LevelData_WriteMusicChunks(xFile);
+    Talmor_LevelData_WriteDamagedMusicChunks(xFile);
+    Talmor_LevelData_WriteDialogueChunks(xFile);
+    Talmor_LevelData_WriteStreamingSoundChunks(xFile);
+    Talmor_LevelData_WriteDamagedDialogueAndStreamingChunks(xFile);
+    Talmor_LevelData_WriteRenderChunks(xFile);
+    Talmor_LevelData_WriteDamagedRenderChunks(xFile);
+    Talmor_LevelData_WriteSurplusFontChunks(xFile);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_AFTER_FONTS_GUID);
+    Talmor_LevelData_WriteTableChunks(xFile);
+    Talmor_LevelData_WriteObsoleteTableChunks(xFile);
+    Talmor_LevelData_WriteDamagedAIChunks(xFile);
+    Talmor_LevelData_WriteEffectChunks(xFile);
+    Talmor_LevelData_WriteDamagedEffectChunks(xFile);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_AFTER_FSFX_GUID);
+    Talmor_LevelData_WriteCutsceneChunks(xFile);
+    Talmor_LevelData_WriteDamagedCutsceneChunks(xFile);
+    Talmor_LevelData_WriteAnimStateChunks(xFile);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
+    Talmor_LevelData_WriteNodes(xFile);
+    Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
+}
+
+// What each part writes after the static messages and the two FMV entities, row by row in the
+// order a load needs them (blueprints and skins before what names them): a level writes each row
+// that names one of its parts.
+static const std::vector<Talmor_LevelData_PartWriter>& Talmor_LevelData_EntityStage()
+{
+    static const std::vector<Talmor_LevelData_PartWriter> s_axRows = {
+        {{P::Navigation}, WriteNavigation},
+        {{P::NestedFiles}, WriteNestedFiles},
+        {{P::SoldierMovement}, WriteSoldierMovement},
+        {{P::LevelLogic}, Only<Talmor_LevelData_WriteLevelLogic>},
+        {{P::QuarryFight}, WriteQuarryFight},
+        {{P::LocationNodes}, Only<Talmor_LevelData_WriteLocationNodes>},
+        {{P::MovementRoutes}, WriteMovementRoutes},
+        {{P::ActionTrees}, WriteActionTrees},
+        {{P::FiringSoldiers}, WriteFiringSoldiers},
+        {{P::VehicleBrains}, WriteVehicleBrains},
+        {{P::ChooseTrees}, Only<Talmor_LevelData_WriteChooseObjects>},
+        {{P::CoverSoldiers}, WriteCoverSoldiers},
+        {{P::Snipers}, WriteSnipers},
+        {{P::PairedMoves}, WritePairedMoves},
+        {{P::CollisionEffects}, WriteCollisionEffects},
+        {{P::Vertebrates}, WriteVertebrates},
+        {{P::RootMotionSoldiers}, Only<Talmor_LevelData_WriteRootMotionLevel>},
+        {{P::VehicleDriving}, Only<Talmor_LevelData_WriteVehicleDriving>},
+        {{P::VehicleAnimation}, Only<Talmor_LevelData_WriteVehicleAnimation>},
+        {{P::TruckDismount}, Only<Talmor_LevelData_WriteTruckDismountLevel>},
+        {{P::BlockedRoutes}, Only<Talmor_LevelData_WriteBlockedRoutesLevel>},
+        {{P::TurningSoldier}, Only<Talmor_LevelData_WriteTurnLevel>},
+        {{P::Tagging}, Only<Talmor_LevelData_WriteTaggingLevel>},
+        {{P::CoverMoves}, WriteCoverMoves},
+        {{P::GameScene}, Only<Talmor_LevelData_WriteGameSceneLevel>},
+        {{P::TemplatePlayback}, Only<Talmor_LevelData_WritePlaybackLevel>},
+        {{P::MaterialSlots}, WriteMaterialSlots},
+        {{P::DialogueMoves}, WriteDialogueMoves},
+        {{P::CameraShakes}, Only<Talmor_LevelData_WriteCameraShakeLevel>},
+        {{P::DynamicMusic}, Only<Talmor_LevelData_WriteDynamicMusicLevel>},
+        {{P::FullscreenMovies}, Only<Talmor_LevelData_WriteFullscreenMovieLevel>},
+        {{P::DialogueGraph}, Only<Talmor_LevelData_WriteDialogueGraphLevel>},
+        {{P::LiftSoundHandles}, Only<Talmor_LevelData_WriteLiftSoundHandlesLevel>},
+        {{P::ContainerEntities}, WriteContainerEntities},
+        {{P::ContainerMessages}, Only<Talmor_LevelData_WriteContainerMessagesLevel>},
+        {{P::ContainerEvents}, Only<Talmor_LevelData_WriteContainerEventLevel>},
+        {{P::ContainerParts}, Only<Talmor_LevelData_WriteContainerPartsLevel>},
+        {{P::FallingCrate}, Only<Talmor_LevelData_WriteFallingCrateLevel>},
+        {{P::AnimPreview}, Only<Talmor_LevelData_WriteAnimPreviewLevel>},
+        {{P::ContainerPickup}, Only<Talmor_LevelData_WriteContainerPickupLevel>},
+        {{P::ContainerForces}, Only<Talmor_LevelData_WriteContainerForcesLevel>},
+        {{P::ContainerBrain}, Only<Talmor_LevelData_WriteContainerBrainLevel>},
+        {{P::ContainerRoute}, Only<Talmor_LevelData_WriteContainerRouteLevel>},
+        {{P::MenuPages}, Only<Talmor_LevelData_WriteMenuLevel>},
+        {{P::VisionTruck, P::VisionTank}, WriteVisionVehicles},
+        {{P::VisionTank, P::VehicleDriving}, WriteVehicleGunsBlood},
+        {{P::FacialAnimation}, Only<Talmor_LevelData_WriteFacialAnimationLevel>},
+        {{P::TextureAnimationClash}, Only<Talmor_LevelData_WriteTextureAnimationClashLevel>},
+        {{P::SecondSun}, Only<Talmor_LevelData_WriteSecondSun>},
+        {{P::CutsceneLogic}, Only<Talmor_LevelData_WriteCutsceneLogicLevel>},
+        {{P::CameraCutscenes}, Only<Talmor_LevelData_WriteCameraCutscenesLevel>},
+        {{P::CutsceneAttachments}, Only<Talmor_LevelData_WriteCutsceneAttachmentsLevel>},
+        {{P::GameCutscenes}, WriteGameCutscenes},
+        {{P::Decals}, WriteDecals},
+        {{P::BehaviourTrees}, WriteBehaviourTrees},
+        {{P::ManagerTrees}, WriteManagerTrees},
+        {{P::ConditionTrees}, WriteConditionTrees},
+        {{P::PhysicalObjects}, WritePhysicalObjects},
+        {{P::Perception}, WritePerception},
+        {{P::PlayersOnSkin}, WritePlayersOnSkin},
+        {{P::LevelEffectStats}, Only<Talmor_LevelData_WriteLevelEffectStats>},
+        {{P::HUDRounds}, Only<Talmor_LevelData_WriteHUDRounds>},
+        {{P::AnimTemplates}, Only<Talmor_LevelData_WriteAnimTemplates>},
+        {{P::CompoundAnimations}, WriteCompoundAnimations},
+        {{P::FallingActor}, WriteFallingActor},
+        {{P::LevelLogic}, WriteLevelLogicObjectives},
+        {{P::IKTemplates}, WriteIKTemplates},
+        {{P::Containers}, WriteContainers},
+        {{P::DamagedChunks}, WriteDamagedChunks},
+    };
+    return s_axRows;
+}
+
 std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
@@ -362,358 +773,9 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
                                         : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
-    if (rxLevel.Holds(P::Navigation))
-    {
-        Talmor_LevelData_WriteNavigationChunk(
-            xFile, Talmor_LevelData_GridNavigation(
-                       TALMOR_LEVELDATA_GS2_NODE_GUID,
-                       rxLevel.Holds(P::GridBehindTheLine) ? TALMOR_LEVELDATA_QUARRY_GRID_ROWS_BEHIND : 0));
-        Talmor_LevelData_WriteWaypointingSettingsChunk(xFile, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
-    }
-    if (rxLevel.Holds(P::NestedFiles))
-        Talmor_LevelData_WriteNestedFileChunks(xFile, rxLevel);
-    if (rxLevel.Holds(P::SoldierMovement))
-    {
-        // The soldiers carry the players' loadout, which is the level's default too; its rifle has
-        // the soldiers' states.
-        Talmor_LevelData_WriteSoldierMovement(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
-        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
-    }
-    if (rxLevel.Holds(P::LevelLogic))
-        Talmor_LevelData_WriteLevelLogic(xFile);
-    if (rxLevel.Holds(P::QuarryFight))
-    {
-        Talmor_LevelData_WritePlaces(xFile);
-        Talmor_LevelData_WriteQuarry(xFile, rxLevel.Holds(P::LargeSquad) ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS
-                                                              : TALMOR_LEVELDATA_QUARRY_SOLDIERS);
-    }
-    if (rxLevel.Holds(P::LocationNodes))
-        Talmor_LevelData_WriteLocationNodes(xFile);
-    if (rxLevel.Holds(P::MovementRoutes))
-    {
-        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
-        Talmor_LevelData_WriteMovementLevel(xFile);
-    }
-    if (rxLevel.Holds(P::ActionTrees))
-    {
-        Talmor_LevelData_WriteActionBlueprints(xFile);
-        Talmor_LevelData_WriteActionTrees(xFile);
-        Talmor_LevelData_WriteActionObjects(xFile);
-        // The dialogue event the first tree plays (its name's hash is the one the tree names) and its line.
-        Talmor_LevelData_WriteSpeechTemplates(xFile);
-        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel6Line", "Over here");
-        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_ACTIONS_DIALOGUE_EVENT, "TestLevel6Line");
-    }
-    if (rxLevel.Holds(P::FiringSoldiers))
-    {
-        Talmor_LevelData_WriteFiringSkin(xFile);
-        // As on Quarry: both rifles' states, naming the hit reaction, and the blood a hit actor bleeds.
-        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
-        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_FIRING_RIFLE_BLUEPRINT,
-                                               TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
-        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
-        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
-        Talmor_LevelData_WriteFiringBlueprints(xFile);
-        Talmor_LevelData_WriteFiringTrees(xFile);
-        Talmor_LevelData_WriteFiringSoldiers(xFile);
-    }
-    if (rxLevel.Holds(P::VehicleBrains))
-    {
-        Talmor_LevelData_WriteVertebrateAnimations(xFile);
-        Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
-        Talmor_LevelData_WriteVehicleBrains(xFile);
-    }
-    if (rxLevel.Holds(P::ChooseTrees))
-        Talmor_LevelData_WriteChooseObjects(xFile);
-    if (rxLevel.Holds(P::CoverSoldiers))
-    {
-        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
-        Talmor_LevelData_WriteCoverBlueprints(xFile);
-        Talmor_LevelData_WriteCoverTrees(xFile);
-        Talmor_LevelData_WriteCoverSoldiers(xFile);
-    }
-    if (rxLevel.Holds(P::Snipers))
-    {
-        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
-        Talmor_LevelData_WriteSnipersBlueprints(xFile);
-        Talmor_LevelData_WriteSnipersTrees(xFile);
-        Talmor_LevelData_WriteSnipers(xFile);
-    }
-    if (rxLevel.Holds(P::PairedMoves))
-    {
-        Talmor_LevelData_WritePairedMoves(xFile);
-        // A hit actor bleeds Quarry's blood splats.
-        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
-        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
-    }
-    if (rxLevel.Holds(P::CollisionEffects))
-    {
-        const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-        if (!bListsWereUp)
-            Kelto_ClassifiedList_System::Initialise();
-        Talmor_LevelData_WriteCollisionEffects<Talmor_LevelData_Crate>(xFile);
-        if (!bListsWereUp)
-            Kelto_ClassifiedList_System::Shutdown();
-    }
-    if (rxLevel.Holds(P::Vertebrates))
-        Talmor_LevelData_WriteVertebrates(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
-    if (rxLevel.Holds(P::RootMotionSoldiers))
-        Talmor_LevelData_WriteRootMotionLevel(xFile);
-    if (rxLevel.Holds(P::VehicleDriving))
-        Talmor_LevelData_WriteVehicleDriving(xFile);
-    if (rxLevel.Holds(P::VehicleAnimation))
-        Talmor_LevelData_WriteVehicleAnimation(xFile);
-    if (rxLevel.Holds(P::TruckDismount))
-        Talmor_LevelData_WriteTruckDismountLevel(xFile);
-    if (rxLevel.Holds(P::BlockedRoutes))
-        Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
-    if (rxLevel.Holds(P::TurningSoldier))
-        Talmor_LevelData_WriteTurnLevel(xFile);
-    if (rxLevel.Holds(P::Tagging))
-        Talmor_LevelData_WriteTaggingLevel(xFile);
-    if (rxLevel.Holds(P::CoverMoves))
-    {
-        Talmor_LevelData_WriteCoverMoveLevel(xFile);
-        Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_COVERMOVE_PLAYER_BLUEPRINT);
-    }
-    if (rxLevel.Holds(P::GameScene))
-        Talmor_LevelData_WriteGameSceneLevel(xFile);
-    if (rxLevel.Holds(P::TemplatePlayback))
-        Talmor_LevelData_WritePlaybackLevel(xFile);
-    if (rxLevel.Holds(P::MaterialSlots))
-    {
-        Talmor_LevelData_WriteMaterialChunk(
-            xFile, KELTO_CHUNK_MATERIAL_VERSION,
-            std::vector<Kelto_Material>((size_t)TALMOR_LEVELDATA_MATERIAL_SLOTS_RECORDS, Kelto_Material()));
-        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID);
-    }
-    if (rxLevel.Holds(P::DialogueMoves))
-    {
-        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
-        Talmor_LevelData_WriteDialogueLevel(xFile);
-        // The "Become Alert" line's event (its name's hash is the one the dialogue names) and its line.
-        Talmor_LevelData_WriteSpeechTemplates(xFile);
-        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel18Alert", "Who goes there?");
-        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_DIALOGUE_ALERT_EVENT, "TestLevel18Alert");
-    }
-    if (rxLevel.Holds(P::CameraShakes))
-        Talmor_LevelData_WriteCameraShakeLevel(xFile);
-    if (rxLevel.Holds(P::DynamicMusic))
-        Talmor_LevelData_WriteDynamicMusicLevel(xFile);
-    if (rxLevel.Holds(P::FullscreenMovies))
-        Talmor_LevelData_WriteFullscreenMovieLevel(xFile);
-    if (rxLevel.Holds(P::DialogueGraph))
-        Talmor_LevelData_WriteDialogueGraphLevel(xFile);
-    if (rxLevel.Holds(P::LiftSoundHandles))
-        Talmor_LevelData_WriteLiftSoundHandlesLevel(xFile);
-    if (rxLevel.Holds(P::ContainerEntities))
-    {
-        Talmor_LevelData_WriteContainerEntities(xFile);
-        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINER_ENTITY_AFTER_GUID);
-    }
-    if (rxLevel.Holds(P::ContainerMessages))
-        Talmor_LevelData_WriteContainerMessagesLevel(xFile);
-    if (rxLevel.Holds(P::ContainerEvents))
-        Talmor_LevelData_WriteContainerEventLevel(xFile);
-    if (rxLevel.Holds(P::ContainerParts))
-        Talmor_LevelData_WriteContainerPartsLevel(xFile);
-    if (rxLevel.Holds(P::FallingCrate))
-        Talmor_LevelData_WriteFallingCrateLevel(xFile);
-    if (rxLevel.Holds(P::AnimPreview))
-        Talmor_LevelData_WriteAnimPreviewLevel(xFile);
-    if (rxLevel.Holds(P::ContainerPickup))
-        Talmor_LevelData_WriteContainerPickupLevel(xFile);
-    if (rxLevel.Holds(P::ContainerForces))
-        Talmor_LevelData_WriteContainerForcesLevel(xFile);
-    if (rxLevel.Holds(P::ContainerBrain))
-        Talmor_LevelData_WriteContainerBrainLevel(xFile);
-    if (rxLevel.Holds(P::ContainerRoute))
-        Talmor_LevelData_WriteContainerRouteLevel(xFile);
-    if (rxLevel.Holds(P::MenuPages))
-        Talmor_LevelData_WriteMenuLevel(xFile);
-    if (rxLevel.Holds(P::VisionTruck) || rxLevel.Holds(P::VisionTank))
-        Talmor_LevelData_WriteVisionVehicleLevel(xFile, rxLevel.Holds(P::VisionTank));
-    // The vehicles' guns hit the players' actors, who bleed Quarry's blood splats.
-    if (rxLevel.Holds(P::VisionTank) || rxLevel.Holds(P::VehicleDriving))
-    {
-        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
-        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
-    }
-    if (rxLevel.Holds(P::FacialAnimation))
-        Talmor_LevelData_WriteFacialAnimationLevel(xFile);
-    if (rxLevel.Holds(P::TextureAnimationClash))
-        Talmor_LevelData_WriteTextureAnimationClashLevel(xFile);
-    if (rxLevel.Holds(P::SecondSun))
-        Talmor_LevelData_WriteSecondSun(xFile);
-    if (rxLevel.Holds(P::CutsceneLogic))
-        Talmor_LevelData_WriteCutsceneLogicLevel(xFile);
-    if (rxLevel.Holds(P::CameraCutscenes))
-        Talmor_LevelData_WriteCameraCutscenesLevel(xFile);
-    if (rxLevel.Holds(P::CutsceneAttachments))
-        Talmor_LevelData_WriteCutsceneAttachmentsLevel(xFile);
-    if (rxLevel.Holds(P::GameCutscenes))
-    {
-        Talmor_LevelData_WriteGameCutscenesLevel(xFile);
-        Talmor_LevelData_WriteCutsceneRelightLevel(xFile);
-    }
-    if (rxLevel.Holds(P::Decals))
-    {
-        for (u32 v = 0; v <= 5; ++v)
-        {
-            Talmor_LevelData_DecalMaterial xBlood;
-            xBlood.szName = "Blood";
-            xBlood.uMaterialID = 0x51A7B070u;
-            Talmor_LevelData_DecalSet xSplats;
-            xSplats.szName = "Splats";
-            xSplats.uMaterialID = 0x51A7B070u;
-            xSplats.uSetID = 0x51A7B071u;
-            xSplats.axRects = {Talmor_LevelData_DecalRect{}, Talmor_LevelData_DecalRect{0.5f, 0.0f, 0.5f, 0.5f, 3, 0.5f, 0.25f}};
-            Talmor_LevelData_WriteDecalsChunkOf(xFile, v, {xBlood}, {xSplats});
-        }
-        Talmor_LevelData_DecalSet xCut;
-        xCut.szName = "Cut";
-        xCut.uSetID = 0x51A7B072u;
-        Talmor_LevelData_WriteDecalsChunkOf(xFile, 5, {}, {xCut}, 1000000);
-    }
-    if (rxLevel.Holds(P::BehaviourTrees))
-    {
-        Talmor_LevelData_WriteAIBlueprints(xFile);
-        Talmor_LevelData_WriteBehaviourTrees(xFile);
-        Talmor_LevelData_WriteAIObject(xFile);
-    }
-    if (rxLevel.Holds(P::ManagerTrees))
-    {
-        Talmor_LevelData_WriteManagerBlueprints(xFile);
-        Talmor_LevelData_WriteManagerTrees(xFile);
-        Talmor_LevelData_WriteManagerObjects(xFile);
-    }
-    if (rxLevel.Holds(P::ConditionTrees))
-    {
-        Talmor_LevelData_WriteConditionBlueprints(xFile);
-        Talmor_LevelData_WriteConditionTrees(xFile);
-        Talmor_LevelData_WriteConditionObjects(xFile);
-    }
-    if (rxLevel.Holds(P::LevelLogic) && rxLevel.Holds(P::PhysicalObjects))
-    {
-        // A hit actor bleeds Quarry's blood splats.
-        Talmor_LevelData_WriteDecalsChunk(xFile, 5);
-        Talmor_LevelData_WriteBloodAndHitReaction(xFile);
-        Talmor_LevelData_WritePhysicalObjects(xFile);
-        Talmor_LevelData_WriteWreckDefinition(xFile);
-        Talmor_LevelData_WriteConveyor(xFile);
-        Talmor_LevelData_WriteSpawners(xFile);
-        Talmor_LevelData_WriteEffects(xFile);
-        // The particle effect's template, a looping one as the effect statistics' level has.
-        Talmor_LevelData_WriteLoopingEffectTemplates(xFile, TALMOR_LEVELDATA_PFX_TEMPLATE, 0x51A76954u, 0x51A76955u, 0x51A76956u);
-        Talmor_LevelData_WriteLift(xFile);
-        Talmor_LevelData_WriteSunlight(xFile);
-        Talmor_LevelData_WriteWorldEntities(xFile);
-        // The level's soldiers: what they stand on, then the soldiers.
-        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
-        Talmor_LevelData_WriteSquads(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
-        Talmor_LevelData_WriteTurretsAndSquad(xFile);
-        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_TURRET_TRIGGER_GUID, TALMOR_LEVELDATA_USE_TURRET_BLOCK,
-                                            TALMOR_LEVELDATA_USE_TURRET_ACTION);
-        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_INACTIVE_TURRET_TRIGGER_GUID,
-                                            TALMOR_LEVELDATA_USE_INACTIVE_TURRET_BLOCK,
-                                            TALMOR_LEVELDATA_USE_INACTIVE_TURRET_ACTION);
-        Talmor_LevelData_WriteTextureAnimation(xFile);
-        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_TEXTURE_ANIMATION_TRIGGER_GUID,
-                                            TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK,
-                                            TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION);
-        Talmor_LevelData_WriteTruck(xFile);
-    }
-    if (rxLevel.Holds(P::Perception))
-    {
-        Talmor_LevelData_WriteSquadSoldierAnimations(xFile);
-        Talmor_LevelData_WritePerception(
-            xFile, rxLevel.Holds(P::PlayersOnSkin) ? Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN) : 0u);
-        // The sighting call-outs' event (its name's hash is the line every call-out names) and its line.
-        Talmor_LevelData_WriteSpeechTemplates(xFile);
-        Talmor_LevelData_WriteSpokenLine(xFile, "TestLevel12Sighting", "There!");
-        Talmor_LevelData_WriteSpokenEvent(xFile, TALMOR_LEVELDATA_PERCEPTION_SIGHTING_EVENT, "TestLevel12Sighting");
-    }
-    if (rxLevel.Holds(P::PlayersOnSkin))
-    {
-        Talmor_LevelData_WriteVertebrateAnimations(xFile);
-        Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT);
-    }
-    if (rxLevel.Holds(P::LevelEffectStats))
-        Talmor_LevelData_WriteLevelEffectStats(xFile);
-    if (rxLevel.Holds(P::HUDRounds))
-        Talmor_LevelData_WriteHUDRounds(xFile);
-    if (rxLevel.Holds(P::AnimTemplates))
-        Talmor_LevelData_WriteAnimTemplates(xFile);
-    if (rxLevel.Holds(P::CompoundAnimations))
-    {
-        Talmor_LevelData_WriteCompoundAnimations(xFile);
-        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_COMPOUND_ENTITY_GUID);
-    }
-    if (rxLevel.Holds(P::FallingActor))
-    {
-        const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-        if (!bListsWereUp)
-            Kelto_ClassifiedList_System::Initialise();
-        Talmor_LevelData_WriteActor(xFile, TALMOR_LEVELDATA_FALLING_ACTOR_GUID, TALMOR_LEVELDATA_FALLING_ACTOR_POSITION,
-                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN);
-        if (!bListsWereUp)
-            Kelto_ClassifiedList_System::Shutdown();
-    }
-    if (rxLevel.Holds(P::LevelLogic))
-    {
-        Talmor_LevelData_WriteObjectives(xFile);
-        Talmor_LevelData_WriteStartVolumeTrigger(xFile);
-        Talmor_LevelData_WriteFMVTrigger(xFile);
-        Talmor_LevelData_WriteEmptyMarkupVolume(xFile);
-    }
-    if (rxLevel.Holds(P::IKTemplates))
-    {
-        Talmor_LevelData_WriteIKChunks(xFile);
-        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_IK_AFTER_GUID);
-    }
-    if (rxLevel.Holds(P::Containers))
-    {
-        Talmor_LevelData_WriteContainers(xFile);
-        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINERS_AFTER_GUID);
-    }
-    if (rxLevel.Holds(P::DamagedChunks))
-    {
-        Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
-                                         {1, 0, 0, 0});
-        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
-        xFile.BeginChunk(KELTO_CHUNK_ID('A', 'B', 'C', 'D'), 0, 0);
-        xFile << 0u;
-        xFile.EndChunk();
-        Talmor_LevelData_WriteAnimationChunks(xFile);
-        Talmor_LevelData_WriteDamagedAnimationChunks(xFile);
-        Talmor_LevelData_WriteNavigationAndMaterials(xFile);
-        Talmor_LevelData_WriteStaleWaypointBlocker(xFile);
-        // One set of mixer data loads per mixer: this one, ahead of every version's.
-        Talmor_LevelData_WriteServerMixerChunk(xFile);
-        Talmor_LevelData_WriteSoundChunks(xFile);
-        Talmor_LevelData_WriteDamagedSoundChunks(xFile);
-        Talmor_LevelData_WriteMusicChunks(xFile);
-        Talmor_LevelData_WriteDamagedMusicChunks(xFile);
-        Talmor_LevelData_WriteDialogueChunks(xFile);
-        Talmor_LevelData_WriteStreamingSoundChunks(xFile);
-        Talmor_LevelData_WriteDamagedDialogueAndStreamingChunks(xFile);
-        Talmor_LevelData_WriteRenderChunks(xFile);
-        Talmor_LevelData_WriteDamagedRenderChunks(xFile);
-        Talmor_LevelData_WriteSurplusFontChunks(xFile);
-        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_AFTER_FONTS_GUID);
-        Talmor_LevelData_WriteTableChunks(xFile);
-        Talmor_LevelData_WriteObsoleteTableChunks(xFile);
-        Talmor_LevelData_WriteDamagedAIChunks(xFile);
-        Talmor_LevelData_WriteEffectChunks(xFile);
-        Talmor_LevelData_WriteDamagedEffectChunks(xFile);
-        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_AFTER_FSFX_GUID);
-        Talmor_LevelData_WriteCutsceneChunks(xFile);
-        Talmor_LevelData_WriteDamagedCutsceneChunks(xFile);
-        Talmor_LevelData_WriteAnimStateChunks(xFile);
-        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
-        Talmor_LevelData_WriteNodes(xFile);
-        Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
-    }
+    for (const Talmor_LevelData_PartWriter& rxRow : Talmor_LevelData_EntityStage())
+        if (std::any_of(rxRow.aeAnyOf.begin(), rxRow.aeAnyOf.end(), [&](P e) { return rxLevel.Holds(e); }))
+            rxRow.fnWrite(xFile, rxLevel);
     // The levels whose players stand on the soldiers' skin, with the rifle's states: their default loadout.
     if (Talmor_LevelData_CarriesSoldierSkin(rxLevel))
         Talmor_LevelData_WriteLevelDefaultLoadout(xFile, rxLevel.sMission);
