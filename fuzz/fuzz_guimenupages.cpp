@@ -57,76 +57,6 @@ Kelto_GUIMenu_Root* MakeGroup()
     return KELTO_NEW FuzzGroup;
 }
 
-// The render/update list as the menus drive it: a page added gets its initialise notification on
-// the next update; closing pages stay until they leave.
-class FuzzPageList : public Kelto_GUIMenu_PageList
-{
-public:
-    void AddOpenedMenuPage(Kelto_GUIMenu_Menu_Page* pxPage) override
-    {
-        if (!Has(m_apxPages, pxPage))
-        {
-            m_apxPages.push_back(pxPage);
-            m_apxPending.push_back(pxPage);
-        }
-    }
-    void MarkMenuPageClosing(Kelto_GUIMenu_Menu_Page* pxPage) override
-    {
-        if (!Has(m_apxClosing, pxPage))
-            m_apxClosing.push_back(pxPage);
-    }
-    bool IsMenuPageClosing(const Kelto_GUIMenu_Menu_Page* pxPage) const override
-    {
-        return std::find(m_apxClosing.begin(), m_apxClosing.end(), pxPage) != m_apxClosing.end();
-    }
-    void RemoveMenuPage(Kelto_GUIMenu_Menu_Page* pxPage) override
-    {
-        Erase(m_apxPages, pxPage);
-        Erase(m_apxPending, pxPage);
-        Erase(m_apxClosing, pxPage);
-    }
-    u32 GetPageCount() const override { return (u32)m_apxPages.size(); }
-    Kelto_GUIMenu_Menu_Page* GetPage(u32 u) const override { return u < m_apxPages.size() ? m_apxPages[u] : nullptr; }
-    void UpdatePageList(f32 fDeltaTime, u32) override
-    {
-        std::vector<Kelto_GUIMenu_Menu_Page*> apxPending;
-        apxPending.swap(m_apxPending);
-        for (Kelto_GUIMenu_Menu_Page* pxPage : apxPending)
-        {
-            Kelto_Message_GUIMenu_Notify xNotify;
-            xNotify.uType = 7;
-            xNotify.uTargetID = pxPage->GetID();
-            pxPage->Whisper(&xNotify);
-        }
-        const std::vector<Kelto_GUIMenu_Menu_Page*> apxPages = m_apxPages;
-        for (Kelto_GUIMenu_Menu_Page* pxPage : apxPages)
-            if (Has(m_apxPages, pxPage))
-                pxPage->Update(fDeltaTime);
-    }
-    void RenderPageList() override {}
-    bool IsSuppressingInput() const override { return false; }
-    void Clear() override
-    {
-        m_apxPages.clear();
-        m_apxPending.clear();
-        m_apxClosing.clear();
-    }
-
-private:
-    static bool Has(const std::vector<Kelto_GUIMenu_Menu_Page*>& rapx, const Kelto_GUIMenu_Menu_Page* pxPage)
-    {
-        return std::find(rapx.begin(), rapx.end(), pxPage) != rapx.end();
-    }
-    static void Erase(std::vector<Kelto_GUIMenu_Menu_Page*>& rapx, Kelto_GUIMenu_Menu_Page* pxPage)
-    {
-        rapx.erase(std::remove(rapx.begin(), rapx.end(), pxPage), rapx.end());
-    }
-
-    std::vector<Kelto_GUIMenu_Menu_Page*> m_apxPages;
-    std::vector<Kelto_GUIMenu_Menu_Page*> m_apxPending;
-    std::vector<Kelto_GUIMenu_Menu_Page*> m_apxClosing;
-};
-FuzzPageList* g_pxPageList = nullptr;
 kelto_fuzz::TimeSetup* g_pxTime = nullptr;
 
 bool FzSay(const char* szText, bool, bool bHelp)
@@ -237,16 +167,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Resource_System::Initialise();
     StartConsole();
     g_pxTime = new kelto_fuzz::TimeSetup;
-    g_pxPageList = new FuzzPageList;
     Kelto_GUIMenu_System::SetLoadAudio(false);
     Kelto_GUIMenu_System::Initialise();
-    Kelto_GUIMenu_System::SetPageList(g_pxPageList);
     Kelto_GUIMenu_Allocators::SetTestRow(KELTO_GUIMENU_TYPEID_WIDGET_GROUP, &MakeGroup);
     std::atexit([] {
         Kelto_GUIMenu_System::Shutdown();
-        Kelto_GUIMenu_System::SetPageList(nullptr);
         Kelto_GUIMenu_Allocators::ClearTestRows();
-        delete g_pxPageList;
         delete g_pxTime;
         Kelto_HashedLocalisedText::ReleaseAll();
         Kelto_CommandConsole::Shutdown();
