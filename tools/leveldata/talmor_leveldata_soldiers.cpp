@@ -76,9 +76,12 @@ void Talmor_LevelData_WriteFriendlyFireTest(Kelto_Chunk_Stream& rxStream)
     };
     const u32 uHash = Kelto_GetHashID("FriendlyFireTest");
     rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)3;
-    rxStream << Kelto_GetHashID("Range") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(16.0f);
-    rxStream << 0x3B06A3ECu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f); // HorizontalConeAngle
-    rxStream << 0x9E0C64DAu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f); // VerticalConeAngle
+    // Narrower than the reader's defaults (16 m, 10 degrees each), which hold no more fire in these levels: the only
+    // mate they put inside a soldier's cone stands straight on the line a few metres out, and holds it under either.
+    rxStream << Kelto_GetHashID("Range") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(12.0f);
+    rxStream << 0x3B06A3ECu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(8.0f); // HorizontalConeAngle
+    // The soldiers stand on level ground: the vertical cone is the narrower.
+    rxStream << 0x9E0C64DAu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(6.0f); // VerticalConeAngle
 }
 
 void Talmor_LevelData_WriteAITuningBlueprints(Kelto_Chunk_Stream& rxStream)

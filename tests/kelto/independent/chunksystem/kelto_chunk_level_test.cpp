@@ -191,8 +191,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         const Kelto_Blueprint* pxFriendlyFire =
             Kelto_Blueprint_System::GetBlueprint(0x00000C28u, Kelto_GetHashID("FriendlyFireTest"));
         ASSERT_NE(pxFriendlyFire, nullptr);
-        EXPECT_FLOAT_EQ(pxFriendlyFire->GetBlueprintValueFloat(Kelto_GetHashID("Range"), 0.0f), 16.0f);
-        EXPECT_FLOAT_EQ(pxFriendlyFire->GetBlueprintValueFloat(0x3B06A3ECu, 0.0f), 10.0f);
+        EXPECT_FLOAT_EQ(pxFriendlyFire->GetBlueprintValueFloat(Kelto_GetHashID("Range"), 0.0f), 12.0f);
+        EXPECT_FLOAT_EQ(pxFriendlyFire->GetBlueprintValueFloat(0x3B06A3ECu, 0.0f), 8.0f);
+        EXPECT_FLOAT_EQ(pxFriendlyFire->GetBlueprintValueFloat(0x9E0C64DAu, 0.0f), 6.0f);
         if (rxLevel.Holds(LevelPart::Navigation))
         {
             // The floor's graph, its waypoints as the file numbers them, with the level's clearance;

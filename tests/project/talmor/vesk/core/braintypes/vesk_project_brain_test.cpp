@@ -8,6 +8,8 @@
 #include "kelto/independent/blackboard/kelto_blackboard.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_blueprints.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_scheduler.h"
@@ -40,6 +42,7 @@
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "tests/kelto/independent/rendering/font_fixture.h"
 #include "tests/project/vesk/vesk_test_support.h"
+#include "tools/leveldata/talmor_leveldata_squads.h"
 
 namespace
 {
@@ -443,6 +446,53 @@ TEST_F(ActorBrainTest, ARestoreAppliesTheSavedPhysicsTypeAndFacesTheOwnersWay)
 
 // ---------------------------------------------------------------------------
 // Tuning
+
+// What the generated levels' friendly-fire test holds: a range in metres and two cone angles in degrees.
+const f32 fFF_RANGE = 12.0f;
+const f32 fFF_HORIZONTAL = 8.0f;
+const f32 fFF_VERTICAL = 6.0f;
+
+// The friendly-fire test every generated level carries is what the soldiers' brains then hold: each of its three values
+// differs from the reader's default, so a value not read would show.
+TEST_F(ActorBrainTest, TheGeneratedFriendlyFireTestIsWhatTheBrainsRead)
+{
+    MakeActor(uBRAIN_ACTOR);
+    Kelto_Chunk_Memory_Stream xOut(256, true);
+    Talmor_LevelData_WriteAITuningBlueprints(xOut);
+    const std::vector<u8> auChunk(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition());
+    ASSERT_EQ(Kelto_TestReadChunk(auChunk, [](Kelto_Chunk_Stream& s, const u32* puHeader) {
+                  Kelto_Chunk_Blueprints::Process(puHeader, s);
+              }),
+              0u);
+    Kelto_Blueprint* pxPlainBp = kelto_attachment_test::AddBlueprint(0x0585A9F5, 0xB0B3, {});
+    PB::GetFriendlyFireTuning() = PB::FriendlyFireTuning();
+    Kelto_TestAssertCapture xCapture;
+    PB xBrain(&m_xOwner);
+    xBrain.ApplyBlueprint(pxPlainBp);
+    EXPECT_FALSE(xCapture.Has("Missing FriendlyFireTest Blueprint under AI BP"));
+    const PB::FriendlyFireTuning& rxTest = PB::GetFriendlyFireTuning();
+    const f32 fDegrees = 3.14159265f / 180.0f;
+    const struct
+    {
+        const char* szValue;
+        f32 fRead, fWritten, fDefault;
+    } axValues[] = {
+        {"range", rxTest.m_fRange, fFF_RANGE, 16.0f},
+        {"horizontal cone", rxTest.m_fHorizontalCone, fFF_HORIZONTAL * fDegrees, 10.0f * fDegrees},
+        {"horizontal half sine", rxTest.m_fHorizontalHalfSine, std::sin(fFF_HORIZONTAL * 0.5f * fDegrees),
+         std::sin(5.0f * fDegrees)},
+        {"vertical cone", rxTest.m_fVerticalCone, fFF_VERTICAL * fDegrees, 10.0f * fDegrees},
+        {"vertical half sine", rxTest.m_fVerticalHalfSine, std::sin(fFF_VERTICAL * 0.5f * fDegrees),
+         std::sin(5.0f * fDegrees)},
+    };
+    for (const auto& x : axValues)
+    {
+        SCOPED_TRACE(x.szValue);
+        EXPECT_NEAR(x.fRead, x.fWritten, 1e-5f);
+        EXPECT_GT(std::fabs(x.fWritten - x.fDefault), 1e-3f) << "the level's value is not the default";
+    }
+    PB::GetFriendlyFireTuning() = PB::FriendlyFireTuning();
+}
 
 TEST_F(ActorBrainTest, TuningFromTheBlueprintsWithItsRepairsAndReports)
 {
