@@ -143,8 +143,11 @@ read -r PLAY_CPU PLAY_SWITCHES < <(measure)
 grep -qaF "Match ending." "$OUT" && { echo "the match ended while it was measured" >&2; exit 2; }
 echo "match playing, two actors:    $PLAY_CPU % of one core, $PLAY_SWITCHES voluntary context switches/s"
 print_threads
-# The server's resident size at most since it started (kB of VmHWM), the memory targets' measure.
+# The server's resident size at most since it started (kB of VmHWM), the memory targets' measure,
+# and its heap and stacks now (RssAnon): the resident size counts the executable's touched pages
+# too, so what a soldier costs is the difference of two levels' heaps.
 echo "resident at most:             $(awk '/^VmHWM/ { print $2 }' "/proc/$SERVER_PID/status") kB"
+echo "heap and stacks while playing: $(awk '/^RssAnon/ { print $2 }' "/proc/$SERVER_PID/status") kB"
 
 STATUS=0
 for figure in "lobby $LOBBY_CPU $LOBBY_TARGET_PERCENT" "waiting $MATCH_CPU $TARGET_PERCENT" \
