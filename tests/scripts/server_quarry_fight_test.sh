@@ -142,6 +142,15 @@ start_client b --slot 0 "${CLIENT_B[@]}"
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
+# Rescue mode: the players are immune for the first 45 s of the server's play. The soldiers'
+# grenades down idle players within half a minute, and a lost match then ends the level before
+# the felled soldier's 8 s revive is through; once the rescue has had its time they are hurt again.
+IMMUNE_PID=""
+if [ "$FIGHT_MODE" = rescue ]; then
+    type_lines "Cheat.Player.ImmunityToDamage 1"
+    ( wait_server_seconds 45 "$WORK/a/out"; type_lines "Cheat.Player.ImmunityToDamage 0" ) &
+    IMMUNE_PID=$!
+fi
 # Under fire: every soldier is asked whether it flinches, four times a second, until the end.
 POLL_PID=""
 if [ "$FIGHT_MODE" = wound ]; then
@@ -158,6 +167,10 @@ fi
 # The fight runs until the co-op rules end it: the level's END_LEVEL when the objective
 # completes, the match's own when the players are down.
 wait_all 240 "$END_LEVEL" "$WORK/a/out" "$WORK/b/out" || fail "END_LEVEL did not reach both clients"
+if [ -n "$IMMUNE_PID" ]; then
+    kill "$IMMUNE_PID" 2> /dev/null
+    wait "$IMMUNE_PID" 2> /dev/null
+fi
 if [ -n "$POLL_PID" ]; then
     kill "$POLL_PID" 2> /dev/null
     wait "$POLL_PID" 2> /dev/null
