@@ -1,10 +1,11 @@
 #!/bin/bash
 # The commands of README.md as an operator runs them. Every line of the README's command blocks
 # is one this test runs or one whose check it names; a command added to the README that no check
-# runs fails here. Run here, as the README has them: the unattended start that pipes
-# "Exec host.cfg" into the server (with a log directory and a game port of the test's own), the
-# test client's line on the ports the server printed, and the "kill -TERM" that ends the server
-# with status 0. Checked here: the host.cfg block is the host.cfg the build installs, the switches
+# runs fails here. Run here, as the README has them: the unattended start through
+# scripts/run-fifo.sh (with a log directory, a game port and a FIFO of the test's own), the line
+# written to its FIFO, the test client's line on the ports the server printed, and the
+# "kill -TERM" that ends the server with status 0. "git pull" is the update whose kept host.cfg
+# server_host_cfg_build_test.sh shows. Checked here: the host.cfg block is the host.cfg the build installs, the switches
 # of the run-server.sh line are the README's switches, and .ci/run runs scripts/run-tests.sh. The
 # two scripts themselves build and run everything (server_hosting_ports_test.sh runs "Exec
 # host.cfg" at a prompt on the default ports).
@@ -44,7 +45,7 @@ COMMANDS="$WORK/commands"
 awk '/^    [^ ]/ { sub(/^    /, ""); print }' "$README" > "$COMMANDS"
 [ -s "$COMMANDS" ] || { fail "README.md shows no commands"; exit 1; }
 # One line of each kind, to run below.
-UNATTENDED="" KILL="" TEST_CLIENT=""
+UNATTENDED="" FIFO_LINE="" KILL="" TEST_CLIENT=""
 HOST_BLOCK=()
 while IFS= read -r line; do
     case "$line" in
@@ -59,7 +60,9 @@ while IFS= read -r line; do
     "Exec host.cfg") ;;
     "Password "* | "MapRotation.AddMap "* | "Dedicated.MaxPlayers "* | "Dedicated.Host")
         HOST_BLOCK+=("$line") ;;
-    "printf 'Exec host.cfg\n' | "*) UNATTENDED="$line" ;;
+    "scripts/run-fifo.sh "*) UNATTENDED="$line" ;;
+    "echo "*" > build/console") FIFO_LINE="$line" ;;
+    "git pull") ;;
     "kill -TERM <pid>"*) KILL="$line" ;;
     "build/asan/tests/talmor_test_client "*) TEST_CLIENT="$line" ;;
     *) fail "the README shows a command no check runs: $line" ;;
@@ -74,11 +77,12 @@ done | sed 's/[[:space:]]*$//')"
     fail "the README's host.cfg is not the file: $(printf '%s|' "$SHOWN") against $(tr '\n' '|' < "$SOURCE/host.cfg")"
 
 # The unattended start, with this test's log directory and game port, from the server's folder.
-[ -n "$UNATTENDED" ] && [ -n "$KILL" ] && [ -n "$TEST_CLIENT" ] ||
-    { fail "the README lost its unattended start, its kill or its test client line"; exit 1; }
+[ -n "$UNATTENDED" ] && [ -n "$FIFO_LINE" ] && [ -n "$KILL" ] && [ -n "$TEST_CLIENT" ] ||
+    { fail "the README lost its unattended start, its FIFO line, its kill or its test client line"; exit 1; }
 hold_game_port
 OUT="$WORK/server.out"
-RUN="${UNATTENDED/build\/release\/talmor_server/./bin/talmor_server -port=$GAME_PORT}"
+export TALMOR_SERVER="$WORK/bin/talmor_server" TALMOR_CONSOLE_FIFO="$WORK/console"
+RUN="${UNATTENDED/scripts\/run-fifo.sh/$SOURCE/scripts/run-fifo.sh -port=$GAME_PORT}"
 RUN="${RUN/-logdir=\/var\/log\/talmor/-logdir=$WORK/logs}"
 RUN="${RUN/server.out/$OUT}"
 [ "$RUN" != "$UNATTENDED" ] || fail "the unattended start names no server and log directory this test knows"
@@ -86,7 +90,12 @@ eval "$RUN"
 SERVER_PID=$!
 wait_for 90 "$OUT" "Hosting on UDP $GAME_PORT, lobby TCP " ||
     { fail "the unattended start did not host on UDP $GAME_PORT: $(plain < "$OUT" | tail -3)"; exit 1; }
-kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not keep running at the end of its input"
+kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not keep running after its first lines"
+# A line written to the FIFO later reaches the console ("Dedicated.StartMatch" answers that no
+# match can start without its players).
+eval "${FIFO_LINE/build\/console/$WORK/console}"
+TYPED="${FIFO_LINE#echo }"
+wait_for 20 "$OUT" "> ${TYPED% > build/console}" || fail "the line written to the FIFO did not reach the console"
 TCP="$(plain < "$OUT" | grep -aoE "^Hosting on UDP $GAME_PORT, lobby TCP [0-9]+" | awk '{ print $7 }')"
 [ -f "$WORK/logs/dedicated_console.txt" ] || fail "the unattended start did not log into its -logdir"
 
