@@ -2,6 +2,7 @@
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -121,6 +122,15 @@ struct NetworkState
     s32 iDispatchSource = -1;
     std::vector<u32> auQueuedBySource;
     std::vector<u32> auHeldBySource;
+    // The players of machines that left lately, with the machine they were on: a slow frame can
+    // still hold their last messages, which are dropped without a report.
+    struct LeftPlayer
+    {
+        s32 iMachine;
+        u32 uGuid;
+    };
+    std::array<LeftPlayer, 16> axLeftPlayers{};
+    u32 uNextLeftPlayer = 0;
     QueueNode* pxHeldHead = nullptr;
     QueueNode* pxHeldTail = nullptr;
 };
@@ -503,6 +513,8 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
     s.pxMessagePool = KELTO_NEW Kelto_FixedMemPool(sizeof(Kelto_Message), MESSAGE_POOL_SIZE, s.pucMessageStorage);
     s.auQueuedBySource.assign(static_cast<size_t>(uMaxMachines) * uMaxMachines, 0);
     s.auHeldBySource.assign(uMaxMachines, 0);
+    s.axLeftPlayers.fill({0, KELTO_GUID_UNREGISTERED});
+    s.uNextLeftPlayer = 0;
     s.iDispatchSource = -1;
     s.pxMachines = static_cast<Machine*>(KELTO_ALLOCATE(sizeof(Machine) * uMaxMachines));
     std::memset(s.pxMachines, 0, sizeof(Machine) * uMaxMachines);
@@ -1095,6 +1107,8 @@ bool Kelto_Network::RemoveMachine(s32 iMachine)
             FreeMessage(pxMessage);
         }
     }
+    for (u32 u = 0; u < rxMachine.m_uNumberOfPlayers; ++u)
+        s.axLeftPlayers[s.uNextLeftPlayer++ % s.axLeftPlayers.size()] = {iMachine, rxMachine.m_auPlayerGuids[u]};
     std::memset(&rxMachine, 0, sizeof(rxMachine));
     s.pxMachineHandles->FreeHandle(iMachine);
     --s.uNumberOfMachines;
@@ -1411,7 +1425,13 @@ bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
         szWhy = "a message only the server sends";
     else if (IsPlayerGuid(uFrom) && (iMachine <= 0 || !s.pxMachineHandles->IsActiveHandle(iMachine) ||
                                      !MachineHoldsPlayer(iMachine, uFrom)))
+    {
+        // A player's last commands after its machine left: nothing to tell the operator.
+        for (const NetworkState::LeftPlayer& rxLeft : s.axLeftPlayers)
+            if (iMachine > 0 && rxLeft.iMachine == iMachine && rxLeft.uGuid == uFrom)
+                return false;
         szWhy = "a player that is not on the sending machine";
+    }
     if (!szWhy)
         return true;
     KELTO_LIMITED_ASSERTF(s.axPeerReports[PEER_REPORT_SENDER], "Dropped %s from machine %d (From %u, To %u): %s.",

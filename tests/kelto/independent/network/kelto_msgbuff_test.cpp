@@ -639,6 +639,43 @@ TEST_F(MsgBuffTest, TheServerChecksWhatAClientClaims)
     }
 }
 
+// A machine that left in a slow frame can still have messages of its players waiting: those are
+// dropped without a report, while another player's on that machine still is reported.
+TEST_F(MsgBuffTest, TheLastMessagesOfAMachineThatLeftAreDroppedWithoutAReport)
+{
+    StartThreeMachineServer();
+    ASSERT_TRUE(Kelto_Network::RemoveMachine(1));
+    Kelto_Network::Update();
+    TakeEvents();
+    struct Case
+    {
+        const char* szName;
+        u32 uFrom;
+        s32 iMachine;
+        bool bReported;
+    };
+    const Case axCases[] = {
+        {"its own player", 1001, 1, false},
+        {"another machine's player", 1002, 1, true},
+        {"its player on another machine", 1001, 3, true},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Message_RawHeader xHeader;
+        xHeader.m_usID = KELTO_MSG_TRIGGER;
+        xHeader.m_uToGuid = KELTO_GUID_SERVER;
+        xHeader.m_uFromGuid = x.uFrom;
+        Kelto_Network::ReceiveRawMessage(xHeader, nullptr, false, x.iMachine);
+        Kelto_Network::Update();
+        Kelto_Network::FlushMessageBuffers();
+        EXPECT_TRUE(TakeEvents().empty());
+        EXPECT_EQ(xCapture.Has("a player that is not on the sending machine"), x.bReported) << xCapture.Text();
+        EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+    }
+}
+
 // The first four, then every power of two with the count left out since: a long run of forgeries
 // stays visible in a few lines, even after the site's first report.
 TEST_F(MsgBuffTest, RefusedSendersAreReportedAtPowersOfTwo)
