@@ -52,6 +52,9 @@ start_client b --slot 1
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
+# The players cannot die: the soldiers' grenades down a player who stands still within half a
+# minute, and a lost match would end the fight this test watches through the stall.
+type_lines "Cheat.Player.ImmunityToDamage 1"
 wait_server_seconds 5 "$WORK/b/out" || fail "client b did not see the fight play"
 
 records() { grep -ca ' sent ' "$WORK/$1/out"; }
