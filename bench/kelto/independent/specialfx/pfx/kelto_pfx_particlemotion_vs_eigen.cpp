@@ -3,7 +3,9 @@
 // the same loops over Eigen arrays (positions and velocities as 3 x n arrays, the
 // acceleration graph's samples interpolated the same way). Both sides start from the same
 // particles and must end 30 frames later with the same positions (relative 1e-6).
-// "ours_to_reference" is our time over the reference's (target at most 1.2).
+// "ours_to_reference" is our time over the reference's (target at most 1.2). The reference's curve
+// is written into its code; the second row's reference reads it as ours must read any graph (its
+// discrete samples, its range and their bounds, known only at run time), the like-for-like work.
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +83,31 @@ inline f32 MotionBenchSample(f32 fAge)
     return afPM_ACCELERATION[uLow] + (afPM_ACCELERATION[uLow + 1] - afPM_ACCELERATION[uLow]) * fWeight;
 }
 
+// The acceleration graph at an age, read from the graph as any graph is read.
+struct MotionBenchGraphSample
+{
+    explicit MotionBenchGraphSample(const Kelto_Graph<float>& rxGraph)
+        : pfSamples(rxGraph.GetDiscreteSamples()), uLast(rxGraph.GetNumberOfDiscreteSamples() - 1),
+          fMinX(rxGraph.GetMinX()), fScale((f32)uLast / (rxGraph.GetMaxX() - rxGraph.GetMinX()))
+    {
+    }
+    f32 operator()(f32 fX) const
+    {
+        const f32 fAt = (fX - fMinX) * fScale;
+        if (!(fAt > -1.0f))
+            return pfSamples[0];
+        if (!(fAt < (f32)uLast))
+            return pfSamples[uLast];
+        const int i = (int)fAt;
+        const f32 f = fAt - (f32)i;
+        return pfSamples[i] * (1.0f - f) + pfSamples[i + 1] * f;
+    }
+    const f32* pfSamples;
+    u32 uLast;
+    f32 fMinX;
+    f32 fScale;
+};
+
 struct MotionBenchReference
 {
     Eigen::Array<f32, 3, Eigen::Dynamic> P;
@@ -109,7 +136,8 @@ void MotionBenchOurs(const MotionBenchScene& s, std::vector<Kelto_PFX_Particle>&
                    xPM_PLANE_POINT, xPM_WIND, 1.0f, fPM_STEP, 0.0f, &s.xParticle, nullptr);
 }
 
-void MotionBenchReferenceStep(const MotionBenchScene& s, MotionBenchReference& r)
+template <class Sample>
+void MotionBenchReferenceStep(const MotionBenchScene& s, MotionBenchReference& r, const Sample& fnSample)
 {
     const f32 fDt = fPM_STEP;
     r.P += r.V * fDt;
@@ -130,7 +158,7 @@ void MotionBenchReferenceStep(const MotionBenchScene& s, MotionBenchReference& r
     }
     const Eigen::Array<f32, 3, 1> a(s.xSource.m_xAcceleration.x, s.xSource.m_xAcceleration.y, s.xSource.m_xAcceleration.z);
     for (Eigen::Index i = 0; i < r.V.cols(); ++i)
-        r.V.col(i) += a * (fDt * MotionBenchSample(r.A(0, i)));
+        r.V.col(i) += a * (fDt * fnSample(r.A(0, i)));
     const Eigen::Array<f32, 3, 1> w =
         Eigen::Array<f32, 3, 1>(xPM_WIND.x, xPM_WIND.y, xPM_WIND.z) * s.xSource.m_fWindResponse;
     const f32 f = Motion::GetDragFactor(s.xSource.m_fDrag, fDt);
@@ -138,16 +166,21 @@ void MotionBenchReferenceStep(const MotionBenchScene& s, MotionBenchReference& r
     r.V = r.V.colwise() + w;
 }
 
-void BM_ParticleMotion(benchmark::State& xState)
+template <bool bReferenceReadsTheGraph>
+void BM_ParticleMotionRow(benchmark::State& xState)
 {
     const MotionBenchScene& s = MotionBenchGetScene();
+    const MotionBenchGraphSample xGraphSample(s.xSource.m_xAccelerationGraph);
+    const auto fnSample = [&](f32 fAge) {
+        return bReferenceReadsTheGraph ? xGraphSample(fAge) : MotionBenchSample(fAge);
+    };
     std::vector<Kelto_PFX_Particle> axOurs;
     MotionBenchReference xReference;
     MotionBenchReset(s, axOurs, xReference);
     for (u32 uFrame = 0; uFrame < uPM_FRAMES; ++uFrame)
     {
         MotionBenchOurs(s, axOurs);
-        MotionBenchReferenceStep(s, xReference);
+        MotionBenchReferenceStep(s, xReference, fnSample);
     }
     u32 uBounced = 0;
     for (u32 u = 0; u < uPM_PARTICLES; ++u)
@@ -180,12 +213,15 @@ void BM_ParticleMotion(benchmark::State& xState)
         [&] {
             const auto t0 = std::chrono::steady_clock::now();
             for (u32 k = 0; k < uPM_FRAMES; ++k)
-                MotionBenchReferenceStep(s, xReference);
+                MotionBenchReferenceStep(s, xReference, fnSample);
             benchmark::DoNotOptimize(xReference.P.data());
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         });
 }
+void BM_ParticleMotion(benchmark::State& xState) { BM_ParticleMotionRow<false>(xState); }
+void BM_ParticleMotion_ReferenceReadsTheGraph(benchmark::State& xState) { BM_ParticleMotionRow<true>(xState); }
 BENCHMARK(BM_ParticleMotion);
+BENCHMARK(BM_ParticleMotion_ReferenceReadsTheGraph);
 } // namespace
 
 KELTO_BENCH_MAIN()
