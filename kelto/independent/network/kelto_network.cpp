@@ -1427,9 +1427,10 @@ bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
                                      !MachineHoldsPlayer(iMachine, uFrom)))
     {
         // A player's last commands after its machine left: nothing to tell the operator.
-        for (const NetworkState::LeftPlayer& rxLeft : s.axLeftPlayers)
-            if (iMachine > 0 && rxLeft.iMachine == iMachine && rxLeft.uGuid == uFrom)
-                return false;
+        if (iMachine > 0)
+            for (const NetworkState::LeftPlayer& rxLeft : s.axLeftPlayers)
+                if (rxLeft.iMachine == iMachine && rxLeft.uGuid == uFrom)
+                    return false;
         szWhy = "a player that is not on the sending machine";
     }
     if (!szWhy)
