@@ -105,23 +105,32 @@ for i in $(seq 400); do
     terminal "type Dedicated.MatchInfo"
     sleep 0.02
 done
-sleep "$(awk -v from="$STALL_FROM" -v now="$(date +%s%3N)" 'BEGIN { s = 10 - (now - from) / 1000; print s > 0 ? s : 0 }')"
+# (The parentheses matter: awk reads a bare "print s > 0" as printing into a file named 0.)
+sleep "$(awk -v from="$STALL_FROM" -v now="$(date +%s%3N)" 'BEGIN { s = 10 - (now - from) / 1000; print (s > 0 ? s : 0) }')"
 STALL_TO="$(date +%s%3N)"
 terminal "read"
 
-# Each client got the server's entity records through the stall at their rate: no second of it
-# without them, and at least 20 a second on the whole (the server sends about 30).
+# Each client got the server's entity records through the stall at their rate: at least 20 a
+# second on the whole (the server sends about 30), and never a silence of 2.5 s. A server held by
+# its terminal would fall silent for the whole stall; a machine busy with other work can hold
+# back a server's frame for a second now and then, which is not what this test is after.
 for c in a b; do
     CHECK="$(awk -v from="$STALL_FROM" -v to="$STALL_TO" '
-        $1 ~ /^[0-9]+$/ && $1 >= from && $1 < to && / id 152 / { n++; second[int(($1 - from) / 1000)] = 1 }
+        $1 ~ /^[0-9]+$/ && $1 >= from && $1 < to && / id 152 / {
+            n++
+            if ($1 - last > gap) gap = $1 - last
+            last = $1
+        }
+        BEGIN { last = from; gap = 0 }
         END {
-            gaps = ""
-            for (s = 0; s < int((to - from) / 1000); s++) if (!(s in second)) gaps = gaps " " s
+            if (to - last > gap) gap = to - last
             if (n < 20 * (to - from) / 1000) printf "only %d records in %.1f s", n, (to - from) / 1000
-            if (gaps != "") printf "%sno record in second(s)%s", (n < 20 * (to - from) / 1000 ? "; " : ""), gaps
+            if (gap >= 2500) printf "%sno record for %.1f s", (n < 20 * (to - from) / 1000 ? "; " : ""), gap / 1000
         }' "$WORK/$c/out")"
     [ -z "$CHECK" ] || fail "client $c while the terminal did not read: $CHECK"
 done
+[ $((STALL_TO - STALL_FROM)) -ge 9500 ] || fail "the terminal read again after only $((STALL_TO - STALL_FROM)) ms"
+
 
 # The terminal reads again: the console answers, and SIGTERM ends the server at once with 0.
 # The terminal is told what it missed (dedicated_console.txt has every answer).
