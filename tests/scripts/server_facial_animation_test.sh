@@ -57,6 +57,10 @@ wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+# Players who leave while the level still loads leave the server nobody to start the match for,
+# which it reports: the clients stay until the match has started for both.
+wait_all 60 " id 32862 class 0 size 12 from " "$WORK/a/out" "$WORK/b/out" ||
+    fail "START_MATCH did not reach both clients"
 end_clients
 
 type_lines "Quit"
