@@ -178,7 +178,9 @@ void WriteSeeds()
              Talmor_LevelData_WriteStartPositionChunk(s, 0, Kelto_Vector_3(2, 0, 0), v);
          },
          {1, 2, 3}},
-        {"smsg", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteStaticMessagesChunk(s, v); }, {8, 9, 10, 11, 12}},
+        {"smsg",
+         [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteStaticMessagesChunk(s, Talmor_LevelData_Level{}, v); },
+         {8, 9, 10, 11, 12}},
         {"hskn", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteSkinChunk(s, "Soldier", v); },
          {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
         {"hcan", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteCompressedAnimChunk(s, "Walk", v); },

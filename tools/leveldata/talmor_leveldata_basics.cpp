@@ -2,6 +2,98 @@
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 
+void Talmor_LevelData_AddLevelLogicBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks)
+{
+    axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+    axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID});
+    axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+    axBlocks.push_back(
+        {(u16)KELTO_MSG_SET_INPUT_ON, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, 4, {Kelto_GetHashID("Door")}});
+    // Set (operation 0) to 1.0.
+    axBlocks.push_back({(u16)KELTO_MSG_CHANGE_CONSOLEVAR, TALMOR_LEVELDATA_FLAG_VAR_GUID, 8, {0u, 0x3F800000u}});
+    // The state triggers' blocks: a checkpoint to the server, and the round statistics.
+    axBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_SERVER});
+    axBlocks.push_back({(u16)0x802D, (u32)KELTO_GUID_SERVER}); // TALMOR_MSGID_DISPLAY_ROUND_STATS
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_PROXY_BLOCK);
+    axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_PROXY_TRIGGER_GUID});
+    axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_TEMPLATE_GUID});
+}
+
+void Talmor_LevelData_AddPhysicalObjectBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks)
+{
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK);
+    axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
+    axBlocks.push_back({(u16)TALMOR_MSGID_AUTO_TAG, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
+    axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CRATE_GUID});
+    axBlocks.push_back({(u16)TALMOR_MSGID_INFILTRATE_MODE_UNUSED, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, 4, {7u}});
+    // Add (method 2) 0.0 health, damage type 0, no attacker.
+    axBlocks.push_back({(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CRATE_GUID, 16,
+                        {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}});
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_CONVEYOR_STOP_BLOCK);
+    axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_CONVEYOR_GUID});
+}
+
+void Talmor_LevelData_AddLevelControllerBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks)
+{
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_TELEPORT_BLOCK);
+    axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_TELEPORTER_GUID});
+    axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID});
+    axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_BACKGROUND_SOUND_CONTROLLER_GUID});
+    axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_SOUND_CONTROLLER_GUID});
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_OBJECTIVE_BLOCK);
+    axBlocks.push_back({(u16)KELTO_MSG_OBJECTIVE_INCREMENT, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1]});
+    for (u32 uGuid : TALMOR_LEVELDATA_OBJECTIVE_GUIDS)
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, uGuid});
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_START_VOLUME_BLOCK);
+    axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+}
+
+void Talmor_LevelData_AddLevelSystemBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks)
+{
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK);
+    // Red 1, green 0.5, blue 0.25, range and intensity unchanged, over 1 s, the colour only.
+    axBlocks.push_back({(u16)KELTO_MSG_DYNAMICLIGHT_FADE, TALMOR_LEVELDATA_SUNLIGHT_GUID,
+                        (u16)Kelto_Message_DynamicLightFade::uSIZE,
+                        {0x3F800000u, 0x3F000000u, 0x3E800000u, 0u, 0u, 0x3F800000u,
+                         (u32)Kelto_Message_DynamicLightFade::FLAG_COLOUR}});
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_LIFT_START_BLOCK);
+    axBlocks.push_back({(u16)KELTO_MSG_LIFT_START, TALMOR_LEVELDATA_LIFT_GUID});
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_EFFECTS_ON_BLOCK);
+    axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID, 0, {}, (u16)KELTO_MSG_ACTIVATE,
+                        TALMOR_LEVELDATA_PFX_EFFECT_GUID});
+    axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID});
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK);
+    axBlocks.push_back({(u16)KELTO_MSG_SPAWNER_DESTROY_SPAWNED, TALMOR_LEVELDATA_SPAWN_CONTROLLER_GUID});
+    // The wave description with its default (empty) payload.
+    axBlocks.push_back({(u16)TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION, (u32)KELTO_GUID_SERVER});
+    // A drone: blueprint and type of the engine record (version 0), then the game's version
+    // 1000 and alert state 0.
+    axBlocks.push_back({(u16)KELTO_MSG_SPAWN, TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID, 28,
+                        {TALMOR_LEVELDATA_DRONE_BLUEPRINT, TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE, 1000u, 0u}});
+    // The squads' blocks: the german squad is asked to add (the stored flag word 1) the first
+    // german actor, then the russian one.
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_ADD_GERMAN_BLOCK);
+    axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
+                        {1u, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0]}});
+    axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
+                        {1u, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID}});
+    // The turret squad is sent to the active turret, and to the inactive one.
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_USE_TURRET_BLOCK);
+    axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
+                        {TALMOR_LEVELDATA_TURRET_GUID}});
+    axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
+                        {TALMOR_LEVELDATA_INACTIVE_TURRET_GUID}});
+    // No flags: the texture-animation controller keeps its sequence and speed and tells the
+    // clients again.
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK);
+    axBlocks.push_back({(u16)KELTO_MSG_TEXTUREANIMATION, TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID,
+                        (u16)sizeof(Kelto_Message_TextureAnimation), {0u, 0u, 0u}});
+    // The truck's passenger of seat 0 is ordered out.
+    Talmor_LevelData_PadBlocks(axBlocks, TALMOR_LEVELDATA_DISMOUNT_BLOCK);
+    axBlocks.push_back({(u16)TALMOR_MSGID_DISMOUNT_PASSENGERS, TALMOR_LEVELDATA_TRUCK_GUID, 4,
+                        {TALMOR_LEVELDATA_DISMOUNT_MASK}});
+}
+
 void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
 {
     auto Body = [](auto fnWrite) {

@@ -17,6 +17,25 @@
 // float variable "Level.Countdown", and the bool "Level.Flag" that a fourth action sets (block 5).
 void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream);
 
+// The level logic's static-message blocks, appended to the level's (block 0 before them): the
+// logic message to every client machine (blocks 1 and 3), the counted trigger (2), the flow-graph
+// block's input "Door" switched on (4), the flag variable set (5), the state triggers' checkpoint
+// and round statistics to the server, and the proxy's and the template's blocks.
+void Talmor_LevelData_AddLevelLogicBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks);
+
+// The physical objects' blocks after the level logic's: the tagged object's and the crate's, and the
+// conveyor's stop.
+void Talmor_LevelData_AddPhysicalObjectBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks);
+
+// The level logic's later blocks: the teleporter, the attractor and sound controllers, the
+// objectives and the start volume's message to every client machine.
+void Talmor_LevelData_AddLevelControllerBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks);
+
+// The blocks of what stands among the physical objects, last: the sunlight's fade, the lift's
+// start, the effects' switches, the spawners', the squads' and the turret squad's, the texture
+// animation controller's and the truck's.
+void Talmor_LevelData_AddLevelSystemBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks);
+
 // The effect volume (version 1, inactive, no events, default parameters), the particle effect
 // (version 11, inactive, no events, its record at version 1, progress 0) and the two action
 // triggers that switch them.

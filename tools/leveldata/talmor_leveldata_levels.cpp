@@ -660,6 +660,181 @@ static const std::vector<Talmor_LevelData_PartWriter>& Talmor_LevelData_EntitySt
     return s_axRows;
 }
 
+// Whether a level holds one of the parts that call for a row.
+static bool Talmor_LevelData_CallsFor(const std::vector<Talmor_LevelData_Part>& aeAnyOf,
+                                      const Talmor_LevelData_Level& rxLevel)
+{
+    return std::any_of(aeAnyOf.begin(), aeAnyOf.end(), [&](P e) { return rxLevel.Holds(e); });
+}
+
+static void Talmor_LevelData_WriteStage(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level& rxLevel,
+                                        const std::vector<Talmor_LevelData_PartWriter>& axStage)
+{
+    for (const Talmor_LevelData_PartWriter& rxRow : axStage)
+        if (Talmor_LevelData_CallsFor(rxRow.aeAnyOf, rxLevel))
+            rxRow.fnWrite(xFile, rxLevel);
+}
+
+static void WriteLevelSounds(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
+{
+    Talmor_LevelData_WriteLevelSounds(xFile, TALMOR_LEVELDATA_LIFT_START_SOUND, TALMOR_LEVELDATA_SOUND_PHONON_GUID);
+}
+
+// What each part writes after the level's start positions and before its static messages: the
+// sounds and the loading screen's information that its entities name.
+static const std::vector<Talmor_LevelData_PartWriter>& Talmor_LevelData_SoundStage()
+{
+    static const std::vector<Talmor_LevelData_PartWriter> s_axRows = {
+        {{P::LevelSounds}, WriteLevelSounds},
+        {{P::ObjectiveInfo}, Only<Talmor_LevelData_WriteObjectiveInfoChunk>},
+        {{P::PhononFlood}, Only<Talmor_LevelData_WritePhononFlood>},
+        {{P::LiftSoundHandles}, Only<Talmor_LevelData_WriteLiftSoundHandlesSounds>},
+    };
+    return s_axRows;
+}
+
+// One row of the static-message table: the parts that call for it and the blocks it adds.
+struct Talmor_LevelData_PartBlocks
+{
+    std::vector<Talmor_LevelData_Part> aeAnyOf;
+    void (*fnAdd)(std::vector<Talmor_LevelData_MessageBlock>&, const Talmor_LevelData_Level&);
+};
+
+static void Append(std::vector<Talmor_LevelData_MessageBlock>& axBlocks,
+                   const std::vector<std::pair<u16, u32>>& axPlain)
+{
+    for (const std::pair<u16, u32>& x : axPlain)
+        axBlocks.push_back({x.first, x.second});
+}
+
+// Blocks of two messages without payload, sent in order.
+static void Append(std::vector<Talmor_LevelData_MessageBlock>& axBlocks,
+                   const std::vector<std::array<std::pair<u16, u32>, 2>>& axPaired)
+{
+    for (const std::array<std::pair<u16, u32>, 2>& x : axPaired)
+        axBlocks.push_back({x[0].first, x[0].second, 0, {}, x[1].first, x[1].second});
+}
+
+static void Append(std::vector<Talmor_LevelData_MessageBlock>& axBlocks,
+                   const std::vector<Talmor_LevelData_MessageBlock>& axMore)
+{
+    axBlocks.insert(axBlocks.end(), axMore.begin(), axMore.end());
+}
+
+// A part's blocks from the lists given, one after the other.
+template <auto... fnBlocks>
+static void Blocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks, const Talmor_LevelData_Level&)
+{
+    (Append(axBlocks, fnBlocks()), ...);
+}
+
+// A part's blocks added to those before them (which they may pad up to their numbers).
+template <void (*fnAdd)(std::vector<Talmor_LevelData_MessageBlock>&)>
+static void Adds(std::vector<Talmor_LevelData_MessageBlock>& axBlocks, const Talmor_LevelData_Level&)
+{
+    fnAdd(axBlocks);
+}
+
+// The firing soldiers' and snipers' block: every client machine is told.
+static std::vector<std::pair<u16, u32>> LogicMessageBlocks()
+{
+    return {{(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES}};
+}
+
+// The attachment cutscene's controller.
+static std::vector<std::pair<u16, u32>> CutsceneAttachmentBlocks()
+{
+    return {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_CONTROLLER_GUID}};
+}
+
+// The relight cutscene's controller.
+static std::vector<std::pair<u16, u32>> RelightBlocks()
+{
+    return {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_RELIGHT_CONTROLLER_GUID}};
+}
+
+// The level effect's switches.
+static std::vector<std::pair<u16, u32>> LevelEffectSwitchBlocks()
+{
+    return {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID},
+            {(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID}};
+}
+
+// The perception level's teleporters.
+static std::vector<std::pair<u16, u32>> PerceptionTeleportBlocks()
+{
+    std::vector<std::pair<u16, u32>> ax;
+    for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
+        ax.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
+    return ax;
+}
+
+// A vision vehicle's blocks, with the camera-shake mark of its kind.
+static void VisionVehicleBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks,
+                                const Talmor_LevelData_Level& rxLevel)
+{
+    Append(axBlocks, Talmor_LevelData_VisionVehicleBlocks(rxLevel.Holds(P::VisionTruck)
+                                                              ? TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK
+                                                              : TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK));
+}
+
+// The blocks each part adds to the level's static-message table after block 0, in the table's
+// order: a level's triggers and events name its blocks by number, from 1 on for a level without
+// the level logic.
+static const std::vector<Talmor_LevelData_PartBlocks>& Talmor_LevelData_MessageStage()
+{
+    static const std::vector<Talmor_LevelData_PartBlocks> s_axRows = {
+        {{P::LevelLogic}, Adds<Talmor_LevelData_AddLevelLogicBlocks>},
+        {{P::PhysicalObjects}, Adds<Talmor_LevelData_AddPhysicalObjectBlocks>},
+        {{P::LevelLogic}, Adds<Talmor_LevelData_AddLevelControllerBlocks>},
+        {{P::PhysicalObjects}, Adds<Talmor_LevelData_AddLevelSystemBlocks>},
+        {{P::MovementRoutes}, Blocks<Talmor_LevelData_MovementMessageBlocks>},
+        {{P::RootMotionSoldiers}, Blocks<Talmor_LevelData_RootMotionMessageBlocks>},
+        {{P::GameScene}, Blocks<Talmor_LevelData_GameSceneMessageBlocks, Talmor_LevelData_GameSceneSpawnBlocks>},
+        {{P::BlockedRoutes},
+         Blocks<Talmor_LevelData_BlockedRoutesMessageBlocks, Talmor_LevelData_BlockedRoutesPairedBlocks>},
+        {{P::ContainerRoute},
+         Blocks<Talmor_LevelData_ContainerRouteMessageBlocks, Talmor_LevelData_ContainerRoutePairedBlocks>},
+        {{P::FiringSoldiers, P::Snipers}, Blocks<LogicMessageBlocks>},
+        {{P::CoverSoldiers}, Blocks<Talmor_LevelData_CoverMessageBlocks>},
+        {{P::DynamicMusic}, Blocks<Talmor_LevelData_DynamicMusicBlocks>},
+        {{P::DialogueGraph}, Blocks<Talmor_LevelData_DialogueGraphBlocks>},
+        {{P::LiftSoundHandles}, Blocks<Talmor_LevelData_LiftSoundHandlesBlocks>},
+        {{P::CameraCutscenes}, Blocks<Talmor_LevelData_CameraCutsceneMessageBlocks>},
+        {{P::CutsceneAttachments}, Blocks<CutsceneAttachmentBlocks>},
+        {{P::GameCutscenes}, Blocks<RelightBlocks>},
+        {{P::LevelEffectStats}, Blocks<LevelEffectSwitchBlocks>},
+        {{P::HUDRounds}, Blocks<Talmor_LevelData_HUDRoundsBlocks>},
+        {{P::Perception}, Blocks<PerceptionTeleportBlocks>},
+        {{P::TurningSoldier}, Blocks<Talmor_LevelData_TurnMessageBlocks>},
+        {{P::CoverMoves}, Blocks<Talmor_LevelData_CoverMoveMessageBlocks>},
+        {{P::VehicleDriving}, Blocks<Talmor_LevelData_DrivingMessageBlocks>},
+        {{P::TruckDismount}, Blocks<Talmor_LevelData_TruckDismountMessageBlocks>},
+        {{P::CameraShakes}, Blocks<Talmor_LevelData_CameraShakeMessageBlocks>},
+        {{P::FullscreenMovies}, Blocks<Talmor_LevelData_FullscreenMovieMessageBlocks>},
+        {{P::ContainerMessages}, Blocks<Talmor_LevelData_ContainerMessageBlocks>},
+        {{P::ContainerEvents}, Blocks<Talmor_LevelData_ContainerEventBlocks>},
+        {{P::CollisionEffects}, Blocks<Talmor_LevelData_CollisionEffectMessageBlocks>},
+        {{P::FallingCrate}, Blocks<Talmor_LevelData_FallingCrateMessageBlocks>},
+        {{P::ContainerBrain}, Blocks<Talmor_LevelData_ContainerBrainMessageBlocks>},
+        {{P::VisionTruck, P::VisionTank}, VisionVehicleBlocks},
+        {{P::QuarryFight}, Blocks<Talmor_LevelData_QuarryMessageBlocks>},
+        {{P::SoldierMovement}, Blocks<Talmor_LevelData_SoldierMovementBlocks>},
+    };
+    return s_axRows;
+}
+
+void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream, const Talmor_LevelData_Level& rxLevel,
+                                               u32 uVersion)
+{
+    // Block 0 locks the controller's movie on every level.
+    std::vector<Talmor_LevelData_MessageBlock> axBlocks = {{(u16)KELTO_MSG_LOCK, TALMOR_LEVELDATA_CONTROLLER_GUID}};
+    for (const Talmor_LevelData_PartBlocks& rxRow : Talmor_LevelData_MessageStage())
+        if (Talmor_LevelData_CallsFor(rxRow.aeAnyOf, rxLevel))
+            rxRow.fnAdd(axBlocks, rxLevel);
+    Talmor_LevelData_WriteStaticMessageBlocks(rxStream, axBlocks, uVersion);
+}
+
 std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
@@ -694,88 +869,11 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
     // Sounds before the entities that name them.
-    if (rxLevel.Holds(P::LevelSounds))
-        Talmor_LevelData_WriteLevelSounds(xFile, TALMOR_LEVELDATA_LIFT_START_SOUND, TALMOR_LEVELDATA_SOUND_PHONON_GUID);
-    if (rxLevel.Holds(P::ObjectiveInfo))
-        Talmor_LevelData_WriteObjectiveInfoChunk(xFile);
-    if (rxLevel.Holds(P::PhononFlood))
-        Talmor_LevelData_WritePhononFlood(xFile);
-    if (rxLevel.Holds(P::LiftSoundHandles))
-        Talmor_LevelData_WriteLiftSoundHandlesSounds(xFile);
-    std::vector<std::pair<u16, u32>> axMoreBlocks;
-    if (rxLevel.Holds(P::MovementRoutes))
-        axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
-    if (rxLevel.Holds(P::RootMotionSoldiers))
-        axMoreBlocks = Talmor_LevelData_RootMotionMessageBlocks();
-    if (rxLevel.Holds(P::GameScene))
-        axMoreBlocks = Talmor_LevelData_GameSceneMessageBlocks();
-    std::vector<std::array<std::pair<u16, u32>, 2>> axPairedBlocks;
-    if (rxLevel.Holds(P::BlockedRoutes))
-    {
-        axMoreBlocks = Talmor_LevelData_BlockedRoutesMessageBlocks();
-        axPairedBlocks = Talmor_LevelData_BlockedRoutesPairedBlocks();
-    }
-    if (rxLevel.Holds(P::ContainerRoute))
-    {
-        axMoreBlocks = Talmor_LevelData_ContainerRouteMessageBlocks();
-        axPairedBlocks = Talmor_LevelData_ContainerRoutePairedBlocks();
-    }
-    // The firing soldiers' and snipers' block (1, those levels have no logic): every client machine is told.
-    if (rxLevel.Holds(P::FiringSoldiers) || rxLevel.Holds(P::Snipers))
-        axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
-    // The cover soldiers' phase blocks, 1 to 6.
-    if (rxLevel.Holds(P::CoverSoldiers))
-        axMoreBlocks = Talmor_LevelData_CoverMessageBlocks();
-    if (rxLevel.Holds(P::DynamicMusic))
-        axMoreBlocks = Talmor_LevelData_DynamicMusicBlocks();
-    if (rxLevel.Holds(P::DialogueGraph))
-        axMoreBlocks = Talmor_LevelData_DialogueGraphBlocks();
-    if (rxLevel.Holds(P::LiftSoundHandles))
-        axMoreBlocks = Talmor_LevelData_LiftSoundHandlesBlocks();
-    // The camera cutscenes' controllers: blocks 1 and 2 of a level without level logic.
-    if (rxLevel.Holds(P::CameraCutscenes))
-        axMoreBlocks = Talmor_LevelData_CameraCutsceneMessageBlocks();
-    // The attachment cutscene's controller: block 1 of a level without level logic.
-    if (rxLevel.Holds(P::CutsceneAttachments))
-        axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_CONTROLLER_GUID}};
-    // The relight cutscene's controller: block 1 of a level without level logic.
-    if (rxLevel.Holds(P::GameCutscenes))
-        axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_RELIGHT_CONTROLLER_GUID}};
-    // The level effect's switches: blocks 1 and 2 of a level without level logic.
-    if (rxLevel.Holds(P::LevelEffectStats))
-        axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID},
-                        {(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID}};
-    // The round's wave description and statistics: blocks 1 and 2 of a level without level logic.
-    if (rxLevel.Holds(P::HUDRounds))
-        axMoreBlocks = Talmor_LevelData_HUDRoundsBlocks();
-    // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
-    if (rxLevel.Holds(P::Perception))
-        for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
-            axMoreBlocks.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
-    Talmor_LevelData_WriteStaticMessagesChunk(
-        xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.Holds(P::LevelLogic), rxLevel.Holds(P::PhysicalObjects),
-        axMoreBlocks, rxLevel.Holds(P::SoldierMovement), axPairedBlocks,
-        rxLevel.Holds(P::TurningSoldier)      ? Talmor_LevelData_TurnMessageBlocks()
-        : rxLevel.Holds(P::CoverMoves)        ? Talmor_LevelData_CoverMoveMessageBlocks()
-        : rxLevel.Holds(P::VehicleDriving)    ? Talmor_LevelData_DrivingMessageBlocks()
-        : rxLevel.Holds(P::GameScene)         ? Talmor_LevelData_GameSceneSpawnBlocks()
-        : rxLevel.Holds(P::TruckDismount)     ? Talmor_LevelData_TruckDismountMessageBlocks()
-        : rxLevel.Holds(P::CameraShakes)      ? Talmor_LevelData_CameraShakeMessageBlocks()
-        : rxLevel.Holds(P::FullscreenMovies)  ? Talmor_LevelData_FullscreenMovieMessageBlocks()
-        : rxLevel.Holds(P::ContainerMessages) ? Talmor_LevelData_ContainerMessageBlocks()
-        : rxLevel.Holds(P::ContainerEvents)   ? Talmor_LevelData_ContainerEventBlocks()
-        : rxLevel.Holds(P::CollisionEffects)  ? Talmor_LevelData_CollisionEffectMessageBlocks()
-        : rxLevel.Holds(P::FallingCrate)      ? Talmor_LevelData_FallingCrateMessageBlocks()
-        : rxLevel.Holds(P::ContainerBrain)    ? Talmor_LevelData_ContainerBrainMessageBlocks()
-        : rxLevel.Holds(P::VisionTruck) ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK)
-        : rxLevel.Holds(P::VisionTank)  ? Talmor_LevelData_VisionVehicleBlocks(TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK)
-        : rxLevel.Holds(P::QuarryFight) ? Talmor_LevelData_QuarryMessageBlocks()
-                                        : std::vector<Talmor_LevelData_MessageBlock>{});
+    Talmor_LevelData_WriteStage(xFile, rxLevel, Talmor_LevelData_SoundStage());
+    Talmor_LevelData_WriteStaticMessagesChunk(xFile, rxLevel);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
-    for (const Talmor_LevelData_PartWriter& rxRow : Talmor_LevelData_EntityStage())
-        if (std::any_of(rxRow.aeAnyOf.begin(), rxRow.aeAnyOf.end(), [&](P e) { return rxLevel.Holds(e); }))
-            rxRow.fnWrite(xFile, rxLevel);
+    Talmor_LevelData_WriteStage(xFile, rxLevel, Talmor_LevelData_EntityStage());
     // The levels whose players stand on the soldiers' skin, with the rifle's states: their default loadout.
     if (Talmor_LevelData_CarriesSoldierSkin(rxLevel))
         Talmor_LevelData_WriteLevelDefaultLoadout(xFile, rxLevel.sMission);

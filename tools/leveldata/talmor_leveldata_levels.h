@@ -372,6 +372,11 @@ bool Talmor_LevelData_CarriesSoldierSkin(const Talmor_LevelData_Level& rxLevel);
 // Whether the level's own start-point blueprints name a players' kind of its own.
 bool Talmor_LevelData_NamesOwnPlayersKind(const Talmor_LevelData_Level& rxLevel);
 
+// The level's "SMSG" chunk: block 0 locks the controller's movie, then each part the level holds
+// adds its blocks.
+void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream, const Talmor_LevelData_Level& rxLevel,
+                                               u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION);
+
 std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel);
 
 // The levels the build writes: the default level the server offers and the test levels.

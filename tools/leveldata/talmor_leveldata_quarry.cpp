@@ -4,6 +4,47 @@
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 
+namespace
+{
+// Places as the level exporter sets them up. The first start point, at -6, is meant for the
+// second player slot and the other, at +6, for the first, so that a player placed by slot does
+// not land where the list order alone would put it.
+class Talmor_LevelData_StartPoint : public Kelto_ServerEntity_StartPoint
+{
+public:
+    explicit Talmor_LevelData_StartPoint(u32 uGuid) : Kelto_ServerEntity_StartPoint(uGuid)
+    {
+        const bool bFirst = uGuid == TALMOR_LEVELDATA_START_POINT_GUIDS[0];
+        m_xPosition = Kelto_Vector_3(bFirst ? -6.0f : 6.0f, 0.0f, 4.0f);
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE);
+        SetBlueprintHash(Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[bFirst ? 1 : 0]));
+    }
+};
+
+class Talmor_LevelData_LiftSpline : public Kelto_ServerNode_LiftSpline
+{
+public:
+    explicit Talmor_LevelData_LiftSpline(u32 uGuid) : Kelto_ServerNode_LiftSpline(uGuid)
+    {
+        m_uStartNodeGuid = TALMOR_LEVELDATA_LIFT_NODE_GUIDS[0];
+        m_uEndNodeGuid = TALMOR_LEVELDATA_LIFT_NODE_GUIDS[1];
+        m_uLiftSplineFlags = LIFT_SPLINE_FLAG_STRETCHED;
+        m_fOverrideTime = 4.0f;
+    }
+};
+} // namespace
+
+void Talmor_LevelData_WritePlaces(Kelto_Chunk_Stream& rxStream)
+{
+    for (u32 uGuid : TALMOR_LEVELDATA_START_POINT_GUIDS)
+        Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_StartPoint>(rxStream, uGuid);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_TeleportDestination>(rxStream,
+                                                                            TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUID);
+    for (u32 uGuid : TALMOR_LEVELDATA_LIFT_NODE_GUIDS)
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerNode_LiftNode>(rxStream, uGuid);
+    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LiftSpline>(rxStream, TALMOR_LEVELDATA_LIFT_SPLINE_GUID);
+}
+
 Vesk_MetaValue Talmor_LevelData_QuarryThreatPosition()
 {
     Vesk_MetaValue xPosition(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());

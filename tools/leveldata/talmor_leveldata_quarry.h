@@ -348,6 +348,10 @@ void Talmor_LevelData_WriteQuarrySoundsAndDives(Kelto_Chunk_Stream& rxStream);
 // The rounds' tracer: the texture its trail is drawn with, the trail, and an effect of that trail alone.
 void Talmor_LevelData_WriteQuarryTracer(Kelto_Chunk_Stream& rxStream);
 
+// The places the players start from and travel by: two start points (at x = -6 m and +6 m), a
+// teleport destination, and two lift nodes with a lift spline between them.
+void Talmor_LevelData_WritePlaces(Kelto_Chunk_Stream& rxStream);
+
 // The level's fight with the squad of the given size (eight on Quarry).
 void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSoldiers = TALMOR_LEVELDATA_QUARRY_SOLDIERS);
 

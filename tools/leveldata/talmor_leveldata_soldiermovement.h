@@ -132,7 +132,10 @@ public:
 void Talmor_LevelData_WriteSoldierMovementEntities(Kelto_Chunk_Stream& rxStream);
 
 // The whole level's content after its navigation; its tree change is block 1 of the static
-// message table (Talmor_LevelData_WriteStaticMessagesChunk). The soldiers carry the loadout given.
+// message table (Talmor_LevelData_SoldierMovementBlocks). The soldiers carry the loadout given.
 void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream, u32 uLoadout);
+
+// The tree change that detaches the attached soldier.
+std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_SoldierMovementBlocks();
 
 #endif

@@ -2010,6 +2010,12 @@ void Talmor_LevelData_WriteSoldierMovementEntities(Kelto_Chunk_Stream& rxStream)
                                         TALMOR_LEVELDATA_MOVEMENT_RETREE_BLOCK, TALMOR_LEVELDATA_MOVEMENT_RETREE_ACTION);
 }
 
+std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_SoldierMovementBlocks()
+{
+    return {{(u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, 8,
+             {TALMOR_LEVELDATA_MOVEMENT_RETREE_MODE, TALMOR_LEVELDATA_MOVEMENT_AFTER_TREE}}};
+}
+
 void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);

@@ -321,160 +321,12 @@ void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStream, u32 
     rxStream.EndChunk();
 }
 
-void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
-                                               u32 uVersion,
-                                               bool bLevelLogic, bool bPhysicalObjects,
-                                               const std::vector<std::pair<u16, u32>>& axMoreBlocks,
-                                               bool bSoldierMovement,
-                                               const std::vector<std::array<std::pair<u16, u32>, 2>>& axPairedBlocks,
-                                               const std::vector<Talmor_LevelData_MessageBlock>& axPayloadBlocks)
+void Talmor_LevelData_WriteStaticMessageBlocks(Kelto_Chunk_Stream& rxStream,
+                                               const std::vector<Talmor_LevelData_MessageBlock>& axBlocks, u32 uVersion)
 {
-    struct Message
-    {
-        u16 usID;
-        u32 uTo;
-        // The in-memory payload size, and the stored payload's words after its version (0).
-        u16 usDataSize = 0;
-        std::vector<u32> auStored = {};
-        // A second message of the block, without payload (ID 0: none).
-        u16 usAlsoID = 0;
-        u32 uAlsoTo = 0;
-    };
-    std::vector<Message> axBlocks = {{(u16)KELTO_MSG_LOCK, TALMOR_LEVELDATA_CONTROLLER_GUID}};
-    if (bLevelLogic)
-    {
-        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
-        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID});
-        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
-        axBlocks.push_back({(u16)KELTO_MSG_SET_INPUT_ON, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, 4, {Kelto_GetHashID("Door")}});
-        // Set (operation 0) to 1.0.
-        axBlocks.push_back({(u16)KELTO_MSG_CHANGE_CONSOLEVAR, TALMOR_LEVELDATA_FLAG_VAR_GUID, 8, {0u, 0x3F800000u}});
-        // The state triggers' blocks: a checkpoint to the server, and the round statistics.
-        axBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_SERVER});
-        axBlocks.push_back({(u16)0x802D, (u32)KELTO_GUID_SERVER}); // TALMOR_MSGID_DISPLAY_ROUND_STATS
-        // Blocks nothing refers to keep the proxy's and the template's blocks at their numbers.
-        while (axBlocks.size() < TALMOR_LEVELDATA_PROXY_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_PROXY_TRIGGER_GUID});
-        axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_TEMPLATE_GUID});
-    }
-    if (bLevelLogic && bPhysicalObjects)
-    {
-        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
-        axBlocks.push_back({(u16)TALMOR_MSGID_AUTO_TAG, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
-        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CRATE_GUID});
-        axBlocks.push_back({(u16)TALMOR_MSGID_INFILTRATE_MODE_UNUSED, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, 4, {7u}});
-        // Add (method 2) 0.0 health, damage type 0, no attacker.
-        axBlocks.push_back({(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CRATE_GUID, 16,
-                            {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}});
-    }
-    if (bLevelLogic)
-    {
-        if (bPhysicalObjects)
-        {
-            while (axBlocks.size() < TALMOR_LEVELDATA_CONVEYOR_STOP_BLOCK)
-                axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-            axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_CONVEYOR_GUID});
-        }
-        while (axBlocks.size() < TALMOR_LEVELDATA_TELEPORT_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_TELEPORTER_GUID});
-        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID});
-        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_BACKGROUND_SOUND_CONTROLLER_GUID});
-        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_SOUND_CONTROLLER_GUID});
-        while (axBlocks.size() < TALMOR_LEVELDATA_OBJECTIVE_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)KELTO_MSG_OBJECTIVE_INCREMENT, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1]});
-        for (u32 uGuid : TALMOR_LEVELDATA_OBJECTIVE_GUIDS)
-            axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, uGuid});
-        while (axBlocks.size() < TALMOR_LEVELDATA_START_VOLUME_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
-    }
-    if (bLevelLogic && bPhysicalObjects)
-    {
-        while (axBlocks.size() < TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        // Red 1, green 0.5, blue 0.25, range and intensity unchanged, over 1 s, the colour only.
-        axBlocks.push_back({(u16)KELTO_MSG_DYNAMICLIGHT_FADE, TALMOR_LEVELDATA_SUNLIGHT_GUID,
-                            (u16)Kelto_Message_DynamicLightFade::uSIZE,
-                            {0x3F800000u, 0x3F000000u, 0x3E800000u, 0u, 0u, 0x3F800000u,
-                             (u32)Kelto_Message_DynamicLightFade::FLAG_COLOUR}});
-        while (axBlocks.size() < TALMOR_LEVELDATA_LIFT_START_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)KELTO_MSG_LIFT_START, TALMOR_LEVELDATA_LIFT_GUID});
-        while (axBlocks.size() < TALMOR_LEVELDATA_EFFECTS_ON_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID, 0, {}, (u16)KELTO_MSG_ACTIVATE,
-                            TALMOR_LEVELDATA_PFX_EFFECT_GUID});
-        axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID});
-    }
-    // The spawners' blocks come last.
-    if (bLevelLogic && bPhysicalObjects)
-    {
-        while (axBlocks.size() < TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)KELTO_MSG_SPAWNER_DESTROY_SPAWNED, TALMOR_LEVELDATA_SPAWN_CONTROLLER_GUID});
-        // The wave description with its default (empty) payload.
-        axBlocks.push_back({(u16)TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION, (u32)KELTO_GUID_SERVER});
-        // A drone: blueprint and type of the engine record (version 0), then the game's version
-        // 1000 and alert state 0.
-        axBlocks.push_back({(u16)KELTO_MSG_SPAWN, TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID, 28,
-                            {TALMOR_LEVELDATA_DRONE_BLUEPRINT, TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE, 1000u, 0u}});
-    }
-    // The squads' blocks: the german squad is asked to add (the stored flag word 1) the first
-    // german actor, then the russian one.
-    if (bLevelLogic && bPhysicalObjects)
-    {
-        while (axBlocks.size() < TALMOR_LEVELDATA_ADD_GERMAN_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
-                            {1u, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0]}});
-        axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
-                            {1u, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID}});
-    }
-    // The turret squad's blocks come last.
-    if (bLevelLogic && bPhysicalObjects)
-    {
-        // The squad is sent to the active turret, and to the inactive one.
-        while (axBlocks.size() < TALMOR_LEVELDATA_USE_TURRET_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
-                            {TALMOR_LEVELDATA_TURRET_GUID}});
-        axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
-                            {TALMOR_LEVELDATA_INACTIVE_TURRET_GUID}});
-    }
-    // The texture-animation controller's block.
-    if (bLevelLogic && bPhysicalObjects)
-    {
-        // No flags: the controller keeps its sequence and speed and tells the clients again.
-        while (axBlocks.size() < TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)KELTO_MSG_TEXTUREANIMATION, TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID,
-                            (u16)sizeof(Kelto_Message_TextureAnimation), {0u, 0u, 0u}});
-    }
-    // The truck's block: its passenger of seat 0 is ordered out.
-    if (bLevelLogic && bPhysicalObjects)
-    {
-        while (axBlocks.size() < TALMOR_LEVELDATA_DISMOUNT_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)TALMOR_MSGID_DISMOUNT_PASSENGERS, TALMOR_LEVELDATA_TRUCK_GUID, 4,
-                            {TALMOR_LEVELDATA_DISMOUNT_MASK}});
-    }
-    for (const std::pair<u16, u32>& xMore : axMoreBlocks)
-        axBlocks.push_back({xMore.first, xMore.second});
-    // Blocks of two messages without payload, sent in order.
-    for (const std::array<std::pair<u16, u32>, 2>& xPair : axPairedBlocks)
-        axBlocks.push_back({xPair[0].first, xPair[0].second, 0, {}, xPair[1].first, xPair[1].second});
-    for (const Talmor_LevelData_MessageBlock& x : axPayloadBlocks)
-        axBlocks.push_back({x.usID, x.uTo, x.usDataSize, x.auStored});
-    // The soldier-movement level's tree change, after block 0 (it has no level logic).
-    if (bSoldierMovement)
-        axBlocks.push_back({(u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, 8,
-                            {TALMOR_LEVELDATA_MOVEMENT_RETREE_MODE, TALMOR_LEVELDATA_MOVEMENT_AFTER_TREE}});
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
-    for (const Message& x : axBlocks)
+    for (const Talmor_LevelData_MessageBlock& x : axBlocks)
     {
         rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u
                  << (x.usAlsoID ? 2u : 1u);
@@ -490,6 +342,12 @@ void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
             rxStream << x.usAlsoID << (u16)0 << x.uAlsoTo << 0.0f << 1.0f << 0u;
     }
     rxStream.EndChunk();
+}
+
+void Talmor_LevelData_PadBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks, u16 usNextBlock)
+{
+    while (axBlocks.size() < usNextBlock)
+        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
 }
 
 void Talmor_LevelData_WriteEntityBody(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
@@ -558,17 +416,6 @@ void Talmor_LevelData_WriteGrenadeSkin(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_GRENADE_SKIN);
     rxStream << 1u << -0.05f << 0.05f << -0.05f << 0.05f << -0.05f << 0.05f << 1u;
     rxStream.EndChunk();
-}
-
-void Talmor_LevelData_WritePlaces(Kelto_Chunk_Stream& rxStream)
-{
-    for (u32 uGuid : TALMOR_LEVELDATA_START_POINT_GUIDS)
-        Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_StartPoint>(rxStream, uGuid);
-    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_TeleportDestination>(rxStream,
-                                                                            TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUID);
-    for (u32 uGuid : TALMOR_LEVELDATA_LIFT_NODE_GUIDS)
-        Talmor_LevelData_WriteEntityChunk<Kelto_ServerNode_LiftNode>(rxStream, uGuid);
-    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LiftSpline>(rxStream, TALMOR_LEVELDATA_LIFT_SPLINE_GUID);
 }
 
 void Talmor_LevelData_BindEvents(Kelto_Entity_Server& rxEntity,

@@ -472,27 +472,26 @@ void Talmor_LevelData_WritePhysicsEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
 void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStream, u32 uIndex, const Kelto_Vector_3& xPosition,
                                               u32 uVersion = 3);
 
-// An "SMSG" chunk (version 11): block 0 locks the controller's movie; with level logic,
-// block 1 and block 3 send the logic message to every client machine, block 2 triggers
-// the counted trigger, block 4 switches the flow-graph block's input "Door" on and block 5
-// sets the level's flag variable.
-// A block of one message with its stored payload words (after the payload's version, 0) and
-// its in-memory size.
+// A static-message block: one message with its stored payload words (after the payload's
+// version, 0) and its in-memory size, and a second message without payload sent after it (ID 0:
+// none).
 struct Talmor_LevelData_MessageBlock
 {
     u16 usID;
     u32 uTo;
-    u16 usDataSize;
-    std::vector<u32> auStored;
+    u16 usDataSize = 0;
+    std::vector<u32> auStored = {};
+    u16 usAlsoID = 0;
+    u32 uAlsoTo = 0;
 };
 
-void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
-                                               u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
-                                               bool bLevelLogic = false, bool bPhysicalObjects = false,
-                                               const std::vector<std::pair<u16, u32>>& axMoreBlocks = {},
-                                               bool bSoldierMovement = false,
-                                               const std::vector<std::array<std::pair<u16, u32>, 2>>& axPairedBlocks = {},
-                                               const std::vector<Talmor_LevelData_MessageBlock>& axPayloadBlocks = {});
+// An "SMSG" chunk (version 11) of the blocks given, block 0 first.
+void Talmor_LevelData_WriteStaticMessageBlocks(Kelto_Chunk_Stream& rxStream,
+                                               const std::vector<Talmor_LevelData_MessageBlock>& axBlocks,
+                                               u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION);
+
+// Blocks nothing refers to, up to the block number given, so that the next block added has it.
+void Talmor_LevelData_PadBlocks(std::vector<Talmor_LevelData_MessageBlock>& axBlocks, u16 usNextBlock);
 
 // An "ENTI" chunk of an entity whose body is given whole: server-only unless it has a client half.
 void Talmor_LevelData_WriteEntityBody(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
@@ -670,35 +669,6 @@ void Talmor_LevelData_WriteEntityChunk(Kelto_Chunk_Stream& rxStream, u32 uGuid, 
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
 }
-
-// Places as the level exporter sets them up. The first start point, at -6, is meant for the
-// second player slot and the other, at +6, for the first, so that a player placed by slot does
-// not land where the list order alone would put it.
-class Talmor_LevelData_StartPoint : public Kelto_ServerEntity_StartPoint
-{
-public:
-    explicit Talmor_LevelData_StartPoint(u32 uGuid) : Kelto_ServerEntity_StartPoint(uGuid)
-    {
-        const bool bFirst = uGuid == TALMOR_LEVELDATA_START_POINT_GUIDS[0];
-        m_xPosition = Kelto_Vector_3(bFirst ? -6.0f : 6.0f, 0.0f, 4.0f);
-        SetBlueprintTypeHash(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE);
-        SetBlueprintHash(Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[bFirst ? 1 : 0]));
-    }
-};
-
-class Talmor_LevelData_LiftSpline : public Kelto_ServerNode_LiftSpline
-{
-public:
-    explicit Talmor_LevelData_LiftSpline(u32 uGuid) : Kelto_ServerNode_LiftSpline(uGuid)
-    {
-        m_uStartNodeGuid = TALMOR_LEVELDATA_LIFT_NODE_GUIDS[0];
-        m_uEndNodeGuid = TALMOR_LEVELDATA_LIFT_NODE_GUIDS[1];
-        m_uLiftSplineFlags = LIFT_SPLINE_FLAG_STRETCHED;
-        m_fOverrideTime = 4.0f;
-    }
-};
-
-void Talmor_LevelData_WritePlaces(Kelto_Chunk_Stream& rxStream);
 
 // A cover point that gives low cover.
 class Talmor_LevelData_LowCoverpoint : public Talmor_ServerNode_CoverpointNode

@@ -266,7 +266,9 @@ protected:
 TEST_F(FlowGraphBlockLevelTest, TheLevelsDoorBlockSetsTheInput)
 {
     Kelto_Chunk_Memory_Stream xWrite(256, true);
-    Talmor_LevelData_WriteStaticMessagesChunk(xWrite, KELTO_CHUNK_STATICMESSAGES_VERSION, true);
+    Talmor_LevelData_Level xLogic;
+    xLogic.axParts = {Talmor_LevelData_Part::LevelLogic};
+    Talmor_LevelData_WriteStaticMessagesChunk(xWrite, xLogic);
     const std::vector<u8> auc(xWrite.GetBuffer(), xWrite.GetBuffer() + xWrite.GetPosition());
     Kelto_Chunk_Memory_Stream xRead((u32)auc.size(), (const void*)auc.data());
     alignas(4) u32 auHeader[5] = {};
