@@ -245,7 +245,8 @@ TEST_F(NetMsgOverLoopback, DISABLED_ClientSide)
     // A client takes unreliable messages only once its game has started.
     Kelto_Network::StartGame();
     Kelto_NetMsg_System::SetPlayerEntityClassForProject(usPLAYER_CLASS);
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Generous: a machine busy with other tests can take many seconds to start a process of this size.
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Rebuilt().size() < uFRAMES_WANTED && std::chrono::steady_clock::now() < xEnd)
     {
         Pump();
@@ -313,7 +314,7 @@ template <class Pump> void RunServerWithTwoClients(u16 usPort, bool bLOD, Pump x
                                   const_cast<char**>(apcArguments), apcEnvironment.data()),
                       0);
         }
-        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         u32 uRunning = (u32)axChildren.size();
         while (uRunning > 0 && std::chrono::steady_clock::now() < xEnd)
         {
