@@ -9,6 +9,17 @@ void Talmor_LevelData_WriteString(Kelto_Chunk_Stream& rxStream, const char* szTe
     rxStream.WriteChunkString(szText, (u32)std::strlen(szText));
 }
 
+void Talmor_LevelData_WriteSectionBoxes(Kelto_Chunk_Stream& rxStream, const char* szSkin, u32 uBones,
+                                        const Kelto_Vector_3& xHalf)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
+    Talmor_LevelData_WriteString(rxStream, szSkin);
+    rxStream << uBones;
+    for (u32 u = 0; u < uBones; ++u)
+        rxStream << -xHalf.x << xHalf.x << -xHalf.y << xHalf.y << -xHalf.z << xHalf.z << 1u;
+    rxStream.EndChunk();
+}
+
 void Talmor_LevelData_WriteSkinChunk(Kelto_Chunk_Stream& rxStream, const char* szName, u32 uVersion,
                                      s32 iBones, u32 uVertices, f32 fCube)
 {
@@ -462,7 +473,7 @@ std::vector<u8> Talmor_LevelData_AnimPreviewBody(const Kelto_Vector_3& xPosition
     for (const char* szName : aszNames)
         s << Kelto_String(szName);
     s << 1u << 3u << Kelto_GetHashID(TALMOR_LEVELDATA_PREVIEW_SKIN) << 0u << 0u;
-    return std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition());
+    return Talmor_LevelData_Bytes(s);
 }
 
 void Talmor_LevelData_WriteAnimPreviewLevel(Kelto_Chunk_Stream& rxStream)

@@ -33,6 +33,11 @@ void Talmor_LevelData_WriteString(Kelto_Chunk_Stream& rxStream, const char* szTe
 void Talmor_LevelData_WriteSkinChunk(Kelto_Chunk_Stream& rxStream, const char* szName, u32 uVersion = 14,
                                      s32 iBones = 2, u32 uVertices = 1, f32 fCube = 0.0f);
 
+// An "HSBB" chunk of the skin's bones' section boxes, each a box of the half sizes given about
+// its bone: what a shot's sight line and a body are tested against.
+void Talmor_LevelData_WriteSectionBoxes(Kelto_Chunk_Stream& rxStream, const char* szSkin, u32 uBones,
+                                        const Kelto_Vector_3& xHalf);
+
 // A one-bone "HCAN" chunk of the version: two rotation keys, one constant position, a flag
 // range, a sound marker and a tag list as that version stores them.
 void Talmor_LevelData_WriteCompressedAnimChunk(Kelto_Chunk_Stream& rxStream, const char* szName,

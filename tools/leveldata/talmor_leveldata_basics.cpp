@@ -96,11 +96,7 @@ void Talmor_LevelData_AddLevelSystemBlocks(std::vector<Talmor_LevelData_MessageB
 
 void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
 {
-    auto Body = [](auto fnWrite) {
-        Kelto_Chunk_Memory_Stream xBody(64, true);
-        fnWrite(xBody);
-        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
-    };
+    const auto Body = Talmor_LevelData_BodyOf;
     auto ActionTrigger = [&](s32 iBlock, u32 uAction, bool bDeactivate, s32 iTriggerVersion) {
         return Body([&](Kelto_Chunk_Stream& x) {
             x << 0u;
@@ -253,11 +249,7 @@ void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteEffects(Kelto_Chunk_Stream& rxStream)
 {
-    auto Body = [](auto fnWrite) {
-        Kelto_Chunk_Memory_Stream xBody(64, true);
-        fnWrite(xBody);
-        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
-    };
+    const auto Body = Talmor_LevelData_BodyOf;
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID, KeltoEntityClass_EffectVolume,
                                      Body([](Kelto_Chunk_Stream& x) {
                                          x << 1u << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
@@ -291,11 +283,7 @@ void Talmor_LevelData_WriteEffects(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteObjectives(Kelto_Chunk_Stream& rxStream)
 {
-    auto Body = [](auto fnWrite) {
-        Kelto_Chunk_Memory_Stream xBody(64, true);
-        fnWrite(xBody);
-        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
-    };
+    const auto Body = Talmor_LevelData_BodyOf;
     auto Objective = [&](u32 uNumber, u32 uTarget, u32 uMarker) {
         return Body([&](Kelto_Chunk_Stream& x) {
             x << 7u << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
@@ -320,12 +308,8 @@ void Talmor_LevelData_WriteObjectives(Kelto_Chunk_Stream& rxStream)
                                          Kelto_VolumeGroup xGroup;
                                          xGroup.Write(x, false);
                                      }));
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     Body([](Kelto_Chunk_Stream& x) {
-                                         x << 0u;
-                                         Talmor_LevelData_WriteTriggerParts(x, TALMOR_LEVELDATA_OBJECTIVE_BLOCK, 6);
-                                         x << TALMOR_LEVELDATA_OBJECTIVE_ACTION << false;
-                                     }));
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_OBJECTIVE_TRIGGER_GUID, TALMOR_LEVELDATA_OBJECTIVE_BLOCK,
+                                        TALMOR_LEVELDATA_OBJECTIVE_ACTION, false);
     // Its event 2 (triggered) sends both activation blocks.
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_TRIGGER_GUID,
                                      KeltoEntityClass_ActionTrigger, Body([](Kelto_Chunk_Stream& x) {
@@ -347,7 +331,7 @@ void Talmor_LevelData_WriteEmptyMarkupVolume(Kelto_Chunk_Stream& rxStream)
     const Kelto_VolumeGroup xEmpty;
     xEmpty.Write(xBody, false);
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_EMPTY_MARKUP_VOLUME_GUID, 0x801B,
-                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
+                                     Talmor_LevelData_Bytes(xBody));
 }
 
 void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
@@ -355,26 +339,24 @@ void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_GRENADE_PICKUP_SKIN, 14, 1, 1);
     Talmor_LevelData_WriteGrenadeSkin(rxStream);
     Talmor_LevelData_WriteTankModels(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ActivatedObject(TALMOR_LEVELDATA_TAGGED_OBJECT_GUID,
-                                                                                TALMOR_LEVELDATA_AUTO_TAG_BLOCK));
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Crate(TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_POSITION,
-                                                                      TALMOR_LEVELDATA_WAKE_CRATE_BLOCK));
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Pickup(TALMOR_LEVELDATA_PICKUP_GUID,
-                                                                       TALMOR_LEVELDATA_PICKUP_POSITION));
-    Talmor_LevelData_Crate* pxBlastCrate =
-        new Talmor_LevelData_Crate(TALMOR_LEVELDATA_BLAST_CRATE_GUID, TALMOR_LEVELDATA_BLAST_CRATE_POSITION, 0);
-    Talmor_LevelData_PlaceActive(*pxBlastCrate);
-    pxBlastCrate->SetDestructible(true);
-    Talmor_LevelData_WriteEntity(rxStream, pxBlastCrate);
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Trap(TALMOR_LEVELDATA_TRAP_GUID, TALMOR_LEVELDATA_TRAP_POSITION));
-    Talmor_LevelData_Tank* pxTank = new Talmor_LevelData_Tank(TALMOR_LEVELDATA_TANK_GUID);
-    Talmor_LevelData_PlaceActive(*pxTank);
-    Talmor_LevelData_WriteEntity(rxStream, pxTank);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ActivatedObject(TALMOR_LEVELDATA_TAGGED_OBJECT_GUID,
+                                                                                    TALMOR_LEVELDATA_AUTO_TAG_BLOCK));
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Crate(TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_POSITION,
+                                                                          TALMOR_LEVELDATA_WAKE_CRATE_BLOCK));
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Pickup(TALMOR_LEVELDATA_PICKUP_GUID,
+                                                                           TALMOR_LEVELDATA_PICKUP_POSITION));
+        Talmor_LevelData_Crate* pxBlastCrate =
+            new Talmor_LevelData_Crate(TALMOR_LEVELDATA_BLAST_CRATE_GUID, TALMOR_LEVELDATA_BLAST_CRATE_POSITION, 0);
+        Talmor_LevelData_PlaceActive(*pxBlastCrate);
+        pxBlastCrate->SetDestructible(true);
+        Talmor_LevelData_WriteEntity(rxStream, pxBlastCrate);
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Trap(TALMOR_LEVELDATA_TRAP_GUID, TALMOR_LEVELDATA_TRAP_POSITION));
+        Talmor_LevelData_Tank* pxTank = new Talmor_LevelData_Tank(TALMOR_LEVELDATA_TANK_GUID);
+        Talmor_LevelData_PlaceActive(*pxTank);
+        Talmor_LevelData_WriteEntity(rxStream, pxTank);
+    }
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TAG_TRIGGER_GUID, TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK,
                                         TALMOR_LEVELDATA_TAG_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID, TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK,
@@ -387,16 +369,14 @@ void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteConveyor(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Kelto_Vector_3 xCratePosition = TALMOR_LEVELDATA_CONVEYOR_POSITION;
-    xCratePosition.y = -0.5f;
-    Talmor_LevelData_Crate* pxCrate = new Talmor_LevelData_Crate(TALMOR_LEVELDATA_BELT_CRATE_GUID, xCratePosition, 0);
-    Talmor_LevelData_PlaceActive(*pxCrate);
-    Talmor_LevelData_WriteEntity(rxStream, pxCrate);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Kelto_Vector_3 xCratePosition = TALMOR_LEVELDATA_CONVEYOR_POSITION;
+        xCratePosition.y = -0.5f;
+        Talmor_LevelData_Crate* pxCrate = new Talmor_LevelData_Crate(TALMOR_LEVELDATA_BELT_CRATE_GUID, xCratePosition, 0);
+        Talmor_LevelData_PlaceActive(*pxCrate);
+        Talmor_LevelData_WriteEntity(rxStream, pxCrate);
+    }
 
     Kelto_Chunk_Memory_Stream xBody(256, true);
     const Kelto_Vector_3& p = TALMOR_LEVELDATA_CONVEYOR_POSITION;
@@ -468,16 +448,14 @@ void Talmor_LevelData_WriteNewerGameSceneNodes(Kelto_Chunk_Stream& rxStream)
                                      Talmor_LevelData_Bytes(xNewer));
     Kelto_Chunk_Memory_Stream xWrapped(64, true);
     xWrapped << 1000001u;
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_Placed<Kelto_ServerNode_GS2Node>* pxNode =
-        new Talmor_LevelData_Placed<Kelto_ServerNode_GS2Node>(TALMOR_LEVELDATA_NEWER_GAME_GS2_NODE_GUID);
-    pxNode->WriteToChunkStream(xWrapped);
-    pxNode->PreDestructionShutdown();
-    delete pxNode;
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_Placed<Kelto_ServerNode_GS2Node>* pxNode =
+            new Talmor_LevelData_Placed<Kelto_ServerNode_GS2Node>(TALMOR_LEVELDATA_NEWER_GAME_GS2_NODE_GUID);
+        pxNode->WriteToChunkStream(xWrapped);
+        pxNode->PreDestructionShutdown();
+        delete pxNode;
+    }
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_NEWER_GAME_GS2_NODE_GUID, KeltoEntityClass_GS2Node,
                                      Talmor_LevelData_Bytes(xWrapped));
 }
@@ -540,7 +518,7 @@ void Talmor_LevelData_WriteFMVTrigger(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteTriggerParts(xBody, -1);
     xBody << (s32)2 << Kelto_String(TALMOR_LEVELDATA_FMV_NAME) << (s32)1 << (u8)2 << true << false << false;
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FMV_TRIGGER_GUID, KeltoEntityClass_FMVTrigger,
-                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
+                                     Talmor_LevelData_Bytes(xBody));
 }
 
 void Talmor_LevelData_WriteLift(Kelto_Chunk_Stream& rxStream)
@@ -551,42 +529,34 @@ void Talmor_LevelData_WriteLift(Kelto_Chunk_Stream& rxStream)
             rxStream, TALMOR_LEVELDATA_LIFT_ROUTE_NODE_GUIDS[i],
             [&](Kelto_ServerNode_LiftNode& rxNode) { rxNode.SetPosition(axNodes[i]); });
     Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LiftRouteSpline>(rxStream, TALMOR_LEVELDATA_LIFT_ROUTE_SPLINE_GUID);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Lift(TALMOR_LEVELDATA_LIFT_GUID));
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Lift(TALMOR_LEVELDATA_LIFT_GUID));
+    }
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_LIFT_START_TRIGGER_GUID, TALMOR_LEVELDATA_LIFT_START_BLOCK,
                                         TALMOR_LEVELDATA_LIFT_START_ACTION);
 }
 
 void Talmor_LevelData_WriteSunlight(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Kelto_ServerEntity_DynamicLight* pxLight =
-        new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_SUNLIGHT_GUID);
-    pxLight->GetDescription().m_iKind = Kelto_DynamicLight_Description::KIND_SUNLIGHT;
-    Talmor_LevelData_WriteEntity(rxStream, pxLight);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Kelto_ServerEntity_DynamicLight* pxLight =
+            new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_SUNLIGHT_GUID);
+        pxLight->GetDescription().m_iKind = Kelto_DynamicLight_Description::KIND_SUNLIGHT;
+        Talmor_LevelData_WriteEntity(rxStream, pxLight);
+    }
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID, TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK,
                                         TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION);
 }
 
 void Talmor_LevelData_WriteSecondSun(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Kelto_ServerEntity_DynamicLight* pxLight =
         new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_SECOND_SUN_GUID);
     pxLight->GetDescription().m_iKind = Kelto_DynamicLight_Description::KIND_SUNLIGHT;
     Talmor_LevelData_WriteEntity(rxStream, pxLight);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WriteAIBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -647,12 +617,8 @@ void Talmor_LevelData_WriteBehaviourTrees(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteAIObject(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_AIObject(TALMOR_LEVELDATA_AI_OBJECT_GUID));
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WriteManagerBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -725,17 +691,13 @@ void Talmor_LevelData_WriteManagerTrees(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteManagerObjects(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ManagerObject(TALMOR_LEVELDATA_MANAGERS_OBJECT_A_GUID,
                                                                               Kelto_Vector_3(30.0f, -0.5f, 30.0f),
                                                                               TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_A));
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ManagerObject(TALMOR_LEVELDATA_MANAGERS_OBJECT_B_GUID,
                                                                               Kelto_Vector_3(34.0f, -0.5f, 30.0f),
                                                                               TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_B));
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WriteConditionBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -800,9 +762,7 @@ void Talmor_LevelData_WriteConditionTrees(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteConditionObjects(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     const Kelto_Vector_3& p = TALMOR_LEVELDATA_CONDITIONS_POINT;
     struct
     {
@@ -822,8 +782,6 @@ void Talmor_LevelData_WriteConditionObjects(Kelto_Chunk_Stream& rxStream)
     for (const auto& xObject : axObjects)
         Talmor_LevelData_WriteEntity(rxStream,
                                      new Talmor_LevelData_ConditionObject(xObject.uGuid, xObject.xPosition, xObject.uBlueprint));
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WriteStaleWaypointBlocker(Kelto_Chunk_Stream& rxStream)

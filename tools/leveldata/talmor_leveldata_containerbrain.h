@@ -34,8 +34,6 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_CBRAIN_TARGET(10.0f, 1.0f, 8.0f);
 
 std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_ContainerBrainMessageBlocks();
 
-std::vector<u8> Talmor_LevelData_ContainerBrainBytes(Kelto_Chunk_Memory_Stream& s);
-
 void Talmor_LevelData_WriteContainerBrainLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

@@ -36,8 +36,6 @@ static const u16 TALMOR_LEVELDATA_CEVT_RELAY_BLOCK = 2;
 
 std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_ContainerEventBlocks();
 
-std::vector<u8> Talmor_LevelData_ContainerEventBytes(Kelto_Chunk_Memory_Stream& s);
-
 void Talmor_LevelData_WriteContainerEventLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

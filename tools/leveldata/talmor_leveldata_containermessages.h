@@ -36,8 +36,6 @@ Kelto_Vector_3 Talmor_LevelData_ContainerMessagesPosition();
 
 std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_ContainerMessageBlocks();
 
-std::vector<u8> Talmor_LevelData_ContainerMessagesBytes(Kelto_Chunk_Memory_Stream& s);
-
 void Talmor_LevelData_WriteContainerMessagesLevel(Kelto_Chunk_Stream& rxStream);
 
 #endif

@@ -44,8 +44,6 @@ static const char* const TALMOR_LEVELDATA_CPRT_SKIN = "TestLevel65_Lamp";
 static const u32 TALMOR_LEVELDATA_CPRT_LIT = 0x51A7B192u;
 static const u32 TALMOR_LEVELDATA_CPRT_CONTAINER_GUID = 12300;
 
-std::vector<u8> Talmor_LevelData_ContainerPartBytes(const Kelto_Chunk_Memory_Stream& s);
-
 // One part through its kind's own writer.
 template <class T>
 inline void Talmor_LevelData_WriteContainerPart(Kelto_Chunk_Stream& rxStream, T& rxPart, u32 uClassification, u32 uHash)
@@ -54,7 +52,7 @@ inline void Talmor_LevelData_WriteContainerPart(Kelto_Chunk_Stream& rxStream, T&
     rxPart.SetHash(uHash);
     Kelto_Chunk_Memory_Stream xRecord(256, true);
     rxPart.WriteToChunkStream(xRecord);
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, uClassification, Talmor_LevelData_ContainerPartBytes(xRecord));
+    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, uClassification, Talmor_LevelData_Bytes(xRecord));
 }
 
 void Talmor_LevelData_WriteContainerPartsLevel(Kelto_Chunk_Stream& rxStream);

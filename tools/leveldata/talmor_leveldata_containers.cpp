@@ -6,17 +6,60 @@
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 
+namespace
+{
+// A collection's "CONA" chunk: the children given, the one event given (none: no events), no
+// listened meshes, and a state machine of one input whose states (their hashes given) each switch
+// every child on; the root part's hash last.
+void WriteSwitchedCollection(Kelto_Chunk_Stream& rxStream, u32 uRoot, const std::vector<u32>& auChildren,
+                             const std::vector<u32>& auStates, Kelto_Event* pxEvent = nullptr)
+{
+    Kelto_Chunk_Memory_Stream xCollection(512, true);
+    xCollection << (s32)4 << 0u << 1u << (u32)auChildren.size();
+    for (u32 uChild : auChildren)
+        xCollection << uChild;
+    xCollection << 1u << (pxEvent ? 1u : 0u);
+    if (pxEvent)
+        pxEvent->WriteToChunkStream(xCollection);
+    xCollection << 1u << 0u;
+    xCollection << (s32)1 << (u32)auStates.size() << 1u;
+    for (u32 uState : auStates)
+    {
+        xCollection << (s32)2 << uState << (u32)auChildren.size();
+        for (u32 uChild : auChildren)
+            xCollection << uChild << Kelto_ContainerState::GetOnStateHash() << 0u;
+        xCollection << 0u;
+    }
+    xCollection << (s32)1 << uRoot << 0u;
+    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Collection,
+                                         Talmor_LevelData_Bytes(xCollection));
+}
+
+// A container entity of record version 11 and no blueprint: placed active (or inactive, its
+// template active), with the events given (each an event's ID and the block it sends), in the
+// state given, no links, no tree data, the plane (0, -1, 0) through its base, and no brain.
+void WriteContainerEntity(Kelto_Chunk_Stream& rxStream, u32 uGuid, u32 uRoot, const Kelto_Vector_3& xPosition,
+                          u32 uState, bool bActive = true, const std::vector<std::pair<u16, u16>>& axEvents = {})
+{
+    Kelto_Chunk_Memory_Stream s(128, true);
+    s << 11u;
+    s << (s32)6 << 0u << 0u << (u8)(bActive ? 1 : 0) << (u8)1 << true << (s32)axEvents.size();
+    for (const std::pair<u16, u16>& rxEvent : axEvents)
+        s << rxEvent.first << rxEvent.second;
+    s << uRoot << xPosition << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    s << 1u << uState;
+    s << 1u << 0u;
+    s << (s32)0;
+    s << 0u;
+    s << Kelto_Vector_3(0.0f, -1.0f, 0.0f) << xPosition;
+    s << false << false << false << false;
+    Talmor_LevelData_WriteEntityBody(rxStream, uGuid, KeltoEntityClass_Container, Talmor_LevelData_Bytes(s));
+}
+} // namespace
+
 u32 Talmor_LevelData_ContainerHash(const char* szName)
 {
     return Kelto_GetHashID(szName);
-}
-
-std::vector<u8> Talmor_LevelData_ContainerRecord(const std::function<void(Kelto_Chunk_Stream&)>& fnWrite)
-{
-    Kelto_Chunk_Memory_Stream xStream(64, true);
-    fnWrite(xStream);
-    const u8* puc = xStream.GetBuffer();
-    return std::vector<u8>(puc, puc + xStream.GetPosition());
 }
 
 void Talmor_LevelData_ContainerBase(Kelto_Chunk_Stream& s, const char* szName, s32 iVersion)
@@ -60,7 +103,7 @@ void Talmor_LevelData_WriteContainers(Kelto_Chunk_Stream& s)
 {
     typedef Kelto_Chunk_Stream S;
     auto Chunk = [&s](u32 uClassification, const std::function<void(S&)>& fnWrite, u32 uVersionWord = 0x00010000u) {
-        Talmor_LevelData_WriteContainerChunk(s, uVersionWord, uClassification, Talmor_LevelData_ContainerRecord(fnWrite));
+        Talmor_LevelData_WriteContainerChunk(s, uVersionWord, uClassification, Talmor_LevelData_BodyOf(fnWrite));
     };
     auto Part = [&Chunk](Kelto_Container& rxPart, const char* szName, u32 uVersionWord = 0x00010000u) {
         rxPart.SetHash(Talmor_LevelData_ContainerHash(szName));
@@ -304,20 +347,10 @@ Kelto_Vector_3 Talmor_LevelData_ContainerEntityPosition(u32 uIndex)
 
 void Talmor_LevelData_WriteContainerPair(Kelto_Chunk_Stream& s, u32 uCollection, u32 uMesh)
 {
-    Kelto_Chunk_Memory_Stream xCollection(64, true);
-    xCollection << (s32)4 << 0u << 1u << 1u << uMesh << 1u << 0u << 1u << 0u << (s32)1 << 0u << 1u;
-    xCollection << (s32)1 << uCollection << 0u;
-    Talmor_LevelData_WriteContainerChunk(
-        s, 0x00010000u, KeltoContainerClass_Collection,
-        std::vector<u8>(xCollection.GetBuffer(), xCollection.GetBuffer() + xCollection.GetPosition()));
+    // No states.
+    WriteSwitchedCollection(s, uCollection, {uMesh}, {});
     Kelto_Container_Mesh xMesh;
-    xMesh.SetClassification(KeltoContainerClass_Mesh);
-    xMesh.SetHash(uMesh);
-    Kelto_Chunk_Memory_Stream xMeshRecord(64, true);
-    xMesh.WriteToChunkStream(xMeshRecord);
-    Talmor_LevelData_WriteContainerChunk(
-        s, 0x00010000u, KeltoContainerClass_Mesh,
-        std::vector<u8>(xMeshRecord.GetBuffer(), xMeshRecord.GetBuffer() + xMeshRecord.GetPosition()));
+    Talmor_LevelData_WriteContainerPart(s, xMesh, KeltoContainerClass_Mesh, uMesh);
 }
 
 void Talmor_LevelData_WriteWreckDefinition(Kelto_Chunk_Stream& s)
@@ -352,7 +385,7 @@ std::vector<u8> Talmor_LevelData_ContainerEntityRecord(u32 uVersion, const Kelto
         s << false;
     if (uVersion >= 11)
         s << true << false;
-    return std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition());
+    return Talmor_LevelData_Bytes(s);
 }
 
 void Talmor_LevelData_WriteContainerEntities(Kelto_Chunk_Stream& s)
@@ -382,67 +415,22 @@ std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_ContainerMessageBloc
             {(u16)KELTO_MSG_START_SHAKE_EVENT, uToAll, 8, {TALMOR_LEVELDATA_CMSG_HEALTH_MARK, uNoSource}}};
 }
 
-std::vector<u8> Talmor_LevelData_ContainerMessagesBytes(Kelto_Chunk_Memory_Stream& s)
-{
-    return std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition());
-}
-
 void Talmor_LevelData_WriteContainerMessagesLevel(Kelto_Chunk_Stream& rxStream)
 {
-    const u32 auChildren[] = {TALMOR_LEVELDATA_CMSG_HEALTH, TALMOR_LEVELDATA_CMSG_MESH};
-    Kelto_Chunk_Memory_Stream xCollection(256, true);
-    xCollection << (s32)4 << 0u << 1u << 2u << auChildren[0] << auChildren[1] << 1u << 0u << 1u << 0u;
-    // The state machine: one input, two states that switch both children on.
-    xCollection << (s32)1 << 2u << 1u;
-    for (u32 uState : {TALMOR_LEVELDATA_CMSG_CLOSED, TALMOR_LEVELDATA_CMSG_OPEN})
-    {
-        xCollection << (s32)2 << uState << 2u;
-        for (u32 uChild : auChildren)
-            xCollection << uChild << Kelto_ContainerState::GetOnStateHash() << 0u;
-        xCollection << 0u;
-    }
-    xCollection << (s32)1 << TALMOR_LEVELDATA_CMSG_ROOT << 0u;
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Collection,
-                                         Talmor_LevelData_ContainerMessagesBytes(xCollection));
+    // Two states that switch both children on.
+    WriteSwitchedCollection(rxStream, TALMOR_LEVELDATA_CMSG_ROOT, {TALMOR_LEVELDATA_CMSG_HEALTH, TALMOR_LEVELDATA_CMSG_MESH},
+                            {TALMOR_LEVELDATA_CMSG_CLOSED, TALMOR_LEVELDATA_CMSG_OPEN});
     Kelto_Container_Health xHealth;
-    xHealth.SetClassification(KeltoContainerClass_Health);
-    xHealth.SetHash(TALMOR_LEVELDATA_CMSG_HEALTH);
-    Kelto_Chunk_Memory_Stream xHealthRecord(64, true);
-    xHealth.WriteToChunkStream(xHealthRecord);
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Health,
-                                         Talmor_LevelData_ContainerMessagesBytes(xHealthRecord));
+    Talmor_LevelData_WriteContainerPart(rxStream, xHealth, KeltoContainerClass_Health, TALMOR_LEVELDATA_CMSG_HEALTH);
     Kelto_Container_Mesh xMesh;
-    xMesh.SetClassification(KeltoContainerClass_Mesh);
-    xMesh.SetHash(TALMOR_LEVELDATA_CMSG_MESH);
-    Kelto_Chunk_Memory_Stream xMeshRecord(64, true);
-    xMesh.WriteToChunkStream(xMeshRecord);
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Mesh,
-                                         Talmor_LevelData_ContainerMessagesBytes(xMeshRecord));
-
-    // The container entity, record version 11: events 0 and 55, closed, no links, no tree data,
-    // the plane (0, -1, 0) through its base.
-    const Kelto_Vector_3 xPosition = Talmor_LevelData_ContainerMessagesPosition();
-    Kelto_Chunk_Memory_Stream s(128, true);
-    s << 11u;
-    s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)2;
-    s << (u16)0 << TALMOR_LEVELDATA_CMSG_ACTIVATED_BLOCK << (u16)55 << TALMOR_LEVELDATA_CMSG_HEALTH_BLOCK;
-    s << TALMOR_LEVELDATA_CMSG_ROOT << xPosition << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
-    s << 1u << TALMOR_LEVELDATA_CMSG_CLOSED;
-    s << 1u << 0u;
-    s << (s32)0;
-    s << 0u;
-    s << Kelto_Vector_3(0.0f, -1.0f, 0.0f) << xPosition;
-    s << false << false << false << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CMSG_CONTAINER_GUID, KeltoEntityClass_Container,
-                                     Talmor_LevelData_ContainerMessagesBytes(s));
-
+    Talmor_LevelData_WriteContainerPart(rxStream, xMesh, KeltoContainerClass_Mesh, TALMOR_LEVELDATA_CMSG_MESH);
+    // Closed, its events 0 and 55 bound.
+    WriteContainerEntity(rxStream, TALMOR_LEVELDATA_CMSG_CONTAINER_GUID, TALMOR_LEVELDATA_CMSG_ROOT,
+                         Talmor_LevelData_ContainerMessagesPosition(), TALMOR_LEVELDATA_CMSG_CLOSED, true,
+                         {{(u16)0, TALMOR_LEVELDATA_CMSG_ACTIVATED_BLOCK}, {(u16)55, TALMOR_LEVELDATA_CMSG_HEALTH_BLOCK}});
     // The action trigger stays active, so the action can be named again.
-    Kelto_Chunk_Memory_Stream xTrigger(64, true);
-    xTrigger << 0u;
-    Talmor_LevelData_WriteTriggerParts(xTrigger, TALMOR_LEVELDATA_CMSG_OPEN_BLOCK, 6);
-    xTrigger << TALMOR_LEVELDATA_CMSG_OPEN_ACTION << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CMSG_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     Talmor_LevelData_ContainerMessagesBytes(xTrigger));
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_CMSG_TRIGGER_GUID, TALMOR_LEVELDATA_CMSG_OPEN_BLOCK,
+                                        TALMOR_LEVELDATA_CMSG_OPEN_ACTION, false);
 }
 
 std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_ContainerEventBlocks()
@@ -452,16 +440,10 @@ std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_ContainerEventBlocks
              {TALMOR_LEVELDATA_CEVT_RELAY_MARK, (u32)KELTO_GUID_UNREGISTERED}}};
 }
 
-std::vector<u8> Talmor_LevelData_ContainerEventBytes(Kelto_Chunk_Memory_Stream& s)
-{
-    return std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition());
-}
-
 void Talmor_LevelData_WriteContainerEventLevel(Kelto_Chunk_Stream& rxStream)
 {
     // The shake the mark starts, so that the server's own client side finds it.
     Talmor_LevelData_WriteCameraShakeBlueprint(rxStream, TALMOR_LEVELDATA_CEVT_RELAY_MARK);
-    const u32 auChildren[] = {TALMOR_LEVELDATA_CEVT_HEALTH, TALMOR_LEVELDATA_CEVT_MESH};
     Kelto_Event xEvent;
     auto* pxCondition = new Kelto_EventCondition_ContainerCollectionStateChangedTo;
     pxCondition->SetTargetState(TALMOR_LEVELDATA_CEVT_BROKEN);
@@ -469,71 +451,25 @@ void Talmor_LevelData_WriteContainerEventLevel(Kelto_Chunk_Stream& rxStream)
     auto* pxAction = new Kelto_EventAction_ContainerEntitySendMessages;
     pxAction->SetEventID(TALMOR_LEVELDATA_CEVT_EVENT_ID);
     xEvent.SetAction(pxAction);
-    Kelto_Chunk_Memory_Stream xCollection(512, true);
-    xCollection << (s32)4 << 0u << 1u << 2u << auChildren[0] << auChildren[1] << 1u << 1u;
-    xEvent.WriteToChunkStream(xCollection);
-    xCollection << 1u << 0u;
-    // The state machine: one input, two states that switch both children on.
-    xCollection << (s32)1 << 2u << 1u;
-    for (u32 uState : {TALMOR_LEVELDATA_CEVT_WHOLE, TALMOR_LEVELDATA_CEVT_BROKEN})
-    {
-        xCollection << (s32)2 << uState << 2u;
-        for (u32 uChild : auChildren)
-            xCollection << uChild << Kelto_ContainerState::GetOnStateHash() << 0u;
-        xCollection << 0u;
-    }
-    xCollection << (s32)1 << TALMOR_LEVELDATA_CEVT_ROOT << 0u;
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Collection,
-                                         Talmor_LevelData_ContainerEventBytes(xCollection));
+    // Two states that switch both children on.
+    WriteSwitchedCollection(rxStream, TALMOR_LEVELDATA_CEVT_ROOT, {TALMOR_LEVELDATA_CEVT_HEALTH, TALMOR_LEVELDATA_CEVT_MESH},
+                            {TALMOR_LEVELDATA_CEVT_WHOLE, TALMOR_LEVELDATA_CEVT_BROKEN}, &xEvent);
     Kelto_Container_Health xHealth;
-    xHealth.SetClassification(KeltoContainerClass_Health);
-    xHealth.SetHash(TALMOR_LEVELDATA_CEVT_HEALTH);
-    Kelto_Chunk_Memory_Stream xHealthRecord(64, true);
-    xHealth.WriteToChunkStream(xHealthRecord);
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Health,
-                                         Talmor_LevelData_ContainerEventBytes(xHealthRecord));
+    Talmor_LevelData_WriteContainerPart(rxStream, xHealth, KeltoContainerClass_Health, TALMOR_LEVELDATA_CEVT_HEALTH);
     Kelto_Container_Mesh xMesh;
-    xMesh.SetClassification(KeltoContainerClass_Mesh);
-    xMesh.SetHash(TALMOR_LEVELDATA_CEVT_MESH);
-    Kelto_Chunk_Memory_Stream xMeshRecord(64, true);
-    xMesh.WriteToChunkStream(xMeshRecord);
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Mesh,
-                                         Talmor_LevelData_ContainerEventBytes(xMeshRecord));
-
-    // The container entity, record version 11: event 7, whole, no links, no tree data, the plane
-    // (0, -1, 0) through its base.
-    const Kelto_Vector_3 xPosition(-12.0f, 0.0f, 24.0f);
-    Kelto_Chunk_Memory_Stream s(128, true);
-    s << 11u;
-    s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)1;
-    s << TALMOR_LEVELDATA_CEVT_EVENT_ID << TALMOR_LEVELDATA_CEVT_RELAY_BLOCK;
-    s << TALMOR_LEVELDATA_CEVT_ROOT << xPosition << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
-    s << 1u << TALMOR_LEVELDATA_CEVT_WHOLE;
-    s << 1u << 0u;
-    s << (s32)0;
-    s << 0u;
-    s << Kelto_Vector_3(0.0f, -1.0f, 0.0f) << xPosition;
-    s << false << false << false << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CEVT_CONTAINER_GUID, KeltoEntityClass_Container,
-                                     Talmor_LevelData_ContainerEventBytes(s));
-
+    Talmor_LevelData_WriteContainerPart(rxStream, xMesh, KeltoContainerClass_Mesh, TALMOR_LEVELDATA_CEVT_MESH);
+    // Whole, its event 7 bound.
+    WriteContainerEntity(rxStream, TALMOR_LEVELDATA_CEVT_CONTAINER_GUID, TALMOR_LEVELDATA_CEVT_ROOT,
+                         Kelto_Vector_3(-12.0f, 0.0f, 24.0f), TALMOR_LEVELDATA_CEVT_WHOLE, true,
+                         {{TALMOR_LEVELDATA_CEVT_EVENT_ID, TALMOR_LEVELDATA_CEVT_RELAY_BLOCK}});
     // The action trigger stays active, so the action can be named again.
-    Kelto_Chunk_Memory_Stream xTrigger(64, true);
-    xTrigger << 0u;
-    Talmor_LevelData_WriteTriggerParts(xTrigger, TALMOR_LEVELDATA_CEVT_BREAK_BLOCK, 6);
-    xTrigger << TALMOR_LEVELDATA_CEVT_BREAK_ACTION << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CEVT_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     Talmor_LevelData_ContainerEventBytes(xTrigger));
-}
-
-std::vector<u8> Talmor_LevelData_ContainerPartBytes(const Kelto_Chunk_Memory_Stream& s)
-{
-    return std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition());
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_CEVT_TRIGGER_GUID, TALMOR_LEVELDATA_CEVT_BREAK_BLOCK,
+                                        TALMOR_LEVELDATA_CEVT_BREAK_ACTION, false);
 }
 
 void Talmor_LevelData_WriteContainerPartsLevel(Kelto_Chunk_Stream& rxStream)
 {
-    const u32 auChildren[] = {TALMOR_LEVELDATA_CPRT_SOUND,     TALMOR_LEVELDATA_CPRT_EFFECT, TALMOR_LEVELDATA_CPRT_CORONA,
+    const std::vector<u32> auChildren = {TALMOR_LEVELDATA_CPRT_SOUND,     TALMOR_LEVELDATA_CPRT_EFFECT, TALMOR_LEVELDATA_CPRT_CORONA,
                               TALMOR_LEVELDATA_CPRT_SHAFT,     TALMOR_LEVELDATA_CPRT_PROJECTOR,
                               TALMOR_LEVELDATA_CPRT_PHOTON,    TALMOR_LEVELDATA_CPRT_STROBE, TALMOR_LEVELDATA_CPRT_GRAPH,
                               TALMOR_LEVELDATA_CPRT_MESH,      TALMOR_LEVELDATA_CPRT_ATTACHMENT,
@@ -541,21 +477,8 @@ void Talmor_LevelData_WriteContainerPartsLevel(Kelto_Chunk_Stream& rxStream)
                               TALMOR_LEVELDATA_CPRT_BLUEPRINT, TALMOR_LEVELDATA_CPRT_RADIAL,
                               TALMOR_LEVELDATA_CPRT_LINEAR,    TALMOR_LEVELDATA_CPRT_TWOBODY,
                               TALMOR_LEVELDATA_CPRT_ONEBODY,   TALMOR_LEVELDATA_CPRT_BLOCKER};
-    const u32 uCount = (u32)(sizeof(auChildren) / sizeof(auChildren[0]));
-    Kelto_Chunk_Memory_Stream xCollection(512, true);
-    xCollection << (s32)4 << 0u << 1u << uCount;
-    for (u32 uChild : auChildren)
-        xCollection << uChild;
-    // No events, no meshes; one input and one state that switches every child on.
-    xCollection << 1u << 0u << 1u << 0u;
-    xCollection << (s32)1 << 1u << 1u;
-    xCollection << (s32)2 << TALMOR_LEVELDATA_CPRT_LIT << uCount;
-    for (u32 uChild : auChildren)
-        xCollection << uChild << Kelto_ContainerState::GetOnStateHash() << 0u;
-    xCollection << 0u;
-    xCollection << (s32)1 << TALMOR_LEVELDATA_CPRT_ROOT << 0u;
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Collection,
-                                         Talmor_LevelData_ContainerPartBytes(xCollection));
+    // One state that switches every child on.
+    WriteSwitchedCollection(rxStream, TALMOR_LEVELDATA_CPRT_ROOT, auChildren, {TALMOR_LEVELDATA_CPRT_LIT});
 
     // No sound event and no effect template: the parts run without anything to play.
     Kelto_Container_SoundEvent xSound;
@@ -651,7 +574,7 @@ void Talmor_LevelData_WriteContainerPartsLevel(Kelto_Chunk_Stream& rxStream)
     s << Kelto_Vector_3(0.0f, -1.0f, 0.0f) << xPosition;
     s << false << false << false << false;
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CPRT_CONTAINER_GUID, KeltoEntityClass_Container,
-                                     Talmor_LevelData_ContainerPartBytes(s));
+                                     Talmor_LevelData_Bytes(s));
 }
 
 std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_FallingCrateMessageBlocks()
@@ -679,18 +602,9 @@ void Talmor_LevelData_WriteFallingCratePush(Kelto_Chunk_Stream& rxStream)
     rxStream << (u32)0;
     rxStream.EndChunk();
 
-    const u32 auChildren[] = {TALMOR_LEVELDATA_CRATE_SOURCE_MESH, TALMOR_LEVELDATA_CRATE_ATTACHMENT};
-    Kelto_Chunk_Memory_Stream xCollection(256, true);
-    xCollection << (s32)4 << 0u << 1u << 2u << auChildren[0] << auChildren[1];
-    xCollection << 1u << 0u << 1u << 0u;
-    xCollection << (s32)1 << 1u << 1u;
-    xCollection << (s32)2 << TALMOR_LEVELDATA_CRATE_SOURCE_SHOWN << 2u;
-    for (u32 uChild : auChildren)
-        xCollection << uChild << Kelto_ContainerState::GetOnStateHash() << 0u;
-    xCollection << 0u;
-    xCollection << (s32)1 << TALMOR_LEVELDATA_CRATE_SOURCE_ROOT << 0u;
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Collection,
-                                         Talmor_LevelData_ContainerPartBytes(xCollection));
+    WriteSwitchedCollection(rxStream, TALMOR_LEVELDATA_CRATE_SOURCE_ROOT,
+                            {TALMOR_LEVELDATA_CRATE_SOURCE_MESH, TALMOR_LEVELDATA_CRATE_ATTACHMENT},
+                            {TALMOR_LEVELDATA_CRATE_SOURCE_SHOWN});
     // Neither mesh has a body (option 0x10) or takes line tests (0x20): the pushed crate meets
     // nothing of them.
     Kelto_Container_Mesh xMesh;
@@ -704,91 +618,40 @@ void Talmor_LevelData_WriteFallingCratePush(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteContainerPart(rxStream, xAttachment, KeltoContainerClass_Attachment,
                                         TALMOR_LEVELDATA_CRATE_ATTACHMENT);
 
-    // The container entity, record version 11, as the crate's.
-    const Kelto_Vector_3 xPosition(-10.0f, -0.5f, 16.0f);
-    Kelto_Chunk_Memory_Stream s(128, true);
-    s << 11u;
-    s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-    s << TALMOR_LEVELDATA_CRATE_SOURCE_ROOT << xPosition << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
-    s << 1u << TALMOR_LEVELDATA_CRATE_SOURCE_SHOWN;
-    s << 1u << 0u;
-    s << (s32)0;
-    s << 0u;
-    s << Kelto_Vector_3(0.0f, -1.0f, 0.0f) << xPosition;
-    s << false << false << false << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CRATE_SOURCE_GUID, KeltoEntityClass_Container,
-                                     Talmor_LevelData_ContainerPartBytes(s));
+    // The container entity, as the crate's.
+    WriteContainerEntity(rxStream, TALMOR_LEVELDATA_CRATE_SOURCE_GUID, TALMOR_LEVELDATA_CRATE_SOURCE_ROOT,
+                         Kelto_Vector_3(-10.0f, -0.5f, 16.0f), TALMOR_LEVELDATA_CRATE_SOURCE_SHOWN);
 
     // A one-shot timer, active from the start, sending the push.
     Kelto_Chunk_Memory_Stream xTimer(64, true);
     Talmor_LevelData_WriteTriggerParts(xTimer, TALMOR_LEVELDATA_CRATE_PUSH_BLOCK);
     xTimer << (s32)4 << TALMOR_LEVELDATA_CRATE_PUSH_SECONDS << TALMOR_LEVELDATA_CRATE_PUSH_SECONDS << 0u;
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CRATE_PUSH_TIMER_GUID, KeltoEntityClass_TimeTrigger,
-                                     Talmor_LevelData_ContainerPartBytes(xTimer));
+                                     Talmor_LevelData_Bytes(xTimer));
 }
 
 void Talmor_LevelData_WriteFallingCrateLevel(Kelto_Chunk_Stream& rxStream)
 {
     // The skin: one bone, no vertices, and a section box 1 m on each side around the bone.
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_CRATE_SKIN, 14, 1, 0);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_CRATE_SKIN);
-    rxStream << 1u << -0.5f << 0.5f << -0.5f << 0.5f << -0.5f << 0.5f << 1u;
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteSectionBoxes(rxStream, TALMOR_LEVELDATA_CRATE_SKIN, 1, Kelto_Vector_3(0.5f, 0.5f, 0.5f));
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_CRATE_ANIMATION, 1, 1.0f, false, 0.0f);
 
-    Kelto_Chunk_Memory_Stream xCollection(256, true);
-    xCollection << (s32)4 << 0u << 1u << 2u << TALMOR_LEVELDATA_CRATE_PHYSICS << TALMOR_LEVELDATA_CRATE_MESH;
-    // No events, no meshes; one input and one state that shows the crate.
-    xCollection << 1u << 0u << 1u << 0u;
-    xCollection << (s32)1 << 1u << 1u;
-    xCollection << (s32)2 << TALMOR_LEVELDATA_CRATE_SHOWN << 2u;
-    for (u32 uChild : {TALMOR_LEVELDATA_CRATE_PHYSICS, TALMOR_LEVELDATA_CRATE_MESH})
-        xCollection << uChild << Kelto_ContainerState::GetOnStateHash() << 0u;
-    xCollection << 0u;
-    xCollection << (s32)1 << TALMOR_LEVELDATA_CRATE_ROOT << 0u;
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Collection,
-                                         std::vector<u8>(xCollection.GetBuffer(),
-                                                         xCollection.GetBuffer() + xCollection.GetPosition()));
-
+    // One state that shows the crate.
+    WriteSwitchedCollection(rxStream, TALMOR_LEVELDATA_CRATE_ROOT, {TALMOR_LEVELDATA_CRATE_PHYSICS, TALMOR_LEVELDATA_CRATE_MESH},
+                            {TALMOR_LEVELDATA_CRATE_SHOWN});
     Kelto_Container_Physics xPhysics;
-    xPhysics.SetClassification(KeltoContainerClass_Physics);
-    xPhysics.SetHash(TALMOR_LEVELDATA_CRATE_PHYSICS);
-    Kelto_Chunk_Memory_Stream xPhysicsRecord(128, true);
-    xPhysics.WriteToChunkStream(xPhysicsRecord);
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Physics,
-                                         std::vector<u8>(xPhysicsRecord.GetBuffer(),
-                                                         xPhysicsRecord.GetBuffer() + xPhysicsRecord.GetPosition()));
-
+    Talmor_LevelData_WriteContainerPart(rxStream, xPhysics, KeltoContainerClass_Physics, TALMOR_LEVELDATA_CRATE_PHYSICS);
     // A mesh in its collection's block that turns dynamic when its animation ends.
     Kelto_Container_Mesh xMesh;
-    xMesh.SetClassification(KeltoContainerClass_Mesh);
-    xMesh.SetHash(TALMOR_LEVELDATA_CRATE_MESH);
     xMesh.m_uSkinHash = Kelto_GetHashID(TALMOR_LEVELDATA_CRATE_SKIN);
     xMesh.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_CRATE_ANIMATION);
     xMesh.m_uMeshFlags |= 0x40u | 0x800000u;
-    Kelto_Chunk_Memory_Stream xRecord(256, true);
-    xMesh.WriteToChunkStream(xRecord);
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Mesh,
-                                         std::vector<u8>(xRecord.GetBuffer(), xRecord.GetBuffer() + xRecord.GetPosition()));
-
-    // The container entity, record version 11: no events, shown, no links, no tree data, the
-    // plane (0, -1, 0) through its base. The skin's box reaches 2 m above its origin (the model's
-    // -y is up), so the crate's bottom is its origin, 4 m above the floor, and it rests with its
-    // origin on the floor.
-    const Kelto_Vector_3 xPosition(-8.0f, -4.0f, 16.0f);
-    Kelto_Chunk_Memory_Stream s(128, true);
-    s << 11u;
-    s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-    s << TALMOR_LEVELDATA_CRATE_ROOT << xPosition << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
-    s << 1u << TALMOR_LEVELDATA_CRATE_SHOWN;
-    s << 1u << 0u;
-    s << (s32)0;
-    s << 0u;
-    s << Kelto_Vector_3(0.0f, -1.0f, 0.0f) << xPosition;
-    s << false << false << false << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CRATE_CONTAINER_GUID, KeltoEntityClass_Container,
-                                     std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition()));
+    Talmor_LevelData_WriteContainerPart(rxStream, xMesh, KeltoContainerClass_Mesh, TALMOR_LEVELDATA_CRATE_MESH);
+    // Shown, no events. The skin's box reaches 2 m above its origin (the model's -y is up), so the
+    // crate's bottom is its origin, 4 m above the floor, and it rests with its origin on the floor.
+    WriteContainerEntity(rxStream, TALMOR_LEVELDATA_CRATE_CONTAINER_GUID, TALMOR_LEVELDATA_CRATE_ROOT,
+                         Kelto_Vector_3(-8.0f, -4.0f, 16.0f), TALMOR_LEVELDATA_CRATE_SHOWN);
 
     Talmor_LevelData_WriteFallingCratePush(rxStream);
 }
@@ -796,29 +659,18 @@ void Talmor_LevelData_WriteFallingCrateLevel(Kelto_Chunk_Stream& rxStream)
 void Talmor_LevelData_WriteContainerPickupLevel(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN, 14, 1, 0);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN);
-    rxStream << 1u << -0.25f << 0.25f << -0.25f << 0.25f << -0.25f << 0.25f << 1u;
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteSectionBoxes(rxStream, TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN, 1,
+                                       Kelto_Vector_3(0.25f, 0.25f, 0.25f));
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_CONTAINER_PICKUP_ANIMATION, 1, 600.0f, false, 0.0f);
 
     // The mesh ticks while its long animation plays.
     Kelto_Container_Mesh xMesh;
-    xMesh.SetClassification(KeltoContainerClass_Mesh);
-    xMesh.SetHash(TALMOR_LEVELDATA_CONTAINER_PICKUP_MESH);
     xMesh.m_uSkinHash = Kelto_GetHashID(TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN);
     xMesh.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_CONTAINER_PICKUP_ANIMATION);
-    Kelto_Chunk_Memory_Stream xRecord(256, true);
-    xMesh.WriteToChunkStream(xRecord);
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Mesh,
-                                         std::vector<u8>(xRecord.GetBuffer(), xRecord.GetBuffer() + xRecord.GetPosition()));
+    Talmor_LevelData_WriteContainerPart(rxStream, xMesh, KeltoContainerClass_Mesh, TALMOR_LEVELDATA_CONTAINER_PICKUP_MESH);
 
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ContainerPickup());
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WriteForcesBlueprint(Kelto_Chunk_Stream& rxStream)
@@ -845,31 +697,14 @@ void Talmor_LevelData_WriteContainerForcesLevel(Kelto_Chunk_Stream& rxStream)
 {
     // The crate's skin: two bones, each with a unit section box, so that it gets a box body.
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_CFRC_SKIN);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_CFRC_SKIN);
-    rxStream << 2u;
-    for (int i = 0; i < 2; ++i)
-        rxStream << -0.5f << 0.5f << -0.5f << 0.5f << -0.5f << 0.5f << 1u;
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteSectionBoxes(rxStream, TALMOR_LEVELDATA_CFRC_SKIN, 2, Kelto_Vector_3(0.5f, 0.5f, 0.5f));
     Talmor_LevelData_WriteForcesBlueprint(rxStream);
 
-    const u32 auChildren[] = {TALMOR_LEVELDATA_CFRC_MESH, TALMOR_LEVELDATA_CFRC_HEALTH, TALMOR_LEVELDATA_CFRC_RADIAL,
-                              TALMOR_LEVELDATA_CFRC_LINEAR};
-    const u32 uCount = (u32)(sizeof(auChildren) / sizeof(auChildren[0]));
-    Kelto_Chunk_Memory_Stream xCollection(512, true);
-    xCollection << (s32)4 << 0u << 1u << uCount;
-    for (u32 uChild : auChildren)
-        xCollection << uChild;
-    // No events, no listened meshes; one input and one state that switches every child on.
-    xCollection << 1u << 0u << 1u << 0u;
-    xCollection << (s32)1 << 1u << 1u;
-    xCollection << (s32)2 << TALMOR_LEVELDATA_CFRC_ON << uCount;
-    for (u32 uChild : auChildren)
-        xCollection << uChild << Kelto_ContainerState::GetOnStateHash() << 0u;
-    xCollection << 0u;
-    xCollection << (s32)1 << TALMOR_LEVELDATA_CFRC_ROOT << 0u;
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Collection,
-                                         Talmor_LevelData_ContainerPartBytes(xCollection));
+    // One state that switches every child on.
+    WriteSwitchedCollection(rxStream, TALMOR_LEVELDATA_CFRC_ROOT,
+                            {TALMOR_LEVELDATA_CFRC_MESH, TALMOR_LEVELDATA_CFRC_HEALTH, TALMOR_LEVELDATA_CFRC_RADIAL,
+                             TALMOR_LEVELDATA_CFRC_LINEAR},
+                            {TALMOR_LEVELDATA_CFRC_ON});
 
     // A dynamic body of its own (options 0x40 and 0x100).
     Kelto_Container_Mesh xMesh;
@@ -897,21 +732,10 @@ void Talmor_LevelData_WriteContainerForcesLevel(Kelto_Chunk_Stream& rxStream)
     xLinear.m_fValueC = 5.0f;
     Talmor_LevelData_WriteContainerPart(rxStream, xLinear, KeltoContainerClass_LinearForce, TALMOR_LEVELDATA_CFRC_LINEAR);
 
-    // The container entity, record version 11, as the parts level's, on, 6 m above the floor (y
-    // points down): pushed down, the crate lands and stays within the range its records carry.
-    const Kelto_Vector_3 xPosition(8.0f, -6.0f, 16.0f);
-    Kelto_Chunk_Memory_Stream s(128, true);
-    s << 11u;
-    s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-    s << TALMOR_LEVELDATA_CFRC_ROOT << xPosition << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
-    s << 1u << TALMOR_LEVELDATA_CFRC_ON;
-    s << 1u << 0u;
-    s << (s32)0;
-    s << 0u;
-    s << Kelto_Vector_3(0.0f, -1.0f, 0.0f) << xPosition;
-    s << false << false << false << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CFRC_CRATE_GUID, KeltoEntityClass_Container,
-                                     Talmor_LevelData_ContainerPartBytes(s));
+    // The container entity, as the parts level's, on, 6 m above the floor (y points down): pushed
+    // down, the crate lands and stays within the range its records carry.
+    WriteContainerEntity(rxStream, TALMOR_LEVELDATA_CFRC_CRATE_GUID, TALMOR_LEVELDATA_CFRC_ROOT,
+                         Kelto_Vector_3(8.0f, -6.0f, 16.0f), TALMOR_LEVELDATA_CFRC_ON);
 }
 
 std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_ContainerBrainMessageBlocks()
@@ -919,30 +743,13 @@ std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_ContainerBrainMessag
     return {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CBRAIN_CONTAINER_GUID, 0, {}}};
 }
 
-std::vector<u8> Talmor_LevelData_ContainerBrainBytes(Kelto_Chunk_Memory_Stream& s)
-{
-    return std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition());
-}
-
 void Talmor_LevelData_WriteContainerBrainLevel(Kelto_Chunk_Stream& rxStream)
 {
     // The collection: one child, the health part, switched on by its one state.
-    Kelto_Chunk_Memory_Stream xCollection(256, true);
-    xCollection << (s32)4 << 0u << 1u << 1u << TALMOR_LEVELDATA_CBRAIN_HEALTH << 1u << 0u << 1u << 0u;
-    xCollection << (s32)1 << 1u << 1u;
-    xCollection << (s32)2 << TALMOR_LEVELDATA_CBRAIN_STATE << 1u;
-    xCollection << TALMOR_LEVELDATA_CBRAIN_HEALTH << Kelto_ContainerState::GetOnStateHash() << 0u;
-    xCollection << 0u;
-    xCollection << (s32)1 << TALMOR_LEVELDATA_CBRAIN_ROOT << 0u;
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Collection,
-                                         Talmor_LevelData_ContainerBrainBytes(xCollection));
+    WriteSwitchedCollection(rxStream, TALMOR_LEVELDATA_CBRAIN_ROOT, {TALMOR_LEVELDATA_CBRAIN_HEALTH},
+                            {TALMOR_LEVELDATA_CBRAIN_STATE});
     Kelto_Container_Health xHealth;
-    xHealth.SetClassification(KeltoContainerClass_Health);
-    xHealth.SetHash(TALMOR_LEVELDATA_CBRAIN_HEALTH);
-    Kelto_Chunk_Memory_Stream xHealthRecord(64, true);
-    xHealth.WriteToChunkStream(xHealthRecord);
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Health,
-                                         Talmor_LevelData_ContainerBrainBytes(xHealthRecord));
+    Talmor_LevelData_WriteContainerPart(rxStream, xHealth, KeltoContainerClass_Health, TALMOR_LEVELDATA_CBRAIN_HEALTH);
 
     // The brain's tree: a teleport to the target, turned a quarter about y, then a True that keeps running.
     Talmor_LevelData_WriteTreeBlueprints(rxStream, TALMOR_LEVELDATA_CBRAIN_BLUEPRINT_TYPE,
@@ -980,7 +787,7 @@ void Talmor_LevelData_WriteContainerBrainLevel(Kelto_Chunk_Stream& rxStream)
     }
     s << false << false << false;
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CBRAIN_CONTAINER_GUID, KeltoEntityClass_Container,
-                                     Talmor_LevelData_ContainerBrainBytes(s));
+                                     Talmor_LevelData_Bytes(s));
 
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_CBRAIN_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_CBRAIN_ACTIVATE_BLOCK, TALMOR_LEVELDATA_CBRAIN_ACTION);
@@ -1017,21 +824,11 @@ void Talmor_LevelData_WriteContainerRouteLevel(Kelto_Chunk_Stream& rxStream)
 
     // The barrier's skin, its box centred on the bone.
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_CROUTE_BARRIER_SKIN, 14, 1, 0);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_CROUTE_BARRIER_SKIN);
-    rxStream << 1u << -1.0f << 1.0f << -1.0f << 1.0f << -0.5f << 0.5f << 1u;
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteSectionBoxes(rxStream, TALMOR_LEVELDATA_CROUTE_BARRIER_SKIN, 1, Kelto_Vector_3(1.0f, 1.0f, 0.5f));
 
     // The collection: the barrier, on in its one state.
-    Kelto_Chunk_Memory_Stream xCollection(256, true);
-    xCollection << (s32)4 << 0u << 1u << 1u << TALMOR_LEVELDATA_CROUTE_MESH << 1u << 0u << 1u << 0u;
-    xCollection << (s32)1 << 1u << 1u;
-    xCollection << (s32)2 << TALMOR_LEVELDATA_CROUTE_STATE << 1u;
-    xCollection << TALMOR_LEVELDATA_CROUTE_MESH << Kelto_ContainerState::GetOnStateHash() << 0u;
-    xCollection << 0u;
-    xCollection << (s32)1 << TALMOR_LEVELDATA_CROUTE_ROOT << 0u;
-    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Collection,
-                                         Talmor_LevelData_ContainerPartBytes(xCollection));
+    WriteSwitchedCollection(rxStream, TALMOR_LEVELDATA_CROUTE_ROOT, {TALMOR_LEVELDATA_CROUTE_MESH},
+                            {TALMOR_LEVELDATA_CROUTE_STATE});
     // A static body (the skin's box) that blocks the graph's links itself.
     Kelto_Container_Mesh xMesh;
     xMesh.m_uSkinHash = Kelto_GetHashID(TALMOR_LEVELDATA_CROUTE_BARRIER_SKIN);
@@ -1039,22 +836,11 @@ void Talmor_LevelData_WriteContainerRouteLevel(Kelto_Chunk_Stream& rxStream)
         Kelto_Container_Mesh::MESHFLAG_BLOCKS_WAYPOINTS | Kelto_Container_Mesh::MESHFLAG_FINDS_BLOCKED_WAYPOINTS;
     Talmor_LevelData_WriteContainerPart(rxStream, xMesh, KeltoContainerClass_Mesh, TALMOR_LEVELDATA_CROUTE_MESH);
 
-    // The container entity, record version 11, inactive (its template active), between the row's
-    // second and third waypoints: no events, the one state, an empty link-block list, no tree
-    // data, no brain.
-    const Kelto_Vector_3 xPosition = (TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[1] + TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[2]) * 0.5f;
-    Kelto_Chunk_Memory_Stream s(256, true);
-    s << 11u;
-    s << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
-    s << TALMOR_LEVELDATA_CROUTE_ROOT << xPosition << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
-    s << 1u << TALMOR_LEVELDATA_CROUTE_STATE;
-    s << 1u << 0u;
-    s << (s32)0;
-    s << 0u;
-    s << Kelto_Vector_3(0.0f, -1.0f, 0.0f) << xPosition;
-    s << false << false << false << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CROUTE_CONTAINER_GUID, KeltoEntityClass_Container,
-                                     Talmor_LevelData_ContainerPartBytes(s));
+    // The container entity, inactive (its template active), between the row's second and third
+    // waypoints, in the one state, with an empty link-block list.
+    WriteContainerEntity(rxStream, TALMOR_LEVELDATA_CROUTE_CONTAINER_GUID, TALMOR_LEVELDATA_CROUTE_ROOT,
+                         (TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[1] + TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[2]) * 0.5f,
+                         TALMOR_LEVELDATA_CROUTE_STATE, false);
 
     // The soldier's kind: the skin as its body, the default rifle (whose states the level carries) and
     // its tree, which fails at once without a route.
@@ -1078,14 +864,12 @@ void Talmor_LevelData_WriteContainerRouteLevel(Kelto_Chunk_Stream& rxStream)
                                         {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[3]),
                                          Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_CROUTE_FAILED_EVENT)}),
         [] {});
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_CROUTE_SOLDIER_GUID, TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[0],
-                                          TALMOR_LEVELDATA_CROUTE_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_CROUTE_FAILED_EVENT,
-                                          TALMOR_LEVELDATA_CROUTE_FAILED_BLOCK, false);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_CROUTE_SOLDIER_GUID, TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[0],
+                                              TALMOR_LEVELDATA_CROUTE_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_CROUTE_FAILED_EVENT,
+                                              TALMOR_LEVELDATA_CROUTE_FAILED_BLOCK, false);
+    }
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_CROUTE_TRIGGER_GUID, TALMOR_LEVELDATA_CROUTE_CLOSE_BLOCK,
                                         TALMOR_LEVELDATA_CROUTE_ACTION);
 }

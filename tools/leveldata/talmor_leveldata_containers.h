@@ -28,8 +28,6 @@ struct Talmor_LevelData_ContainerPart
 
 u32 Talmor_LevelData_ContainerHash(const char* szName);
 
-std::vector<u8> Talmor_LevelData_ContainerRecord(const std::function<void(Kelto_Chunk_Stream&)>& fnWrite);
-
 void Talmor_LevelData_ContainerBase(Kelto_Chunk_Stream& s, const char* szName, s32 iVersion = 1);
 
 // The door's states: "open" passes on to its mesh and hands "broken" to it below half health;

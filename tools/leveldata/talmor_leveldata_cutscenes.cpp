@@ -536,11 +536,7 @@ void Talmor_LevelData_WriteGameCutscenesLevel(Kelto_Chunk_Stream& s)
 
 void Talmor_LevelData_WriteCutsceneLogicLevel(Kelto_Chunk_Stream& s)
 {
-    auto Body = [](auto fnWrite) {
-        Kelto_Chunk_Memory_Stream xBody(64, true);
-        fnWrite(xBody);
-        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
-    };
+    const auto Body = Talmor_LevelData_BodyOf;
     // CUTS version 24 of the game's type 3: no actors, two events, no folder or soundtrack, empty
     // name lists, flags 0x8, one end message, volume 1, start 0, no legacy ID, mixer preset or
     // option, the end messages' sender 999.
@@ -613,11 +609,7 @@ void Talmor_LevelData_WriteCutsceneLogicLevel(Kelto_Chunk_Stream& s)
 void Talmor_LevelData_WriteCameraCutscene(Kelto_Chunk_Stream& s, const char* szName, u32 uFlags,
                                           u32 uControllerGuid, u32 uSoundGuid)
 {
-    auto Body = [](auto fnWrite) {
-        Kelto_Chunk_Memory_Stream xBody(64, true);
-        fnWrite(xBody);
-        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
-    };
+    const auto Body = Talmor_LevelData_BodyOf;
     // CUTS version 24 of the game's type 3: one actor, no events, no folder or soundtrack, empty
     // name lists, the flags (without 0x8: only the controller's activation starts it), one end
     // message, volume 1, start 0, no legacy ID, mixer preset or option, the end messages'
@@ -699,11 +691,7 @@ void Talmor_LevelData_WriteCameraCutscenesLevel(Kelto_Chunk_Stream& s)
 
 void Talmor_LevelData_WriteCutsceneAttachmentsLevel(Kelto_Chunk_Stream& s)
 {
-    auto Body = [](auto fnWrite) {
-        Kelto_Chunk_Memory_Stream xBody(64, true);
-        fnWrite(xBody);
-        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
-    };
+    const auto Body = Talmor_LevelData_BodyOf;
     const char* const szName = "TestLevel60_Attachments";
     // CUTS version 24 of the game's type 3: one actor, no events, no end messages.
     s.BeginChunk(KELTO_CHUNK_ID('C', 'U', 'T', 'S'), 24, 0);
@@ -750,14 +738,12 @@ void Talmor_LevelData_WriteCutsceneAttachmentsLevel(Kelto_Chunk_Stream& s)
                                          x.WriteStringObject(Kelto_String(szName));
                                          x << 0x1u << 0.0f << 0xFFFFFFFFu;
                                      }));
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Kelto_ServerEntity_DynamicLight* pxLight =
-        new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_LIGHT_GUID);
-    Talmor_LevelData_WriteEntity(s, pxLight);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Kelto_ServerEntity_DynamicLight* pxLight =
+            new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_LIGHT_GUID);
+        Talmor_LevelData_WriteEntity(s, pxLight);
+    }
     Talmor_LevelData_WriteActionTrigger(s, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_BLOCK,
                                         TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_ACTION);
@@ -765,11 +751,7 @@ void Talmor_LevelData_WriteCutsceneAttachmentsLevel(Kelto_Chunk_Stream& s)
 
 void Talmor_LevelData_WriteCutsceneRelightLevel(Kelto_Chunk_Stream& s)
 {
-    auto Body = [](auto fnWrite) {
-        Kelto_Chunk_Memory_Stream xBody(64, true);
-        fnWrite(xBody);
-        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
-    };
+    const auto Body = Talmor_LevelData_BodyOf;
     const char* const szName = "TestLevel68_Relight";
     // CUTS version 24 of the game's type 3: one actor, two events, no end messages.
     s.BeginChunk(KELTO_CHUNK_ID('C', 'U', 'T', 'S'), 24, 0);
@@ -820,14 +802,12 @@ void Talmor_LevelData_WriteCutsceneRelightLevel(Kelto_Chunk_Stream& s)
                                          x.WriteStringObject(Kelto_String(szName));
                                          x << 0x1u << 0.0f << 0xFFFFFFFFu;
                                      }));
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Kelto_ServerEntity_DynamicLight* pxLight =
-        new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_RELIGHT_LIGHT_GUID);
-    Talmor_LevelData_WriteEntity(s, pxLight);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Kelto_ServerEntity_DynamicLight* pxLight =
+            new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_RELIGHT_LIGHT_GUID);
+        Talmor_LevelData_WriteEntity(s, pxLight);
+    }
     Talmor_LevelData_WriteActionTrigger(s, TALMOR_LEVELDATA_RELIGHT_TRIGGER_GUID, TALMOR_LEVELDATA_RELIGHT_BLOCK,
                                         TALMOR_LEVELDATA_RELIGHT_ACTION);
 }
@@ -886,7 +866,7 @@ void Talmor_LevelData_WriteFullscreenMovieLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteTriggerParts(xBody, -1);
     xBody << (s32)2 << Kelto_String(TALMOR_LEVELDATA_MOVIE_NAME) << (s32)1 << (u8)2 << false << false << false;
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_MOVIE_TRIGGER_GUID, KeltoEntityClass_FMVTrigger,
-                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
+                                     Talmor_LevelData_Bytes(xBody));
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_MOVIE_ACTION_TRIGGER_GUID, TALMOR_LEVELDATA_MOVIE_BLOCK,
                                         TALMOR_LEVELDATA_MOVIE_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_SHORT_MOVIE_ACTION_TRIGGER_GUID,

@@ -355,12 +355,8 @@ static void WritePairedMoves(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_L
 
 static void WriteCollisionEffects(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteCollisionEffects<Talmor_LevelData_Crate>(xFile);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 static void WriteVertebrates(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
@@ -513,13 +509,9 @@ static void WriteCompoundAnimations(Kelto_Chunk_Stream& xFile, const Talmor_Leve
 
 static void WriteFallingActor(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteActor(xFile, TALMOR_LEVELDATA_FALLING_ACTOR_GUID, TALMOR_LEVELDATA_FALLING_ACTOR_POSITION,
                                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 static void WriteLevelLogicObjectives(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level&)

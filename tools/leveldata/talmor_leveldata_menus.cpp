@@ -218,7 +218,7 @@ std::vector<u8> Talmor_LevelData_BuildMenuTextFile()
     s << 0u;
     s.EndChunk();
     s << 0u;
-    return std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition());
+    return Talmor_LevelData_Bytes(s);
 }
 
 void Talmor_LevelData_WriteMenuString(Kelto_Chunk_Stream& s, const char* sz)

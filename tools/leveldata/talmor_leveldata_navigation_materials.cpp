@@ -476,7 +476,7 @@ void Talmor_LevelData_WriteNavigationAndMaterials(Kelto_Chunk_Stream& s)
         Kelto_Chunk_Memory_Stream xRecord(64, true);
         xMesh.WriteToChunkStream(xRecord);
         Talmor_LevelData_WriteContainerChunk(
-            s, 0x00020000u, 1, std::vector<u8>(xRecord.GetBuffer(), xRecord.GetBuffer() + xRecord.GetPosition()));
+            s, 0x00020000u, 1, Talmor_LevelData_Bytes(xRecord));
     }
     for (u32 v = 0; v <= KELTO_CHUNK_MATERIAL_VERSION; ++v)
         Talmor_LevelData_WriteMaterialChunk(s, v, Talmor_LevelData_DefaultMaterials());

@@ -544,7 +544,7 @@ void Talmor_LevelData_WriteQuarryObjective(Kelto_Chunk_Stream& rxStream, u32 uSo
     // Shown on the HUD, timer speed 1, no timed messages, the end marker.
     xBody << false << true << 1.0f << 0u << false;
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID, KeltoEntityClass_Objective,
-                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
+                                     Talmor_LevelData_Bytes(xBody));
 }
 
 void Talmor_LevelData_WriteQuarrySoundsAndDives(Kelto_Chunk_Stream& rxStream)
@@ -600,9 +600,7 @@ void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSoldiers)
     Talmor_LevelData_WriteQuarryBlueprints(rxStream);
     Talmor_LevelData_WriteQuarryTrees(rxStream);
     Talmor_LevelData_WriteQuarryObjective(rxStream, uSoldiers);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     // The cover points first: they are in the node index before any brain chooses. A point's
     // orientation is stored packed, and the packed word a new node starts with is no rotation:
     // each is given its own. Unturned, a point faces +z; a quarter turn round the up axis, +x.
@@ -662,6 +660,4 @@ void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSoldiers)
         pxSoldier->PreDestructionShutdown();
         delete pxSoldier;
     }
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }

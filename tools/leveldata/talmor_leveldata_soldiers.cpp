@@ -162,18 +162,16 @@ void Talmor_LevelData_WriteSquads(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_SECOND_DEFAULT_SQUAD_GUID, true);
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_SQUAD_GUID, false);
 
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[0],
-                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true);
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[1], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[1],
-                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true,
-                                TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT, TALMOR_LEVELDATA_MISSING_SQUAD_GUID);
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID, TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION,
-                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN, true);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[0],
+                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true);
+        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[1], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[1],
+                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true,
+                                    TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT, TALMOR_LEVELDATA_MISSING_SQUAD_GUID);
+        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID, TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION,
+                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN, true);
+    }
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_ADD_GERMAN_TRIGGER_GUID, TALMOR_LEVELDATA_ADD_GERMAN_BLOCK,
                                         TALMOR_LEVELDATA_ADD_GERMAN_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_ADD_RUSSIAN_TRIGGER_GUID, TALMOR_LEVELDATA_ADD_RUSSIAN_BLOCK,
@@ -238,15 +236,13 @@ void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStream, u3
 void Talmor_LevelData_WritePerception(Kelto_Chunk_Stream& rxStream, u32 uPlayersSkin)
 {
     Talmor_LevelData_WritePerceptionBlueprints(rxStream, uPlayersSkin);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID,
-                                TALMOR_LEVELDATA_PERCEPTION_SOLDIER_POSITION,
-                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true,
-                                TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID,
+                                    TALMOR_LEVELDATA_PERCEPTION_SOLDIER_POSITION,
+                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true,
+                                    TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT);
+    }
     for (u32 t = 0; t < 2; ++t)
     {
         for (u32 uSlot = 0; uSlot < 2; ++uSlot)
@@ -336,17 +332,13 @@ void Talmor_LevelData_WriteActionTrees(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteActionObjects(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ActionObject(TALMOR_LEVELDATA_ACTIONS_OBJECT_A_GUID,
                                                                              Kelto_Vector_3(38.0f, -0.5f, 30.0f),
                                                                              TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_A));
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ActionObject(TALMOR_LEVELDATA_ACTIONS_OBJECT_B_GUID,
                                                                              Kelto_Vector_3(42.0f, -0.5f, 30.0f),
                                                                              TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_B));
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WriteFiringSkin(Kelto_Chunk_Stream& rxStream)
@@ -475,9 +467,7 @@ void Talmor_LevelData_WriteFiringTrees(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteFiringSoldiers(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Kelto_ServerEntity_PhysicalObject::TriggerEvent xEvent;
     xEvent.m_uEventHash = TALMOR_LEVELDATA_FIRING_EVENT;
     xEvent.m_xBlock = Kelto_StaticMessageBlockRef(TALMOR_LEVELDATA_FIRING_EVENT_BLOCK);
@@ -492,8 +482,6 @@ void Talmor_LevelData_WriteFiringSoldiers(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_FIRING_RUSSIAN_GUID, TALMOR_LEVELDATA_FIRING_RUSSIAN_POSITION,
                                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN, true,
                                 TALMOR_LEVELDATA_FIRING_RUSSIAN_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 Vesk_MetaValue Talmor_LevelData_ChooseOwnerPosition()
@@ -603,9 +591,7 @@ void Talmor_LevelData_WriteChooseObjects(Kelto_Chunk_Stream& rxStream)
                                           {TALMOR_LEVELDATA_CHOOSE_BLUEPRINT_B, TALMOR_LEVELDATA_CHOOSE_TREE_B},
                                           {TALMOR_LEVELDATA_CHOOSE_BLUEPRINT_C, TALMOR_LEVELDATA_CHOOSE_TREE_C}});
     Talmor_LevelData_WriteChooseTrees(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     // The cover points first: they are in the node index before any brain chooses.
     for (const auto& xGroup : {std::make_pair(TALMOR_LEVELDATA_CHOOSE_OBJECT_A_AT, TALMOR_LEVELDATA_CHOOSE_COVER_A_GUIDS),
                                std::make_pair(TALMOR_LEVELDATA_CHOOSE_OBJECT_B_AT, TALMOR_LEVELDATA_CHOOSE_COVER_B_GUIDS)})
@@ -628,8 +614,6 @@ void Talmor_LevelData_WriteChooseObjects(Kelto_Chunk_Stream& rxStream)
         Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ActionObject(std::get<0>(xObject), std::get<1>(xObject),
                                                                                  std::get<2>(xObject),
                                                                                  TALMOR_LEVELDATA_CHOOSE_BLUEPRINT_TYPE));
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 std::vector<std::pair<u16, u32>> Talmor_LevelData_MovementMessageBlocks()
@@ -816,9 +800,7 @@ void Talmor_LevelData_WriteMovementLevel(Kelto_Chunk_Stream& rxStream)
                                            {usThird, xGraph.LinkIndex(usThird, usSecond)}});
     Talmor_LevelData_WriteMovementBlueprints(rxStream);
     Talmor_LevelData_WriteMovementTrees(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteMovementCrate(rxStream, TALMOR_LEVELDATA_MOVEMENT_WALKER_GUID, TALMOR_LEVELDATA_MOVEMENT_WALK[0],
                                         TALMOR_LEVELDATA_MOVEMENT_WALKER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT,
                                         TALMOR_LEVELDATA_MOVEMENT_ARRIVED_BLOCK);
@@ -830,8 +812,6 @@ void Talmor_LevelData_WriteMovementLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_GUID, TALMOR_LEVELDATA_MOVEMENT_ROW[0],
                                           TALMOR_LEVELDATA_MOVEMENT_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_FAILED_EVENT,
                                           TALMOR_LEVELDATA_MOVEMENT_FAILED_BLOCK);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 std::vector<std::pair<u16, u32>> Talmor_LevelData_CoverMessageBlocks()
@@ -929,9 +909,7 @@ void Talmor_LevelData_WriteCoverSoldier(Kelto_Chunk_Stream& rxStream, u32 uGuid,
 
 void Talmor_LevelData_WriteCoverSoldiers(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LowCoverpoint>(rxStream, TALMOR_LEVELDATA_COVER_POINT_GUID);
     Talmor_LevelData_WriteCoverSoldier(rxStream, TALMOR_LEVELDATA_COVER_CYCLER_GUID, TALMOR_LEVELDATA_COVER_CYCLER_POSITION,
                                        TALMOR_LEVELDATA_COVER_CYCLER_BLUEPRINT);
@@ -940,8 +918,6 @@ void Talmor_LevelData_WriteCoverSoldiers(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_COVER_SELECTOR_GUID, TALMOR_LEVELDATA_COVER_SELECTOR_POSITION,
                                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true,
                                 TALMOR_LEVELDATA_COVER_SELECTOR_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WriteSnipersBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -1013,9 +989,7 @@ void Talmor_LevelData_WriteTacticalNode(Kelto_Chunk_Stream& rxStream, u32 uGuid,
 
 void Talmor_LevelData_WriteSnipers(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     const u32* puNodes = TALMOR_LEVELDATA_SNIPERS_NODE_GUIDS;
     Talmor_LevelData_WriteTacticalNode(rxStream, puNodes[0], TALMOR_LEVELDATA_SNIPERS_NODE_POSITIONS[0], {puNodes[1]});
     Talmor_LevelData_WriteTacticalNode(rxStream, puNodes[1], TALMOR_LEVELDATA_SNIPERS_NODE_POSITIONS[1], {puNodes[0], puNodes[2]});
@@ -1037,8 +1011,6 @@ void Talmor_LevelData_WriteSnipers(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_SNIPERS_SNIPER_GUID, TALMOR_LEVELDATA_SNIPERS_POINT_POSITION,
                                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN, true,
                                 TALMOR_LEVELDATA_SNIPERS_SNIPER_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WritePairedStates(Kelto_Chunk_Stream& rxStream)
@@ -1111,14 +1083,10 @@ void Talmor_LevelData_WritePairedMoves(Kelto_Chunk_Stream& rxStream)
     // a body at the skin's marker.
     rxStream.EndChunk();
 
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_PAIRED_SOLDIER_GUID, TALMOR_LEVELDATA_PAIRED_SOLDIER_POSITION,
                                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false,
                                 TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 std::vector<std::pair<u16, u32>> Talmor_LevelData_RootMotionMessageBlocks()
@@ -1190,17 +1158,13 @@ void Talmor_LevelData_WriteRootMotionLevel(Kelto_Chunk_Stream& rxStream)
                                         {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_ROOTMOTION_ROW[3]),
                                          Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_ROOTMOTION_FAILED_EVENT)}),
         [] {});
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_ROOTMOTION_WALKER_GUID, TALMOR_LEVELDATA_ROOTMOTION_WALK[0],
                                           TALMOR_LEVELDATA_ROOTMOTION_WALKER_BLUEPRINT,
                                           TALMOR_LEVELDATA_ROOTMOTION_ARRIVED_EVENT, TALMOR_LEVELDATA_ROOTMOTION_ARRIVED_BLOCK);
     Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_GUID, TALMOR_LEVELDATA_ROOTMOTION_ROW[0],
                                           TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_BLUEPRINT,
                                           TALMOR_LEVELDATA_ROOTMOTION_FAILED_EVENT, TALMOR_LEVELDATA_ROOTMOTION_FAILED_BLOCK);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 std::vector<u32> Talmor_LevelData_TurnRecordWords(f32 fAngle)
@@ -1345,9 +1309,7 @@ void Talmor_LevelData_WriteTurnLevel(Kelto_Chunk_Stream& rxStream)
                                         TALMOR_LEVELDATA_TURN_COVER_BLOCK, TALMOR_LEVELDATA_TURN_COVER_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TURN_ANIMATED_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_TURN_ANIMATED_BLOCK, TALMOR_LEVELDATA_TURN_ANIMATED_ACTION);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_TURN_SOLDIER_GUID, TALMOR_LEVELDATA_TURN_SOLDIER_POSITION,
                                           TALMOR_LEVELDATA_TURN_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_TURN_READY_EVENT,
                                           TALMOR_LEVELDATA_TURN_READY_BLOCK);
@@ -1360,19 +1322,13 @@ void Talmor_LevelData_WriteTurnLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_TURN_ANIMATED_SOLDIER_GUID,
                                           TALMOR_LEVELDATA_TURN_ANIMATED_POSITION, TALMOR_LEVELDATA_TURN_SOLDIER_BLUEPRINT,
                                           TALMOR_LEVELDATA_TURN_READY_EVENT, TALMOR_LEVELDATA_TURN_READY_BLOCK);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WriteTaggingLevel(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_TAGGING_SOLDIER_GUID, TALMOR_LEVELDATA_TAGGING_SOLDIER_POSITION,
                                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 std::vector<u32> Talmor_LevelData_CoverMoveRecordWords(u32 uSize)
@@ -1478,15 +1434,11 @@ void Talmor_LevelData_WriteCoverMoveLevel(Kelto_Chunk_Stream& rxStream)
                                         TALMOR_LEVELDATA_COVERMOVE_BLOCK, TALMOR_LEVELDATA_COVERMOVE_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_COVERMOVE_CROUCH_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_COVERMOVE_CROUCH_BLOCK, TALMOR_LEVELDATA_COVERMOVE_CROUCH_ACTION);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_COVERMOVE_SOLDIER_GUID,
                                           TALMOR_LEVELDATA_COVERMOVE_SOLDIER_POSITION,
                                           TALMOR_LEVELDATA_COVERMOVE_SOLDIER_BLUEPRINT,
                                           TALMOR_LEVELDATA_COVERMOVE_READY_EVENT, TALMOR_LEVELDATA_COVERMOVE_READY_BLOCK);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 std::vector<std::pair<u16, u32>> Talmor_LevelData_GameSceneMessageBlocks()
@@ -1536,9 +1488,7 @@ void Talmor_LevelData_WriteGameSceneLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
     Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteGameSceneBlueprints(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Vesk_BehaviourParams_GS2Node* pxWait = new Vesk_BehaviourParams_GS2Node();
     pxWait->m_eExitCondition = Vesk_Behaviour_GS2Node::EXIT_TIMEOUT;
     pxWait->m_fMinTimeout = TALMOR_LEVELDATA_GAMESCENE_START_WAIT;
@@ -1589,8 +1539,6 @@ void Talmor_LevelData_WriteGameSceneLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntity(rxStream, pxAttractor);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_GAMESCENE_EXIT_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_GAMESCENE_EXIT_BLOCK, TALMOR_LEVELDATA_GAMESCENE_EXIT_ACTION);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WritePlaybackTemplates(Kelto_Chunk_Stream& rxStream)
@@ -1612,9 +1560,7 @@ void Talmor_LevelData_WritePlaybackLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteGameSceneBlueprints(rxStream);
     Talmor_LevelData_WritePlaybackTemplates(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Vesk_BehaviourParams_GS2Node* pxWait = new Vesk_BehaviourParams_GS2Node();
     pxWait->m_eExitCondition = Vesk_Behaviour_GS2Node::EXIT_TIMEOUT;
     pxWait->m_fMinTimeout = TALMOR_LEVELDATA_PLAYBACK_FIRST_WAIT;
@@ -1645,8 +1591,6 @@ void Talmor_LevelData_WritePlaybackLevel(Kelto_Chunk_Stream& rxStream)
     if (Vesk_Project_Brain* pxBrain = pxSoldier->GetProjectBrain())
         pxBrain->SetStartGS2Node(TALMOR_LEVELDATA_PLAYBACK_FIRST_NODE_GUID);
     Talmor_LevelData_WriteEntity(rxStream, pxSoldier);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WriteContextMoveParameters(Kelto_Chunk_Stream& rxStream, bool bGrabPoint)
@@ -1780,14 +1724,10 @@ void Talmor_LevelData_WriteDialogueLevel(Kelto_Chunk_Stream& rxStream)
         Talmor_LevelData_MovementSerial(EXECUTE_ALL, {new Talmor_LevelData_LookAroundParams(), pxDialogue,
                                                       Talmor_LevelData_ManagerKeepRunning()}),
         [] {});
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_DIALOGUE_SOLDIER_GUID, TALMOR_LEVELDATA_DIALOGUE_SOLDIER_POSITION,
                                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true,
                                 TALMOR_LEVELDATA_DIALOGUE_ACTOR_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 Kelto_Vector_3 Talmor_LevelData_BlockedRoutesCoursePoint(u32 uCourse, u32 uPoint)
@@ -1910,21 +1850,19 @@ void Talmor_LevelData_WriteBlockedRoutesLevel(Kelto_Chunk_Stream& rxStream)
                                           false);
     Talmor_LevelData_WriteBlockedRoutesBlueprints(rxStream);
     Talmor_LevelData_WriteBlockedRoutesTrees(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_GUID, TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[0],
-                                          TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_BLUEPRINT,
-                                          TALMOR_LEVELDATA_BLOCKEDROUTES_FAILED_EVENT, TALMOR_LEVELDATA_BLOCKEDROUTES_FAILED_BLOCK,
-                                          false);
-    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-        Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_GUIDS[uCourse],
-                                              Talmor_LevelData_BlockedRoutesCoursePoint(uCourse, TALMOR_LEVELDATA_BLOCKEDROUTES_START),
-                                              TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[uCourse],
-                                              TALMOR_LEVELDATA_BLOCKEDROUTES_ARRIVED_EVENT,
-                                              TALMOR_LEVELDATA_BLOCKEDROUTES_ARRIVED_BLOCK);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_GUID, TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[0],
+                                              TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_BLUEPRINT,
+                                              TALMOR_LEVELDATA_BLOCKEDROUTES_FAILED_EVENT, TALMOR_LEVELDATA_BLOCKEDROUTES_FAILED_BLOCK,
+                                              false);
+        for (u32 uCourse = 0; uCourse < 2; ++uCourse)
+            Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_GUIDS[uCourse],
+                                                  Talmor_LevelData_BlockedRoutesCoursePoint(uCourse, TALMOR_LEVELDATA_BLOCKEDROUTES_START),
+                                                  TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[uCourse],
+                                                  TALMOR_LEVELDATA_BLOCKEDROUTES_ARRIVED_EVENT,
+                                                  TALMOR_LEVELDATA_BLOCKEDROUTES_ARRIVED_BLOCK);
+    }
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_BLOCKEDROUTES_CLOSE_BLOCK, TALMOR_LEVELDATA_BLOCKEDROUTES_CLOSE_ACTION);
 }
@@ -1986,26 +1924,24 @@ void Talmor_LevelData_WriteSoldierMovementTrees(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteSoldierMovementEntities(Kelto_Chunk_Stream& rxStream)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_MovementCrate(TALMOR_LEVELDATA_MOVEMENT_CRATE_GUID));
-    for (u32 u = 0; u < 2; ++u)
-        Talmor_LevelData_WriteEntity(rxStream,
-                                     new Talmor_LevelData_MovementGuardPoint(TALMOR_LEVELDATA_MOVEMENT_GUARD_POINT_GUIDS[u],
-                                                                             TALMOR_LEVELDATA_MOVEMENT_GUARD_POINT_POSITIONS[u]));
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_MovementGuardZone(TALMOR_LEVELDATA_MOVEMENT_GUARD_ZONE_GUID));
-    const u32 uGerman = Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN;
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_POSITION,
-                                uGerman, true, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT);
-    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_MOVEMENT_WANDERER_GUID, TALMOR_LEVELDATA_MOVEMENT_WANDERER_POSITION,
-                                uGerman, true, TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT);
-    for (u32 u = 0; u < 2; ++u)
-        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[u],
-                                    TALMOR_LEVELDATA_MOVEMENT_GUARD_POSITIONS[u], uGerman, true,
-                                    TALMOR_LEVELDATA_MOVEMENT_GUARD_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_MovementCrate(TALMOR_LEVELDATA_MOVEMENT_CRATE_GUID));
+        for (u32 u = 0; u < 2; ++u)
+            Talmor_LevelData_WriteEntity(rxStream,
+                                         new Talmor_LevelData_MovementGuardPoint(TALMOR_LEVELDATA_MOVEMENT_GUARD_POINT_GUIDS[u],
+                                                                                 TALMOR_LEVELDATA_MOVEMENT_GUARD_POINT_POSITIONS[u]));
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_MovementGuardZone(TALMOR_LEVELDATA_MOVEMENT_GUARD_ZONE_GUID));
+        const u32 uGerman = Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN;
+        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_POSITION,
+                                    uGerman, true, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT);
+        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_MOVEMENT_WANDERER_GUID, TALMOR_LEVELDATA_MOVEMENT_WANDERER_POSITION,
+                                    uGerman, true, TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT);
+        for (u32 u = 0; u < 2; ++u)
+            Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[u],
+                                        TALMOR_LEVELDATA_MOVEMENT_GUARD_POSITIONS[u], uGerman, true,
+                                        TALMOR_LEVELDATA_MOVEMENT_GUARD_BLUEPRINT);
+    }
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_MOVEMENT_RETREE_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_MOVEMENT_RETREE_BLOCK, TALMOR_LEVELDATA_MOVEMENT_RETREE_ACTION);
 }
@@ -2022,12 +1958,7 @@ void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream, u32 uLo
     Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_MOVEMENT_CRATE_SKIN,
                                      {{TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER, TALMOR_LEVELDATA_MOVEMENT_CRATE_MARKER_OFFSET}});
     // The crate's bones' boxes (a metre's cube), which a shot's sight line past it tests.
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_MOVEMENT_CRATE_SKIN);
-    rxStream << 2u;
-    for (u32 u = 0; u < 2; ++u)
-        rxStream << -0.5f << 0.5f << -0.5f << 0.5f << -0.5f << 0.5f << 1u;
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteSectionBoxes(rxStream, TALMOR_LEVELDATA_MOVEMENT_CRATE_SKIN, 2, Kelto_Vector_3(0.5f, 0.5f, 0.5f));
     Talmor_LevelData_WriteSoldierMovementBlueprints(rxStream, uLoadout);
     Talmor_LevelData_WriteSoldierMovementTrees(rxStream);
     Talmor_LevelData_WriteSoldierMovementEntities(rxStream);
@@ -2134,15 +2065,11 @@ void Talmor_LevelData_WriteVertebrates(Kelto_Chunk_Stream& rxStream, u32 uLoadou
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
     Talmor_LevelData_WriteVertebrateStates(rxStream, uWeapon);
     Talmor_LevelData_WriteVertebrateBlueprints(rxStream, uLoadout);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     const u32 uGerman = Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN;
     Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_GUID, TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_POSITION,
                                 uGerman, false, TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT);
     Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_GUID,
                                 TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_POSITION, uGerman, false,
                                 TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_BLUEPRINT);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }

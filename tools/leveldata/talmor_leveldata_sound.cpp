@@ -1042,15 +1042,13 @@ void Talmor_LevelData_WriteLiftSoundHandlesLevel(Kelto_Chunk_Stream& s)
         s, TALMOR_LEVELDATA_LIFTSOUNDS_SPLINE_GUID, [](Talmor_LevelData_LiftRouteSpline& rxSpline) {
             rxSpline.SetNodes(TALMOR_LEVELDATA_LIFTSOUNDS_NODE_GUIDS[0], TALMOR_LEVELDATA_LIFTSOUNDS_NODE_GUIDS[1]);
         });
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_Lift* pxLift = new Talmor_LevelData_Lift(TALMOR_LEVELDATA_LIFTSOUNDS_LIFT_GUID);
-    pxLift->SetRoute(TALMOR_LEVELDATA_LIFTSOUNDS_SPLINE_GUID, 0.0f);
-    pxLift->SetSounds(TALMOR_LEVELDATA_LIFTSOUNDS_LIFT_EVENT, 0);
-    Talmor_LevelData_WriteEntity(s, pxLift);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_Lift* pxLift = new Talmor_LevelData_Lift(TALMOR_LEVELDATA_LIFTSOUNDS_LIFT_GUID);
+        pxLift->SetRoute(TALMOR_LEVELDATA_LIFTSOUNDS_SPLINE_GUID, 0.0f);
+        pxLift->SetSounds(TALMOR_LEVELDATA_LIFTSOUNDS_LIFT_EVENT, 0);
+        Talmor_LevelData_WriteEntity(s, pxLift);
+    }
     Talmor_LevelData_WriteActionTrigger(s, TALMOR_LEVELDATA_LIFTSOUNDS_LIFT_TRIGGER_GUID, 1,
                                         TALMOR_LEVELDATA_LIFTSOUNDS_LIFT_ACTION);
     // Inactive, with its client half (activatable part, version 1 with the phonon's position).

@@ -73,9 +73,7 @@ void Talmor_LevelData_WriteTurret(Kelto_Chunk_Stream& rxStream, u32 uGuid, const
 void Talmor_LevelData_WriteTurretsAndSquad(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteTurretSkin(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteTurret(rxStream, TALMOR_LEVELDATA_TURRET_GUID, TALMOR_LEVELDATA_TURRET_POSITION, true);
     Talmor_LevelData_WriteTurret(rxStream, TALMOR_LEVELDATA_INACTIVE_TURRET_GUID, TALMOR_LEVELDATA_INACTIVE_TURRET_POSITION,
                                  false);
@@ -89,8 +87,6 @@ void Talmor_LevelData_WriteTurretsAndSquad(Kelto_Chunk_Stream& rxStream)
     delete pxSquad;
     Talmor_LevelData_WriteTurretEntityChunk(rxStream, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, TALMOR_ENTITYCLASS_SQUAD_INFANTRY,
                                             xSquad);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 void Talmor_LevelData_WriteMarkedSkin(Kelto_Chunk_Stream& rxStream, const char* szSkin,
@@ -168,26 +164,19 @@ void Talmor_LevelData_WriteTruckBlueprints(Kelto_Chunk_Stream& rxStream)
 void Talmor_LevelData_WriteTruck(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteTruckModels(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    for (u32 u = 0; u < 2; ++u)
-        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[u],
-                                    TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS[u],
-                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false,
-                                    TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT);
-    Talmor_LevelData_Truck* pxTruck = new Talmor_LevelData_Truck(TALMOR_LEVELDATA_TRUCK_GUID);
-    Talmor_LevelData_PlaceActive(*pxTruck);
-    Talmor_LevelData_WriteEntity(rxStream, pxTruck);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
-    Kelto_Chunk_Memory_Stream xTrigger(64, true);
-    xTrigger << 0u;
-    Talmor_LevelData_WriteTriggerParts(xTrigger, TALMOR_LEVELDATA_DISMOUNT_BLOCK, 6);
-    xTrigger << TALMOR_LEVELDATA_DISMOUNT_ACTION << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DISMOUNT_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     std::vector<u8>(xTrigger.GetBuffer(), xTrigger.GetBuffer() + xTrigger.GetPosition()),
-                                     false);
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        for (u32 u = 0; u < 2; ++u)
+            Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[u],
+                                        TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS[u],
+                                        Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false,
+                                        TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT);
+        Talmor_LevelData_Truck* pxTruck = new Talmor_LevelData_Truck(TALMOR_LEVELDATA_TRUCK_GUID);
+        Talmor_LevelData_PlaceActive(*pxTruck);
+        Talmor_LevelData_WriteEntity(rxStream, pxTruck);
+    }
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DISMOUNT_TRIGGER_GUID, TALMOR_LEVELDATA_DISMOUNT_BLOCK,
+                                        TALMOR_LEVELDATA_DISMOUNT_ACTION, false);
 }
 
 void Talmor_LevelData_WriteDrivingGunBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint)
@@ -271,36 +260,34 @@ void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteVisionVehicleSkin(rxStream);
     Talmor_LevelData_WriteDrivingBlueprints(rxStream);
     Talmor_LevelData_WriteDrivingTrees(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    const u32 uLast = TALMOR_LEVELDATA_DRIVING_NUM_NODES - 1;
-    for (u32 u = 0; u <= uLast; ++u)
     {
-        Talmor_LevelData_DrivingNode* pxNode =
-            u < uLast ? new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
-                                                         TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u],
-                                                         {TALMOR_LEVELDATA_DRIVING_SPLINE_GUIDS[u]})
-                      : new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
-                                                         TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u], {});
-        Talmor_LevelData_WriteEntity(rxStream, pxNode);
+        const Talmor_LevelData_EntityLists xLists;
+        const u32 uLast = TALMOR_LEVELDATA_DRIVING_NUM_NODES - 1;
+        for (u32 u = 0; u <= uLast; ++u)
+        {
+            Talmor_LevelData_DrivingNode* pxNode =
+                u < uLast ? new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
+                                                             TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u],
+                                                             {TALMOR_LEVELDATA_DRIVING_SPLINE_GUIDS[u]})
+                          : new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
+                                                             TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u], {});
+            Talmor_LevelData_WriteEntity(rxStream, pxNode);
+        }
+        for (u32 u = 0; u < uLast; ++u)
+            Talmor_LevelData_WriteEntity(
+                rxStream, new Talmor_LevelData_DrivingSpline(
+                              TALMOR_LEVELDATA_DRIVING_SPLINE_GUIDS[u], TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
+                              TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u + 1], TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u],
+                              TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u + 1]));
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_DrivingTruck(TALMOR_LEVELDATA_DRIVING_TRUCK_GUID));
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_DrivingTank(TALMOR_LEVELDATA_DRIVING_TANK_GUID));
+        Talmor_LevelData_WriteEntityChunk<Talmor_ServerEntity_ShootAt>(
+            rxStream, TALMOR_LEVELDATA_DRIVING_SHOOTAT_GUID, [](Talmor_ServerEntity_ShootAt& rxShootAt) {
+                rxShootAt.SetPosition(TALMOR_LEVELDATA_DRIVING_TANK_POSITION + Kelto_Vector_3(0.0f, 0.0f, -10.0f));
+                rxShootAt.m_bShootAtPlayer = true;
+                Talmor_LevelData_PlaceActive(rxShootAt);
+            });
     }
-    for (u32 u = 0; u < uLast; ++u)
-        Talmor_LevelData_WriteEntity(
-            rxStream, new Talmor_LevelData_DrivingSpline(
-                          TALMOR_LEVELDATA_DRIVING_SPLINE_GUIDS[u], TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
-                          TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u + 1], TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u],
-                          TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u + 1]));
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_DrivingTruck(TALMOR_LEVELDATA_DRIVING_TRUCK_GUID));
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_DrivingTank(TALMOR_LEVELDATA_DRIVING_TANK_GUID));
-    Talmor_LevelData_WriteEntityChunk<Talmor_ServerEntity_ShootAt>(
-        rxStream, TALMOR_LEVELDATA_DRIVING_SHOOTAT_GUID, [](Talmor_ServerEntity_ShootAt& rxShootAt) {
-            rxShootAt.SetPosition(TALMOR_LEVELDATA_DRIVING_TANK_POSITION + Kelto_Vector_3(0.0f, 0.0f, -10.0f));
-            rxShootAt.m_bShootAtPlayer = true;
-            Talmor_LevelData_PlaceActive(rxShootAt);
-        });
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_STOP_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_DRIVING_STOP_BLOCK, TALMOR_LEVELDATA_DRIVING_STOP_ACTION);
     // The fire order may be given again and again.
@@ -329,14 +316,12 @@ void Talmor_LevelData_WriteVehicleBrains(Kelto_Chunk_Stream& rxStream)
     // The tank's skin and its tracks', as TestLevel1 carries them.
     Talmor_LevelData_WriteTankModels(rxStream);
     Talmor_LevelData_WriteSpawnedActorBlueprints(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    Talmor_LevelData_BrainTank* pxTank = new Talmor_LevelData_BrainTank(TALMOR_LEVELDATA_BRAIN_TANK_GUID);
-    Talmor_LevelData_PlaceActive(*pxTank);
-    Talmor_LevelData_WriteEntity(rxStream, pxTank);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_BrainTank* pxTank = new Talmor_LevelData_BrainTank(TALMOR_LEVELDATA_BRAIN_TANK_GUID);
+        Talmor_LevelData_PlaceActive(*pxTank);
+        Talmor_LevelData_WriteEntity(rxStream, pxTank);
+    }
     Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnPoint>(
         rxStream, TALMOR_LEVELDATA_ALERT_SPAWN_POINT_GUID, [](Talmor_ServerNode_SpawnPoint& rxPoint) {
             rxPoint.SetPosition(TALMOR_LEVELDATA_ALERT_SPAWN_POINT_POSITION);
@@ -402,9 +387,7 @@ void Talmor_LevelData_WriteVehicleAnimation(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteVehicleAnimationBlueprints(rxStream);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_VEHANIM_TREE,
                                       Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_VEHICLE_MOVEMENT, {}), [] {});
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     const u32 uLast = TALMOR_LEVELDATA_VEHANIM_NUM_NODES - 1;
     for (u32 uChain = 0; uChain < 2; ++uChain)
     {
@@ -431,8 +414,6 @@ void Talmor_LevelData_WriteVehicleAnimation(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntity(rxStream,
                                  new Talmor_LevelData_AnimatedVehicle<Talmor_ServerVehicle_Tank, TALMOR_ENTITYCLASS_TANK>(
                                      TALMOR_LEVELDATA_VEHANIM_TANK_GUID, TALMOR_LEVELDATA_VEHANIM_TANK_BLUEPRINT, 1));
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 u32 Talmor_LevelData_DismountMarkerHash(u32 uMarker)
@@ -535,19 +516,17 @@ void Talmor_LevelData_WriteTruckDismountLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteTruckDismountModels(rxStream);
     Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteTruckDismountBlueprints(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    for (u32 u = 0; u < 2; ++u)
-        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_DISMOUNT_PASSENGER_GUIDS[u],
-                                    TALMOR_LEVELDATA_DISMOUNT_PASSENGER_POSITIONS[u],
-                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false,
-                                    TALMOR_LEVELDATA_DISMOUNT_SOLDIER_BLUEPRINT);
-    Talmor_LevelData_DismountTruck* pxTruck = new Talmor_LevelData_DismountTruck(TALMOR_LEVELDATA_DISMOUNT_TRUCK_GUID);
-    Talmor_LevelData_PlaceActive(*pxTruck);
-    Talmor_LevelData_WriteEntity(rxStream, pxTruck);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        for (u32 u = 0; u < 2; ++u)
+            Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_DISMOUNT_PASSENGER_GUIDS[u],
+                                        TALMOR_LEVELDATA_DISMOUNT_PASSENGER_POSITIONS[u],
+                                        Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false,
+                                        TALMOR_LEVELDATA_DISMOUNT_SOLDIER_BLUEPRINT);
+        Talmor_LevelData_DismountTruck* pxTruck = new Talmor_LevelData_DismountTruck(TALMOR_LEVELDATA_DISMOUNT_TRUCK_GUID);
+        Talmor_LevelData_PlaceActive(*pxTruck);
+        Talmor_LevelData_WriteEntity(rxStream, pxTruck);
+    }
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DISMOUNT_ORDER_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_DISMOUNT_ORDER_BLOCK, TALMOR_LEVELDATA_DISMOUNT_ORDER_ACTION);
 }
@@ -899,18 +878,16 @@ void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
                                          Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_VISION_GUNNER_MOUNTED_EVENT)}),
         [] {});
     Talmor_LevelData_WriteVisionTurretBlueprints(rxStream);
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    // The turret waits inactive for the level's action: its activation makes its client side on
-    // every machine, the server's own included, which the mount move looks up.
-    Talmor_LevelData_WriteTurret(rxStream, TALMOR_LEVELDATA_VISION_TURRET_GUID, TALMOR_LEVELDATA_VISION_TURRET_POSITION,
-                                 false, TALMOR_LEVELDATA_VISION_TURRET_BLUEPRINT);
-    Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_VISION_GUNNER_GUID, TALMOR_LEVELDATA_VISION_GUNNER_POSITION,
-                                          TALMOR_LEVELDATA_VISION_GUNNER_BLUEPRINT, TALMOR_LEVELDATA_VISION_GUNNER_MOUNTED_EVENT,
-                                          TALMOR_LEVELDATA_VISION_MOUNTED_BLOCK, false);
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        // The turret waits inactive for the level's action: its activation makes its client side on
+        // every machine, the server's own included, which the mount move looks up.
+        Talmor_LevelData_WriteTurret(rxStream, TALMOR_LEVELDATA_VISION_TURRET_GUID, TALMOR_LEVELDATA_VISION_TURRET_POSITION,
+                                     false, TALMOR_LEVELDATA_VISION_TURRET_BLUEPRINT);
+        Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_VISION_GUNNER_GUID, TALMOR_LEVELDATA_VISION_GUNNER_POSITION,
+                                              TALMOR_LEVELDATA_VISION_GUNNER_BLUEPRINT, TALMOR_LEVELDATA_VISION_GUNNER_MOUNTED_EVENT,
+                                              TALMOR_LEVELDATA_VISION_MOUNTED_BLOCK, false);
+    }
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_VISION_TURRET_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_VISION_TURRET_BLOCK, TALMOR_LEVELDATA_VISION_TURRET_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_VISION_USE_TURRET_TRIGGER_GUID,
@@ -961,34 +938,32 @@ void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStream, bool
     else
         Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_VISION_TRUCK_TREE,
                                           Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_VEHICLE_MOVEMENT, {}), [] {});
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
-    if (bTank)
     {
-        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionTank(TALMOR_LEVELDATA_VISION_TANK_GUID));
-        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionCar(TALMOR_LEVELDATA_VISION_CAR_GUID));
+        const Talmor_LevelData_EntityLists xLists;
+        if (bTank)
+        {
+            Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionTank(TALMOR_LEVELDATA_VISION_TANK_GUID));
+            Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionCar(TALMOR_LEVELDATA_VISION_CAR_GUID));
+        }
+        else
+        {
+            const u32 uLast = TALMOR_LEVELDATA_VISION_NUM_NODES - 1;
+            for (u32 u = 0; u <= uLast; ++u)
+                Talmor_LevelData_WriteEntity(
+                    rxStream, u < uLast ? new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_VISION_NODE_GUIDS[u],
+                                                                           TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u],
+                                                                           {TALMOR_LEVELDATA_VISION_SPLINE_GUIDS[u]})
+                                        : new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_VISION_NODE_GUIDS[u],
+                                                                           TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u], {}));
+            for (u32 u = 0; u < uLast; ++u)
+                Talmor_LevelData_WriteEntity(
+                    rxStream, new Talmor_LevelData_DrivingSpline(
+                                  TALMOR_LEVELDATA_VISION_SPLINE_GUIDS[u], TALMOR_LEVELDATA_VISION_NODE_GUIDS[u],
+                                  TALMOR_LEVELDATA_VISION_NODE_GUIDS[u + 1], TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u],
+                                  TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u + 1]));
+            Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionTruck(TALMOR_LEVELDATA_VISION_TRUCK_GUID));
+        }
     }
-    else
-    {
-        const u32 uLast = TALMOR_LEVELDATA_VISION_NUM_NODES - 1;
-        for (u32 u = 0; u <= uLast; ++u)
-            Talmor_LevelData_WriteEntity(
-                rxStream, u < uLast ? new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_VISION_NODE_GUIDS[u],
-                                                                       TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u],
-                                                                       {TALMOR_LEVELDATA_VISION_SPLINE_GUIDS[u]})
-                                    : new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_VISION_NODE_GUIDS[u],
-                                                                       TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u], {}));
-        for (u32 u = 0; u < uLast; ++u)
-            Talmor_LevelData_WriteEntity(
-                rxStream, new Talmor_LevelData_DrivingSpline(
-                              TALMOR_LEVELDATA_VISION_SPLINE_GUIDS[u], TALMOR_LEVELDATA_VISION_NODE_GUIDS[u],
-                              TALMOR_LEVELDATA_VISION_NODE_GUIDS[u + 1], TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u],
-                              TALMOR_LEVELDATA_VISION_NODE_POSITIONS[u + 1]));
-        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_VisionTruck(TALMOR_LEVELDATA_VISION_TRUCK_GUID));
-    }
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
     if (!bTank)
         Talmor_LevelData_WriteVisionGunner(rxStream);
 }

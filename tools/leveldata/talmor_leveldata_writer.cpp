@@ -21,6 +21,13 @@ std::vector<u8> Talmor_LevelData_Bytes(const Kelto_Chunk_Memory_Stream& rxStream
     return std::vector<u8>(rxStream.GetBuffer(), rxStream.GetBuffer() + rxStream.GetPosition());
 }
 
+std::vector<u8> Talmor_LevelData_BodyOf(const std::function<void(Kelto_Chunk_Stream&)>& fnWrite)
+{
+    Kelto_Chunk_Memory_Stream xBody(64, true);
+    fnWrite(xBody);
+    return Talmor_LevelData_Bytes(xBody);
+}
+
 void Talmor_LevelData_WriteAssetChunk(Kelto_Chunk_Stream& rxStream, u32 uID, u32 uTextPage, u32 uBlueprintType,
                                       u32 uBlueprintHash, bool bDefault, s32 iAssetVersion)
 {
@@ -412,10 +419,7 @@ void Talmor_LevelData_PlaceActive(Kelto_Entity_Server& rxEntity)
 void Talmor_LevelData_WriteGrenadeSkin(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_GRENADE_SKIN, 14, 1, 0, 0.05f);
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
-    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_GRENADE_SKIN);
-    rxStream << 1u << -0.05f << 0.05f << -0.05f << 0.05f << -0.05f << 0.05f << 1u;
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteSectionBoxes(rxStream, TALMOR_LEVELDATA_GRENADE_SKIN, 1, Kelto_Vector_3(0.05f, 0.05f, 0.05f));
 }
 
 void Talmor_LevelData_BindEvents(Kelto_Entity_Server& rxEntity,

@@ -341,6 +341,9 @@ static const u32 TALMOR_LEVELDATA_TEXT_PAGE = 0x4C564E4Du;
 
 std::vector<u8> Talmor_LevelData_Bytes(const Kelto_Chunk_Memory_Stream& rxStream);
 
+// The bytes the function given writes into a stream of their own: an entity's or a record's body.
+std::vector<u8> Talmor_LevelData_BodyOf(const std::function<void(Kelto_Chunk_Stream&)>& fnWrite);
+
 // A "dlcl" chunk: u16 checksum, u32 size, the payload enciphered under the default key.
 // The payload is padded with zeros to whole cipher blocks.
 void Talmor_LevelData_WriteAssetChunk(Kelto_Chunk_Stream& rxStream, u32 uID, u32 uTextPage, u32 uBlueprintType,
@@ -633,6 +636,28 @@ public:
     }
 };
 
+// Holds the entities' classified lists up while a level's entities are made and written, and takes
+// them down again unless they were up before (a test's lists stay as the test has them).
+class Talmor_LevelData_EntityLists
+{
+public:
+    Talmor_LevelData_EntityLists() : m_bWereUp(Kelto_ClassifiedList_System::IsInitialised())
+    {
+        if (!m_bWereUp)
+            Kelto_ClassifiedList_System::Initialise();
+    }
+    ~Talmor_LevelData_EntityLists()
+    {
+        if (!m_bWereUp)
+            Kelto_ClassifiedList_System::Shutdown();
+    }
+    Talmor_LevelData_EntityLists(const Talmor_LevelData_EntityLists&) = delete;
+    Talmor_LevelData_EntityLists& operator=(const Talmor_LevelData_EntityLists&) = delete;
+
+private:
+    bool m_bWereUp;
+};
+
 template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& rxStream, TEntity* pxEntity)
 {
     Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
@@ -658,16 +683,12 @@ public:
 template <class TEntity, class TSetUp = void (*)(TEntity&)>
 void Talmor_LevelData_WriteEntityChunk(Kelto_Chunk_Stream& rxStream, u32 uGuid, TSetUp fnSetUp = [](TEntity&) {})
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_Placed<TEntity>* pxEntity = new Talmor_LevelData_Placed<TEntity>(uGuid);
     fnSetUp(*pxEntity);
     Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
     pxEntity->PreDestructionShutdown();
     delete pxEntity;
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 // A cover point that gives low cover.
@@ -707,9 +728,7 @@ public:
 template <class TEntity>
 void Talmor_LevelData_WriteGS2Chunk(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification, bool bOwnTree)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_PlacedGS2<TEntity>* pxEntity = new Talmor_LevelData_PlacedGS2<TEntity>(uGuid, usClassification);
     pxEntity->SetPosition(Kelto_Vector_3(0.0f, 0.0f, uGuid == TALMOR_LEVELDATA_GS2_NODE_GUID ? 8.0f : 12.0f));
     if (bOwnTree)
@@ -717,8 +736,6 @@ void Talmor_LevelData_WriteGS2Chunk(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16
     Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
     pxEntity->PreDestructionShutdown();
     delete pxEntity;
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
 }
 
 class Talmor_LevelData_GS2Spline : public Kelto_ServerNode_GS2Spline
@@ -735,16 +752,12 @@ public:
 // The body an entity of the class writes for itself, as placed.
 template <class TEntity> std::vector<u8> Talmor_LevelData_OwnBody(u32 uGuid)
 {
-    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Initialise();
+    const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_Placed<TEntity>* pxEntity = new Talmor_LevelData_Placed<TEntity>(uGuid);
     Kelto_Chunk_Memory_Stream xBody(64, true);
     pxEntity->WriteToChunkStream(xBody);
     pxEntity->PreDestructionShutdown();
     delete pxEntity;
-    if (!bListsWereUp)
-        Kelto_ClassifiedList_System::Shutdown();
     return Talmor_LevelData_Bytes(xBody);
 }
 
