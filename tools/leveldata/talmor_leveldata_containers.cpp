@@ -814,12 +814,8 @@ Talmor_LevelData_MovementGraph Talmor_LevelData_ContainerRouteWaypoints()
 void Talmor_LevelData_WriteContainerRouteLevel(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
-    Talmor_LevelData_Navigation xNavigation = Talmor_LevelData_ContainerRouteWaypoints().Build();
-    // The newest version keeps the ids written here, and the waypoint tree the barrier is found in.
-    xNavigation.uVersion = Kelto_Chunk_Navigation::NEWEST_VERSION;
-    xNavigation.uLookupEntries = 0;
-    xNavigation.axLineOfFireRecords.assign(xNavigation.axWaypoints.size(), Kelto_AI_LOFData::Record{});
-    Talmor_LevelData_WriteNavigationChunk(rxStream, xNavigation);
+    // The newest version keeps the waypoint tree the barrier is found in.
+    Talmor_LevelData_WriteNavigationChunk(rxStream, Talmor_LevelData_ContainerRouteWaypoints().BuildNewest());
     Talmor_LevelData_WriteWaypointingSettingsChunk(rxStream, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
 
     // The barrier's skin, its box centred on the bone.

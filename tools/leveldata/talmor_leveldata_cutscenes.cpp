@@ -4,6 +4,72 @@
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 
+namespace
+{
+// A cutscene controller (version 7, active, no events): the cutscene's name, the auto-start check,
+// time 0, every event.
+void WriteCutsceneController(Kelto_Chunk_Stream& s, u32 uGuid, const char* szName)
+{
+    Talmor_LevelData_WriteEntityBody(s, uGuid, KeltoEntityClass_CutsceneController,
+                                     Talmor_LevelData_BodyOf([szName](Kelto_Chunk_Stream& x) {
+                                         x << 7u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x.WriteStringObject(Kelto_String(szName));
+                                         x << 0x1u << 0.0f << 0xFFFFFFFFu;
+                                     }));
+}
+
+// A cutscene (CUTS version 24 of the game's type 3) of the events given, none of them end messages,
+// whose one actor "Carrier" (CTAC version 27: one track, standing for no entity, no skin or
+// animation) carries an entity attachment (CTAT version 4) of the ID given on the light given: no
+// marker, attached at the start.
+void WriteLightCarrierCutscene(Kelto_Chunk_Stream& s, const char* szName, s32 iEvents, f32 fSeconds, u32 uActorID,
+                               u32 uAttachment, u32 uLightGuid)
+{
+    s.BeginChunk(KELTO_CHUNK_ID('C', 'U', 'T', 'S'), 24, 0);
+    s << (s32)1 << iEvents << 0.0f << 0.0f << 0.0f;
+    Talmor_LevelData_WriteCutsceneString(s, szName);
+    s << (s32)3 << 0u;
+    Talmor_LevelData_WriteCutsceneString(s, "");
+    Talmor_LevelData_WriteCutsceneString(s, "");
+    s << fSeconds;
+    for (int i = 0; i < 4; ++i)
+        s << (s32)0 << (s32)0;
+    s << 0u;
+    s << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 0u;
+    s << (s32)0 << 1.0f << 0.0f << 0xFFFFFFFFu << 0u << (s32)0;
+    s << (u32)KELTO_GUID_UNREGISTERED << 0u << 0u;
+    s << 0u; // the game's cutscene class's own word
+    s.EndChunk();
+    s.BeginChunk(KELTO_CHUNK_ID('C', 'T', 'A', 'C'), 27, 0);
+    s << (s32)2 << (s32)1;
+    Talmor_LevelData_WriteCutsceneString(s, "Carrier");
+    s << uActorID << (u32)KELTO_GUID_UNREGISTERED << 0u << 0u;
+    s << (s32)1 << (s32)-1;
+    s << (s32)-1 << (s32)0 << 0.0f << (s32)1;
+    s << 0u << 0u << 0u;
+    s.EndChunk();
+    Talmor_LevelData_WriteCutsceneTrackChunk(s, Talmor_LevelData_CutsceneTrack());
+    s.BeginChunk(KELTO_CHUNK_ID('C', 'T', 'A', 'T'), 4, 0);
+    s << (s32)3;
+    Talmor_LevelData_WriteCutsceneString(s, "");
+    Talmor_LevelData_WriteCutsceneString(s, "Lamp");
+    s << uAttachment << 0x1u;
+    s << 0.0f << 0.0f << 0.0f << 1.0f << 0.0f << 0.0f << 0.0f;
+    s << uLightGuid;
+    s.EndChunk();
+}
+
+// The carried light, active, and the action trigger that starts the cutscene.
+void WriteLightAndTrigger(Kelto_Chunk_Stream& s, u32 uLightGuid, u32 uTriggerGuid, u16 usBlock, u32 uAction)
+{
+    {
+        const Talmor_LevelData_EntityLists xLists;
+        Talmor_LevelData_WriteEntity(s, new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, uLightGuid));
+    }
+    Talmor_LevelData_WriteActionTrigger(s, uTriggerGuid, usBlock, uAction);
+}
+} // namespace
+
 void Talmor_LevelData_WriteCutsceneString(Kelto_Chunk_Stream& s, const std::string& sText)
 {
     s.WriteChunkString(sText.c_str(), (u32)sText.size());
@@ -578,14 +644,7 @@ void Talmor_LevelData_WriteCutsceneLogicLevel(Kelto_Chunk_Stream& s)
     Talmor_LevelData_WriteCutsceneString(s, "Audio.Distance_Filter.MinRange");
     s.EndChunk();
 
-    // The controller (version 7, active, no events): the cutscene's name, the auto-start check,
-    // time 0, every event.
-    Talmor_LevelData_WriteEntityBody(s, TALMOR_LEVELDATA_CUTSCENE_LOGIC_CONTROLLER_GUID,
-                                     KeltoEntityClass_CutsceneController, Body([](Kelto_Chunk_Stream& x) {
-                                         x << 7u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-                                         x.WriteStringObject(Kelto_String("Cutscene_Logic"));
-                                         x << 0x1u << 0.0f << 0xFFFFFFFFu;
-                                     }));
+    WriteCutsceneController(s, TALMOR_LEVELDATA_CUTSCENE_LOGIC_CONTROLLER_GUID, "Cutscene_Logic");
     // The phonon the sound controller places and switches, on a looping event of the level.
     Talmor_LevelData_WriteSampleChunk(s, 5, "LevelSoundSample");
     Talmor_LevelData_WriteEventChunk(s, 22,
@@ -643,14 +702,8 @@ void Talmor_LevelData_WriteCameraCutscene(Kelto_Chunk_Stream& s, const char* szN
     Talmor_LevelData_CutsceneTrack t;
     Talmor_LevelData_WriteCutsceneTrackChunk(s, t);
 
-    // The controller (version 7, active, no events): the cutscene's name, the auto-start check
-    // (which finds a cutscene that does not start by itself), time 0, every event.
-    Talmor_LevelData_WriteEntityBody(s, uControllerGuid, KeltoEntityClass_CutsceneController,
-                                     Body([szName](Kelto_Chunk_Stream& x) {
-                                         x << 7u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-                                         x.WriteStringObject(Kelto_String(szName));
-                                         x << 0x1u << 0.0f << 0xFFFFFFFFu;
-                                     }));
+    // Its auto-start check finds a cutscene that does not start by itself.
+    WriteCutsceneController(s, uControllerGuid, szName);
     // The sound controller, placed inactive, with its client half.
     Talmor_LevelData_WriteEntityBody(s, uSoundGuid, KeltoEntityClass_SoundController, Body([](Kelto_Chunk_Stream& x) {
                                          x << (s32)4 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
@@ -691,101 +744,21 @@ void Talmor_LevelData_WriteCameraCutscenesLevel(Kelto_Chunk_Stream& s)
 
 void Talmor_LevelData_WriteCutsceneAttachmentsLevel(Kelto_Chunk_Stream& s)
 {
-    const auto Body = Talmor_LevelData_BodyOf;
     const char* const szName = "TestLevel60_Attachments";
-    // CUTS version 24 of the game's type 3: one actor, no events, no end messages.
-    s.BeginChunk(KELTO_CHUNK_ID('C', 'U', 'T', 'S'), 24, 0);
-    s << (s32)1 << (s32)0 << 0.0f << 0.0f << 0.0f;
-    Talmor_LevelData_WriteCutsceneString(s, szName);
-    s << (s32)3 << 0u;
-    Talmor_LevelData_WriteCutsceneString(s, "");
-    Talmor_LevelData_WriteCutsceneString(s, "");
-    s << TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_SECONDS;
-    for (int i = 0; i < 4; ++i)
-        s << (s32)0 << (s32)0;
-    s << 0u;
-    s << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 0u;
-    s << (s32)0 << 1.0f << 0.0f << 0xFFFFFFFFu << 0u << (s32)0;
-    s << (u32)KELTO_GUID_UNREGISTERED << 0u << 0u;
-    s << 0u; // the game's cutscene class's own word
-    s.EndChunk();
-    // The hierarchy actor: version 27, one track, standing for no entity, no skin or
-    // animation, one attachment.
-    s.BeginChunk(KELTO_CHUNK_ID('C', 'T', 'A', 'C'), 27, 0);
-    s << (s32)2 << (s32)1;
-    Talmor_LevelData_WriteCutsceneString(s, "Carrier");
-    s << TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_ACTOR_ID << (u32)KELTO_GUID_UNREGISTERED << 0u << 0u;
-    s << (s32)1 << (s32)-1;
-    s << (s32)-1 << (s32)0 << 0.0f << (s32)1;
-    s << 0u << 0u << 0u;
-    s.EndChunk();
-    Talmor_LevelData_CutsceneTrack t;
-    Talmor_LevelData_WriteCutsceneTrackChunk(s, t);
-    // The entity attachment (version 4) on the light: no marker, attached at the start.
-    s.BeginChunk(KELTO_CHUNK_ID('C', 'T', 'A', 'T'), 4, 0);
-    s << (s32)3;
-    Talmor_LevelData_WriteCutsceneString(s, "");
-    Talmor_LevelData_WriteCutsceneString(s, "Lamp");
-    s << 1u << 0x1u;
-    s << 0.0f << 0.0f << 0.0f << 1.0f << 0.0f << 0.0f << 0.0f;
-    s << TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_LIGHT_GUID;
-    s.EndChunk();
-
-    // The controller (version 7, active, no events), as the camera cutscenes' ones.
-    Talmor_LevelData_WriteEntityBody(s, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_CONTROLLER_GUID,
-                                     KeltoEntityClass_CutsceneController, Body([szName](Kelto_Chunk_Stream& x) {
-                                         x << 7u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-                                         x.WriteStringObject(Kelto_String(szName));
-                                         x << 0x1u << 0.0f << 0xFFFFFFFFu;
-                                     }));
-    {
-        const Talmor_LevelData_EntityLists xLists;
-        Kelto_ServerEntity_DynamicLight* pxLight =
-            new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_LIGHT_GUID);
-        Talmor_LevelData_WriteEntity(s, pxLight);
-    }
-    Talmor_LevelData_WriteActionTrigger(s, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_BLOCK,
-                                        TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_ACTION);
+    // No events; attachment 1 on the light.
+    WriteLightCarrierCutscene(s, szName, 0, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_SECONDS,
+                              TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_ACTOR_ID, 1u, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_LIGHT_GUID);
+    // As the camera cutscenes' controllers.
+    WriteCutsceneController(s, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_CONTROLLER_GUID, szName);
+    WriteLightAndTrigger(s, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_LIGHT_GUID, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_TRIGGER_GUID,
+                         TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_BLOCK, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_ACTION);
 }
 
 void Talmor_LevelData_WriteCutsceneRelightLevel(Kelto_Chunk_Stream& s)
 {
-    const auto Body = Talmor_LevelData_BodyOf;
     const char* const szName = "TestLevel68_Relight";
-    // CUTS version 24 of the game's type 3: one actor, two events, no end messages.
-    s.BeginChunk(KELTO_CHUNK_ID('C', 'U', 'T', 'S'), 24, 0);
-    s << (s32)1 << (s32)2 << 0.0f << 0.0f << 0.0f;
-    Talmor_LevelData_WriteCutsceneString(s, szName);
-    s << (s32)3 << 0u;
-    Talmor_LevelData_WriteCutsceneString(s, "");
-    Talmor_LevelData_WriteCutsceneString(s, "");
-    s << 3.0f;
-    for (int i = 0; i < 4; ++i)
-        s << (s32)0 << (s32)0;
-    s << 0u;
-    s << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 0u;
-    s << (s32)0 << 1.0f << 0.0f << 0xFFFFFFFFu << 0u << (s32)0;
-    s << (u32)KELTO_GUID_UNREGISTERED << 0u << 0u;
-    s << 0u; // the game's cutscene class's own word
-    s.EndChunk();
-    s.BeginChunk(KELTO_CHUNK_ID('C', 'T', 'A', 'C'), 27, 0);
-    s << (s32)2 << (s32)1;
-    Talmor_LevelData_WriteCutsceneString(s, "Carrier");
-    s << TALMOR_LEVELDATA_RELIGHT_ACTOR_ID << (u32)KELTO_GUID_UNREGISTERED << 0u << 0u;
-    s << (s32)1 << (s32)-1;
-    s << (s32)-1 << (s32)0 << 0.0f << (s32)1;
-    s << 0u << 0u << 0u;
-    s.EndChunk();
-    Talmor_LevelData_WriteCutsceneTrackChunk(s, Talmor_LevelData_CutsceneTrack());
-    s.BeginChunk(KELTO_CHUNK_ID('C', 'T', 'A', 'T'), 4, 0);
-    s << (s32)3;
-    Talmor_LevelData_WriteCutsceneString(s, "");
-    Talmor_LevelData_WriteCutsceneString(s, "Lamp");
-    s << 11u << 0x1u;
-    s << 0.0f << 0.0f << 0.0f << 1.0f << 0.0f << 0.0f << 0.0f;
-    s << TALMOR_LEVELDATA_RELIGHT_LIGHT_GUID;
-    s.EndChunk();
+    // Two events, 3 s; attachment 11 on the light.
+    WriteLightCarrierCutscene(s, szName, 2, 3.0f, TALMOR_LEVELDATA_RELIGHT_ACTOR_ID, 11u, TALMOR_LEVELDATA_RELIGHT_LIGHT_GUID);
     // Detach at 1 s, attach again at 2 s (both of attachment 11).
     for (const auto& [uType, fTime] : {std::pair<u32, f32>{7u, 1.0f}, {6u, 2.0f}})
     {
@@ -795,21 +768,9 @@ void Talmor_LevelData_WriteCutsceneRelightLevel(Kelto_Chunk_Stream& s)
         e.sTarget = "Carrier";
         Talmor_LevelData_WriteCutsceneEventChunk(s, e);
     }
-
-    Talmor_LevelData_WriteEntityBody(s, TALMOR_LEVELDATA_RELIGHT_CONTROLLER_GUID, KeltoEntityClass_CutsceneController,
-                                     Body([szName](Kelto_Chunk_Stream& x) {
-                                         x << 7u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-                                         x.WriteStringObject(Kelto_String(szName));
-                                         x << 0x1u << 0.0f << 0xFFFFFFFFu;
-                                     }));
-    {
-        const Talmor_LevelData_EntityLists xLists;
-        Kelto_ServerEntity_DynamicLight* pxLight =
-            new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_RELIGHT_LIGHT_GUID);
-        Talmor_LevelData_WriteEntity(s, pxLight);
-    }
-    Talmor_LevelData_WriteActionTrigger(s, TALMOR_LEVELDATA_RELIGHT_TRIGGER_GUID, TALMOR_LEVELDATA_RELIGHT_BLOCK,
-                                        TALMOR_LEVELDATA_RELIGHT_ACTION);
+    WriteCutsceneController(s, TALMOR_LEVELDATA_RELIGHT_CONTROLLER_GUID, szName);
+    WriteLightAndTrigger(s, TALMOR_LEVELDATA_RELIGHT_LIGHT_GUID, TALMOR_LEVELDATA_RELIGHT_TRIGGER_GUID,
+                         TALMOR_LEVELDATA_RELIGHT_BLOCK, TALMOR_LEVELDATA_RELIGHT_ACTION);
 }
 
 std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_CameraShakeMessageBlocks()
@@ -822,11 +783,7 @@ std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_CameraShakeMessageBl
 
 void Talmor_LevelData_WriteCameraShakeBlueprints(Kelto_Chunk_Stream& rxStream, const std::vector<u32>& auBlueprints)
 {
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_SHAKE_BLUEPRINT_TYPE << (s32)auBlueprints.size();
     for (u32 uBlueprint : auBlueprints)

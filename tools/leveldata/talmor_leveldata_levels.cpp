@@ -57,11 +57,7 @@ void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     // The grenade: skin, a 2-second fuse, no damage, its pickup, and as an item a thrown projectile
     // (item type 5) of which a player holds at most three; the pickup: an inventory item (type 3)
     // giving one grenade.
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
     Talmor_LevelData_WriteGrenadeBlueprint(rxStream);
     Talmor_LevelData_WriteTrapBlueprints(rxStream);

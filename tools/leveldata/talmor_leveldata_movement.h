@@ -119,6 +119,17 @@ struct Talmor_LevelData_MovementGraph
         }
         return x;
     }
+    // The graph as the newest chunk version stores it, which keeps the ids written here (the
+    // blockers and the records that name waypoints go by them): no game-scene node on any
+    // waypoint, and a line-of-fire record for each waypoint that clears nothing.
+    Talmor_LevelData_Navigation BuildNewest() const
+    {
+        Talmor_LevelData_Navigation x = Build();
+        x.uVersion = Kelto_Chunk_Navigation::NEWEST_VERSION;
+        x.uLookupEntries = 0;
+        x.axLineOfFireRecords.assign(x.axWaypoints.size(), Kelto_AI_LOFData::Record{});
+        return x;
+    }
 };
 
 // The threat courses, one for each search kind, side by side: from a start to a goal 20 m

@@ -108,11 +108,7 @@ std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_QuarryMessageBlocks(
 
 void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     auto Hash = [&rxStream](u32 uKey, u32 uValue) {
         rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
     };

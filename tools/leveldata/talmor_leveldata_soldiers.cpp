@@ -69,11 +69,7 @@ void Talmor_LevelData_WriteSquad(Kelto_Chunk_Stream& rxStream, u32 uGuid, bool b
 
 void Talmor_LevelData_WriteFriendlyFireTest(Kelto_Chunk_Stream& rxStream)
 {
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     const u32 uHash = Kelto_GetHashID("FriendlyFireTest");
     rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)3;
     // Narrower than the reader's defaults (16 m, 10 degrees each), which hold no more fire in these levels: the only
@@ -95,11 +91,7 @@ void Talmor_LevelData_WriteAITuningBlueprints(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteSoldierVision(Kelto_Chunk_Stream& rxStream, u32 uHash, f32 fRange)
 {
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     const std::pair<const char*, f32> axCone[] = {{"Cone.00.Range", fRange},
                                                  {"Cone.00.Angle.Horizontal", 90.0f},
                                                  {"Cone.00.Angle.Vertical.Up", 45.0f},
@@ -119,11 +111,7 @@ void Talmor_LevelData_WriteActorTuningBlueprints(Kelto_Chunk_Stream& rxStream, u
         rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
     };
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_SQUAD_SOLDIER_SKIN);
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)3;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
@@ -181,11 +169,7 @@ void Talmor_LevelData_WriteSquads(Kelto_Chunk_Stream& rxStream, u32 uLoadout)
 void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStream, u32 uPlayersSkin)
 {
     const bool bPlayersOnSkin = uPlayersSkin != 0;
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     auto Hash = [&](u32 uKey, u32 uValue) {
         rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
     };
@@ -361,11 +345,7 @@ void Talmor_LevelData_WriteFiringSkin(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteFiringBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)4;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
@@ -649,13 +629,8 @@ Talmor_LevelData_MovementGraph Talmor_LevelData_MovementWaypoints()
 
 Talmor_LevelData_Navigation Talmor_LevelData_MovementNavigation()
 {
-    Talmor_LevelData_Navigation x = Talmor_LevelData_MovementWaypoints().Build();
-    // The newest version carries its tree; the blocker and the line-of-fire records name the
-    // waypoints by the ids written here.
-    x.uVersion = Kelto_Chunk_Navigation::NEWEST_VERSION;
-    // No game-scene node stands on any waypoint.
-    x.uLookupEntries = 0;
-    x.axLineOfFireRecords.assign(x.axWaypoints.size(), Kelto_AI_LOFData::Record{});
+    // The newest version carries its tree.
+    Talmor_LevelData_Navigation x = Talmor_LevelData_MovementWaypoints().BuildNewest();
     const u16 usFirstCourse = TALMOR_LEVELDATA_MOVEMENT_ROW_FIRST_WAYPOINT + 4;
     for (u32 uCourse = 0; uCourse < 2; ++uCourse)
         for (u32 u = TALMOR_LEVELDATA_THREAT_EXPOSED; u < TALMOR_LEVELDATA_THREAT_GOAL; ++u)
@@ -1105,12 +1080,7 @@ Talmor_LevelData_MovementGraph Talmor_LevelData_RootMotionWaypoints()
 
 Talmor_LevelData_Navigation Talmor_LevelData_RootMotionNavigation()
 {
-    Talmor_LevelData_Navigation x = Talmor_LevelData_RootMotionWaypoints().Build();
-    // The newest version keeps the ids written here, which the blocker names.
-    x.uVersion = Kelto_Chunk_Navigation::NEWEST_VERSION;
-    x.uLookupEntries = 0;
-    x.axLineOfFireRecords.assign(x.axWaypoints.size(), Kelto_AI_LOFData::Record{});
-    return x;
+    return Talmor_LevelData_RootMotionWaypoints().BuildNewest();
 }
 
 void Talmor_LevelData_WriteRootMotionBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -1227,11 +1197,7 @@ Talmor_LevelData_Navigation Talmor_LevelData_TurnNavigation()
 {
     Talmor_LevelData_MovementGraph xGraph;
     xGraph.AddChain(TALMOR_LEVELDATA_TURN_WALK, 3);
-    Talmor_LevelData_Navigation x = xGraph.Build();
-    x.uVersion = Kelto_Chunk_Navigation::NEWEST_VERSION;
-    x.uLookupEntries = 0;
-    x.axLineOfFireRecords.assign(x.axWaypoints.size(), Kelto_AI_LOFData::Record{});
-    return x;
+    return xGraph.BuildNewest();
 }
 
 void Talmor_LevelData_WriteTurnBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -1264,17 +1230,7 @@ void Talmor_LevelData_WriteTurnStates(Kelto_Chunk_Stream& rxStream)
     for (Talmor_Actor_AnimStateData_SingleRig& rxCell : axCells)
         for (u32 u = 0; u < 6; ++u)
             rxCell.m_auMoreRigAnimationHashes[u] = Kelto_GetHashID(TALMOR_LEVELDATA_TURN_ANIMATIONS[u]);
-    const Kelto_ClassFactory<Talmor_Actor_AnimStateData>& rxFactory = Talmor_Actor_AnimStateData::GetClassFactory();
-    rxStream.BeginChunk(TALMOR_CHUNK_PASD, 2, 0);
-    rxStream << true << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
-             << (u32)TALMOR_MOVESPEED_END;
-    for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
-    {
-        rxStream << true;
-        const bool bStill = uCell % (u32)TALMOR_MOVESPEED_END == 0;
-        rxFactory.WriteObject(rxStream, static_cast<const Talmor_Actor_AnimStateData*>(&axCells[bStill ? 0 : 1]));
-    }
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteStillAndMovingStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, axCells[0], axCells[1]);
 }
 
 void Talmor_LevelData_WriteTurnLevel(Kelto_Chunk_Stream& rxStream)
@@ -1402,17 +1358,7 @@ void Talmor_LevelData_WriteCoverMoveStates(Kelto_Chunk_Stream& rxStream)
     axCells[1].m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
     for (Talmor_Actor_AnimStateData_SingleRig& rxCell : axCells)
         rxCell.m_uFirstValue = TALMOR_LEVELDATA_COVERMOVE_ANIMATION_SET;
-    const Kelto_ClassFactory<Talmor_Actor_AnimStateData>& rxFactory = Talmor_Actor_AnimStateData::GetClassFactory();
-    rxStream.BeginChunk(TALMOR_CHUNK_PASD, 2, 0);
-    rxStream << true << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
-             << (u32)TALMOR_MOVESPEED_END;
-    for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
-    {
-        rxStream << true;
-        const bool bStill = uCell % (u32)TALMOR_MOVESPEED_END == 0;
-        rxFactory.WriteObject(rxStream, static_cast<const Talmor_Actor_AnimStateData*>(&axCells[bStill ? 0 : 1]));
-    }
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteStillAndMovingStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, axCells[0], axCells[1]);
 }
 
 void Talmor_LevelData_WriteCoverMoveLevel(Kelto_Chunk_Stream& rxStream)
@@ -1654,11 +1600,7 @@ void Talmor_LevelData_WriteContextMoveParameters(Kelto_Chunk_Stream& rxStream, b
         {0xE856E5C3u, 30.0f}, // TurretFacingAngle
         {0x8A8C4B23u, 22.5f}, // TurretApproachAngle
     };
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     const s32 iCount = (s32)(sizeof(s_axParameters) / sizeof(s_axParameters[0]));
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1 << s_uType << (s32)(bGrabPoint ? 4 : 3);
@@ -1769,11 +1711,7 @@ Talmor_LevelData_MovementGraph Talmor_LevelData_BlockedRoutesWaypoints()
 
 Talmor_LevelData_Navigation Talmor_LevelData_BlockedRoutesNavigation()
 {
-    Talmor_LevelData_Navigation x = Talmor_LevelData_BlockedRoutesWaypoints().Build();
-    // The newest version keeps the ids written here, which the blocker and the records name.
-    x.uVersion = Kelto_Chunk_Navigation::NEWEST_VERSION;
-    x.uLookupEntries = 0;
-    x.axLineOfFireRecords.assign(x.axWaypoints.size(), Kelto_AI_LOFData::Record{});
+    Talmor_LevelData_Navigation x = Talmor_LevelData_BlockedRoutesWaypoints().BuildNewest();
     for (u32 uCourse = 0; uCourse < 2; ++uCourse)
         for (u32 u = TALMOR_LEVELDATA_BLOCKEDROUTES_EXPOSED; u < TALMOR_LEVELDATA_BLOCKEDROUTES_GOAL; ++u)
         {

@@ -21,6 +21,13 @@ std::vector<u8> Talmor_LevelData_Bytes(const Kelto_Chunk_Memory_Stream& rxStream
     return std::vector<u8>(rxStream.GetBuffer(), rxStream.GetBuffer() + rxStream.GetPosition());
 }
 
+u32 Talmor_LevelData_FloatBits(f32 f)
+{
+    u32 u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
 std::vector<u8> Talmor_LevelData_BodyOf(const std::function<void(Kelto_Chunk_Stream&)>& fnWrite)
 {
     Kelto_Chunk_Memory_Stream xBody(64, true);
@@ -169,11 +176,7 @@ void Talmor_LevelData_WriteFallBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     static const f32 s_afDamage[5] = {10.0f, 25.0f, 50.0f, 75.0f, 100.0f};
     static const f32 s_afHeight[5] = {3.0f, 5.0f, 8.0f, 12.0f, 16.0f};
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     rxStream << TALMOR_LEVELDATA_PLAYER_BLUEPRINT_TYPE << (s32)7;
     rxStream << TALMOR_LEVELDATA_FALL_PARENT << (u32)10 << TALMOR_LEVELDATA_FALL_PARENT << (u32)0 << (s32)0;
     for (s32 iType = 0; iType < 5; ++iType)
@@ -199,11 +202,7 @@ void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream, f32 fT
                                             const Talmor_LevelData_GrenadeSound& rxSound,
                                             const Talmor_LevelData_GrenadeBlast& rxBlast)
 {
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     const bool bHeard = rxSound.uLoopSound != 0;
     const bool bHurts = rxBlast.fDamage > 0.0f;
     rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0
@@ -237,11 +236,7 @@ void Talmor_LevelData_WriteGrenadeBlueprint(Kelto_Chunk_Stream& rxStream, f32 fT
 
 void Talmor_LevelData_WriteTrapBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     // The trap: health, type, reward value, then its box of a metre around it. The trap a player
     // carries is the same but for its item type (8, the parameter that is a trap's reward value)
     // and its most, three.
@@ -526,11 +521,7 @@ void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxStream)
     };
     static const char* const s_aszBox[6] = {"CollisionBoxXMin", "CollisionBoxXMax", "CollisionBoxYMin",
                                             "CollisionBoxYMax", "CollisionBoxZMin", "CollisionBoxZMax"};
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     const s32 iCount = (s32)(sizeof(s_axProxies) / sizeof(s_axProxies[0]));
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1 << s_uType << (s32)(iCount + 1);
@@ -606,11 +597,7 @@ void Talmor_LevelData_WritePlainStartBlueprints(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteWorldEntityBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    auto Float = [](f32 f) {
-        u32 u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
+    const auto Float = Talmor_LevelData_FloatBits;
     const std::pair<u32, f32> axParams[] = {{Talmor_ServerEntity_Affector_Wind::PARAM_BASE_WIND_SPEED, 5.0f},
                                             {Talmor_ServerEntity_Affector_Wind::PARAM_MAX_WIND_SPEED_VARIATION, 1.0f},
                                             {Talmor_ServerEntity_Affector_Wind::PARAM_MAX_GUST_SPEED, 10.0f},

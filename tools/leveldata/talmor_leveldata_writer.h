@@ -341,6 +341,9 @@ static const u32 TALMOR_LEVELDATA_TEXT_PAGE = 0x4C564E4Du;
 
 std::vector<u8> Talmor_LevelData_Bytes(const Kelto_Chunk_Memory_Stream& rxStream);
 
+// A float's bits, as a blueprint parameter of the float kind stores its value.
+u32 Talmor_LevelData_FloatBits(f32 f);
+
 // The bytes the function given writes into a stream of their own: an entity's or a record's body.
 std::vector<u8> Talmor_LevelData_BodyOf(const std::function<void(Kelto_Chunk_Stream&)>& fnWrite);
 
