@@ -671,8 +671,9 @@ s32 Talmor_ClientEntity_Actor::GetRegionHitLocation(u32 uRegion)
     return uRegion < sizeof(s_aiLocations) / sizeof(s_aiLocations[0]) ? s_aiLocations[uRegion] : -1;
 }
 
-u32 Talmor_ClientEntity_Actor::GetHitLocationEffectHash(u32 uHitLocation)
+u32 Talmor_ClientEntity_Actor::GetHitLocationEffectHash(s32 iHitLocation)
 {
+    const u32 uHitLocation = static_cast<u32>(iHitLocation);
     const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(HITLOCATION_BLUEPRINT_TYPE, HITLOCATION_BLUEPRINT);
     if (!pxBlueprint)
         return 0;
@@ -680,8 +681,9 @@ u32 Talmor_ClientEntity_Actor::GetHitLocationEffectHash(u32 uHitLocation)
         IsSoftHitLocation(uHitLocation) ? HITLOCATION_EFFECT_SOFT : HITLOCATION_EFFECT_OTHER, 0);
 }
 
-u32 Talmor_ClientEntity_Actor::GetHitLocationSoundHash(u32 u)
+u32 Talmor_ClientEntity_Actor::GetHitLocationSoundHash(s32 iHitLocation)
 {
+    const u32 u = static_cast<u32>(iHitLocation);
     const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(HITLOCATION_BLUEPRINT_TYPE, HITLOCATION_BLUEPRINT);
     if (!pxBlueprint)
         return 0;

@@ -311,8 +311,8 @@ public:
     static u32 GetBodyPartNameHash(u32 uHitLocation);
     static u32 GetHitRegion(u32 uHitLocation);
     static s32 GetRegionHitLocation(u32 uRegion);
-    u32 GetHitLocationEffectHash(u32 uHitLocation);
-    u32 GetHitLocationSoundHash(u32 uHitLocation);
+    u32 GetHitLocationEffectHash(s32 iHitLocation) override;
+    u32 GetHitLocationSoundHash(s32 iHitLocation) override;
 
     // Kelto_Entity
     void PreDestructionShutdown() override;
@@ -326,18 +326,23 @@ public:
 
     // The game physical-object interface.
     virtual bool IsLocalPlayer() const { return (m_uActorFlags & FLAG_LOCAL_PLAYER) != 0; }
-    virtual bool IsDeadRemotePlayer();
+    bool IsDeadRemotePlayer() override;
     virtual bool IsDeadAtCreation() const { return (m_uActorFlags & FLAG_DEAD_AT_CREATION) != 0; }
     virtual u32 GetPlayerInfoGuid() const { return m_uPlayerInfoGuid; }
     virtual bool IsPlayer() const { return (m_uActorFlags & FLAG_PLAYER) != 0; }
     virtual bool IsAI() const { return (m_uActorFlags & FLAG_AI) != 0; }
-    virtual f32 GetVisionTimer(u32 uPlayerGuid);
+    f32 GetVisionTimer(u32 uPlayerGuid) override;
     virtual u32 GetCurrentAlertState() const { return m_uCurrentAlertState; }
     virtual Talmor_Inventory_System* GetInventorySystem() const { return m_pxInventorySystem; }
     virtual bool IsTaggable() const { return IsAI(); }
     virtual bool CanBeDamaged() const { return (m_uActorFlags & FLAG_CANNOT_BE_DAMAGED) == 0; }
     // The game physical object asks through its own forms of these.
+    bool IsLocalPlayer() override { return static_cast<const Talmor_ClientEntity_Actor*>(this)->IsLocalPlayer(); }
     bool IsDeadAtCreation() override { return static_cast<const Talmor_ClientEntity_Actor*>(this)->IsDeadAtCreation(); }
+    u32 GetPlayerInfoGuid() override { return static_cast<const Talmor_ClientEntity_Actor*>(this)->GetPlayerInfoGuid(); }
+    bool IsPlayer() override { return static_cast<const Talmor_ClientEntity_Actor*>(this)->IsPlayer(); }
+    bool IsAI() override { return static_cast<const Talmor_ClientEntity_Actor*>(this)->IsAI(); }
+    u32 GetCurrentAlertState() override { return static_cast<const Talmor_ClientEntity_Actor*>(this)->GetCurrentAlertState(); }
     Talmor_Inventory_System* GetInventorySystem() override { return m_pxInventorySystem; }
     bool IsTaggable() override { return IsAI(); }
     bool IsTagBlocked() override { return (m_uActorFlags & FLAG_DEAD_AT_CREATION) != 0; }

@@ -316,6 +316,32 @@ TEST_F(ClientActorFrameTest, ADeadActorTakesOnlyPlacementVisibilityPassengersAnd
     EXPECT_EQ(pxActor->GetInventorySystem(), nullptr);
 }
 
+// Systems that hold any game physical object (the tagging's alert state, the orientation query) ask
+// it through the physical object's interface: an actor answers there as it does itself.
+TEST_F(ClientActorFrameTest, AnActorGivesItsOwnAnswersThroughThePhysicalObjectsInterface)
+{
+    Actor* pxActor = Make(31002);
+    pxActor->MakeIntoAI(1001);
+    Talmor_Msg_Actor_ClientUpdate xRecord = Record(100.0f);
+    xRecord.m_uCurrentAlertState = 2;
+    pxActor->ApplyReplicatedState(xRecord, 1.0f, true);
+    const Actor& rxActor = *pxActor;
+    Talmor_ClientEntity_PhysicalObject& rxObject = *pxActor;
+    for (const bool bPlayer : {false, true})
+    {
+        SCOPED_TRACE(bPlayer ? "the local player's actor" : "an AI");
+        pxActor->SetActorFlag(Actor::FLAG_AI, !bPlayer);
+        pxActor->SetActorFlag(Actor::FLAG_PLAYER | Actor::FLAG_LOCAL_PLAYER, bPlayer);
+        ASSERT_EQ(rxActor.IsAI(), !bPlayer);
+        ASSERT_EQ(rxActor.IsPlayer(), bPlayer);
+        EXPECT_EQ(rxObject.IsAI(), !bPlayer);
+        EXPECT_EQ(rxObject.IsPlayer(), bPlayer);
+        EXPECT_EQ(rxObject.IsLocalPlayer(), bPlayer);
+        EXPECT_EQ(rxObject.GetPlayerInfoGuid(), 1001u);
+        EXPECT_EQ(rxObject.GetCurrentAlertState(), 2u);
+    }
+}
+
 TEST_F(ClientActorFrameTest, StanceBitsSkipTheTransitionForAIButNotForARemotePlayer)
 {
     struct Case

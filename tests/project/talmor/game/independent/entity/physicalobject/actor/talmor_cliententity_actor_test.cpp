@@ -537,10 +537,12 @@ TEST_F(ClientActorTest, HitLocationTables)
     const HashCase axHashes[] = {{8, 0xE1, 0x52},  {14, 0xE1, 0x52}, {35, 0xE1, 0x52}, {50, 0xE2, 0x53},
                                  {51, 0xE1, 0x52}, {6, 0xE2, 0x51},  {28, 0xE2, 0x51}, {0, 0xE2, 0x53},
                                  {61, 0xE2, 0x53}};
+    // Asked through the game physical object's interface, as systems that hold any object ask.
+    Talmor_ClientEntity_PhysicalObject& rxObject = *pxActor;
     for (const HashCase& x : axHashes)
     {
-        EXPECT_EQ(pxActor->GetHitLocationEffectHash(x.uLocation), x.uEffect) << x.uLocation;
-        EXPECT_EQ(pxActor->GetHitLocationSoundHash(x.uLocation), x.uSound) << x.uLocation;
+        EXPECT_EQ(rxObject.GetHitLocationEffectHash(static_cast<s32>(x.uLocation)), x.uEffect) << x.uLocation;
+        EXPECT_EQ(rxObject.GetHitLocationSoundHash(static_cast<s32>(x.uLocation)), x.uSound) << x.uLocation;
     }
 }
 
