@@ -547,7 +547,7 @@ bool Kelto_FlowGraph::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     }
     for (u32 u = 0; u < uNumAnnotations; ++u)
     {
-        Kelto_FlowGraph_Annotation* pxAnnotation = KELTO_NEW Kelto_FlowGraph_Annotation(this);
+        Kelto_FlowGraph_Annotation* pxAnnotation = KELTO_NEW Kelto_FlowGraph_Annotation;
         if (!pxAnnotation->ReadFromChunkStream(xStream))
         {
             delete pxAnnotation;

@@ -98,7 +98,7 @@ private:
 class Kelto_FlowGraph_Annotation
 {
 public:
-    explicit Kelto_FlowGraph_Annotation(Kelto_FlowGraph* pxGraph) : m_iHandle(KELTO_INVALID_HANDLE), m_pxFlowGraph(pxGraph) {}
+    Kelto_FlowGraph_Annotation() : m_iHandle(KELTO_INVALID_HANDLE) {}
 
     bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
@@ -108,7 +108,6 @@ public:
 
 private:
     s32 m_iHandle;
-    Kelto_FlowGraph* m_pxFlowGraph;
 };
 
 class Kelto_FlowGraph
