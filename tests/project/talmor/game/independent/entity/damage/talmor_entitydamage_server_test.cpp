@@ -260,6 +260,47 @@ protected:
     WorldDouble m_xWorld;
     std::vector<Victim*> m_apxVictims;
 };
+
+// Claims from another machine: machine 1 joins the server; its player plays an actor at the origin,
+// which each test arms, and the partner's actor, a sphere of radius 1, stands 20 m along x.
+class RemoteClaimTest : public DamageServerTest
+{
+protected:
+    static constexpr u32 PLAYER = 1002;
+    static constexpr u32 ACTOR = 30500;
+
+    void SetUp() override
+    {
+        DamageServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Kelto_Network::Shutdown();
+        ASSERT_TRUE(StartServer(true));
+        {
+            Kelto_TestAssertCapture xQuiet;
+            ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+            Kelto_Network::AddPlayerToMachine(PLAYER, 1);
+        }
+        m_xInfos.m_xInfos[PLAYER].uActor = ACTOR;
+        m_xInfos.m_auOrder.push_back(PLAYER);
+        Talmor_Server::SetPlayerInfos(&m_xInfos);
+        Talmor_ServerEntity_Actor::Create(ACTOR);
+        m_pxActor = Talmor_ServerEntity_Actor::FindByGUID(ACTOR);
+        ASSERT_NE(m_pxActor, nullptr);
+        m_pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        m_pxPartner = AddVictim(30000, Kelto_Vector_3(20.0f, 0.0f, 0.0f));
+        m_pxPartner->m_bPlayer = true;
+    }
+    void TearDown() override
+    {
+        Talmor_Server::SetPlayerInfos(nullptr);
+        DamageServerTest::TearDown();
+    }
+
+    talmor_server_test::PlayerInfosDouble m_xInfos;
+    Talmor_ServerEntity_Actor* m_pxActor = nullptr;
+    Victim* m_pxPartner = nullptr;
+};
 } // namespace
 
 TEST_F(DamageServerTest, MultipliersFollowTheTypesFamily)
@@ -758,28 +799,10 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
 // A claim from another machine is its owner's word only within what the claimant's actor could
 // have done with the weapons it holds; friendly fire within those bounds, and a fall on the
 // claimant's own actor, are taken as they were.
-TEST_F(DamageServerTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
+TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
 {
-    const u32 PLAYER = 1002;
-    const u32 ACTOR = 30500;
-    Kelto_Network::Shutdown();
-    ASSERT_TRUE(StartServer(true));
-    {
-        Kelto_TestAssertCapture xQuiet;
-        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
-        Kelto_Network::AddPlayerToMachine(PLAYER, 1);
-    }
-    talmor_server_test::PlayerInfosDouble xInfos;
-    xInfos.m_xInfos[PLAYER].uActor = ACTOR;
-    xInfos.m_auOrder.push_back(PLAYER);
-    Talmor_Server::SetPlayerInfos(&xInfos);
-    Talmor_ServerEntity_Actor::Create(ACTOR);
-    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(ACTOR);
-    ASSERT_NE(pxActor, nullptr);
-    pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
-    // The partner's actor, a sphere of radius 1.
-    Victim* pxPartner = AddVictim(30000, Kelto_Vector_3(20.0f, 0.0f, 0.0f));
-    pxPartner->m_bPlayer = true;
+    Talmor_ServerEntity_Actor* pxActor = m_pxActor;
+    Victim* pxPartner = m_pxPartner;
     const f32 fRange = Arm(*pxActor, ITEM_RIFLE)->GetMaxPathLength();
     ASSERT_GT(fRange, 100.0f);
     const f32 fReach = fRange + 1.0f + Talmor_HitClaimBounds::fMOVE_SLACK;
@@ -892,35 +915,16 @@ TEST_F(DamageServerTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         EXPECT_EQ(pxPartner->m_axRequests.size(), x.szWhy ? 0u : 1u) << xCapture.Text();
         EXPECT_TRUE(!x.szWhy || xCapture.Has(x.szWhy)) << xCapture.Text();
     }
-    Talmor_Server::SetPlayerInfos(nullptr);
 }
-
 
 // The same claims are also bounded in number: no more hits than the claimant's weapon fires in the
 // time, with room for its burst and for shots a stalled link delivers together, and none from a
 // weapon whose server copy is empty and has spent nothing since. Real play at the weapon's rate
 // is taken whole.
-TEST_F(DamageServerTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
+TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
 {
-    const u32 PLAYER = 1002;
-    const u32 ACTOR = 30500;
-    Kelto_Network::Shutdown();
-    ASSERT_TRUE(StartServer(true));
-    {
-        Kelto_TestAssertCapture xQuiet;
-        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
-        Kelto_Network::AddPlayerToMachine(PLAYER, 1);
-    }
-    talmor_server_test::PlayerInfosDouble xInfos;
-    xInfos.m_xInfos[PLAYER].uActor = ACTOR;
-    xInfos.m_auOrder.push_back(PLAYER);
-    Talmor_Server::SetPlayerInfos(&xInfos);
-    Talmor_ServerEntity_Actor::Create(ACTOR);
-    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(ACTOR);
-    ASSERT_NE(pxActor, nullptr);
-    pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
-    Victim* pxPartner = AddVictim(30000, Kelto_Vector_3(20.0f, 0.0f, 0.0f));
-    pxPartner->m_bPlayer = true;
+    Talmor_ServerEntity_Actor* pxActor = m_pxActor;
+    Victim* pxPartner = m_pxPartner;
     m_xWorld.m_auBodies = {pxPartner->GetGuid()};
     const bool abFlags[6] = {false, false, false, false, false, false};
     // One claim of a hit (or, radial, of a blast beside the partner) naming the weapon; what the
@@ -1045,5 +1049,4 @@ TEST_F(DamageServerTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         pxRifle->SetSyncAmmo(30);
         EXPECT_EQ(Claims(1, ITEM_RIFLE), 1u);
     }
-    Talmor_Server::SetPlayerInfos(nullptr);
 }
