@@ -9,17 +9,17 @@
 
 struct Kelto_ApplyForceData
 {
-    static const u32 uFORCES_TYPE_HASH = 0xB45FD2E8u;
-    static const u32 uDAMAGE_NEAR_KEY = 0x6DD81B43u;
-    static const u32 uDAMAGE_FAR_KEY = 0x89C29598u;
-    static const u32 uNEAR_DISTANCE_KEY = 0x911AC639u;
-    static const u32 uFAR_DISTANCE_KEY = 0xD321C6E6u;
-    static const u32 uFORCE_NEAR_KEY = 0xEB311BC9u;
-    static const u32 uFORCE_FAR_KEY = 0xE8A46C52u;
-    static const u32 uDAMAGE_TYPE_KEY = 0x2E590A59u;
-    static const u32 uPARTICLE_EFFECT_KEY = 0xE294E98Eu;
-    static const u32 uSOUND_KEY = 0x912F1E5Bu;
-    static const u32 uVELOCITY_CHANGE_KEY = 0x26650A5Fu;
+    static constexpr u32 uFORCES_TYPE_HASH = 0xB45FD2E8u;
+    static constexpr u32 uDAMAGE_NEAR_KEY = 0x6DD81B43u;
+    static constexpr u32 uDAMAGE_FAR_KEY = 0x89C29598u;
+    static constexpr u32 uNEAR_DISTANCE_KEY = 0x911AC639u;
+    static constexpr u32 uFAR_DISTANCE_KEY = 0xD321C6E6u;
+    static constexpr u32 uFORCE_NEAR_KEY = 0xEB311BC9u;
+    static constexpr u32 uFORCE_FAR_KEY = 0xE8A46C52u;
+    static constexpr u32 uDAMAGE_TYPE_KEY = 0x2E590A59u;
+    static constexpr u32 uPARTICLE_EFFECT_KEY = 0xE294E98Eu;
+    static constexpr u32 uSOUND_KEY = 0x912F1E5Bu;
+    static constexpr u32 uVELOCITY_CHANGE_KEY = 0x26650A5Fu;
 
     f32 m_fDamageNear = 0.0f;
     f32 m_fDamageFar = 0.0f;
