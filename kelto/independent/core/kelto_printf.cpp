@@ -626,21 +626,21 @@ int InternalPrintfToBfr(CHAR_TYPE* pxBfr, const CHAR_TYPE* pxFormat, u32 uSize, 
 }
 } // namespace
 
-int Kelto_PrintfToBfr(char* pxBfr, const char* pxFormat, u32 uSize, bool bTerminateWhenFull, ...)
+int Kelto_PrintfToBfr(char* pxBfr, const char* pxFormat, u32 uSize, int iTerminateWhenFull, ...)
 {
     va_list xArgs;
-    va_start(xArgs, bTerminateWhenFull);
-    const int iResult = InternalPrintfToBfr(pxBfr, pxFormat, uSize, bTerminateWhenFull, xArgs, false);
+    va_start(xArgs, iTerminateWhenFull);
+    const int iResult = InternalPrintfToBfr(pxBfr, pxFormat, uSize, iTerminateWhenFull != 0, xArgs, false);
     va_end(xArgs);
     return iResult;
 }
 
 int Kelto_PrintfToBfr_Wide(Kelto_UnicodeChar* pxBfr, const Kelto_UnicodeChar* pxFormat, u32 uSize,
-                           bool bTerminateWhenFull, ...)
+                           int iTerminateWhenFull, ...)
 {
     va_list xArgs;
-    va_start(xArgs, bTerminateWhenFull);
-    const int iResult = InternalPrintfToBfr(pxBfr, pxFormat, uSize, bTerminateWhenFull, xArgs, false);
+    va_start(xArgs, iTerminateWhenFull);
+    const int iResult = InternalPrintfToBfr(pxBfr, pxFormat, uSize, iTerminateWhenFull != 0, xArgs, false);
     va_end(xArgs);
     return iResult;
 }

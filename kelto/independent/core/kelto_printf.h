@@ -22,9 +22,11 @@
 
 #include "kelto/independent/core/kelto_types.h"
 
-int Kelto_PrintfToBfr(char* pxBfr, const char* pxFormat, u32 uSize, bool bTerminateWhenFull, ...);
+// The terminate flag of the two variadic forms is an int (true or false as ever): the parameter that
+// va_start names must be of a type that argument promotion leaves as it is.
+int Kelto_PrintfToBfr(char* pxBfr, const char* pxFormat, u32 uSize, int iTerminateWhenFull, ...);
 int Kelto_PrintfToBfr_Wide(Kelto_UnicodeChar* pxBfr, const Kelto_UnicodeChar* pxFormat, u32 uSize,
-                           bool bTerminateWhenFull, ...);
+                           int iTerminateWhenFull, ...);
 int Kelto_PrintfToBfr_VaList(char* pxBfr, const char* pxFormat, va_list xArgs, u32 uSize, bool bTerminateWhenFull);
 int Kelto_PrintfToBfr_Wide_VaList(Kelto_UnicodeChar* pxBfr, const Kelto_UnicodeChar* pxFormat, va_list xArgs,
                                   u32 uSize, bool bTerminateWhenFull);
