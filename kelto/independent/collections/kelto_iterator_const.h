@@ -90,8 +90,10 @@ public:
         return Plain() - xOther.GetPlain();
     }
 
-    bool operator==(const TDerived& xOther) const { return Plain() == xOther.GetPlain(); }
-    bool operator!=(const TDerived& xOther) const { return Plain() != xOther.GetPlain(); }
+    // Both sides as this base, so that a comparison and its reversed form (C++20) take the same
+    // conversions and the written order is the one chosen.
+    bool operator==(const Kelto_Iterator_Forwarding& xOther) const { return Plain() == xOther.Plain(); }
+    bool operator!=(const Kelto_Iterator_Forwarding& xOther) const { return Plain() != xOther.Plain(); }
 
 private:
     const TDerived& Derived() const { return static_cast<const TDerived&>(*this); }

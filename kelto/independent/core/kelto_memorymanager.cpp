@@ -344,10 +344,14 @@ void Kelto_RawFree(void* pAddress)
         std::free(pAddress);
     // The freed hook is told where the block was and never reads it; with the calls inlined the
     // compiler cannot see that.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
     Platform_MemoryFreedHook(pAddress);
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 }
 
 // The free-list links are plain copies: the pool only ever copies one pointer

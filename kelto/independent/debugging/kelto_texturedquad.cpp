@@ -7,7 +7,7 @@
 #include "kelto/pc-cli/debugging/kelto_platform_debugdrawhooks.h"
 
 Kelto_TexturedQuad::Kelto_TexturedQuad()
-    : m_uSetting(1), m_iTextureWidth(0), m_iTextureHeight(0), m_auUnused{0, 0}, m_fX(0.0f), m_fY(0.0f), m_fWidth(0.0f),
+    : m_uSetting(1), m_iTextureWidth(0), m_iTextureHeight(0), m_fX(0.0f), m_fY(0.0f), m_fWidth(0.0f),
       m_fHeight(0.0f), m_uAlpha(255), m_fScale(1.0f), m_fOffset(0.0f), m_bTint(false), m_uTintARGB(0), m_bEnd(false)
 {
     SetRectangle(0.0f, 0.0f, 1.0f, 1.0f);

@@ -54,7 +54,6 @@ private:
     u32 m_uSetting;
     s32 m_iTextureWidth;
     s32 m_iTextureHeight;
-    u32 m_auUnused[2];
     float m_fX;
     float m_fY;
     float m_fWidth;

@@ -30,9 +30,6 @@ const u32 INPUT_CURSOR_HELD = 0x80000000u;
 // (an arrow), and flashing (an arrow) or dragged (the scroll bar).
 const u32 OWN_STATE_AT_END = 1;
 const u32 OWN_STATE_FLASH = 4;
-// The menu controls that scroll a list box's view.
-const u32 CONTROL_SCROLL_UP = 35;
-const u32 CONTROL_SCROLL_DOWN = 36;
 // The action mask of the commands a click on the selected entry runs.
 const u32 ACTIVATE_ACTION_MASK = 16;
 

@@ -9,7 +9,6 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
-#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/physics/kelto_physics_contact.h"
@@ -30,8 +29,6 @@ const float s_fSleepTime = 0.5f;
 const float s_fMaxContactTime = 10.0f;
 
 float s_fAnimationInheritance = 0.2f;
-
-Kelto_ReportLimiter s_xHierarchyLimiter;
 
 // Pops ragdolls off the step's update list: each is updated by exactly one worker. The list does not change
 // while the task runs, so a popped ragdoll's successor is stable and the head needs no ABA guard.

@@ -34,7 +34,7 @@ Kelto_AnimationBlend* MakeBlend(f32 fBlendTime, bool bImmediate)
 } // namespace
 
 Kelto_Skin_Instance::Kelto_Skin_Instance()
-    : m_pxAnimation(nullptr), m_pxParentAnimation(nullptr), m_uCurrentControllerHash(0), m_uReferenceSlot(0),
+    : m_pxAnimation(nullptr), m_pxParentAnimation(nullptr), m_uCurrentControllerHash(0),
       m_uColour(0), m_fAlpha(1.0f), m_fRenderValue(-1.0f), m_uFlags(FLAG_COLOUR_UNSET), m_uOwnerGuid(uOWNER_NONE),
       m_uSecondGuid(uOWNER_NONE), m_bLightSampleTaken(false)
 {

@@ -94,7 +94,6 @@ private:
     Kelto_Animation* m_pxAnimation;
     Kelto_Animation* m_pxParentAnimation;
     u32 m_uCurrentControllerHash;
-    u32 m_uReferenceSlot;
     Kelto_Bounding_Box m_xBoundingBox;
     u32 m_uColour;
     f32 m_fAlpha;

@@ -109,7 +109,12 @@ uintptr_t Kelto_PerformanceTestAlignedAddress(uintptr_t uStart, u32 uAlignment);
 
 // A timed function or a group's end: a function of its own with an address of
 // its own, never inlined into its caller nor merged with a look-alike.
+#if defined(__clang__)
+// clang has no noipa; it merges look-alike functions only when asked to.
+#define KELTO_PERFORMANCETEST_TIMED __attribute__((noinline, used))
+#else
 #define KELTO_PERFORMANCETEST_TIMED __attribute__((noipa, used))
+#endif
 
 // The groups are constructed in this order whatever the order in which the
 // linker takes their files: each file's objects at its own static-initialisation

@@ -40,6 +40,9 @@ public:
     void RenderInto(Kelto_ContainerRenderer& rxRenderer, bool bSceneFlag, s32 iValue) override;
     bool GetBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre) override;
     bool GetVisualBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre) override;
+    // The instance's coarse sphere (radius first) stays the base's; the marker binding's (centre
+    // first) is below.
+    using Kelto_ClientContainerInstance::GetCoarseBoundingSphere;
     bool GetBoundingBox(Kelto_Bounding_Box& rxBox) override;
     Kelto_ClientContainerInstance* FindMarkerMesh(u32 uMarkerHash) override;
     Kelto_ClientContainerInstance* GetLeafInstance() override;

@@ -153,7 +153,7 @@ public:
     // Null without a health part, or (bRequireOn) while it is switched off.
     Kelto_ClientContainerInstance* GetHealthInstance(bool bRequireOn) const;
     // 100 x health / maximum of the health part, 100 without one.
-    f32 GetHealthPercentage() const;
+    f32 GetHealthPercentage() const override;
     bool WouldHealthChangeState(f32 fOldPercent, f32 fNewPercent) const;
     const Kelto_Container_Blueprint* FindBlueprint(u32 uTypeHash, bool bFromDefinition) const;
     Kelto_ClientContainerInstance* GetPhysicsChild() const;

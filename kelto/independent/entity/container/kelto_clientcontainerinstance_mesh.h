@@ -117,6 +117,8 @@ public:
     void SetHeldPhysics(bool bHeld) override;
     s32 WakeDynamicPhysics() override;
 
+    // The instance's five-argument impulse stays the base's; the three-argument one is the mesh's own.
+    using Kelto_ClientContainerInstance::ApplyLinearImpulse;
     // Server only, and only on a dynamic body.
     void ApplyLinearImpulse(const Kelto_Vector_3& xImpulse, const Kelto_Vector_3& xPoint, bool bIgnoreMass);
     void ApplyRotationalImpulse(const Kelto_Vector_3& xVector, bool bFlag);

@@ -165,7 +165,7 @@ void Talmor_Actor_Map_World::GetPlayerMarkers(Talmor_Actor_Map_Marker* axMarkers
 // Life
 
 Talmor_Actor_Map::Talmor_Actor_Map()
-    : m_uMapTexture(0), m_uMapPage(MAP_PAGE), m_uMapImageElement(1), m_xUV0(0.0f, 0.0f), m_xUV1(1.0f, 1.0f),
+    : m_uMapTexture(0), m_uMapImageElement(1), m_xUV0(0.0f, 0.0f), m_xUV1(1.0f, 1.0f),
       m_xViewTopLeft(0.0f, 0.0f), m_xViewBottomRight(0.0f, 0.0f), m_xMapTopLeft(0.0f, 0.0f),
       m_xMapBottomRight(0.0f, 0.0f), m_fZoomStep(0.0f), m_fPanStep(0.0f), m_bOfficialMap(true)
 {

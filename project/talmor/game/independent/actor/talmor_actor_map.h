@@ -120,7 +120,6 @@ private:
     MarkerList m_xObjectiveMarkers;
     MarkerList m_xPlayerMarkers;
     u32 m_uMapTexture;
-    u32 m_uMapPage;
     u32 m_uMapImageElement;
     Kelto_Vector_2 m_xUV0;
     Kelto_Vector_2 m_xUV1;
