@@ -938,9 +938,8 @@ bool g_bGrenadeAtFeet = false;
 bool g_bFlank = false;
 f32 g_fFlankX = 0.0f;
 f32 g_fFlankZ = 0.0f;
-// A walk's step each quarter of a second: as far as the sway's. A flanker runs to its flank, at
-// twice that, so that it is there before the soldiers have downed it.
-const f32 FIGHT_STEP = 0.25f;
+// A flanker's step each quarter of a second, twice the sway's, so that it is at its flank before
+// the soldiers have downed it.
 const f32 FLANK_STEP = 0.5f;
 // The rifle of the players' loadout: its damage a round, and a range well inside the shot's.
 const f32 FIGHT_RIFLE_DAMAGE = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;

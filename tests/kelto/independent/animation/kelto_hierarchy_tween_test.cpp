@@ -106,7 +106,8 @@ TEST(HierarchyTween, CopiesCarryMarksAndRootDeltas)
         EXPECT_EQ(fAngle, 0.25f);
         EXPECT_EQ(px->GetBone(1).m_xRotation, PoseTurnZ(0.5f));
     }
-    xAssigned = xAssigned;
+    const auto& rxSame = xAssigned;
+    xAssigned = rxSame;
     EXPECT_EQ(xAssigned.GetBone(1).m_xPosition.y, 2.0f);
 }
 

@@ -337,7 +337,8 @@ TEST_F(BlackboardSystemTest, FlowGraphFetchersWalkTheGraphChainAndHandlesCopyThe
     EXPECT_NE(xCopy.GetFetcher(), pxHandle->GetFetcher());
     delete pxHandle;
     EXPECT_EQ(xCopy.Fetch(10), xParent.GetBlackboard());
-    xCopy = xCopy;
+    const auto& rxSame = xCopy;
+    xCopy = rxSame;
     ASSERT_NE(xCopy.GetFetcher(), nullptr);
     EXPECT_EQ(static_cast<const Kelto_Blackboard_Fetcher_FlowGraph*>(xCopy.GetFetcher())->GetTarget(), &xBare);
 

@@ -1761,7 +1761,7 @@ TEST_F(GeneratedLevelTest, ThePlayersLoadoutAndRifleOutlastEveryLevelsOwnBluepri
         ReadBlueprintChunks(xChunk.GetBuffer(), xChunk.GetPosition());
     }
     const u32 uRifleSlot = 0x73A104C6u;
-    auto HasLoadoutAndRifle = [uRifleSlot] {
+    auto HasLoadoutAndRifle = [] {
         const Kelto_Blueprint* pxLoadout = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE,
                                                                                 TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
         const u32 uRifle = pxLoadout ? pxLoadout->GetBlueprintValueHash(uRifleSlot, 0) : 0;

@@ -116,7 +116,8 @@ TEST(CollectionLinkedList, CopiesHaveNodesOfTheirOwn)
     List xCopy(x);
     EXPECT_EQ(Forward(xCopy), Forward(x));
     EXPECT_NE(xCopy.Begin().GetNode(), x.Begin().GetNode());
-    xCopy = xCopy;
+    const auto& rxSame = xCopy;
+    xCopy = rxSame;
     EXPECT_EQ(Forward(xCopy), (std::vector<int>{1, 2, 3}));
 }
 

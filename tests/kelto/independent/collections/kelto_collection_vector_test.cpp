@@ -289,7 +289,8 @@ TEST(CollectionVector, CopyAndAssignment)
     EXPECT_EQ(ContentsCollectionVector(xOther), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(xB.m_iArrays, 1);
 
-    xOther = xOther;
+    const auto& rxSame = xOther;
+    xOther = rxSame;
     EXPECT_EQ(ContentsCollectionVector(xOther), (std::vector<int>{1, 2, 3}));
 }
 

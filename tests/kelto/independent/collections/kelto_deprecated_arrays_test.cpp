@@ -120,7 +120,8 @@ TEST(DeprecatedBitField, CreateCopyClear)
     x.ClearAll();
     EXPECT_EQ(x.GetData()[0], 0);
     EXPECT_EQ(x.GetData()[1], 0);
-    xCopy = xCopy;
+    const auto& rxSame = xCopy;
+    xCopy = rxSame;
     EXPECT_EQ(xCopy.GetData()[1], 0x01);
     x.Destroy();
     EXPECT_EQ(x.GetNumBytes(), 0u);

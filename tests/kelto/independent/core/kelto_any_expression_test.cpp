@@ -532,7 +532,8 @@ TEST_F(ExpressionTest, CopiesAreIndependent)
     EXPECT_TRUE(xResult == Kelto_Any_Type(V(2, 3, 4)));
     xCopy.Clear();
     ASSERT_TRUE(x.Evaluate(xResult, nullptr));
-    x = x;
+    const auto& rxSame = x;
+    x = rxSame;
     ASSERT_TRUE(x.Evaluate(xResult, nullptr));
     EXPECT_TRUE(xResult == Kelto_Any_Type(V(2, 3, 4)));
     Kelto_Any_Expression xEmpty;

@@ -236,7 +236,8 @@ TEST_F(AnyTypeTest, AssignmentReusesTheHolderOfTheSameKindOnly)
     const AnyBase* pxHolder = x.GetHolder();
     x = 2.0f;
     EXPECT_EQ(x.GetHolder(), pxHolder);
-    x = x;
+    const auto& rxSame = x;
+    x = rxSame;
     EXPECT_EQ(x.GetHolder(), pxHolder);
     f32 f = 0;
     EXPECT_TRUE(x.GetValue(f));

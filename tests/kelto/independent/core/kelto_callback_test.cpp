@@ -84,7 +84,8 @@ TEST(Callback, HolderOwnsOneCloneAndStaysEmptyForEmptySources)
     EXPECT_NE(xCopy.Get(), xHolder.Get());
     xHolder.Call();
     xCopy.Call();
-    xCopy = xCopy;
+    const auto& rxSame = xCopy;
+    xCopy = rxSame;
     xCopy.Call();
     EXPECT_EQ(g_iPlainCalls, 3);
     xHolder.Reset();

@@ -158,7 +158,8 @@ TEST(KeltoString, AssignmentFromOwnBuffer)
     Kelto_String xOther("other");
     xText = xOther;
     EXPECT_EQ(TextString(xText), "other");
-    xText = xText;
+    const auto& rxSame = xText;
+    xText = rxSame;
     EXPECT_EQ(TextString(xText), "other");
     xText = static_cast<const char*>(nullptr);
     EXPECT_TRUE(xText.IsNull());

@@ -422,7 +422,8 @@ TEST_F(ActorEventTest, TheFactoryMakesTheActorAndCameraKinds)
         std::unique_ptr<Kelto_Cutscene_Event> px(Kelto_Cutscene_Event::Create(iKind, C()));
         ASSERT_NE(px, nullptr) << iKind;
         EXPECT_EQ(px->GetType(), iKind);
-        EXPECT_NE(typeid(*px), typeid(Kelto_Cutscene_Event)) << iKind;
+        const Kelto_Cutscene_Event& rxEvent = *px;
+        EXPECT_NE(typeid(rxEvent), typeid(Kelto_Cutscene_Event)) << iKind;
     }
     std::unique_ptr<Kelto_Cutscene_Event> pxLayer(Kelto_Cutscene_Event::Create(KCET_AnimationLayer, C()));
     EXPECT_NE(dynamic_cast<Kelto_Cutscene_Event_Animation*>(pxLayer.get()), nullptr);

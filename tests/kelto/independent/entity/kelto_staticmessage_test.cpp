@@ -903,7 +903,8 @@ TEST_F(StaticMessageTest, MessageDataOwnership)
     xCopy = x;
     EXPECT_NE(xCopy.m_pData, x.m_pData);
     EXPECT_EQ(xCopy.m_usDataSize, 4);
-    xCopy = xCopy;
+    const auto& rxSame = xCopy;
+    xCopy = rxSame;
     EXPECT_EQ(xCopy.m_usDataSize, 4);
     xCopy.FreeData();
     x.FreeData();

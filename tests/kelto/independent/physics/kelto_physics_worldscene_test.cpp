@@ -115,7 +115,6 @@ std::string RunScene(Kelto_TestClock& xClock)
 
     Kelto_AVector3 xStandingAt = s.pxStanding->m_xPosition;
     const float fCorrectedStartY = s.pxCorrected->m_xPosition.y;
-    float fSteps = 0.0f;
     float fLandedX = 0.0f;
     float fLastTilt = 0.0f;
     u32 uTippingFrames = 0;
@@ -128,7 +127,6 @@ std::string RunScene(Kelto_TestClock& xClock)
         const u32 uSteps = uFrame % 3 + 1;
         xClock.StepFrames(1, static_cast<float>(uSteps) / 90.0f);
         Kelto_Physics_System::Update();
-        fSteps += static_cast<float>(uSteps);
 
         // Standing on flat ground, once down on it: grounded, no fall speed, not moved.
         if (uFrame == 3)

@@ -58,6 +58,8 @@ public:
         SoaLanes(o, afB);
         return afA[0] == afB[0];
     }
+    // Two of this class: one candidate whether written or reversed (C++20).
+    bool operator==(const Kelto_SoA_Float& o) const { return *this == static_cast<const ::Kelto_SoA_Float&>(o); }
 };
 #include "kelto/independent/unittest/kelto_unittest_maths_soa.inl"
 } // namespace FirstLaneEquality

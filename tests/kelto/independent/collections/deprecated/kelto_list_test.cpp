@@ -137,7 +137,8 @@ TEST(DeprecatedLinkList, InsertFindRemoveAndCopy)
 
     Kelto_LinkList<u32> xCopy(xList);
     EXPECT_EQ(Values(xCopy), Values(xList));
-    xCopy = xCopy;
+    const auto& rxSame = xCopy;
+    xCopy = rxSame;
     EXPECT_EQ(Values(xCopy), Values(xList));
     Kelto_LinkList<u32> xOther;
     xOther.AddHead(42);

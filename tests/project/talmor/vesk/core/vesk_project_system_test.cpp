@@ -121,8 +121,9 @@ TEST_F(ProjectSystemTest, TheFrameworkMakesTheGameSystemAndItsSoundRegistry)
 
     // The engine's blackboard system comes from the game's hook.
     Kelto_Blackboard_System::Initialise();
-    ASSERT_NE(Kelto_Blackboard_System::GetInstance(), nullptr);
-    EXPECT_NE(typeid(*Kelto_Blackboard_System::GetInstance()), typeid(Kelto_Blackboard_System));
+    const Kelto_Blackboard_System* pxBlackboards = Kelto_Blackboard_System::GetInstance();
+    ASSERT_NE(pxBlackboards, nullptr);
+    EXPECT_NE(typeid(*pxBlackboards), typeid(Kelto_Blackboard_System));
     Kelto_Blackboard_System::Shutdown();
 }
 

@@ -25,8 +25,6 @@ const u32 WEAPON_DIFFICULTY_TYPE = 0x7699AF20u;
 const u32 AI_DIFFICULTY_TYPE = 0xE3B31B2Cu;
 const u32 TACTICAL_DIFFICULTY_TYPE = 0x2F4D2B67u;
 const u32 EASY = 0x002F6402, MEDIUM = 0xBFBE8F75, HARD = 0x0030C0EB;
-// A weapon difficulty "medium" without bullet drop, next to "easy" and "hard" that keep the default.
-const u32 NO_DROP = 0x51A70060;
 
 typedef Talmor_ServerEntity_StateTrigger ST;
 
@@ -47,6 +45,7 @@ protected:
         TalmorTriggerFixture::SetUp();
         Talmor_Settings::ResetState();
         Kelto_Blueprint_System::Reset();
+        // A weapon difficulty "medium" without bullet drop, next to "easy" and "hard" that keep the default.
         const TestParam xNoDrop{ST::uPARAM_BULLET_DROP, 0, 2, 0, ""};
         const TestType xWeapon = {WEAPON_DIFFICULTY_TYPE,
                                   {{EASY, EASY, 0, {}}, {MEDIUM, MEDIUM, 0, {xNoDrop}}, {HARD, HARD, 0, {}}}};

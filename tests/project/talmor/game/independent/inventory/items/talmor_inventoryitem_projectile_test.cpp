@@ -25,7 +25,6 @@ typedef Talmor_InventoryItem_Projectile P;
 const u32 GRENADE = 0x6E6E0001;
 const u32 HOLD_MARKER = 0x6E6E00A1;
 const u32 PROJECTILE = 5001;
-const u32 ANIM_START = 0xA7450D16;
 const u32 ANIM_HOLD = 0xA7415390;
 const f32 SPEED = 12.0f;
 

@@ -20,7 +20,6 @@ namespace
 {
 const u32 SERVERENTITY_TURRET_TURRET = 7560;
 const u32 SERVERENTITY_TURRET_OCCUPIER = 7551;
-const Kelto_Vector_3 ORIGIN(0.0f, 0.0f, 0.0f);
 const Kelto_Vector_3 SERVERENTITY_TURRET_AT(3.0f, 1.0f, -2.0f);
 const Kelto_Matrix_3x3 IDENTITY(1, 0, 0, 0, 1, 0, 0, 0, 1);
 // Facing world +x: right is -z, up is +y.
