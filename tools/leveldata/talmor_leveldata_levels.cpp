@@ -278,6 +278,9 @@ static void WriteSoldierMovement(Kelto_Chunk_Stream& xFile, const Talmor_LevelDa
     // the soldiers' states.
     Talmor_LevelData_WriteSoldierMovement(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
     Talmor_LevelData_WriteVertebrateStates(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_SQUAD_SOLDIER_HIT_REACTION);
+    // The hit reaction those states name, and the blood a hit soldier bleeds: Quarry's splats.
+    Talmor_LevelData_WriteDecalsChunk(xFile, 5);
+    Talmor_LevelData_WriteBloodAndHitReaction(xFile);
 }
 
 static void WriteQuarryFight(Kelto_Chunk_Stream& xFile, const Talmor_LevelData_Level& rxLevel)

@@ -1814,9 +1814,7 @@ void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& rxStrea
     };
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2;
-    // The hit reaction the rifle's states name.
-    Talmor_LevelData_WriteSquadSoldierHitReaction(rxStream);
+    rxStream << (u32)3 << (s32)1;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     for (const Kind& xEntry : {Kind{TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ATTACH_TREE},
                                Kind{TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WANDER_TREE},
