@@ -204,11 +204,11 @@ void Vesk_Project_Brain::OnActivate()
     AddToSquad();
 }
 
-void Vesk_Project_Brain::OnDeactivate()
+void Vesk_Project_Brain::LetGoOfRescue()
 {
-    // A rescue ends with its rescuer, before its tree stops: the tree's lock, let go, would leave the
-    // ally no time to bleed (the end of a rescue that gave up), where a rescuer that fell leaves it
-    // bleeding on from what it had left, for its squad to send another.
+    // Before the rescue's tree stops: the tree's lock, let go, would leave the ally no time to bleed
+    // (the end of a rescue that gave up), where a rescuer that fell leaves it bleeding on from what
+    // it had left, for its squad to send another.
     const u32 uRescued = m_uRescueActorGuid;
     if (uRescued != uNO_GUID)
         if (Talmor_ServerEntity_Actor* pxRescued = Talmor_ServerEntity_Actor::FindByGUID(uRescued))
@@ -219,6 +219,13 @@ void Vesk_Project_Brain::OnDeactivate()
                 if (pxRescuer->GetReviveTargetGuid() == uRescued)
                     pxRescuer->SetResuscitationTarget(uNO_GUID);
         }
+}
+
+void Vesk_Project_Brain::OnDeactivate()
+{
+    // A rescue ends with its rescuer.
+    const u32 uRescued = m_uRescueActorGuid;
+    LetGoOfRescue();
     Vesk_Brain::OnDeactivate();
     if (uRescued != uNO_GUID)
     {
@@ -421,14 +428,22 @@ void Vesk_Project_Brain::DoPerFrameUpdate(f32 fSeconds)
     if (m_uRescueActorGuid != uNO_GUID)
     {
         const Talmor_ServerEntity_Actor* pxRescued = Talmor_ServerEntity_Actor::FindByGUID(m_uRescueActorGuid);
-        if (!pxRescued || pxRescued->IsDead())
-        {
+        const Talmor_ServerEntity_Actor* pxRescuer = GetServerActor();
+        const bool bRescuedGone = !pxRescued || pxRescued->IsDead();
+        // A rescuer felled itself rescues nobody, and its tree, running on where it lies, would
+        // hold its ally's lock (no bleeding, no other rescuer) for as long as both lie there.
+        const bool bRescuerFelled = !bRescuedGone && pxRescuer && pxRescuer->IsIncapacitated();
+        if (bRescuedGone)
             ReleaseRescue();
-            if (m_pxClientActor)
-            {
-                m_pxClientActor->SetRescueTargetGuid(uNO_GUID);
-                m_pxClientActor->SetRescuing(false);
-            }
+        if (bRescuerFelled)
+        {
+            LetGoOfRescue();
+            m_uRescueActorGuid = uNO_GUID;
+        }
+        if ((bRescuedGone || bRescuerFelled) && m_pxClientActor)
+        {
+            m_pxClientActor->SetRescueTargetGuid(uNO_GUID);
+            m_pxClientActor->SetRescuing(false);
         }
     }
     if (m_xSniper.m_fNearMissCooldownLeft > 0.0f)

@@ -449,6 +449,8 @@ public:
     Kelto_Vector_3 GetRescueApproachPosition();
     void DecideResuscitateOnTheSpot();
     void ReleaseRescue();
+    // Ends the rescue this brain's actor is on, leaving its ally unlocked and bleeding on.
+    void LetGoOfRescue();
     // False while the brain does not run: a soldier whose level switched its mind off (or never
     // started it) has no squad to come for it, and dies of a blow that would have felled it.
     bool CanBeIncapacitated() const { return IsActive(); }

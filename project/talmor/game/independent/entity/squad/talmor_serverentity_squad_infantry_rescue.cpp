@@ -20,8 +20,9 @@ bool HasRescuer(u32 uMemberGuid)
     {
         const Talmor_ServerEntity_Actor* pxActor = it.GetCurrent();
         const u32 uGuid = pxActor->GetGuid();
-        if (uGuid == uMemberGuid || !pxActor->IsActive() || pxActor->IsDead() || !pxActor->IsAIControlled() ||
-            !rxServices.HasBrain(uGuid))
+        // A felled one's brain may still name its rescue, but it comes for nobody.
+        if (uGuid == uMemberGuid || !pxActor->IsActive() || pxActor->IsDead() || pxActor->IsIncapacitated() ||
+            !pxActor->IsAIControlled() || !rxServices.HasBrain(uGuid))
             continue;
         if (rxServices.GetRescueActorGUID(uGuid) == uMemberGuid)
             return true;
@@ -69,8 +70,10 @@ void Talmor_ServerEntity_Squad_Infantry::AssignRescuer()
             if (!pxMember || pxMember->GetRole() == ROLE_DISTRACTED || pxMember->m_uActorGuid == m_uRescueRequestGuid)
                 continue;
             const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(pxMember->m_uActorGuid);
-            if (!pxActor || !pxActor->IsAIControlled() || pxActor->IsAIIgnored() ||
-                !rxServices.HasBrain(pxMember->m_uActorGuid))
+            // A member lying hurt (or dead) beside it is no rescuer: sent, it would hold the other's
+            // lock while neither can move.
+            if (!pxActor || !pxActor->IsAIControlled() || pxActor->IsAIIgnored() || pxActor->IsDead() ||
+                pxActor->IsIncapacitated() || !rxServices.HasBrain(pxMember->m_uActorGuid))
                 continue;
             // A group's closer stays with its group.
             if (pxMember->GetRole() == ROLE_CLOSER && pxActor->IsSquadGroupMember())

@@ -411,6 +411,41 @@ TEST_F(ActorBrainTest, DeactivationLeavesTheSquadOnlyWhenDeadAndReleasesARescue)
     }
 }
 
+// A rescuer felled while on its way or reviving lets its ally go, as one whose mind stops does:
+// its tree runs on where it lies, and held, the ally would neither bleed nor be sent another.
+TEST_F(ActorBrainTest, ARescuerFelledItselfLetsItsAllyGoToBleedOn)
+{
+    BrainActor* pxActor = MakeActor(uBRAIN_ACTOR);
+    BrainActor* pxRescued = MakeActor(uBRAIN_OTHER);
+    Talmor_ClientEntity_Actor* pxClient = MakeClientActor(uBRAIN_ACTOR);
+    MakeClientActor(uBRAIN_OTHER);
+    for (const bool bFelled : {false, true})
+    {
+        SCOPED_TRACE(bFelled ? "rescuer felled" : "rescuer standing");
+        ProjectBrainDouble xBrain(&m_xOwner);
+        xBrain.Initialise();
+        Activate(xBrain);
+        ASSERT_TRUE(xBrain.IsActive());
+        pxRescued->SetInitialStance(BrainActor::STANCE_INCAPACITATED);
+        pxActor->SetInitialStance(bFelled ? BrainActor::STANCE_INCAPACITATED : BrainActor::STANCE_STANDING);
+        xBrain.SetRescueActorGUID(uBRAIN_OTHER);
+        pxRescued->StartResuscitation(uBRAIN_ACTOR, true, 0.0f);
+        pxActor->SetResuscitationTarget(uBRAIN_OTHER);
+        pxClient->SetRescueTargetGuid(uBRAIN_OTHER);
+        pxClient->SetRescuing(true);
+        pxRescued->SetRescueLocked(true);
+        const f32 fBleedLeft = pxRescued->GetBleedOutLeft();
+        xBrain.DoPerFrameUpdate(0.1f);
+        EXPECT_EQ(xBrain.GetRescueActorGUID(), bFelled ? KELTO_GUID_UNREGISTERED : uBRAIN_OTHER);
+        EXPECT_EQ(pxRescued->IsRescueLocked(), !bFelled);
+        EXPECT_EQ(pxRescued->IsBeingRescued(), !bFelled);
+        EXPECT_EQ(pxActor->IsResuscitating(), !bFelled);
+        EXPECT_EQ(pxClient->IsRescuing(), !bFelled);
+        EXPECT_FLOAT_EQ(pxRescued->GetBleedOutLeft(), fBleedLeft) << "what it had left to bleed";
+        PostMessage(xBrain, KELTO_MSG_DEACTIVATE, {});
+    }
+}
+
 TEST_F(ActorBrainTest, ARestoreAppliesTheSavedPhysicsTypeAndFacesTheOwnersWay)
 {
     BrainActor* pxActor = MakeActor(uBRAIN_ACTOR);

@@ -250,6 +250,27 @@ TEST_F(SquadJobsTest, ARescueCutShortByTheRescuersDeathLeavesTheMemberDownForAno
     EXPECT_EQ(m_xServices.m_xRescue[M3], M1) << "the next free member is sent";
 }
 
+// A member lying hurt is nobody's rescuer: not sent, though it lies nearest, and not counted as
+// coming while its brain still names the rescue it fell on. Sent, each of two felled members
+// would hold the other's lock, and neither would bleed out or be rescued.
+TEST_F(SquadJobsTest, AFelledMemberIsNobodysRescuer)
+{
+    Actor* pxDown = Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Actor* pxFelled = Member(M2, Kelto_Vector_3(1, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Member(M3, Kelto_Vector_3(6, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Member(M4, Kelto_Vector_3(9, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Incapacitate(*pxDown);
+    Incapacitate(*pxFelled);
+    m_xServices.m_xRescue[M2] = M1;
+    Frame();
+    EXPECT_EQ(m_xServices.m_xRescue[M3], M1) << "the nearest member on its feet is sent";
+    Frame();
+    EXPECT_EQ(m_xServices.m_xRescue[M4], M2);
+    EXPECT_EQ(m_xServices.m_xRescue.count(M1), 0u) << "the felled one is sent for nobody";
+    EXPECT_FALSE(pxDown->IsDead());
+    EXPECT_FALSE(pxFelled->IsDead());
+}
+
 TEST_F(SquadJobsTest, OnlyAnUnattendedRescuableIncapacitatedMemberRaisesARequest)
 {
     Actor* pxDown = Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
