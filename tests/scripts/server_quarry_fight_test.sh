@@ -18,9 +18,10 @@
 # shows it alive and no soldier fires.
 # With QUARRY_FIGHT_MODE=cut (server_quarry_rescue_cut_test.sh) one player fights until it sees a
 # soldier felled, then shoots the first soldier it sees reviving it until that one is down (--cut),
-# and fights on; the other never shoots: the felled soldier does not get up when its rescuer falls
-# (its records keep it lying hurt, not revived, for the revive's 8 s unless it dies or another comes
-# for it), and the match ends by the co-op rules.
+# and fights on; the other never shoots; the players are immune from the felling until the rescuer
+# is down: the felled soldier does not get up when its rescuer falls (its records keep it lying
+# hurt, not revived, for the revive's 8 s unless it dies or another comes for it), and the match
+# ends by the co-op rules.
 # With QUARRY_FIGHT_MODE=rescue (server_quarry_rescue_test.sh) one player fights until it sees a
 # soldier felled and then holds its fire (--spare), the other never shoots: a squad mate comes for
 # the felled soldier, its records showing it reviving while the felled one's show it being revived,
@@ -149,6 +150,26 @@ IMMUNE_PID=""
 if [ "$FIGHT_MODE" = rescue ]; then
     type_lines "Cheat.Player.ImmunityToDamage 1"
     ( wait_server_seconds 45 "$WORK/a/out"; type_lines "Cheat.Player.ImmunityToDamage 0" ) &
+    IMMUNE_PID=$!
+fi
+# Cut mode: from the shooter's sight of a felled soldier until it has shot the rescuer down the
+# players are immune. The soldiers' grenades down idle players within seconds, and a lost match,
+# or a shooter lying hurt, would leave the rescue uncut; before and after it the players are hurt
+# as in any fight. A felled soldier bleeds out 15 s after it fell unless a mate is on its way, and
+# in one match that mate came 23 s after the fall: 45 s of the server's play bound the immunity
+# when no rescue comes.
+if [ "$FIGHT_MODE" = cut ]; then
+    (
+        wait_for 200 "$WORK/a/out" "fight fire held: " || exit 0
+        type_lines "Cheat.Player.ImmunityToDamage 1"
+        FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
+        until grep -qaF "the fire is free" "$WORK/a/out" || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
+            awk -v u="$FROM" '$(NF - 1) == "sent" && $NF + 0 >= u + 45 { f = 1; exit } END { exit !f }' \
+                "$WORK/a/out"; do
+            sleep 0.2
+        done
+        type_lines "Cheat.Player.ImmunityToDamage 0"
+    ) &
     IMMUNE_PID=$!
 fi
 # Under fire: every soldier is asked whether it flinches, four times a second, until the end.
