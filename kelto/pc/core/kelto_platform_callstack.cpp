@@ -1,5 +1,7 @@
 #include "kelto/pc/core/kelto_platform_callstack.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
@@ -25,6 +27,47 @@ void CopyText(char* szOut, u32 uOutSize, const char* szText)
     if (uLength)
         std::memcpy(szOut, szText, uLength);
     szOut[uLength] = 0;
+}
+
+// Resolving an address scans the whole symbol table of the object holding it, and a site that
+// outside data can repeat reports the same return addresses over and over: addresses within the
+// object this code is part of are resolved once. That object's names live as long as this code;
+// another object's could go with dlclose, so those are resolved every time.
+struct ResolvedAddress
+{
+    const void* pAddress;
+    Dl_info xInfo;
+};
+const u32 RESOLVED_ADDRESSES = 4096;
+ResolvedAddress s_axResolved[RESOLVED_ADDRESSES];
+std::atomic_flag s_xResolvedInUse = ATOMIC_FLAG_INIT;
+
+const void* OwnObjectBase()
+{
+    Dl_info xInfo;
+    return dladdr(reinterpret_cast<void*>(&Platform_CaptureCallStack), &xInfo) ? xInfo.dli_fbase : nullptr;
+}
+
+bool ResolveAddress(const void* pAddress, Dl_info& rxInfo)
+{
+    static const void* const s_pOwnObjectBase = OwnObjectBase();
+    ResolvedAddress& rxSlot = s_axResolved[(reinterpret_cast<std::uintptr_t>(pAddress) >> 2) % RESOLVED_ADDRESSES];
+    // A thread that finds the table in use resolves on its own rather than wait.
+    const bool bOwnsTable = !s_xResolvedInUse.test_and_set(std::memory_order_acquire);
+    if (bOwnsTable && pAddress && rxSlot.pAddress == pAddress)
+    {
+        rxInfo = rxSlot.xInfo;
+        s_xResolvedInUse.clear(std::memory_order_release);
+        return true;
+    }
+    const bool bResolved = dladdr(pAddress, &rxInfo) != 0;
+    if (bOwnsTable)
+    {
+        if (bResolved && pAddress && s_pOwnObjectBase && rxInfo.dli_fbase == s_pOwnObjectBase)
+            rxSlot = {pAddress, rxInfo};
+        s_xResolvedInUse.clear(std::memory_order_release);
+    }
+    return bResolved;
 }
 
 const char* GetFileName(const char* szPath)
@@ -59,7 +102,7 @@ Kelto_CallStack* Platform_CaptureCallStack(u32 uFramesToSkip)
     for (u32 i = 0; i < uCaptured && i < WRAPPER_FRAMES; ++i)
     {
         Dl_info xInfo;
-        if (dladdr(apFrames[i], &xInfo) && xInfo.dli_saddr == reinterpret_cast<void*>(&Platform_CaptureCallStack))
+        if (ResolveAddress(apFrames[i], xInfo) && xInfo.dli_saddr == reinterpret_cast<void*>(&Platform_CaptureCallStack))
         {
             uOwnFrame = i;
             break;
@@ -91,7 +134,7 @@ void Platform_LookupSymbol(const void* pAddress, char* szFunctionBfr, u32 uFunct
     CopyText(szModuleBfr, uModuleBfrSize, "");
 
     Dl_info xInfo;
-    if (!dladdr(pAddress, &xInfo))
+    if (!ResolveAddress(pAddress, xInfo))
         return;
     if (xInfo.dli_fname)
         CopyText(szModuleBfr, uModuleBfrSize, GetFileName(xInfo.dli_fname));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 
@@ -108,4 +112,47 @@ TEST(PlatformCallStackTest, EmptyStackAndSmallBuffer)
     Platform_FormatCallStack(pxCallStack, szSmall, sizeof(szSmall), true);
     Platform_FreeCallStack(pxCallStack);
     EXPECT_LT(std::string(szSmall).size(), sizeof(szSmall));
+}
+
+// Addresses are resolved once and kept: whatever is looked up again, and whatever shares its
+// place in what is kept, must still be named as the symbol table names it.
+TEST(PlatformCallStackTest, RepeatedLookupsNameWhatTheSymbolTableNames)
+{
+    const char* pcBase = reinterpret_cast<const char*>(&KeltoTest_CaptureNamedCaller);
+    // Steps of 16 KB land on one kept place; the small ones on places of their own.
+    const std::size_t auOffsets[] = {0, 4, 8, 0x4000, 0x8000, 0xC000, 0x10000, 0x40000, 0x100000, 0x3FFC};
+    for (int iPass = 0; iPass < 3; ++iPass)
+    {
+        for (std::size_t uOffset : auOffsets)
+        {
+            const void* pAddress = pcBase + uOffset;
+            Dl_info xInfo;
+            std::string sExpectedFunction;
+            std::string sExpectedModule;
+            if (dladdr(pAddress, &xInfo))
+            {
+                if (xInfo.dli_sname)
+                {
+                    int iStatus = 0;
+                    char* szDemangled = abi::__cxa_demangle(xInfo.dli_sname, nullptr, nullptr, &iStatus);
+                    sExpectedFunction = (iStatus == 0 && szDemangled) ? szDemangled : xInfo.dli_sname;
+                    std::free(szDemangled);
+                }
+                if (xInfo.dli_fname)
+                {
+                    sExpectedModule = xInfo.dli_fname;
+                    sExpectedModule = sExpectedModule.substr(sExpectedModule.rfind('/') + 1);
+                }
+            }
+            char szFunction[2000];
+            char szModule[260];
+            Platform_LookupSymbol(pAddress, szFunction, sizeof(szFunction), nullptr, 0, nullptr, szModule,
+                                  sizeof(szModule));
+            EXPECT_EQ(szFunction, sExpectedFunction) << "pass " << iPass << ", offset 0x" << std::hex << uOffset;
+            EXPECT_EQ(szModule, sExpectedModule) << "pass " << iPass << ", offset 0x" << std::hex << uOffset;
+        }
+    }
+    char szFirst[64];
+    Platform_LookupSymbol(pcBase, szFirst, sizeof(szFirst), nullptr, 0, nullptr, nullptr, 0);
+    EXPECT_EQ(std::string(szFirst).find("KeltoTest_CaptureNamedCaller"), 0u) << szFirst;
 }
