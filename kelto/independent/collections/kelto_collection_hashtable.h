@@ -225,7 +225,8 @@ public:
 
     void Clear()
     {
-        if (m_ppxBuckets == nullptr)
+        // Tables of many buckets are cleared at every level's end, most of them empty.
+        if (m_ppxBuckets == nullptr || m_uEntryCount == 0)
             return;
         for (u32 uBucket = 0; uBucket < m_uBucketCount; ++uBucket)
         {

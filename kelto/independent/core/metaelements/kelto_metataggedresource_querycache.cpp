@@ -53,6 +53,8 @@ Kelto_MetaTaggedResource_QueryCache::~Kelto_MetaTaggedResource_QueryCache()
 
 void Kelto_MetaTaggedResource_QueryCache::Clear()
 {
+    if (m_xTable.IsEmpty())
+        return;
     for (u32 uBucket = 0; uBucket < m_xTable.GetBucketCount(); ++uBucket)
         for (auto* pxNode = m_xTable.GetBucketHead(uBucket); pxNode; pxNode = pxNode->m_pxNext)
             delete pxNode->m_xPair.m_tValue;
