@@ -4,6 +4,8 @@
 // Shared by the fuzz targets that run a server network: a platform layer that
 // lets nothing leave the process.
 
+#include <vector>
+
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -102,6 +104,52 @@ template <class F> void DeliverMessage(u16 usID, const uint8_t* pucData, u32 uLe
     xHandle(pxMessage);
     Kelto_Network::FreeMessage(pxMessage);
 }
+
+// One frame of a server's loop, as long as a send tick: what the frame queued goes out at its
+// end and every machine's dispatch budget starts again, so no input inherits the last one's.
+inline void RunServerFrame(Clock& rxClock)
+{
+    rxClock.m_iNow += 100000000;
+    Platform_Update();
+    Kelto_Network::Update();
+    Kelto_Network::EndOfFrameUpdate();
+    Kelto_Entity_System::ProcessDeletions();
+}
+
+// Messages held for a later frame (their machine past its budget) get the frames they need;
+// one still allocated after those is a leak and traps.
+inline void DrainMessages(Clock& rxClock)
+{
+    const u32 MAX_FRAMES = 2 * Kelto_Network::MAX_HELD_PER_MACHINE;
+    for (u32 u = 0; u < MAX_FRAMES && Kelto_Network::GetNumMessagesAllocated() != 0; ++u)
+        RunServerFrame(rxClock);
+    if (Kelto_Network::GetNumMessagesAllocated() != 0)
+        __builtin_trap();
+}
+
+// The machines and their players, as a target that keeps its network for the whole process
+// started it: an input that changed them leaves a network to be started again.
+class NetworkLayout
+{
+public:
+    void Take() { m_auLayout = Current(); }
+    bool Matches() const { return Current() == m_auLayout; }
+
+private:
+    static std::vector<u32> Current()
+    {
+        std::vector<u32> auLayout = {Kelto_Network::GetNumberOfMachines(), Kelto_Network::GetNumberOfPlayers()};
+        for (u32 uMachine = 0; uMachine < Kelto_Network::GetMaxNumberOfMachines(); ++uMachine)
+        {
+            const u32 uPlayers = Kelto_Network::GetNumPlayersOnMachine((s32)uMachine);
+            auLayout.push_back(uPlayers);
+            for (u32 u = 0; u < uPlayers; ++u)
+                auLayout.push_back(Kelto_Network::GetPlayerOnMachine((s32)uMachine, u));
+        }
+        return auLayout;
+    }
+    std::vector<u32> m_auLayout;
+};
 
 // A message still allocated after an input's run is a leak and traps.
 class MessageLeakCheck

@@ -2,10 +2,13 @@
 // from one of its client machines (the first byte picks the machine and
 // whether the datagram was guaranteed): the network unpacks it, checks what
 // the sender claims and routes every entry to the machine handlers, players,
-// entities and the other machines, then flushes its buffers. Every message must
-// be back in the pool afterwards.
+// entities and the other machines, then ends the frame with a send tick. Every
+// message must be back in the pool afterwards (those held for later frames get
+// them). The network and its machines run for the whole process, as for a
+// match, and start again after an input that changed its machines or players.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +30,13 @@ kelto_fuzz::SilentPlatform g_xPlatform;
 
 void GameHandler(Kelto_Message*) {}
 
+void MakeEntities()
+{
+    // Entities for entity-addressed entries to reach.
+    new Kelto_Entity_Server(KeltoEntityClass_TimeTrigger, 5000);
+    new Kelto_Entity_Server(KeltoEntityClass_FlowGraphBlock, 12);
+}
+
 void StartServer()
 {
     Kelto_Network_InitParams xParams;
@@ -42,9 +52,6 @@ void StartServer()
     const s32 iSecond = Kelto_Network::AddMachine(2);
     Kelto_Network::AddPlayerToMachine(1002, iSecond);
     Kelto_Network::AddPlayerToMachine(1003, iSecond);
-    // Entities for entity-addressed entries to reach.
-    new Kelto_Entity_Server(KeltoEntityClass_TimeTrigger, 5000);
-    new Kelto_Entity_Server(KeltoEntityClass_FlowGraphBlock, 12);
 }
 
 void StopServer()
@@ -52,6 +59,8 @@ void StopServer()
     Kelto_Entity_System::DestroyAllEntities();
     Kelto_Network::Shutdown();
 }
+
+kelto_fuzz::NetworkLayout g_xLayout;
 
 // Entries packed the way a client's buffer packs them.
 std::vector<u8> PackEntries(const std::vector<Kelto_Message*>& apxMessages)
@@ -110,6 +119,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
+    StartServer();
+    g_xLayout.Take();
+    std::atexit(Kelto_Network::Shutdown);
     return 0;
 }
 
@@ -117,7 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
-    StartServer();
+    // The network runs for the whole process, as it does for a match; the entities are made
+    // for every input and go after it.
+    MakeEntities();
     const bool bGuaranteed = (pucData[0] & 1) != 0;
     // 0: the transport could not say; 3: a machine that is not connected.
     const s32 iMachine = (pucData[0] >> 1) & 3 ? (s32)((pucData[0] >> 1) & 3) : -1;
@@ -133,13 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         pxPacked->SetReceivedFrom(iMachine);
         Kelto_Network::AddMessage(pxPacked);
     }
-    g_xClock.m_iNow += 16000000;
-    Platform_Update();
-    Kelto_Network::Update();
-    Kelto_Network::FlushMessageBuffers();
-    Kelto_Entity_System::ProcessDeletions();
-    if (Kelto_Network::GetNumMessagesAllocated() != 0)
-        __builtin_trap();
-    StopServer();
+    kelto_fuzz::RunServerFrame(g_xClock);
+    kelto_fuzz::DrainMessages(g_xClock);
+    Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Entity_System::ResetRecentlyDestroyed();
+    // An input that took a machine or player away (or added one) leaves a network the next
+    // input would not start from.
+    if (!g_xLayout.Matches())
+    {
+        StopServer();
+        StartServer();
+    }
     return 0;
 }
