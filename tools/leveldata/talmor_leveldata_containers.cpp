@@ -854,12 +854,8 @@ void Talmor_LevelData_WriteContainerRouteLevel(Kelto_Chunk_Stream& rxStream)
              << TALMOR_LEVELDATA_CROUTE_SOLDIER_TREE;
     rxStream << (u32)0;
     rxStream.EndChunk();
-    Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_CROUTE_SOLDIER_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_SUCCESS,
-                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[3]),
-                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_CROUTE_FAILED_EVENT)}),
-        [] {});
+    Talmor_LevelData_WriteWalkTree(rxStream, TALMOR_LEVELDATA_CROUTE_SOLDIER_TREE, EXECUTE_UNTIL_SUCCESS,
+                                   TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[3], TALMOR_LEVELDATA_CROUTE_FAILED_EVENT);
     {
         const Talmor_LevelData_EntityLists xLists;
         Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_CROUTE_SOLDIER_GUID, TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[0],

@@ -361,21 +361,27 @@ void Talmor_LevelData_WriteLevelEffectStats(Kelto_Chunk_Stream& rxStream)
                                         TALMOR_LEVELDATA_STATS_PFX_OFF_ACTION);
 }
 
-void Talmor_LevelData_WriteTextureAnimation(Kelto_Chunk_Stream& rxStream)
+namespace
+{
+// A texture-animation controller, placed inactive (its template active), playing the sequence
+// given of the animation given at the speed given.
+void WriteTextureAnimationController(Kelto_Chunk_Stream& rxStream, u32 uGuid, u32 uAnimation, u32 uSequence, f32 fSpeed)
 {
     Kelto_Chunk_Memory_Stream xBody(64, true);
     xBody << KELTO_SERVERENTITY_ENVTEXTUREANIMCONTROL_VERSION_NUMBER;
     xBody << (s32)Kelto_Entity_Server::CHUNK_VERSION << 0u << 0u << (u8)0 << (u8)KELTO_ENTITY_STATE_ACTIVE
           << true << (s32)0;
-    xBody << TALMOR_LEVELDATA_TEXTURE_ANIMATION_HASH << TALMOR_LEVELDATA_TEXTURE_ANIMATION_SEQUENCE
-          << TALMOR_LEVELDATA_TEXTURE_ANIMATION_SPEED;
-    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
-                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
-    rxStream << TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID << (u16)KeltoEntityClass_EnvTextureAnimControl;
-    rxStream.WriteAlignmentPadding();
-    rxStream.Write(xBody.GetPosition(), xBody.GetBuffer());
-    rxStream.WriteAlignmentPadding();
-    rxStream.EndChunk();
+    xBody << uAnimation << uSequence << fSpeed;
+    Talmor_LevelData_WriteEntityBody(rxStream, uGuid, (u16)KeltoEntityClass_EnvTextureAnimControl,
+                                     Talmor_LevelData_Bytes(xBody));
+}
+} // namespace
+
+void Talmor_LevelData_WriteTextureAnimation(Kelto_Chunk_Stream& rxStream)
+{
+    WriteTextureAnimationController(rxStream, TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID,
+                                    TALMOR_LEVELDATA_TEXTURE_ANIMATION_HASH, TALMOR_LEVELDATA_TEXTURE_ANIMATION_SEQUENCE,
+                                    TALMOR_LEVELDATA_TEXTURE_ANIMATION_SPEED);
 }
 
 void Talmor_LevelData_WriteClashingTextureAnimation(Kelto_Chunk_Stream& rxStream, const char* szName)
@@ -391,18 +397,8 @@ void Talmor_LevelData_WriteTextureAnimationClashLevel(Kelto_Chunk_Stream& rxStre
 {
     Talmor_LevelData_WriteClashingTextureAnimation(rxStream, "Water_az");
     Talmor_LevelData_WriteClashingTextureAnimation(rxStream, "Water_b[");
-    Kelto_Chunk_Memory_Stream xBody(64, true);
-    xBody << KELTO_SERVERENTITY_ENVTEXTUREANIMCONTROL_VERSION_NUMBER;
-    xBody << (s32)Kelto_Entity_Server::CHUNK_VERSION << 0u << 0u << (u8)0 << (u8)KELTO_ENTITY_STATE_ACTIVE
-          << true << (s32)0;
-    xBody << TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_HASH << 2u << 1.5f;
-    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
-                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
-    rxStream << TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_GUID << (u16)KeltoEntityClass_EnvTextureAnimControl;
-    rxStream.WriteAlignmentPadding();
-    rxStream.Write(xBody.GetPosition(), xBody.GetBuffer());
-    rxStream.WriteAlignmentPadding();
-    rxStream.EndChunk();
+    WriteTextureAnimationController(rxStream, TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_GUID,
+                                    TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_HASH, 2u, 1.5f);
 }
 
 void Talmor_LevelData_FillFace(Kelto_FacialAnimation_Face& rxFace)

@@ -3,6 +3,20 @@
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 
+namespace
+{
+// What every page chunk ends with after its commands (its flags 0x107, its timings), and the
+// chunk's end.
+void WriteMenuPageEnd(Kelto_Chunk_Stream& s)
+{
+    s << 0x107u;
+    s << 0.0f << 0.0f;
+    s << (u8)0 << (s32)500 << 0u;
+    s << (u8)0 << 0.0f << 0.0f << 0.0f << 0.0f;
+    s.EndChunk();
+}
+} // namespace
+
 void Talmor_LevelData_WriteMenuRootBlock(Kelto_Chunk_Stream& s, const char* szName, u32 uID,
                                          f32 fHeight)
 {
@@ -124,11 +138,7 @@ void Talmor_LevelData_WriteMenuPageChunkOf(Kelto_Chunk_Stream& s, const char* sz
                                       szDeInitArgument ? szDeInitArgument : "");
     Talmor_LevelData_WriteMenuCommand(s, "", "");
     Talmor_LevelData_WriteMenuCommand(s, "", "");
-    s << 0x107u;
-    s << 0.0f << 0.0f;
-    s << (u8)0 << (s32)500 << 0u;
-    s << (u8)0 << 0.0f << 0.0f << 0.0f << 0.0f;
-    s.EndChunk();
+    WriteMenuPageEnd(s);
 }
 
 void Talmor_LevelData_WriteMenuPageChunk(Kelto_Chunk_Stream& s)
@@ -187,11 +197,7 @@ void Talmor_LevelData_WriteMenuValuePageChunk(Kelto_Chunk_Stream& s)
     Talmor_LevelData_WriteMenuString(s, "");
     for (int i = 0; i < 4; ++i)
         Talmor_LevelData_WriteMenuCommand(s, "", "");
-    s << 0x107u;
-    s << 0.0f << 0.0f;
-    s << (u8)0 << (s32)500 << 0u;
-    s << (u8)0 << 0.0f << 0.0f << 0.0f << 0.0f;
-    s.EndChunk();
+    WriteMenuPageEnd(s);
 }
 
 void Talmor_LevelData_WriteMenuLevel(Kelto_Chunk_Stream& s)

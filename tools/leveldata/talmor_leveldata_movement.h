@@ -177,6 +177,20 @@ Vesk_BehaviourParams* Talmor_LevelData_MovementEvent(u32 uEvent);
 
 Vesk_BehaviourParams* Talmor_LevelData_MovementSerial(s32 iMode, std::initializer_list<Vesk_BehaviourParams*> apxChildren);
 
+// A soldier kind's blueprint record: on the animated soldiers' skin, its brain running the tree
+// given, carrying the players' loadout.
+void Talmor_LevelData_WriteWalkerKind(Kelto_Chunk_Stream& rxStream, u32 uBlueprint, u32 uTree);
+
+// A soldier's tree that walks to the target and raises the event once there (run until a
+// failure: EXECUTE_UNTIL_FAILURE) or when the walk fails (until a success: EXECUTE_UNTIL_SUCCESS).
+void Talmor_LevelData_WriteWalkTree(Kelto_Chunk_Stream& rxStream, u32 uTree, s32 iMode, const Kelto_Vector_3& xTarget,
+                                    u32 uEvent);
+
+// A threat course's tree: the walk to its goal, raising the event there, under a Modify Path Find
+// of the search kind given whose settings name the threat's place.
+void Talmor_LevelData_WriteThreatCourseTree(Kelto_Chunk_Stream& rxStream, u32 uTree, const Kelto_Vector_3& xThreat,
+                                            const Kelto_Vector_3& xGoal, u32 uEvent, s32 iSearchKind);
+
 void Talmor_LevelData_WriteMovementTrees(Kelto_Chunk_Stream& rxStream);
 
 // The physics object's centre stands this far above the floor.

@@ -697,38 +697,54 @@ Vesk_BehaviourParams* Talmor_LevelData_MovementSerial(s32 iMode, std::initialize
     return pxSerial;
 }
 
-void Talmor_LevelData_WriteMovementTrees(Kelto_Chunk_Stream& rxStream)
+void Talmor_LevelData_WriteWalkerKind(Kelto_Chunk_Stream& rxStream, u32 uBlueprint, u32 uTree)
+{
+    rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)3;
+    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uTree;
+    rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
+}
+
+void Talmor_LevelData_WriteWalkTree(Kelto_Chunk_Stream& rxStream, u32 uTree, s32 iMode, const Kelto_Vector_3& xTarget,
+                                    u32 uEvent)
 {
     Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_MOVEMENT_WALKER_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_FAILURE,
-                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_MOVEMENT_WALK[4]),
-                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT)}),
+        rxStream, uTree,
+        Talmor_LevelData_MovementSerial(iMode, {Talmor_LevelData_MovementMoveTo(xTarget), Talmor_LevelData_MovementEvent(uEvent)}),
         [] {});
-    Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_SUCCESS,
-                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_MOVEMENT_ROW[3]),
-                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_MOVEMENT_FAILED_EVENT)}),
-        [] {});
+}
+
+void Talmor_LevelData_WriteThreatCourseTree(Kelto_Chunk_Stream& rxStream, u32 uTree, const Kelto_Vector_3& xThreat,
+                                            const Kelto_Vector_3& xGoal, u32 uEvent, s32 iSearchKind)
+{
+    auto* pxThreat = new Talmor_Navigation::ThreatParams();
+    pxThreat->m_xThreatPosition = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(xThreat));
+    auto* pxModifier = static_cast<Vesk_BehaviourParams_BTD_ModifyPathFind*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTD_MODIFY_PATH_FIND,
+        {Talmor_LevelData_MovementSerial(
+            EXECUTE_UNTIL_FAILURE, {Talmor_LevelData_MovementMoveTo(xGoal), Talmor_LevelData_MovementEvent(uEvent)})}));
+    pxModifier->m_iSearchFunctorType = iSearchKind;
+    pxModifier->m_iTestParamsType = (s32)Talmor_Navigation::FUNCTOR_PARAMS_THREAT;
+    pxModifier->SetTestParams(pxThreat);
+    Talmor_LevelData_WriteManagerTree(rxStream, uTree, pxModifier, [] {});
+}
+
+void Talmor_LevelData_WriteMovementTrees(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteWalkTree(rxStream, TALMOR_LEVELDATA_MOVEMENT_WALKER_TREE, EXECUTE_UNTIL_FAILURE,
+                                   TALMOR_LEVELDATA_MOVEMENT_WALK[4], TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT);
+    Talmor_LevelData_WriteWalkTree(rxStream, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_TREE, EXECUTE_UNTIL_SUCCESS,
+                                   TALMOR_LEVELDATA_MOVEMENT_ROW[3], TALMOR_LEVELDATA_MOVEMENT_FAILED_EVENT);
     // Each course's walk under a Modify Path Find of its kind, whose settings name the threat at
     // the course's middle waypoint.
     for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-    {
-        auto* pxThreat = new Talmor_Navigation::ThreatParams();
-        pxThreat->m_xThreatPosition = Vesk_MetaValue(
-            VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Talmor_LevelData_ThreatPoint(uCourse, TALMOR_LEVELDATA_THREAT_AT)));
-        auto* pxModifier = static_cast<Vesk_BehaviourParams_BTD_ModifyPathFind*>(Talmor_LevelData_TreeNode(
-            VESK_BT_TYPE_BTD_MODIFY_PATH_FIND,
-            {Talmor_LevelData_MovementSerial(
-                EXECUTE_UNTIL_FAILURE,
-                {Talmor_LevelData_MovementMoveTo(Talmor_LevelData_ThreatPoint(uCourse, TALMOR_LEVELDATA_THREAT_GOAL)),
-                 Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT)})}));
-        pxModifier->m_iSearchFunctorType = TALMOR_LEVELDATA_THREAT_SEARCH_KINDS[uCourse];
-        pxModifier->m_iTestParamsType = (s32)Talmor_Navigation::FUNCTOR_PARAMS_THREAT;
-        pxModifier->SetTestParams(pxThreat);
-        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_THREAT_TREES[uCourse], pxModifier, [] {});
-    }
+        Talmor_LevelData_WriteThreatCourseTree(rxStream, TALMOR_LEVELDATA_THREAT_TREES[uCourse],
+                                               Talmor_LevelData_ThreatPoint(uCourse, TALMOR_LEVELDATA_THREAT_AT),
+                                               Talmor_LevelData_ThreatPoint(uCourse, TALMOR_LEVELDATA_THREAT_GOAL),
+                                               TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT,
+                                               TALMOR_LEVELDATA_THREAT_SEARCH_KINDS[uCourse]);
 }
 
 void Talmor_LevelData_SetMovementEvent(Kelto_ServerEntity_PhysicalObject& rxMover, u32 uEvent, u16 usBlock)
@@ -1085,20 +1101,13 @@ Talmor_LevelData_Navigation Talmor_LevelData_RootMotionNavigation()
 
 void Talmor_LevelData_WriteRootMotionBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
     for (const std::pair<u32, u32>& xEntry :
          {std::make_pair(TALMOR_LEVELDATA_ROOTMOTION_WALKER_BLUEPRINT, TALMOR_LEVELDATA_ROOTMOTION_WALKER_TREE),
           std::make_pair(TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_TREE)})
-    {
-        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)3;
-        rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
-        rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << xEntry.second;
-        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-                 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
-    }
+        Talmor_LevelData_WriteWalkerKind(rxStream, xEntry.first, xEntry.second);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -1116,18 +1125,10 @@ void Talmor_LevelData_WriteRootMotionLevel(Kelto_Chunk_Stream& rxStream)
                                           {{usSecond, xGraph.LinkIndex(usSecond, usThird)},
                                            {usThird, xGraph.LinkIndex(usThird, usSecond)}});
     Talmor_LevelData_WriteRootMotionBlueprints(rxStream);
-    Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_ROOTMOTION_WALKER_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_FAILURE,
-                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_ROOTMOTION_WALK[2]),
-                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_ROOTMOTION_ARRIVED_EVENT)}),
-        [] {});
-    Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_SUCCESS,
-                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_ROOTMOTION_ROW[3]),
-                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_ROOTMOTION_FAILED_EVENT)}),
-        [] {});
+    Talmor_LevelData_WriteWalkTree(rxStream, TALMOR_LEVELDATA_ROOTMOTION_WALKER_TREE, EXECUTE_UNTIL_FAILURE,
+                                   TALMOR_LEVELDATA_ROOTMOTION_WALK[2], TALMOR_LEVELDATA_ROOTMOTION_ARRIVED_EVENT);
+    Talmor_LevelData_WriteWalkTree(rxStream, TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_TREE, EXECUTE_UNTIL_SUCCESS,
+                                   TALMOR_LEVELDATA_ROOTMOTION_ROW[3], TALMOR_LEVELDATA_ROOTMOTION_FAILED_EVENT);
     const Talmor_LevelData_EntityLists xLists;
     Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_ROOTMOTION_WALKER_GUID, TALMOR_LEVELDATA_ROOTMOTION_WALK[0],
                                           TALMOR_LEVELDATA_ROOTMOTION_WALKER_BLUEPRINT,
@@ -1202,7 +1203,6 @@ Talmor_LevelData_Navigation Talmor_LevelData_TurnNavigation()
 
 void Talmor_LevelData_WriteTurnBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     const u32 uBlueprint = TALMOR_LEVELDATA_TURN_SOLDIER_BLUEPRINT;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1;
@@ -1210,14 +1210,7 @@ void Talmor_LevelData_WriteTurnBlueprints(Kelto_Chunk_Stream& rxStream)
     for (const std::pair<u32, u32>& xEntry :
          {std::make_pair(uBlueprint, TALMOR_LEVELDATA_TURN_SOLDIER_TREE),
           std::make_pair(TALMOR_LEVELDATA_TURN_WALKER_BLUEPRINT, TALMOR_LEVELDATA_TURN_WALKER_TREE)})
-    {
-        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)3;
-        rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
-        rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-                 << xEntry.second;
-        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-                 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
-    }
+        Talmor_LevelData_WriteWalkerKind(rxStream, xEntry.first, xEntry.second);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -1249,12 +1242,8 @@ void Talmor_LevelData_WriteTurnLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteTurnBlueprints(rxStream);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_TURN_SOLDIER_TREE,
                                       Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_TURN_READY_EVENT), [] {});
-    Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_TURN_WALKER_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_FAILURE,
-                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_TURN_WALK[2]),
-                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_TURN_ARRIVED_EVENT)}),
-        [] {});
+    Talmor_LevelData_WriteWalkTree(rxStream, TALMOR_LEVELDATA_TURN_WALKER_TREE, EXECUTE_UNTIL_FAILURE,
+                                   TALMOR_LEVELDATA_TURN_WALK[2], TALMOR_LEVELDATA_TURN_ARRIVED_EVENT);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TURN_NAN_TRIGGER_GUID, TALMOR_LEVELDATA_TURN_NAN_BLOCK,
                                         TALMOR_LEVELDATA_TURN_NAN_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TURN_QUARTER_TRIGGER_GUID,
@@ -1327,12 +1316,7 @@ void Talmor_LevelData_WriteCoverMoveBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
-    rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)3;
-    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
-    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_COVERMOVE_SOLDIER_TREE;
-    rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
+    Talmor_LevelData_WriteWalkerKind(rxStream, uBlueprint, TALMOR_LEVELDATA_COVERMOVE_SOLDIER_TREE);
     const u32 uPlayer = TALMOR_LEVELDATA_COVERMOVE_PLAYER_BLUEPRINT;
     rxStream << uPlayer << (u32)10 << uPlayer << (u32)0 << (s32)1;
     rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
@@ -1726,7 +1710,6 @@ Talmor_LevelData_Navigation Talmor_LevelData_BlockedRoutesNavigation()
 
 void Talmor_LevelData_WriteBlockedRoutesBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1;
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
@@ -1734,44 +1717,23 @@ void Talmor_LevelData_WriteBlockedRoutesBlueprints(Kelto_Chunk_Stream& rxStream)
          {std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_TREE),
           std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[0], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[0]),
           std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[1], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[1])})
-    {
-        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)3;
-        rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
-        rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << xEntry.second;
-        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-                 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
-    }
+        Talmor_LevelData_WriteWalkerKind(rxStream, xEntry.first, xEntry.second);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
 
 void Talmor_LevelData_WriteBlockedRoutesTrees(Kelto_Chunk_Stream& rxStream)
 {
-    Talmor_LevelData_WriteManagerTree(
-        rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_TREE,
-        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_SUCCESS,
-                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[3]),
-                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_BLOCKEDROUTES_FAILED_EVENT)}),
-        [] {});
+    Talmor_LevelData_WriteWalkTree(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_TREE, EXECUTE_UNTIL_SUCCESS,
+                                   TALMOR_LEVELDATA_BLOCKEDROUTES_ROW[3], TALMOR_LEVELDATA_BLOCKEDROUTES_FAILED_EVENT);
     // Each course's walk under a Modify Path Find of its kind, whose settings name the threat at
     // the course's middle waypoint.
     for (u32 uCourse = 0; uCourse < 2; ++uCourse)
-    {
-        auto* pxThreat = new Talmor_Navigation::ThreatParams();
-        pxThreat->m_xThreatPosition =
-            Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
-                           Kelto_Any_Type(Talmor_LevelData_BlockedRoutesCoursePoint(uCourse, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT)));
-        auto* pxModifier = static_cast<Vesk_BehaviourParams_BTD_ModifyPathFind*>(Talmor_LevelData_TreeNode(
-            VESK_BT_TYPE_BTD_MODIFY_PATH_FIND,
-            {Talmor_LevelData_MovementSerial(
-                EXECUTE_UNTIL_FAILURE,
-                {Talmor_LevelData_MovementMoveTo(Talmor_LevelData_BlockedRoutesCoursePoint(uCourse, TALMOR_LEVELDATA_BLOCKEDROUTES_GOAL)),
-                 Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_BLOCKEDROUTES_ARRIVED_EVENT)})}));
-        pxModifier->m_iSearchFunctorType = TALMOR_LEVELDATA_BLOCKEDROUTES_SEARCH_KINDS[uCourse];
-        pxModifier->m_iTestParamsType = (s32)Talmor_Navigation::FUNCTOR_PARAMS_THREAT;
-        pxModifier->SetTestParams(pxThreat);
-        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[uCourse], pxModifier, [] {});
-    }
+        Talmor_LevelData_WriteThreatCourseTree(
+            rxStream, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[uCourse],
+            Talmor_LevelData_BlockedRoutesCoursePoint(uCourse, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT),
+            Talmor_LevelData_BlockedRoutesCoursePoint(uCourse, TALMOR_LEVELDATA_BLOCKEDROUTES_GOAL),
+            TALMOR_LEVELDATA_BLOCKEDROUTES_ARRIVED_EVENT, TALMOR_LEVELDATA_BLOCKEDROUTES_SEARCH_KINDS[uCourse]);
 }
 
 void Talmor_LevelData_WriteBlockedRoutesLevel(Kelto_Chunk_Stream& rxStream)

@@ -81,18 +81,9 @@ public:
         m_fTraverseTime = 4.0f;
         SetPosition(a);
         Talmor_LevelData_PlaceActive(*this);
-        // The curve record: two real points, each mirrored for the guide point beyond it.
-        Kelto_Chunk_Memory_Stream xCurve(256, true);
-        xCurve << 1u << 1u << 4u << 1u << 4u;
-        for (const Kelto_Vector_3& p : {a * 2.0f - b, a, b, b * 2.0f - a})
-            xCurve << p.x << p.y << p.z;
-        xCurve << 1u << 2u << 0.0f << (b - a).Magnitude();
-        xCurve << 1u << 2u << (u8)1 << (u8)1;
-        xCurve << 0.0f;
-        xCurve << 1u << 2u;
-        for (int i = 0; i < 2; ++i)
-            xCurve << 0.0f << 0.0f << 0.0f << 1.0f;
-        Kelto_Chunk_Memory_Stream xRead(xCurve.GetPosition(), xCurve.GetBuffer());
+        // A straight curve.
+        const std::vector<u8> aucCurve = Talmor_LevelData_StraightCurve(a, b);
+        Kelto_Chunk_Memory_Stream xRead((u32)aucCurve.size(), aucCurve.data());
         Kelto_OrientedSpline::ReadFromChunkStream(xRead);
     }
     bool IsWrittenToEntityChunk() override { return true; }

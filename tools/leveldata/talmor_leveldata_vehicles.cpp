@@ -32,13 +32,7 @@ void Talmor_LevelData_WriteTurretBlueprints(Kelto_Chunk_Stream& rxStream, u32 uR
 void Talmor_LevelData_WriteTurretEntityChunk(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
                                              const Kelto_Chunk_Memory_Stream& xBody)
 {
-    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
-                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
-    rxStream << uGuid << usClassification;
-    rxStream.WriteAlignmentPadding();
-    rxStream.Write(xBody.GetPosition(), xBody.GetBuffer());
-    rxStream.WriteAlignmentPadding();
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteEntityBody(rxStream, uGuid, usClassification, Talmor_LevelData_Bytes(xBody));
 }
 
 void Talmor_LevelData_PlaceTurretEntity(Kelto_Entity_Server& rxEntity, bool bActive)

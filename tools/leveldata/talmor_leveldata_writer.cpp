@@ -21,6 +21,21 @@ std::vector<u8> Talmor_LevelData_Bytes(const Kelto_Chunk_Memory_Stream& rxStream
     return std::vector<u8>(rxStream.GetBuffer(), rxStream.GetBuffer() + rxStream.GetPosition());
 }
 
+std::vector<u8> Talmor_LevelData_StraightCurve(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
+{
+    Kelto_Chunk_Memory_Stream xCurve(256, true);
+    xCurve << 1u << 1u << 4u << 1u << 4u;
+    for (const Kelto_Vector_3& p : {a * 2.0f - b, a, b, b * 2.0f - a})
+        xCurve << p.x << p.y << p.z;
+    xCurve << 1u << 2u << 0.0f << (b - a).Magnitude();
+    xCurve << 1u << 2u << (u8)1 << (u8)1;
+    xCurve << 0.0f;
+    xCurve << 1u << 2u;
+    for (int i = 0; i < 2; ++i)
+        xCurve << 0.0f << 0.0f << 0.0f << 1.0f;
+    return Talmor_LevelData_Bytes(xCurve);
+}
+
 u32 Talmor_LevelData_FloatBits(f32 f)
 {
     u32 u;
@@ -616,13 +631,7 @@ void Talmor_LevelData_WriteWorldEntityBlueprints(Kelto_Chunk_Stream& rxStream)
 void Talmor_LevelData_WriteWorldEntityChunk(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
                                             const Kelto_Chunk_Memory_Stream& xBody)
 {
-    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
-                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
-    rxStream << uGuid << usClassification;
-    rxStream.WriteAlignmentPadding();
-    rxStream.Write(xBody.GetPosition(), xBody.GetBuffer());
-    rxStream.WriteAlignmentPadding();
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteEntityBody(rxStream, uGuid, usClassification, Talmor_LevelData_Bytes(xBody));
 }
 
 void Talmor_LevelData_WriteActiveServerPart(Kelto_Chunk_Stream& x, u32 uBlueprint, u32 uBlueprintType)

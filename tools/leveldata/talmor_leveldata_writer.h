@@ -639,6 +639,10 @@ public:
     }
 };
 
+// A spline's curve record of a straight line from a to b: the two real points, each mirrored for
+// the guide point beyond it.
+std::vector<u8> Talmor_LevelData_StraightCurve(const Kelto_Vector_3& a, const Kelto_Vector_3& b);
+
 // Holds the entities' classified lists up while a level's entities are made and written, and takes
 // them down again unless they were up before (a test's lists stay as the test has them).
 class Talmor_LevelData_EntityLists
@@ -793,20 +797,11 @@ public:
         m_uLiftSplineFlags = LIFT_SPLINE_FLAG_STRETCHED;
         m_fOverrideTime = TALMOR_LEVELDATA_LIFT_RIDE_SECONDS;
         SetPosition(TALMOR_LEVELDATA_LIFT_ROUTE_START);
-        // The curve record: two real points, each mirrored for the guide point beyond it.
+        // A straight curve.
         const Kelto_Vector_3& a = TALMOR_LEVELDATA_LIFT_ROUTE_START;
         const Kelto_Vector_3& b = TALMOR_LEVELDATA_LIFT_ROUTE_END;
-        Kelto_Chunk_Memory_Stream xCurve(256, true);
-        xCurve << 1u << 1u << 4u << 1u << 4u;
-        for (const Kelto_Vector_3& p : {a * 2.0f - b, a, b, b * 2.0f - a})
-            xCurve << p.x << p.y << p.z;
-        xCurve << 1u << 2u << 0.0f << (b - a).Magnitude();
-        xCurve << 1u << 2u << (u8)1 << (u8)1;
-        xCurve << 0.0f;
-        xCurve << 1u << 2u;
-        for (int i = 0; i < 2; ++i)
-            xCurve << 0.0f << 0.0f << 0.0f << 1.0f;
-        Kelto_Chunk_Memory_Stream xRead(xCurve.GetPosition(), xCurve.GetBuffer());
+        const std::vector<u8> aucCurve = Talmor_LevelData_StraightCurve(a, b);
+        Kelto_Chunk_Memory_Stream xRead((u32)aucCurve.size(), aucCurve.data());
         Kelto_OrientedSpline::ReadFromChunkStream(xRead);
     }
     void SetNodes(u32 uStart, u32 uEnd)
