@@ -560,21 +560,9 @@ void Talmor_LevelData_WriteContainerPartsLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteContainerPart(rxStream, xBlocker, KeltoContainerClass_WaypointBlocker,
                                         TALMOR_LEVELDATA_CPRT_BLOCKER);
 
-    // The container entity, record version 11: no events, lit, no links, no tree data, the plane
-    // (0, -1, 0) through its base.
-    const Kelto_Vector_3 xPosition(8.0f, 0.0f, 16.0f);
-    Kelto_Chunk_Memory_Stream s(128, true);
-    s << 11u;
-    s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-    s << TALMOR_LEVELDATA_CPRT_ROOT << xPosition << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
-    s << 1u << TALMOR_LEVELDATA_CPRT_LIT;
-    s << 1u << 0u;
-    s << (s32)0;
-    s << 0u;
-    s << Kelto_Vector_3(0.0f, -1.0f, 0.0f) << xPosition;
-    s << false << false << false << false;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CPRT_CONTAINER_GUID, KeltoEntityClass_Container,
-                                     Talmor_LevelData_Bytes(s));
+    // The container entity: no events, lit.
+    WriteContainerEntity(rxStream, TALMOR_LEVELDATA_CPRT_CONTAINER_GUID, TALMOR_LEVELDATA_CPRT_ROOT,
+                         Kelto_Vector_3(8.0f, 0.0f, 16.0f), TALMOR_LEVELDATA_CPRT_LIT);
 }
 
 std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_FallingCrateMessageBlocks()

@@ -5,6 +5,24 @@
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
 
+namespace
+{
+// A truck's two german passengers of the kind given, seated in it by its record, then the truck
+// of the class given, placed active.
+template <class TTruck>
+void WritePassengersAndTruck(Kelto_Chunk_Stream& rxStream, const u32 (&auGuids)[2], const Kelto_Vector_3 (&axPositions)[2],
+                             u32 uBlueprint, u32 uTruckGuid)
+{
+    const Talmor_LevelData_EntityLists xLists;
+    for (u32 u = 0; u < 2; ++u)
+        Talmor_LevelData_WriteActor(rxStream, auGuids[u], axPositions[u],
+                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false, uBlueprint);
+    TTruck* pxTruck = new TTruck(uTruckGuid);
+    Talmor_LevelData_PlaceActive(*pxTruck);
+    Talmor_LevelData_WriteEntity(rxStream, pxTruck);
+}
+} // namespace
+
 void Talmor_LevelData_WriteTurretSkin(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_TURRET_SKIN);
@@ -158,17 +176,9 @@ void Talmor_LevelData_WriteTruckBlueprints(Kelto_Chunk_Stream& rxStream)
 void Talmor_LevelData_WriteTruck(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteTruckModels(rxStream);
-    {
-        const Talmor_LevelData_EntityLists xLists;
-        for (u32 u = 0; u < 2; ++u)
-            Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[u],
-                                        TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS[u],
-                                        Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false,
-                                        TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT);
-        Talmor_LevelData_Truck* pxTruck = new Talmor_LevelData_Truck(TALMOR_LEVELDATA_TRUCK_GUID);
-        Talmor_LevelData_PlaceActive(*pxTruck);
-        Talmor_LevelData_WriteEntity(rxStream, pxTruck);
-    }
+    WritePassengersAndTruck<Talmor_LevelData_Truck>(rxStream, TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS,
+                                                    TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS,
+                                                    TALMOR_LEVELDATA_SQUAD_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_TRUCK_GUID);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DISMOUNT_TRIGGER_GUID, TALMOR_LEVELDATA_DISMOUNT_BLOCK,
                                         TALMOR_LEVELDATA_DISMOUNT_ACTION, false);
 }
@@ -510,17 +520,10 @@ void Talmor_LevelData_WriteTruckDismountLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteTruckDismountModels(rxStream);
     Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteTruckDismountBlueprints(rxStream);
-    {
-        const Talmor_LevelData_EntityLists xLists;
-        for (u32 u = 0; u < 2; ++u)
-            Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_DISMOUNT_PASSENGER_GUIDS[u],
-                                        TALMOR_LEVELDATA_DISMOUNT_PASSENGER_POSITIONS[u],
-                                        Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false,
-                                        TALMOR_LEVELDATA_DISMOUNT_SOLDIER_BLUEPRINT);
-        Talmor_LevelData_DismountTruck* pxTruck = new Talmor_LevelData_DismountTruck(TALMOR_LEVELDATA_DISMOUNT_TRUCK_GUID);
-        Talmor_LevelData_PlaceActive(*pxTruck);
-        Talmor_LevelData_WriteEntity(rxStream, pxTruck);
-    }
+    WritePassengersAndTruck<Talmor_LevelData_DismountTruck>(rxStream, TALMOR_LEVELDATA_DISMOUNT_PASSENGER_GUIDS,
+                                                            TALMOR_LEVELDATA_DISMOUNT_PASSENGER_POSITIONS,
+                                                            TALMOR_LEVELDATA_DISMOUNT_SOLDIER_BLUEPRINT,
+                                                            TALMOR_LEVELDATA_DISMOUNT_TRUCK_GUID);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DISMOUNT_ORDER_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_DISMOUNT_ORDER_BLOCK, TALMOR_LEVELDATA_DISMOUNT_ORDER_ACTION);
 }
