@@ -181,6 +181,10 @@ Vesk_BehaviourParams* Talmor_LevelData_MovementSerial(s32 iMode, std::initialize
 // given, carrying the players' loadout.
 void Talmor_LevelData_WriteWalkerKind(Kelto_Chunk_Stream& rxStream, u32 uBlueprint, u32 uTree);
 
+// A "BLUE" chunk of the actor type (the players' kind kept) with such a kind for each blueprint
+// and tree given.
+void Talmor_LevelData_WriteWalkerKinds(Kelto_Chunk_Stream& rxStream, const std::vector<std::pair<u32, u32>>& axKinds);
+
 // A soldier's tree that walks to the target and raises the event once there (run until a
 // failure: EXECUTE_UNTIL_FAILURE) or when the walk fails (until a success: EXECUTE_UNTIL_SUCCESS).
 void Talmor_LevelData_WriteWalkTree(Kelto_Chunk_Stream& rxStream, u32 uTree, s32 iMode, const Kelto_Vector_3& xTarget,

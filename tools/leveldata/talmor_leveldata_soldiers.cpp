@@ -707,6 +707,17 @@ void Talmor_LevelData_WriteWalkerKind(Kelto_Chunk_Stream& rxStream, u32 uBluepri
              << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
 }
 
+void Talmor_LevelData_WriteWalkerKinds(Kelto_Chunk_Stream& rxStream, const std::vector<std::pair<u32, u32>>& axKinds)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, (s32)axKinds.size());
+    for (const std::pair<u32, u32>& xKind : axKinds)
+        Talmor_LevelData_WriteWalkerKind(rxStream, xKind.first, xKind.second);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
 void Talmor_LevelData_WriteWalkTree(Kelto_Chunk_Stream& rxStream, u32 uTree, s32 iMode, const Kelto_Vector_3& xTarget,
                                     u32 uEvent)
 {
@@ -1101,15 +1112,8 @@ Talmor_LevelData_Navigation Talmor_LevelData_RootMotionNavigation()
 
 void Talmor_LevelData_WriteRootMotionBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1;
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
-    for (const std::pair<u32, u32>& xEntry :
-         {std::make_pair(TALMOR_LEVELDATA_ROOTMOTION_WALKER_BLUEPRINT, TALMOR_LEVELDATA_ROOTMOTION_WALKER_TREE),
-          std::make_pair(TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_TREE)})
-        Talmor_LevelData_WriteWalkerKind(rxStream, xEntry.first, xEntry.second);
-    rxStream << (u32)0;
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteWalkerKinds(rxStream, {{TALMOR_LEVELDATA_ROOTMOTION_WALKER_BLUEPRINT, TALMOR_LEVELDATA_ROOTMOTION_WALKER_TREE},
+                                                 {TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_TREE}});
 }
 
 void Talmor_LevelData_WriteRootMotionLevel(Kelto_Chunk_Stream& rxStream)
@@ -1203,16 +1207,8 @@ Talmor_LevelData_Navigation Talmor_LevelData_TurnNavigation()
 
 void Talmor_LevelData_WriteTurnBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    const u32 uBlueprint = TALMOR_LEVELDATA_TURN_SOLDIER_BLUEPRINT;
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1;
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
-    for (const std::pair<u32, u32>& xEntry :
-         {std::make_pair(uBlueprint, TALMOR_LEVELDATA_TURN_SOLDIER_TREE),
-          std::make_pair(TALMOR_LEVELDATA_TURN_WALKER_BLUEPRINT, TALMOR_LEVELDATA_TURN_WALKER_TREE)})
-        Talmor_LevelData_WriteWalkerKind(rxStream, xEntry.first, xEntry.second);
-    rxStream << (u32)0;
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteWalkerKinds(rxStream, {{TALMOR_LEVELDATA_TURN_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_TURN_SOLDIER_TREE},
+                                                 {TALMOR_LEVELDATA_TURN_WALKER_BLUEPRINT, TALMOR_LEVELDATA_TURN_WALKER_TREE}});
 }
 
 void Talmor_LevelData_WriteTurnStates(Kelto_Chunk_Stream& rxStream)
@@ -1710,16 +1706,9 @@ Talmor_LevelData_Navigation Talmor_LevelData_BlockedRoutesNavigation()
 
 void Talmor_LevelData_WriteBlockedRoutesBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1;
-    Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
-    for (const std::pair<u32, u32>& xEntry :
-         {std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_TREE),
-          std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[0], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[0]),
-          std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[1], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[1])})
-        Talmor_LevelData_WriteWalkerKind(rxStream, xEntry.first, xEntry.second);
-    rxStream << (u32)0;
-    rxStream.EndChunk();
+    Talmor_LevelData_WriteWalkerKinds(rxStream, {{TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_TREE},
+                                                 {TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[0], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[0]},
+                                                 {TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[1], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[1]}});
 }
 
 void Talmor_LevelData_WriteBlockedRoutesTrees(Kelto_Chunk_Stream& rxStream)
