@@ -23,10 +23,11 @@
 # hurt, not revived, for the revive's 8 s unless it dies or another comes for it), and the match
 # ends by the co-op rules.
 # With QUARRY_FIGHT_MODE=rescue (server_quarry_rescue_test.sh) one player fights until it sees a
-# soldier felled and then holds its fire (--spare), the other never shoots: a squad mate comes for
-# the felled soldier, its records showing it reviving while the felled one's show it being revived,
-# and the felled soldier stands again, alive, at both clients; the match then ends as the co-op
-# rules end it, mostly as a lost one.
+# soldier felled and then holds its fire (--spare), the other never shoots; the players are immune
+# from the felling until the revive is through: a squad mate comes for the felled soldier, its
+# records showing it reviving while the felled one's show it being revived, and the felled
+# soldier stands again, alive, at both clients; the match then ends as the co-op rules end it,
+# mostly as a lost one.
 # With QUARRY_FIGHT_MODE=still (server_quarry_players_down_test.sh) the two players stand in the
 # open at their start points and never shoot: the soldiers down them (no soldier is hurt, but by a
 # grenade of its squad's going off beside it), and the match ends as the co-op rules end a lost
@@ -143,31 +144,28 @@ start_client b --slot 0 "${CLIENT_B[@]}"
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
-# Rescue mode: the players are immune for the first 45 s of the server's play. The soldiers'
-# grenades down idle players within half a minute, and a lost match then ends the level before
-# the felled soldier's 8 s revive is through; once the rescue has had its time they are hurt again.
+# Rescue and cut modes: from the shooter's sight of a felled soldier until the rescue is through
+# (the revive's end, and the second the felled soldier takes to stand; in the cut mode the rescuer
+# shot down) the players are immune. The soldiers' grenades down idle players within seconds, and
+# a lost match, or a shooter lying hurt, would leave the rescue unfinished or uncut; before and
+# after it the players are hurt as in any fight. A felled soldier bleeds out 15 s after it fell
+# unless a mate is on its way, and a mate has come as late as 32 s after the fall: 45 s of the
+# server's play bound the immunity when no rescue comes.
 IMMUNE_PID=""
-if [ "$FIGHT_MODE" = rescue ]; then
-    type_lines "Cheat.Player.ImmunityToDamage 1"
-    ( wait_server_seconds 45 "$WORK/a/out"; type_lines "Cheat.Player.ImmunityToDamage 0" ) &
-    IMMUNE_PID=$!
-fi
-# Cut mode: from the shooter's sight of a felled soldier until it has shot the rescuer down the
-# players are immune. The soldiers' grenades down idle players within seconds, and a lost match,
-# or a shooter lying hurt, would leave the rescue uncut; before and after it the players are hurt
-# as in any fight. A felled soldier bleeds out 15 s after it fell unless a mate is on its way, and
-# in one match that mate came 23 s after the fall: 45 s of the server's play bound the immunity
-# when no rescue comes.
-if [ "$FIGHT_MODE" = cut ]; then
+RESCUE_OVER=""
+[ "$FIGHT_MODE" = rescue ] && RESCUE_OVER=" id 32826 " # RESUSCITATION_COMPLETE
+[ "$FIGHT_MODE" = cut ] && RESCUE_OVER="the fire is free"
+if [ -n "$RESCUE_OVER" ]; then
     (
         wait_for 200 "$WORK/a/out" "fight fire held: " || exit 0
         type_lines "Cheat.Player.ImmunityToDamage 1"
         FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
-        until grep -qaF "the fire is free" "$WORK/a/out" || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
+        until grep -qaF "$RESCUE_OVER" "$WORK/a/out" || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
             awk -v u="$FROM" '$(NF - 1) == "sent" && $NF + 0 >= u + 45 { f = 1; exit } END { exit !f }' \
                 "$WORK/a/out"; do
             sleep 0.2
         done
+        [ "$FIGHT_MODE" = rescue ] && wait_server_seconds 2 "$WORK/a/out"
         type_lines "Cheat.Player.ImmunityToDamage 0"
     ) &
     IMMUNE_PID=$!
