@@ -349,10 +349,11 @@ BEING_REVIVED, REVIVING = 1 << 10, 1 << 11
 if RESCUE:
     for name in "ab":
         stood = [g for g, at in felled.items() if at.get(name) == "stood again"]
-        revived = [g for g in stood if [r for r in records[name][g] if r[4] & BEING_REVIVED]]
+        being = [g for g in felled if name in felled[g] and [r for r in records[name][g] if r[4] & BEING_REVIVED]]
+        revived = [g for g in stood if g in being]
         rescuers = [m for m in SOLDIERS if [r for r in records[name].get(m, []) if r[4] & REVIVING and r[1] > 0.0]]
-        print("%s: felled soldiers that stood again %s, seen being revived %s; soldiers seen reviving %s" %
-              (name, stood, revived, rescuers), file=sys.stderr)
+        print("%s: felled soldiers seen being revived %s, that stood again %s, both %s; soldiers seen reviving %s" %
+              (name, being, stood, revived, rescuers), file=sys.stderr)
         if not revived or not rescuers:
             out.append("%s: no felled soldier was seen revived by a squad mate and standing again" % name)
 if FIGHT:
