@@ -774,6 +774,10 @@ bool Talmor_Inventory_Item::HandleMessage(Kelto_Message* pxMessage)
             ApplyPendingChange();
             if (usID == TALMOR_MSGID_ITEM_BEGIN_USING)
                 BeginUsing(xPayload.GetUsageType(), xPayload.GetTransition());
+            else if (m_ucCurrentState == ACTIVATING)
+                // Still being drawn when told the master's use is over (the burst a stalled
+                // client sends once it runs again): the draw goes on into idle, without the use.
+                m_ucPendingUsageType = UT_NONE;
             else
                 BeginIdling(m_ucCurrentState, false, xPayload.GetTransition());
             SetSyncQuantity(xPayload.GetQuantity());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -280,29 +281,45 @@ TEST_F(TalmorInventoryItemTest, ASlaveToldOfAUseAndItsEndInOneFrameEndsIdle)
         {"the server's copy, straight into use", false, {I::USING}},
         {"the server's copy, through its begin and end of use", false, {I::BEGIN_USING, I::USING, I::END_USING}},
         {"a client's copy, straight into use", true, {I::USING}},
+        // A stalled client's draw, use and its end reach the server's copy in one burst.
+        {"the server's copy, still being drawn", false, {I::ACTIVATING, I::USING}},
     };
     for (const Case& c : axCases)
     {
+        Kelto_TestAssertCapture xCapture;
         Copy xSlave(c.bClientSide, false);
         TestItem* pxItem = new TestItem(xSlave.pxGroup, ITEM, c.xStates);
         pxItem->SetMaxQuantity(20);
-        Ready(*pxItem);
+        const bool bDrawn = !std::count(c.xStates.begin(), c.xStates.end(), I::ACTIVATING);
+        if (bDrawn)
+            Ready(*pxItem);
         auto Deliver = [&](u16 usID, u32 uPacked, f32 fTime) {
             Kelto_Message* pxMessage = MakeMessage(usID, {Talmor_Inventory_System::uGROUP_ITEM, ITEM, uPacked}, fTime, 12);
             pxItem->HandleMessage(pxMessage);
             Kelto_Network::FreeMessage(pxMessage);
         };
-        for (u32 uOrder = 0; uOrder < 3; ++uOrder)
+        for (u32 uOrder = 0; uOrder < (bDrawn ? 3u : 1u); ++uOrder)
         {
             const f32 fTime = 5.0f + (f32)uOrder;
+            if (!bDrawn)
+            {
+                ASSERT_TRUE(pxItem->Activate(false, 0));
+                Frame();
+                pxItem->Update();
+                ASSERT_EQ(pxItem->GetCurrentState(), I::ACTIVATING) << c.szName;
+            }
             Deliver(TALMOR_MSGID_ITEM_BEGIN_USING, (3u << 8) | ((10u - uOrder) << 16), fTime);
             Deliver(TALMOR_MSGID_ITEM_BEGIN_IDLING, (3u << 8) | ((9u - uOrder) << 16), fTime);
             for (int i = 0; i < 4; ++i)
+            {
+                Frame();
                 pxItem->Update();
+            }
             EXPECT_EQ(pxItem->GetCurrentState(), I::IDLING) << c.szName << ", order " << uOrder;
             EXPECT_TRUE(pxItem->IsReadyToUse()) << c.szName << ", order " << uOrder;
             EXPECT_EQ(pxItem->GetQuantity(), 9u - uOrder) << c.szName << ", order " << uOrder;
         }
+        EXPECT_TRUE(xCapture.Text().empty()) << c.szName << ": " << xCapture.Text();
     }
 }
 
