@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -223,6 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 
     Kelto_Entity_System::DestroyAllEntities();
     Kelto_Entity_System::ResetRecentlyDestroyed();
+    // The projectiles' data is kept for a level, as the level's end releases it.
+    Talmor_GenericProjectileData::ClearAll();
     Kelto_Network::FlushMessageBuffers();
     if (Kelto_Network::GetNumMessagesAllocated() != 0)
         std::abort();
