@@ -7,7 +7,9 @@
 # build/fuzz/findings_NAME and its output in build/fuzz/logs/NAME.log.
 # KELTO_JOBS: compile jobs (default 4). KELTO_FUZZ_PARALLEL: targets run at once (default 1).
 # Each target is a program of some 180 MB: a run of every target builds each just before its run
-# and removes it after, so that they never fill the disk together.
+# and removes it after, so that they never fill the disk together. Each runs in a directory of its
+# own (build/fuzz/work_NAME), where the engine writes its log files; every file a target writes is
+# cut at 256 MB, and the directory is kept only when the run found something.
 # Exit status: 0 when every target built and ran without a finding, 1 otherwise.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -59,23 +61,35 @@ run_one() { # name
   [ -d "$root/fuzz/seeds/$short" ] && seeds=("$root/fuzz/seeds/$short")
   local extra=()
   [ -f "$root/fuzz/seeds/$short.dict" ] && extra=(-dict="$root/fuzz/seeds/$short.dict")
-  # The sanitizers abort on their first report; leaks are reported at the end of the run.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
-  UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
-    "$dir/fuzz/$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "${extra[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1
+  local work="$dir/work_$short"
+  rm -rf "$work"
+  mkdir -p "$work"
+  # Inputs that found something in earlier runs stay beside this run's; only the new ones count.
+  touch "$work/.started"
+  # The sanitizers abort on their first report; leaks are reported at the end of the run. Reports
+  # of every input fill the engine's log files: past the cut a write fails rather than the run.
+  (
+    cd "$work" || exit 1
+    trap '' XFSZ
+    ulimit -f $((256 * 1024))
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+      exec "$dir/fuzz/$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+      -handle_xfsz=0 -artifact_prefix="$findings/" "${extra[@]}" "$corpus" "${seeds[@]}"
+  ) >"$log" 2>&1
   status=$?
   local runs rate found
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
-  found="$(find "$findings" -type f | wc -l)"
+  found="$(find "$findings" -type f -newer "$work/.started" | wc -l)"
   if [ "$status" -eq 0 ] && [ "$found" -eq 0 ]; then
+    rm -rf "$work"
     printf '%-34s %6ss %12s runs %8s/s  no finding\n' "$short" "$seconds" "${runs:-?}" "${rate:-?}"
     return 0
   fi
   printf '%-34s %6ss %12s runs %8s/s  FINDING (status %s): %s\n' "$short" "$seconds" "${runs:-?}" \
     "${rate:-?}" "$status" "$(grep -m1 -E 'ERROR|runtime error|SUMMARY|deadly signal|timeout|out-of-memory' "$log")"
-  echo "    inputs in $findings, output in $log"
+  echo "    inputs in $findings, output in $log, log files in $work/logfiles"
   return 1
 }
 finish_one() { # name
