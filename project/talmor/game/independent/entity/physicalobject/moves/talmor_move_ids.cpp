@@ -40,11 +40,33 @@ u32 Talmor_GetMoveID(const char* szClassName)
 {
     if (!szClassName)
         return 0;
-    for (u32 u = 0; u < g_uTalmorNumFixedMoveIDs; ++u)
-        if (std::strcmp(g_axTalmorFixedMoveIDs[u].m_szClassName, szClassName) == 0)
-            return g_axTalmorFixedMoveIDs[u].m_uMoveID;
-    for (const auto& aszName : aszHASHED_AS)
-        if (std::strcmp(aszName[0], szClassName) == 0)
-            return Kelto_GetHashID(aszName[1]);
-    return Kelto_GetHashID(szClassName);
+    // Every move of every actor made is looked up here: the name is hashed once and compared in
+    // full only with a listed name of the same hash. Trivially destroyed, so that a lookup from a
+    // destructor at exit still finds it.
+    struct Listed
+    {
+        u32 uNameHash;
+        const char* szName;
+        u32 uMoveID;
+    };
+    struct Table
+    {
+        Listed ax[sizeof(g_axTalmorFixedMoveIDs) / sizeof(g_axTalmorFixedMoveIDs[0]) +
+                  sizeof(aszHASHED_AS) / sizeof(aszHASHED_AS[0])];
+        u32 uCount;
+    };
+    static const Table s_xTable = [] {
+        Table xTable{};
+        for (u32 u = 0; u < g_uTalmorNumFixedMoveIDs; ++u)
+            xTable.ax[xTable.uCount++] = {Kelto_GetHashID(g_axTalmorFixedMoveIDs[u].m_szClassName),
+                                          g_axTalmorFixedMoveIDs[u].m_szClassName, g_axTalmorFixedMoveIDs[u].m_uMoveID};
+        for (const auto& aszName : aszHASHED_AS)
+            xTable.ax[xTable.uCount++] = {Kelto_GetHashID(aszName[0]), aszName[0], Kelto_GetHashID(aszName[1])};
+        return xTable;
+    }();
+    const u32 uHash = Kelto_GetHashID(szClassName);
+    for (u32 u = 0; u < s_xTable.uCount; ++u)
+        if (s_xTable.ax[u].uNameHash == uHash && std::strcmp(s_xTable.ax[u].szName, szClassName) == 0)
+            return s_xTable.ax[u].uMoveID;
+    return uHash;
 }

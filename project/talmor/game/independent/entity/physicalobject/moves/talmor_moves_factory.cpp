@@ -105,9 +105,21 @@ Kelto_Move* Talmor_Moves_Factory::CreateMove(u32 uMoveID, Talmor_Movement_System
 {
     if (!pxSystem)
         return nullptr;
-    for (const MoveMaker& xMaker : axMOVE_MAKERS)
-        if (Talmor_GetMoveID(xMaker.szClassName) == uMoveID)
-            return xMaker.pfnMake(pxSystem);
+    constexpr u32 uMAKERS = sizeof(axMOVE_MAKERS) / sizeof(axMOVE_MAKERS[0]);
+    // Every actor made asks for each of its moves: the makers' identifiers are found once.
+    struct MakerIDs
+    {
+        u32 au[uMAKERS];
+    };
+    static const MakerIDs s_xIDs = [] {
+        MakerIDs xIDs{};
+        for (u32 u = 0; u < uMAKERS; ++u)
+            xIDs.au[u] = Talmor_GetMoveID(axMOVE_MAKERS[u].szClassName);
+        return xIDs;
+    }();
+    for (u32 u = 0; u < uMAKERS; ++u)
+        if (s_xIDs.au[u] == uMoveID)
+            return axMOVE_MAKERS[u].pfnMake(pxSystem);
     return nullptr;
 }
 
