@@ -100,13 +100,15 @@ for c in a b; do
     wait_server_seconds 1 "$WORK/$c/out" || fail "client $c did not see the server play a second more"
 done
 # Each client: after the start, out at about 1 s, created at about 2 s, out at about 3 s, and
-# nothing more of the light.
+# nothing more of the light. Timed by the server's stamps (--sent-times), not by when a busy
+# machine let the client read them.
 for c in a b; do
     got="$(awk -v light="$LIGHT" -v controller="$CONTROLLER" '
-        $0 ~ ("received id 162 class 3 size 16 from " controller " ") && !start { start = $1; next }
+        { t = $(NF - 1) == "sent" ? $NF * 1000 : $1 }
+        $0 ~ ("received id 162 class 3 size 16 from " controller " ") && !start { start = t; next }
         !start { next }
-        $0 ~ ("entity id 2 class 71 size 0 from " light " ") { printf "out %d ", int(($1 - start + 500) / 1000) }
-        $3 == "id" && $4 == "153" && $6 == "71" && $10 == light { printf "created %d ", int(($1 - start + 500) / 1000) }
+        $0 ~ ("entity id 2 class 71 size 0 from " light " ") { printf "out %d ", int((t - start + 500) / 1000) }
+        $3 == "id" && $4 == "153" && $6 == "71" && $10 == light { printf "created %d ", int((t - start + 500) / 1000) }
     ' "$WORK/$c/out")"
     [ "$got" = "out 1 created 2 out 3 " ] ||
         fail "client $c saw the light after the cutscene's start as '$got', not 'out 1 created 2 out 3 '"
