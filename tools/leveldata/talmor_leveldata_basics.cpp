@@ -618,7 +618,8 @@ void Talmor_LevelData_WriteBehaviourTrees(Kelto_Chunk_Stream& rxStream)
 void Talmor_LevelData_WriteAIObject(Kelto_Chunk_Stream& rxStream)
 {
     const Talmor_LevelData_EntityLists xLists;
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_AIObject(TALMOR_LEVELDATA_AI_OBJECT_GUID));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_BrainObject(TALMOR_LEVELDATA_AI_OBJECT_GUID, TALMOR_LEVELDATA_AI_OBJECT_POSITION,
+                                                                           TALMOR_LEVELDATA_AI_BLUEPRINT_TYPE, TALMOR_LEVELDATA_AI_BLUEPRINT));
 }
 
 void Talmor_LevelData_WriteManagerBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -692,12 +693,14 @@ void Talmor_LevelData_WriteManagerTrees(Kelto_Chunk_Stream& rxStream)
 void Talmor_LevelData_WriteManagerObjects(Kelto_Chunk_Stream& rxStream)
 {
     const Talmor_LevelData_EntityLists xLists;
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ManagerObject(TALMOR_LEVELDATA_MANAGERS_OBJECT_A_GUID,
-                                                                              Kelto_Vector_3(30.0f, -0.5f, 30.0f),
-                                                                              TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_A));
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ManagerObject(TALMOR_LEVELDATA_MANAGERS_OBJECT_B_GUID,
-                                                                              Kelto_Vector_3(34.0f, -0.5f, 30.0f),
-                                                                              TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_B));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_BrainObject(TALMOR_LEVELDATA_MANAGERS_OBJECT_A_GUID,
+                                                                            Kelto_Vector_3(30.0f, -0.5f, 30.0f),
+                                                                            TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_TYPE,
+                                                                            TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_A));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_BrainObject(TALMOR_LEVELDATA_MANAGERS_OBJECT_B_GUID,
+                                                                            Kelto_Vector_3(34.0f, -0.5f, 30.0f),
+                                                                            TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_TYPE,
+                                                                            TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_B));
 }
 
 void Talmor_LevelData_WriteConditionBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -780,8 +783,9 @@ void Talmor_LevelData_WriteConditionObjects(Kelto_Chunk_Stream& rxStream)
          TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_BREAK},
     };
     for (const auto& xObject : axObjects)
-        Talmor_LevelData_WriteEntity(rxStream,
-                                     new Talmor_LevelData_ConditionObject(xObject.uGuid, xObject.xPosition, xObject.uBlueprint));
+        Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_BrainObject(xObject.uGuid, xObject.xPosition,
+                                                                                TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_TYPE,
+                                                                                xObject.uBlueprint));
 }
 
 void Talmor_LevelData_WriteStaleWaypointBlocker(Kelto_Chunk_Stream& rxStream)

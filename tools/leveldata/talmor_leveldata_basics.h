@@ -110,22 +110,23 @@ void Talmor_LevelData_WriteAIBlueprints(Kelto_Chunk_Stream& rxStream);
 
 void Talmor_LevelData_WriteBehaviourTrees(Kelto_Chunk_Stream& rxStream);
 
-// The active physics object with a brain, resting on the floor, whose blueprint names the tree.
+// Where the behaviour-tree level's object rests on the floor.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_AI_OBJECT_POSITION(30.0f, -0.5f, 30.0f);
+// An active physics object with a brain, resting where it is put, whose blueprint names its tree.
 // A physics object: its brain runs once the client copy it reads from exists, which the class's
 // creation message makes on the server too.
-static const Kelto_Vector_3 TALMOR_LEVELDATA_AI_OBJECT_POSITION(30.0f, -0.5f, 30.0f);
-class Talmor_LevelData_AIObject : public Talmor_LevelData_Crate
+class Talmor_LevelData_BrainObject : public Talmor_LevelData_Crate
 {
 public:
-    explicit Talmor_LevelData_AIObject(u32 uGuid)
+    Talmor_LevelData_BrainObject(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uBlueprintType, u32 uBlueprint)
         : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
           Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
-          Talmor_LevelData_Crate(uGuid, TALMOR_LEVELDATA_AI_OBJECT_POSITION, 0)
+          Talmor_LevelData_Crate(uGuid, xPosition, 0)
     {
         SetMaxHealth(10.0f);
         SetHealth(10.0f);
-        SetBlueprintTypeHash(TALMOR_LEVELDATA_AI_BLUEPRINT_TYPE);
-        SetBlueprintHash(TALMOR_LEVELDATA_AI_BLUEPRINT);
+        SetBlueprintTypeHash(uBlueprintType);
+        SetBlueprintHash(uBlueprint);
         Talmor_LevelData_PlaceActive(*this);
         CreateAndInitialiseBrain();
     }
@@ -163,24 +164,6 @@ Vesk_BehaviourParams* Talmor_LevelData_ManagerReference(u32 uTreeKey);
 
 void Talmor_LevelData_WriteManagerTrees(Kelto_Chunk_Stream& rxStream);
 
-// An active physics object with a brain whose blueprint names its tree.
-class Talmor_LevelData_ManagerObject : public Talmor_LevelData_Crate
-{
-public:
-    Talmor_LevelData_ManagerObject(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uBlueprint)
-        : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
-          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
-          Talmor_LevelData_Crate(uGuid, xPosition, 0)
-    {
-        SetMaxHealth(10.0f);
-        SetHealth(10.0f);
-        SetBlueprintTypeHash(TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_TYPE);
-        SetBlueprintHash(uBlueprint);
-        Talmor_LevelData_PlaceActive(*this);
-        CreateAndInitialiseBrain();
-    }
-};
-
 void Talmor_LevelData_WriteManagerObjects(Kelto_Chunk_Stream& rxStream);
 
 // The condition-tree level: objects A (3 m from the checked point) and B (8 m from it) run a
@@ -209,23 +192,6 @@ void Talmor_LevelData_WriteConditionBlueprints(Kelto_Chunk_Stream& rxStream);
 Vesk_BehaviourParams* Talmor_LevelData_ConditionBlueprintWrite(u32 uBlueprint);
 
 void Talmor_LevelData_WriteConditionTrees(Kelto_Chunk_Stream& rxStream);
-
-class Talmor_LevelData_ConditionObject : public Talmor_LevelData_Crate
-{
-public:
-    Talmor_LevelData_ConditionObject(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uBlueprint)
-        : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
-          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
-          Talmor_LevelData_Crate(uGuid, xPosition, 0)
-    {
-        SetMaxHealth(10.0f);
-        SetHealth(10.0f);
-        SetBlueprintTypeHash(TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_TYPE);
-        SetBlueprintHash(uBlueprint);
-        Talmor_LevelData_PlaceActive(*this);
-        CreateAndInitialiseBrain();
-    }
-};
 
 void Talmor_LevelData_WriteConditionObjects(Kelto_Chunk_Stream& rxStream);
 
