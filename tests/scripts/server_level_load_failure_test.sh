@@ -67,15 +67,8 @@ start_client a
 start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"
-LINE='Could not load the level file "envs/TestGrounds/TestLevel1.pc": the file is damaged or cut short. The match is not started.'
-wait_for 60 "$OUT" "$LINE" || fail "the console did not name the cut level file: $(plain < "$OUT" | tail -5)"
-wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not go back to its lobby"
-# The lobby's post-game step waits up to 15 s for the players to leave the game.
-wait_for 45 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move on to the next map"
-grep -qaF "Loading finished." "$LOG" && fail "the cut level's load was said to have finished"
-for c in a b; do
-    grep -qaF " id 32862 " "$WORK/$c/out" && fail "client $c got START_MATCH from a level that did not load"
-done
+expect_level_refused 'Could not load the level file "envs/TestGrounds/TestLevel1.pc": the file is damaged or cut short. The match is not started.' \
+    "Quarry (COOP)" "the cut level file"
 
 type_lines "Quit"
 exec 7>&-

@@ -52,14 +52,8 @@ start_client a
 start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"
-LINE='Could not load the level file "envs/Quarry/Quarry.pc": it holds no environment. The match is not started.'
-wait_for 60 "$OUT" "$LINE" || fail "the console did not name the level of zeros: $(plain < "$OUT" | tail -5)"
-wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not go back to its lobby"
-wait_for 45 "$OUT" "Next map will be Test Level One (COOP)" || fail "the rotation did not move on to the next map"
-grep -qaF "Loading finished." "$LOG" && fail "the level of zeros was said to have finished loading"
-for c in a b; do
-    grep -qaF " id 32862 " "$WORK/$c/out" && fail "client $c got START_MATCH from a level of zeros"
-done
+expect_level_refused 'Could not load the level file "envs/Quarry/Quarry.pc": it holds no environment. The match is not started.' \
+    "Test Level One (COOP)" "the level of zeros"
 
 type_lines "Quit"
 exec 7>&-

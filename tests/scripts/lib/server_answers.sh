@@ -204,6 +204,20 @@ end_clients() {
     CLIENT_PIDS=()
 }
 # Waits for each named client to be in the lobby.
+# A hosted level the server refuses after Dedicated.StartMatch: the console names it with LINE, the
+# server goes back to its lobby and on to NEXT_MAP, nothing says it finished loading, and neither
+# client a nor b gets START_MATCH. WHAT names the level in the failures.
+expect_level_refused() { # line next-map what
+    local line="$1" next="$2" what="$3" c
+    wait_for 60 "$OUT" "$line" || fail "the console did not name $what: $(plain < "$OUT" | tail -5)"
+    wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not go back to its lobby"
+    # The lobby's post-game step waits up to 15 s for the players to leave the game.
+    wait_for 45 "$OUT" "Next map will be $next" || fail "the rotation did not move on to the next map"
+    grep -qaF "Loading finished." "$LOG" && fail "$what was said to have finished loading"
+    for c in a b; do
+        grep -qaF " id 32862 " "$WORK/$c/out" && fail "client $c got START_MATCH from $what"
+    done
+}
 wait_joined() { # clients...
     local c
     for c in "$@"; do
