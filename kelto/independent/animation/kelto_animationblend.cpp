@@ -241,8 +241,10 @@ bool Kelto_AnimationBlend_Tween::OnStateEntry(u32 uState, Kelto_AnimationControl
 
 void Kelto_AnimationBlend_Tween::OnDetach()
 {
+    // Each kind's own tweened-in entry, so that a secondary layer swapped out mid-fade
+    // overrides nothing, as it would not once faded in.
     if (IsTweeningIn(true) && GetPreviousController())
-        EnterTweenedIn(GetNextController());
+        OnStateEntry(STATE_IN, GetPreviousController());
 }
 
 void Kelto_AnimationBlend_Tween::Update(f32 fTimeStep, Kelto_AnimationController* pxPrevious)

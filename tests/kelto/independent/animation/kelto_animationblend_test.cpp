@@ -212,3 +212,51 @@ TEST(AnimationBlend, TweenedInTellsTheParentGroupUnlessSiblingsAreKept)
         EXPECT_EQ(xAnimation.GetControllerData().FindControllerAnimation(10), nullptr);
     }
 }
+
+TEST(AnimationBlend, ATweenSwappedOutMidFadeOverridesTheLayersBeforeItOnlyAsItsKindWouldOnceIn)
+{
+    // A base layer that finishes when overridden, and a second layer fading in over it whose
+    // tween is replaced by a fade-out 0.1 s in (as a move animation fades its secondary layers).
+    struct Case
+    {
+        const char* szName;
+        TweenKind eKind;
+        bool bBaseFinished;
+    };
+    const Case axCases[] = {
+        {"plain tween: tweened in on detach, it overrides", TWEEN_PLAIN, true},
+        {"animated tween: as the plain one", TWEEN_ANIMATED, true},
+        {"secondary tween: a secondary layer never overrides", TWEEN_SECONDARY, false},
+    };
+    Kelto_TestClock xClock;
+    Kelto_TestAnimationSkin("blend_detach_skin", 2);
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Animation xAnimation(Kelto_GetHashID("blend_detach_skin"));
+        Kelto_TestAnimController* pxBase = Kelto_TestAnimController::Add(
+            xAnimation, 10, 50, nullptr, nullptr, KAC_FLAG_ENABLED | KAC_FLAG_FINISH_WHEN_OVERRIDDEN);
+        Kelto_TestAnimController* pxLayer =
+            Kelto_TestAnimController::Add(xAnimation, 11, 40, MakeTween(x.eKind, 0.5f, 0.5f), nullptr, KAC_FLAG_ENABLED);
+        ASSERT_TRUE(pxBase && pxLayer);
+        xClock.StepFrames(1);
+        xAnimation.Update(0.1f, false);
+        ASSERT_FALSE(pxBase->m_bFinished);
+        const int iDestroyed = Kelto_TestAnimController::Destroyed();
+        pxLayer->ReplaceTween(new Kelto_AnimationBlend_TweenOut(0.2f));
+        xClock.StepFrames(1);
+        xAnimation.Update(0.1f, false);
+        if (x.bBaseFinished)
+        {
+            EXPECT_EQ(Kelto_TestAnimController::Destroyed(), iDestroyed + 1);
+            EXPECT_EQ(xAnimation.GetRootControllerGroup()->GetFirstChild(), pxLayer);
+            continue;
+        }
+        // The base layer plays on under the fading layer.
+        EXPECT_EQ(Kelto_TestAnimController::Destroyed(), iDestroyed);
+        EXPECT_FALSE(pxBase->m_bFinished);
+        EXPECT_EQ(xAnimation.GetRootControllerGroup()->GetFirstChild(), pxBase);
+        for (u32 u : pxLayer->m_auMessages)
+            EXPECT_NE(u, static_cast<u32>(KAC_MESSAGE_OVERRIDDEN));
+    }
+}
