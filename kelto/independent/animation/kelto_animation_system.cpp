@@ -46,10 +46,19 @@ Kelto_MemPool& SoundMarkerPool()
     return s_xSoundMarkerPool;
 }
 
+// The animation set above outlives the library at exit (it is made first), and the
+// animations it deletes then unregister themselves: they must find the library gone, not freed.
+bool s_bHierarchyAnimLibraryGone = false;
+struct HierarchyAnimLibraryHolder
+{
+    Kelto_MetaTaggedResource_Library<Kelto_HierarchyAnim> m_xLibrary{NUM_LIBRARY_BUCKETS};
+    ~HierarchyAnimLibraryHolder() { s_bHierarchyAnimLibraryGone = true; }
+};
+
 Kelto_MetaTaggedResource_Library<Kelto_HierarchyAnim>& HierarchyAnimLibrary()
 {
-    static Kelto_MetaTaggedResource_Library<Kelto_HierarchyAnim> s_xHierarchyAnimLibrary(NUM_LIBRARY_BUCKETS);
-    return s_xHierarchyAnimLibrary;
+    static HierarchyAnimLibraryHolder s_xHolder;
+    return s_xHolder.m_xLibrary;
 }
 
 Kelto_Animation_DebugVariables s_xDebug;
@@ -57,7 +66,6 @@ u32 s_uMaxSoundMarkerInstances = Kelto_Animation_System::NO_SOUND_MARKER_LIMIT;
 
 void ReleaseSharedCaches()
 {
-    HierarchyAnimLibrary().Clear();
     // Cached query answers point at the animations of the level that is going.
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_Collection_HashTable<u32, BoneMapEntry*>& xMaps = BoneMaps();
@@ -149,6 +157,9 @@ void Kelto_Animation_System::Initialise()
 
 void Kelto_Animation_System::Shutdown()
 {
+    // A level reset keeps the entries of the banks that stay loaded (each animation leaves as it
+    // is deleted); only a shutdown empties the library whole.
+    HierarchyAnimLibrary().Clear();
     ReleaseSharedCaches();
     Kelto_Hierarchy_System::Shutdown();
     if (Kelto_CommandConsole::VarExists(u"Animation.RenderAllMarkerPoints"))
@@ -289,6 +300,15 @@ u32 Kelto_Animation_System::GetNumBoneMaps()
             for (BoneMapEntry* pxEntry = pxNode->m_xPair.m_tValue; pxEntry; pxEntry = pxEntry->m_pxNext)
                 ++uCount;
     return uCount;
+}
+
+void Kelto_Animation_System::UnregisterHierarchyAnim(const Kelto_HierarchyAnim& xAnim)
+{
+    if (s_bHierarchyAnimLibraryGone || xAnim.GetHashID() == 0)
+        return;
+    // A cached answer may hold the animation that is going.
+    if (HierarchyAnimLibrary().Unregister(xAnim.GetHashID(), &xAnim))
+        Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
 }
 
 Kelto_MetaTaggedResource_Library<Kelto_HierarchyAnim>& Kelto_Animation_System::GetHierarchyAnimLibrary()

@@ -77,6 +77,9 @@ public:
     static u32 GetNumBoneMaps();
 
     static Kelto_MetaTaggedResource_Library<Kelto_HierarchyAnim>& GetHierarchyAnimLibrary();
+    // Removes the animation's own registration (not another copy's under its hash ID) and the
+    // cached answers that may hold it; the animation's destructor calls it.
+    static void UnregisterHierarchyAnim(const Kelto_HierarchyAnim& xAnim);
     // The cached answer to a tag query on the animations (null only when it cannot be stored).
     static const Kelto_Collection_Vector<void*>* FindAnimationByQuery(const Kelto_MetaTag_Query& xQuery);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -149,7 +150,11 @@ bool Kelto_HierarchyAnim_BoneAnim::Initialise(s32 iNumberOfKeyFrames, bool bCons
 
 Kelto_HierarchyAnim::Kelto_HierarchyAnim() {}
 
-Kelto_HierarchyAnim::~Kelto_HierarchyAnim() {}
+Kelto_HierarchyAnim::~Kelto_HierarchyAnim()
+{
+    // A bank freed without a level reset must leave no entry behind for tag queries.
+    Kelto_Animation_System::UnregisterHierarchyAnim(*this);
+}
 
 bool Kelto_HierarchyAnim::Initialise(s32 iNumberOfBones, f32 fLength, bool bRootTrack)
 {

@@ -110,6 +110,9 @@ public:
     // a copy that carries a registered resource's ID leaves that registration alone.
     bool Unregister(u32 uResourceID, const TResource* pxOnly = nullptr)
     {
+        // Resources unregister as they are deleted, most of them never filed.
+        if (m_xResources.IsEmpty())
+            return false;
         for (u32 uBucket = 0; uBucket < m_xResources.GetBucketCount(); ++uBucket)
         {
             for (auto* pxNode = m_xResources.GetBucketHead(uBucket); pxNode; pxNode = pxNode->m_pxNext)

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 #include "kelto/independent/core/metaelements/kelto_metatag_query.h"
 #include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "support/kelto_test_asserts.h"
 
@@ -186,9 +187,71 @@ TEST(AnimationSystem, ReadAnimationsAreFiledByTagsAndFoundByQuery)
     EXPECT_EQ((*pxFound)[0], pxAnim);
     EXPECT_EQ(Kelto_Animation_System::FindAnimationByQuery(xQuery), pxFound);
 
-    // A level reset forgets the level's animations, and the answers that named them.
+    // A level reset drops the cached answers but not the animations that are still loaded.
     Kelto_Animation_System::Reset();
     EXPECT_EQ(Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().GetSize(), 0u);
+    pxFound = Kelto_Animation_System::FindAnimationByQuery(xQuery);
+    ASSERT_TRUE(pxFound);
+    ASSERT_EQ(pxFound->GetSize(), 1u);
+    EXPECT_EQ((*pxFound)[0], pxAnim);
+
+    Kelto_Animation_System::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
+    xTags.Clear();
+    Kelto_MetaTag_Library::ClearMetaTagsTable();
+}
+
+TEST(AnimationSystem, AnAnimationFreedWithItsBankLeavesNoEntryForTagQueries)
+{
+    Kelto_MetaTag_Library& xTags = Kelto_MetaTag_Library::GetGlobal();
+    const Kelto_MetaTag xRunning("system_test_running", 0, 1);
+    xTags.AddTag(xRunning.GetHashID(), xRunning);
+    xTags.RebuildAncestorsTable();
+    Kelto_CommandConsole::Initialise();
+    Kelto_Animation_System::Initialise();
+    Kelto_Chunk_Hierarchy_Receiver* pxReceiver = Kelto_Chunk_Hierarchy::GetReceiver();
+    ASSERT_TRUE(pxReceiver);
+    const u32 uKEPT_BANK = Kelto_GetHashID("system_test_kept_bank");
+    const u32 uFREED_BANK = Kelto_GetHashID("system_test_freed_bank");
+    auto AddRunningAnim = [&](u32 uBank, const char* szName) {
+        Kelto_Resource_System::SetCurrentResourceBank(uBank);
+        Kelto_HierarchyAnim* pxAnim = new Kelto_HierarchyAnim();
+        pxAnim->SetName(szName);
+        pxAnim->m_xMetaTags.Reserve(1);
+        pxAnim->m_xMetaTags.PushBack(xRunning.GetHashID());
+        pxReceiver->AddHierarchyAnim(pxAnim);
+        return pxAnim;
+    };
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uKEPT_BANK, "system_test_kept", 0));
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uFREED_BANK, "system_test_freed", 0));
+    Kelto_HierarchyAnim* pxKept = AddRunningAnim(uKEPT_BANK, "system_test_kept_run");
+    AddRunningAnim(uFREED_BANK, "system_test_freed_run");
+
+    Kelto_MetaTag_Query xQuery;
+    xQuery.uNumElements = 1;
+    xQuery.axElements[0] = Kelto_MetaTag_QueryElement(xRunning.GetHashID(), Kelto_MetaTag_FallbackModes::MODE_REQUIRED);
+    const Kelto_Collection_Vector<void*>* pxFound = Kelto_Animation_System::FindAnimationByQuery(xQuery);
+    ASSERT_TRUE(pxFound);
+    ASSERT_EQ(pxFound->GetSize(), 2u);
+
+    // The freed bank's animation leaves the library and the cached answer with it, without a
+    // reset; under the sanitizer a dangling entry would be read here.
+    Kelto_Resource_System::DestroyResourceBank(uFREED_BANK);
+    EXPECT_EQ(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID("system_test_freed_run")), nullptr);
+    pxFound = Kelto_Animation_System::FindAnimationByQuery(xQuery);
+    ASSERT_TRUE(pxFound);
+    ASSERT_EQ(pxFound->GetSize(), 1u);
+    EXPECT_EQ((*pxFound)[0], pxKept);
+
+    // The kept bank's animation is still found after a level reset.
+    Kelto_Animation_System::Reset();
+    pxFound = Kelto_Animation_System::FindAnimationByQuery(xQuery);
+    ASSERT_TRUE(pxFound);
+    ASSERT_EQ(pxFound->GetSize(), 1u);
+    EXPECT_EQ((*pxFound)[0], pxKept);
+
+    Kelto_Resource_System::DestroyResourceBank(uKEPT_BANK);
     pxFound = Kelto_Animation_System::FindAnimationByQuery(xQuery);
     ASSERT_TRUE(pxFound);
     EXPECT_EQ(pxFound->GetSize(), 0u);
