@@ -180,12 +180,19 @@ Talmor_SkinEffect::Talmor_SkinEffect(u32 uBlueprintHash, const Talmor_SkinEffect
         m_pxAnimation->SetAlpha(0.9999f, false);
 }
 
-Talmor_SkinEffect::~Talmor_SkinEffect() = default;
+// An owner that frees the effect without Destroy must not leave its particles running until
+// the level resets: past the particle system's limit no effect could start at all.
+Talmor_SkinEffect::~Talmor_SkinEffect()
+{
+    Destroy();
+}
 
 void Talmor_SkinEffect::Destroy()
 {
     TurnOff(true);
-    Kelto_PFX_System::ReleaseEffect(m_uParticleEffect);
+    // The release writes 0 into the handle, so a second Destroy releases nothing.
+    if (m_uParticleEffect != 0)
+        Kelto_PFX_System::ReleaseEffect(m_uParticleEffect);
 }
 
 // ---------------------------------------------------------------------------

@@ -67,11 +67,13 @@ public:
     // Null for a null animation (reported).
     static Talmor_SkinEffect* Create(const Kelto_Blueprint& xBlueprint, Kelto_Animation* pxAnimation);
     Talmor_SkinEffect(u32 uBlueprintHash, const Talmor_SkinEffect_Params& xParams, Kelto_Animation* pxAnimation);
+    // Destroys the effect first when its owner has not.
     ~Talmor_SkinEffect();
     Talmor_SkinEffect(const Talmor_SkinEffect&) = delete;
     Talmor_SkinEffect& operator=(const Talmor_SkinEffect&) = delete;
 
-    // Turns off at once and gives the particle effect up; the owner then frees the effect.
+    // Turns off at once and gives the particle effect up; the owner then frees the effect. A
+    // second call does nothing.
     void Destroy();
     // The frame's step; whether the model is seen.
     bool Update();

@@ -21,16 +21,30 @@
 
 namespace
 {
+// A release is applied at the particle system's next frame step and the effect removed at the one after.
+void SettleParticles()
+{
+    Kelto_PFX_System::UpdateDependencies();
+    Kelto_PFX_System::UpdateDependencies();
+}
 const char* const szSKIN_TEST_SKIN = "TestLevel71_skineffect_skin";
 
 void SkinIgnoreLine(const Kelto_UnicodeChar*) {}
+
+// The console comes up before the fixture's clock, whose timers register their variables.
+struct SkinEffectConsole
+{
+    SkinEffectConsole() { Kelto_CommandConsole::Initialise(); }
+    ~SkinEffectConsole() { Kelto_CommandConsole::Shutdown(); }
+};
 
 class SkinEffectTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        Kelto_CommandConsole::Initialise();
+        SettleParticles();
+        m_uEffectsBefore = Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS);
         Talmor_SkinEffect::InitialiseSystem();
         // A model 2 wide and 2 tall standing on the origin.
         if (Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin(szSKIN_TEST_SKIN, 2))
@@ -47,10 +61,10 @@ protected:
                                "SkinEffect.PFX.Enable true", "SkinEffect.TransitionValue 0"})
             Console(sz);
         Talmor_SkinEffect::ShutdownSystem();
-        // Each effect made its bone particles in the particle system.
-        Kelto_PFX_System::ClearAll();
+        // Each effect made its bone particles in the particle system, and gave them back as it went.
+        SettleParticles();
+        EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), m_uEffectsBefore);
         m_pxAnimation.reset();
-        Kelto_CommandConsole::Shutdown();
     }
     static bool Console(const std::string& sLine)
     {
@@ -76,9 +90,11 @@ protected:
         }
     }
 
+    SkinEffectConsole m_xConsole;
     Kelto_TestClock m_xClock;
     Kelto_TestAssertCapture m_xAsserts;
     std::unique_ptr<Kelto_Animation> m_pxAnimation;
+    u32 m_uEffectsBefore = 0;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "project/talmor/game/independent/entity/ghostimage/talmor_cliententity_ghostimage.h"
 #include "project/talmor/game/independent/entity/ghostimage/talmor_serverentity_ghostimage.h"
+#include "project/talmor/game/independent/specialfx/talmor_skineffect.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
 
@@ -22,6 +25,12 @@ using namespace kelto_triggers_test;
 
 namespace
 {
+// A release is applied at the particle system's next frame step and the effect removed at the one after.
+void SettleParticles()
+{
+    Kelto_PFX_System::UpdateDependencies();
+    Kelto_PFX_System::UpdateDependencies();
+}
 typedef Talmor_ClientEntity_GhostImage ClientGhost;
 typedef Talmor_ServerEntity_GhostImage ServerGhost;
 
@@ -309,5 +318,30 @@ TEST_F(GhostImageTest, TheGhostsInstanceTakesTheOwnersSkinAndPose)
     EXPECT_EQ(px->GetInstance(), nullptr);
     pxOwner->PreDestructionShutdown();
     delete pxOwner;
+}
+
+// A ghost's skin effect makes a particle effect; the ghost gives it back as it goes, so that
+// a long match of ghosts never fills the particle system.
+TEST_F(GhostImageTest, AGhostGivesItsSkinEffectsParticlesBackAsItGoes)
+{
+    ClientGhost::SetPresentation(nullptr);
+    Kelto_TestAnimationSkin("TestLevel80GhostBody", 2);
+    const u32 uSkin = Kelto_GetHashID("TestLevel80GhostBody");
+    Talmor_SkinEffect::InitialiseSystem();
+    SettleParticles();
+    const u32 uEffectsBefore = Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS);
+    for (int i = 0; i < 2000; ++i)
+    {
+        ClientGhost* px = Update(UpdateBytes(false, OWNER, Kelto_Vector_3(7.0f, 0.0f, 0.0f)));
+        ASSERT_NE(px, nullptr);
+        px->SetInstance(std::make_unique<Kelto_Animation>(uSkin));
+        px->SetSkinEffect(std::make_unique<Talmor_SkinEffect>(0x51A7B1F0u, Talmor_SkinEffect_Params(), px->GetInstance()));
+        ASSERT_NE(px->GetSkinEffect()->GetParticleEffect(), 0u) << "ghost " << i;
+        px->PreDestructionShutdown();
+        delete px;
+        SettleParticles();
+        ASSERT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), uEffectsBefore) << "ghost " << i;
+    }
+    Talmor_SkinEffect::ShutdownSystem();
 }
 } // namespace
