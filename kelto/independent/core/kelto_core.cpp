@@ -1,4 +1,6 @@
 #include "kelto/independent/core/kelto_core.h"
+
+#include "kelto/independent/rendering/kelto_carpet_meshmanager.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 
@@ -138,6 +140,22 @@ void RegisterDumpMallocSummary()
     Kelto_CommandConsole::AddCmd_Void(u"Memory.DumpMallocSummary", &DumpMallocSummaryCommand);
 }
 void MathsInitialise() { Kelto_Maths::Initialise(); }
+// The carpet meshes belong to the render back end: they start, reset and stop with it.
+void PrimitiveRenderInitialise()
+{
+    Kelto_Primitive_Render::Initialise();
+    Kelto_Carpet_MeshManager::Initialise();
+}
+void RenderLevelReset()
+{
+    Platform_LevelResetHook();
+    Kelto_Carpet_MeshManager::ResetForLevel();
+}
+void RenderShutdownBegin()
+{
+    Kelto_Carpet_MeshManager::Shutdown();
+    Platform_ShutdownBeginHook();
+}
 // Physical objects, their attachments and pickups show containers through the engine's own
 // attachment systems from the container system's start on.
 void ContainerSystemInitialise()
@@ -215,7 +233,7 @@ static_assert(KELTO_ARRAY_SIZE(g_axPreInitialise) == 37, "the first start-up sta
 const Kelto_Core::Step g_axInitialise[] = {
     {"Platform_Initialise", &Kelto_Platform_Initialise},
     {"empty game hook", &EmptyGameHook},
-    {"Kelto_Primitive_Render::Initialise", &Kelto_Primitive_Render::Initialise},
+    {"Kelto_Primitive_Render::Initialise", &PrimitiveRenderInitialise},
     {"Kelto_CommandConsole::RegisterEngineItems", &Kelto_CommandConsole::RegisterEngineItems},
     {"Kelto_FlyCam::Initialise", &Kelto_FlyCam::Initialise},
     {"Kelto_DebugText::Initialise", &Kelto_DebugText_Initialise},
@@ -261,7 +279,7 @@ static_assert(KELTO_ARRAY_SIZE(g_axInitialise) == 42, "the second start-up stage
 const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_GUIMenu_ElementAnimation::Reset", &Kelto_GUIMenu_FMVManager::Clear},
     {"Kelto_GUIMenu_Root::Reset", &Kelto_GUIMenu_Root::ClearCurrentCommandObject},
-    {"Platform_Render_Reset", &Platform_LevelResetHook},
+    {"Platform_Render_Reset", &RenderLevelReset},
     {"Kelto_Task_System::Reset", &Kelto_Task_System::Reset},
     {"Kelto_CommandConsole::Reset", &Kelto_CommandConsole::ResetForLevel},
     {"Kelto_DebugText::Reset", &Kelto_DebugText_Reset},
@@ -315,7 +333,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
 static_assert(KELTO_ARRAY_SIZE(g_axResetForLevel) == 52, "the level reset has 52 steps");
 
 const Kelto_Core::Step g_axShutdown[] = {
-    {"Platform_Render_Shutdown", &Platform_ShutdownBeginHook},
+    {"Platform_Render_Shutdown", &RenderShutdownBegin},
     {"Kelto_Texture_Streaming_System::Shutdown", &Kelto_Texture_Streaming_System::StopLoadingThread},
     {"Kelto_Core::ClearFrameSequences", &Kelto_Core::ClearFrameSequences},
     {"Kelto_LOS::Shutdown", &Kelto_LOS::Shutdown},

@@ -9,6 +9,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator.h"
+#include "kelto/independent/guimenu/kelto_guimenu_fmvmanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_lock.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
@@ -252,8 +253,8 @@ void Kelto_GUIMenu_System::RenderDebugInfoPanel()
     if (!s.bRenderDebugInfo)
         return;
     const int iColumn = 5;
-    // No video is listed on this server; the listing starts after one empty line.
-    int iLine = 10;
+    // The video registry's table comes first; the page listing starts after one empty line.
+    int iLine = Kelto_GUIMenu_FMVManager::DebugRender(iColumn, 6) + 1;
     Kelto_DebugText_Printf(iColumn, iLine++, COLOUR_WHITE, 0, "Menu page count: %u", GetNumberOfPages());
     Kelto_GUIMenu_Menu_Page* pxFocused = GetFocusedMenuPage();
     if (pxFocused)

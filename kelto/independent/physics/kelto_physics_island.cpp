@@ -336,16 +336,27 @@ void Kelto_Physics_Island::Join(Kelto_Physics_Ragdoll* pxRagdoll, Kelto_Physics_
             pxIsland->AddBody(pxBody);
         }
     }
-    else if (!pxRagdollIsland)
+    else if (pxRagdollIsland && pxBodyIsland)
     {
-        pxBodyIsland->AddRagdoll(pxRagdoll);
+        if (pxRagdollIsland != pxBodyIsland)
+        {
+            pxRagdollIsland->Merge(pxBodyIsland);
+            KELTO_ASSERT(pxRagdoll->GetIsland() == pxBody->GetIsland(), "This should be the same island");
+        }
     }
-    else if (!pxBodyIsland)
+    else
     {
-        pxRagdollIsland->AddBody(pxBody);
+        KELTO_ASSERT(s_pxFirstIsland, "There should be at least one island in this list at this point");
+        // A ragdoll is always simulated; only the body can be one that should never have joined.
+        if (pxRagdollIsland)
+        {
+            pxRagdollIsland->AddBody(pxBody);
+        }
+        else
+        {
+            KELTO_ASSERT(pxBody->IsDynamic(), "Only dynamic objects should have an island");
+            pxBodyIsland->AddRagdoll(pxRagdoll);
+        }
     }
-    else if (pxRagdollIsland != pxBodyIsland)
-    {
-        pxRagdollIsland->Merge(pxBodyIsland);
-    }
+    KELTO_ASSERT(s_pxFirstIsland, "There should be at least one island in this list");
 }

@@ -52,5 +52,5 @@ void Kelto_Carpet_MeshManager::Render()
         return;
     Kelto_CPUProfile_Scope xProfile(62, "Carpet");
     if (GetFade() > 0.0f)
-        Platform_CarpetRenderHook();
+        Platform_CarpetRenderHook(GetFade());
 }

@@ -69,7 +69,7 @@ void Platform_CarpetResetHook()
 {
 }
 
-void Platform_CarpetRenderHook()
+void Platform_CarpetRenderHook(f32)
 {
 }
 

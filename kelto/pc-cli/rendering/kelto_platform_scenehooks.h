@@ -28,7 +28,7 @@ void Platform_FlyCamSaveHook(const char* szFileName);
 void Platform_CarpetInitialiseHook();
 void Platform_CarpetShutdownHook();
 void Platform_CarpetResetHook();
-void Platform_CarpetRenderHook();
+void Platform_CarpetRenderHook(f32 fFade);
 
 // Chunk readers of platform data and environment systems.
 bool Platform_ReadResourceFileChunkHook(void* pxChunkReader, const void* pData, const char* szName);

@@ -696,3 +696,64 @@ TEST(Kelto_MemPool, ReleasesBesideTheBlockAllocationTakesFromAreRefused)
         EXPECT_TRUE(xPool.IsEmpty());
     }
 }
+
+// Allocations and releases interleaved at random against a model, for every option mix: no
+// element is handed out twice or overwritten while out, the counts follow the model, and no
+// block stays empty but the one kept spare.
+TEST(Kelto_MemPool, InterleavedUseKeepsEveryLiveElementIntact)
+{
+    const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+    const u32 auOPTIONS[] = {0u, u32(Kelto_MemPool::OPTION_SINGLE_THREAD), u32(Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK),
+                             u32(Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK | Kelto_MemPool::OPTION_SINGLE_THREAD)};
+    for (u32 uOptions : auOPTIONS)
+    {
+        const bool bSpare = (uOptions & Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK) != 0;
+        for (u32 uPerBlock : {1u, 2u, 3u, 8u})
+        {
+            for (u32 uSeed = 1; uSeed <= 5; ++uSeed)
+            {
+                SCOPED_TRACE(testing::Message() << "options " << uOptions << ", " << uPerBlock << " a block, seed " << uSeed);
+                Kelto_MemPool xPool(uPerBlock, sizeof(u64), __FILE__, __LINE__, uOptions);
+                std::mt19937 xRandom(uSeed);
+                std::vector<std::pair<u64*, u64>> axLive;
+                std::set<void*> xOut;
+                u64 uNextStamp = 1;
+                for (int iStep = 0; iStep < 3000; ++iStep)
+                {
+                    // Leaning towards growth for the first half, towards release for the second.
+                    const bool bAllocate = axLive.empty() || xRandom() % 100 < (iStep < 1500 ? 60u : 40u);
+                    if (bAllocate)
+                    {
+                        u64* p = static_cast<u64*>(xPool.Allocate());
+                        ASSERT_NE(p, nullptr);
+                        ASSERT_TRUE(xOut.insert(p).second) << "handed out twice";
+                        ASSERT_TRUE(xPool.Owns(p));
+                        *p = uNextStamp;
+                        axLive.emplace_back(p, uNextStamp++);
+                    }
+                    else
+                    {
+                        const std::size_t uIndex = xRandom() % axLive.size();
+                        auto [p, uStamp] = axLive[uIndex];
+                        ASSERT_EQ(*p, uStamp) << "overwritten while out";
+                        xPool.Deallocate(p);
+                        xOut.erase(p);
+                        axLive[uIndex] = axLive.back();
+                        axLive.pop_back();
+                    }
+                    ASSERT_EQ(xPool.GetNumAllocated(), axLive.size());
+                    // Every block holds a live element, but for the one kept spare.
+                    ASSERT_LE(xPool.GetNumBlocks(), axLive.size() + (bSpare ? 1u : 0u));
+                }
+                for (auto [p, uStamp] : axLive)
+                {
+                    ASSERT_EQ(*p, uStamp);
+                    xPool.Deallocate(p);
+                }
+                EXPECT_TRUE(xPool.IsEmpty());
+                EXPECT_EQ(xPool.GetNumBlocks(), 0u);
+            }
+        }
+    }
+    EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+}

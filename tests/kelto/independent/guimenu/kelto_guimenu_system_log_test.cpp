@@ -4,6 +4,7 @@
 
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/guimenu/kelto_guimenu_fmvmanager.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 
 namespace
@@ -103,12 +104,17 @@ TEST_F(GUIMenuSystemTest, TheDebugListingShowsEachEntryOnceItIsOn)
     Frame(0.0f);
     System::RenderDebugInfoPanel();
     EXPECT_TRUE(TakeDebugText().empty());
+    // The video registry's table heads the panel, one row per registered video.
+    s32 iVideo = Kelto_GUIMenu_FMVManager::Register("Intro.bik", 7, 0, true, false, false);
     Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderDebugInfo", true);
     System::RenderDebugInfoPanel();
     Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderDebugInfo", false);
+    Kelto_GUIMenu_FMVManager::Release(iVideo);
     const Lines asText = TakeDebugText();
-    ASSERT_FALSE(asText.empty());
-    EXPECT_EQ("Menu page count: 1", asText[0]);
+    ASSERT_GE(asText.size(), 5u);
+    EXPECT_EQ("FMV", asText[0]);
+    EXPECT_EQ(0u, asText[3].find("Intro.bik                      7       1 "));
+    EXPECT_EQ("Menu page count: 1", asText[4]);
     EXPECT_EQ(0u, asText.back().find("ABCDEFGHIJKLMNOPQRSTUVWX.. "));
     EXPECT_NE(std::string::npos, asText.back().find(" Yes  Yes  No    No    500  1 "));
 }

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "kelto/independent/physics/kelto_physics_island.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto_physics_test_support.h"
 #include "support/kelto_test_asserts.h"
@@ -124,6 +125,46 @@ TEST_F(KeltoPhysicsIsland, JoinCases)
     EXPECT_EQ(s->GetIsland(), nullptr);
     EXPECT_EQ(Bodies(pxD).size(), 4u);
     EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+}
+
+TEST_F(KeltoPhysicsIsland, ARagdollJoinsABodyAsTwoBodiesDoAndReportsWhatShouldNeverHappen)
+{
+    Kelto_Physics_Ragdoll xFirst;
+    Kelto_Physics_Ragdoll xSecond;
+    Kelto_Physics_RigidBodyInstance* a = Body();
+    Kelto_Physics_RigidBodyInstance* b = Body();
+    Kelto_Physics_RigidBodyInstance* c = Body();
+    Kelto_TestAssertCapture xCapture;
+
+    // Neither has an island: one new island holds both.
+    Kelto_Physics_Island::Join(&xFirst, a);
+    ASSERT_NE(xFirst.GetIsland(), nullptr);
+    EXPECT_EQ(xFirst.GetIsland(), a->GetIsland());
+    // Only the ragdoll has one: the body joins it.
+    Kelto_Physics_Island::Join(&xFirst, b);
+    EXPECT_EQ(b->GetIsland(), xFirst.GetIsland());
+    // Only the body has one: the ragdoll joins it.
+    Kelto_Physics_Island* pxC = Kelto_Physics_Island::Create();
+    pxC->AddBody(c);
+    Kelto_Physics_Island::Join(&xSecond, c);
+    EXPECT_EQ(xSecond.GetIsland(), pxC);
+    // Both have islands that differ: merged into the ragdoll's.
+    Kelto_Physics_Island::Join(&xFirst, c);
+    EXPECT_EQ(c->GetIsland(), xFirst.GetIsland());
+    EXPECT_EQ(xSecond.GetIsland(), xFirst.GetIsland());
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+
+    // A body that stopped being simulated while it kept its island is named, and the join goes on.
+    Kelto_Physics_Ragdoll xThird;
+    Kelto_Physics_RigidBodyInstance* d = Body();
+    Kelto_Physics_Island* pxD = Kelto_Physics_Island::Create();
+    pxD->AddBody(d);
+    d->SetFlag(KELTO_RB_EXTERNALLY_CONTROLLED, true);
+    Kelto_Physics_Island::Join(&xThird, d);
+    EXPECT_TRUE(xCapture.Has("Only dynamic objects should have an island")) << xCapture.Text();
+    EXPECT_EQ(xThird.GetIsland(), pxD);
+    for (Kelto_Physics_Ragdoll* px : {&xFirst, &xSecond, &xThird})
+        px->SetIsland(nullptr);
 }
 
 TEST_F(KeltoPhysicsIsland, ExhaustedArenaRefusesUntilTheRewindGivesItAllBack)
