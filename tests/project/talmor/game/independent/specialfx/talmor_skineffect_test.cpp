@@ -22,7 +22,7 @@
 namespace
 {
 // A release is applied at the particle system's next frame step and the effect removed at the one after.
-void SettleParticles()
+void SettleSkinEffectParticles()
 {
     Kelto_PFX_System::UpdateDependencies();
     Kelto_PFX_System::UpdateDependencies();
@@ -43,7 +43,7 @@ class SkinEffectTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SettleParticles();
+        SettleSkinEffectParticles();
         m_uEffectsBefore = Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS);
         Talmor_SkinEffect::InitialiseSystem();
         // A model 2 wide and 2 tall standing on the origin.
@@ -62,7 +62,7 @@ protected:
             Console(sz);
         Talmor_SkinEffect::ShutdownSystem();
         // Each effect made its bone particles in the particle system, and gave them back as it went.
-        SettleParticles();
+        SettleSkinEffectParticles();
         EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), m_uEffectsBefore);
         m_pxAnimation.reset();
     }

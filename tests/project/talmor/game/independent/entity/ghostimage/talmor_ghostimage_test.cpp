@@ -26,7 +26,7 @@ using namespace kelto_triggers_test;
 namespace
 {
 // A release is applied at the particle system's next frame step and the effect removed at the one after.
-void SettleParticles()
+void SettleGhostParticles()
 {
     Kelto_PFX_System::UpdateDependencies();
     Kelto_PFX_System::UpdateDependencies();
@@ -328,7 +328,7 @@ TEST_F(GhostImageTest, AGhostGivesItsSkinEffectsParticlesBackAsItGoes)
     Kelto_TestAnimationSkin("TestLevel80GhostBody", 2);
     const u32 uSkin = Kelto_GetHashID("TestLevel80GhostBody");
     Talmor_SkinEffect::InitialiseSystem();
-    SettleParticles();
+    SettleGhostParticles();
     const u32 uEffectsBefore = Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS);
     for (int i = 0; i < 2000; ++i)
     {
@@ -339,7 +339,7 @@ TEST_F(GhostImageTest, AGhostGivesItsSkinEffectsParticlesBackAsItGoes)
         ASSERT_NE(px->GetSkinEffect()->GetParticleEffect(), 0u) << "ghost " << i;
         px->PreDestructionShutdown();
         delete px;
-        SettleParticles();
+        SettleGhostParticles();
         ASSERT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), uEffectsBefore) << "ghost " << i;
     }
     Talmor_SkinEffect::ShutdownSystem();
