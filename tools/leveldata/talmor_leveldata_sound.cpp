@@ -411,6 +411,7 @@ void Talmor_LevelData_WriteSoundChunks(Kelto_Chunk_Stream& s)
 
 void Talmor_LevelData_WriteServerMixerChunk(Kelto_Chunk_Stream& s)
 {
+    // "Master" names the master, its default output, which makes it the root: it has no output.
     Talmor_LevelData_WriteMixerChunk(s, 13, {{"Master", "Master"}, {"Music", "Master"}},
                                      {{"Default", {"Music"}, 0, 1.0f, 1.0f, 0.0f},
                                       {"Combat", {"Music"}, 1, 0.5f, 0.5f, 0.0f},
@@ -721,6 +722,7 @@ std::vector<std::pair<u16, u32>> Talmor_LevelData_DialogueGraphBlocks()
 
 void Talmor_LevelData_WriteSpeechTemplates(Kelto_Chunk_Stream& s)
 {
+    // The root "Master" and one channel into it.
     Talmor_LevelData_WriteMixerChunk(s, 13, {{"Master", "Master"}, {"Speech", "Master"}},
                                      {{"Default", {"Speech"}, 0, 1.0f, 1.0f, 0.0f}});
     // "DLET" version 2: voice-over, subtitle timed by its length, no sound events.

@@ -7,8 +7,7 @@
 //   "UIAN" versions 0-1: u32 count, then per sequence its name and data; version 1: then the
 //          animator folders (Kelto_GUIMenu_Animator_Sequence::ReadChunk, under the GUI lock);
 //   "UITP" version 0: the text page's name (a chunk string shorter than 200 bytes), u32 page ID.
-// Where the part of the menu system that takes a chunk's contents is not part of the server
-// yet, its reader checks the version and reads what it can, and the loader skips the rest.
+// A reader refuses a version it does not know, and the loader skips the rest of that chunk.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_types.h"

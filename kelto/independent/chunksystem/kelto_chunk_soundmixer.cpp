@@ -147,11 +147,8 @@ bool Kelto_Chunk_SoundEvent_Mixer::Process(Kelto_Chunk_Stream& rxStream) const
         if (!pxChannel)
             continue;
         pxChannel->m_bCodeChannel = Kelto_String(acName).StartsWith("code_", true);
-        pxChannel->m_xOutputName = acOutput;
-        const u32 uOutputHash = Kelto_GetHashID(acOutput);
-        pxChannel->m_pxOutput = pxSystem->FindMixer(uOutputHash);
-        if (!pxChannel->m_pxOutput && uOutputHash != Kelto_GetHashID("Master"))
-            KELTO_ASSERTF(false, "Failed to found output mixer channel '%s'", acOutput);
+        // Among the channels read so far, never the channel itself nor one leading back to it.
+        pxChannel->LinkOutput(pxSystem->FindMixer(Kelto_GetHashID(acOutput)), acOutput);
         pxSystem->ApplySettings(pxChannel, xSettings, 0.0f);
     }
 

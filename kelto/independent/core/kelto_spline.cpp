@@ -109,13 +109,7 @@ bool Kelto_Spline::ReadTrack(Kelto_Chunk_Stream& xStream)
         xStream >> m_fInverseLength;
         return true;
     }
-    if (uNumberOfPoints < MIN_TRACK_POINTS)
-    {
-        KELTO_ASSERT(uNumberOfPoints >= MIN_TRACK_POINTS, "Should be at least 3 control points for spline");
-        SetNumberOfPoints(0);
-        return false;
-    }
-    const u64 uReal = uNumberOfPoints - 2;
+    const u64 uReal = RealPoints(uNumberOfPoints);
     const u64 uNeeded = static_cast<u64>(uNumberOfPoints) * POSITION_BYTES + uReal * 4 + uReal + 4 +
                         (bBlocks ? 3 * COLLECTION_HEADER_BYTES : 0);
     if (uNeeded > xStream.GetBytesLeft())
@@ -123,6 +117,22 @@ bool Kelto_Spline::ReadTrack(Kelto_Chunk_Stream& xStream)
         KELTO_ASSERTF(false, "Track of %u points needs more data than its chunk holds", uNumberOfPoints);
         SetNumberOfPoints(0);
         return false;
+    }
+    if (uNumberOfPoints < MIN_TRACK_POINTS)
+    {
+        // Too short to have a length: read past it as its writer laid it out, so that whatever
+        // the owner stored after it is read from its place, and keep the track empty.
+        KELTO_ASSERT(uNumberOfPoints >= MIN_TRACK_POINTS, "Should be at least 3 control points for spline");
+        SetNumberOfPoints(0);
+        if (bBlocks && !ReadCollectionHeader(xStream, uNumberOfPoints))
+            return false;
+        xStream.SkipBytes(uNumberOfPoints * POSITION_BYTES);
+        if (bBlocks && !(ReadCollectionHeader(xStream, 0) && ReadCollectionHeader(xStream, 0)))
+            return false;
+        float fInverseLength = 0.0f;
+        xStream >> fInverseLength;
+        m_fInverseLength = 0.0f;
+        return true;
     }
     if (m_uNumberOfPoints != 0)
         KELTO_ASSERT(uNumberOfPoints == m_uNumberOfPoints, "Number of track points has changed since last load.");

@@ -41,7 +41,8 @@ public:
     // length; with three points or fewer the table stays as it is.
     virtual void Recalculate();
 
-    // The track record itself; false when it was refused (reported, the track left empty).
+    // The track record itself; false when it was refused (reported, the track left empty). A
+    // track too short to have a length is reported, read past and left empty.
     bool ReadTrack(Kelto_Chunk_Stream& xStream);
 
     // The position between p1 (t = 0) and p2 (t = 1) shaped by p0 and p3; a straight segment

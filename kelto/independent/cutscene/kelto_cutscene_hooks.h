@@ -1,11 +1,10 @@
 #ifndef KELTO_CUTSCENE_HOOKS_H
 #define KELTO_CUTSCENE_HOOKS_H
 
-// What cutscenes need of the engine camera, the sound mixer, the font system and the soundtrack's
-// voice, and of systems that do not exist yet on this server: the GUI menu system, 2D drawing,
-// the full-screen-effect viewport and render, the renderer's triangle counters and the
-// background sounds. The engine's own answers (no screen, nothing drawn) stand until those
-// systems land; tests put a double in their place.
+// What cutscenes need of the engine camera, the sound mixer, the font system, the soundtrack's
+// voice, the GUI menu system, 2D drawing, the full-screen-effect viewport and render, the
+// renderer's triangle counters and the background sounds. On this server the 2D pass draws
+// nothing; tests put a double in the systems' place.
 
 #include "kelto/independent/core/kelto_types.h"
 

@@ -22,6 +22,7 @@
 #include "kelto/independent/entity/cutscene/kelto_serverentity_cutscenecontroller.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 namespace
@@ -211,8 +212,25 @@ private:
     std::vector<std::unique_ptr<Kelto_Cutscene>> m_apxRefused;
 };
 
+// What the camera shakes ask of the cutscenes: a camera cutscene holds the view still, and a
+// shake whose source is a cutscene actor follows it.
+class ShakeView : public Kelto_Shake_CutsceneView
+{
+public:
+    bool IsCameraCutscenePlaying() override { return Kelto_Cutscene::IsCameraCutscenePlaying(); }
+    bool GetActorPosition(u32 uGuid, Kelto_Vector_3& rxPosition) override
+    {
+        Kelto_Cutscene_Actor* pxActor = Kelto_Cutscene_System::FindActor(uGuid);
+        if (!pxActor)
+            return false;
+        pxActor->GetPosition(rxPosition);
+        return true;
+    }
+};
+
 ChunkTarget s_xChunkTarget;
 Kelto_Cutscene_ControllerCutscenes s_xControllerCutscenes;
+ShakeView s_xShakeView;
 
 void DeleteAllLoaded()
 {
@@ -231,6 +249,7 @@ void Kelto_Cutscene_System::Initialise()
 {
     Kelto_Chunk_CutsceneTarget::Install(&s_xChunkTarget);
     Kelto_CutsceneController_Cutscenes::Install(&s_xControllerCutscenes);
+    Kelto_Shake_CutsceneView::Install(&s_xShakeView);
 }
 
 void Kelto_Cutscene_System::Update()
@@ -258,6 +277,8 @@ void Kelto_Cutscene_System::Shutdown()
         Kelto_Chunk_CutsceneTarget::Install(nullptr);
     if (Kelto_CutsceneController_Cutscenes::Get() == &s_xControllerCutscenes)
         Kelto_CutsceneController_Cutscenes::Install(nullptr);
+    if (Kelto_Shake_CutsceneView::Get() == &s_xShakeView)
+        Kelto_Shake_CutsceneView::Install(nullptr);
 }
 
 void Kelto_Cutscene_System::StopAllCutscenes()

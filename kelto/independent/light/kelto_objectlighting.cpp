@@ -106,9 +106,15 @@ void Kelto_ObjectLighting::RefreshStatic()
 Kelto_LightCoefficients Kelto_ObjectLighting::GetDynamicWithSun()
 {
     Kelto_LightCoefficients xResult = Kelto_Lighting::AddDynamicLights(m_xPosition);
+    AddSun(xResult);
+    return xResult;
+}
+
+void Kelto_ObjectLighting::AddSun(Kelto_LightCoefficients& rxResult)
+{
     Kelto_Photon* pxSun = Kelto_Photon_System::IsInitialised() ? Kelto_Photon_System::GetSunlightPhoton() : nullptr;
     if (!pxSun)
-        return xResult;
+        return;
     const Kelto_Vector_3 u = -pxSun->GetOrientation().GetColumn2();
     if (!(m_uFlags & FLAG_SUN_TESTED))
     {
@@ -126,9 +132,8 @@ Kelto_LightCoefficients Kelto_ObjectLighting::GetDynamicWithSun()
         xSun.Clear();
         xSun.AddLight(pxSun->GetColour(), u);
         xSun.ScaleDynamic();
-        xResult.Add(xSun);
+        rxResult.Add(xSun);
     }
-    return xResult;
 }
 
 void Kelto_ObjectLighting::GetLighting(Kelto_LightCoefficients& rxOut, bool bStatic, bool bDynamic)
@@ -141,6 +146,13 @@ void Kelto_ObjectLighting::GetLighting(Kelto_LightCoefficients& rxOut, bool bSta
         RefreshStatic();
         rxOut.Add(m_xStatic);
     }
+}
+
+void Kelto_ObjectLighting::GetStaticAndSunLighting(Kelto_LightCoefficients& rxOut)
+{
+    RefreshStatic();
+    rxOut = m_xStatic;
+    AddSun(rxOut);
 }
 
 void Kelto_ObjectLighting::SetGlobalColour(u32 uRGB)

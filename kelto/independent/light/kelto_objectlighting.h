@@ -30,6 +30,8 @@ public:
 
     void SetPosition(const Kelto_Vector_3& xPoint);
     void GetLighting(Kelto_LightCoefficients& rxOut, bool bStatic, bool bDynamic);
+    // The static part and the sun, without the dynamic lights (what lights a particle effect).
+    void GetStaticAndSunLighting(Kelto_LightCoefficients& rxOut);
     // Fills the three global records that the render code of animations reads.
     void UpdateGlobalLighting(bool bStatic, bool bDynamic);
 
@@ -47,6 +49,8 @@ private:
     void RefreshStatic();
     // The dynamic part plus the sun term.
     Kelto_LightCoefficients GetDynamicWithSun();
+    // Adds the sun's term when a ray towards it meets no static environment.
+    void AddSun(Kelto_LightCoefficients& rxResult);
 
     Kelto_LightCoefficients m_xStatic;
     Kelto_Vector_3 m_xPosition;

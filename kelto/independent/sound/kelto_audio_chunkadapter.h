@@ -6,9 +6,8 @@
 // reverb volume system's controller); and by the sound mixer while it is initialised: its
 // channels, presets and master settings ("SDMX") and its preset stack ("SMXG"); and by the
 // sound event storage: samples ("SDSM"), events ("SDEV"), mappings ("SDMA") and the default
-// instance limit ("SDGS"). The groups that belong to systems not built here (phonons,
-// background sounds) are not provided, so their readers read, check and drop as with nothing
-// installed.
+// instance limit ("SDGS"); by the phonon system: phonons ("SDPH"); and by the streaming
+// background sound system: its zones, default sound and flags ("SBSN").
 
 class Kelto_Audio_ChunkAdapter
 {

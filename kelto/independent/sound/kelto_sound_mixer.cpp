@@ -75,14 +75,35 @@ Kelto_Sound_Mixer_Channel::~Kelto_Sound_Mixer_Channel()
 void Kelto_Sound_Mixer_Channel::SetOutput(const char* szName)
 {
     const char* szOutput = szName ? szName : "";
-    const u32 uHash = Kelto_GetHashID(szOutput);
-    m_pxOutput = Kelto_Sound_Mixer_System::FindChannel(uHash);
-    // "Master" keeps its default output name: a channel sending to itself would take its own
-    // result as input and never end a walk down its chain.
-    if (m_pxOutput == this)
-        m_pxOutput = nullptr;
+    LinkOutput(Kelto_Sound_Mixer_System::FindChannel(Kelto_GetHashID(szOutput)), szOutput);
     Kelto_Sound_Mixer_System::MarkDirty();
-    KELTO_ASSERTF(m_pxOutput || uHash == uMIXER_HASHID_MASTER, "Failed to found output mixer channel '%s'", szOutput);
+}
+
+bool Kelto_Sound_Mixer_Channel::WouldCloseLoop(const Kelto_Sound_Mixer_Channel* pxOutput) const
+{
+    // Every chain already ends, since no output was ever taken that closes a loop.
+    for (const Kelto_Sound_Mixer_Channel* px = pxOutput; px; px = px->m_pxOutput)
+        if (px == this)
+            return true;
+    return false;
+}
+
+void Kelto_Sound_Mixer_Channel::LinkOutput(Kelto_Sound_Mixer_Channel* pxOutput, const char* szOutputName)
+{
+    const char* szOutput = szOutputName ? szOutputName : "";
+    const u32 uHash = Kelto_GetHashID(szOutput);
+    // A channel in its own chain would take its own result as input, and a walk down the
+    // chain would never end.
+    if (WouldCloseLoop(pxOutput))
+    {
+        KELTO_ASSERTF(pxOutput == this && uHash == uMIXER_HASHID_MASTER,
+                      "Mixer channel '%s' cannot send to '%s': that channel's output leads back to it",
+                      m_xName.GetString() ? m_xName.GetString() : "", szOutput);
+        pxOutput = nullptr;
+    }
+    else
+        KELTO_ASSERTF(pxOutput || uHash == uMIXER_HASHID_MASTER, "Failed to found output mixer channel '%s'", szOutput);
+    m_pxOutput = pxOutput;
     m_xOutputName = szOutput;
 }
 

@@ -63,7 +63,14 @@ public:
     u32 GetHashID() const { return m_uHashID; }
     const Kelto_String& GetName() const { return m_xName; }
 
+    // A channel never sends to itself nor to a channel whose chain leads back to it: such an
+    // output is refused with a report and the channel sends to the master. "Master" naming
+    // itself is the root, refused quietly.
     void SetOutput(const char* szName);
+    // The output the mixer data names, checked as SetOutput checks it, without marking the mixer.
+    void LinkOutput(Kelto_Sound_Mixer_Channel* pxOutput, const char* szOutputName);
+    // Whether sending to that channel would close a loop of outputs.
+    bool WouldCloseLoop(const Kelto_Sound_Mixer_Channel* pxOutput) const;
     void ApplySettings(const Kelto_Sound_Mixer_ChannelSettings& xSettings, float fFadeTime);
     void SetVolume(float fVolume);
     void SetMasterDSPWetDry(float fWetDry);

@@ -197,6 +197,8 @@ void StartVoice(Stream& rx)
     pxVoice->SetVolume(0.0f);
     pxVoice->SetHasPosition(false);
     pxVoice->SetSpeakerMappingType(KELTO_SPEAKER_MAPPING_DIRECT);
+    // The background surrounds the listener: the rear speakers carry it too.
+    pxVoice->SetUseRearFill(true);
     const u32 uHash = rx.uChannelHash ? rx.uChannelHash : Kelto_Sound_Mixer_System::GetBackgroundSoundChannelHash();
     if (Kelto_Sound_Mixer_Channel* pxChannel = Kelto_Sound_Mixer_System::FindMixer(uHash))
     {
@@ -514,6 +516,12 @@ SBS::StreamInfo SBS::GetStreamInfo(u32 uSlot)
         x = {true, px->uID, px->uStreamHash, px->eState, px->fCurrentVolume, px->fDesiredVolume,
              Kelto_Audio_System::GetVoice(px->iVoice) != nullptr};
     return x;
+}
+
+const Kelto_Audio_Voice* SBS::GetStreamVoice(u32 uSlot)
+{
+    const Stream* px = M().apxStreams[uSlot & 1u].get();
+    return px ? Kelto_Audio_System::GetVoice(px->iVoice) : nullptr;
 }
 
 u32 SBS::GetStreamsCreated() { return M().uStreamsCreated; }

@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_AABB_Tree;
+class Kelto_Audio_Voice;
 class Kelto_Message;
 class Kelto_Vector_3;
 struct Kelto_StreamingBackgroundSound_Zone;
@@ -68,6 +69,8 @@ public:
     static Kelto_StreamingBackgroundSound_Zone* FindSoundByID(u32 uID);
     static const DesiredStream& GetDesiredStream(u32 uIndex);
     static StreamInfo GetStreamInfo(u32 uSlot);
+    // The voice of the stream in the slot; null without one.
+    static const Kelto_Audio_Voice* GetStreamVoice(u32 uSlot);
     // A new stream made for a desired record since the last reset (each voiceless update makes one).
     static u32 GetStreamsCreated();
 

@@ -4,6 +4,7 @@
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/kelto_colourgraph.h"
@@ -15,6 +16,9 @@ f32 ColourClamp01(f32 f)
 {
     return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
 }
+
+// Every strobe of a level can carry the same bad times.
+Kelto_ReportLimiter s_xTimelessStrobeReports;
 } // namespace
 
 Kelto_ClientContainerInstance_GraphColour::Kelto_ClientContainerInstance_GraphColour(
@@ -216,6 +220,13 @@ void Kelto_ClientContainerInstance_Strobe::ToggleFlag(u32 uMask)
         SetFlag(uMask);
 }
 
+f32 Kelto_ClientContainerInstance_Strobe::DrawPeriod(bool bOn) const
+{
+    const f32 fPeriod = bOn ? Kelto_Random::GetFloatInRange(GetOnTimeMinimum(), GetOnTimeMaximum())
+                            : Kelto_Random::GetFloatInRange(GetOffTimeMinimum(), GetOffTimeMaximum());
+    return fPeriod > 0.0f ? fPeriod : 0.0f;
+}
+
 void Kelto_ClientContainerInstance_Strobe::DebugDisplay(u32, Kelto_Vector_2& rxPosition)
 {
     DebugDisplayLine(rxPosition, "Strobe");
@@ -227,8 +238,17 @@ void Kelto_ClientContainerInstance_Strobe::Initialise(Kelto_ClientContainerInsta
     const bool bFirst = !GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_INITIALISED);
     Kelto_ClientContainerInstance::Initialise(pxParent, rxContext);
     if (bFirst)
+    {
+        // Times of 0 or less come only from bad data: such a strobe switches at every timer step.
+        if (!(GetOnTimeMaximum() > 0.0f) || !(GetOffTimeMaximum() > 0.0f))
+            KELTO_LIMITED_ASSERTF(s_xTimelessStrobeReports,
+                                  "Strobe %08X has a period that is not above 0 (on %.3f..%.3fs, off %.3f..%.3fs): it "
+                                  "switches at every timer step",
+                                  GetContainerHash(), (double)GetOnTimeMinimum(), (double)GetOnTimeMaximum(),
+                                  (double)GetOffTimeMinimum(), (double)GetOffTimeMaximum());
         // A new strobe is enabled, so its first period is an on period.
-        RegisterTimer(Kelto_Random::GetFloatInRange(GetOnTimeMinimum(), GetOnTimeMaximum()), uTIMER_CONTEXT);
+        RegisterTimer(DrawPeriod(true), uTIMER_CONTEXT);
+    }
     if (GetParent() && !GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED))
         GetParent()->SetEnabled(false);
 }
@@ -242,9 +262,7 @@ void Kelto_ClientContainerInstance_Strobe::OnTimerExpired(u32 uContextHash)
     }
     ToggleFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED);
     const bool bOn = GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED);
-    RegisterTimer(bOn ? Kelto_Random::GetFloatInRange(GetOnTimeMinimum(), GetOnTimeMaximum())
-                      : Kelto_Random::GetFloatInRange(GetOffTimeMinimum(), GetOffTimeMaximum()),
-                  uTIMER_CONTEXT);
+    RegisterTimer(DrawPeriod(bOn), uTIMER_CONTEXT);
     if (GetParent())
         GetParent()->SetEnabled(bOn);
 }

@@ -113,6 +113,8 @@ public:
 
 private:
     const Kelto_Container_Strobe& GetStrobe() const;
+    // A period drawn from the on or off times, never below 0.
+    f32 DrawPeriod(bool bOn) const;
 };
 
 #endif

@@ -31,6 +31,8 @@ const u32 uSCHEDULE_CAPACITY = 1024;
 struct TimerRecord
 {
     f32 m_fExpiry = 0.0f;
+    // The adding order, so a walk can tell the records its own callbacks added.
+    u64 m_uSerial = 0;
     Kelto_ContainerInstanceIdentifier m_xIdentifier;
 };
 typedef Kelto_Collection_Vector<Kelto_ContainerInstanceIdentifier> IdentifierList;
@@ -60,6 +62,7 @@ struct SystemState
     u32 uMaxExternalMovement = 0;
     u32 uMaxTick = 0;
     u32 uMaxTimers = 0;
+    u64 uNextTimerSerial = 0;
 };
 
 // Definitions can be read while the program starts, before any system is initialised.
@@ -592,6 +595,7 @@ bool Kelto_Container_System::AddTimer(f32 fDuration, const Kelto_ContainerInstan
     TimerRecord xRecord;
     xRecord.m_fExpiry = Kelto_Timers::GetGameTime() + fDuration;
     xRecord.m_xIdentifier = xIdentifier;
+    xRecord.m_uSerial = State().uNextTimerSerial++;
     // Before the first record whose expiry is not below: the newest of equal expiries runs first.
     u32 uAt = 0;
     u32 uEnd = ax.GetSize();
@@ -650,14 +654,27 @@ void Kelto_Container_System::UpdateTimers()
     const f32 fNow = Kelto_Timers::GetGameTime();
     if (s.axTimers.GetSize() > s.uMaxTimers)
         s.uMaxTimers = s.axTimers.GetSize();
-    // The record leaves before its callback, which may add timers: those due by the time read run too.
-    while (!s.axTimers.IsEmpty() && !(s.axTimers[0].m_fExpiry > fNow))
+    // A callback may add timers, due at once when their time is 0: those wait for the next step,
+    // or a timer that re-arms itself with no time left would keep this walk going for ever. They
+    // sort in front of older records of the same expiry, so the walk steps over them.
+    const u64 uFirstAddedInWalk = s.uNextTimerSerial;
+    u32 uAt = 0;
+    while (uAt < s.axTimers.GetSize() && !(s.axTimers[uAt].m_fExpiry > fNow))
     {
-        const Kelto_ContainerInstanceIdentifier xIdentifier = s.axTimers[0].m_xIdentifier;
+        if (s.axTimers[uAt].m_uSerial >= uFirstAddedInWalk)
+        {
+            ++uAt;
+            continue;
+        }
+        const Kelto_ContainerInstanceIdentifier xIdentifier = s.axTimers[uAt].m_xIdentifier;
         Kelto_ClientContainerInstance* pxInstance = Resolve(xIdentifier);
-        s.axTimers.Erase(0);
+        s.axTimers.Erase(uAt);
         if (pxInstance)
+        {
             pxInstance->OnTimerExpired(xIdentifier.m_uContextHash);
+            // The callback may have added or removed records anywhere in front of this one.
+            uAt = 0;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -237,6 +238,8 @@ void Kelto_PFX_Effect::InitialiseFromTemplate(const Kelto_Vector_3& xPosition, c
         m_usCreationFlags |= CREATE_MAIN_THREAD;
     if (m_pxTemplate->m_pxGroup && m_eState != KELTO_PFX_EFFECT_DESTROYED)
         Kelto_PFX_Group::AddEffect(m_pxTemplate->m_pxGroup, m_uEffectID);
+    if (bLit)
+        m_pxLighting.reset(new Kelto_PFX_EffectLighting());
 
     if (m_usCreationFlags & CREATE_MAIN_THREAD)
         Kelto_PFX_System::AddEffectToTree(this, KELTO_PFX_REGISTRY_MAIN_THREAD, true);
@@ -372,7 +375,10 @@ void Kelto_PFX_Effect::Update()
         else
             m_eState = KELTO_PFX_EFFECT_STOPPING;
     }
-    // Lit effects keep no lighting record yet: their colour stays opaque white.
+    // The light probe reads the level's samples and casts its sun ray on the main thread only; the
+    // particle system lights the effects of the threaded update after it.
+    if (Kelto_Thread_System::IsMainThread())
+        UpdateLighting();
 
     const u32 uRenderType = GetRenderType();
     Kelto_PFX_RenderTypeOverride* pxOverride = Kelto_PFX_System::GetRenderTypeOverride();
@@ -385,7 +391,7 @@ void Kelto_PFX_Effect::Update()
         Kelto_PFX_Source* pxSource = m_apxSources[u];
         if (!pxSource || !(m_pxTemplate->m_pxSources[u].m_fStartTime < fElapsed))
             continue;
-        pxSource->Update(bVisible, nullptr);
+        pxSource->Update(bVisible, m_pxSpline);
         if (bVisible && !IsHidden())
             Kelto_PFX_System::AddToRenderQueue(uQueue, pxSource, u);
     }
@@ -399,6 +405,44 @@ void Kelto_PFX_Effect::Update()
         if (!bParticles)
             Kill();
     }
+}
+
+void Kelto_PFX_Effect::UpdateLighting()
+{
+    if (!m_pxTemplate || m_apxSources.empty() || m_ucVisibleCameraMask == 0 || !m_pxLighting)
+        return;
+    typedef Kelto_LightCoefficients Light;
+    Light xLight;
+    m_pxLighting->m_xSample.SetPosition(m_xPosition);
+    m_pxLighting->m_xSample.GetStaticAndSunLighting(xLight);
+    // Each term drawn towards its grey by the template's amount.
+    const float fDesaturate = std::min(1.0f, std::max(0.0f, m_pxTemplate->m_fLightingBlend));
+    for (u32 uTerm = 0; uTerm < Light::TERMS_PER_CHANNEL; ++uTerm)
+    {
+        const float fGrey = 0.3f * xLight.At(0, uTerm) + 0.59f * xLight.At(1, uTerm) + 0.11f * xLight.At(2, uTerm);
+        for (u32 uChannel = 0; uChannel < 3; ++uChannel)
+            xLight.At(uChannel, uTerm) += (fGrey - xLight.At(uChannel, uTerm)) * fDesaturate;
+    }
+    float afColour[3];
+    for (u32 uChannel = 0; uChannel < 3; ++uChannel)
+    {
+        float fSum = 0.0f;
+        for (u32 uTerm = 0; uTerm < Light::TERMS_PER_CHANNEL; ++uTerm)
+            fSum += std::fabs(xLight.At(uChannel, uTerm));
+        afColour[uChannel] = 2.0f * fSum;
+    }
+    const float fMax = Kelto_PFX_System::GetMaxLightingLuminance();
+    KELTO_ASSERT(fMax > 0.0f, "Luminance can't be -ve");
+    const float fLuminance = 0.3f * afColour[0] + 0.59f * afColour[1] + 0.11f * afColour[2];
+    if (fMax > 0.0f && fLuminance > fMax)
+        for (float& f : afColour)
+            f *= fMax / fLuminance;
+    m_pxLighting->m_xColour = Kelto_RGBA(afColour[0], afColour[1], afColour[2], 1.0f);
+}
+
+Kelto_RGBA Kelto_PFX_Effect::GetLightingColour() const
+{
+    return m_pxLighting ? m_pxLighting->m_xColour : Kelto_RGBA(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void Kelto_PFX_Effect::CreatePhotons()
@@ -576,6 +620,10 @@ void Kelto_PFX_Effect::Stop(bool bNow)
 {
     if (bNow)
     {
+        // At once and without its stop event: an effect parked in standby would keep a looping
+        // sound going for ever, or start one still waiting for a listener. A restart asks again.
+        StopSound(true);
+        m_uStatusFlags &= ~(u32)FLAG_SOUND_PENDING;
         for (Kelto_PFX_Source* pxSource : m_apxSources)
             if (pxSource)
                 pxSource->Kill(true);

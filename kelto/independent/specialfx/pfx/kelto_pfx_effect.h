@@ -8,7 +8,9 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_rgba.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/light/kelto_objectlighting.h"
 
 #include <memory>
 #include <vector>
@@ -42,6 +44,14 @@ class Kelto_PFX_EffectInitialiser
 public:
     virtual ~Kelto_PFX_EffectInitialiser() {}
     virtual void Apply(Kelto_PFX_Effect* pxEffect) = 0;
+};
+
+// What lights a lit effect: the light around its position, kept as one colour.
+class Kelto_PFX_EffectLighting
+{
+public:
+    Kelto_RGBA m_xColour{1.0f, 1.0f, 1.0f, 1.0f};
+    Kelto_ObjectLighting m_xSample;
 };
 
 enum Kelto_PFX_EffectState : s32
@@ -156,6 +166,11 @@ public:
     void Pregenerate();
     // Bits n of the creation flags' camera mask whose camera is active; none without cameras.
     u8 UpdateVisibility();
+    // Main thread: the colour of a lit effect from the light around it while a camera sees it.
+    void UpdateLighting();
+    // Opaque white for an unlit effect.
+    Kelto_RGBA GetLightingColour() const;
+    bool IsLit() const { return m_pxLighting != nullptr; }
     // Main thread: starts the template's sound when it may play here.
     void StartSound();
     void StopSound(bool bNow);
@@ -283,6 +298,7 @@ private:
     Kelto_Vector_3 m_axStartVectors[2];
     const Kelto_Spline* m_pxSpline;
     std::vector<Kelto_Photon*> m_apxPhotons;
+    std::unique_ptr<Kelto_PFX_EffectLighting> m_pxLighting;
 
     void CreatePhotons();
     bool IsLightSourceEntry(u32 uEntry) const;

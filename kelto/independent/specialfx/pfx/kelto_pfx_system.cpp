@@ -375,6 +375,13 @@ void Kelto_PFX_System::UpdateDependencies()
             rpxEffect->UpdateSound();
         return true;
     });
+    // The threaded update leaves lighting to the main thread; the others light themselves.
+    Registry(KELTO_PFX_REGISTRY_LIT).VisitInOrder([](u32, Kelto_PFX_Effect*& rpxEffect) {
+        if (rpxEffect && rpxEffect->IsAddedToThreadedUpdate() &&
+            (rpxEffect->GetState() == KELTO_PFX_EFFECT_RUNNING || rpxEffect->GetState() == KELTO_PFX_EFFECT_STOPPING))
+            rpxEffect->UpdateLighting();
+        return true;
+    });
     EffectTree& rxPhotons = Registry(KELTO_PFX_REGISTRY_PHOTONS);
     rxPhotons.VisitInOrder([&rxPhotons](u32 uEffectID, Kelto_PFX_Effect*& rpxEffect) {
         if (rpxEffect && !rpxEffect->UpdatePhotons())

@@ -286,6 +286,61 @@ TEST(KeltoOrientedSpline, MalformedTrackRecordsAreRefused)
     EXPECT_EQ(xHuge.GetNumberOfPoints(), 0u);
 }
 
+// A track of one or two points has no length: it is reported and left empty, but read past as
+// its writer laid it out, so that what its owner stored after it is read from its place.
+TEST(KeltoOrientedSpline, ATrackTooShortIsReadPastSoItsOwnerReadsOnInStep)
+{
+    const u32 uNEXT = 0x5EA1F00Du;
+    for (bool bOriented : {false, true})
+        for (u32 uVersion : {0u, 1u})
+            for (u32 uPoints : {1u, 2u})
+            {
+                SCOPED_TRACE(bOriented);
+                SCOPED_TRACE(uVersion);
+                SCOPED_TRACE(uPoints);
+                TrackRecord xRecord = ThreePointTrack();
+                xRecord.axPoints.resize(uPoints);
+                xRecord.afLengths.clear();
+                xRecord.auFlags.clear();
+                xRecord.axOrientations.clear();
+                xRecord.uVersion = uVersion;
+                xRecord.uOrientationVersion = uVersion;
+                const std::vector<u8> auChunk = Kelto_TestWrite([&](Kelto_Chunk_Stream& x) {
+                    x.BeginChunk(KELTO_CHUNK_ID('S', 'P', 'L', 'N'), 1, 0);
+                    if (bOriented)
+                        xRecord.Write(x);
+                    else
+                    {
+                        // The plain track record: the oriented one without its leading version and
+                        // orientation block.
+                        std::vector<u8> auOriented =
+                            Kelto_TestWrite([&](Kelto_Chunk_Stream& y) { xRecord.Write(y); });
+                        const size_t uOrientationBytes = uVersion ? 8 : 0;
+                        x.Write(static_cast<u32>(auOriented.size() - 4 - uOrientationBytes), auOriented.data() + 4);
+                    }
+                    x << uNEXT;
+                    x.EndChunk();
+                    x << 0u;
+                });
+                TestSpline xSpline;
+                Kelto_MathsAssertWatch xWatch;
+                u32 uNext = 0;
+                const u32 uLeft = Kelto_TestReadChunk(auChunk, [&](Kelto_Chunk_Stream& x, u32*) {
+                    if (bOriented)
+                        xSpline.ReadFromChunkStream(x);
+                    else
+                        xSpline.Kelto_Spline::ReadFromChunkStream(x);
+                    x >> uNext;
+                });
+                EXPECT_TRUE(xWatch.Reported("Should be at least 3 control points for spline"));
+                EXPECT_EQ(uNext, uNEXT);
+                EXPECT_EQ(uLeft, 0u);
+                EXPECT_EQ(xSpline.GetNumberOfPoints(), 0u);
+                EXPECT_EQ(xSpline.GetTotalLength(), 0.0f);
+                EXPECT_EQ(xSpline.GetNumberOfOrientations(), 0u);
+            }
+}
+
 TEST(KeltoOrientedSpline, OrientationBlockForms)
 {
     // An orientation block holding more than the track has room for: what

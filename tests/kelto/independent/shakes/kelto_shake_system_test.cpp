@@ -9,6 +9,8 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_graph_store.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -238,6 +240,29 @@ TEST_F(ShakeTest, RotationsTurnTheCameraInTableOrderAndMotorsOutliveThem)
     // The pad list: camera 0 learned its pad the first frame.
     ASSERT_EQ(Kelto_Shake_System::GetPadList().size(), 1u);
     EXPECT_EQ(Kelto_Shake_System::GetPadList()[0], 0);
+}
+
+// The cutscene system tells the shakes when a camera cutscene holds the view: the camera is left
+// as the cutscene put it, and shaken again once the cutscene is over.
+TEST_F(ShakeTest, ACameraCutsceneHoldsTheCameraStill)
+{
+    AddCurve<Kelto_GraphStoreNode_Vector3>(uAMPLITUDE_CURVE, Kelto_Vector_3(0.1f, 0.1f, 0.1f), Kelto_Vector_3(0.1f, 0.1f, 0.1f));
+    AddCurve<Kelto_GraphStoreNode_Vector3>(uFREQUENCY_CURVE, Kelto_Vector_3(0.25f, 0.25f, 0.25f), Kelto_Vector_3(0.25f, 0.25f, 0.25f));
+    AddShake(1, {F(uROTATION, 5.0f), H(uAMPLITUDE, uAMPLITUDE_CURVE), H(uFREQUENCY, uFREQUENCY_CURVE), B(uKEEP_Y, true),
+                 B(uKEEP_Z, true)});
+    Kelto_Cutscene_System::Initialise();
+    ASSERT_NE(Kelto_Shake_CutsceneView::Get(), nullptr);
+    ASSERT_GE(Kelto_Shake_System::StartShake(1, 999), 0);
+    for (bool bCutscene : {true, false})
+    {
+        SCOPED_TRACE(bCutscene);
+        Kelto_Cutscene::SetCameraCutscenePlaying(bCutscene);
+        Frame(0.5f);
+        EXPECT_EQ(Kelto_Camera::GetOrientation().ApproximatelyEquals(Kelto_Maths::IdentityMatrix3x3, 1e-4f), bCutscene);
+    }
+    Kelto_Cutscene::SetCameraCutscenePlaying(false);
+    Kelto_Cutscene_System::Shutdown();
+    EXPECT_EQ(Kelto_Shake_CutsceneView::Get(), nullptr);
 }
 
 // What the shake system asked of the platform's pads, in order.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -181,6 +183,64 @@ TEST_F(AudioChunkAdapterTest, TheLevelsSoundChunksLoadIntoTheSoundEventStorage)
     Kelto_SoundEvent_System::SetDefaultMaxInstances(0);
     Kelto_ReverbVolume_System::Shutdown();
     Kelto_Sound_Mixer_System::Shutdown();
+}
+
+// The generated levels' "Master" record names itself as its output, which makes it the root;
+// a channel naming itself, or a channel not read yet, is refused. The root's volume stays put
+// over recomputations and every walk down a chain ends.
+TEST_F(AudioChunkAdapterTest, TheMixerReaderNeverMakesAChannelItsOwnOutputNorALoop)
+{
+    struct Case
+    {
+        std::function<void(Kelto_Chunk_Stream&)> fnWrite;
+        std::vector<std::string> asReports;
+    };
+    const Case axCases[] = {
+        {[](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteServerMixerChunk(s); }, {}},
+        {[](Kelto_Chunk_Stream& s) {
+             Talmor_LevelData_WriteMixerChunk(s, 13, {{"Master", "Master"}, {"Music", "Master"}, {"Loop", "Loop"},
+                                                      {"A", "B"}, {"B", "A"}},
+                                              {{"Default", {"Music"}, 0, 1.0f, 1.0f, 0.0f}});
+         },
+         {"Mixer channel 'Loop' cannot send to 'Loop': that channel's output leads back to it",
+          "Failed to found output mixer channel 'B'"}},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.asReports.size());
+        Kelto_Sound_Mixer_System::Initialise();
+        Kelto_TestAssertCapture xAsserts;
+        ASSERT_TRUE(LoadWrittenChunkFile(m_xFolder, x.fnWrite));
+        std::vector<std::string> asReports;
+        for (const auto& rx : xAsserts.Reports())
+            asReports.push_back(rx.sMessage);
+        EXPECT_EQ(asReports, x.asReports) << xAsserts.Text();
+        Kelto_Sound_Mixer_Channel* pxMaster = Kelto_Sound_Mixer_System::FindMixer(uMIXER_HASHID_MASTER);
+        Kelto_Sound_Mixer_Channel* pxMusic = Kelto_Sound_Mixer_System::FindMixer(Kelto_GetHashID("Music"));
+        ASSERT_TRUE(pxMaster && pxMusic);
+        EXPECT_EQ(pxMaster->m_pxOutput, nullptr);
+        EXPECT_EQ(pxMusic->m_pxOutput, pxMaster);
+        // Each channel's chain ends: no channel comes back on its own walk.
+        for (Kelto_Sound_Mixer_Channel* pxChannel : Kelto_Sound_Mixer_System::s_pxInstance->m_xChannelsArray)
+        {
+            SCOPED_TRACE(pxChannel->GetName().GetString());
+            u32 uSteps = 0;
+            for (const Kelto_Sound_Mixer_Channel* px = pxChannel->m_pxOutput; px && uSteps < 8; px = px->m_pxOutput)
+            {
+                EXPECT_NE(px, pxChannel);
+                ++uSteps;
+            }
+            EXPECT_LT(uSteps, 8u);
+        }
+        // The master volume 0.8 and the "Master" record's 0.5, once, at every recomputation.
+        for (int i = 0; i < 4; ++i)
+        {
+            Kelto_Sound_Mixer_System::MarkDirty();
+            Kelto_Sound_Mixer_System::Update();
+            EXPECT_FLOAT_EQ(Kelto_Sound_Mixer_System::GetChannelVolume(pxMaster), 0.4f) << i;
+        }
+        Kelto_Sound_Mixer_System::Shutdown();
+    }
 }
 
 // The stored phonons land in the phonon tree under their GUIDs, enabled by their flag and with

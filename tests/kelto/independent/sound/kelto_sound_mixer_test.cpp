@@ -250,6 +250,45 @@ TEST_F(SoundMixerTest, AnOutputNotFoundLeavesTheChannelARootOfItsOwn)
     EXPECT_FLOAT_EQ(Mixer::GetChannelVolume(pxRoot), 0.5f);
 }
 
+// A channel in its own output chain would feed on its own result at every recomputation, and
+// every walk down its chain would go round for ever.
+TEST_F(SoundMixerTest, AChannelNeverSendsToItselfNorRoundALoop)
+{
+    Kelto_Sound_Mixer_Channel* pxMaster = Channel("Master");
+    pxMaster->SetVolume(0.5f);
+    Kelto_Sound_Mixer_Channel* pxA = Channel("A", "Master");
+    Kelto_Sound_Mixer_Channel* pxB = Channel("B", "A");
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << "\"Master\" naming itself is the root: " << m_xAsserts.Text();
+    EXPECT_EQ(pxMaster->m_pxOutput, nullptr);
+    ASSERT_EQ(pxB->m_pxOutput, pxA);
+    struct Case
+    {
+        Kelto_Sound_Mixer_Channel* pxChannel;
+        const char* szOutput;
+        const char* szReport;
+    };
+    const Case axCases[] = {
+        {pxA, "A", "Mixer channel 'A' cannot send to 'A'"},
+        {pxA, "B", "Mixer channel 'A' cannot send to 'B'"},
+        {pxMaster, "B", "Mixer channel 'Master' cannot send to 'B'"},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szOutput);
+        pxA->SetOutput("Master");
+        pxMaster->SetOutput("Master");
+        m_xAsserts.Clear();
+        x.pxChannel->SetOutput(x.szOutput);
+        EXPECT_TRUE(m_xAsserts.Has(x.szReport)) << m_xAsserts.Text();
+        EXPECT_EQ(x.pxChannel->m_pxOutput, nullptr) << "the channel sends to the master";
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        EXPECT_FLOAT_EQ(Mixer::GetChannelVolume(pxB), x.pxChannel == pxMaster ? 0.5f : 1.0f);
+        EXPECT_FLOAT_EQ(Mixer::GetChannelMasterDSPWetDry(pxB), 1.0f);
+        EXPECT_FALSE(Mixer::GetChannelIgnoreTimeScale(pxB));
+    }
+}
+
 // The master volume is applied once to each channel's answer, whatever order the channels
 // stand in; applied to each stored result it would reach a channel once per output computed
 // before it.

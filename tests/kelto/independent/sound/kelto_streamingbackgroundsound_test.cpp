@@ -11,6 +11,7 @@
 #include "kelto/independent/core/maths/kelto_aabb_tree.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_dynamicmusic.h"
+#include "kelto/independent/sound/kelto_audio_voice.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/volume/kelto_volume.h"
 #include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
@@ -106,7 +107,16 @@ TEST_P(BackgroundSoundTest, ChoosesAndFadesTheStreamsForTheListener)
     {
         EXPECT_EQ(1.0f, StreamOf(KELTO_SBS_DEFAULT_ID).fCurrentVolume);
         EXPECT_EQ(SBS::SBS_STATE_PLAYING, StreamOf(KELTO_SBS_DEFAULT_ID).eState);
+        // Unplaced, mapped straight to the speakers and filling the rear ones too.
+        const u32 uSlot = SBS::GetStreamInfo(0).uID == KELTO_SBS_DEFAULT_ID ? 0u : 1u;
+        const Kelto_Audio_Voice* pxVoice = SBS::GetStreamVoice(uSlot);
+        ASSERT_NE(pxVoice, nullptr);
+        EXPECT_FALSE(pxVoice->HasPosition());
+        EXPECT_EQ(pxVoice->GetSpeakerMappingType(), (u32)KELTO_SPEAKER_MAPPING_DIRECT);
+        EXPECT_EQ(pxVoice->GetRearFillAmplitude(), 1.0f);
     }
+    else
+        EXPECT_TRUE(SBS::GetStreamVoice(0) == nullptr && SBS::GetStreamVoice(1) == nullptr);
     // Halfway through the outer region: the zone at 0.5 and the default at 1 - 0.5.
     Update(xHalf, 2);
     EXPECT_EQ(1u, SBS::GetDesiredStream(0).uSoundID);

@@ -246,6 +246,29 @@ TEST_F(StrobeTest, TheParentIsOnAndOffForTheDrawnTimesStartingOn)
     EXPECT_EQ(px->GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED), bOn);
 }
 
+TEST_F(StrobeTest, AStrobeWithNoTimeLeftSwitchesOnceAStepAndIsReported)
+{
+    Kelto_Container_Strobe& xStrobe = DefineStrobe(0.0f, 0.0f, 0.0f, 0.0f);
+    for (f32 fTime : {0.0f, -0.5f})
+    {
+        SCOPED_TRACE(fTime);
+        for (u32 u = 0; u < 4; ++u)
+            xStrobe.m_afValues[u] = fTime;
+        Kelto_TestAssertCapture xReports;
+        Strobe* px = MakeInitialised<Strobe>(STROBE);
+        ASSERT_NE(px, nullptr);
+        EXPECT_TRUE(xReports.Has("has a period that is not above 0")) << xReports.Text();
+        m_pxParent->m_axEnabled.clear();
+        for (u32 u = 0; u < 3; ++u)
+        {
+            Run(1);
+            ASSERT_EQ(m_pxParent->m_axEnabled.size(), u + 1) << "one switch in each timer step";
+            EXPECT_EQ(m_pxParent->m_axEnabled[u].bEnabled, u % 2 == 1) << u;
+        }
+        Destroy(px);
+    }
+}
+
 TEST_F(StrobeTest, AStrobeAlreadyOffDarkensItsParentWhenInitialisedAgain)
 {
     DefineStrobe(5.0f, 5.0f, 0.1f, 0.1f);

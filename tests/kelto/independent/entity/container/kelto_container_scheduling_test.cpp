@@ -186,17 +186,34 @@ TEST_F(SchedulingTest, TimersFireByExpiryNewestFirstAndOnlyForLiveInstances)
     EXPECT_EQ(TakeCalls(), (Calls{"b:timer:2", "a:timer:1"})) << "equal expiries run in the reverse order of adding";
     EXPECT_EQ(Kelto_Container_System::GetNumTimers(), 0u);
 
-    // Removal takes every context of the instance, and a timer added in a callback that is already
-    // due runs in the same step.
+    // Removal takes every context of the instance, and a timer added in a callback waits for the next
+    // step even when it is already due, before older timers of its expiry.
     ASSERT_TRUE(Kelto_Container_System::AddTimer(0.0f, a.Identifier(6)));
     ASSERT_TRUE(Kelto_Container_System::AddTimer(2.0f, a.Identifier(7)));
     ASSERT_TRUE(Kelto_Container_System::AddTimer(0.0f, b.Identifier(8)));
     EXPECT_TRUE(Kelto_Container_System::RemoveTimers(a.Identifier()));
     EXPECT_FALSE(Kelto_Container_System::RemoveTimers(a.Identifier()));
     EXPECT_EQ(Kelto_Container_System::GetNumTimers(), 1u);
-    b.m_fnHook = [&] { b.m_fnHook = nullptr, Kelto_Container_System::AddTimer(0.0f, a.Identifier(9)); };
+    ASSERT_TRUE(Kelto_Container_System::AddTimer(0.0f, b.Identifier(10)));
+    b.m_fnHook = [&] {
+        b.m_fnHook = nullptr;
+        Kelto_Container_System::AddTimer(0.0f, a.Identifier(9));
+        Kelto_Container_System::AddTimer(-1.0f, a.Identifier(11));
+    };
     Kelto_Container_System::UpdateTimers();
-    EXPECT_EQ(TakeCalls(), (Calls{"b:timer:8", "a:timer:9"}));
+    EXPECT_EQ(TakeCalls(), (Calls{"b:timer:10", "b:timer:8"}));
+    EXPECT_EQ(Kelto_Container_System::GetNumTimers(), 2u);
+    Kelto_Container_System::UpdateTimers();
+    EXPECT_EQ(TakeCalls(), (Calls{"a:timer:11", "a:timer:9"}));
+    // One that re-arms itself with no time left runs once a step, not for ever.
+    a.m_fnHook = [&] { Kelto_Container_System::AddTimer(0.0f, a.Identifier(12)); };
+    ASSERT_TRUE(Kelto_Container_System::AddTimer(0.0f, a.Identifier(12)));
+    for (int i = 0; i < 3; ++i)
+    {
+        Kelto_Container_System::UpdateTimers();
+        EXPECT_EQ(TakeCalls(), (Calls{"a:timer:12"})) << i;
+    }
+    a.m_fnHook = nullptr;
 }
 
 TEST_F(SchedulingTest, TheDumpsListEveryEntryAndADueTimerShowsANegativeTime)

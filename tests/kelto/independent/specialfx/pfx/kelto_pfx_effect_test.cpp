@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kelto/independent/camera/kelto_camera.h"
@@ -12,6 +13,8 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_entityeffects.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_particle_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_particlemotion.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_particlesource.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_renderqueue.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
@@ -19,6 +22,8 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_trail.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_trail_template.h"
+#include "tests/kelto/independent/chunksystem/chunk_written_file.h"
+#include "tests/kelto/independent/light/light_test_support.h"
 #include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
 
 namespace
@@ -603,4 +608,238 @@ TEST_P(PFXEffectSystemTest, AnEffectOnASplineIsBoxedByItsInnerPointsGrownByTheLa
     EXPECT_EQ(pxEffect->GetLargestParticleExtent(), 0.0f);
     pxEffect->SetSpline(&xSpline, false);
     EXPECT_EQ(pxEffect->GetBoundingBox(), Kelto_Bounding_Box(10.0f, 18.0f, 0.0f, 2.0f, -1.0f, 0.0f));
+}
+
+namespace
+{
+template <class T>
+void ConstantGraph(Kelto_Graph<T>& rxGraph, const T& xValue)
+{
+    rxGraph.SetLinear(2, xValue, xValue, 0.0f, 1.0f);
+}
+
+bool IsOpaqueWhite(const Kelto_RGBA& x)
+{
+    return x.r == 1.0f && x.g == 1.0f && x.b == 1.0f && x.a == 1.0f;
+}
+
+// An effect of one particle source that emits 20 particles a second at 2 m/s along its local z,
+// the particles lit when asked.
+void AddEmittingEffect(u32 uEffect, u32 uSource, u32 uParticle, bool bLit)
+{
+    Kelto_PFX_Particle_Template* pxParticle = new Kelto_PFX_Particle_Template();
+    pxParticle->m_fLifetime = 4.0f;
+    pxParticle->m_fLifetimeVariation = 0.0f;
+    pxParticle->m_uFlags = bLit ? 0x1u : 0u;
+    pxParticle->m_uSoundEventHash = 0;
+    ConstantGraph(pxParticle->m_xSizeGraph, 0.1f);
+    ConstantGraph(pxParticle->m_xColourGraph, Kelto_RGBA(1.0f, 1.0f, 1.0f, 1.0f));
+    Kelto_PFX_ParticleTemplateStorage::Get().Add(uParticle, pxParticle, "pfxtest_emitted_particle");
+    Kelto_PFX_Source_Template* pxSource = new Kelto_PFX_Source_Template();
+    pxSource->m_uParticleTemplateHash = uParticle;
+    pxSource->m_fDuration = 10.0f;
+    pxSource->m_uMaxParticles = 32;
+    pxSource->m_uFlags = 0;
+    pxSource->m_fDrag = 0.0f;
+    pxSource->m_iParentSource = -1;
+    ConstantGraph(pxSource->m_xEmissionRateGraph, 20.0f);
+    ConstantGraph(pxSource->m_xEmissionProbabilityGraph, 1.0f);
+    ConstantGraph(pxSource->m_xSpeedGraph, 2.0f);
+    ConstantGraph(pxSource->m_xSpeedVariationGraph, 0.0f);
+    ConstantGraph(pxSource->m_xDirectionGraph, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ConstantGraph(pxSource->m_xDirectionSpreadGraph, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ConstantGraph(pxSource->m_xAccelerationGraph, 0.0f);
+    ConstantGraph(pxSource->m_xTurbulenceGraph, 0.0f);
+    Kelto_PFX_SourceTemplateStorage::Get().Add(uSource, pxSource, "pfxtest_emitting_source");
+    Kelto_PFX_Effect_Template* pxEffect = new Kelto_PFX_Effect_Template();
+    pxEffect->m_uNumSources = 1;
+    pxEffect->m_pxSources.reset(new Kelto_PFX_SourceEntry[1]);
+    pxEffect->m_pxSources[0].m_uTemplateHash = uSource;
+    pxEffect->m_fDuration = 10.0f;
+    pxEffect->m_uFlags = 0;
+    pxEffect->m_uSoundEventHash = 0;
+    Kelto_PFX_EffectTemplateStorage::Get().Add(uEffect, pxEffect, "pfxtest_emitting_effect");
+}
+} // namespace
+
+// The particles of an effect given a path travel along it, each as far as its speed has taken it;
+// without one they fly straight out of the emitter.
+TEST_P(PFXEffectSystemTest, AnEffectsParticlesTravelAlongItsSpline)
+{
+    const u32 uEFFECT = 0x51A7B260u;
+    AddEmittingEffect(uEFFECT, 0x51A7B261u, 0x51A7B262u, false);
+    Kelto_PFX_Effect::SetSourceFactory(&Kelto_PFX_StandardSourceFactory::Get());
+    const Kelto_Vector_3 axPoints[] = {Kelto_Vector_3(10.0f, 0.0f, 0.0f), Kelto_Vector_3(14.0f, 2.0f, 0.0f),
+                                       Kelto_Vector_3(18.0f, 0.0f, -1.0f)};
+    Kelto_Spline xSpline;
+    xSpline.SetControlPoints(3, axPoints);
+    for (bool bPath : {false, true})
+    {
+        SCOPED_TRACE(bPath);
+        Kelto_PFX_Effect* pxEffect = Effect(Make(uEFFECT));
+        ASSERT_NE(pxEffect, nullptr);
+        if (bPath)
+            pxEffect->SetSpline(&xSpline, false);
+        for (int i = 0; i < 4; ++i)
+            Step(pxEffect);
+        // Those born in the last step have not moved yet.
+        const float fOneStep = 0.125f / 4.0f - 1e-6f;
+        const Kelto_PFX_ParticleSource* pxSource = dynamic_cast<const Kelto_PFX_ParticleSource*>(pxEffect->GetSource(0));
+        ASSERT_NE(pxSource, nullptr);
+        ASSERT_GE(pxSource->GetNumParticles(), 4u);
+        float fFurthest = 0.0f;
+        for (u32 u = 0; u < pxSource->GetNumParticles(); ++u)
+        {
+            const Kelto_PFX_Particle& rx = pxSource->GetParticles()[u];
+            if (rx.m_fAge < fOneStep)
+                continue;
+            const float fTravelled = 4.0f * rx.m_fAge * 2.0f;
+            fFurthest = std::max(fFurthest, fTravelled);
+            const Kelto_Vector_3 xExpected = bPath ? Kelto_PFX_ParticleMotion::GetPathPosition(xSpline, fTravelled)
+                                                   : Kelto_Vector_3(10.0f, 0.0f, fTravelled);
+            EXPECT_NEAR(rx.m_xPosition.x, xExpected.x, 1e-3f) << u;
+            EXPECT_NEAR(rx.m_xPosition.y, xExpected.y, 1e-3f) << u;
+            EXPECT_NEAR(rx.m_xPosition.z, xExpected.z, 1e-3f) << u;
+        }
+        EXPECT_GT(fFurthest, 0.5f) << "the oldest particle has gone some way";
+        if (bPath)
+        {
+            const Kelto_PFX_Particle& rxOldest = pxSource->GetParticles()[0];
+            EXPECT_GT(rxOldest.m_xPosition.x, 10.25f) << "along the path, not straight out along z";
+        }
+        pxEffect->SetSpline(nullptr, false);
+        Kelto_PFX_System::ClearAll();
+    }
+}
+
+// Stopped at once, an effect ends its looping sound without its stop event, whether it goes or
+// waits in standby, and starts no sound that was waiting for a listener until it is restarted.
+TEST_P(PFXEffectSystemTest, AnImmediateStopEndsTheEffectsLoopingSound)
+{
+    Kelto_SoundEvent* pxEvent = Simple("pfxtest_loop_sound", true);
+    pxEvent->m_fOuterRadius = 50.0f;
+    struct Case
+    {
+        u32 uFlags;
+        bool bListenerNear;
+        Kelto_PFX_EffectState eAfter;
+    };
+    const Case axCases[] = {
+        {0x1 | Kelto_PFX_Effect::CREATE_STANDBY_ON_KILL, true, KELTO_PFX_EFFECT_STANDBY},
+        {0x1, true, KELTO_PFX_EFFECT_DESTROYED},
+        {0x1 | Kelto_PFX_Effect::CREATE_STANDBY_ON_KILL, false, KELTO_PFX_EFFECT_STANDBY},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.uFlags);
+        SCOPED_TRACE(x.bListenerNear);
+        PlaceListener(x.bListenerNear ? Kelto_Vector_3(0.0f, 0.0f, 0.0f) : Kelto_Vector_3(500.0f, 0.0f, 0.0f));
+        const u32 uID = Make(uWITH_SOUND, x.uFlags);
+        Kelto_PFX_Effect* pxEffect = Effect(uID);
+        ASSERT_NE(pxEffect, nullptr);
+        pxEffect->UpdateSound();
+        ASSERT_EQ(pxEffect->GetSoundHandle() != -1, x.bListenerNear);
+        EXPECT_EQ(ActiveHandles(), x.bListenerNear ? 1u : 0u);
+        pxEffect->ExecuteCommand(KELTO_PFX_COMMAND_STOP_NOW);
+        EXPECT_EQ(pxEffect->GetState(), x.eAfter);
+        EXPECT_EQ(pxEffect->GetSoundHandle(), -1);
+        // The sound's own fade-out (0.1 s) ends it; the listener comes near: the parked effect
+        // stays silent.
+        PlaceListener(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        for (int i = 0; i < 10; ++i)
+        {
+            Frame();
+            Kelto_PFX_System::UpdateDependencies();
+        }
+        EXPECT_EQ(ActiveHandles(), 0u);
+        if (x.eAfter == KELTO_PFX_EFFECT_STANDBY)
+        {
+            ASSERT_TRUE(Kelto_PFX_System::IsEffectValid(uID));
+            EXPECT_EQ(pxEffect->GetSoundHandle(), -1);
+            // A restart plays it again.
+            pxEffect->ExecuteCommand(KELTO_PFX_COMMAND_RESTART);
+            pxEffect->UpdateSound();
+            EXPECT_NE(pxEffect->GetSoundHandle(), -1);
+            pxEffect->StopSound(true);
+            Frames(10);
+        }
+        else
+            EXPECT_FALSE(Kelto_PFX_System::IsEffectValid(uID));
+        Kelto_PFX_System::ClearAll();
+    }
+}
+
+// A lit effect's colour is the light around it: the level's samples drawn towards grey by the
+// template's amount, twice the size of each channel's terms, scaled down to the brightest
+// allowed; an unlit effect and one no camera sees keep opaque white.
+TEST_P(PFXEffectSystemTest, ALitEffectTakesTheColourOfTheLightAroundIt)
+{
+    Kelto_Platform_RecordMainThread();
+    Kelto_FileAccess::Initialise();
+    const u32 uLIT = 0x51A7B263u;
+    const u32 uUNLIT = 0x51A7B266u;
+    AddEmittingEffect(uLIT, 0x51A7B264u, 0x51A7B265u, true);
+    AddEmittingEffect(uUNLIT, 0x51A7B267u, 0x51A7B268u, false);
+    Kelto_PFX_Effect::SetSourceFactory(&Kelto_PFX_StandardSourceFactory::Get());
+    ScratchFolder xFolder;
+    // Every sample's twelve terms v + 0.01 k, for term k (four a channel).
+    auto LoadSamples = [&](f32 fValue) {
+        const std::vector<Kelto_GI_Sample> axSamples = {MakeSample(0.0f, 0.0f, 0.0f, 0, 0.0f),
+                                                        MakeSample(10.0f, 0.0f, 0.0f, 0, fValue),
+                                                        MakeSample(5.0f, 0.0f, 0.0f, 0, fValue),
+                                                        MakeSample(15.0f, 0.0f, 0.0f, 0, fValue)};
+        Kelto_Chunk_GI_Solution::FreeSamples();
+        return LoadWrittenChunkFile(xFolder, [&](Kelto_Chunk_Stream& s) {
+            s.BeginChunk(KELTO_CHUNK_ID('G', 'I', 'S', 'N'), 3, 0x2u);
+            s << static_cast<u32>(axSamples.size()) << 0u;
+            s.Write(static_cast<u32>(axSamples.size() * sizeof(Kelto_GI_Sample)), axSamples.data());
+            s.EndChunk();
+        });
+    };
+    struct Case
+    {
+        f32 fSamples;
+        f32 fDesaturation;
+        Kelto_RGBA xColour;
+    };
+    const Case axCases[] = {
+        {0.05f, 0.0f, Kelto_RGBA(0.52f, 0.84f, 1.16f, 1.0f)},
+        {0.05f, 0.5f, Kelto_RGBA(0.6496f, 0.8096f, 0.9696f, 1.0f)},
+        {0.05f, 1.0f, Kelto_RGBA(0.7792f, 0.7792f, 0.7792f, 1.0f)},
+        {0.05f, 3.0f, Kelto_RGBA(0.7792f, 0.7792f, 0.7792f, 1.0f)},
+        // Brighter than the brightest allowed (luminance 1.1792): scaled down to 1.
+        {0.1f, 0.0f, Kelto_RGBA(0.78019f, 1.05156f, 1.32293f, 1.0f)},
+    };
+    Kelto_PFX_Effect_Template* pxTemplate = const_cast<Kelto_PFX_Effect_Template*>(
+        Kelto_PFX_EffectTemplateStorage::Get().Find(uLIT, true));
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.fSamples);
+        SCOPED_TRACE(x.fDesaturation);
+        ASSERT_TRUE(LoadSamples(x.fSamples));
+        pxTemplate->m_fLightingBlend = x.fDesaturation;
+        Kelto_PFX_Effect* pxEffect = Effect(Make(uLIT));
+        ASSERT_NE(pxEffect, nullptr);
+        ASSERT_TRUE(pxEffect->IsLit());
+        EXPECT_TRUE(IsOpaqueWhite(pxEffect->GetLightingColour())) << "white until lit";
+        Step(pxEffect);
+        const Kelto_RGBA xColour = pxEffect->GetLightingColour();
+        EXPECT_NEAR(xColour.r, x.xColour.r, 1e-4f);
+        EXPECT_NEAR(xColour.g, x.xColour.g, 1e-4f);
+        EXPECT_NEAR(xColour.b, x.xColour.b, 1e-4f);
+        EXPECT_FLOAT_EQ(xColour.a, 1.0f);
+        Kelto_PFX_System::ClearAll();
+    }
+    for (u32 uHash : {uUNLIT, uLIT})
+    {
+        // Unlit, or lit where no camera may see it.
+        Kelto_PFX_Effect* pxEffect = Effect(Make(uHash, uHash == uLIT ? 0x2u : 0x1u));
+        ASSERT_NE(pxEffect, nullptr);
+        EXPECT_EQ(pxEffect->IsLit(), uHash == uLIT);
+        Step(pxEffect);
+        EXPECT_TRUE(IsOpaqueWhite(pxEffect->GetLightingColour())) << uHash;
+        Kelto_PFX_System::ClearAll();
+    }
+    Kelto_Chunk_GI_Solution::FreeSamples();
+    Kelto_FileAccess::Shutdown();
 }

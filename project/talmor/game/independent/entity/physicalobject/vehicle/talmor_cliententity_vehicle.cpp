@@ -11,6 +11,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -29,10 +31,35 @@ namespace
 // The polygon flags the client body of a vehicle ignores.
 constexpr u16 usCLIENT_POLYGON_FLAGS_TO_IGNORE = 0x104;
 
+// The shakes and sounds of the engine's systems.
+class SystemsPresentation : public Talmor_ClientVehicle_Presentation
+{
+public:
+    s32 StartShake(u32 uShakeBlueprint, u32 uGuid) override { return Kelto_Shake_System::StartShake(uShakeBlueprint, uGuid); }
+    void StopShake(s32 iHandle) override { Kelto_Shake_System::StopShake(iHandle); }
+    u32 FindSoundEvent(u32 uHash) override { return uHash && Kelto_SoundEvent_System::FindEvent(uHash) ? uHash : 0; }
+    s32 PlaySound(u32 uEvent, const Kelto_Vector_3& xPosition, u32 uGuid) override
+    {
+        s32 iHandle = -1;
+        if (Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(uEvent))
+            Kelto_SoundEvent_System::PlayEvent(pxEvent, &iHandle, &xPosition, 1.0f, static_cast<s32>(uGuid), 1.0f);
+        return iHandle;
+    }
+    bool IsSoundPlaying(s32 iHandle) override { return Kelto_SoundEvent_System::IsEventPlaying(iHandle); }
+    void MoveSound(s32 iHandle, const Kelto_Vector_3& xPosition) override
+    {
+        Kelto_SoundEvent_System::SetEventPosition(iHandle, &xPosition);
+    }
+    f32 GetSoundPitch(s32 iHandle) override { return Kelto_SoundEvent_System::GetEventPitch(iHandle); }
+    void SetSoundPitch(s32 iHandle, f32 fPitch) override { Kelto_SoundEvent_System::SetEventPitch(iHandle, fPitch); }
+    void StopSound(s32 iHandle) override { Kelto_SoundEvent_System::StopEvent(&iHandle); }
+};
+SystemsPresentation s_xSystemsPresentation;
+
 struct ClientVehicleStatics
 {
     Kelto_HashedList<Talmor_ClientEntity_Vehicle> xVehicles{2};
-    Talmor_ClientVehicle_Presentation* pxPresentation = nullptr;
+    Talmor_ClientVehicle_Presentation* pxPresentation = &s_xSystemsPresentation;
     s32 iServerMachineOverride = -1;
     Talmor_ClientEntity_Vehicle::HandlerFactory pfnHandlerFactory = nullptr;
     void* pvHandlerFactoryContext = nullptr;
@@ -110,7 +137,7 @@ Kelto_HashedList<Talmor_ClientEntity_Vehicle>& Talmor_ClientEntity_Vehicle::GetL
 
 void Talmor_ClientEntity_Vehicle::SetPresentation(Talmor_ClientVehicle_Presentation* pxPresentation)
 {
-    S().pxPresentation = pxPresentation;
+    S().pxPresentation = pxPresentation ? pxPresentation : &s_xSystemsPresentation;
 }
 
 Talmor_ClientVehicle_Presentation* Talmor_ClientEntity_Vehicle::GetPresentation() { return S().pxPresentation; }

@@ -23,8 +23,8 @@ class Talmor_Inventory_Owner;
 class Talmor_Inventory_System;
 struct Talmor_Msg_Vehicle_ClientUpdate;
 
-// What the client vehicles show and hear through the systems this server does
-// not hold yet: camera shakes and sounds. Without one nothing is shown; handle -1 is none.
+// What the client vehicles show and hear: camera shakes and sounds, through the shake and sound
+// event systems unless a test puts its own in their place. Handle -1 is none.
 class Talmor_ClientVehicle_Presentation
 {
 public:
@@ -83,6 +83,7 @@ public:
 
     static Talmor_ClientEntity_Vehicle* FindByGUID(u32 uGuid);
     static Kelto_HashedList<Talmor_ClientEntity_Vehicle>& GetList();
+    // Null puts the shake and sound event systems back in place.
     static void SetPresentation(Talmor_ClientVehicle_Presentation* pxPresentation);
     static Talmor_ClientVehicle_Presentation* GetPresentation();
     // Whether this machine is the server (its client vehicles build no body); the game's answer

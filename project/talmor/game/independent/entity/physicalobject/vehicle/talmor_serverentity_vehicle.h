@@ -55,10 +55,9 @@ public:
                                  const Kelto_Vector_3& xDirection, f32 fDistance) = 0;
 };
 
-// What the vehicles ask of the systems around them that this server does not
-// hold yet: the vehicle brains, the bodies touching a vehicle, the collision
-// descriptors, the wreck containers, the passengers' brains and the ground
-// under a vehicle. The server's answers say "nothing there"; a test installs its own.
+// What the vehicles ask of the systems around them: the vehicle brains, the bodies
+// touching a vehicle, the collision descriptors, the wreck containers, the passengers'
+// brains and the ground under a vehicle. A test installs its own.
 class Talmor_Vehicle_World
 {
 public:

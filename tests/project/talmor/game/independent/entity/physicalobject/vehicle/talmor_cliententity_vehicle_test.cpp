@@ -13,7 +13,12 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/vehicle/talmor_vehicle_test_support.h"
 
 using namespace talmor_vehicle_test;
@@ -278,4 +283,65 @@ TEST_F(ClientVehicleTest, ItsMovementSystemHoldsTheOneVehicleMove)
     EXPECT_EQ(pxSystem->GetCurrentMove(), pxMove);
     pxMove->Finish();
     EXPECT_TRUE(pxMove->IsFinished());
+}
+
+namespace
+{
+using kelto_soundevent_test::SoundEventTest;
+
+// With no presentation of a test's own, a client vehicle's shakes and sounds reach the shake and
+// sound event systems.
+class VehicleSystemsPresentationTest : public SoundEventTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundEventTest::SetUp();
+        Talmor_ClientEntity_Vehicle::SetPresentation(nullptr);
+        Kelto_Blueprint_System::Initialise();
+        Kelto_Blueprint_Type* pxType = Kelto_Blueprint_System::CreateType(Kelto_Shake_System::BLUEPRINT_TYPE, 8);
+        Kelto_Blueprint* pxShake = KELTO_NEW Kelto_Blueprint;
+        pxShake->SetHashes(SHAKE, 0);
+        pxType->GetBlueprints().Insert(SHAKE, pxShake);
+        Kelto_Shake_System::Initialise();
+    }
+    void TearDown() override
+    {
+        Kelto_Shake_System::Shutdown();
+        Kelto_Blueprint_System::Shutdown();
+        SoundEventTest::TearDown();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Silent, VehicleSystemsPresentationTest, ::testing::Values(false));
+} // namespace
+
+TEST_P(VehicleSystemsPresentationTest, ShakesAndSoundsReachTheirSystems)
+{
+    Talmor_ClientVehicle_Presentation* pxShow = Talmor_ClientEntity_Vehicle::GetPresentation();
+    ASSERT_NE(pxShow, nullptr);
+
+    const s32 iShake = pxShow->StartShake(SHAKE, 12345);
+    ASSERT_GE(iShake, 0);
+    const Kelto_Shake* pxShake = Kelto_Shake_System::FindShake(iShake);
+    ASSERT_NE(pxShake, nullptr);
+    EXPECT_EQ(pxShake->m_uSourceGuid, 12345u);
+    pxShow->StopShake(iShake);
+
+    Simple("vehicle_test_engine", true);
+    const u32 uEngine = Kelto_GetHashID("vehicle_test_engine");
+    EXPECT_EQ(pxShow->FindSoundEvent(uEngine), uEngine);
+    EXPECT_EQ(pxShow->FindSoundEvent(Kelto_GetHashID("vehicle_test_missing")), 0u);
+    EXPECT_EQ(pxShow->FindSoundEvent(0), 0u);
+    EXPECT_EQ(pxShow->PlaySound(0, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 12345), -1);
+
+    const s32 iSound = pxShow->PlaySound(uEngine, Kelto_Vector_3(1.0f, 0.0f, 0.0f), 12345);
+    ASSERT_NE(iSound, -1);
+    EXPECT_TRUE(pxShow->IsSoundPlaying(iSound));
+    EXPECT_EQ(ActiveHandles(), 1u);
+    pxShow->SetSoundPitch(iSound, 1.5f);
+    EXPECT_FLOAT_EQ(pxShow->GetSoundPitch(iSound), 1.5f);
+    pxShow->MoveSound(iSound, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+    pxShow->StopSound(iSound);
+    Frames(10);
+    EXPECT_EQ(ActiveHandles(), 0u);
 }
