@@ -22,6 +22,7 @@
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
 #include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
+#include "kelto/pc/interface/kelto_pc_standarderror.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 
 namespace
@@ -79,9 +80,7 @@ void ReportEarlyExit(const char* szFormat, ...)
     va_end(xArgs);
     if (iLength < 0)
         iLength = 0;
-    acLine[iLength++] = '\n';
-    ssize_t iIgnored = write(STDERR_FILENO, acLine, static_cast<size_t>(iLength));
-    (void)iIgnored;
+    Kelto_PC_StandardError_WriteLine(acLine, static_cast<u32>(iLength));
 }
 
 // A whole decimal number of 1 to 5 digits (nothing else), or -1.

@@ -21,6 +21,13 @@
 // the reader has not taken yet waits in a bounded buffer that each frame offers
 // again, lines that do not fit are dropped and counted (the mirror file keeps
 // them), and the title is sent only when it changed and nothing waits before it.
+// When standard error is the same terminal or pipe, its lines (the assertion
+// reports' first lines) join this output between whole console lines, on the
+// same terms (kelto_pc_standarderror.h).
+//
+// A fatal signal (a crash, SIGQUIT, SIGABRT) writes its name to the mirror file
+// and to standard error before it takes its previous course, so that the logs of
+// a run that ended that way say so.
 
 #include <cstdarg>
 
@@ -99,6 +106,9 @@ public:
     // Output bytes that wait for the reader, and the lines dropped since it last read them all.
     u32 GetPendingOutputBytes() const { return m_uPendingLength; }
     u32 GetDroppedLines() const { return m_uDroppedLines; }
+    // Standard error's lines this output took in its stead, and those it dropped since its reader last read.
+    bool SharesStandardError() const { return m_bSharesStandardError; }
+    u32 GetDroppedReportLines() const { return m_uDroppedReportLines; }
 
 private:
     void WriteText(const Kelto_UnicodeChar* wszText, bool bNewLine);
@@ -115,6 +125,9 @@ private:
     void ProcessPipeBytes(const unsigned char* pcBytes, u32 uLength, KeyCallback pfnCallback);
     void RunPipeLine(KeyCallback pfnCallback);
     void MirrorLine(const Kelto_UnicodeChar* wszLine);
+    // Standard error's waiting lines into this output, whole or dropped and counted (when
+    // it shares it); with bRedraw the input line is drawn again below them.
+    void TakeStandardErrorLines(bool bRedraw);
     // Takes the terminal (raw mode, title, prompt) once this process is in its
     // foreground, and lets it go while it is not. False while it must not be read.
     bool FollowForeground();
@@ -127,6 +140,8 @@ private:
     char m_acPending[KELTO_CONSOLE_WINDOW_PENDING_BYTES];
     u32 m_uPendingLength;
     u32 m_uDroppedLines;
+    bool m_bSharesStandardError;
+    u32 m_uDroppedReportLines;
     // Something was dropped or put off: the input line is drawn again once the reader has caught up.
     bool m_bRedrawOwed;
     // The title last sent to the terminal, and whether a newer one waits.

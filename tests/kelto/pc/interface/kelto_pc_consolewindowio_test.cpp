@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
+#include "kelto/pc/interface/kelto_pc_standarderror.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/debugging/kelto_logtest_support.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -36,6 +38,12 @@ bool ProbeCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParameter, bool
     if (!bHelp)
         ProbeCalls().push_back(bNoParameter ? std::string("<none>") : Kelto_ToUTF8(wszParameter));
     return true;
+}
+
+// The mirror's lines with their time of day ("  12:34:56 ") taken out; a line without one stays as it is.
+std::string WithoutLineTimes(const std::string& rsLog)
+{
+    return std::regex_replace(rsLog, std::regex("(^|\r\n)  [0-2][0-9]:[0-5][0-9]:[0-6][0-9] "), "$1  ");
 }
 
 std::string ReadAvailable(int iHandle)
@@ -387,10 +395,11 @@ TEST_F(ConsoleWindowTest, OutsideControlCharactersNeverReachTheTerminalOrTheMirr
                                   "1m\xEF\xBF\xBD\xE6\xBC\xA2!";
     EXPECT_EQ(sShown, sExpected + "\n");
     // The mirror is UTF-8 as well.
-    EXPECT_NE(m_xLogs.Read("dedicated_console.txt").find("  " + sExpected + "\r\n"), std::string::npos);
+    const std::string sMirror = m_xLogs.Read("dedicated_console.txt");
+    EXPECT_NE(WithoutLineTimes(sMirror).find("  " + sExpected + "\r\n"), std::string::npos) << sMirror;
 }
 
-TEST_F(ConsoleWindowTest, OutputIsMirroredUnderFrameHeaders)
+TEST_F(ConsoleWindowTest, OutputIsMirroredUnderFrameHeadersEachLineWithItsTime)
 {
     StartPiped();
     m_xLogs.Track("dedicated_console.txt");
@@ -403,7 +412,19 @@ TEST_F(ConsoleWindowTest, OutputIsMirroredUnderFrameHeaders)
     Kelto_CommandConsole::Printf("");
     EXPECT_EQ(ReadAvailable(m_iOutputRead), "one\ntwo %d\n");
 
-    const std::string sLog = m_xLogs.Read("dedicated_console.txt");
+    const std::string sTimed = m_xLogs.Read("dedicated_console.txt");
+    // Every line (the empty one too) carries the time of day it was written.
+    EXPECT_TRUE(std::regex_search(sTimed, std::regex("\r\n  [0-2][0-9]:[0-5][0-9]:[0-6][0-9] one\r\n"))) << sTimed;
+    EXPECT_TRUE(std::regex_search(sTimed, std::regex("\r\n  [0-2][0-9]:[0-5][0-9]:[0-6][0-9] \r\n"))) << sTimed;
+    const std::string sLog = WithoutLineTimes(sTimed);
+    const std::regex xTimedLine("\r\n  [0-2][0-9]:[0-5][0-9]:[0-6][0-9] ");
+    size_t uLinesInLog = 0;
+    for (size_t uAt = sLog.find("\r\n  "); uAt != std::string::npos; uAt = sLog.find("\r\n  ", uAt + 1))
+        ++uLinesInLog;
+    EXPECT_EQ(static_cast<size_t>(std::distance(std::sregex_iterator(sTimed.begin(), sTimed.end(), xTimedLine),
+                                                std::sregex_iterator())),
+              uLinesInLog)
+        << sTimed;
     const std::string sFirst = "\r\nframe " + std::to_string(uFrame) + ": ";
     const size_t uFirst = sLog.find(sFirst);
     ASSERT_NE(uFirst, std::string::npos) << sLog;
@@ -612,6 +633,58 @@ TEST_F(ConsoleWindowTest, ATerminalThatDoesNotReadNeverBlocksTheOutput)
     s_pxWindow->SetTitle("title 1999");
     Kelto_CommandConsole::Update();
     EXPECT_EQ(ReadAvailable(m_iMaster).find("\033]0;"), std::string::npos);
+}
+
+// Standard error on the same pipe as the console (as "2>&1" or a terminal gives it): its lines
+// come between whole console lines, in order, and a reader that stopped holds up neither; a
+// report line it could not take is counted and said once it reads again.
+TEST_F(ConsoleWindowTest, StandardErrorOnTheSameOutputGoesBetweenWholeLinesAndIsCountedWhenNotRead)
+{
+    int aiInput[2], aiOutput[2];
+    ASSERT_EQ(pipe(aiInput), 0);
+    ASSERT_EQ(pipe(aiOutput), 0);
+    m_iInputRead = aiInput[0];
+    m_iInputWrite = aiInput[1];
+    m_iOutputRead = aiOutput[0];
+    m_iOutputWrite = aiOutput[1];
+    const int iSavedError = dup(STDERR_FILENO);
+    ASSERT_GE(iSavedError, 0);
+    dup2(m_iOutputWrite, STDERR_FILENO);
+    Start(m_iInputRead, m_iOutputWrite);
+    ASSERT_TRUE(s_pxWindow->SharesStandardError());
+
+    Kelto_CommandConsole::Printf("one");
+    const std::string sReport = "Assertion failed: false: a report";
+    Kelto_PC_StandardError_WriteLine(sReport.data(), static_cast<u32>(sReport.size()));
+    Kelto_CommandConsole::Printf("two");
+    Kelto_CommandConsole::Update();
+    EXPECT_EQ(ReadAvailable(m_iOutputRead), "one\n" + sReport + "\ntwo\n");
+
+    // The reader stops: the console's lines fill what waits for it, then a report comes.
+    for (u32 u = 0; u < 2000; ++u)
+        Kelto_CommandConsole::Printf("line %u %s", u, std::string(100, 'x').c_str());
+    // Short lines after them leave no room for anything but a byte or two.
+    for (u32 u = 0; u < 100; ++u)
+        Kelto_CommandConsole::Printf(".");
+    ASSERT_GT(s_pxWindow->GetDroppedLines(), 0u);
+    const auto xStart = std::chrono::steady_clock::now();
+    Kelto_PC_StandardError_WriteLine(sReport.data(), static_cast<u32>(sReport.size()));
+    Kelto_CommandConsole::Update();
+    EXPECT_LT(std::chrono::steady_clock::now() - xStart, std::chrono::seconds(5)) << "the report waited for its reader";
+    EXPECT_EQ(s_pxWindow->GetDroppedReportLines(), 1u);
+
+    std::string sShown;
+    for (u32 uRound = 0; uRound < 200 && sShown.find("report lines not shown") == std::string::npos; ++uRound)
+    {
+        sShown += ReadAvailable(m_iOutputRead);
+        Kelto_CommandConsole::Update();
+    }
+    sShown += ReadAvailable(m_iOutputRead);
+    EXPECT_NE(sShown.find("\n(1 report lines not shown: the output was not read; see Assert!.txt)\n"),
+              std::string::npos);
+    EXPECT_EQ(s_pxWindow->GetDroppedReportLines(), 0u);
+    dup2(iSavedError, STDERR_FILENO);
+    close(iSavedError);
 }
 
 TEST_F(ConsoleWindowTest, LinesWiderThanTheTerminalAndWideCharactersKeepTheCursorRight)
