@@ -8,7 +8,7 @@
 # another. Then, mid-match, nobody reads the terminal for 10 s while the operator types 400 more
 # lines; both clients keep getting records all the while; the terminal then reads again, is told
 # how many lines it missed (the console mirror has them all), the console answers, and SIGTERM
-# ends the server with 0.
+# ends the match (by the operator) and the server with 0.
 # Usage: server_stalled_terminal_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -178,6 +178,10 @@ wait_for 30 "$OUT" "Map time limit" $((answers + 1)) || fail "the console did no
 kill -TERM "$SERVER_PID" 2> /dev/null
 wait_for 30 "$OUT" "[server ended with " || fail "SIGTERM did not end the server"
 grep -qaF "[server ended with 0]" "$OUT" || fail "the server ended with $(grep -ao 'server ended with [0-9-]*' "$OUT")"
+# The match SIGTERM cut short has its result line, before the last one.
+[ "$(grep -aE "Match ended|Bye!" "$WORK/logfiles/dedicated_console.txt" | tail -n 2 | cut -c 12- | tr -d '\r')" = \
+    "$(printf 'Match ended: ended by the operator.\nBye!')" ] ||
+    fail "SIGTERM mid-match did not end the match by the operator: $(grep -aE "Match ended|Bye!" "$WORK/logfiles/dedicated_console.txt")"
 end_clients
 exec 8>&-
 wait "$TERMINAL_PID" 2> /dev/null
