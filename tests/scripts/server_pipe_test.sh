@@ -289,14 +289,26 @@ if grep -q $'\x1b' "$OUT" "$WORK/cfg_logs/"*; then fail "an escape character of 
 
 # 12b. Each mistyped line of a configuration file is said with its line, on the console and in
 #      its mirror, after any earlier refusal: the second of a file and those of a second run.
-printf 'DVS.AllowFromConsole 1\nMapRotation.AddMapp "Quarry" COOP\n// a comment\nDedicated.MaxPlayer 2\n' > "$WORK/cfgs/typos.cfg"
-printf 'Exec cfgs/typos.cfg\nExec cfgs/typos.cfg\nQuit\n' | timeout 60 "$BIN" -logdir=typo_logs > "$WORK/out_typos" 2>&1
+#      Lines end at a line feed, a carriage return, or both: the same file with each kind of
+#      line end says the same lines.
+for end in lf crlf cr; do
+    case "$end" in lf) e=$'\n' ;; crlf) e=$'\r\n' ;; cr) e=$'\r' ;; esac
+    printf '%s' "DVS.AllowFromConsole 1${e}MapRotation.AddMapp \"Quarry\" COOP${e}// a comment${e}Dedicated.MaxPlayer 2${e}" \
+        > "$WORK/cfgs/typos_$end.cfg"
+done
+printf 'Exec cfgs/typos_lf.cfg\nExec cfgs/typos_lf.cfg\nExec cfgs/typos_crlf.cfg\nExec cfgs/typos_cr.cfg\nQuit\n' |
+    timeout 60 "$BIN" -logdir=typo_logs > "$WORK/out_typos" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "mistyped configuration lines: ended with $rc"
-for typo in "'MapRotation.AddMapp' at line 2" "'Dedicated.MaxPlayer' at line 4"; do
-    line="Invalid command or variable $typo of config 'cfgs/typos.cfg'."
-    [ "$(grep -cF -- "$line" "$WORK/out_typos")" -eq 2 ] || fail "not said at each run on the console: $line"
-    [ "$(grep -cF -- "$line" "$WORK/typo_logs/dedicated_console.txt")" -eq 2 ] || fail "not mirrored at each run: $line"
+for end in lf crlf cr; do
+    runs=1
+    [ "$end" = lf ] && runs=2
+    for typo in "'MapRotation.AddMapp' at line 2" "'Dedicated.MaxPlayer' at line 4"; do
+        line="Invalid command or variable $typo of config 'cfgs/typos_$end.cfg'."
+        [ "$(grep -cF -- "$line" "$WORK/out_typos")" -eq "$runs" ] || fail "not said at each run on the console: $line"
+        [ "$(grep -cF -- "$line" "$WORK/typo_logs/dedicated_console.txt")" -eq "$runs" ] ||
+            fail "not mirrored at each run: $line"
+    done
 done
 
 # 13. A hang-up (the terminal closed) ends the server cleanly.

@@ -436,7 +436,8 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
       m_bInputEnded(false),
       m_uNumPendingKey(0),
       m_uPipeLineLength(0),
-      m_bPipeLineTooLong(false)
+      m_bPipeLineTooLong(false),
+      m_bPipeAfterCarriageReturn(false)
 {
     m_wszShownLine[0] = 0;
     m_szTitle[0] = 0;
@@ -797,13 +798,16 @@ void Kelto_PC_ConsoleWindowIO::ProcessPipeBytes(const unsigned char* pcBytes, u3
     for (u32 u = 0; u < uLength; ++u)
     {
         const unsigned char uc = pcBytes[u];
-        if (uc == '\n')
+        // A line ends at a line feed, a carriage return, or both together.
+        const bool bLineFeedOfPair = m_bPipeAfterCarriageReturn && uc == '\n';
+        m_bPipeAfterCarriageReturn = uc == '\r';
+        if (bLineFeedOfPair)
+            continue;
+        if (uc == '\n' || uc == '\r')
         {
             RunPipeLine(pfnCallback);
             continue;
         }
-        if (uc == '\r')
-            continue;
         if (m_uPipeLineLength + 1 < sizeof(m_acPipeLine))
             m_acPipeLine[m_uPipeLineLength++] = uc == '\t' ? ' ' : static_cast<char>(uc);
         else

@@ -169,6 +169,8 @@ private:
     char m_acPipeLine[KELTO_CONSOLE_WINDOW_PIPE_LINE_BYTES];
     u32 m_uPipeLineLength;
     bool m_bPipeLineTooLong;
+    // The last piped byte ended a line with a carriage return: a line feed right after it ends nothing more.
+    bool m_bPipeAfterCarriageReturn;
 };
 
 #endif

@@ -381,6 +381,13 @@ TEST_F(ConsoleWindowTest, EveryPipedLineRunsOnItsOwnOrIsRefusedWhole)
     Pipe("probe a\xEE\x80\x97probe b\xEE\x80\x86\xEE\x80\x85\xEE\x80\x8A\n");
     ASSERT_EQ(ProbeCalls().size(), 4u);
     EXPECT_EQ(ProbeCalls()[3], "a\xEF\xBF\xBDprobe b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    // A line ends at a line feed, a carriage return or both together, also when the pair is
+    // split between two reads.
+    Pipe("probe cr\rprobe crlf\r\nprobe lf\nprobe split\r");
+    Pipe("\nprobe last\n");
+    ASSERT_EQ(ProbeCalls().size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(ProbeCalls().begin() + 4, ProbeCalls().end()),
+              (std::vector<std::string>{"cr", "crlf", "lf", "split", "last"}));
     Pipe("quit\n");
     EXPECT_TRUE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
 }
