@@ -83,16 +83,20 @@ if [ -f "$WORK/own_logs/Assert!.txt" ]; then
 fi
 [ -e "$WORK/logfiles" ] && fail "a -logdir run wrote to the default log directory"
 
-# 1b. A restart keeps the run before it: its log directory is moved to logfile_backups beside
-#     it, one generation (a third start replaces the first run's with the second's).
+# 1b. A restart keeps the runs before it: the last run's log directory is moved to
+#     logfile_backups beside it, with the backups of the runs before (five in all; the log
+#     files' unit test counts them), newest last.
+runs=0
 for run in second third; do
     printf 'Exec no_such_%s.cfg\nQuit\n' "$run" | "$BIN" -logdir=own_logs > "$WORK/out_own_$run" 2>&1
+    runs=$((runs + 1))
     backups=("$WORK"/logfile_backups/own_logs_*)
-    [ "${#backups[@]}" -eq 1 ] && [ -d "${backups[0]}" ] || fail "$run start: not one backup of own_logs: ${backups[*]}"
-    expect_in "${backups[0]}/Assert!.txt" "About to prevent all subsequent asserts" "$run start: the run before's Assert!.txt"
-    expect_in "${backups[0]}/dedicated_console.txt" "Bye!" "$run start: the run before's console mirror"
+    [ "${#backups[@]}" -eq "$runs" ] && [ -d "${backups[-1]}" ] ||
+        fail "$run start: not $runs backups of own_logs: ${backups[*]}"
+    expect_in "${backups[-1]}/Assert!.txt" "About to prevent all subsequent asserts" "$run start: the run before's Assert!.txt"
+    expect_in "${backups[-1]}/dedicated_console.txt" "Bye!" "$run start: the run before's console mirror"
 done
-expect_in "${backups[0]}/dedicated_console.txt" "Failed to load config 'no_such_second.cfg'" "the backup is the last run's"
+expect_in "${backups[-1]}/dedicated_console.txt" "Failed to load config 'no_such_second.cfg'" "the newest backup is the last run's"
 expect_in "$WORK/own_logs/dedicated_console.txt" "Failed to load config 'no_such_third.cfg'" "the new run's own logs"
 grep -q "no_such_second" "$WORK/own_logs/dedicated_console.txt" && fail "the last run's lines stayed in the new run's mirror"
 
