@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -419,6 +420,7 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     : m_hInput(iInputHandle),
       m_hOutput(iOutputHandle),
       m_hWrite(iOutputHandle),
+      m_bOutputSocket(false),
       m_uPendingLength(0),
       m_uDroppedLines(0),
       m_bSharesStandardError(false),
@@ -444,8 +446,11 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     m_szSentTitle[0] = 0;
     m_acPipeLine[0] = 0;
     const int hOwnOutput = Kelto_PC_OpenNonBlockingOutput(m_hOutput);
+    struct stat xOutput;
     if (hOwnOutput >= 0)
         m_hWrite = hOwnOutput;
+    else
+        m_bOutputSocket = m_hOutput >= 0 && fstat(m_hOutput, &xOutput) == 0 && S_ISSOCK(xOutput.st_mode);
 
     const bool bInputValid = m_hInput >= 0;
     const bool bOutputValid = m_hOutput >= 0;
@@ -850,7 +855,10 @@ bool Kelto_PC_ConsoleWindowIO::FlushPending()
 {
     while (m_uPendingLength)
     {
-        const ssize_t iWritten = write(m_hWrite, m_acPending, m_uPendingLength);
+        // A socket (a service manager's journal) is sent to without waiting, its description left as it is.
+        const ssize_t iWritten = m_bOutputSocket
+                                     ? send(m_hWrite, m_acPending, m_uPendingLength, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                     : write(m_hWrite, m_acPending, m_uPendingLength);
         if (iWritten < 0 && errno == EINTR)
             continue;
         if (iWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

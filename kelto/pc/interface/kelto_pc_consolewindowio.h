@@ -16,8 +16,9 @@
 // terminal alone (no raw mode, no reads, no prompt) until it is brought to the
 // foreground.
 //
-// Output to a terminal or a pipe never waits for its reader: it goes through a
-// description of its own opened non-blocking (the shell's stays as it was), what
+// Output to a terminal, a pipe or a socket (a journal) never waits for its reader: it
+// goes through a description of its own opened non-blocking, or a send that does not
+// wait (the shell's description stays as it was), what
 // the reader has not taken yet waits in a bounded buffer that each frame offers
 // again, lines that do not fit are dropped and counted (the mirror file keeps
 // them), and the title is sent only when it changed and nothing waits before it.
@@ -137,6 +138,8 @@ private:
     int m_hOutput;
     // The output's own non-blocking description (m_hOutput itself for a file, or when none could be opened).
     int m_hWrite;
+    // The output is a socket: written to with a send that never waits.
+    bool m_bOutputSocket;
     char m_acPending[KELTO_CONSOLE_WINDOW_PENDING_BYTES];
     u32 m_uPendingLength;
     u32 m_uDroppedLines;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -640,6 +641,36 @@ TEST_F(ConsoleWindowTest, ATerminalThatDoesNotReadNeverBlocksTheOutput)
     s_pxWindow->SetTitle("title 1999");
     Kelto_CommandConsole::Update();
     EXPECT_EQ(ReadAvailable(m_iMaster).find("\033]0;"), std::string::npos);
+}
+
+// Under a service manager the output is a socket (the journal): one that is not read holds
+// nothing up either, and is told what it missed once it reads.
+TEST_F(ConsoleWindowTest, AJournalSocketThatDoesNotReadNeverBlocksTheOutput)
+{
+    int aiInput[2], aiSocket[2];
+    ASSERT_EQ(pipe(aiInput), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, aiSocket), 0);
+    m_iInputRead = aiInput[0];
+    m_iInputWrite = aiInput[1];
+    m_iOutputRead = aiSocket[0];
+    m_iOutputWrite = aiSocket[1];
+    Start(m_iInputRead, m_iOutputWrite);
+    const auto xStart = std::chrono::steady_clock::now();
+    for (u32 u = 0; u < 5000; ++u)
+    {
+        Kelto_CommandConsole::Printf("line %u %s", u, std::string(100, 'x').c_str());
+        Kelto_CommandConsole::Update();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - xStart, std::chrono::seconds(10)) << "the output waited for its reader";
+    EXPECT_GT(s_pxWindow->GetDroppedLines(), 0u);
+    std::string sShown;
+    for (u32 uRound = 0; uRound < 200 && sShown.find("console lines not shown") == std::string::npos; ++uRound)
+    {
+        sShown += ReadAvailable(m_iOutputRead);
+        Kelto_CommandConsole::Update();
+    }
+    EXPECT_NE(sShown.find("console lines not shown: the output was not read; see dedicated_console.txt)\n"),
+              std::string::npos);
 }
 
 // Standard error on the same pipe as the console (as "2>&1" or a terminal gives it): its lines
