@@ -212,7 +212,8 @@ void InstallHandlers(bool bFatalToo)
             std::memset(&xAction, 0, sizeof(xAction));
             xAction.sa_sigaction = &OnFatalSignal;
             sigemptyset(&xAction.sa_mask);
-            xAction.sa_flags = SA_SIGINFO | SA_RESTART;
+            // On the alternate stack where there is one (a sanitiser's): a stack overflow leaves no other.
+            xAction.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
             sigaction(FATAL_SIGNALS[u], &xAction, &s_axPreviousFatal[u]);
         }
         s_bFatalHandlersInstalled = true;
