@@ -121,16 +121,19 @@ struct FatalSignalName
     const char* szName;
 };
 const FatalSignalName FATAL_SIGNAL_NAMES[] = {
-    {SIGQUIT, "SIGQUIT (quit)"},         {SIGABRT, "SIGABRT (abort)"},
-    {SIGSEGV, "SIGSEGV (segmentation fault)"}, {SIGBUS, "SIGBUS (bus error)"},
-    {SIGFPE, "SIGFPE (arithmetic error)"},     {SIGILL, "SIGILL (illegal instruction)"},
+    {SIGQUIT, "SIGQUIT (quit)"},
+    {SIGABRT, "SIGABRT (abort)"},
+    {SIGSEGV, "SIGSEGV (segmentation fault)"},
+    {SIGBUS, "SIGBUS (bus error)"},
+    {SIGFPE, "SIGFPE (arithmetic error)"},
+    {SIGILL, "SIGILL (illegal instruction)"},
 };
 
 // Signal-safe: the signal's name into the pre-opened mirror and to standard error, with
 // write(2) only. The mirror's lines end as the log files' do.
 void WriteFatalNote(int iSignal)
 {
-    const char* szName = "an unknown fatal signal";
+    const char* szName = "(not named)";
     for (const FatalSignalName& rxName : FATAL_SIGNAL_NAMES)
         if (rxName.iSignal == iSignal)
             szName = rxName.szName;
@@ -187,7 +190,7 @@ void Install(int iSignal, void (*pfnHandler)(int), struct sigaction* pxPrevious)
     sigaction(iSignal, &xAction, pxPrevious);
 }
 
-void InstallHandlers(bool bFatalToo)
+void InstallHandlers()
 {
     if (!s_bHandlersInstalled)
     {
@@ -204,7 +207,7 @@ void InstallHandlers(bool bFatalToo)
         Install(SIGPIPE, SIG_IGN, &s_xPreviousPipe);
         s_bHandlersInstalled = true;
     }
-    if (bFatalToo && !s_bFatalHandlersInstalled)
+    if (!s_bFatalHandlersInstalled)
     {
         for (u32 u = 0; u < KELTO_ARRAY_SIZE(FATAL_SIGNALS); ++u)
         {
@@ -482,7 +485,7 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     }
     ++s_uNumWindows;
     // Every window notes a fatal signal in its mirror; only a terminal's has settings to put back.
-    InstallHandlers(true);
+    InstallHandlers();
     m_bSharesStandardError = Kelto_PC_StandardError_ShareWith(this, m_hOutput);
 
     if (!bInputValid && !bOutputValid)
