@@ -33,7 +33,7 @@ OUT="$WORK/out"
 start_server_on_pipe
 type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
 wait_for 60 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-plain < "$OUT" | grep -qxF "No ban list file at $WORK/appdata/TLMR dedicated server/bans_27015.dat" ||
+plain < "$OUT" | grep -qxF "No ban list file at $WORK/appdata/TLMR dedicated server/bans_$GAME_PORT.dat" ||
     fail "the ban list was not looked for in the test's own folder: $(plain < "$OUT" | grep -aF "ban list")"
 [ -z "$(ls -A "$SHARED")" ] || fail "the server wrote to the shared data folder: $(ls -A "$SHARED")"
 type_lines "Quit"

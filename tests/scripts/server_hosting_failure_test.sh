@@ -1,7 +1,8 @@
 #!/bin/bash
 # A start of hosting that fails ends the server with a failing status and names the port it
 # could not bind; switches the server does not know are named on standard error and the start
-# goes on; an application ID that is no whole number is refused as a bad port is.
+# goes on, while the ones it knows are taken, with or without their switch character; an
+# application ID that is no whole number is refused as a bad port is.
 # Usage: server_hosting_failure_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -62,14 +63,18 @@ kill "$HOLDER_PID" 2> /dev/null
 wait "$HOLDER_PID" 2> /dev/null
 HOLDER_PID=""
 
-# A negative application ID is refused as well, and known switches are not named.
+# A negative application ID is refused as well, and known switches are not named, with or
+# without their switch character: ip= is taken, as the "IP" command then says.
 OUT="$WORK/appid.out"
-printf 'Quit\n' | timeout 60 ./bin/talmor_server -logdir=appid_logs -steamappid=-5 -LanOnly > "$OUT" 2> "$WORK/appid.err"
+printf 'IP 10.0.0.5\nQuit\n' |
+    timeout 60 ./bin/talmor_server -logdir=appid_logs -steamappid=-5 -LanOnly ip=127.0.0.1 > "$OUT" 2> "$WORK/appid.err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "a start with -steamappid=-5 and Quit ended with $rc"
 grep -qF "Invalid application ID -5 on the command line (a whole number); the default is used." "$OUT" ||
     fail "-steamappid=-5 is not named"
 grep -qF "unknown switch" "$WORK/appid.err" && fail "a known switch was named unknown: $(grep -a "unknown switch" "$WORK/appid.err")"
+grep -qxF "IP command ignored; already set to 127.0.0.1 on command line" "$OUT" ||
+    fail "ip=127.0.0.1 was not taken: $(grep -a "IP" "$OUT")"
 
 [ "$FAILURES" -eq 0 ] || exit 1
 echo "server_hosting_failure_test: all checks passed"

@@ -62,6 +62,11 @@ check_ports() { # name pid
     [ -n "$UDP" ] && [ -n "$TCP" ] || { fail "$1 printed no hosting ports"; return; }
     bound_ports "$2" udp | grep -qx "$UDP" || fail "$1 says UDP $UDP but holds UDP $(bound_ports "$2" udp | tr '\n' ' ')"
     bound_ports "$2" tcp | grep -qx "$TCP" || fail "$1 says TCP $TCP but listens on $(bound_ports "$2" tcp | tr '\n' ' ')"
+    # The game server's own line names the same game port, and its ban list follows it.
+    wait_for 30 "$out" "Server listening on" || fail "$1 did not start its game server"
+    grep -qxaF "Server listening on 0.0.0.0:$UDP" "$out" ||
+        fail "$1 says '$(grep -a "Server listening on" "$out")' while it holds UDP $UDP"
+    grep -qaF "/bans_$UDP.dat" "$out" || fail "$1's ban list is not named for UDP $UDP: $(grep -a "ban list" "$out")"
 }
 
 # The README: "Exec host.cfg" at the prompt (here piped).

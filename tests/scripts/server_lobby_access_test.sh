@@ -43,7 +43,9 @@ REPORT_CHECK_TEST_DEFAULT=on
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 export XDG_DATA_HOME="$WORK/data"
-BANS="$XDG_DATA_HOME/TLMR dedicated server/bans_27015.dat"
+# The ban list is named for the game port: the port is held now, and every start here takes it.
+hold_game_port
+BANS="$XDG_DATA_HOME/TLMR dedicated server/bans_$GAME_PORT.dat"
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 

@@ -83,16 +83,20 @@ if [ -f "$WORK/own_logs/Assert!.txt" ]; then
 fi
 [ -e "$WORK/logfiles" ] && fail "a -logdir run wrote to the default log directory"
 
-# 1b. A restart keeps the run before it: its log directory is moved to logfile_backups beside
-#     it, one generation (a third start replaces the first run's with the second's).
+# 1b. A restart keeps the runs before it: the last run's log directory is moved to
+#     logfile_backups beside it, with the backups of the runs before (five in all; the log
+#     files' unit test counts them), newest last.
+runs=0
 for run in second third; do
     printf 'Exec no_such_%s.cfg\nQuit\n' "$run" | "$BIN" -logdir=own_logs > "$WORK/out_own_$run" 2>&1
+    runs=$((runs + 1))
     backups=("$WORK"/logfile_backups/own_logs_*)
-    [ "${#backups[@]}" -eq 1 ] && [ -d "${backups[0]}" ] || fail "$run start: not one backup of own_logs: ${backups[*]}"
-    expect_in "${backups[0]}/Assert!.txt" "About to prevent all subsequent asserts" "$run start: the run before's Assert!.txt"
-    expect_in "${backups[0]}/dedicated_console.txt" "Bye!" "$run start: the run before's console mirror"
+    [ "${#backups[@]}" -eq "$runs" ] && [ -d "${backups[-1]}" ] ||
+        fail "$run start: not $runs backups of own_logs: ${backups[*]}"
+    expect_in "${backups[-1]}/Assert!.txt" "About to prevent all subsequent asserts" "$run start: the run before's Assert!.txt"
+    expect_in "${backups[-1]}/dedicated_console.txt" "Bye!" "$run start: the run before's console mirror"
 done
-expect_in "${backups[0]}/dedicated_console.txt" "Failed to load config 'no_such_second.cfg'" "the backup is the last run's"
+expect_in "${backups[-1]}/dedicated_console.txt" "Failed to load config 'no_such_second.cfg'" "the newest backup is the last run's"
 expect_in "$WORK/own_logs/dedicated_console.txt" "Failed to load config 'no_such_third.cfg'" "the new run's own logs"
 grep -q "no_such_second" "$WORK/own_logs/dedicated_console.txt" && fail "the last run's lines stayed in the new run's mirror"
 
@@ -289,14 +293,26 @@ if grep -q $'\x1b' "$OUT" "$WORK/cfg_logs/"*; then fail "an escape character of 
 
 # 12b. Each mistyped line of a configuration file is said with its line, on the console and in
 #      its mirror, after any earlier refusal: the second of a file and those of a second run.
-printf 'DVS.AllowFromConsole 1\nMapRotation.AddMapp "Quarry" COOP\n// a comment\nDedicated.MaxPlayer 2\n' > "$WORK/cfgs/typos.cfg"
-printf 'Exec cfgs/typos.cfg\nExec cfgs/typos.cfg\nQuit\n' | timeout 60 "$BIN" -logdir=typo_logs > "$WORK/out_typos" 2>&1
+#      Lines end at a line feed, a carriage return, or both: the same file with each kind of
+#      line end says the same lines.
+for end in lf crlf cr; do
+    case "$end" in lf) e=$'\n' ;; crlf) e=$'\r\n' ;; cr) e=$'\r' ;; esac
+    printf '%s' "DVS.AllowFromConsole 1${e}MapRotation.AddMapp \"Quarry\" COOP${e}// a comment${e}Dedicated.MaxPlayer 2${e}" \
+        > "$WORK/cfgs/typos_$end.cfg"
+done
+printf 'Exec cfgs/typos_lf.cfg\nExec cfgs/typos_lf.cfg\nExec cfgs/typos_crlf.cfg\nExec cfgs/typos_cr.cfg\nQuit\n' |
+    timeout 60 "$BIN" -logdir=typo_logs > "$WORK/out_typos" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "mistyped configuration lines: ended with $rc"
-for typo in "'MapRotation.AddMapp' at line 2" "'Dedicated.MaxPlayer' at line 4"; do
-    line="Invalid command or variable $typo of config 'cfgs/typos.cfg'."
-    [ "$(grep -cF -- "$line" "$WORK/out_typos")" -eq 2 ] || fail "not said at each run on the console: $line"
-    [ "$(grep -cF -- "$line" "$WORK/typo_logs/dedicated_console.txt")" -eq 2 ] || fail "not mirrored at each run: $line"
+for end in lf crlf cr; do
+    runs=1
+    [ "$end" = lf ] && runs=2
+    for typo in "'MapRotation.AddMapp' at line 2" "'Dedicated.MaxPlayer' at line 4"; do
+        line="Invalid command or variable $typo of config 'cfgs/typos_$end.cfg'."
+        [ "$(grep -cF -- "$line" "$WORK/out_typos")" -eq "$runs" ] || fail "not said at each run on the console: $line"
+        [ "$(grep -cF -- "$line" "$WORK/typo_logs/dedicated_console.txt")" -eq "$runs" ] ||
+            fail "not mirrored at each run: $line"
+    done
 done
 
 # 13. A hang-up (the terminal closed) ends the server cleanly.

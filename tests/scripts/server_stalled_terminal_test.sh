@@ -1,10 +1,14 @@
 #!/bin/bash
 # A server in the foreground of a terminal that stops reading its output (a paused pane, a stuck
-# remote login) keeps its match going: for 10 s nobody reads the terminal while two test clients
-# play Quarry and the operator types 400 lines whose answers the terminal cannot hold; both
-# clients keep getting the server's records at their rate all the while; the terminal then reads
-# again, is told how many lines it missed (the console mirror has them all), the console answers,
-# and SIGTERM ends the server with 0.
+# remote login) keeps its match going. First the terminal stops reading in the lobby: the
+# operator types 400 lines whose answers the terminal cannot hold, then starts the match, whose
+# level load writes an assertion report to standard error (the same terminal); the match starts
+# for both clients, which get the server's records at their rate, and once the terminal reads
+# again it is told how many console and report lines it missed, with no report line spliced into
+# another. Then, mid-match, nobody reads the terminal for 10 s while the operator types 400 more
+# lines; both clients keep getting records all the while; the terminal then reads again, is told
+# how many lines it missed (the console mirror has them all), the console answers, and SIGTERM
+# ends the match (by the operator) and the server with 0.
 # Usage: server_stalled_terminal_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -94,10 +98,58 @@ CLIENT_OPTIONS=(--loadout 0x51A76750,0x51A76751,0,0,0,0,0,0)
 start_client a
 start_client b
 wait_joined a b
+
+# Each client got the server's entity records from..to (ms) at their rate: at least 20 a second
+# on the whole (the server sends about 30), and never a silence of 2.5 s. A server held by its
+# terminal would fall silent for the whole stall; a machine busy with other work can hold back a
+# server's frame for a second now and then, which is not what this test is after.
+check_records() { # from to what
+    local c CHECK
+    for c in a b; do
+        CHECK="$(awk -v from="$1" -v to="$2" '
+            $1 ~ /^[0-9]+$/ && $1 >= from && $1 < to && / id 152 / {
+                n++
+                if ($1 - last > gap) gap = $1 - last
+                last = $1
+            }
+            BEGIN { last = from; gap = 0 }
+            END {
+                if (to - last > gap) gap = to - last
+                if (n < 20 * (to - from) / 1000) printf "only %d records in %.1f s", n, (to - from) / 1000
+                if (gap >= 2500) printf "%sno record for %.1f s", (n < 20 * (to - from) / 1000 ? "; " : ""), gap / 1000
+            }' "$WORK/$c/out")"
+        [ -z "$CHECK" ] || fail "client $c $3: $CHECK"
+    done
+}
+
+# 1. The terminal stops reading in the lobby. The answers of 400 typed lines fill it and what
+#    the console keeps for it; then the match starts, and its level load's report comes while
+#    nothing more fits. (The stall is the point: sleeps.)
+terminal "stop"
+for i in $(seq 400); do
+    terminal "type Dedicated.MatchInfo"
+    sleep 0.02
+done
 terminal "type Dedicated.StartMatch"
-wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
-# A few seconds into play, the terminal stops reading for 10 s (the stall is the point: a sleep),
-# while the operator goes on typing: the answers are far more than the terminal holds.
+wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients while the terminal did not read"; exit 1; }
+# The players cannot die: idle players are downed within half a minute, which would end the match
+# this test watches through its second stall.
+terminal "type Cheat.Player.ImmunityToDamage 1"
+PLAY_FROM="$(awk -v id="$START_MATCH" 'index($0, id) { print $1; exit }' "$WORK/a/out")"
+sleep 6
+PLAY_TO="$(date +%s%3N)"
+terminal "read"
+check_records "$PLAY_FROM" "$PLAY_TO" "in the match started while the terminal did not read"
+wait_for 30 "$OUT" "report lines not shown: the output was not read; see Assert!.txt)" ||
+    fail "the terminal was not told of the report line it missed"
+grep -qaF "There are no GI samples" "$WORK/logfiles/Assert!.txt" || fail "the level load wrote no report to Assert!.txt"
+# Every report line the terminal got is a line of its own, never spliced into a console line.
+spliced="$(plain < "$OUT" | grep -a "Assertion failed" | grep -av "^Assertion failed" | head -3)"
+[ -z "$spliced" ] || fail "a report line was spliced into another: $spliced"
+# 2. A few seconds later, the terminal stops reading for 10 s (the stall is the point: a sleep),
+#    while the operator goes on typing: the answers are far more than the terminal holds.
+wait_for 30 "$OUT" "console lines not shown: the output was not read; see dedicated_console.txt)" ||
+    fail "the terminal was not told of the lines it missed in the lobby"
 sleep 3
 terminal "stop"
 STALL_FROM="$(date +%s%3N)"
@@ -110,40 +162,26 @@ sleep "$(awk -v from="$STALL_FROM" -v now="$(date +%s%3N)" 'BEGIN { s = 10 - (no
 STALL_TO="$(date +%s%3N)"
 terminal "read"
 
-# Each client got the server's entity records through the stall at their rate: at least 20 a
-# second on the whole (the server sends about 30), and never a silence of 2.5 s. A server held by
-# its terminal would fall silent for the whole stall; a machine busy with other work can hold
-# back a server's frame for a second now and then, which is not what this test is after.
-for c in a b; do
-    CHECK="$(awk -v from="$STALL_FROM" -v to="$STALL_TO" '
-        $1 ~ /^[0-9]+$/ && $1 >= from && $1 < to && / id 152 / {
-            n++
-            if ($1 - last > gap) gap = $1 - last
-            last = $1
-        }
-        BEGIN { last = from; gap = 0 }
-        END {
-            if (to - last > gap) gap = to - last
-            if (n < 20 * (to - from) / 1000) printf "only %d records in %.1f s", n, (to - from) / 1000
-            if (gap >= 2500) printf "%sno record for %.1f s", (n < 20 * (to - from) / 1000 ? "; " : ""), gap / 1000
-        }' "$WORK/$c/out")"
-    [ -z "$CHECK" ] || fail "client $c while the terminal did not read: $CHECK"
-done
+check_records "$STALL_FROM" "$STALL_TO" "while the terminal did not read"
 [ $((STALL_TO - STALL_FROM)) -ge 9500 ] || fail "the terminal read again after only $((STALL_TO - STALL_FROM)) ms"
 
 
 # The terminal reads again: the console answers, and SIGTERM ends the server at once with 0.
 # The terminal is told what it missed (dedicated_console.txt has every answer).
-wait_for 30 "$OUT" "console lines not shown: the output was not read; see dedicated_console.txt)" ||
+wait_for 30 "$OUT" "console lines not shown: the output was not read; see dedicated_console.txt)" 2 ||
     fail "the terminal was not told of the lines it missed"
-[ "$(grep -caF "Map time limit: 600 seconds" "$WORK/logfiles/dedicated_console.txt")" -eq 400 ] ||
-    fail "the console mirror does not hold the 400 answers typed while the terminal did not read"
+[ "$(grep -caF "Map time limit: 600 seconds" "$WORK/logfiles/dedicated_console.txt")" -eq 800 ] ||
+    fail "the console mirror does not hold the 800 answers typed while the terminal did not read"
 answers="$(grep -caF "Map time limit" "$OUT")"
 terminal "type Dedicated.MatchInfo"
 wait_for 30 "$OUT" "Map time limit" $((answers + 1)) || fail "the console did not answer once the terminal read again"
 kill -TERM "$SERVER_PID" 2> /dev/null
 wait_for 30 "$OUT" "[server ended with " || fail "SIGTERM did not end the server"
 grep -qaF "[server ended with 0]" "$OUT" || fail "the server ended with $(grep -ao 'server ended with [0-9-]*' "$OUT")"
+# The match SIGTERM cut short has its result line, before the last one.
+[ "$(grep -aE "Match ended|Bye!" "$WORK/logfiles/dedicated_console.txt" | tail -n 2 | cut -c 12- | tr -d '\r')" = \
+    "$(printf 'Match ended: ended by the operator.\nBye!')" ] ||
+    fail "SIGTERM mid-match did not end the match by the operator: $(grep -aE "Match ended|Bye!" "$WORK/logfiles/dedicated_console.txt")"
 end_clients
 exec 8>&-
 wait "$TERMINAL_PID" 2> /dev/null

@@ -242,8 +242,9 @@ bool Command_Run(const Kelto_UnicodeChar* wszFileName, bool bNoParameter, bool b
     u32 uLineNumber = 1;
     for (const char* pc = pcText; pc && pc < pcText + uSize; ++uLineNumber)
     {
+        // A line ends at a line feed, a carriage return, or both together.
         const char* pcEnd = pc;
-        while (pcEnd < pcText + uSize && *pcEnd && *pcEnd != '\n')
+        while (pcEnd < pcText + uSize && *pcEnd && *pcEnd != '\n' && *pcEnd != '\r')
             ++pcEnd;
         if (pcEnd < pcText + uSize && !*pcEnd)
         {
@@ -251,9 +252,7 @@ bool Command_Run(const Kelto_UnicodeChar* wszFileName, bool bNoParameter, bool b
                                          uLineNumber);
             break;
         }
-        u32 uLength = static_cast<u32>(pcEnd - pc);
-        if (uLength && pc[uLength - 1] == '\r')
-            --uLength;
+        const u32 uLength = static_cast<u32>(pcEnd - pc);
         if (uLength == 0)
             break;
         const RunLine eLine = DecodeRunLine(pc, uLength, awcLine, KELTO_ARRAY_SIZE(awcLine));
@@ -265,6 +264,8 @@ bool Command_Run(const Kelto_UnicodeChar* wszFileName, bool bNoParameter, bool b
                                               uLineNumber, awcLine);
         else
             Kelto_CommandConsole::ExecuteLine(awcLine, true, false, nullptr, nullptr, KELTO_CONSOLE_ACCESS_CONSOLE);
+        if (pcEnd < pcText + uSize && *pcEnd == '\r')
+            ++pcEnd;
         pc = (pcEnd < pcText + uSize && *pcEnd == '\n') ? pcEnd + 1 : pcEnd;
     }
     if (pcText)

@@ -1,5 +1,5 @@
 // Shell services on Linux: the per-user application data is $XDG_DATA_HOME (else
-// ~/.local/share), the login name comes from the user database, and the console title is the
+// ~/.local/share, else "userdata" of the working directory for a user without a home), the login name comes from the user database, and the console title is the
 // terminal's title.
 
 #include "kelto/pc-cli/core/kelto_windows.h"
@@ -41,7 +41,9 @@ bool GetPasswordEntry(passwd* pxEntry, char* pcStorage, size_t uStorage)
 }
 
 // The per-user data directory: $XDG_DATA_HOME when it is an absolute path, else the home
-// directory's ".local/share".
+// directory's ".local/share". A user with no home folder (a system user made without one,
+// whose home is "/nonexistent") keeps its data in "userdata" of the working directory, the
+// server's own folder, rather than nowhere.
 bool GetDataHome(char* pcBuffer, u32 uBufferSize)
 {
     const char* szDataHome = std::getenv("XDG_DATA_HOME");
@@ -52,9 +54,13 @@ bool GetDataHome(char* pcBuffer, u32 uBufferSize)
     passwd xEntry;
     if ((!szHome || szHome[0] != '/') && GetPasswordEntry(&xEntry, acStorage, sizeof(acStorage)))
         szHome = xEntry.pw_dir;
-    if (!szHome || szHome[0] != '/')
+    struct stat xInfo;
+    if (szHome && szHome[0] == '/' && stat(szHome, &xInfo) == 0 && S_ISDIR(xInfo.st_mode))
+        return std::snprintf(pcBuffer, uBufferSize, "%s/.local/share", szHome) < (int)uBufferSize;
+    char acWorking[PATH_LENGTH];
+    if (!getcwd(acWorking, sizeof(acWorking)))
         return false;
-    return std::snprintf(pcBuffer, uBufferSize, "%s/.local/share", szHome) < (int)uBufferSize;
+    return std::snprintf(pcBuffer, uBufferSize, "%s/userdata", acWorking) < (int)uBufferSize;
 }
 
 // Makes every missing directory of the path.

@@ -22,6 +22,7 @@
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
 #include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
+#include "kelto/pc/interface/kelto_pc_standarderror.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 
 namespace
@@ -79,9 +80,7 @@ void ReportEarlyExit(const char* szFormat, ...)
     va_end(xArgs);
     if (iLength < 0)
         iLength = 0;
-    acLine[iLength++] = '\n';
-    ssize_t iIgnored = write(STDERR_FILENO, acLine, static_cast<size_t>(iLength));
-    (void)iIgnored;
+    Kelto_PC_StandardError_WriteLine(acLine, static_cast<u32>(iLength));
 }
 
 // A whole decimal number of 1 to 5 digits (nothing else), or -1.
@@ -104,7 +103,8 @@ bool IsSwitchCharacter(char c)
 }
 
 // Each token that is no switch of this program goes to standard error and the debug output;
-// the start goes on, as without it.
+// the start goes on, as without it. A switch is found with or without its switch character
+// (ip=10.0.0.5 as -ip=10.0.0.5), so a token is known by its name alone, as it is then used.
 void ReportUnknownSwitches()
 {
     for (s32 iToken = 0; iToken < Kelto_CommandLine::GetNumTokens(); ++iToken)
@@ -113,16 +113,13 @@ void ReportUnknownSwitches()
         if (!szToken || !szToken[0])
             continue;
         bool bKnown = false;
-        if (IsSwitchCharacter(szToken[0]))
-        {
-            const char* szName = szToken + 1;
-            u32 uLength = 0;
-            while (szName[uLength] && szName[uLength] != '=')
-                ++uLength;
-            for (const char* szKnown : KNOWN_SWITCHES)
-                if (Kelto_StringUtil::Length(szKnown) == uLength && strncasecmp(szName, szKnown, uLength) == 0)
-                    bKnown = true;
-        }
+        const char* szName = IsSwitchCharacter(szToken[0]) ? szToken + 1 : szToken;
+        u32 uLength = 0;
+        while (szName[uLength] && szName[uLength] != '=')
+            ++uLength;
+        for (const char* szKnown : KNOWN_SWITCHES)
+            if (Kelto_StringUtil::Length(szKnown) == uLength && strncasecmp(szName, szKnown, uLength) == 0)
+                bKnown = true;
         if (bKnown)
             continue;
         ReportEarlyExit("talmor_server: unknown switch \"%s\" ignored (switches: -logdir=<dir>, -port=<port>, "

@@ -16,6 +16,7 @@
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 
 namespace
@@ -149,6 +150,10 @@ void Kelto_PCCLI_ClearQuitRequest()
 
 bool Kelto_CommandConsole::Project_Quit()
 {
+    // A match cut short by the operator's quit ("Quit", SIGTERM) gets its result line, as
+    // "Dedicated.EndMatch" gives it, so that the log of the run does not stop at its start.
+    if (Talmor_Multiplayer_Game::IsMatchInProgress())
+        Talmor_Multiplayer_Game::AnnounceMatchResult(false, TALMOR_MATCHEND_FORCED, KELTO_GUID_SERVER);
     Talmor_Core::RequestQuit();
     return true;
 }

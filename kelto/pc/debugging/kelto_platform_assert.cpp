@@ -16,6 +16,7 @@
 #include "kelto/pc/core/kelto_platform_callstack.h"
 #include "kelto/pc/debugging/kelto_platform_assert.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
+#include "kelto/pc/interface/kelto_pc_standarderror.h"
 
 namespace
 {
@@ -57,7 +58,7 @@ unsigned int s_uStandardErrorSkipped = 0;
 // The operator's counterpart of the assertion dialog: the report's first line
 // on standard error, rate-limited (each site reports once per generation, and
 // a burst of sites is cut to a few lines a minute). Called under the
-// assertion lock.
+// assertion lock: the line goes the road that never waits for its reader.
 void WriteToStandardError(const char* szExpression, const char* szMessage)
 {
     const time_t xNow = time(nullptr);
@@ -88,9 +89,7 @@ void WriteToStandardError(const char* szExpression, const char* szMessage)
     for (; acLine[uLength] && acLine[uLength] != '\n' && acLine[uLength] != '\r'; ++uLength)
         if (static_cast<unsigned char>(acLine[uLength]) < 0x20 || acLine[uLength] == 0x7F)
             acLine[uLength] = '?';
-    acLine[uLength++] = '\n';
-    ssize_t iIgnored = write(STDERR_FILENO, acLine, uLength);
-    (void)iIgnored;
+    Kelto_PC_StandardError_WriteLine(acLine, uLength);
 }
 
 // Appends within the space left; returns the new length.

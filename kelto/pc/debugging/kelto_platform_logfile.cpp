@@ -89,42 +89,83 @@ bool IsOwnLogDirectory(const char* szDirectory)
     return bOnlyFiles && bOwnLog;
 }
 
-// Removes the earlier backups of szName in szBackups: their files, then the folders.
-void RemoveOlderBackups(const char* szBackups, const char* szName)
+// Backups of one log directory kept: the runs before this one, newest first, so that a
+// restart loop (a service manager's) still keeps the run that failed first.
+const u32 KEPT_BACKUPS = 5;
+// Backups made within one second of each other: a suffix "_2" to "_9" behind the stamp.
+const u32 MAX_SAME_STAMP = 9;
+
+// Whether szEntry names a backup of szName: "<name>_YYYYMMDD_HHMMSS", maybe with "_<2-9>".
+bool IsBackupOf(const char* szEntry, const char* szName)
+{
+    const std::size_t uName = std::strlen(szName);
+    if (std::strncmp(szEntry, szName, uName) != 0 || szEntry[uName] != '_')
+        return false;
+    const std::size_t uLength = std::strlen(szEntry);
+    return uLength == uName + BACKUP_STAMP_CHARS ||
+           (uLength == uName + BACKUP_STAMP_CHARS + 2 && szEntry[uName + BACKUP_STAMP_CHARS] == '_' &&
+            szEntry[uName + BACKUP_STAMP_CHARS + 1] >= '2' && szEntry[uName + BACKUP_STAMP_CHARS + 1] <= '9');
+}
+
+// The oldest backup of szName in szBackups (its folder's name, which sorts by its stamp,
+// into szOldest), and how many backups there are.
+u32 FindOldestBackup(const char* szBackups, const char* szName, char* szOldest, u32 uSize)
 {
     DIR* pxBackups = opendir(szBackups);
     if (!pxBackups)
-        return;
-    const std::size_t uName = std::strlen(szName);
+        return 0;
+    u32 uCount = 0;
+    szOldest[0] = 0;
     while (const dirent* pxEntry = readdir(pxBackups))
     {
-        const char* szEntry = pxEntry->d_name;
-        if (std::strncmp(szEntry, szName, uName) != 0 || szEntry[uName] != '_' ||
-            std::strlen(szEntry) != uName + BACKUP_STAMP_CHARS)
+        if (!IsBackupOf(pxEntry->d_name, szName))
             continue;
         char szBackup[KELTO_LOGFILE_MAX_PATH * 2];
-        Kelto_PrintfToBfr(szBackup, "%s/%s", sizeof(szBackup), true, szBackups, szEntry);
+        Kelto_PrintfToBfr(szBackup, "%s/%s", sizeof(szBackup), true, szBackups, pxEntry->d_name);
         if (!IsOwnLogDirectory(szBackup))
             continue;
-        if (DIR* pxFiles = opendir(szBackup))
-        {
-            while (const dirent* pxFile = readdir(pxFiles))
-            {
-                char szFile[KELTO_LOGFILE_MAX_PATH * 3];
-                Kelto_PrintfToBfr(szFile, "%s/%s", sizeof(szFile), true, szBackup, pxFile->d_name);
-                struct stat xStat;
-                if (lstat(szFile, &xStat) == 0 && S_ISREG(xStat.st_mode))
-                    unlink(szFile);
-            }
-            closedir(pxFiles);
-        }
-        rmdir(szBackup);
+        ++uCount;
+        if (!szOldest[0] || std::strcmp(pxEntry->d_name, szOldest) < 0)
+            Kelto_PrintfToBfr(szOldest, "%s", uSize, true, pxEntry->d_name);
     }
     closedir(pxBackups);
+    return uCount;
 }
 
-// The previous run's logs, kept one generation: the backups go beside the directory
-// (its parent, the current directory for a plain name), so a move never crosses file systems.
+// A backup's files, then its folder.
+bool RemoveBackup(const char* szBackup)
+{
+    if (DIR* pxFiles = opendir(szBackup))
+    {
+        while (const dirent* pxFile = readdir(pxFiles))
+        {
+            char szFile[KELTO_LOGFILE_MAX_PATH * 3];
+            Kelto_PrintfToBfr(szFile, "%s/%s", sizeof(szFile), true, szBackup, pxFile->d_name);
+            struct stat xStat;
+            if (lstat(szFile, &xStat) == 0 && S_ISREG(xStat.st_mode))
+                unlink(szFile);
+        }
+        closedir(pxFiles);
+    }
+    return rmdir(szBackup) == 0;
+}
+
+// Makes room for one more backup of szName: the oldest go until fewer than KEPT_BACKUPS are left.
+void RemoveOlderBackups(const char* szBackups, const char* szName)
+{
+    char szOldest[KELTO_LOGFILE_MAX_PATH];
+    while (FindOldestBackup(szBackups, szName, szOldest, sizeof(szOldest)) >= KEPT_BACKUPS)
+    {
+        char szBackup[KELTO_LOGFILE_MAX_PATH * 2];
+        Kelto_PrintfToBfr(szBackup, "%s/%s", sizeof(szBackup), true, szBackups, szOldest);
+        if (!RemoveBackup(szBackup))
+            break;
+    }
+}
+
+// The previous run's logs, kept with the runs before it (KEPT_BACKUPS in all): the backups go
+// beside the directory (its parent, the current directory for a plain name), so a move never
+// crosses file systems.
 void BackupExistingDirectory(const char* szDirectory)
 {
     char szPath[KELTO_LOGFILE_MAX_PATH];
@@ -153,10 +194,16 @@ void BackupExistingDirectory(const char* szDirectory)
     {
         RemoveOlderBackups(szBackups, szName);
         char szTarget[KELTO_LOGFILE_MAX_PATH * 3];
-        Kelto_PrintfToBfr(szTarget, "%s/%s_%04d%02d%02d_%02d%02d%02d", sizeof(szTarget), true, szBackups, szName,
-                          xLocal.tm_year + 1900, xLocal.tm_mon + 1, xLocal.tm_mday, xLocal.tm_hour, xLocal.tm_min,
-                          xLocal.tm_sec);
-        rename(szPath, szTarget);
+        const int iStamp = Kelto_PrintfToBfr(szTarget, "%s/%s_%04d%02d%02d_%02d%02d%02d", sizeof(szTarget), true,
+                                             szBackups, szName, xLocal.tm_year + 1900, xLocal.tm_mon + 1,
+                                             xLocal.tm_mday, xLocal.tm_hour, xLocal.tm_min, xLocal.tm_sec);
+        // A run that ended in the same second as the one before it gets a suffix, never its place.
+        bOK = iStamp > 0 && rename(szPath, szTarget) == 0;
+        for (u32 uSuffix = 2; !bOK && iStamp > 0 && uSuffix <= MAX_SAME_STAMP; ++uSuffix)
+        {
+            Kelto_PrintfToBfr(szTarget + iStamp, "_%u", sizeof(szTarget) - static_cast<u32>(iStamp), true, uSuffix);
+            bOK = rename(szPath, szTarget) == 0;
+        }
     }
     KELTO_ASSERTF(bOK, "%s", szDirectory);
 }

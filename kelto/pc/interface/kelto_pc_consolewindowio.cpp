@@ -6,12 +6,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_stringutil.h"
@@ -20,6 +22,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc/interface/kelto_pc_standarderror.h"
 
 namespace
 {
@@ -40,6 +43,11 @@ const char TITLE_POP[] = "\033[23;0t";
 // Mirror file state, one set for the process.
 u32 s_uLastMirroredFrame = 0;
 Kelto_UnicodeChar s_wszLastMirroredDateTime[128] = {};
+// Each mirrored line's time of day, worked out once a second.
+time_t s_xLastMirroredSecond = 0;
+char s_szLastMirroredTime[16] = {};
+// The mirror file opened once more, for the fatal-signal handler's note (-1: not yet).
+volatile sig_atomic_t s_iFatalNoteHandle = -1;
 
 // Terminal settings to put back, and the descriptor they belong to (-1: none changed).
 termios s_xSavedTermios;
@@ -75,26 +83,6 @@ bool IsBackground(int iHandle)
     return iForeground >= 0 && iForeground != getpgrp();
 }
 
-// A description of the output of its own that never blocks: a terminal opened again by its
-// name, a pipe through its /proc entry. O_NONBLOCK on the inherited description would
-// reach the shell that shares it. A file never blocks and keeps its own position: -1.
-int OpenNonBlockingOutput(int iHandle)
-{
-    struct stat xStat;
-    if (iHandle < 0 || fstat(iHandle, &xStat) != 0)
-        return -1;
-    char szPath[64];
-    if (isatty(iHandle))
-    {
-        const char* szName = ttyname(iHandle);
-        return szName ? open(szName, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
-    }
-    if (!S_ISFIFO(xStat.st_mode))
-        return -1;
-    Kelto_PrintfToBfr(szPath, "/proc/self/fd/%d", sizeof(szPath), true, iHandle);
-    return open(szPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-}
-
 // Signal-safe: also called from the fatal-signal handler.
 void RestoreTerminal()
 {
@@ -127,10 +115,57 @@ void OnQuitSignal(int iSignal)
         s_iCloseRequested = 1;
 }
 
-// The terminal is put back before the signal takes its previous course (a core
-// dump, the sanitiser's report, the default end of the process).
-void OnFatalSignal(int iSignal)
+struct FatalSignalName
 {
+    int iSignal;
+    const char* szName;
+};
+const FatalSignalName FATAL_SIGNAL_NAMES[] = {
+    {SIGQUIT, "SIGQUIT (quit)"},
+    {SIGABRT, "SIGABRT (abort)"},
+    {SIGSEGV, "SIGSEGV (segmentation fault)"},
+    {SIGBUS, "SIGBUS (bus error)"},
+    {SIGFPE, "SIGFPE (arithmetic error)"},
+    {SIGILL, "SIGILL (illegal instruction)"},
+};
+
+// Signal-safe: the signal's name into the pre-opened mirror and to standard error, with
+// write(2) only. The mirror's lines end as the log files' do.
+void WriteFatalNote(int iSignal)
+{
+    const char* szName = "(not named)";
+    for (const FatalSignalName& rxName : FATAL_SIGNAL_NAMES)
+        if (rxName.iSignal == iSignal)
+            szName = rxName.szName;
+    static const char s_acBefore[] = "\r\n*** The server ends on signal ";
+    static const char s_acAfter[] = ". ***\r\n";
+    char acNote[128];
+    u32 uLength = 0;
+    for (const char* pc : {s_acBefore, szName, s_acAfter})
+        for (; *pc && uLength < sizeof(acNote); ++pc)
+            acNote[uLength++] = *pc;
+    const int iMirror = s_iFatalNoteHandle;
+    if (iMirror >= 0)
+    {
+        ssize_t iIgnored = write(iMirror, acNote, uLength);
+        (void)iIgnored;
+    }
+    // Standard error gets it without the carriage returns, on a line of its own.
+    char acLine[sizeof(acNote)];
+    u32 uLine = 0;
+    for (u32 u = 0; u < uLength; ++u)
+        if (acNote[u] != '\r')
+            acLine[uLine++] = acNote[u];
+    Kelto_PC_StandardError_WriteFromSignalHandler(acLine, uLine);
+}
+
+// The note is written and the terminal put back before the signal takes its previous
+// course (a core dump, the sanitiser's report, the default end of the process). A fault
+// of the program (not a signal sent to it) is left to happen again on return, so that the
+// previous course sees where it happened.
+void OnFatalSignal(int iSignal, siginfo_t* pxInfo, void*)
+{
+    WriteFatalNote(iSignal);
     RestoreTerminal();
     for (u32 u = 0; u < KELTO_ARRAY_SIZE(FATAL_SIGNALS); ++u)
     {
@@ -140,7 +175,9 @@ void OnFatalSignal(int iSignal)
             break;
         }
     }
-    raise(iSignal);
+    const bool bFault = pxInfo && pxInfo->si_code > 0 && iSignal != SIGQUIT && iSignal != SIGABRT;
+    if (!bFault)
+        raise(iSignal);
 }
 
 void Install(int iSignal, void (*pfnHandler)(int), struct sigaction* pxPrevious)
@@ -153,7 +190,7 @@ void Install(int iSignal, void (*pfnHandler)(int), struct sigaction* pxPrevious)
     sigaction(iSignal, &xAction, pxPrevious);
 }
 
-void InstallHandlers(bool bFatalToo)
+void InstallHandlers()
 {
     if (!s_bHandlersInstalled)
     {
@@ -170,10 +207,18 @@ void InstallHandlers(bool bFatalToo)
         Install(SIGPIPE, SIG_IGN, &s_xPreviousPipe);
         s_bHandlersInstalled = true;
     }
-    if (bFatalToo && !s_bFatalHandlersInstalled)
+    if (!s_bFatalHandlersInstalled)
     {
         for (u32 u = 0; u < KELTO_ARRAY_SIZE(FATAL_SIGNALS); ++u)
-            Install(FATAL_SIGNALS[u], &OnFatalSignal, &s_axPreviousFatal[u]);
+        {
+            struct sigaction xAction;
+            std::memset(&xAction, 0, sizeof(xAction));
+            xAction.sa_sigaction = &OnFatalSignal;
+            sigemptyset(&xAction.sa_mask);
+            // On the alternate stack where there is one (a sanitiser's): a stack overflow leaves no other.
+            xAction.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+            sigaction(FATAL_SIGNALS[u], &xAction, &s_axPreviousFatal[u]);
+        }
         s_bFatalHandlersInstalled = true;
     }
 }
@@ -379,8 +424,11 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     : m_hInput(iInputHandle),
       m_hOutput(iOutputHandle),
       m_hWrite(iOutputHandle),
+      m_bOutputSocket(false),
       m_uPendingLength(0),
       m_uDroppedLines(0),
+      m_bSharesStandardError(false),
+      m_uDroppedReportLines(0),
       m_bRedrawOwed(false),
       m_bTitleOwed(false),
       m_bInputTerminal(false),
@@ -394,15 +442,19 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
       m_bInputEnded(false),
       m_uNumPendingKey(0),
       m_uPipeLineLength(0),
-      m_bPipeLineTooLong(false)
+      m_bPipeLineTooLong(false),
+      m_bPipeAfterCarriageReturn(false)
 {
     m_wszShownLine[0] = 0;
     m_szTitle[0] = 0;
     m_szSentTitle[0] = 0;
     m_acPipeLine[0] = 0;
-    const int hOwnOutput = OpenNonBlockingOutput(m_hOutput);
+    const int hOwnOutput = Kelto_PC_OpenNonBlockingOutput(m_hOutput);
+    struct stat xOutput;
     if (hOwnOutput >= 0)
         m_hWrite = hOwnOutput;
+    else
+        m_bOutputSocket = m_hOutput >= 0 && fstat(m_hOutput, &xOutput) == 0 && S_ISSOCK(xOutput.st_mode);
 
     const bool bInputValid = m_hInput >= 0;
     const bool bOutputValid = m_hOutput >= 0;
@@ -432,7 +484,9 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
         s_iTitleHandle = m_hWrite;
     }
     ++s_uNumWindows;
-    InstallHandlers(m_bTerminal);
+    // Every window notes a fatal signal in its mirror; only a terminal's has settings to put back.
+    InstallHandlers();
+    m_bSharesStandardError = Kelto_PC_StandardError_ShareWith(this, m_hOutput);
 
     if (!bInputValid && !bOutputValid)
     {
@@ -447,6 +501,7 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
 
 Kelto_PC_ConsoleWindowIO::~Kelto_PC_ConsoleWindowIO()
 {
+    TakeStandardErrorLines(false);
     if (m_bRawActive)
         EraseInputLine();
     // The last lines ("Bye!") for a reader that reads, a short while at most for one that does not.
@@ -463,8 +518,17 @@ Kelto_PC_ConsoleWindowIO::~Kelto_PC_ConsoleWindowIO()
             s_iTitleHandle = -1;
         close(m_hWrite);
     }
+    if (m_bSharesStandardError)
+        Kelto_PC_StandardError_Unshare(this);
     if (s_uNumWindows && --s_uNumWindows == 0)
+    {
         RemoveHandlers();
+        const int iFatalNote = s_iFatalNoteHandle;
+        s_iFatalNoteHandle = -1;
+        // (-2 was a failed open: nothing to close.)
+        if (iFatalNote >= 0)
+            close(iFatalNote);
+    }
 }
 
 void Kelto_PC_ConsoleWindowIO::SetTitle(const char* szTitle)
@@ -520,6 +584,7 @@ void Kelto_PC_ConsoleWindowIO::Render()
 
 void Kelto_PC_ConsoleWindowIO::CatchUp()
 {
+    TakeStandardErrorLines(true);
     if (!FlushPending())
         return;
     if (m_uDroppedLines)
@@ -532,6 +597,18 @@ void Kelto_PC_ConsoleWindowIO::CatchUp()
         if (iLength > 0 && WriteBytes(acNote, static_cast<u32>(iLength)))
         {
             m_uDroppedLines = 0;
+            m_bRedrawOwed = true;
+        }
+    }
+    if (m_uDroppedReportLines)
+    {
+        char acNote[128];
+        const int iLength = Kelto_PrintfToBfr(
+            acNote, "%s(%u report lines not shown: the output was not read; see Assert!.txt)\n", sizeof(acNote),
+            true, m_bRawActive ? "\r\033[J" : "", m_uDroppedReportLines);
+        if (iLength > 0 && WriteBytes(acNote, static_cast<u32>(iLength)))
+        {
+            m_uDroppedReportLines = 0;
             m_bRedrawOwed = true;
         }
     }
@@ -730,13 +807,16 @@ void Kelto_PC_ConsoleWindowIO::ProcessPipeBytes(const unsigned char* pcBytes, u3
     for (u32 u = 0; u < uLength; ++u)
     {
         const unsigned char uc = pcBytes[u];
-        if (uc == '\n')
+        // A line ends at a line feed, a carriage return, or both together.
+        const bool bLineFeedOfPair = m_bPipeAfterCarriageReturn && uc == '\n';
+        m_bPipeAfterCarriageReturn = uc == '\r';
+        if (bLineFeedOfPair)
+            continue;
+        if (uc == '\n' || uc == '\r')
         {
             RunPipeLine(pfnCallback);
             continue;
         }
-        if (uc == '\r')
-            continue;
         if (m_uPipeLineLength + 1 < sizeof(m_acPipeLine))
             m_acPipeLine[m_uPipeLineLength++] = uc == '\t' ? ' ' : static_cast<char>(uc);
         else
@@ -779,7 +859,10 @@ bool Kelto_PC_ConsoleWindowIO::FlushPending()
 {
     while (m_uPendingLength)
     {
-        const ssize_t iWritten = write(m_hWrite, m_acPending, m_uPendingLength);
+        // A socket (a service manager's journal) is sent to without waiting, its description left as it is.
+        const ssize_t iWritten = m_bOutputSocket
+                                     ? send(m_hWrite, m_acPending, m_uPendingLength, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                     : write(m_hWrite, m_acPending, m_uPendingLength);
         if (iWritten < 0 && errno == EINTR)
             continue;
         if (iWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -934,10 +1017,54 @@ void Kelto_PC_ConsoleWindowIO::MirrorLine(const Kelto_UnicodeChar* wszLine)
             Kelto_LogFile_Printf(MIRROR_PATH, "\nframe %u\n", uFrame);
         }
     }
+    // Each line with its time of day, so that a line found alone can be placed.
+    const time_t xNow = time(nullptr);
+    struct tm xLocal;
+    if (xNow != s_xLastMirroredSecond && localtime_r(&xNow, &xLocal))
+    {
+        s_xLastMirroredSecond = xNow;
+        strftime(s_szLastMirroredTime, sizeof(s_szLastMirroredTime), "%H:%M:%S", &xLocal);
+    }
     // In UTF-8, as the terminal shows it.
     char acLine[KELTO_CONSOLE_WINDOW_LINE_LENGTH * 3 + 1];
     Kelto_StringUtil::WideToUTF8(wszLine ? wszLine : u"", acLine, sizeof(acLine));
-    Kelto_LogFile_Printf(MIRROR_PATH, "  %s\n", acLine);
+    Kelto_LogFile_Printf(MIRROR_PATH, "  %s %s\n", s_szLastMirroredTime, acLine);
+    if (s_iFatalNoteHandle == -1)
+    {
+        // Opened once the log file manager has made the file, for the fatal-signal note
+        // (-2: it could not be, and is not tried again).
+        char acPath[KELTO_LOGFILE_MAX_PATH];
+        const int iHandle = open(Kelto_LogFile_RedirectPath(MIRROR_PATH, acPath, sizeof(acPath)),
+                                 O_WRONLY | O_APPEND | O_CLOEXEC);
+        s_iFatalNoteHandle = iHandle >= 0 ? iHandle : -2;
+    }
+}
+
+void Kelto_PC_ConsoleWindowIO::TakeStandardErrorLines(bool bRedraw)
+{
+    if (!m_bSharesStandardError)
+    {
+        Kelto_PC_StandardError_Flush();
+        return;
+    }
+    m_uDroppedReportLines += Kelto_PC_StandardError_TakeDroppedLines();
+    char acLines[KELTO_PC_STANDARD_ERROR_QUEUE_BYTES];
+    const u32 uLength = Kelto_PC_StandardError_TakeLines(acLines, sizeof(acLines));
+    if (uLength == 0)
+        return;
+    if (bRedraw)
+        EraseInputLine();
+    for (u32 uStart = 0; uStart < uLength;)
+    {
+        u32 uEnd = uStart;
+        while (acLines[uEnd] != '\n')
+            ++uEnd;
+        if (!WriteBytes(acLines + uStart, uEnd + 1 - uStart))
+            ++m_uDroppedReportLines;
+        uStart = uEnd + 1;
+    }
+    if (bRedraw)
+        RefreshInputLine(false, false);
 }
 
 void Kelto_PC_ConsoleWindowIO::OutputLine(const Kelto_UnicodeChar* wszLine)
@@ -948,6 +1075,7 @@ void Kelto_PC_ConsoleWindowIO::OutputLine(const Kelto_UnicodeChar* wszLine)
     Kelto_StringUtil::Copy_Wide(awcLine, wszLine ? wszLine : u"", KELTO_ARRAY_SIZE(awcLine));
     Kelto_StringUtil::ReplaceControlCharacters_Wide(awcLine);
     EraseInputLine();
+    TakeStandardErrorLines(false);
     WriteText(awcLine, true);
     MirrorLine(awcLine);
     RefreshInputLine(false, false);

@@ -16,11 +16,19 @@
 // terminal alone (no raw mode, no reads, no prompt) until it is brought to the
 // foreground.
 //
-// Output to a terminal or a pipe never waits for its reader: it goes through a
-// description of its own opened non-blocking (the shell's stays as it was), what
+// Output to a terminal, a pipe or a socket (a journal) never waits for its reader: it
+// goes through a description of its own opened non-blocking, or a send that does not
+// wait (the shell's description stays as it was), what
 // the reader has not taken yet waits in a bounded buffer that each frame offers
 // again, lines that do not fit are dropped and counted (the mirror file keeps
 // them), and the title is sent only when it changed and nothing waits before it.
+// When standard error is the same terminal or pipe, its lines (the assertion
+// reports' first lines) join this output between whole console lines, on the
+// same terms (kelto_pc_standarderror.h).
+//
+// A fatal signal (a crash, SIGQUIT, SIGABRT) writes its name to the mirror file
+// and to standard error before it takes its previous course, so that the logs of
+// a run that ended that way say so.
 
 #include <cstdarg>
 
@@ -99,6 +107,9 @@ public:
     // Output bytes that wait for the reader, and the lines dropped since it last read them all.
     u32 GetPendingOutputBytes() const { return m_uPendingLength; }
     u32 GetDroppedLines() const { return m_uDroppedLines; }
+    // Standard error's lines this output took in its stead, and those it dropped since its reader last read.
+    bool SharesStandardError() const { return m_bSharesStandardError; }
+    u32 GetDroppedReportLines() const { return m_uDroppedReportLines; }
 
 private:
     void WriteText(const Kelto_UnicodeChar* wszText, bool bNewLine);
@@ -115,6 +126,9 @@ private:
     void ProcessPipeBytes(const unsigned char* pcBytes, u32 uLength, KeyCallback pfnCallback);
     void RunPipeLine(KeyCallback pfnCallback);
     void MirrorLine(const Kelto_UnicodeChar* wszLine);
+    // Standard error's waiting lines into this output, whole or dropped and counted (when
+    // it shares it); with bRedraw the input line is drawn again below them.
+    void TakeStandardErrorLines(bool bRedraw);
     // Takes the terminal (raw mode, title, prompt) once this process is in its
     // foreground, and lets it go while it is not. False while it must not be read.
     bool FollowForeground();
@@ -124,9 +138,13 @@ private:
     int m_hOutput;
     // The output's own non-blocking description (m_hOutput itself for a file, or when none could be opened).
     int m_hWrite;
+    // The output is a socket: written to with a send that never waits.
+    bool m_bOutputSocket;
     char m_acPending[KELTO_CONSOLE_WINDOW_PENDING_BYTES];
     u32 m_uPendingLength;
     u32 m_uDroppedLines;
+    bool m_bSharesStandardError;
+    u32 m_uDroppedReportLines;
     // Something was dropped or put off: the input line is drawn again once the reader has caught up.
     bool m_bRedrawOwed;
     // The title last sent to the terminal, and whether a newer one waits.
@@ -154,6 +172,8 @@ private:
     char m_acPipeLine[KELTO_CONSOLE_WINDOW_PIPE_LINE_BYTES];
     u32 m_uPipeLineLength;
     bool m_bPipeLineTooLong;
+    // The last piped byte ended a line with a carriage return: a line feed right after it ends nothing more.
+    bool m_bPipeAfterCarriageReturn;
 };
 
 #endif

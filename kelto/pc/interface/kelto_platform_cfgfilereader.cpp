@@ -24,7 +24,8 @@ Kelto_CfgFileReader* Platform_CreateCfgFileReader()
 }
 
 Kelto_Platform_CfgFileReader::Kelto_Platform_CfgFileReader()
-    : m_hFile(-1), m_bWide(false), m_bBigEndian(false), m_bReadError(false), m_uRemaining(0), m_uBufferFill(0), m_uBufferPos(0)
+    : m_hFile(-1), m_bWide(false), m_bBigEndian(false), m_bReadError(false), m_bAfterCarriageReturn(false),
+      m_uRemaining(0), m_uBufferFill(0), m_uBufferPos(0)
 {
     m_acLine[0] = 0;
 }
@@ -69,6 +70,7 @@ bool Kelto_Platform_CfgFileReader::Open(const Kelto_UnicodeChar* wszFileName)
     m_uBufferFill = 0;
     m_uBufferPos = 0;
     m_bReadError = false;
+    m_bAfterCarriageReturn = false;
     m_bWide = false;
     m_bBigEndian = false;
 
@@ -146,6 +148,11 @@ int Kelto_Platform_CfgFileReader::ReadLine(Kelto_UnicodeChar* wszBuffer, u32 uBu
     for (;;)
     {
         const int iCharacter = NextCharacter();
+        // A line ends at a line feed, a carriage return, or both together (files from any system).
+        const bool bLineFeedOfPair = m_bAfterCarriageReturn && iCharacter == '\n';
+        m_bAfterCarriageReturn = false;
+        if (bLineFeedOfPair)
+            continue;
         if (iCharacter < 0)
         {
             if (m_bReadError)
@@ -163,7 +170,10 @@ int Kelto_Platform_CfgFileReader::ReadLine(Kelto_UnicodeChar* wszBuffer, u32 uBu
             return READ_ZERO_BYTE;
         }
         if (iCharacter == '\r')
-            continue;
+        {
+            m_bAfterCarriageReturn = true;
+            break;
+        }
         if (iCharacter == '\n')
             break;
         if (m_bWide && uStored + 1 < uBufferSize)

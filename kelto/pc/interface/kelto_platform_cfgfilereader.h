@@ -36,6 +36,8 @@ private:
     // UTF-16 with the big-endian mark (FE FF): the high byte comes first.
     bool m_bBigEndian;
     bool m_bReadError;
+    // The last line ended with a carriage return: a line feed right after it ends nothing more.
+    bool m_bAfterCarriageReturn;
     u32 m_uRemaining; // bytes of the file not read into the buffer yet
     u32 m_uBufferFill;
     u32 m_uBufferPos;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,7 +88,7 @@ TEST(LogDirectoryTest, LogDirSwitchWinsAndTakesNoLock)
     EXPECT_STREQ(Kelto_LogFile_GetDirectory(), sGiven.c_str());
 }
 
-TEST(LogDirectoryTest, BackupKeepsTheLastRunsDirectoryBesideItOneGenerationDeep)
+TEST(LogDirectoryTest, BackupKeepsTheLastFiveRunsDirectoriesBesideIt)
 {
     Kelto_TempLogDirectory xFolder;
     char szOld[4096];
@@ -116,11 +119,32 @@ TEST(LogDirectoryTest, BackupKeepsTheLastRunsDirectoryBesideItOneGenerationDeep)
     const std::string sFirstBackup = BackupOf("logfile_backups", "oldlogs", iFirst);
     EXPECT_EQ(stat((sFirstBackup + "/Assert!.txt").c_str(), &xStat), 0) << sFirstBackup;
 
-    // One generation: the next start's backup replaces the one before.
-    MakeRun("oldlogs", "debugger_output.txt", iFirst + 60);
-    EXPECT_TRUE(Kelto_LogFile_SetDirectory("oldlogs", true));
-    EXPECT_NE(stat(sFirstBackup.c_str(), &xStat), 0);
-    EXPECT_EQ(stat((BackupOf("logfile_backups", "oldlogs", iFirst + 60) + "/debugger_output.txt").c_str(), &xStat), 0);
+    // Five generations: each start adds its run's backup and lets only the oldest go beyond five,
+    // so a loop of quick restarts keeps the first failure for four more. A run that ended in the
+    // same second as the one before it gets a suffix instead of its place.
+    const time_t aiRuns[] = {iFirst + 60, iFirst + 120, iFirst + 180, iFirst + 240, iFirst + 240, iFirst + 300};
+    for (const time_t iRun : aiRuns)
+    {
+        MakeRun("oldlogs", "debugger_output.txt", iRun);
+        EXPECT_TRUE(Kelto_LogFile_SetDirectory("oldlogs", true));
+        EXPECT_NE(stat("oldlogs", &xStat), 0);
+    }
+    std::vector<std::string> asKept;
+    if (DIR* pxBackups = opendir("logfile_backups"))
+    {
+        while (const dirent* pxEntry = readdir(pxBackups))
+            if (std::strncmp(pxEntry->d_name, "oldlogs_", 8) == 0)
+                asKept.push_back(std::string("logfile_backups/") + pxEntry->d_name);
+        closedir(pxBackups);
+    }
+    std::sort(asKept.begin(), asKept.end());
+    const std::vector<std::string> asExpected = {
+        BackupOf("logfile_backups", "oldlogs", iFirst + 120), BackupOf("logfile_backups", "oldlogs", iFirst + 180),
+        BackupOf("logfile_backups", "oldlogs", iFirst + 240), BackupOf("logfile_backups", "oldlogs", iFirst + 240) + "_2",
+        BackupOf("logfile_backups", "oldlogs", iFirst + 300)};
+    EXPECT_EQ(asKept, asExpected);
+    for (const std::string& rsKept : asKept)
+        EXPECT_EQ(stat((rsKept + "/debugger_output.txt").c_str(), &xStat), 0) << rsKept;
 
     // A directory given by a path keeps its backups beside it.
     ASSERT_EQ(mkdir("deep", 0755), 0);

@@ -284,6 +284,42 @@ TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLin
     TakeReports();
 }
 
+// Files from any system: a line ends at a line feed, a carriage return, or the two together, in
+// UTF-8 and UTF-16 alike, for "Exec" and "Run"; the line numbers count those ends.
+TEST_F(CfgFileReaderTest, LinesEndAtALineFeedACarriageReturnOrBoth)
+{
+    struct Case
+    {
+        const char* szWhat;
+        const char* szFirstEnd;
+        const char* szSecondEnd;
+    };
+    const Case aCases[] = {
+        {"line feeds", "\n", "\n"},
+        {"carriage return and line feed", "\r\n", "\r\n"},
+        {"carriage returns alone", "\r", "\r"},
+        {"both kinds in one file", "\r", "\r\n"},
+    };
+    Kelto_FileAccess::Initialise();
+    for (const Case& xCase : aCases)
+    {
+        const std::string sText = std::string("Server.Count 4") + xCase.szFirstEnd + "Server.Name x" +
+                                  xCase.szSecondEnd + "MaxFrameRate 30" + xCase.szFirstEnd;
+        const Lines asParsed = {"1|Server.Count|4|Server.Count 4", "2|Server.Name|x|Server.Name x",
+                                "3|MaxFrameRate|30|MaxFrameRate 30"};
+        EXPECT_EQ(asParsed, LineReader(WriteFile("ends.cfg", sText)).Describe()) << xCase.szWhat;
+        EXPECT_EQ(asParsed, LineReader(WriteFile("ends16.cfg", Utf16(sText))).Describe()) << xCase.szWhat << ", UTF-16";
+        const std::string sBatch = WriteFile("ends.txt", sText);
+        EXPECT_EQ((Lines{"> Run " + sBatch, "> Server.Count 4", "> Server.Name x", "> MaxFrameRate 30"}),
+                  Type("Run " + sBatch))
+            << xCase.szWhat;
+    }
+    // An empty line between two carriage returns is a line: the next one is line 3.
+    EXPECT_EQ((Lines{"1|Server.Count|4|Server.Count 4", "3|Server.Name|x|Server.Name x"}),
+              LineReader(WriteFile("blank.cfg", "Server.Count 4\r\rServer.Name x\r")).Describe());
+    Kelto_FileAccess::Shutdown();
+}
+
 TEST_F(CfgFileReaderTest, OnlyRegularFilesOfBoundedSizeAreLoaded)
 {
     // A FIFO would hold the frame loop inside open (no writer ever comes).

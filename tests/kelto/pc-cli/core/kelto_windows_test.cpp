@@ -94,6 +94,27 @@ TEST_F(ShellServices, AppDataPathFallsBackToTheHomeDirectory)
     }
 }
 
+// A user without a home folder (a system user's "/nonexistent", or none at all) keeps its
+// data in the server's folder, without a report.
+TEST_F(ShellServices, AUserWithoutAHomeKeepsItsDataInTheWorkingDirectory)
+{
+    char acOld[4096];
+    ASSERT_NE(getcwd(acOld, sizeof(acOld)), nullptr);
+    ASSERT_EQ(chdir(m_sDirectory.c_str()), 0);
+    unsetenv("XDG_DATA_HOME");
+    for (const char* szHome : {"/nonexistent", "/nonexistent/deeper"})
+    {
+        setenv("HOME", szHome, 1);
+        char acPath[KELTO_USER_APPDATA_PATH_LENGTH];
+        Core_AssertWatch xWatch;
+        EXPECT_TRUE(Platform_GetUserAppDataPath(acPath, "bans_3658.dat", true)) << szHome;
+        EXPECT_EQ(std::string(acPath), m_sDirectory + "/userdata/TLMR dedicated server/bans_3658.dat") << szHome;
+        EXPECT_TRUE(IsDirectory(m_sDirectory + "/userdata/TLMR dedicated server")) << szHome;
+        EXPECT_TRUE(xWatch.Quiet()) << xWatch.Text();
+    }
+    ASSERT_EQ(chdir(acOld), 0);
+}
+
 TEST_F(ShellServices, AppDataPathFailuresAreReportedWithAnEmptyBuffer)
 {
     char acPath[KELTO_USER_APPDATA_PATH_LENGTH] = "stale";

@@ -321,7 +321,7 @@ TEST(PCCLIMain, StartsRunsPipedLinesAndQuitsWithZero)
     EXPECT_EQ(Kelto_PCCLI_GetPort(), 27016u);
     EXPECT_FALSE(Kelto_CommandConsole::IsInitialised());
     EXPECT_EQ(Kelto_PCCLI_GetKeptCommandLine(), nullptr);
-    EXPECT_NE(xLogs.Read("dedicated_console.txt").find("  > quit"), std::string::npos);
+    EXPECT_NE(xLogs.Read("dedicated_console.txt").find(" > quit\r\n"), std::string::npos);
     EXPECT_NE(xLogs.Read("debugger_output.txt").find("return 0"), std::string::npos);
     Kelto_PCCLI_ClearBindAddress();
     Kelto_Assert_IgnoreAll(bWasIgnoring);

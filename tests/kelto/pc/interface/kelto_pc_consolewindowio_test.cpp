@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
+#include "kelto/pc/interface/kelto_pc_standarderror.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/debugging/kelto_logtest_support.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -36,6 +39,12 @@ bool ProbeCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParameter, bool
     if (!bHelp)
         ProbeCalls().push_back(bNoParameter ? std::string("<none>") : Kelto_ToUTF8(wszParameter));
     return true;
+}
+
+// The mirror's lines with their time of day ("  12:34:56 ") taken out; a line without one stays as it is.
+std::string WithoutLineTimes(const std::string& rsLog)
+{
+    return std::regex_replace(rsLog, std::regex("(^|\r\n)  [0-2][0-9]:[0-5][0-9]:[0-6][0-9] "), "$1  ");
 }
 
 std::string ReadAvailable(int iHandle)
@@ -373,6 +382,13 @@ TEST_F(ConsoleWindowTest, EveryPipedLineRunsOnItsOwnOrIsRefusedWhole)
     Pipe("probe a\xEE\x80\x97probe b\xEE\x80\x86\xEE\x80\x85\xEE\x80\x8A\n");
     ASSERT_EQ(ProbeCalls().size(), 4u);
     EXPECT_EQ(ProbeCalls()[3], "a\xEF\xBF\xBDprobe b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    // A line ends at a line feed, a carriage return or both together, also when the pair is
+    // split between two reads.
+    Pipe("probe cr\rprobe crlf\r\nprobe lf\nprobe split\r");
+    Pipe("\nprobe last\n");
+    ASSERT_EQ(ProbeCalls().size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(ProbeCalls().begin() + 4, ProbeCalls().end()),
+              (std::vector<std::string>{"cr", "crlf", "lf", "split", "last"}));
     Pipe("quit\n");
     EXPECT_TRUE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
 }
@@ -387,10 +403,11 @@ TEST_F(ConsoleWindowTest, OutsideControlCharactersNeverReachTheTerminalOrTheMirr
                                   "1m\xEF\xBF\xBD\xE6\xBC\xA2!";
     EXPECT_EQ(sShown, sExpected + "\n");
     // The mirror is UTF-8 as well.
-    EXPECT_NE(m_xLogs.Read("dedicated_console.txt").find("  " + sExpected + "\r\n"), std::string::npos);
+    const std::string sMirror = m_xLogs.Read("dedicated_console.txt");
+    EXPECT_NE(WithoutLineTimes(sMirror).find("  " + sExpected + "\r\n"), std::string::npos) << sMirror;
 }
 
-TEST_F(ConsoleWindowTest, OutputIsMirroredUnderFrameHeaders)
+TEST_F(ConsoleWindowTest, OutputIsMirroredUnderFrameHeadersEachLineWithItsTime)
 {
     StartPiped();
     m_xLogs.Track("dedicated_console.txt");
@@ -403,7 +420,19 @@ TEST_F(ConsoleWindowTest, OutputIsMirroredUnderFrameHeaders)
     Kelto_CommandConsole::Printf("");
     EXPECT_EQ(ReadAvailable(m_iOutputRead), "one\ntwo %d\n");
 
-    const std::string sLog = m_xLogs.Read("dedicated_console.txt");
+    const std::string sTimed = m_xLogs.Read("dedicated_console.txt");
+    // Every line (the empty one too) carries the time of day it was written.
+    EXPECT_TRUE(std::regex_search(sTimed, std::regex("\r\n  [0-2][0-9]:[0-5][0-9]:[0-6][0-9] one\r\n"))) << sTimed;
+    EXPECT_TRUE(std::regex_search(sTimed, std::regex("\r\n  [0-2][0-9]:[0-5][0-9]:[0-6][0-9] \r\n"))) << sTimed;
+    const std::string sLog = WithoutLineTimes(sTimed);
+    const std::regex xTimedLine("\r\n  [0-2][0-9]:[0-5][0-9]:[0-6][0-9] ");
+    size_t uLinesInLog = 0;
+    for (size_t uAt = sLog.find("\r\n  "); uAt != std::string::npos; uAt = sLog.find("\r\n  ", uAt + 1))
+        ++uLinesInLog;
+    EXPECT_EQ(static_cast<size_t>(std::distance(std::sregex_iterator(sTimed.begin(), sTimed.end(), xTimedLine),
+                                                std::sregex_iterator())),
+              uLinesInLog)
+        << sTimed;
     const std::string sFirst = "\r\nframe " + std::to_string(uFrame) + ": ";
     const size_t uFirst = sLog.find(sFirst);
     ASSERT_NE(uFirst, std::string::npos) << sLog;
@@ -612,6 +641,88 @@ TEST_F(ConsoleWindowTest, ATerminalThatDoesNotReadNeverBlocksTheOutput)
     s_pxWindow->SetTitle("title 1999");
     Kelto_CommandConsole::Update();
     EXPECT_EQ(ReadAvailable(m_iMaster).find("\033]0;"), std::string::npos);
+}
+
+// Under a service manager the output is a socket (the journal): one that is not read holds
+// nothing up either, and is told what it missed once it reads.
+TEST_F(ConsoleWindowTest, AJournalSocketThatDoesNotReadNeverBlocksTheOutput)
+{
+    int aiInput[2], aiSocket[2];
+    ASSERT_EQ(pipe(aiInput), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, aiSocket), 0);
+    m_iInputRead = aiInput[0];
+    m_iInputWrite = aiInput[1];
+    m_iOutputRead = aiSocket[0];
+    m_iOutputWrite = aiSocket[1];
+    Start(m_iInputRead, m_iOutputWrite);
+    const auto xStart = std::chrono::steady_clock::now();
+    for (u32 u = 0; u < 5000; ++u)
+    {
+        Kelto_CommandConsole::Printf("line %u %s", u, std::string(100, 'x').c_str());
+        Kelto_CommandConsole::Update();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - xStart, std::chrono::seconds(10)) << "the output waited for its reader";
+    EXPECT_GT(s_pxWindow->GetDroppedLines(), 0u);
+    std::string sShown;
+    for (u32 uRound = 0; uRound < 200 && sShown.find("console lines not shown") == std::string::npos; ++uRound)
+    {
+        sShown += ReadAvailable(m_iOutputRead);
+        Kelto_CommandConsole::Update();
+    }
+    EXPECT_NE(sShown.find("console lines not shown: the output was not read; see dedicated_console.txt)\n"),
+              std::string::npos);
+}
+
+// Standard error on the same pipe as the console (as "2>&1" or a terminal gives it): its lines
+// come between whole console lines, in order, and a reader that stopped holds up neither; a
+// report line it could not take is counted and said once it reads again.
+TEST_F(ConsoleWindowTest, StandardErrorOnTheSameOutputGoesBetweenWholeLinesAndIsCountedWhenNotRead)
+{
+    int aiInput[2], aiOutput[2];
+    ASSERT_EQ(pipe(aiInput), 0);
+    ASSERT_EQ(pipe(aiOutput), 0);
+    m_iInputRead = aiInput[0];
+    m_iInputWrite = aiInput[1];
+    m_iOutputRead = aiOutput[0];
+    m_iOutputWrite = aiOutput[1];
+    const int iSavedError = dup(STDERR_FILENO);
+    ASSERT_GE(iSavedError, 0);
+    dup2(m_iOutputWrite, STDERR_FILENO);
+    Start(m_iInputRead, m_iOutputWrite);
+    ASSERT_TRUE(s_pxWindow->SharesStandardError());
+
+    Kelto_CommandConsole::Printf("one");
+    const std::string sReport = "Assertion failed: false: a report";
+    Kelto_PC_StandardError_WriteLine(sReport.data(), static_cast<u32>(sReport.size()));
+    Kelto_CommandConsole::Printf("two");
+    Kelto_CommandConsole::Update();
+    EXPECT_EQ(ReadAvailable(m_iOutputRead), "one\n" + sReport + "\ntwo\n");
+
+    // The reader stops: the console's lines fill what waits for it, then a report comes.
+    for (u32 u = 0; u < 2000; ++u)
+        Kelto_CommandConsole::Printf("line %u %s", u, std::string(100, 'x').c_str());
+    // Short lines after them leave no room for anything but a byte or two.
+    for (u32 u = 0; u < 100; ++u)
+        Kelto_CommandConsole::Printf(".");
+    ASSERT_GT(s_pxWindow->GetDroppedLines(), 0u);
+    const auto xStart = std::chrono::steady_clock::now();
+    Kelto_PC_StandardError_WriteLine(sReport.data(), static_cast<u32>(sReport.size()));
+    Kelto_CommandConsole::Update();
+    EXPECT_LT(std::chrono::steady_clock::now() - xStart, std::chrono::seconds(5)) << "the report waited for its reader";
+    EXPECT_EQ(s_pxWindow->GetDroppedReportLines(), 1u);
+
+    std::string sShown;
+    for (u32 uRound = 0; uRound < 200 && sShown.find("report lines not shown") == std::string::npos; ++uRound)
+    {
+        sShown += ReadAvailable(m_iOutputRead);
+        Kelto_CommandConsole::Update();
+    }
+    sShown += ReadAvailable(m_iOutputRead);
+    EXPECT_NE(sShown.find("\n(1 report lines not shown: the output was not read; see Assert!.txt)\n"),
+              std::string::npos);
+    EXPECT_EQ(s_pxWindow->GetDroppedReportLines(), 0u);
+    dup2(iSavedError, STDERR_FILENO);
+    close(iSavedError);
 }
 
 TEST_F(ConsoleWindowTest, LinesWiderThanTheTerminalAndWideCharactersKeepTheCursorRight)

@@ -80,6 +80,10 @@ void StartGameServer()
     xConfig.usNumBots = 0;
     xConfig.bPasswordProtected = Kelto_Lobby_System::HasPassword();
     xConfig.eAuthLevel = KELTO_PC_STEAMWORKS_AUTHENTICATE;
+    // The port the lobby's socket bound is the game port: the one the game server announces
+    // and the one its ban list is named for.
+    if (Kelto_NetTransport_System::HasSocket())
+        Kelto_PC_SteamworksServer::SetGamePort(Kelto_NetTransport_System::GetPort());
     Kelto_PC_SteamworksServer::Start(&xConfig);
 }
 

@@ -1,0 +1,264 @@
+#include "kelto/pc/interface/kelto_pc_standarderror.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "kelto/independent/core/kelto_printf.h"
+
+namespace
+{
+enum class Road
+{
+    NOT_OPENED,
+    // A description of its own opened non-blocking.
+    OWN_DESCRIPTION,
+    // A socket (a service manager's journal): sent without waiting.
+    SOCKET,
+    // A terminal that could not be opened again: written only when it has room.
+    POLLED,
+    // A file or a device that never blocks.
+    PLAIN,
+    // Nothing to write to.
+    NONE,
+};
+
+struct StandardErrorState
+{
+    char acQueue[KELTO_PC_STANDARD_ERROR_QUEUE_BYTES];
+    u32 uQueued = 0;
+    u32 uDropped = 0;
+    Road eRoad = Road::NOT_OPENED;
+    int iHandle = -1;
+    // What standard error was when the road was opened: a new one (redirected) gets a new road.
+    dev_t xDevice = 0;
+    ino_t xNode = 0;
+    const void* pxSharer = nullptr;
+};
+
+// A plain mutex: it has no destructor to run before the reports written at exit.
+std::mutex s_xLock;
+StandardErrorState s;
+std::atomic<int> s_iSignalHandle{-1};
+std::atomic<bool> s_bSignalSocket{false};
+
+void OpenRoad()
+{
+    if (s.eRoad != Road::NOT_OPENED)
+        return;
+    struct stat xStat;
+    if (fstat(STDERR_FILENO, &xStat) != 0)
+    {
+        s.eRoad = Road::NONE;
+        return;
+    }
+    s.xDevice = xStat.st_dev;
+    s.xNode = xStat.st_ino;
+    s.iHandle = Kelto_PC_OpenNonBlockingOutput(STDERR_FILENO);
+    if (s.iHandle >= 0)
+        s.eRoad = Road::OWN_DESCRIPTION;
+    else
+    {
+        s.iHandle = STDERR_FILENO;
+        s.eRoad = S_ISSOCK(xStat.st_mode) ? Road::SOCKET : isatty(STDERR_FILENO) ? Road::POLLED : Road::PLAIN;
+    }
+    s_bSignalSocket.store(s.eRoad == Road::SOCKET);
+    s_iSignalHandle.store(s.iHandle);
+}
+
+// Before a line is queued: standard error may have been given another destination.
+void FollowStandardError()
+{
+    struct stat xStat;
+    if (s.eRoad == Road::NOT_OPENED || fstat(STDERR_FILENO, &xStat) != 0 ||
+        (xStat.st_dev == s.xDevice && xStat.st_ino == s.xNode))
+        return;
+    if (s.eRoad == Road::OWN_DESCRIPTION)
+    {
+        s_iSignalHandle.store(-1);
+        close(s.iHandle);
+    }
+    s.iHandle = -1;
+    s.eRoad = Road::NOT_OPENED;
+    OpenRoad();
+}
+
+ssize_t Offer(const char* pcBytes, u32 uLength)
+{
+    if (s.eRoad == Road::SOCKET)
+        return send(s.iHandle, pcBytes, uLength, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (s.eRoad == Road::POLLED)
+    {
+        pollfd xPoll = {s.iHandle, POLLOUT, 0};
+        if (poll(&xPoll, 1, 0) != 1 || !(xPoll.revents & POLLOUT))
+        {
+            errno = EAGAIN;
+            return -1;
+        }
+    }
+    return write(s.iHandle, pcBytes, uLength);
+}
+
+// Under the lock. True when nothing waits any more.
+bool FlushLocked()
+{
+    if (s.uQueued == 0)
+        return true;
+    OpenRoad();
+    if (s.pxSharer)
+        return s.uQueued == 0;
+    if (s.eRoad == Road::NONE)
+        s.uQueued = 0;
+    while (s.uQueued)
+    {
+        const ssize_t iWritten = Offer(s.acQueue, s.uQueued);
+        if (iWritten < 0 && errno == EINTR)
+            continue;
+        if (iWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
+        if (iWritten <= 0)
+        {
+            // A reader that went away takes nothing more: Assert!.txt has the reports.
+            s.uQueued = 0;
+            break;
+        }
+        std::memmove(s.acQueue, s.acQueue + iWritten, s.uQueued - static_cast<u32>(iWritten));
+        s.uQueued -= static_cast<u32>(iWritten);
+    }
+    return true;
+}
+
+bool AppendLocked(const char* pcText, u32 uLength)
+{
+    if (uLength + 1 > sizeof(s.acQueue) - s.uQueued)
+        return false;
+    std::memcpy(s.acQueue + s.uQueued, pcText, uLength);
+    s.uQueued += uLength;
+    s.acQueue[s.uQueued++] = '\n';
+    return true;
+}
+
+// What a reader that came back was not shown; only where no console window says it.
+void NoteDroppedLocked()
+{
+    if (!s.uDropped || s.pxSharer || s.uQueued)
+        return;
+    char acNote[128];
+    const int iLength = Kelto_PrintfToBfr(
+        acNote, "(%u lines of standard error not shown: the output was not read; see Assert!.txt)", sizeof(acNote),
+        true, s.uDropped);
+    if (iLength > 0 && AppendLocked(acNote, static_cast<u32>(iLength)))
+    {
+        s.uDropped = 0;
+        FlushLocked();
+    }
+}
+} // namespace
+
+int Kelto_PC_OpenNonBlockingOutput(int iHandle)
+{
+    struct stat xStat;
+    if (iHandle < 0 || fstat(iHandle, &xStat) != 0)
+        return -1;
+    if (isatty(iHandle))
+    {
+        const char* szName = ttyname(iHandle);
+        return szName ? open(szName, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    }
+    if (!S_ISFIFO(xStat.st_mode))
+        return -1;
+    char szPath[64];
+    Kelto_PrintfToBfr(szPath, "/proc/self/fd/%d", sizeof(szPath), true, iHandle);
+    return open(szPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool Kelto_PC_StandardError_WriteLine(const char* pcText, u32 uLength)
+{
+    if (!pcText)
+        return false;
+    u32 uLine = 0;
+    while (uLine < uLength && pcText[uLine] && pcText[uLine] != '\n' && pcText[uLine] != '\r')
+        ++uLine;
+    std::lock_guard<std::mutex> xGuard(s_xLock);
+    FollowStandardError();
+    FlushLocked();
+    NoteDroppedLocked();
+    if (!AppendLocked(pcText, uLine))
+    {
+        ++s.uDropped;
+        return false;
+    }
+    FlushLocked();
+    return true;
+}
+
+void Kelto_PC_StandardError_Flush()
+{
+    std::lock_guard<std::mutex> xGuard(s_xLock);
+    FlushLocked();
+    NoteDroppedLocked();
+}
+
+u32 Kelto_PC_StandardError_TakeDroppedLines()
+{
+    std::lock_guard<std::mutex> xGuard(s_xLock);
+    const u32 uDropped = s.uDropped;
+    s.uDropped = 0;
+    return uDropped;
+}
+
+bool Kelto_PC_StandardError_ShareWith(const void* pxWindow, int iOutputHandle)
+{
+    std::lock_guard<std::mutex> xGuard(s_xLock);
+    // Opened now in any case, so that a fatal signal's note finds the road.
+    OpenRoad();
+    FollowStandardError();
+    struct stat xOutput;
+    if (!pxWindow || iOutputHandle < 0 || fstat(iOutputHandle, &xOutput) != 0 || s.eRoad == Road::NONE ||
+        xOutput.st_dev != s.xDevice || xOutput.st_ino != s.xNode)
+        return false;
+    if (s.pxSharer && s.pxSharer != pxWindow)
+        return false;
+    s.pxSharer = pxWindow;
+    return true;
+}
+
+void Kelto_PC_StandardError_Unshare(const void* pxWindow)
+{
+    std::lock_guard<std::mutex> xGuard(s_xLock);
+    if (s.pxSharer != pxWindow)
+        return;
+    s.pxSharer = nullptr;
+    FlushLocked();
+}
+
+u32 Kelto_PC_StandardError_TakeLines(char* pcBuffer, u32 uSize)
+{
+    if (!pcBuffer)
+        return 0;
+    std::lock_guard<std::mutex> xGuard(s_xLock);
+    u32 uTaken = s.uQueued < uSize ? s.uQueued : uSize;
+    while (uTaken && s.acQueue[uTaken - 1] != '\n')
+        --uTaken;
+    std::memcpy(pcBuffer, s.acQueue, uTaken);
+    std::memmove(s.acQueue, s.acQueue + uTaken, s.uQueued - uTaken);
+    s.uQueued -= uTaken;
+    return uTaken;
+}
+
+void Kelto_PC_StandardError_WriteFromSignalHandler(const char* pcBytes, u32 uLength)
+{
+    const int iHandle = s_iSignalHandle.load();
+    if (iHandle < 0 || !pcBytes)
+        return;
+    ssize_t iIgnored = s_bSignalSocket.load() ? send(iHandle, pcBytes, uLength, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                              : write(iHandle, pcBytes, uLength);
+    (void)iIgnored;
+}

@@ -1,0 +1,50 @@
+#ifndef KELTO_PC_STANDARDERROR_H
+#define KELTO_PC_STANDARDERROR_H
+
+// Standard error as this program writes it (assertion reports' first lines, the reasons
+// of a failed start): whole lines that never wait for their reader.
+//
+// A line joins a bounded queue whole, or is dropped and counted when the queue has no
+// room for it; the queue is offered to standard error through a description of its own
+// opened non-blocking (the shell's stays as it was), so a terminal or a pipe that stops
+// reading never holds up the thread that wrote. While a console window writes to the
+// same terminal or pipe, that window takes the queued lines into its own output between
+// its own lines (Kelto_PC_StandardError_TakeLines), so that neither splits a line of
+// the other.
+//
+// Thread-safe: any thread may write a line. Not for signal handlers (it takes a lock);
+// a handler writes through Kelto_PC_StandardError_WriteFromSignalHandler.
+
+#include "kelto/independent/core/kelto_types.h"
+
+static const u32 KELTO_PC_STANDARD_ERROR_QUEUE_BYTES = 8192;
+
+// A description of the output of its own that never blocks: a terminal opened again by
+// its name, a pipe through its /proc entry. O_NONBLOCK on the inherited description would
+// reach the shell that shares it. -1 for anything else (a file never blocks).
+int Kelto_PC_OpenNonBlockingOutput(int iHandle);
+
+// Queues the text as one line (its first line end ends it; a line end is added) and
+// offers what waits. False when it was dropped: the queue had no room.
+bool Kelto_PC_StandardError_WriteLine(const char* pcText, u32 uLength);
+// Offers what waits to standard error again (the console window calls it each frame).
+void Kelto_PC_StandardError_Flush();
+
+// Lines dropped since the count was last taken; the count starts again from 0.
+u32 Kelto_PC_StandardError_TakeDroppedLines();
+
+// A console window whose output is the destination of standard error (the same terminal,
+// pipe or file) takes the queue's lines from then on; true when it is. Only one window
+// at a time; Unshare lets it go (only for the window that took it). Either way the road
+// to standard error is open afterwards, for a fatal signal's note.
+bool Kelto_PC_StandardError_ShareWith(const void* pxWindow, int iOutputHandle);
+void Kelto_PC_StandardError_Unshare(const void* pxWindow);
+// For the sharing window: moves the waiting lines (each with its line end) into the
+// buffer, as many whole lines as fit; returns their bytes.
+u32 Kelto_PC_StandardError_TakeLines(char* pcBuffer, u32 uSize);
+
+// Async-signal-safe: the bytes as they are, straight to standard error's own road (never
+// waiting), past the queue and the console window. Nothing before the first line or flush.
+void Kelto_PC_StandardError_WriteFromSignalHandler(const char* pcBytes, u32 uLength);
+
+#endif
