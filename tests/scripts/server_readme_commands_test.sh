@@ -60,7 +60,7 @@ while IFS= read -r line; do
     "Exec host.cfg") ;;
     "Password "* | "MapRotation.AddMap "* | "Dedicated.MaxPlayers "* | "Dedicated.Host")
         HOST_BLOCK+=("$line") ;;
-    "scripts/run-fifo.sh "*) UNATTENDED="$line" ;;
+    "scripts/run-fifo.sh "* | "nohup scripts/run-fifo.sh "*) UNATTENDED="$line" ;;
     "echo "*" > build/console") FIFO_LINE="$line" ;;
     "git pull") ;;
     "kill -TERM <pid>"*) KILL="$line" ;;
