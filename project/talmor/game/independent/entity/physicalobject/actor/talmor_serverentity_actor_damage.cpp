@@ -234,10 +234,9 @@ void Talmor_ServerEntity_Actor::Kill()
     Talmor_ServerEntity_PhysicalObject::Kill();
     // The clients hear of the death (health 0 in its record) before what it sets off reaches them:
     // the record goes out reliably, ahead of the level's end that a last death completes (its
-    // static messages go out later in the frame). An ordinary record of the living actor already
-    // packed for the next send tick leaves first, so that it cannot follow the death's. And the
-    // ordinary records leave out a change of health of 1 or less (a downed player's last step), so
-    // the next one says the whole record again: it too carries the death.
+    // static messages go out later in the frame). The ordinary records leave out a change of health
+    // of 1 or less (a downed player's last step) and the clients keep what the ordinary records last
+    // said, so the next one says the whole record again: it too carries the death.
     if (Kelto_Network::IsServer() && Kelto_NetMsg_System::IsInitialised())
         Kelto_NetMsg_System::ForceFullUpdate(KELTO_MSG_CLIENTUPDATE, GetClassification(), GetGuid());
     SendClientUpdate(true);
