@@ -73,6 +73,14 @@
 # the shot and turns alert with that player's actor as its target within 2 s of it, by the
 # server's stamps, sooner than its squad mates' sightings would wake it; the match then ends as
 # in the still mode.
+# With QUARRY_FIGHT_MODE=revive (server_quarry_player_revive_test.sh) the players never shoot; each
+# walks to a place 4 m from the other's (--revive), and once one is down the other goes to it and
+# revives it (a game client's RESUSCITATION_START); the players are immune from the other's sight of
+# the fall until the revive is through: at both clients the reviver's records show it reviving and the downed one's show it being
+# revived, the revive's loop starts from the reviver (its move start), and the downed player stands
+# again, alive; the server writes no report of it.
+# In every mode no actor is shown alive once dead: no record made after an actor's first health-0
+# record gives health above 0, at either client.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -128,6 +136,8 @@ case "$FIGHT_MODE" in
     # One player shoots, so that no second shot is on its way to a soldier the first has felled.
     rescue) CLIENT_FIGHT=(); CLIENT_A=(--spare) ;;
     cut) CLIENT_FIGHT=(); CLIENT_A=(--cut) ;;
+    # Slot 1 starts at x -6 and slot 0 at 6 (z 4): 4 m apart, within a revive's reach.
+    revive) CLIENT_FIGHT=(); CLIENT_A=(--revive -2,4); CLIENT_B=(--revive 2,4) ;;
     # The players throw in turn, 4 s apart: a soldier gets away from the grenade it heard last, so
     # two flying at once would send soldiers near one away from the other.
     grenade) CLIENT_FIGHT=(); CLIENT_A=(--grenade 3); CLIENT_B=(--grenade 3,4 --grenade-at-feet) ;;
@@ -151,13 +161,19 @@ wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH di
 # after it the players are hurt as in any fight. A felled soldier bleeds out 15 s after it fell
 # unless a mate is on its way, and a mate has come as late as 32 s after the fall: 45 s of the
 # server's play bound the immunity when no rescue comes.
+# Revive mode: from a player's sight of its partner down until the revive is through.
 IMMUNE_PID=""
 RESCUE_OVER=""
+RESCUE_FROM="fight fire held: "
 [ "$FIGHT_MODE" = rescue ] && RESCUE_OVER=" id 32826 " # RESUSCITATION_COMPLETE
 [ "$FIGHT_MODE" = cut ] && RESCUE_OVER="the fire is free"
+[ "$FIGHT_MODE" = revive ] && RESCUE_OVER=" id 32826 " && RESCUE_FROM="revive partner "
 if [ -n "$RESCUE_OVER" ]; then
     (
-        wait_for 200 "$WORK/a/out" "fight fire held: " || exit 0
+        until grep -qaF "$RESCUE_FROM" "$WORK/a/out" "$WORK/b/out"; do
+            grep -qaF "$END_LEVEL" "$WORK/a/out" && exit 0
+            sleep 0.1
+        done
         type_lines "Cheat.Player.ImmunityToDamage 1"
         FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
         until grep -qaF "$RESCUE_OVER" "$WORK/a/out" || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
@@ -165,7 +181,7 @@ if [ -n "$RESCUE_OVER" ]; then
                 "$WORK/a/out"; do
             sleep 0.2
         done
-        [ "$FIGHT_MODE" = rescue ] && wait_server_seconds 2 "$WORK/a/out"
+        [ "$FIGHT_MODE" = rescue ] || [ "$FIGHT_MODE" = revive ] && wait_server_seconds 2 "$WORK/a/out"
         type_lines "Cheat.Player.ImmunityToDamage 0"
     ) &
     IMMUNE_PID=$!
@@ -215,6 +231,7 @@ WOUND = sys.argv[3] == "wound"
 RESCUE = sys.argv[3] == "rescue"
 CUT = sys.argv[3] == "cut"
 GRENADE = sys.argv[3] == "grenade"
+REVIVE = sys.argv[3] == "revive"
 # The cover points: one 2 m in front of each soldier's post facing the players, and the flank's,
 # 1 m behind and 1 m to either side of each post, facing that end of the line.
 POSTS = [(-7.0 + 2.0 * i, -8.0) for i in range(8)]
@@ -314,7 +331,7 @@ if STILL:
                 not [g for g in hurt if g in victims]):
             out.append("%s: of the %d players' actors %d were seen down and %d hit" %
                        (name, len(player_actors), len(down), len(hurt)))
-elif not killed and not WOUND and not RESCUE and not GRENADE and not CUT:
+elif not killed and not WOUND and not RESCUE and not GRENADE and not CUT and not REVIVE:
     out.append("no soldier's death reached both clients' records")
 for g in killed:
     for name in "ab":
@@ -329,7 +346,7 @@ print("killed: %s" % sorted(killed), file=sys.stderr)
 # one; the players leave it be, and it later dies (bleeding, or shot once it stood again) or stands
 # up again, at both clients. One still down when the level ended completed died as it ended (the
 # objective counted it).
-FIGHT = not STILL and not WOUND and not RESCUE and not GRENADE and not CUT
+FIGHT = not STILL and not WOUND and not RESCUE and not GRENADE and not CUT and not REVIVE
 felled = {}
 for name in "ab":
     for g in SOLDIERS:
@@ -597,6 +614,49 @@ if CUT:
         print("%s: rescues cut short (rescuer, felled, records watched, records up): %s" % (name, cut), file=sys.stderr)
         if not cut:
             out.append("%s: no rescuer was seen shot down while it revived a felled soldier" % name)
+# A player revived (revive mode): at both clients one player's actor is seen reviving while the
+# other's lies down being revived, the revive's loop starts from the reviver (a move start of
+# Talmor_Move_ResuscitationLoop, 0xB3371849, from its actor), and the downed one stands again alive.
+LOOP_MOVE = struct.pack("<I", 0xB3371849)
+if REVIVE:
+    for name in "ab":
+        players = sorted(g for g in records[name] if g not in SOLDIERS)
+        revivers = [g for g in players if [r for r in records[name][g] if r[4] & REVIVING and r[1] > 0.0]]
+        revived = []
+        for g in players:
+            rs = records[name][g]
+            being = [r[0] for r in rs if r[4] & INCAPACITATED and r[4] & BEING_REVIVED and r[1] > 0.0]
+            if being and [r for r in rs if r[0] > being[0] and not r[4] & INCAPACITATED and r[1] > 1.0]:
+                revived.append(g)
+        loops = sorted({int(field(l, "from")) for l in clients[name] if len(l) >= 14 and l[2] == "id" and
+                        l[3] == "186" and data(l)[:4] == LOOP_MOVE})
+        print("%s: players seen reviving %s, revived and standing again %s; revive loops started by %s" %
+              (name, revivers, revived, loops), file=sys.stderr)
+        if not revivers or not revived or [g for g in revived if g in revivers]:
+            out.append("%s: no player was seen revived by its partner and standing again" % name)
+        if not [g for g in revivers if g in loops]:
+            out.append("%s: the reviver's revive loop did not start" % name)
+# The dead stay dead: no record an actor's server made after its first health-0 record (by the
+# server's stamps) gives health above 0, at either client. (A record made before the death can still
+# come after the death's, which goes out reliably: it is counted and shown.)
+FIELDS = {"health": ("<f", 32), "flags": ("<I", 124)}
+def record_field(l, name):
+    fmt, at = FIELDS[name]
+    return struct.unpack_from(fmt, bytes.fromhex(field(l, "data")), at)[0]
+for name in "ab":
+    died, risen, stale = {}, {}, {}
+    for l in messages(clients[name], "152"):
+        if field(l, "class") != "32769" or len(bytes.fromhex(field(l, "data"))) < 164: continue
+        g, health = int(field(l, "from")), record_field(l, "health")
+        if g in died and health > 0.0:
+            (risen if made(l) >= died[g] else stale).setdefault(g, []).append((made(l) - died[g], health))
+        if health <= 0.0 and g not in died:
+            died[g] = made(l)
+    print("%s: deaths %d; records made after the death alive %s; made before it, come after it %s" %
+          (name, len(died), risen, stale), file=sys.stderr)
+    for g, rs in sorted(risen.items()):
+        out.append("%s: actor %d dead, then %d records made later alive (ms after its death record, health): %s" %
+                   (name, g, len(rs), rs[:4]))
 # A completed level: every soldier's death (health 0) in its records before END_LEVEL; after
 # END_LEVEL no soldier's record alive and no soldier's burst.
 for name in "ab":

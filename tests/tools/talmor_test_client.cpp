@@ -88,6 +88,11 @@
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
 //                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
+//   --revive X,Z  plays a player who never shoots: once play has begun it walks its actor to X,Z on
+//                the floor and stays there; once it is told that the other player's actor lies down
+//                (its record's incapacitated flag) while its own does not, it prints "revive partner
+//                GUID down", walks to within 3 m of it and asks to revive it (RESUSCITATION_START to
+//                its own actor, naming the other's), once, and prints "revive asked for GUID".
 //   --hits       follows each damage applied to an entity (0x8056, 0x8057) with a line "T hit
 //                from GUID at X Y Z towards X Y Z": where the shot met it and the shot's
 //                direction, as the record carries them.
@@ -938,6 +943,10 @@ bool g_bGrenadeAtFeet = false;
 bool g_bFlank = false;
 f32 g_fFlankX = 0.0f;
 f32 g_fFlankZ = 0.0f;
+// --revive: the place on the floor it walks to before it revives its partner.
+bool g_bRevive = false;
+f32 g_fReviveX = 0.0f;
+f32 g_fReviveZ = 0.0f;
 // A flanker's step each quarter of a second, twice the sway's, so that it is at its flank before
 // the soldiers have downed it.
 const f32 FLANK_STEP = 0.5f;
@@ -960,7 +969,7 @@ const u32 ACTOR_RECORD_FLAGS_OFFSET = 124;
 
 void NoteActorRecord(const Kelto_Message* pxMessage)
 {
-    if (!(g_bFight || g_bGrenade) || pxMessage->GetID() != KELTO_MSG_CLIENTUPDATE ||
+    if (!(g_bFight || g_bGrenade || g_bRevive) || pxMessage->GetID() != KELTO_MSG_CLIENTUPDATE ||
         pxMessage->GetEntityClassification() != ACTOR_CLASS)
         return;
     Kelto_Vector_3 xPosition;
@@ -1265,6 +1274,69 @@ void PutF32(u8* puc, f32 f)
     u32 u;
     std::memcpy(&u, &f, 4);
     PutU32(puc, u);
+}
+
+// --revive: walks to its place, half a metre each quarter of a second, standing; then, once the
+// other player's actor lies down while its own stands, walks to within a revive's reach of it (well
+// inside the server's 5 m), asks once to revive it and stands still.
+const f32 REVIVE_REACH = 3.0f;
+void UpdateRevive(std::chrono::steady_clock::time_point xNow)
+{
+    static std::chrono::steady_clock::time_point s_xNextMove;
+    static bool s_bStarted = false;
+    static bool s_bAsked = false;
+    static Kelto_Vector_3 s_xWalk;
+    const u32 uMine = FindActor(true);
+    const auto itMine = g_xFightActors.find(uMine);
+    if (s_bAsked || uMine == KELTO_GUID_UNREGISTERED || itMine == g_xFightActors.end() || itMine->second.bDown ||
+        itMine->second.fHealth <= 0.0f)
+        return;
+    if (!s_bStarted)
+    {
+        s_bStarted = true;
+        s_xWalk = itMine->second.xPosition;
+    }
+    // A partner down farther off than a revive reaches is walked to first.
+    static bool s_bPartnerDown = false;
+    Kelto_Vector_3 xPlace(g_fReviveX, 0.0f, g_fReviveZ);
+    for (const auto& [uGuid, rxActor] : g_xFightActors)
+        if (uGuid != uMine && IsPlayersActor(uGuid) && rxActor.bDown && rxActor.fHealth > 0.0f)
+        {
+            if (!s_bPartnerDown)
+                Say("revive partner %u down\n", (unsigned)uGuid);
+            s_bPartnerDown = true;
+            const Kelto_Vector_3 xApart(rxActor.xPosition.x - s_xWalk.x, 0.0f, rxActor.xPosition.z - s_xWalk.z);
+            if (xApart.Magnitude() > REVIVE_REACH)
+            {
+                xPlace = rxActor.xPosition;
+                break;
+            }
+            u8 aucStart[4] = {};
+            PutU32(aucStart, uGuid);
+            SendToServer(TALMOR_MSGID_RESUSCITATION_START, aucStart, sizeof(aucStart), uMine);
+            Say("revive asked for %u\n", (unsigned)uGuid);
+            s_bAsked = true;
+            return;
+        }
+    if (xNow < s_xNextMove)
+        return;
+    s_xNextMove = xNow + std::chrono::milliseconds(250);
+    Kelto_Vector_3 xToGo(xPlace.x - s_xWalk.x, 0.0f, xPlace.z - s_xWalk.z);
+    const f32 fLeft = xToGo.Magnitude();
+    if (fLeft <= 0.0f)
+        return;
+    if (fLeft > FLANK_STEP)
+        xToGo = xToGo * (FLANK_STEP / fLeft);
+    s_xWalk = s_xWalk + xToGo;
+    Talmor_Message_PlayerCommands xCommands;
+    xCommands.m_xAimDirection = Kelto_Vector_3(0.0f, 0.0f, -1.0f);
+    xCommands.m_xPosition = s_xWalk;
+    xCommands.m_uMoveSpeed = 1;
+    u8 aucPlain[Talmor_Message_PlayerCommands::uPLAIN_SIZE] = {};
+    xCommands.WritePlain(aucPlain, sizeof(aucPlain));
+    SendToServer(TALMOR_MSGID_PLAYERCOMMANDS, aucPlain, sizeof(aucPlain), Kelto_Network::GetInitialClientGuid());
+    if (fLeft <= FLANK_STEP)
+        Say("revive place reached %.2f %.2f\n", (double)s_xWalk.x, (double)s_xWalk.z);
 }
 
 void UpdateGrenade(std::chrono::steady_clock::time_point xNow, std::chrono::steady_clock::time_point xPlayBegan)
@@ -1651,6 +1723,12 @@ int main(int iArgc, char** pszArgv)
             g_bFight = g_bSpare = g_bCut = true;
         else if (sOption == "--grenade-at-feet")
             g_bGrenadeAtFeet = true;
+        else if (sOption == "--revive" && i + 1 < iArgc &&
+                 std::sscanf(pszArgv[i + 1], "%f,%f", &g_fReviveX, &g_fReviveZ) == 2)
+        {
+            g_bRevive = true;
+            ++i;
+        }
         else if (sOption == "--flank" && i + 1 < iArgc &&
                  std::sscanf(pszArgv[i + 1], "%f,%f", &g_fFlankX, &g_fFlankZ) == 2)
         {
@@ -2004,6 +2082,8 @@ int main(int iArgc, char** pszArgv)
             UpdateFight(xNow, xStartSeen);
         if (g_bGrenade && bStartSeen && !g_xProgress.bEndLevel)
             UpdateGrenade(xNow, xStartSeen);
+        if (g_bRevive && bStartSeen && HasPlayBegun(xNow) && !g_xProgress.bEndLevel)
+            UpdateRevive(xNow);
         if (g_bShot && bStartSeen && FindActor(true) != KELTO_GUID_UNREGISTERED)
         {
             // The trigger is held a moment, as a player's is: a use ended in the frame it began

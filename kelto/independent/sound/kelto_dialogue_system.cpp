@@ -14,6 +14,10 @@
 #include "kelto/independent/cutscene/kelto_cutscene_actor.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_entity_client.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -1194,16 +1198,39 @@ void Kelto_Dialogue_System::TriggerAnimation(u32 uSpeakerGuid, u32 uAnimationID)
 
 Kelto_Dialogue_SpeakerPositionHook Kelto_Dialogue_System::GetSpeakerPositionHook() { return State().m_pfnPosition; }
 
+namespace
+{
+// An entity that is no place in the world cannot say a line where it stands.
+bool EntitySpeechPosition(Kelto_Entity* pxEntity, u32 uSpeakerGuid, Kelto_Vector_3& rxPosition)
+{
+    if (!pxEntity)
+        return false;
+    const bool bFoundSpeaker = pxEntity->GetPosition(rxPosition);
+    if (!bFoundSpeaker)
+    {
+        const char* szClass = "unknown";
+        Kelto_EntityClass_Registry::GetClassName(pxEntity->GetClassification(), szClass);
+        KELTO_ASSERTF(bFoundSpeaker, "Entity %d (Classification %s) does not support character mappings",
+                      (int)uSpeakerGuid, szClass);
+    }
+    return bFoundSpeaker;
+}
+} // namespace
+
 bool Kelto_Dialogue_System::FindSpeakerPosition(u32 uSpeakerGuid, Kelto_Vector_3& rxPosition)
 {
-    if (State().m_pfnPosition && State().m_pfnPosition(uSpeakerGuid, rxPosition))
+    // A stand-in the program installed answers for every speaker.
+    if (State().m_pfnPosition)
+        return State().m_pfnPosition(uSpeakerGuid, rxPosition);
+    // This machine's own half of the speaker first, then a cutscene's actor, then the server's half.
+    if (EntitySpeechPosition(Kelto_Entity_System::FindClientEntity(uSpeakerGuid, false), uSpeakerGuid, rxPosition))
         return true;
     if (Kelto_Cutscene_Actor* pxActor = Kelto_Cutscene_System::FindActor(uSpeakerGuid))
     {
         pxActor->GetPosition(rxPosition);
         return true;
     }
-    return false;
+    return EntitySpeechPosition(Kelto_Entity_System::FindServerEntity(uSpeakerGuid, false), uSpeakerGuid, rxPosition);
 }
 
 void Kelto_Dialogue_System::SetVoicelessMachine(bool bVoiceless) { State().m_bVoiceless = bVoiceless; }

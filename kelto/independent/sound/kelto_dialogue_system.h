@@ -77,7 +77,9 @@ public:
     static void SetSpeakerPositionHook(Kelto_Dialogue_SpeakerPositionHook pfnHook);
     static Kelto_Dialogue_SpeakerPositionHook GetSpeakerPositionHook();
     static void TriggerAnimation(u32 uSpeakerGuid, u32 uAnimationID);
-    // Where a speaker is: the installed hook, else the cutscene actors.
+    // Where a speaker is: the installed stand-in's answer when there is one; else this machine's
+    // client entity of the GUID, a cutscene actor of it, then its server entity (an entity with
+    // no place in the world is reported).
     static bool FindSpeakerPosition(u32 uSpeakerGuid, Kelto_Vector_3& rxPosition);
 
     // A machine whose platform plays no voice (the console server) holds each line for the

@@ -166,30 +166,12 @@ public:
 AnimationAudio s_xAnimationAudio;
 PhysicalObjectEffects s_xPhysicalObjectEffects;
 
-// A line's speaker is heard where the physical object of its GUID stands: the machine's own
-// client half first (dialogue plays on client machines), else the server's object.
-bool PhysicalObjectSpeechPosition(u32 uSpeakerGuid, Kelto_Vector_3& rxPosition)
-{
-    if (Kelto_ClientEntity_PhysicalObject* pxClient = Kelto_ClientEntity_PhysicalObject::FindByGUID(uSpeakerGuid))
-    {
-        rxPosition = pxClient->GetPosition();
-        return true;
-    }
-    if (Kelto_ServerEntity_PhysicalObject* pxServer = Kelto_ServerEntity_PhysicalObject::FindByGUID(uSpeakerGuid))
-    {
-        rxPosition = pxServer->GetPosition();
-        return true;
-    }
-    return false;
-}
 } // namespace
 
 void Kelto_SoundEvent_Services::Install()
 {
     Kelto_Animation_Services::SetAudio(&s_xAnimationAudio);
     Kelto_ClientEntity_PhysicalObject::SetEffects(&s_xPhysicalObjectEffects);
-    if (!Kelto_Dialogue_System::GetSpeakerPositionHook())
-        Kelto_Dialogue_System::SetSpeakerPositionHook(&PhysicalObjectSpeechPosition);
 }
 
 void Kelto_SoundEvent_Services::Uninstall()
@@ -198,7 +180,5 @@ void Kelto_SoundEvent_Services::Uninstall()
         Kelto_Animation_Services::SetAudio(nullptr);
     if (Kelto_ClientEntity_PhysicalObject::GetEffects() == &s_xPhysicalObjectEffects)
         Kelto_ClientEntity_PhysicalObject::SetEffects(nullptr);
-    if (Kelto_Dialogue_System::GetSpeakerPositionHook() == &PhysicalObjectSpeechPosition)
-        Kelto_Dialogue_System::SetSpeakerPositionHook(nullptr);
     ReleaseRawVoices(true);
 }

@@ -7,6 +7,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/sound/kelto_dialogue_system.h"
+#include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
 
 using kelto_soundevent_test::SoundEventTest;
@@ -32,12 +33,11 @@ public:
 };
 } // namespace
 
-// With the sound events, dialogue finds a line's speaker at its physical object; a GUID of no
-// physical object is nowhere (the line then waits for no sound), and the lookup goes with the
-// system.
+// Dialogue finds a line's speaker at its physical object; a GUID of no entity is nowhere (the line
+// then waits for no sound).
 TEST_P(SoundEventServicesTest, DialogueSpeakersStandWhereTheirPhysicalObjectsAre)
 {
-    ASSERT_NE(Kelto_Dialogue_System::GetSpeakerPositionHook(), nullptr);
+    EXPECT_EQ(Kelto_Dialogue_System::GetSpeakerPositionHook(), nullptr);
     Kelto_Vector_3 xFound(9.0f, 9.0f, 9.0f);
     EXPECT_FALSE(Kelto_Dialogue_System::FindSpeakerPosition(12551u, xFound));
     {
@@ -51,8 +51,24 @@ TEST_P(SoundEventServicesTest, DialogueSpeakersStandWhereTheirPhysicalObjectsAre
     }
     Kelto_Entity_System::DestroyAllEntities();
     EXPECT_FALSE(Kelto_Dialogue_System::FindSpeakerPosition(12551u, xFound));
-    SoundEvents::Shutdown();
-    EXPECT_EQ(Kelto_Dialogue_System::GetSpeakerPositionHook(), nullptr);
+}
+
+// An entity of the speaker's GUID that is no place in the world is reported, and the line has no
+// position.
+TEST_P(SoundEventServicesTest, ASpeakerThatIsNoPlaceInTheWorldIsReported)
+{
+    class Placeless : public Kelto_Entity_Server
+    {
+    public:
+        explicit Placeless(u32 uGuid) : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid) {}
+    };
+    Placeless xSpeaker(12553u);
+    Kelto_TestAssertCapture xAsserts;
+    Kelto_Vector_3 xFound(9.0f, 9.0f, 9.0f);
+    EXPECT_FALSE(Kelto_Dialogue_System::FindSpeakerPosition(12553u, xFound));
+    EXPECT_EQ(xAsserts.Count("Entity 12553 (Classification "), 1u);
+    EXPECT_TRUE(xAsserts.Has("does not support character mappings"));
+    Kelto_Entity_System::DestroyAllEntities();
 }
 
 TEST_P(SoundEventServicesTest, PhysicalObjectsAndAnimationsPlayThroughTheSoundEvents)

@@ -69,6 +69,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
@@ -224,7 +225,8 @@ const GameStep g_axUpdateSteps[] = {
      &Talmor_MessageBuffer::Update},
     {"Update Player", "Talmor_Game_Core::UpdatePlayers", BEFORE, "Menu Update", 1, &UpdatePlayers},
     {"Set Player Camera", "Talmor_Game_Core::SetPlayerCameras", AFTER, "Update Player", 70, &SetPlayerCameras},
-    {"Update bullet trails", "Talmor_BulletTrail_Manager::Update", AFTER, "Special FX Update", 70, &WaitingStep},
+    {"Update bullet trails", "Talmor_BulletTrail_Manager::Update", AFTER, "Special FX Update", 70,
+     &Talmor_RangedWeapon_TrailPool::Update},
     {"Update player profile load/save", "Talmor_PlayerProfileLoadAndSave::Update", AT_END, nullptr, 70,
      &Talmor_PlayerProfileLoadAndSave::Update},
     {"Update MP game msg system", "Talmor_Multiplayer_GameMessageSystem::Update", AT_END, nullptr, 70,
@@ -398,10 +400,6 @@ bool Command_SubtitlesPop(unsigned, bool, bool bHelp)
     return true;
 }
 
-void StoreSubtitle(const char16_t* pcText)
-{
-    S().sSubtitle = pcText ? pcText : u"";
-}
 
 void SaveLog(const char* szWhich, const Kelto_SaveBlockBase& rxBlock)
 {
@@ -542,6 +540,18 @@ void Talmor_Game_Core::RequestCheckpointSave()
 void Talmor_Game_Core::ClearCheckpointSaveRequest()
 {
     S().bCheckpointSaveRequested = false;
+}
+
+void Talmor_Game_Core::ShowSubtitle(const char16_t* pcText)
+{
+    // A camera cutscene shows its own subtitles; this program draws none of them.
+    if (Kelto_Cutscene::IsCameraCutscenePlaying())
+        return;
+    CoreState& s = S();
+    s.sSubtitle = pcText ? pcText : u"";
+    if (s.sSubtitle.size() > uSUBTITLE_CHARACTERS)
+        s.sSubtitle.resize(uSUBTITLE_CHARACTERS);
+    s.bShowSubtitles = true;
 }
 
 bool Talmor_Game_Core::IsCheckpointSaveRequested()
@@ -733,7 +743,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
 {
     CoreState& s = S();
     Talmor_GenericProjectileData::ClearAll();
-    Kelto_Dialogue_System::SetSubtitleHook(&StoreSubtitle);
+    Kelto_Dialogue_System::SetSubtitleHook(&Talmor_Game_Core::ShowSubtitle);
     Talmor_ClientActor_SoundEvents::Install();
     Kelto_DebugPrintf("Talmor_Game_Core::BeginPlayerInitialisation() - %.2f\n", Kelto_Timers::GetRealTime());
     const bool bValid = (s.iInitialisationState == 0 && !s.bActive) || (s.iInitialisationState == 2 && s.bActive);

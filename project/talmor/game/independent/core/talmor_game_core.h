@@ -54,6 +54,12 @@ public:
     static bool CanSaveCheckpoint();
     static void SetPendingCheckpointRestore();
 
+    // The dialogue system's subtitle hook: outside a camera cutscene the line (its first 512
+    // characters) is kept for "Talmor.HUD.SubtitlesPopFn" and "Talmor.HUD.ShowSubtitles" is set until
+    // the next update.
+    static constexpr u32 uSUBTITLE_CHARACTERS = 512;
+    static void ShowSubtitle(const char16_t* pcText);
+
     // Time scale and pause.
     static void SetTimeScalePercentage(s32 iPercentage);
     static void SetTimeScaleOverride(f32 fOverride);

@@ -139,9 +139,13 @@ void Talmor_ClientEntity_InteractionTrigger::OnTrigger()
 {
     Talmor_Trigger_LocalPlayer& rxPlayer = Talmor_Trigger_LocalPlayer::Get();
     if (rxPlayer.GetPlayerGuid() == KELTO_GUID_UNREGISTERED)
-        KELTO_ASSERTF(false, "The interaction trigger '%u' has triggered but the local player instance cannot be "
-                              "found.",
-                              GetGuid());
+    {
+        // A dedicated server has no player of its own to operate the trigger with: nothing is wrong.
+        if (!Kelto_Network::IsDedicatedServer())
+            KELTO_ASSERTF(false, "The interaction trigger '%u' has triggered but the local player instance cannot be "
+                                  "found.",
+                                  GetGuid());
+    }
     else if (!IsTriggered())
     {
         SetFlags(GetFlags() | FLAG_TRIGGERED);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/frontend/ingame/talmor_frontend_ingame.h"
@@ -836,4 +838,80 @@ TEST_F(GameCoreTest, TheEntitiesDebugDrawingIsOffWhileThePausePageIsOpen)
     EXPECT_TRUE(RenderSequence.IsEnabled(uStep));
 
     Kelto_GUIMenu_System::Shutdown();
+}
+
+namespace
+{
+// Trails that live until released.
+class GameCoreTrailEffects : public Talmor_RangedWeapon_TrailEffects
+{
+public:
+    GameCoreTrailEffects() { Talmor_RangedWeapon_TrailPool::SetEffects(this); }
+    ~GameCoreTrailEffects() override { Talmor_RangedWeapon_TrailPool::SetEffects(nullptr); }
+    u32 CreateWithDirection(u32, const Kelto_Vector_3&, const Kelto_Vector_3&, u32, u32, const Kelto_Spline&) override
+    {
+        m_axLive.insert(++m_uNext);
+        return m_uNext;
+    }
+    bool IsValid(u32 uEffect) override { return m_axLive.count(uEffect) != 0; }
+    void Release(u32 uEffect) override { m_axLive.erase(uEffect); }
+    u32 m_uNext = 0;
+    std::set<u32> m_axLive;
+};
+} // namespace
+
+// The game's frames age the trails: once all slots are taken, each new trail takes the oldest slot,
+// not the one the last new trail took.
+TEST_F(GameCoreTest, TheFramesAgeTheBulletTrailsSoAFullPoolReusesItsOldestSlot)
+{
+    typedef Talmor_RangedWeapon_TrailPool P;
+    GameCoreTrailEffects xEffects;
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    ASSERT_TRUE(P::Exists());
+    const Kelto_Vector_3 axPoints[2] = {{0, 0, 0}, {1, 0, 0}};
+    const Kelto_Vector_3 xDirection(1.0f, 0.0f, 0.0f);
+    for (u32 u = 0; u < P::NUM_SLOTS; ++u)
+    {
+        P::CreateTrail(xDirection, axPoints, 2, 2, 0x77, 0);
+        GameFrames(1);
+    }
+    EXPECT_GT(P::GetSlotAge(0), P::GetSlotAge(1));
+    EXPECT_GT(P::GetSlotAge(P::NUM_SLOTS - 2), P::GetSlotAge(P::NUM_SLOTS - 1));
+    // Two more, a frame apart: the first takes slot 0, the oldest; the second slot 1, now the oldest.
+    P::CreateTrail(xDirection, axPoints, 2, 2, 0x77, 0);
+    const u32 uFirstNew = xEffects.m_uNext;
+    GameFrames(1);
+    P::CreateTrail(xDirection, axPoints, 2, 2, 0x77, 0);
+    EXPECT_EQ(P::GetSlotEffect(0), uFirstNew);
+    EXPECT_EQ(P::GetSlotEffect(1), xEffects.m_uNext);
+    EXPECT_EQ(xEffects.m_axLive.size(), static_cast<size_t>(P::NUM_SLOTS));
+    Talmor_Game_Core::Shutdown();
+}
+
+// A subtitle line is kept for the console and sets "Talmor.HUD.ShowSubtitles" until the next update.
+TEST_F(GameCoreTest, ASubtitleLineSetsShowSubtitlesUntilTheNextUpdate)
+{
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Talmor_Game_Core::RegisterConsoleItems();
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    auto Popped = []() {
+        Kelto_TestConsoleIO::Current()->TakeLines();
+        Kelto_CommandConsole::ExecuteLineAllAccess(u"Talmor.HUD.SubtitlesPopFn 0", nullptr, nullptr);
+        std::string sText;
+        for (const std::string& s : Kelto_TestConsoleIO::Current()->TakeLines())
+            sText += s;
+        return sText;
+    };
+    ASSERT_NE(Kelto_TestConsoleIO::Current(), nullptr);
+    EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("Talmor.HUD.ShowSubtitles"));
+    Talmor_Game_Core::ShowSubtitle(u"Get down!");
+    EXPECT_TRUE(Kelto_CommandConsole::GetVar_Bool("Talmor.HUD.ShowSubtitles"));
+    EXPECT_NE(Popped().find("Get down!"), std::string::npos);
+    GameFrames(1);
+    EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("Talmor.HUD.ShowSubtitles"));
+
+    Talmor_Game_Core::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
 }

@@ -266,15 +266,26 @@ TEST_F(PlayerTest, TheDeathViewStartsTheKillCameraFromTheActorsCamera)
     m_pxPlayer->SetActorGuid(ACTOR);
     Talmor_Actor_Camera xCamera(ACTOR);
     xCamera.SetPosition(Kelto_Vector_3(4.0f, -2.0f, 9.0f));
-    const Talmor_Spectator_Camera* pxBefore = m_pxPlayer->GetSpectatorCamera();
-    m_pxPlayer->StartDeathView(xCamera, 777, 0);
-    const Talmor_Spectator_Camera* px = m_pxPlayer->GetSpectatorCamera();
-    ASSERT_NE(px, nullptr);
-    EXPECT_NE(px, pxBefore) << "a fresh camera, so a second death starts over";
-    EXPECT_EQ(px->GetPosition(), xCamera.GetPosition());
-    EXPECT_EQ(px->GetSpectatorMode(), Talmor_Spectator_Camera::SPECTATE_KILLCAM);
-    EXPECT_EQ(px->GetKillCamStage(), 0u);
-    EXPECT_EQ(px->GetTargetGuid(), 777u);
+    // A second death starts over from that moment's camera: a fresh camera, not the last one
+    // restarted (which would keep where the first death view was).
+    Talmor_Actor_Camera xLater(ACTOR);
+    xLater.SetPosition(Kelto_Vector_3(-3.0f, -1.5f, 12.0f));
+    const struct
+    {
+        const Talmor_Actor_Camera* pxCamera;
+        u32 uAttacker;
+    } axDeaths[] = {{&xCamera, 777}, {&xLater, 778}};
+    for (const auto& x : axDeaths)
+    {
+        SCOPED_TRACE(x.uAttacker);
+        m_pxPlayer->StartDeathView(*x.pxCamera, x.uAttacker, 0);
+        const Talmor_Spectator_Camera* px = m_pxPlayer->GetSpectatorCamera();
+        ASSERT_NE(px, nullptr);
+        EXPECT_EQ(px->GetPosition(), x.pxCamera->GetPosition());
+        EXPECT_EQ(px->GetSpectatorMode(), Talmor_Spectator_Camera::SPECTATE_KILLCAM);
+        EXPECT_EQ(px->GetKillCamStage(), 0u);
+        EXPECT_EQ(px->GetTargetGuid(), x.uAttacker);
+    }
 }
 
 // The server's match-control messages to every player restart the level, from its start

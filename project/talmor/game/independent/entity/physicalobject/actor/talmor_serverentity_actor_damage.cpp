@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -233,7 +234,11 @@ void Talmor_ServerEntity_Actor::Kill()
     Talmor_ServerEntity_PhysicalObject::Kill();
     // The clients hear of the death (health 0 in its record) before what it sets off reaches them:
     // the record goes out reliably, ahead of the level's end that a last death completes (its
-    // static messages go out later in the frame).
+    // static messages go out later in the frame). The ordinary records leave out a change of health
+    // of 1 or less (a downed player's last step) and the clients keep what the ordinary records last
+    // said, so the next one says the whole record again: it too carries the death.
+    if (Kelto_Network::IsServer() && Kelto_NetMsg_System::IsInitialised())
+        Kelto_NetMsg_System::ForceFullUpdate(KELTO_MSG_CLIENTUPDATE, GetClassification(), GetGuid());
     SendClientUpdate(true);
 }
 

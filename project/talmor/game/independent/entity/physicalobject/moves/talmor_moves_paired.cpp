@@ -672,11 +672,11 @@ Talmor_Move_ResuscitationStart::Talmor_Move_ResuscitationStart(Kelto_Movement_Sy
     AddNextMoveByHash(Talmor_GetMoveID("Talmor_Move_ResuscitationEnd"));
 }
 
+// The revival's moves take everything from the actor's revival state, nothing from a start record:
+// each starts from a bare header, which is what another machine's chain announces when its Start
+// hands over to the loop or the loop to the end.
 bool Talmor_Move_ResuscitationStart::Start(const Kelto_Message_MoveStart* pxRequest)
 {
-    Talmor_MoveStartData xData;
-    if (Talmor_ReadMoveStartData(pxRequest, xData) == Talmor_StartDataResult::REFUSED)
-        return false;
     if (!SetAnimationFromAnimationSet(uKEY))
         return false;
     m_bDone = false;
@@ -726,9 +726,6 @@ bool Talmor_Move_ResuscitationLoop::CanStart()
 
 bool Talmor_Move_ResuscitationLoop::Start(const Kelto_Message_MoveStart* pxRequest)
 {
-    Talmor_MoveStartData xData;
-    if (Talmor_ReadMoveStartData(pxRequest, xData) == Talmor_StartDataResult::REFUSED)
-        return false;
     if (!SetAnimationFromAnimationSet(uKEY))
         return false;
     m_bDone = false;
@@ -753,9 +750,6 @@ bool Talmor_Move_ResuscitationEnd::CanStart()
 
 bool Talmor_Move_ResuscitationEnd::Start(const Kelto_Message_MoveStart* pxRequest)
 {
-    Talmor_MoveStartData xData;
-    if (Talmor_ReadMoveStartData(pxRequest, xData) == Talmor_StartDataResult::REFUSED)
-        return false;
     if (!SetAnimationFromAnimationSet(uKEY))
         return false;
     SetTween(0.2f, 0.2f, true);

@@ -484,18 +484,34 @@ TEST_F(TalmorInteractionTriggerTest, AMachineThatOnlyHearsTheTriggerNamesNoOpera
     EXPECT_FALSE(pxClient->CanInteract());
 }
 
+// Without a local player nothing is sent; that is reported, except on a dedicated server, which has
+// no player of its own.
 TEST_F(TalmorInteractionTriggerTest, NoLocalPlayerIsReportedAndNothingSent)
 {
-    IT* pxServer = MakeInteraction(InteractionChunk(2));
-    Talmor_ClientEntity_InteractionTrigger* pxClient = MakeClient<Talmor_ClientEntity_InteractionTrigger>(*pxServer);
-    Talmor_Trigger_LocalPlayer::Install(nullptr);
-    Kelto_TestAssertCapture xCapture;
-    EXPECT_FALSE(pxClient->CanInteract());
-    pxClient->RequestInteraction();
-    pxClient->OnTrigger();
-    EXPECT_TRUE(xCapture.Has("The interaction trigger '5830' has triggered but the local player instance cannot be found."));
-    EXPECT_FALSE(pxClient->IsTriggered());
-    EXPECT_TRUE(TakeFired().empty());
+    const struct
+    {
+        u32 uLocalPlayers;
+        bool bReported;
+    } axCases[] = {{0, false}, {1, true}};
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.uLocalPlayers);
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Network::Shutdown();
+        ASSERT_TRUE(StartServer(true, x.uLocalPlayers));
+        EXPECT_EQ(Kelto_Network::IsDedicatedServer(), x.uLocalPlayers == 0);
+        IT* pxServer = MakeInteraction(InteractionChunk(2));
+        Talmor_ClientEntity_InteractionTrigger* pxClient = MakeClient<Talmor_ClientEntity_InteractionTrigger>(*pxServer);
+        Talmor_Trigger_LocalPlayer::Install(nullptr);
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(pxClient->CanInteract());
+        pxClient->RequestInteraction();
+        pxClient->OnTrigger();
+        EXPECT_EQ(xCapture.Has("The interaction trigger '5830' has triggered but the local player instance cannot be found."),
+                  x.bReported);
+        EXPECT_FALSE(pxClient->IsTriggered());
+        EXPECT_TRUE(TakeFired().empty());
+    }
 }
 
 // Without an installed stand-in the triggers ask the game core for the machine's own player and

@@ -590,6 +590,45 @@ TEST_F(TalmorMovesPairedTest, RevivalStoppedDuringLoopTweensOutAndDrawsTheWeapon
     EXPECT_GE(rxLoop.fTargetTimer, 0.0f) << "the loop is brought to its end";
 }
 
+// Another machine's chain announces each stage with the bare 8-byte header; it starts the stage
+// here without a report, as the revival state allows it.
+TEST_F(TalmorMovesPairedTest, RevivalStagesStartFromAnotherMachinesBareAnnouncement)
+{
+    struct Case
+    {
+        const char* szMove;
+        bool bResuscitating;
+        bool bComplete;
+    };
+    const Case axCases[] = {{"Talmor_Move_ResuscitationStart", true, false},
+                            {"Talmor_Move_ResuscitationLoop", true, false},
+                            {"Talmor_Move_ResuscitationEnd", false, true}};
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szMove);
+        PRActor* pxActor = Make(uPR_KILLER);
+        pxActor->SetResuscitating(x.bResuscitating);
+        pxActor->SetResuscitationBlocked(x.bComplete);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, Kelto_Message_MoveStart::uSIZE, pxActor->GetClassification());
+        ASSERT_NE(pxMessage, nullptr);
+        Kelto_Message_MoveStart xHeader;
+        xHeader.Clear();
+        xHeader.SetMoveHash(Talmor_GetMoveID(x.szMove));
+        xHeader.SetFlag0(true);
+        xHeader.Write(static_cast<u8*>(pxMessage->GetData()));
+        pxMessage->SetToGuid(pxActor->GetGuid());
+        pxMessage->SetFromGuid(pxActor->GetGuid());
+        Talmor_MoveStartData_GetReportLimiter().Reset();
+        Kelto_TestAssertCapture xAsserts;
+        pxActor->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(CurrentName(pxActor), x.szMove);
+        EXPECT_FALSE(xAsserts.Has("Move start data")) << xAsserts.Count() << " reports";
+        SystemOf(pxActor).CancelCurrentMove();
+    }
+}
+
 TEST_F(TalmorMovesPairedTest, EndDrawsTheWeaponOnceAtItsTagElseAtItsFinish)
 {
     PRActor* pxActor = Make(uPR_KILLER);
