@@ -296,7 +296,7 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uCloseReason(0), m_pxMachineInfo(nullptr), m_bInitiated(false), m_bActive(false), m_usLastSentSN(1),
       m_uLastReceiveTime(0), m_uLastKeepAliveTime(0), m_uLastPongTime(0), m_uNumberOfPendingAcks(0),
       m_uLastAckTime(0), m_uLastResendTime(0), m_uNumberOfExpectedSNs(0), m_usHighestReceivedSN(1),
-      m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bCloseHeld(false),
+      m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bAccepted(false), m_bCloseHeld(false),
       m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0), m_uLastCloseProbe(0)
 {
     std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
@@ -339,6 +339,7 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     m_fCloseCountdown = 0.0f;
     m_pcClientRequestData = nullptr;
+    m_bAccepted = false;
     m_bCloseHeld = false;
     m_ausNBOReceivedSNs[0] = KELTO_NETTRANSPORT_MSG_ACK;
     m_ausNBOReceivedSNs[1] = Kelto_NetTransport_System::Project_GetGameID();
@@ -384,6 +385,7 @@ bool Kelto_NetConnection::Accept()
     if (m_eState != KELTO_CONNECTION_CONNECTING)
         return false;
     m_eState = KELTO_CONNECTION_CONNECTED;
+    m_bAccepted = true;
     return SendSimpleMessage(KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT, true, nullptr, 0);
 }
 
@@ -456,6 +458,7 @@ void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
         "it is a close or rejection without a serial",
         "it is a close whose serial is not just past the peer's latest",
         "it is a close after which the peer's traffic went on",
+        "it is a rejection or challenge response after the connection was accepted",
     };
     static Kelto_ReportLimiter s_axNotes[(u32)Kelto_NetConnection_Drop::COUNT];
     const u32 uWhy = (u32)eWhy;
@@ -909,6 +912,7 @@ bool Kelto_NetConnection::HandleConnectionAccept()
     // Only the side that asked to connect is accepted.
     if (!m_bInitiated)
         return true;
+    m_bAccepted = true;
     Kelto_NetTransport_System::HandleConnectResult(this, false, nullptr, 0);
     return true;
 }
@@ -916,7 +920,14 @@ bool Kelto_NetConnection::HandleConnectionAccept()
 bool Kelto_NetConnection::HandleConnectionReject(const u8* pcBody, u32 uBodyLength)
 {
     if (!m_bInitiated || m_eState != KELTO_CONNECTION_CONNECTING)
-        return false;
+        return true;
+    // A server rejects only a connection it has not accepted: after its accept, a rejection is
+    // someone else's, with a serial swept into the window.
+    if (m_bAccepted)
+    {
+        Drop(Kelto_NetConnection_Drop::AFTER_ACCEPT);
+        return true;
+    }
     m_eState = KELTO_CONNECTION_CLOSED;
     Printf("Closing connection : Received a Reject connection message");
     if (SendCloseMessage(2))
@@ -1049,6 +1060,13 @@ bool Kelto_NetConnection::HandleChallengeResponse(const u8* pcBody, u32 uBodyLen
     // Only a connecting client asked for a challenge.
     if (!m_bInitiated || uBodyLength < 2 + 4 + 4)
         return true;
+    // Each response sends a reliable request: once accepted, a flood of forged ones (serial 0)
+    // would fill the store of unacknowledged datagrams and close the connection.
+    if (m_bAccepted)
+    {
+        Drop(Kelto_NetConnection_Drop::AFTER_ACCEPT);
+        return true;
+    }
     // The platform data after the reserved bytes is empty on this platform.
     Kelto_NetTransport_System::SetCurrentChallenge(Kelto_Net_ReadU32(pcBody + 2));
     const u32 uRequestSize = Kelto_NetTransport_System::GetConnectionRequestSize();

@@ -72,6 +72,7 @@ enum class Kelto_NetConnection_Drop : u32
     UNNUMBERED_CLOSE, // a close or rejection with serial 0 once the peer's numbered traffic has begun
     CLOSE_OUT_OF_REACH, // a numbered close not within a few serials past the highest received
     CLOSE_OVERTAKEN,  // a held close after which the peer's traffic went on
+    AFTER_ACCEPT,     // a rejection or challenge response once the connection has been accepted
     COUNT
 };
 
@@ -272,6 +273,8 @@ private:
     u32 m_auDropped[(u32)Kelto_NetConnection_Drop::COUNT];
     f32 m_fCloseCountdown;
     u8* m_pcClientRequestData;
+    // Whether the handshake is over: this side accepted the peer, or the peer accepted it.
+    bool m_bAccepted;
     bool m_bCloseHeld;
     u16 m_usHeldCloseSN;
     u16 m_usHeldCloseReason;

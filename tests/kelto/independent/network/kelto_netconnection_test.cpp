@@ -665,3 +665,58 @@ TEST_F(ForgedDatagramsAtAClient, NetworkSimulationSettingsFromTheWireChangeNothi
     Pass();
     EXPECT_EQ(m_pxIn->GetHighestReceivedSN(), usNext);
 }
+
+// A server rejects or challenges only a connection it has not accepted yet. Once it has, a
+// rejection with a serial swept into the window, or a flood of challenge responses (serial 0, each
+// of which would send another reliable request), is dropped and counted, and the connection goes on.
+TEST_F(ForgedDatagramsAtAClient, AnAcceptedClientTakesNoRejectionOrChallengeResponse)
+{
+    // The receiver asks to connect; the sender accepts it.
+    m_xSender.CloseAllConnections(0);
+    m_xReceiver.CloseAllConnections(0);
+    m_xSender.UpdateConnections();
+    m_xReceiver.UpdateConnections();
+    m_xSender.m_axInbox.clear();
+    m_xReceiver.m_axInbox.clear();
+    m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, true);
+    m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
+    ASSERT_TRUE(m_pxOut->Accept());
+    Pass();
+    Pass();
+    ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+    const u16 usHighest = m_pxIn->GetHighestReceivedSN();
+    ASSERT_GE(usHighest, 2);
+
+    Bytes aucReject(8);
+    Kelto_Net_WriteU16(aucReject.data(), KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT);
+    Kelto_Net_WriteU16(aucReject.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_Net_WriteU32(aucReject.data() + 4, 10);
+    Bytes aucResponse(4 + 8);
+    Kelto_Net_WriteU16(aucResponse.data(), KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE);
+    Kelto_Net_WriteU16(aucResponse.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_Net_WriteU32(aucResponse.data() + 4, 0x12345678);
+    struct Case
+    {
+        const char* szName;
+        Bytes aucDatagram;
+        u32 uCopies;
+    };
+    const Case axCases[] = {
+        {"a rejection at the next serial", Datagram((u16)(usHighest + 1), aucReject), 1},
+        {"200 challenge responses", Datagram(0, aucResponse), 200},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        const u32 uBefore = m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::AFTER_ACCEPT);
+        const u32 uStoredBefore = m_pxIn->GetOutgoingBuffer().GetNumberOfMessages();
+        for (u32 u = 0; u < rxCase.uCopies; ++u)
+            m_xReceiver.m_axInbox.push_back(rxCase.aucDatagram);
+        m_xReceiver.Receive();
+        EXPECT_EQ(m_pxIn->GetOutgoingBuffer().GetNumberOfMessages(), uStoredBefore) << "no request went out";
+        Pass();
+        ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+        EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
+        EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::AFTER_ACCEPT), uBefore + rxCase.uCopies);
+    }
+}
