@@ -9,7 +9,8 @@ forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
   window      a KEEPALIVE with a good checksum and serial 0x4000, far ahead of any short match's
   closesweep  1,024 CONNECTION_CLOSEs, reason 1, with serials 1, 65, 129, ... 65473: one in each
               block of 64, what a forger who never sees the traffic sends
-  closeall    65,535 CONNECTION_CLOSEs, reason 1, one with each serial from 1 to 65535
+  closeall    65,535 CONNECTION_CLOSEs, reason 1, one with each serial from 1 to 65535, 64 every
+              10 ms, about as fast as a server reads them (the ones it cannot read are lost)
   netsim      NETSIM_SETTINGS with serial 0: a latency of 4000 ms and every datagram dropped (20 bytes)
   enumhosts   ENUMHOSTS with a good checksum and lobby byte 1 (20 bytes), count times (default 1)
 
@@ -18,6 +19,7 @@ Exits 2 when a raw socket cannot be opened (not root), 0 when the datagram went.
 import socket
 import struct
 import sys
+import time
 
 GAME_ID = 54
 HASH_SEED = 0x9E3779B9
@@ -71,7 +73,9 @@ def main():
         sock = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_UDP)
     except PermissionError:
         return 2
-    for payload in payloads:
+    for index, payload in enumerate(payloads):
+        if kind == "closeall" and index and index % 64 == 0:
+            time.sleep(0.01)
         # A UDP checksum of 0 means none, which IPv4 allows.
         header = struct.pack("!HHHH", source, destination, 8 + len(payload), 0)
         while True:
