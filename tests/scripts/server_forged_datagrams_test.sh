@@ -117,9 +117,16 @@ for kind in closesweep closeall; do
     plays_on_after a "the forged $kind"
 done
 
+# The same sweeps from the server's game port at client b: closes, and rejections, which a client
+# takes only before its server has accepted it.
+plays_on_after b "nothing forged at b"
+for kind in closesweep rejectsweep; do
+    python3 "$FORGE" "$GAME_PORT" "$B_PORT" "$kind" || fail "the forged $kind at b was not sent"
+    plays_on_after b "the forged $kind at b"
+done
+
 # One network-simulation settings datagram (every datagram dropped) from the server's game port to
 # b: b's simulation stays off and its records keep coming.
-plays_on_after b "nothing forged at b"
 python3 "$FORGE" "$GAME_PORT" "$B_PORT" netsim || fail "the forged network-simulation settings were not sent"
 plays_on_after b "the forged network-simulation settings"
 wait_server_seconds 3 "$WORK/b/out" || fail "client b stopped hearing the server a while after the forged settings"

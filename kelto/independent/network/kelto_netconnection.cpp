@@ -296,8 +296,8 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uCloseReason(0), m_pxMachineInfo(nullptr), m_bInitiated(false), m_bActive(false), m_usLastSentSN(1),
       m_uLastReceiveTime(0), m_uLastKeepAliveTime(0), m_uLastPongTime(0), m_uNumberOfPendingAcks(0),
       m_uLastAckTime(0), m_uLastResendTime(0), m_uNumberOfExpectedSNs(0), m_usHighestReceivedSN(1),
-      m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bAccepted(false), m_bCloseHeld(false),
-      m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0), m_uLastCloseProbe(0)
+      m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bAccepted(false),
+      m_bCloseHeld(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0), m_uLastCloseProbe(0)
 {
     std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
@@ -700,6 +700,13 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     }
     if (usSN != 0 && m_bNumberedReceived && usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE)
         return HoldConnectionClose(usSN, pcDatagram + 6, uLength - 6);
+    // A server rejects only a connection it has not accepted: after its accept, a rejection is
+    // someone else's. Judged before its serial is taken, so that it takes no serial of the peer's.
+    if (usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT && m_bInitiated && m_bAccepted)
+    {
+        Drop(Kelto_NetConnection_Drop::AFTER_ACCEPT);
+        return true;
+    }
     if (usSN != 0)
     {
         const u32 uIdle = GetTimeSinceLastReceive();
@@ -921,13 +928,6 @@ bool Kelto_NetConnection::HandleConnectionReject(const u8* pcBody, u32 uBodyLeng
 {
     if (!m_bInitiated || m_eState != KELTO_CONNECTION_CONNECTING)
         return true;
-    // A server rejects only a connection it has not accepted: after its accept, a rejection is
-    // someone else's, with a serial swept into the window.
-    if (m_bAccepted)
-    {
-        Drop(Kelto_NetConnection_Drop::AFTER_ACCEPT);
-        return true;
-    }
     m_eState = KELTO_CONNECTION_CLOSED;
     Printf("Closing connection : Received a Reject connection message");
     if (SendCloseMessage(2))

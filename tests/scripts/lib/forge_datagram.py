@@ -9,6 +9,7 @@ forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
   window      a KEEPALIVE with a good checksum and serial 0x4000, far ahead of any short match's
   closesweep  1,024 CONNECTION_CLOSEs, reason 1, with serials 1, 65, 129, ... 65473: one in each
               block of 64, what a forger who never sees the traffic sends
+  rejectsweep 1,024 CONNECTION_REJECTs, reason 10, with the serials of closesweep
   closeall    65,535 CONNECTION_CLOSEs, reason 1, one with each serial from 1 to 65535, 64 every
               10 ms, about as fast as a server reads them (the ones it cannot read are lost)
   netsim      NETSIM_SETTINGS with serial 0: a latency of 4000 ms and every datagram dropped (20 bytes)
@@ -44,6 +45,8 @@ def close(serial):
 def forged_all(kind, count):
     if kind == "closesweep":
         return [close(serial) for serial in range(1, 0x10000, 64)]
+    if kind == "rejectsweep":
+        return [datagram(serial, struct.pack("<HHI", 0xF004, GAME_ID, 10)) for serial in range(1, 0x10000, 64)]
     if kind == "closeall":
         return [close(serial) for serial in range(1, 0x10000)]
     if kind == "netsim":

@@ -667,8 +667,9 @@ TEST_F(ForgedDatagramsAtAClient, NetworkSimulationSettingsFromTheWireChangeNothi
 }
 
 // A server rejects or challenges only a connection it has not accepted yet. Once it has, a
-// rejection with a serial swept into the window, or a flood of challenge responses (serial 0, each
-// of which would send another reliable request), is dropped and counted, and the connection goes on.
+// rejection with a serial swept into the window (its serial left to the peer's own datagram), or a
+// flood of challenge responses (serial 0, each of which would send another reliable request), is
+// dropped and counted, and the connection goes on.
 TEST_F(ForgedDatagramsAtAClient, AnAcceptedClientTakesNoRejectionOrChallengeResponse)
 {
     // The receiver asks to connect; the sender accepts it.
@@ -718,5 +719,6 @@ TEST_F(ForgedDatagramsAtAClient, AnAcceptedClientTakesNoRejectionOrChallengeResp
         ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
         EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
         EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::AFTER_ACCEPT), uBefore + rxCase.uCopies);
+        EXPECT_EQ(m_pxIn->GetHighestReceivedSN(), usHighest) << "the serial is left to the peer's own datagram";
     }
 }
