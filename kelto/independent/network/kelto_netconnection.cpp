@@ -745,9 +745,14 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
         // Anyone can send these with a peer's address as the source.
         static Kelto_ReportLimiter s_xIgnored;
         u32 uUnwritten = 0;
-        if (s_xIgnored.Allow(&uUnwritten))
+        if (!s_xIgnored.Allow(&uUnwritten))
+            return true;
+        if (uUnwritten != 0)
             Printf("ignoring enum hosts or reply message for active connection (%u so far; %u more not shown)",
                    (unsigned)s_xIgnored.GetCount(), (unsigned)uUnwritten);
+        else
+            Printf("ignoring enum hosts or reply message for active connection (%u so far)",
+                   (unsigned)s_xIgnored.GetCount());
         return true;
     }
     case KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST:
