@@ -10,8 +10,8 @@ forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
   closesweep  1,024 CONNECTION_CLOSEs, reason 1, with serials 1, 65, 129, ... 65473: one in each
               block of 64, what a forger who never sees the traffic sends
   rejectsweep 1,024 CONNECTION_REJECTs, reason 10, with the serials of closesweep
-  closeall    65,535 CONNECTION_CLOSEs, reason 1, one with each serial from 1 to 65535, 64 every
-              10 ms, about as fast as a server reads them (the ones it cannot read are lost)
+  closeall    65,535 CONNECTION_CLOSEs, reason 1, one with each serial from 1 to 65535, 32 every
+              10 ms, well within what a server reads (the ones it cannot read are lost)
   netsim      NETSIM_SETTINGS with serial 0: a latency of 4000 ms and every datagram dropped (20 bytes)
   enumhosts   ENUMHOSTS with a good checksum and lobby byte 1 (20 bytes), count times (default 1)
 
@@ -77,7 +77,7 @@ def main():
     except PermissionError:
         return 2
     for index, payload in enumerate(payloads):
-        if kind == "closeall" and index and index % 64 == 0:
+        if kind == "closeall" and index and index % 32 == 0:
             time.sleep(0.01)
         # A UDP checksum of 0 means none, which IPv4 allows.
         header = struct.pack("!HHHH", source, destination, 8 + len(payload), 0)
