@@ -4,6 +4,9 @@
 # garbage and a keep-alive whose serial is far beyond the window. Each is dropped and noted in
 # "server.txt", and the player they pretend to come from plays on: no "lost" line on the
 # console, its client's connection does not end, and the server's records keep reaching it.
+# Then what a forger who never sees the traffic can send: closes swept over the serials, a
+# network-simulation settings datagram from the server's port to the other client, and 100,000
+# enumeration requests from a player's port (the logs grow by a few KB at most).
 # The datagrams go through a raw socket (the source port of another program), which needs root.
 # Then a flood of 100 000 enumeration requests from the players' own address (127.0.0.1): the
 # replies stay within that address's pace, and the records keep reaching the player at their rate.
@@ -55,12 +58,17 @@ wait_for 60 "$WORK/a/out" " id 32862 " || fail "client a did not get START_MATCH
 wait_for 30 "$WORK/b/out" " id 32862 " || fail "client b did not get START_MATCH"
 wait_server_seconds 2 "$WORK/a/out" || fail "client a did not see the match play"
 
-# Client a's game port: the one of its UDP sockets that the server accepted a connection from.
-A_PORT=""
-for port in $(ss -Huanp | awk -v pid="pid=${CLIENT_PIDS[0]}," 'index($0, pid) { n = split($4, a, ":"); print a[n] }'); do
-    grep -qaF "connection from 127.0.0.1:$port accepted" "$WORK/logfiles/debugger_output.txt" && A_PORT="$port"
-done
+# A client's game port: the one of its UDP sockets that the server accepted a connection from.
+game_port_of() { # client pid
+    local port
+    for port in $(ss -Huanp | awk -v pid="pid=$1," 'index($0, pid) { n = split($4, a, ":"); print a[n] }'); do
+        grep -qaF "connection from 127.0.0.1:$port accepted" "$WORK/logfiles/debugger_output.txt" && echo "$port"
+    done
+}
+A_PORT="$(game_port_of "${CLIENT_PIDS[0]}")"
+B_PORT="$(game_port_of "${CLIENT_PIDS[1]}")"
 [ -n "$A_PORT" ] || { fail "client a's game port was not found"; exit 1; }
+[ -n "$B_PORT" ] || { fail "client b's game port was not found"; exit 1; }
 
 # The records client a gets in three seconds of the server's play, before anything is forged.
 records="$(grep -ca ' sent ' "$WORK/a/out")"
@@ -68,6 +76,17 @@ wait_server_seconds 3 "$WORK/a/out" || fail "client a did not see the match play
 BEFORE=$(($(grep -ca ' sent ' "$WORK/a/out") - records))
 echo "before anything was forged client a got $BEFORE records in 3 s of the server's play"
 [ "$BEFORE" -ge 15 ] || fail "client a got only $BEFORE records in 3 s before anything was forged"
+
+# Whether client <name> got at least two thirds of BEFORE records in the next three seconds of the
+# server's play.
+plays_on_after() { # name what
+    local before now
+    before="$(grep -ca ' sent ' "$WORK/$1/out")"
+    wait_server_seconds 3 "$WORK/$1/out" || { fail "after $2 client $1 stopped hearing the server"; return 1; }
+    now="$(grep -ca ' sent ' "$WORK/$1/out")"
+    echo "after $2 client $1 got $((now - before)) records in 3 s of the server's play"
+    [ $((3 * (now - before))) -ge $((2 * BEFORE)) ] || { fail "after $2 client $1 got $((now - before)) records in 3 s"; return 1; }
+}
 
 # One of each, then three seconds of the server's play: each is noted, and a plays on at its rate.
 for kind in close checksum garbage window; do
@@ -85,6 +104,47 @@ for kind in close checksum garbage window; do
     [ $((3 * (now - records))) -ge $((2 * BEFORE)) ] || fail "after the forged $kind datagram client a got $((now - records)) records in 3 s"
     echo "after the forged $kind datagram client a got $((now - records)) records in 3 s of the server's play"
 done
+
+# Closes swept blind from a's port: one in each block of 64 serials (1,024 in a few ms), then one
+# with every serial, so that some fall just past a's latest. A live player's connection goes on.
+for kind in closesweep closeall; do
+    case "$kind" in
+    closesweep) note="it is a close whose serial is not just past the peer's latest" ;;
+    closeall) note="it is a close after which the peer's traffic went on" ;;
+    esac
+    python3 "$FORGE" "$A_PORT" "$GAME_PORT" "$kind" || fail "the forged $kind was not sent"
+    wait_for 20 "$NOTES" "$note" || fail "the forged $kind was not noted as dropped"
+    plays_on_after a "the forged $kind"
+done
+
+# The same sweeps from the server's game port at client b: closes, and rejections, which a client
+# takes only before its server has accepted it.
+plays_on_after b "nothing forged at b"
+for kind in closesweep rejectsweep; do
+    python3 "$FORGE" "$GAME_PORT" "$B_PORT" "$kind" || fail "the forged $kind at b was not sent"
+    plays_on_after b "the forged $kind at b"
+done
+
+# One network-simulation settings datagram (every datagram dropped) from the server's game port to
+# b: b's simulation stays off and its records keep coming.
+python3 "$FORGE" "$GAME_PORT" "$B_PORT" netsim || fail "the forged network-simulation settings were not sent"
+plays_on_after b "the forged network-simulation settings"
+wait_server_seconds 3 "$WORK/b/out" || fail "client b stopped hearing the server a while after the forged settings"
+
+# 100,000 enumeration requests from a's own port, which the server ignores on a's connection: its
+# logs grow by a few lines, however many it reads.
+DEBUG_LOG="$WORK/logfiles/debugger_output.txt"
+notes_size="$(stat -c %s "$NOTES")"
+debug_size="$(stat -c %s "$DEBUG_LOG")"
+python3 "$FORGE" "$A_PORT" "$GAME_PORT" enumhosts 100000 || fail "the forged enumeration requests were not sent"
+plays_on_after a "100000 enumeration requests from its port"
+grep -qaF "ignoring enum hosts or reply message for active connection" "$NOTES" ||
+    fail "the server read none of the enumeration requests from a's port"
+grown_notes=$(($(stat -c %s "$NOTES") - notes_size))
+grown_debug=$(($(stat -c %s "$DEBUG_LOG") - debug_size))
+echo "100000 enumeration requests from a's port grew server.txt by $grown_notes bytes and debugger_output.txt by $grown_debug"
+[ "$grown_notes" -le 8192 ] || fail "100000 enumeration requests from a's port grew server.txt by $grown_notes bytes"
+[ "$grown_debug" -le 8192 ] || fail "100000 enumeration requests from a's port grew debugger_output.txt by $grown_debug bytes"
 
 # The flood, from an address whose pace allows a burst of 10 replies and 5 a second after it.
 records="$(grep -ca ' sent ' "$WORK/a/out")"
@@ -106,6 +166,7 @@ grep -qaF "not answered: past the pace of replies" "$WORK/logfiles/debugger_outp
 
 plain < "$OUT" | grep -aF " lost (" && fail "a player was lost to a forged datagram"
 grep -aF "game connection ended" "$WORK/a/out" && fail "client a's game connection ended"
+grep -aF "game connection ended" "$WORK/b/out" && fail "client b's game connection ended"
 grep -qaF "Received close connection message" "$NOTES" && fail "the server took the forged close"
 grep -qaF "Closing connection" "$NOTES" && fail "the server closed a connection"
 

@@ -343,8 +343,11 @@ void Kelto_LanGameFinder::HandleHostReply(const Kelto_NetAddress& rxAddress, u16
     if (Kelto_Net_ReadU32(pcDatagram + REPLY_REQUESTER_ADDRESS) == rxAddress.m_uAddress &&
         Kelto_Net_ReadU16(pcDatagram + REPLY_REQUESTER_PORT) == usPort)
     {
-        Kelto_DebugPrintf("Ignoring enum hosts response from %s since it seems to be from ourselves.\n",
-                          Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
+        // Anyone can send one that names its source as the requester.
+        static Kelto_ReportLimiter s_xFromOurselves;
+        KELTO_LIMITED_DEBUGPRINTF(s_xFromOurselves,
+                                  "Ignoring enum hosts response from %s since it seems to be from ourselves.\n",
+                                  Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
         return;
     }
     if (pcDatagram[84] != (IsLobbyInitialised() ? 1 : 0) || !Kelto_NetTransport_System::IsSessionSearchRunning())

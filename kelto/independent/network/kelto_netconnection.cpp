@@ -11,7 +11,6 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
-#include "kelto/independent/network/kelto_internetsimulation.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_netreport.h"
@@ -297,7 +296,8 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uCloseReason(0), m_pxMachineInfo(nullptr), m_bInitiated(false), m_bActive(false), m_usLastSentSN(1),
       m_uLastReceiveTime(0), m_uLastKeepAliveTime(0), m_uLastPongTime(0), m_uNumberOfPendingAcks(0),
       m_uLastAckTime(0), m_uLastResendTime(0), m_uNumberOfExpectedSNs(0), m_usHighestReceivedSN(1),
-      m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr)
+      m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bAccepted(false),
+      m_bCloseHeld(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0), m_uLastCloseProbe(0)
 {
     std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
@@ -339,6 +339,8 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     m_fCloseCountdown = 0.0f;
     m_pcClientRequestData = nullptr;
+    m_bAccepted = false;
+    m_bCloseHeld = false;
     m_ausNBOReceivedSNs[0] = KELTO_NETTRANSPORT_MSG_ACK;
     m_ausNBOReceivedSNs[1] = Kelto_NetTransport_System::Project_GetGameID();
 
@@ -383,6 +385,7 @@ bool Kelto_NetConnection::Accept()
     if (m_eState != KELTO_CONNECTION_CONNECTING)
         return false;
     m_eState = KELTO_CONNECTION_CONNECTED;
+    m_bAccepted = true;
     return SendSimpleMessage(KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT, true, nullptr, 0);
 }
 
@@ -453,6 +456,9 @@ void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
         "it is malformed",
         "its serial is beyond the window",
         "it is a close or rejection without a serial",
+        "it is a close whose serial is not just past the peer's latest",
+        "it is a close after which the peer's traffic went on",
+        "it is a rejection or challenge response after the connection was accepted",
     };
     static Kelto_ReportLimiter s_axNotes[(u32)Kelto_NetConnection_Drop::COUNT];
     const u32 uWhy = (u32)eWhy;
@@ -692,6 +698,15 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
         Drop(Kelto_NetConnection_Drop::UNNUMBERED_CLOSE);
         return true;
     }
+    if (usSN != 0 && m_bNumberedReceived && usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE)
+        return HoldConnectionClose(usSN, pcDatagram + 6, uLength - 6);
+    // A server rejects only a connection it has not accepted: after its accept, a rejection is
+    // someone else's. Judged before its serial is taken, so that it takes no serial of the peer's.
+    if (usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT && m_bInitiated && m_bAccepted)
+    {
+        Drop(Kelto_NetConnection_Drop::AFTER_ACCEPT);
+        return true;
+    }
     if (usSN != 0)
     {
         const u32 uIdle = GetTimeSinceLastReceive();
@@ -706,6 +721,9 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
             return true;
         }
         m_bNumberedReceived = true;
+        // The peer never sends past its own close.
+        if (m_bCloseHeld && SerialDistance(m_usHeldCloseSN, usSN) - 1u < 0x7FFFu)
+            CancelHeldClose();
     }
     m_uLastReceiveTime = Now();
 
@@ -723,8 +741,20 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     {
     case KELTO_NETTRANSPORT_MSG_ENUMHOSTS:
     case KELTO_NETTRANSPORT_MSG_HOSTREPLY:
-        Printf("ignoring enum hosts or reply message for active connection");
+    {
+        // Anyone can send these with a peer's address as the source.
+        static Kelto_ReportLimiter s_xIgnored;
+        u32 uUnwritten = 0;
+        if (!s_xIgnored.Allow(&uUnwritten))
+            return true;
+        if (uUnwritten != 0)
+            Printf("ignoring enum hosts or reply message for active connection (%u so far; %u more not shown)",
+                   (unsigned)s_xIgnored.GetCount(), (unsigned)uUnwritten);
+        else
+            Printf("ignoring enum hosts or reply message for active connection (%u so far)",
+                   (unsigned)s_xIgnored.GetCount());
         return true;
+    }
     case KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST:
         return HandleConnectionRequest(pcBody, uBodyLength);
     case KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT:
@@ -894,6 +924,7 @@ bool Kelto_NetConnection::HandleConnectionAccept()
     // Only the side that asked to connect is accepted.
     if (!m_bInitiated)
         return true;
+    m_bAccepted = true;
     Kelto_NetTransport_System::HandleConnectResult(this, false, nullptr, 0);
     return true;
 }
@@ -901,7 +932,7 @@ bool Kelto_NetConnection::HandleConnectionAccept()
 bool Kelto_NetConnection::HandleConnectionReject(const u8* pcBody, u32 uBodyLength)
 {
     if (!m_bInitiated || m_eState != KELTO_CONNECTION_CONNECTING)
-        return false;
+        return true;
     m_eState = KELTO_CONNECTION_CLOSED;
     Printf("Closing connection : Received a Reject connection message");
     if (SendCloseMessage(2))
@@ -920,6 +951,63 @@ bool Kelto_NetConnection::HandleConnectionClose(const u8* pcBody, u32 uBodyLengt
         return true;
     }
     m_uCloseReason = Kelto_Net_ReadU16(pcBody + 2);
+    m_eState = KELTO_CONNECTION_CLOSED;
+    Printf("Received close connection message. reason [%d].", (int)m_uCloseReason);
+    return true;
+}
+
+bool Kelto_NetConnection::HoldConnectionClose(u16 usSN, const u8* pcBody, u32 uBodyLength)
+{
+    if (uBodyLength != 4)
+    {
+        KELTO_NET_REPORT("No reason for close given");
+        return true;
+    }
+    // The peer's close takes the serial after the last one it sent: a forger sweeping the serial
+    // space lands within reach only once in every few thousand guesses.
+    const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
+    if (usAhead == 0 || usAhead > KELTO_NETCONNECTION_CLOSE_REACH)
+    {
+        Drop(Kelto_NetConnection_Drop::CLOSE_OUT_OF_REACH);
+        return true;
+    }
+    // The first close held stands for the rest: the peer answers what reaches it after its close
+    // with another one.
+    if (m_bCloseHeld)
+        return true;
+    // Its serial is not taken into the window, so the peer's own datagram of that serial still counts.
+    m_bCloseHeld = true;
+    m_usHeldCloseSN = usSN;
+    m_usHeldCloseReason = Kelto_Net_ReadU16(pcBody + 2);
+    m_uCloseHeldAt = Now();
+    m_uLastCloseProbe = m_uCloseHeldAt;
+    SendPing();
+    return true;
+}
+
+void Kelto_NetConnection::CancelHeldClose()
+{
+    m_bCloseHeld = false;
+    Drop(Kelto_NetConnection_Drop::CLOSE_OVERTAKEN);
+}
+
+bool Kelto_NetConnection::UpdateHeldClose()
+{
+    if (!m_bCloseHeld)
+        return false;
+    const u32 uNow = Now();
+    if (uNow - m_uCloseHeldAt < KELTO_NETCONNECTION_CLOSE_HOLD_MSECS)
+    {
+        // A peer that still runs answers one of these, since it answers a ping every half second.
+        if (uNow - m_uLastCloseProbe >= KELTO_NETCONNECTION_CLOSE_PROBE_MSECS)
+        {
+            m_uLastCloseProbe = uNow;
+            SendPing();
+        }
+        return false;
+    }
+    m_bCloseHeld = false;
+    m_uCloseReason = m_usHeldCloseReason;
     m_eState = KELTO_CONNECTION_CLOSED;
     Printf("Received close connection message. reason [%d].", (int)m_uCloseReason);
     return true;
@@ -947,9 +1035,13 @@ bool Kelto_NetConnection::HandlePong(const u8* pcBody, u32 uBodyLength)
         KELTO_NET_REPORT("Incorrect message data length");
         return true;
     }
+    const u32 uStamp = Kelto_Net_ReadU32(pcBody + 2);
+    // An answer to a ping sent after a held close came: the peer still runs.
+    if (m_bCloseHeld && (s32)(uStamp - m_uCloseHeldAt) >= 0)
+        CancelHeldClose();
     if (!m_pxMachineInfo)
         return true;
-    Kelto_NetTransport_System::AddLatencySample(this, Now() - Kelto_Net_ReadU32(pcBody + 2));
+    Kelto_NetTransport_System::AddLatencySample(this, Now() - uStamp);
     return true;
 }
 
@@ -973,6 +1065,13 @@ bool Kelto_NetConnection::HandleChallengeResponse(const u8* pcBody, u32 uBodyLen
     // Only a connecting client asked for a challenge.
     if (!m_bInitiated || uBodyLength < 2 + 4 + 4)
         return true;
+    // Each response sends a reliable request: once accepted, a flood of forged ones (serial 0)
+    // would fill the store of unacknowledged datagrams and close the connection.
+    if (m_bAccepted)
+    {
+        Drop(Kelto_NetConnection_Drop::AFTER_ACCEPT);
+        return true;
+    }
     // The platform data after the reserved bytes is empty on this platform.
     Kelto_NetTransport_System::SetCurrentChallenge(Kelto_Net_ReadU32(pcBody + 2));
     const u32 uRequestSize = Kelto_NetTransport_System::GetConnectionRequestSize();
@@ -988,31 +1087,17 @@ bool Kelto_NetConnection::HandleChallengeResponse(const u8* pcBody, u32 uBodyLen
 
 bool Kelto_NetConnection::HandleNetSimSettings(const u8* pcBody, u32 uBodyLength)
 {
+    (void)pcBody;
+    (void)uBodyLength;
     if (Kelto_Network::IsServer())
     {
         KELTO_NET_REPORT("shouldn't receive net sim settings on server");
         return true;
     }
-    if (uBodyLength != 14)
-        return true;
-    Kelto_InternetSimulation_Settings xSettings;
-    xSettings.m_uMeanLatency = Kelto_Net_ReadU32(pcBody + 2);
-    xSettings.m_uLatencyStdDev = Kelto_Net_ReadU32(pcBody + 6);
-    const u32 uLoss = Kelto_Net_ReadU32(pcBody + 10);
-    std::memcpy(&xSettings.m_fDropPercent, &uLoss, sizeof(uLoss));
-    if (xSettings.m_uMeanLatency == 0)
-    {
-        Kelto_InternetSimulation::SetEnabled(false);
-        return true;
-    }
-    // A loss outside 0 to 100 (or not a number) is not a setting any server sends.
-    if (!(xSettings.m_fDropPercent >= 0.0f && xSettings.m_fDropPercent <= 100.0f))
-    {
-        KELTO_NET_REPORT("invalid percentage");
-        return true;
-    }
-    Kelto_InternetSimulation::SetSettings(xSettings);
-    Kelto_InternetSimulation::SetEnabled(true);
+    // The loss simulator is a developer's tool, set at each machine with its console items. These
+    // settings come with serial 0 and no secret, so anyone who knows a client's address and its
+    // server's could switch a client's simulation on with all its datagrams dropped: a client
+    // takes them from no one. The server still sends them (every five seconds), so nothing is noted.
     return true;
 }
 
@@ -1062,6 +1147,8 @@ void Kelto_NetConnection::Update()
         Close(2);
         return;
     }
+    if (UpdateHeldClose())
+        return;
     if (uNow - m_uLastKeepAliveTime > KELTO_NETCONNECTION_KEEPALIVE_MSECS)
     {
         SendKeepAlive();

@@ -50,6 +50,13 @@ const u32 KELTO_NETCONNECTION_KEEPALIVE_MSECS = 1000;
 const u32 KELTO_NETCONNECTION_ACK_MSECS = 250;
 const u32 KELTO_NETCONNECTION_RESEND_MSECS = 500;
 const u32 KELTO_NETCONNECTION_PONG_MSECS = 500;
+// A close carries no secret, so a forger who knows a peer's address can send one with any serial.
+// A close is taken only within this many serials past the highest received, and only once it has
+// been held this long without the peer's traffic going on past it: its numbered traffic newer
+// than the close, or an answer to a ping sent after the close came (one every PROBE_MSECS).
+const u32 KELTO_NETCONNECTION_CLOSE_REACH = 8;
+const u32 KELTO_NETCONNECTION_CLOSE_HOLD_MSECS = 2000;
+const u32 KELTO_NETCONNECTION_CLOSE_PROBE_MSECS = 250;
 
 // Size of the fixed part of a connection request (after the id and game id).
 const u32 KELTO_NETTRANSPORT_CONNECTION_REQUEST_SIZE = 64;
@@ -63,6 +70,9 @@ enum class Kelto_NetConnection_Drop : u32
     MALFORMED,        // too short for its header, or an engine message whose size disagrees with it
     OUTSIDE_WINDOW,   // a serial further ahead than the awaited serials reach
     UNNUMBERED_CLOSE, // a close or rejection with serial 0 once the peer's numbered traffic has begun
+    CLOSE_OUT_OF_REACH, // a numbered close not within a few serials past the highest received
+    CLOSE_OVERTAKEN,  // a held close after which the peer's traffic went on
+    AFTER_ACCEPT,     // a rejection or challenge response once the connection has been accepted
     COUNT
 };
 
@@ -198,6 +208,8 @@ public:
     u32 GetNumberOfDropped(Kelto_NetConnection_Drop eWhy) const { return m_auDropped[(u32)eWhy]; }
     void Update();
     void Printf(const char* szFormat, ...);
+    // Whether a numbered close is held, waiting to see whether the peer's traffic goes on.
+    bool IsCloseHeld() const { return m_bCloseHeld; }
 
     // True when the serial is to be dropped: a duplicate, or beyond the window (counted as dropped).
     bool CheckSerialNumber(u16 usSN);
@@ -215,6 +227,13 @@ private:
     bool HandleConnectionAccept();
     bool HandleConnectionReject(const u8* pcBody, u32 uBodyLength);
     bool HandleConnectionClose(const u8* pcBody, u32 uBodyLength);
+    // A numbered close once the peer's numbered traffic has begun: held, or dropped when its
+    // serial is out of reach.
+    bool HoldConnectionClose(u16 usSN, const u8* pcBody, u32 uBodyLength);
+    // Ends a held close when the peer's traffic has gone on past it (counted as dropped).
+    void CancelHeldClose();
+    // Takes a held close once it has waited out its hold: true when the connection closed.
+    bool UpdateHeldClose();
     bool HandlePing(const u8* pcBody, u32 uBodyLength);
     bool HandlePong(const u8* pcBody, u32 uBodyLength);
     bool HandleAck(const u8* pcBody, u32 uBodyLength);
@@ -254,6 +273,13 @@ private:
     u32 m_auDropped[(u32)Kelto_NetConnection_Drop::COUNT];
     f32 m_fCloseCountdown;
     u8* m_pcClientRequestData;
+    // Whether the handshake is over: this side accepted the peer, or the peer accepted it.
+    bool m_bAccepted;
+    bool m_bCloseHeld;
+    u16 m_usHeldCloseSN;
+    u16 m_usHeldCloseReason;
+    u32 m_uCloseHeldAt;
+    u32 m_uLastCloseProbe;
 };
 
 #endif

@@ -273,7 +273,8 @@ bool Kelto_NetSocket::ProcessReceivedPacket(const u8* pcDatagram, u32 uLength, c
         pxConnection = CreateConnection(rxAddress, usPort, false);
         if (!pxConnection)
         {
-            Kelto_DebugPrintf("rejecting connection - out of connection objects\n");
+            static Kelto_ReportLimiter s_xOutOfConnections;
+            KELTO_LIMITED_DEBUGPRINTF(s_xOutOfConnections, "rejecting connection - out of connection objects\n");
             SendRawReject(rxAddress, usPort, KELTO_NDR_SERVERFULL);
             return true;
         }

@@ -1,18 +1,26 @@
 """Sends one datagram to a UDP port on 127.0.0.1 with another program's port as its source, as a
 forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
 
-  forge_datagram.py <source port> <destination port> close|checksum|garbage|window
+  forge_datagram.py <source port> <destination port> <kind> [count]
 
-  close     a CONNECTION_CLOSE with serial 0 and reason 1 (10 bytes)
-  checksum  a KEEPALIVE whose checksum is wrong (6 bytes)
-  garbage   the bytes 0 to 39
-  window    a KEEPALIVE with a good checksum and serial 0x4000, far ahead of any short match's
+  close       a CONNECTION_CLOSE with serial 0 and reason 1 (10 bytes)
+  checksum    a KEEPALIVE whose checksum is wrong (6 bytes)
+  garbage     the bytes 0 to 39
+  window      a KEEPALIVE with a good checksum and serial 0x4000, far ahead of any short match's
+  closesweep  1,024 CONNECTION_CLOSEs, reason 1, with serials 1, 65, 129, ... 65473: one in each
+              block of 64, what a forger who never sees the traffic sends
+  rejectsweep 1,024 CONNECTION_REJECTs, reason 10, with the serials of closesweep
+  closeall    65,535 CONNECTION_CLOSEs, reason 1, one with each serial from 1 to 65535, 32 every
+              10 ms, well within what a server reads (the ones it cannot read are lost)
+  netsim      NETSIM_SETTINGS with serial 0: a latency of 4000 ms and every datagram dropped (20 bytes)
+  enumhosts   ENUMHOSTS with a good checksum and lobby byte 1 (20 bytes), count times (default 1)
 
 Exits 2 when a raw socket cannot be opened (not root), 0 when the datagram went.
 """
 import socket
 import struct
 import sys
+import time
 
 GAME_ID = 54
 HASH_SEED = 0x9E3779B9
@@ -30,6 +38,24 @@ def datagram(serial, payload, good=True):
     return struct.pack("<HH", serial, value if good else value ^ 0x5A5A) + payload
 
 
+def close(serial):
+    return datagram(serial, struct.pack("<HHH", 0xF005, GAME_ID, 1))
+
+
+def forged_all(kind, count):
+    if kind == "closesweep":
+        return [close(serial) for serial in range(1, 0x10000, 64)]
+    if kind == "rejectsweep":
+        return [datagram(serial, struct.pack("<HHI", 0xF004, GAME_ID, 10)) for serial in range(1, 0x10000, 64)]
+    if kind == "closeall":
+        return [close(serial) for serial in range(1, 0x10000)]
+    if kind == "netsim":
+        return [datagram(0, struct.pack("<HHIIf", 0xF00C, GAME_ID, 4000, 0, 100.0))]
+    if kind == "enumhosts":
+        return [datagram(0, struct.pack("<HHB3xII", 0xF000, GAME_ID, 1, 0, 513500075))] * count
+    return [forged(kind)] * count
+
+
 def forged(kind):
     if kind == "close":
         return datagram(0, struct.pack("<HHH", 0xF005, GAME_ID, 1))
@@ -44,14 +70,27 @@ def forged(kind):
 
 def main():
     source, destination, kind = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-    payload = forged(kind)
+    count = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+    payloads = forged_all(kind, count)
     try:
         sock = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_UDP)
     except PermissionError:
         return 2
-    # A UDP checksum of 0 means none, which IPv4 allows.
-    header = struct.pack("!HHHH", source, destination, 8 + len(payload), 0)
-    sock.sendto(header + payload, ("127.0.0.1", 0))
+    for index, payload in enumerate(payloads):
+        if kind == "closeall" and index and index % 32 == 0:
+            time.sleep(0.01)
+        # A UDP checksum of 0 means none, which IPv4 allows.
+        header = struct.pack("!HHHH", source, destination, 8 + len(payload), 0)
+        while True:
+            try:
+                sock.sendto(header + payload, ("127.0.0.1", 0))
+                break
+            except BlockingIOError:
+                pass
+            except OSError as error:
+                # The local send queue is full: wait for it rather than lose the datagram here.
+                if error.errno != 105:
+                    raise
     sock.close()
     return 0
 

@@ -302,8 +302,10 @@ TEST_F(InternetSimulationTransport, ServerSendsItsSettings)
     EXPECT_EQ(RunLine(u"Network.NetSim.Enable 0"), std::vector<std::u16string>{u"NetSim now: off"});
 }
 
-// A client switches the simulation on with its server's values, and off on a zero mean.
-TEST_F(InternetSimulationTransport, ClientFollowsItsServer)
+// The settings come with serial 0 and no secret, so a client takes them from no one, its server
+// included: whatever arrives from the server's address, the simulation stays as the client's own
+// console items set it (off, then on).
+TEST_F(InternetSimulationTransport, AClientTakesNoSettingsFromTheWire)
 {
     RawPeer xServer;
     const std::string sAddress = "127.0.0.1:" + std::to_string(xServer.Port());
@@ -313,24 +315,21 @@ TEST_F(InternetSimulationTransport, ClientFollowsItsServer)
     ASSERT_FALSE(Kelto_InternetSimulation::IsEnabled());
 
     xServer.SendTo(m_usPort, NetSimSettings(40, 4, 2.5f));
+    xServer.SendTo(m_usPort, NetSimSettings(4000, 0, 100.0f));
     Pump();
-    EXPECT_TRUE(Kelto_InternetSimulation::IsEnabled());
-    EXPECT_EQ(Kelto_InternetSimulation::GetMeanLatency(), 40u);
-    EXPECT_EQ(Kelto_InternetSimulation::GetLatencyStdDev(), 4u);
-    EXPECT_EQ(Kelto_InternetSimulation::GetDropPercent(), 2.5f);
+    EXPECT_FALSE(Kelto_InternetSimulation::IsEnabled());
+    EXPECT_EQ(Kelto_InternetSimulation::GetMeanLatency(), 30u);
+    EXPECT_EQ(Kelto_InternetSimulation::GetLatencyStdDev(), 3u);
+    EXPECT_EQ(Kelto_InternetSimulation::GetDropPercent(), 5.0f);
 
-    // A loss that no server sends changes nothing.
-    xServer.SendTo(m_usPort, NetSimSettings(50, 5, 250.0f));
+    // Switched on at the client, it stays on through the server's "off".
+    Kelto_InternetSimulation::SetEnabled(true);
+    Kelto_InternetSimulation::SetDropPercent(0.0f);
     for (u32 u = 0; u < 5; ++u)
-        Pump(0.1);
-    EXPECT_EQ(Kelto_InternetSimulation::GetMeanLatency(), 40u);
-
-    // The message now passes through the simulation itself, so it may be dropped or held: it is repeated.
-    for (u32 u = 0; u < 10 && Kelto_InternetSimulation::IsEnabled(); ++u)
     {
         xServer.SendTo(m_usPort, NetSimSettings(0, 0, 0.0f));
         Pump(0.1);
-        Pump(0.1);
     }
-    EXPECT_FALSE(Kelto_InternetSimulation::IsEnabled());
+    EXPECT_TRUE(Kelto_InternetSimulation::IsEnabled());
+    EXPECT_EQ(Kelto_InternetSimulation::GetMeanLatency(), 30u);
 }

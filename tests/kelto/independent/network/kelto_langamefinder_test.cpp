@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_langamefinder.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_network_session.h"
@@ -385,6 +386,43 @@ TEST_F(LanGameFinder, SearcherChecksReplies)
 
 // A machine without a game looks for hosts through the session table alone: its search takes a
 // transport of its own and gives it back.
+namespace
+{
+std::string g_sFinderOutput;
+void CollectFinderOutput(const char* szText) { g_sFinderOutput += szText; }
+} // namespace
+
+// Anyone can send a reply that names its own source as the requester: 200 of them cost a few
+// lines of the debug output, not one each.
+TEST_F(LanGameFinder, RepliesFromItselfAreNotedThroughALimiter)
+{
+    ASSERT_TRUE(StartServer(true));
+    StartSearch();
+    RawPeer xHost;
+    Bytes aucPayload = HostReply(u"x", 1, 4, 0);
+    aucPayload.erase(aucPayload.begin(), aucPayload.begin() + 4);
+    aucPayload[146] = (u8)xHost.Port();
+    aucPayload[147] = (u8)(xHost.Port() >> 8);
+    const Bytes aucFromItself = Datagram(0, aucPayload);
+    g_sFinderOutput.clear();
+    Kelto_DebugOutput_SetObserver(&CollectFinderOutput);
+    for (u32 u = 0; u < 200; ++u)
+    {
+        xHost.SendTo(m_usPort, aucFromItself);
+        if (u % 20 == 19)
+            Pump(0.0);
+    }
+    Pump(0.0);
+    Kelto_DebugOutput_SetObserver(nullptr);
+    size_t uLines = 0;
+    for (size_t u = g_sFinderOutput.find("since it seems to be from ourselves"); u != std::string::npos;
+         u = g_sFinderOutput.find("since it seems to be from ourselves", u + 1))
+        ++uLines;
+    EXPECT_GE(uLines, 4u) << g_sFinderOutput;
+    EXPECT_LE(uLines, 12u) << g_sFinderOutput;
+    EXPECT_EQ(Kelto_NetTransport_System::GetNumSessionInfos(), 0u);
+}
+
 TEST_F(LanGameFinder, SessionTableSearchesOnItsOwn)
 {
     ASSERT_FALSE(Kelto_NetTransport_System::IsInitialised());

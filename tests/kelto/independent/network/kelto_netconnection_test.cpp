@@ -8,6 +8,7 @@
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_internetsimulation.h"
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_netconnection.h"
 #include "kelto/independent/network/kelto_netsocket.h"
@@ -355,13 +356,17 @@ protected:
     void SetUp() override
     {
         NetConnection::SetUp();
-        ASSERT_TRUE(StartServer(false));
+        ASSERT_NO_FATAL_FAILURE(StartNetwork());
         m_xSender.m_pxPeer = &m_xReceiver;
         m_xReceiver.m_pxPeer = &m_xSender;
         m_xSender.AllocateConnections(1);
         m_xReceiver.AllocateConnections(1);
         m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
         m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, false);
+        ASSERT_NO_FATAL_FAILURE(BeginNumberedTraffic());
+    }
+    virtual void BeginNumberedTraffic()
+    {
         ASSERT_TRUE(SendsAndArrives(1));
         ASSERT_TRUE(SendsAndArrives(2));
     }
@@ -373,6 +378,7 @@ protected:
         m_xReceiver.FreeConnections();
         NetConnection::TearDown();
     }
+    virtual void StartNetwork() { ASSERT_TRUE(StartServer(false)); }
     // One reliable engine message from the sender, passed on over a frame: whether it reached
     // the receiver's message layer.
     bool SendsAndArrives(u32 uWord)
@@ -390,12 +396,12 @@ protected:
                 return true;
         return false;
     }
-    void Pass()
+    void Pass(f64 dSeconds = 0.01)
     {
         m_xReceiver.Receive();
         Kelto_Network::Update();
         m_xSender.Receive();
-        Frame(0.01);
+        Frame(dSeconds);
         m_xSender.UpdateConnections();
         m_xReceiver.UpdateConnections();
     }
@@ -459,7 +465,7 @@ TEST_F(ForgedDatagrams, AreDroppedAndCountedAndThePeerPlaysOn)
         {"a keep-alive with a bad checksum", Datagram(0, KeepAlive(), false), Drop::BAD_CHECKSUM},
         {"40 bytes of garbage", aucGarbage, Drop::BAD_CHECKSUM},
         {"a keep-alive with a serial far ahead", Datagram(0x4000, KeepAlive()), Drop::OUTSIDE_WINDOW},
-        {"a close with a serial far ahead", Datagram(0x4000, Close(1)), Drop::OUTSIDE_WINDOW},
+        {"a close with a serial far ahead", Datagram(0x4000, Close(1)), Drop::CLOSE_OUT_OF_REACH},
         {"an engine message shorter than its header says", Datagram(0, aucShortEngine), Drop::MALFORMED},
         {"a datagram of 5 bytes", Bytes{0, 0, 0, 0, 6}, Drop::MALFORMED},
     };
@@ -477,49 +483,242 @@ TEST_F(ForgedDatagrams, AreDroppedAndCountedAndThePeerPlaysOn)
     }
 }
 
-// A close ends the connection when it is the peer's: its own close, a close before any numbered
-// datagram came (the Part's serial 0, all a refused joiner ever hears), and, since the wire
-// carries no secret, a forged close whose serial a forger who sees the traffic put in the window.
-TEST_F(ForgedDatagrams, ACloseInTheWindowEndsTheConnection)
+// A close carries no secret, so it is taken only from where the peer's own close comes: within
+// a few serials past the highest received, and only when, held for a while, nothing shows the
+// peer going on after it (numbered traffic past it, or an answer to a ping sent since). A peer
+// that goes quiet after its close is closed; a close before numbered traffic is taken at once
+// (all a refused joiner ever hears).
+TEST_F(ForgedDatagrams, ACloseIsTakenOnlyNearTheLatestSerialAndWhenThePeerGoesQuiet)
 {
+    enum class Sent
+    {
+        PEERS_OWN,      // the peer's own Close(0)
+        FRESH_SERIAL_0, // a close with serial 0 before any numbered datagram
+        FORGED,         // a close this far past the highest serial received
+    };
+    enum class Peer
+    {
+        QUIET,     // sends nothing more (what reaches it from the receiver is lost)
+        ANSWERS,   // runs on and answers pings, sending nothing of its own
+        NUMBERED,  // sends reliable messages; its answers to pings are lost
+    };
     struct Case
     {
         const char* szName;
-        bool bFresh;
-        u16 usAhead; // 0: the peer's own Close (0); otherwise a forged close this far past the highest serial
+        Sent eSent;
+        u16 usAhead;
+        Peer ePeer;
+        bool bClosed;
         u32 uReason;
+        Kelto_NetConnection_Drop eWhy; // counted once when the close is not taken
     };
+    using Drop = Kelto_NetConnection_Drop;
     const Case axCases[] = {
-        {"the peer's own close", false, 0, 1},
-        {"a close with serial 0 before numbered traffic", true, 0, 2},
-        {"a forged close with the next serial", false, 1, 1},
-        {"a forged close 60 serials ahead", false, 60, 1},
+        {"the peer's own close", Sent::PEERS_OWN, 0, Peer::QUIET, true, 1, Drop::COUNT},
+        {"a close with serial 0 before numbered traffic", Sent::FRESH_SERIAL_0, 0, Peer::QUIET, true, 2, Drop::COUNT},
+        {"a close at the next serial from a quiet peer", Sent::FORGED, 1, Peer::QUIET, true, 1, Drop::COUNT},
+        {"a close eight serials ahead from a quiet peer", Sent::FORGED, 8, Peer::QUIET, true, 1, Drop::COUNT},
+        {"a close nine serials ahead", Sent::FORGED, 9, Peer::QUIET, false, 0, Drop::CLOSE_OUT_OF_REACH},
+        {"a close 60 serials ahead", Sent::FORGED, 60, Peer::QUIET, false, 0, Drop::CLOSE_OUT_OF_REACH},
+        {"a close at the highest serial", Sent::FORGED, 0, Peer::QUIET, false, 0, Drop::CLOSE_OUT_OF_REACH},
+        {"a close at the next serial while the peer answers pings", Sent::FORGED, 1, Peer::ANSWERS, false, 0,
+         Drop::CLOSE_OVERTAKEN},
+        {"a close three ahead while the peer's numbered traffic goes on", Sent::FORGED, 3, Peer::NUMBERED, false, 0,
+         Drop::CLOSE_OVERTAKEN},
     };
+    Kelto_RandomGenerator xLoss(777);
+    u32 uWord = 100;
     for (const Case& rxCase : axCases)
     {
         SCOPED_TRACE(rxCase.szName);
-        if (m_xReceiver.GetNumConnections() == 0)
+        m_xSender.CloseAllConnections(0);
+        m_xReceiver.CloseAllConnections(0);
+        m_xSender.UpdateConnections();
+        m_xReceiver.UpdateConnections();
+        m_xSender.m_axInbox.clear();
+        m_xReceiver.m_axInbox.clear();
+        m_xReceiver.m_pxLoss = nullptr;
+        m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
+        m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, false);
+        if (rxCase.eSent != Sent::FRESH_SERIAL_0)
         {
-            m_xSender.CloseAllConnections(0);
-            m_xReceiver.m_axInbox.clear();
-            m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
-            m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, false);
-            if (!rxCase.bFresh)
-            {
-                ASSERT_TRUE(SendsAndArrives(1));
-            }
+            ASSERT_TRUE(SendsAndArrives(1));
+            ASSERT_TRUE(SendsAndArrives(2));
         }
-        if (rxCase.bFresh)
+        if (rxCase.ePeer != Peer::ANSWERS)
+        {
+            m_xReceiver.m_pxLoss = &xLoss;
+            m_xReceiver.m_uLossPercent = 100;
+        }
+        const u32 uDroppedBefore = rxCase.eWhy == Drop::COUNT ? 0 : m_pxIn->GetNumberOfDropped(rxCase.eWhy);
+        if (rxCase.eSent == Sent::FRESH_SERIAL_0)
             m_xReceiver.m_axInbox.push_back(Datagram(0, Close(2)));
-        else if (rxCase.usAhead == 0)
+        else if (rxCase.eSent == Sent::PEERS_OWN)
             m_pxOut->Close(0);
         else
             m_xReceiver.m_axInbox.push_back(
                 Datagram((u16)(m_pxIn->GetHighestReceivedSN() + rxCase.usAhead), Close(1)));
         m_xReceiver.Receive();
-        EXPECT_EQ(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
-        EXPECT_EQ(m_pxIn->GetCloseReason(), rxCase.uReason);
-        m_xReceiver.UpdateConnections();
-        EXPECT_EQ(m_xReceiver.GetNumConnections(), 0u);
+        if (rxCase.eSent == Sent::FRESH_SERIAL_0)
+        {
+            EXPECT_EQ(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
+        }
+        else
+        {
+            EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED) << "taken before its hold";
+        }
+        // Past the hold, frame by frame, with the peer doing what the case says.
+        for (u32 uStep = 0; uStep < 30 && m_xReceiver.GetNumConnections() == 1; ++uStep)
+        {
+            if (rxCase.ePeer == Peer::NUMBERED)
+            {
+                u8 auc[24] = {};
+                Kelto_Net_WriteU16(auc, 0x8001);
+                Kelto_Net_WriteU32(auc + 16, 4u | 0x80000000u);
+                Kelto_Net_WriteU32(auc + 20, ++uWord);
+                ASSERT_TRUE(m_pxOut->Send(auc, sizeof(auc), true));
+            }
+            Pass(0.1);
+        }
+        EXPECT_EQ(m_xReceiver.GetNumConnections() == 0, rxCase.bClosed);
+        if (rxCase.bClosed)
+        {
+            EXPECT_EQ(m_pxIn->GetCloseReason(), rxCase.uReason);
+            continue;
+        }
+        EXPECT_FALSE(m_pxIn->IsCloseHeld());
+        EXPECT_EQ(m_pxIn->GetNumberOfDropped(rxCase.eWhy), uDroppedBefore + 1);
+        m_xReceiver.m_pxLoss = nullptr;
+        EXPECT_TRUE(SendsAndArrives(++uWord));
+    }
+}
+
+// The sweep a forger who knows only a player's address can make: a close in every block of 64
+// serials, 1,024 in one pass. The live peer's connection stays and its next message arrives.
+TEST_F(ForgedDatagrams, ASweepOfClosesDoesNotEndALiveConnection)
+{
+    // Laid out so that one of them falls just past the highest serial.
+    const u16 usFirst = (u16)(m_pxIn->GetHighestReceivedSN() + 1);
+    for (u32 u = 0; u < 1024; ++u)
+        m_xReceiver.m_axInbox.push_back(Datagram((u16)(usFirst + 64 * u), Close(1)));
+    for (u32 uStep = 0; uStep < 40; ++uStep)
+        Pass(0.1);
+    ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+    EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
+    EXPECT_FALSE(m_pxIn->IsCloseHeld());
+    EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::CLOSE_OUT_OF_REACH), 1023u);
+    EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::CLOSE_OVERTAKEN), 1u);
+    EXPECT_TRUE(SendsAndArrives(500));
+}
+
+namespace
+{
+// The same pair with the receiver a client: the side a server's settings would reach.
+class ForgedDatagramsAtAClient : public ForgedDatagrams
+{
+protected:
+    void StartNetwork() override { StartClient(1001); }
+    // A client hands engine messages to its own handlers: numbered keep-alives begin the traffic.
+    void BeginNumberedTraffic() override
+    {
+        const Bytes aucKeepAlive = KeepAlive();
+        for (u32 u = 0; u < 2; ++u)
+            ASSERT_TRUE(m_pxOut->Send(aucKeepAlive.data(), (s32)aucKeepAlive.size(), true));
+        Pass();
+        ASSERT_EQ(m_pxIn->GetHighestReceivedSN(), 3);
+    }
+    void TearDown() override
+    {
+        Kelto_InternetSimulation::SetEnabled(false);
+        Kelto_InternetSimulation::SetSettings(Kelto_InternetSimulation_Settings());
+        ForgedDatagrams::TearDown();
+    }
+};
+} // namespace
+
+// Network-simulation settings come with serial 0 and no secret: one forged from the server's
+// address (a latency of 4 s and every datagram dropped) would freeze a client for good. A client
+// takes them from no one, and the connection goes on.
+TEST_F(ForgedDatagramsAtAClient, NetworkSimulationSettingsFromTheWireChangeNothing)
+{
+    Kelto_InternetSimulation::SetEnabled(false);
+    const Kelto_InternetSimulation_Settings xBefore = Kelto_InternetSimulation::GetSettings();
+    Bytes aucSettings(4 + 12);
+    Kelto_Net_WriteU16(aucSettings.data(), KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS);
+    Kelto_Net_WriteU16(aucSettings.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_Net_WriteU32(aucSettings.data() + 4, 4000);
+    Kelto_Net_WriteU32(aucSettings.data() + 8, 0);
+    const f32 fDropAll = 100.0f;
+    std::memcpy(aucSettings.data() + 12, &fDropAll, 4);
+    const Bytes aucDatagram = Datagram(0, aucSettings);
+    ASSERT_EQ(aucDatagram.size(), 20u);
+    m_xReceiver.m_axInbox.push_back(aucDatagram);
+    Pass();
+    EXPECT_FALSE(Kelto_InternetSimulation::IsEnabled());
+    EXPECT_EQ(Kelto_InternetSimulation::GetMeanLatency(), xBefore.m_uMeanLatency);
+    EXPECT_EQ(Kelto_InternetSimulation::GetDropPercent(), xBefore.m_fDropPercent);
+    ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+    EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
+    // What the peer sends still arrives: a keep-alive with the next serial is taken into the window.
+    const u16 usNext = (u16)(m_pxIn->GetHighestReceivedSN() + 1);
+    m_xReceiver.m_axInbox.push_back(Datagram(usNext, KeepAlive()));
+    Pass();
+    EXPECT_EQ(m_pxIn->GetHighestReceivedSN(), usNext);
+}
+
+// A server rejects or challenges only a connection it has not accepted yet. Once it has, a
+// rejection with a serial swept into the window (its serial left to the peer's own datagram), or a
+// flood of challenge responses (serial 0, each of which would send another reliable request), is
+// dropped and counted, and the connection goes on.
+TEST_F(ForgedDatagramsAtAClient, AnAcceptedClientTakesNoRejectionOrChallengeResponse)
+{
+    // The receiver asks to connect; the sender accepts it.
+    m_xSender.CloseAllConnections(0);
+    m_xReceiver.CloseAllConnections(0);
+    m_xSender.UpdateConnections();
+    m_xReceiver.UpdateConnections();
+    m_xSender.m_axInbox.clear();
+    m_xReceiver.m_axInbox.clear();
+    m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, true);
+    m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
+    ASSERT_TRUE(m_pxOut->Accept());
+    Pass();
+    Pass();
+    ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+    const u16 usHighest = m_pxIn->GetHighestReceivedSN();
+    ASSERT_GE(usHighest, 2);
+
+    Bytes aucReject(8);
+    Kelto_Net_WriteU16(aucReject.data(), KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT);
+    Kelto_Net_WriteU16(aucReject.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_Net_WriteU32(aucReject.data() + 4, 10);
+    Bytes aucResponse(4 + 8);
+    Kelto_Net_WriteU16(aucResponse.data(), KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE);
+    Kelto_Net_WriteU16(aucResponse.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_Net_WriteU32(aucResponse.data() + 4, 0x12345678);
+    struct Case
+    {
+        const char* szName;
+        Bytes aucDatagram;
+        u32 uCopies;
+    };
+    const Case axCases[] = {
+        {"a rejection at the next serial", Datagram((u16)(usHighest + 1), aucReject), 1},
+        {"200 challenge responses", Datagram(0, aucResponse), 200},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        const u32 uBefore = m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::AFTER_ACCEPT);
+        const u32 uStoredBefore = m_pxIn->GetOutgoingBuffer().GetNumberOfMessages();
+        for (u32 u = 0; u < rxCase.uCopies; ++u)
+            m_xReceiver.m_axInbox.push_back(rxCase.aucDatagram);
+        m_xReceiver.Receive();
+        EXPECT_EQ(m_pxIn->GetOutgoingBuffer().GetNumberOfMessages(), uStoredBefore) << "no request went out";
+        Pass();
+        ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+        EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
+        EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::AFTER_ACCEPT), uBefore + rxCase.uCopies);
+        EXPECT_EQ(m_pxIn->GetHighestReceivedSN(), usHighest) << "the serial is left to the peer's own datagram";
     }
 }
