@@ -6,6 +6,8 @@
 #   alert state from passive, and names a target;
 # - an AI shot hits a player's actor: an "apply to entity" damage message with that actor as victim
 #   and a soldier as attacker reaches both clients, and the actor's health falls in its records;
+#   the soldiers' bullets meet the players' actors bone by bone, so such a hit names the bone of the
+#   actor's skin it struck (its zone) at both clients;
 # - the players' hits kill soldiers: a soldier's records reach health 0, both clients are told
 #   (its death record and the hit that killed it), and that soldier fires no shot afterwards;
 # - the match ends by the co-op rules: every soldier dead completes the objective (END_LEVEL,
@@ -138,7 +140,7 @@ esac
 # The grenade mode's players carry three grenades as well.
 LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
 [ "$FIGHT_MODE" = grenade ] && LOADOUT=0x51A76750,0x51A76751,0,0,0,0,1,0,0x51A76500,3
-CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --projectiles --sent-times --loadout "$LOADOUT" --received 32855 --received 32854 --received 32835)
+CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --hits --projectiles --sent-times --loadout "$LOADOUT" --received 32855 --received 32854 --received 32835)
 start_client a --slot 1 "${CLIENT_A[@]}"
 start_client b --slot 0 "${CLIENT_B[@]}"
 wait_joined a b
@@ -276,6 +278,16 @@ for name in "ab":
     victims = {h[1] for h in hits[name]}
     if not [g for g in hurt if g in victims]:
         out.append("%s: no player's actor was hit (damage message) and lost health" % name)
+# The soldiers' bullets meet the players' actors bone by bone: in the fight, a soldier's hit on a
+# player's actor names the bone of its skin (0 to 3) it struck, the hit's zone, at both clients (a
+# grenade's names none).
+if sys.argv[3] == "fight":
+    for name in "ab":
+        told = [l for l in clients[name] if len(l) > 18 and l[1] == "hit" and l[2] == "from"]
+        soldier_hits = [(int(field(l, "victim")), int(field(l, "part"))) for l in told
+                        if int(field(l, "attacker")) in SOLDIERS and int(field(l, "victim")) not in SOLDIERS]
+        if not [h for h in soldier_hits if 0 <= h[1] <= 3]:
+            out.append("%s: no soldier's hit on a player's actor named the bone it struck: %s" % (name, soldier_hits[:5]))
 # Players killed soldiers: health 0 in both clients' records, the killing hit told to both (its
 # message and the record may come in either order, within a second), and no burst of that soldier
 # after its death (half a second allowed for one already on its way).

@@ -89,8 +89,10 @@
 //                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
 //   --hits       follows each damage applied to an entity (0x8056, 0x8057) with a line "T hit
-//                from GUID at X Y Z towards X Y Z": where the shot met it and the shot's
-//                direction, as the record carries them.
+//                from GUID at X Y Z towards X Y Z victim GUID attacker GUID part N health H":
+//                where the shot met it, the shot's direction, the victim, the attacker, the part
+//                it struck (a bone, the hit's zone; -1 for none) and the victim's health after
+//                it, as the record carries them.
 //   --sent-times ends each message line with " sent T": the synchronised time the sender stamped
 //                the message with when it made it, in seconds, so that a test can measure what
 //                the server did from its own frames rather than from when the messages came.
@@ -244,9 +246,10 @@ void Log(const char* szWhere, const Kelto_Message* pxMessage)
     LoadDamageTypes();
     Talmor_EntityDamage_ApplyToEntity xHit;
     if (Talmor_EntityDamage_Message_ApplyToEntity::Read(xHit, *pxMessage))
-        Say("hit from %u at %.3f %.3f %.3f towards %.4f %.4f %.4f\n", (unsigned)pxMessage->GetFromGuid(),
-            (double)xHit.m_xPosition.x, (double)xHit.m_xPosition.y, (double)xHit.m_xPosition.z,
-            (double)xHit.m_xDirection.x, (double)xHit.m_xDirection.y, (double)xHit.m_xDirection.z);
+        Say("hit from %u at %.3f %.3f %.3f towards %.4f %.4f %.4f victim %u attacker %u part %d health %.2f\n",
+            (unsigned)pxMessage->GetFromGuid(), (double)xHit.m_xPosition.x, (double)xHit.m_xPosition.y,
+            (double)xHit.m_xPosition.z, (double)xHit.m_xDirection.x, (double)xHit.m_xDirection.y,
+            (double)xHit.m_xDirection.z, (unsigned)xHit.m_uVictimGuid, (unsigned)xHit.m_uAttackerGuid, (int)xHit.m_iHitPart, (double)xHit.m_fHealth);
 }
 
 struct Progress
