@@ -40,7 +40,8 @@ bool Talmor_SkinBoneLOSBody::HasBodyPartData() { return HasPerBoneCollision(GetS
 
 bool Talmor_SkinBoneLOSBody::GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius)
 {
-    Kelto_Animation* pxAnimation = GetPlacedAnimation();
+    // A skin without per-bone shapes is no bone body: whoever asks bounds the object by its own box.
+    Kelto_Animation* pxAnimation = HasBodyPartData() ? GetPlacedAnimation() : nullptr;
     if (!pxAnimation)
         return false;
     pxAnimation->GetBoundsData().UpdateBoundingSpheres(*pxAnimation);

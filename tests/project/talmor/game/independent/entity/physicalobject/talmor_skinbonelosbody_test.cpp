@@ -120,6 +120,11 @@ TEST_F(SkinBoneLOSBodyTest, AnActorTakesItsBoneBodyFromItsSkin)
     EXPECT_EQ(pxBoxed->GetBoneLOSBody()->GetNumCollisionBones(0), static_cast<u32>(iSKINBODY_BONES));
     EXPECT_FALSE(pxBare->GetBoneLOSBody()->HasBodyPartData());
     EXPECT_EQ(pxBare->GetBoneLOSBody()->GetNumCollisionBones(0), 0u);
+    // Nor does the bare skin's body bound the actor: the server's blasts then take the actor's own box.
+    Kelto_Vector_3 xCentre(0.0f, 0.0f, 0.0f);
+    f32 fRadius = 0.0f;
+    EXPECT_TRUE(pxBoxed->GetBoneLOSBody()->GetBoundingSphere(xCentre, fRadius));
+    EXPECT_FALSE(pxBare->GetBoneLOSBody()->GetBoundingSphere(xCentre, fRadius));
 }
 
 // A bullet through the head's bone marks that bone alone and reports its zone, the head's; the entry and the
