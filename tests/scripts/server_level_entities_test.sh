@@ -68,10 +68,7 @@ ASSERTS="$WORK/logfiles/Assert!.txt"
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 # The assertion reports written to Assert!.txt after byte <offset>, one message per line.
-# The first light value of an actor reports a level without lighting samples as soon as play
-# starts, which can come before the load's reports are read.
-reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | grep -aA2 "^Assertion failed" | grep -avE "^(Assertion failed.*|--|)$" |
-    grep -avF "There are no GI samples."; }
+reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | grep -aA2 "^Assertion failed" | grep -avE "^(Assertion failed.*|--|)$"; }
 # The load's own reports, one message a line, in the order the server wrote its debug output:
 # those after line <from> and before the next "Loading finished.", not those the first frames of
 # play make before a loaded machine's test reads them. A loaded machine may also see the
@@ -82,8 +79,7 @@ load_reports_from() { # from
         /^Loading finished\./ { exit }
         /^Assertion failed/ { on = 1; text = ""; next }
         on && text == "" && $0 != "" { text = $0; next }
-        on && /\([0-9]+\)$/ { if (text != "" && $0 !~ /kelto_tcpsocket\.cpp\([0-9]+\)$/) print text; on = 0 }' |
-        grep -avF "There are no GI samples."
+        on && /\([0-9]+\)$/ { if (text != "" && $0 !~ /kelto_tcpsocket\.cpp\([0-9]+\)$/) print text; on = 0 }'
 }
 
 start_server_on_pipe

@@ -1,9 +1,9 @@
 #!/bin/bash
-# The lighting at a point on the real server binary. "TestLevel45" is "TestLevel1" (no lighting
+# The lighting at a point on the real server binary. "TestLevel45" is "TestLevel1" (its lighting
 # samples, the active sunlight 7150 and its fade) with a second active sunlight (GUID 11250).
 # The six light-type switches are on; a match with two test clients' actors, whose light values
-# are sampled every frame, reports the second sun and the missing samples once each in
-# Assert!.txt and no code bug, while the sunlight's fade still reaches both clients.
+# are sampled every frame, reports the second sun once in Assert!.txt, no missing samples (the
+# level carries them) and no code bug, while the sunlight's fade still reaches both clients.
 # Usage: server_lighting_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -94,7 +94,6 @@ for c in a b; do
     wait_for 60 "$WORK/$c/out" " id 85 class 0 size 28 from $LIGHT to 2 data $FADE_DATA" ||
         fail "the fade did not reach client $c"
 done
-wait_for 30 "$ASSERTS" "$NO_SAMPLES" || fail "the actors' light values did not find the level without samples"
 wait_for 30 "$ASSERTS" "$TWO_SUNS" || fail "the second sun was not reported"
 # A fade end above the start is lowered under it by the next rendered frame.
 type_lines "Render.Shadows.ShadowFadeStart 0.1" "Render.Shadows.ShadowFadeEnd 0.5"
@@ -120,7 +119,7 @@ SERVER_PID=""
 
 count() { grep -caF -- "$1" "$ASSERTS" 2> /dev/null; }
 [ "$(count "$TWO_SUNS")" -eq 1 ] || fail "the second sun was reported $(count "$TWO_SUNS") times"
-[ "$(count "$NO_SAMPLES")" -eq 1 ] || fail "the missing samples were reported $(count "$NO_SAMPLES") times"
+[ "$(count "$NO_SAMPLES")" -eq 0 ] || fail "the level's lighting samples were reported missing $(count "$NO_SAMPLES") times"
 if grep -qaF "Code bug" "$ASSERTS" 2> /dev/null; then
     fail "code bugs were reported: $(grep -aF "Code bug" "$ASSERTS" | sort | uniq -c | head -5)"
 fi

@@ -41,9 +41,9 @@ size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
 # The assertion reports written after a byte offset of Assert!.txt, one message per line; a
 # player's actor made while the level loads on a busy machine reports its missing blueprint too,
-# and its first light value the level's missing lighting samples: neither is the materials'.
+# which is not the materials'.
 reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | grep -aA2 "^Assertion failed" |
-    grep -avE "^(Assertion failed.*|--|)$" | grep -avF -e "Cannot find the blueprint for actor" -e "There are no GI samples."; }
+    grep -avE "^(Assertion failed.*|--|)$" | grep -avF -e "Cannot find the blueprint for actor"; }
 
 start_server_on_pipe
 host_level 2 TestLevel31

@@ -6,6 +6,13 @@
 #   alert state from passive, and names a target;
 # - an AI shot hits a player's actor: an "apply to entity" damage message with that actor as victim
 #   and a soldier as attacker reaches both clients, and the actor's health falls in its records;
+#   the soldiers' bullets meet the players' actors bone by bone, so such a hit names the bone of the
+#   actor's skin it struck (its zone) at both clients;
+# With QUARRY_FIGHT_MODE=head (server_quarry_headshot_test.sh) the players fight as in the wound
+# mode but each shot is a head shot as a game client claims one (--head: the head's bone, a kill in
+# its critical zone): the server takes the kill only as its own copy of the soldier, tested bone by
+# bone along the claimed line, shows the head's zone, and a soldier's death by a head shot, its hit
+# naming the head's bone, reaches both clients;
 # - the players' hits kill soldiers: a soldier's records reach health 0, both clients are told
 #   (its death record and the hit that killed it), and that soldier fires no shot afterwards;
 # - the match ends by the co-op rules: every soldier dead completes the objective (END_LEVEL,
@@ -133,6 +140,7 @@ case "$FIGHT_MODE" in
     # Round the line's ends (the soldiers at z -8), beside it: slot 1 starts at x -6, slot 0 at 6.
     flank) CLIENT_FIGHT=(); CLIENT_A=(--flank -8,-4); CLIENT_B=(--flank 8,-4) ;;
     wound) CLIENT_FIGHT=(--wound) ;;
+    head) CLIENT_FIGHT=(--head) ;;
     # One player shoots, so that no second shot is on its way to a soldier the first has felled.
     rescue) CLIENT_FIGHT=(); CLIENT_A=(--spare) ;;
     cut) CLIENT_FIGHT=(); CLIENT_A=(--cut) ;;
@@ -148,7 +156,7 @@ esac
 # The grenade mode's players carry three grenades as well.
 LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
 [ "$FIGHT_MODE" = grenade ] && LOADOUT=0x51A76750,0x51A76751,0,0,0,0,1,0,0x51A76500,3
-CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --projectiles --sent-times --loadout "$LOADOUT" --received 32855 --received 32854 --received 32835)
+CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --hits --projectiles --sent-times --loadout "$LOADOUT" --received 32855 --received 32854 --received 32835)
 start_client a --slot 1 "${CLIENT_A[@]}"
 start_client b --slot 0 "${CLIENT_B[@]}"
 wait_joined a b
@@ -228,6 +236,7 @@ STILL = sys.argv[3] == "still" or FLANK or ALERT or HEAR
 # The dozing soldier and how far it sees while passive.
 DOZING, DOZING_SIGHT = 14003, 4.0
 WOUND = sys.argv[3] == "wound"
+HEAD = sys.argv[3] == "head"
 RESCUE = sys.argv[3] == "rescue"
 CUT = sys.argv[3] == "cut"
 GRENADE = sys.argv[3] == "grenade"
@@ -293,6 +302,27 @@ for name in "ab":
     victims = {h[1] for h in hits[name]}
     if not [g for g in hurt if g in victims]:
         out.append("%s: no player's actor was hit (damage message) and lost health" % name)
+# The soldiers' bullets meet the players' actors bone by bone: in the fight, a soldier's hit on a
+# player's actor names the bone of its skin (0 to 3) it struck, the hit's zone, at both clients (a
+# grenade's names none).
+if sys.argv[3] == "fight":
+    for name in "ab":
+        told = [l for l in clients[name] if len(l) > 18 and l[1] == "hit" and l[2] == "from"]
+        soldier_hits = [(int(field(l, "victim")), int(field(l, "part"))) for l in told
+                        if int(field(l, "attacker")) in SOLDIERS and int(field(l, "victim")) not in SOLDIERS]
+        if not [h for h in soldier_hits if 0 <= h[1] <= 3]:
+            out.append("%s: no soldier's hit on a player's actor named the bone it struck: %s" % (name, soldier_hits[:5]))
+# Head shots (head mode): a player's head shot kills the soldier at once, the server having found the
+# head's zone on its own copy of the soldier: both clients are told of a hit on a soldier that names
+# the head's bone (3) as the part it reacts with and leaves it at health 0.
+if HEAD:
+    for name in "ab":
+        told = [l for l in clients[name] if len(l) > 18 and l[1] == "hit" and l[2] == "from"]
+        heads = [l for l in told if int(field(l, "victim")) in SOLDIERS and int(field(l, "attacker")) not in SOLDIERS
+                 and int(field(l, "reaction")) == 3 and float(field(l, "health")) == 0.0]
+        if not heads:
+            out.append("%s: no player's head shot killed a soldier (a hit naming the head's bone, health 0): %s" %
+                       (name, [" ".join(l[12:]) for l in told if int(field(l, "victim")) in SOLDIERS][:5]))
 # Players killed soldiers: health 0 in both clients' records, the killing hit told to both (its
 # message and the record may come in either order, within a second), and no burst of that soldier
 # after its death (half a second allowed for one already on its way).
@@ -346,7 +376,7 @@ print("killed: %s" % sorted(killed), file=sys.stderr)
 # one; the players leave it be, and it later dies (bleeding, or shot once it stood again) or stands
 # up again, at both clients. One still down when the level ended completed died as it ended (the
 # objective counted it).
-FIGHT = not STILL and not WOUND and not RESCUE and not GRENADE and not CUT and not REVIVE
+FIGHT = not STILL and not WOUND and not RESCUE and not GRENADE and not CUT and not REVIVE and not HEAD
 felled = {}
 for name in "ab":
     for g in SOLDIERS:

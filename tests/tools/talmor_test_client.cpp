@@ -71,6 +71,8 @@
 //                would make (see UpdateFight).
 //   --wound      plays a fight as --fight does, but shoots only at soldiers it has not seen hurt:
 //                each soldier takes one of its hits, and the wounded ones live on.
+//   --head       plays a fight as --wound does, but each shot is a head shot as a game client
+//                claims it: the head's bone, a kill in the head's critical zone.
 //   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
 //                incapacitated flag), and from then on never shoots: the squad may come for it.
 //   --cut        plays as --spare, but once a soldier is down it shoots the first soldier it sees
@@ -94,8 +96,10 @@
 //                GUID down", walks to within 3 m of it and asks to revive it (RESUSCITATION_START to
 //                its own actor, naming the other's), once, and prints "revive asked for GUID".
 //   --hits       follows each damage applied to an entity (0x8056, 0x8057) with a line "T hit
-//                from GUID at X Y Z towards X Y Z": where the shot met it and the shot's
-//                direction, as the record carries them.
+//                from GUID at X Y Z towards X Y Z victim GUID attacker GUID part N reaction N
+//                health H": where the shot met it, the shot's direction, the victim, the attacker,
+//                the part it struck and the part the victim reacts with (a bone, the hit's zone;
+//                -1 for none) and the victim's health after it, as the record carries them.
 //   --sent-times ends each message line with " sent T": the synchronised time the sender stamped
 //                the message with when it made it, in seconds, so that a test can measure what
 //                the server did from its own frames rather than from when the messages came.
@@ -249,9 +253,10 @@ void Log(const char* szWhere, const Kelto_Message* pxMessage)
     LoadDamageTypes();
     Talmor_EntityDamage_ApplyToEntity xHit;
     if (Talmor_EntityDamage_Message_ApplyToEntity::Read(xHit, *pxMessage))
-        Say("hit from %u at %.3f %.3f %.3f towards %.4f %.4f %.4f\n", (unsigned)pxMessage->GetFromGuid(),
-            (double)xHit.m_xPosition.x, (double)xHit.m_xPosition.y, (double)xHit.m_xPosition.z,
-            (double)xHit.m_xDirection.x, (double)xHit.m_xDirection.y, (double)xHit.m_xDirection.z);
+        Say("hit from %u at %.3f %.3f %.3f towards %.4f %.4f %.4f victim %u attacker %u part %d reaction %d health %.2f\n",
+            (unsigned)pxMessage->GetFromGuid(), (double)xHit.m_xPosition.x, (double)xHit.m_xPosition.y,
+            (double)xHit.m_xPosition.z, (double)xHit.m_xDirection.x, (double)xHit.m_xDirection.y,
+            (double)xHit.m_xDirection.z, (unsigned)xHit.m_uVictimGuid, (unsigned)xHit.m_uAttackerGuid, (int)xHit.m_iHitPart, (int)xHit.m_iReactionPart, (double)xHit.m_fHealth);
 }
 
 struct Progress
@@ -1028,7 +1033,15 @@ f32 RayMeetsBody(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection,
     return fNear;
 }
 
-void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3& xDirection)
+// A head shot as a game client claims it: its bone test put the hit in the head's critical zone, a kill
+// (the weapon's kill damage, the zone-kill flag), on the head's bone of the soldiers' skin, whose box
+// reaches from 2.3 to 2.72 m over the feet.
+const f32 FIGHT_HEAD_HEIGHT = 2.5f;
+const s32 FIGHT_HEAD_BONE = 3;
+const f32 FIGHT_ZONE_KILL_DAMAGE = 1023.0f;
+bool g_bHead = false;
+
+void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3& xDirection, bool bHead = false)
 {
     const u32 uSelf = Kelto_Network::GetInitialClientGuid();
     Talmor_EntityDamage_RequestVictim xRequest;
@@ -1038,7 +1051,7 @@ void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3
     xRequest.m_uAttackerGuid = uSelf;
     xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
     xRequest.m_uSequenceId = 0;
-    xRequest.m_fDamage = FIGHT_RIFLE_DAMAGE;
+    xRequest.m_fDamage = bHead ? FIGHT_ZONE_KILL_DAMAGE : FIGHT_RIFLE_DAMAGE;
     xRequest.m_fTime = 0.0f;
     xRequest.m_uWeaponHash = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
     xRequest.m_uVictimGuid = uVictim;
@@ -1049,10 +1062,11 @@ void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3
     xRequest.m_pxMaterialResponse = nullptr;
     xRequest.m_uCollisionEffectHash = 0;
     xRequest.m_iHitPart = FIGHT_CHEST_PART;
-    xRequest.m_iSecondaryHitPart = -1;
+    xRequest.m_iSecondaryHitPart = bHead ? FIGHT_HEAD_BONE : -1;
     xRequest.m_iContainerPartId = -1;
     for (bool& rb : xRequest.m_abHitFlags)
         rb = false;
+    xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] = bHead;
     Talmor_Settings::SetIsSinglePlayer(false);
     Talmor_MessageCompression::SetPositionCompression();
     LoadDamageTypes();
@@ -1234,9 +1248,16 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         return;
     s_xNextShot = xNow + std::chrono::milliseconds(600);
     s_uRounds = s_uRounds > 0 ? s_uRounds - 1 : 29;
-    const Kelto_Vector_3 xHit = xEyes + xAim * fFirst;
+    Kelto_Vector_3 xHit = xEyes + xAim * fFirst;
+    // --head: the shot goes to the victim's head instead.
+    if (g_bHead)
+    {
+        xHit = g_xFightActors[uVictim].xPosition + Kelto_Vector_3(0.0f, -FIGHT_HEAD_HEIGHT, 0.0f);
+        xAim = xHit - xEyes;
+        xAim.Normalise();
+    }
     SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_USING, uMine, 3, s_uRounds);
-    SendVictimHit(uVictim, xHit, xAim);
+    SendVictimHit(uVictim, xHit, xAim, g_bHead);
     SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, uMine, 0, s_uRounds);
     Say("fight shot victim %u distance %.2f\n", (unsigned)uVictim, (double)fFirst);
     if (g_bSpare)
@@ -1717,6 +1738,8 @@ int main(int iArgc, char** pszArgv)
             g_bShot = true;
         else if (sOption == "--wound")
             g_bFight = g_bWound = true;
+        else if (sOption == "--head")
+            g_bFight = g_bWound = g_bHead = true;
         else if (sOption == "--spare")
             g_bFight = g_bSpare = true;
         else if (sOption == "--cut")

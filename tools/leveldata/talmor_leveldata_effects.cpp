@@ -789,6 +789,71 @@ void Talmor_LevelData_WriteGISolutionChunk(Kelto_Chunk_Stream& s, u32 v, u32 uFl
     s.EndChunk();
 }
 
+namespace
+{
+struct GISamplePoint
+{
+    f32 afPosition[3];
+};
+
+u32 GISubtreeSize(u32 i, u32 uLast) { return i > uLast ? 0 : 1 + GISubtreeSize(2 * i, uLast) + GISubtreeSize(2 * i + 1, uLast); }
+
+void PlaceGISamples(std::vector<GISamplePoint>& raxTree, std::vector<u32>& rauAxis, std::vector<GISamplePoint> axPoints,
+                    u32 i)
+{
+    if (axPoints.empty())
+        return;
+    f32 afMin[3] = {1e30f, 1e30f, 1e30f};
+    f32 afMax[3] = {-1e30f, -1e30f, -1e30f};
+    for (const GISamplePoint& x : axPoints)
+        for (u32 a = 0; a < 3; ++a)
+        {
+            afMin[a] = std::min(afMin[a], x.afPosition[a]);
+            afMax[a] = std::max(afMax[a], x.afPosition[a]);
+        }
+    u32 uAxis = 0;
+    for (u32 a = 1; a < 3; ++a)
+        if (afMax[a] - afMin[a] > afMax[uAxis] - afMin[uAxis])
+            uAxis = a;
+    std::sort(axPoints.begin(), axPoints.end(), [uAxis](const GISamplePoint& a, const GISamplePoint& b) {
+        return a.afPosition[uAxis] < b.afPosition[uAxis];
+    });
+    const u32 uLeft = GISubtreeSize(2 * i, static_cast<u32>(raxTree.size()) - 1);
+    raxTree[i] = axPoints[uLeft];
+    rauAxis[i] = uAxis;
+    PlaceGISamples(raxTree, rauAxis, std::vector<GISamplePoint>(axPoints.begin(), axPoints.begin() + uLeft), 2 * i);
+    PlaceGISamples(raxTree, rauAxis, std::vector<GISamplePoint>(axPoints.begin() + uLeft + 1, axPoints.end()), 2 * i + 1);
+}
+} // namespace
+
+void Talmor_LevelData_WriteLevelGISamples(Kelto_Chunk_Stream& s)
+{
+    // Every 20 m over an 80 m square round the origin, 1.5 m over the floor (the model's -y is up).
+    std::vector<GISamplePoint> axPoints;
+    for (s32 iX = -2; iX <= 2; ++iX)
+        for (s32 iZ = -2; iZ <= 2; ++iZ)
+            axPoints.push_back({{(f32)iX * 20.0f, -1.5f, (f32)iZ * 20.0f}});
+    std::vector<GISamplePoint> axTree(axPoints.size() + 1, GISamplePoint{{0.0f, 0.0f, 0.0f}});
+    std::vector<u32> auAxis(axTree.size(), 0);
+    PlaceGISamples(axTree, auAxis, axPoints, 1);
+    s.BeginChunk(Talmor_LevelData_RenderCode("GISN"), 3, 0x2u);
+    s << (u32)axTree.size() << 0u;
+    for (u32 u = 0; u < axTree.size(); ++u)
+    {
+        // y's two low bits hold the sample's split axis.
+        u32 uWord = 0;
+        std::memcpy(&uWord, &axTree[u].afPosition[1], sizeof(uWord));
+        uWord = (uWord & ~3u) | auAxis[u];
+        s << axTree[u].afPosition[0] << uWord << axTree[u].afPosition[2];
+        // Per colour a constant term and the x, y, z terms: the sky's white light comes straight down (-y up),
+        // as bright as the lookup's answer for a level without samples, so that what the soldiers see of a
+        // lit body is as it was.
+        for (u32 uChannel = 0; uChannel < 3; ++uChannel)
+            s << 0.0f << 0.0f << -1.0f << 0.0f;
+    }
+    s.EndChunk();
+}
+
 void Talmor_LevelData_WriteFontName(Kelto_Chunk_Stream& s, const char* szName)
 {
     char acName[100] = {};

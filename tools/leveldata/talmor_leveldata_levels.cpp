@@ -859,6 +859,9 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
                                                 {{KELTO_MATERIALRESPONSE_DEFAULT_HASH, 0, xDefaultResponse}});
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
+    // Every level is lit by its lighting samples; the damaged chunks' level carries chunks of its own.
+    if (!rxLevel.Holds(P::DamagedChunks))
+        Talmor_LevelData_WriteLevelGISamples(xFile);
     // Sounds before the entities that name them.
     Talmor_LevelData_WriteStage(xFile, rxLevel, Talmor_LevelData_SoundStage());
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, rxLevel);

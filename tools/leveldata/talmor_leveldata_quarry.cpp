@@ -180,8 +180,10 @@ void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     }
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)2;
-    Record(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, 5);
+    Record(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, 6);
     Int(0x1DFDA195u, 30); // magazine size
+    // A head shot kills at any range, and no body turns a round aside.
+    Real(TALMOR_LEVELDATA_CRITICAL_RANGE_KEY, -1.0f); // critical range
     for (const u32 uKey : TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS)
         Hash(uKey, Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_SHOT_SOUND));
     Hash(0xA2AC3708u, TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT);

@@ -115,6 +115,12 @@ void Talmor_LevelData_WriteRenderSettingsChunk(Kelto_Chunk_Stream& s);
 // "GISN" of the version (0 to 3) with its header flags and uCount 60-byte samples.
 void Talmor_LevelData_WriteGISolutionChunk(Kelto_Chunk_Stream& s, u32 v, u32 uFlags = 0x2u, u32 uCount = 2);
 
+// The level's lighting samples as the level's lighting pass leaves them ("GISN" of the current version):
+// a grid round the level's origin, 1.5 m over the floor, lit by a white sky from above, laid out as the tree
+// that the lookup walks (sample 0 unused; slot i splits its samples on their widest axis, the lower side
+// at 2i, the higher at 2i + 1).
+void Talmor_LevelData_WriteLevelGISamples(Kelto_Chunk_Stream& s);
+
 // ---------------------------------------------------------------------------------------------
 // Fonts
 

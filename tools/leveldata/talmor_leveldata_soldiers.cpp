@@ -1918,15 +1918,18 @@ void Talmor_LevelData_WriteVertebrateSectionBoxes(Kelto_Chunk_Stream& rxStream,
                                                 const char* szSkin)
 {
     const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
+    // The soldiers' animations hold the bones 0.5, 1, 2 and 3.5 m over the feet, and their aim points (the
+    // eyes) 2.64 m; the boxes share the body out between them within the skin's sphere (2.73 m high): the
+    // legs, the torso, the neck and the head round the eyes, each the height over the feet of its bottom and
+    // its top.
+    const f32 afBoneHeight[TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES] = {0.5f, 1.0f, 2.0f, 3.5f};
+    const f32 afPart[TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES][2] = {{0.0f, 0.9f}, {0.9f, 1.6f}, {1.6f, 2.3f}, {2.3f, 2.72f}};
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
     Talmor_LevelData_WriteString(rxStream, szSkin);
     rxStream << (u32)iBones;
     for (s32 i = 0; i < iBones; ++i)
-    {
-        const f32 fUp = i + 1 < iBones ? (f32)(i + 1) * 0.5f : 0.5f;
-        const f32 fDown = i == 0 ? 0.5f : 0.1f;
-        rxStream << -0.35f << 0.35f << -fUp - 0.1f << fDown << -0.35f << 0.35f << 1u;
-    }
+        rxStream << -0.35f << 0.35f << afBoneHeight[i] - afPart[i][1] << afBoneHeight[i] - afPart[i][0] << -0.35f << 0.35f
+                 << 1u;
     rxStream.EndChunk();
 }
 

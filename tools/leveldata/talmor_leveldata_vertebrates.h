@@ -47,9 +47,10 @@ void Talmor_LevelData_WriteStillAndMovingStates(Kelto_Chunk_Stream& rxStream, u3
 void Talmor_LevelData_WriteVertebrateStates(Kelto_Chunk_Stream& rxStream, u32 uWeaponHash = KELTO_HASH_ID_UNSET,
                                             u32 uFlinchBlueprint = 0, u32 uAnimationSet = 0);
 
-// The soldiers' hit boxes ("HSBB"), one a bone in the bone's own space: each reaches from its bone
-// up to the next one (the model's -y is up), the first down to the feet and the last a head's
-// height over it, so that a ray anywhere along the body meets one.
+// The soldiers' hit boxes ("HSBB"), one a bone in the bone's own space (the model's -y is up): the
+// legs, the torso, the neck and the head, one over the other up to the eyes and just over them, so
+// that a ray anywhere along the body meets one and a ray through the head meets the head's bone (3)
+// alone.
 void Talmor_LevelData_WriteVertebrateSectionBoxes(Kelto_Chunk_Stream& rxStream,
                                                 const char* szSkin = TALMOR_LEVELDATA_VERTEBRATE_SKIN);
 

@@ -107,8 +107,10 @@ void Talmor_LevelData_WriteSquadSoldierHitReaction(Kelto_Chunk_Stream& rxStream)
 
 void Talmor_LevelData_WriteRifleBlueprint(Kelto_Chunk_Stream& rxStream)
 {
-    rxStream << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)0 << (s32)4;
+    rxStream << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)0 << (s32)5;
     rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
+    // A head shot kills at any range, and no body turns a round aside.
+    rxStream << TALMOR_LEVELDATA_CRITICAL_RANGE_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << -1.0f; // critical range
     rxStream << 0xA2AC3708u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT; // rounds
     // One round a pull of the trigger: what an order to fire (the tank's guns) spends.
     rxStream << 0x38928185u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // burst, fewest

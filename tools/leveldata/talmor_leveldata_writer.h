@@ -398,6 +398,9 @@ void Talmor_LevelData_WriteSquadSoldierParameters(Kelto_Chunk_Stream& rxStream);
 void Talmor_LevelData_WriteSquadSoldierHitReaction(Kelto_Chunk_Stream& rxStream);
 
 // The players' rifle, a blueprint of the weapon type.
+// A ranged weapon's critical range: within it a head shot kills, beyond it a round that meets a body's bone
+// glances off; below 0, any range.
+static const u32 TALMOR_LEVELDATA_CRITICAL_RANGE_KEY = 0x475035BFu;
 void Talmor_LevelData_WriteRifleBlueprint(Kelto_Chunk_Stream& rxStream);
 
 // The loadout and weapon blueprint types of the "BLUE" chunk: two of its types.

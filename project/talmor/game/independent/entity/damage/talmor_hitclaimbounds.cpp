@@ -358,7 +358,8 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
             eVerdict = Verdict::BEYOND_RANGE;
             fMeasure = fDistance;
         }
-        else if (!IsWithin(xRequest.m_fDamage, xReach.fHitDamage * fScale))
+        else if (!IsWithin(xRequest.m_fDamage, xReach.fHitDamage * fScale) &&
+                 !IsZoneHit(xActor, xRequest, EyesOf(xActor), xReach.fHitDamage * fScale))
         {
             eVerdict = Verdict::DAMAGE_TOO_HIGH;
             fMeasure = xRequest.m_fDamage;

@@ -66,6 +66,22 @@ public:
         NO_ROUNDS,
     };
 
+    // The zones the server's twin of a victim shows along a line, tested bone by bone: each zone once, the
+    // bone met first (-1: none), and whether a critical zone is among them.
+    struct Zones
+    {
+        u32 auZones[16] = {};
+        u32 uNum = 0;
+        s32 iNearestBone = -1;
+        bool bCritical = false;
+    };
+    static Zones MeasureZones(u32 uVictimGuid, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xAt);
+    // A claim above a plain hit's damage (fPlainMax) holds when the server's twin of the victim shows the
+    // claimed line in a zone that allows it: a kill in a critical zone within the weapon's critical range, or
+    // the zones' damage multiplier.
+    static bool IsZoneHit(const Talmor_ServerEntity_Actor& xShooter, const Talmor_EntityDamage_RequestVictim& xRequest,
+                          const Kelto_Vector_3& xEyes, f32 fPlainMax);
+
     // What the weapons of one inventory can do in one hit.
     struct Reach
     {

@@ -24,6 +24,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_bonesurfaceintersectionlist.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_msg_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_skinbonelosbody.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -123,9 +124,20 @@ Talmor_ClientEntity_PhysicalObject::~Talmor_ClientEntity_PhysicalObject()
 {
     delete m_pxBoneIntersectionList;
     m_pxBoneIntersectionList = nullptr;
+    if (m_pxBoneLOSBody == m_pxOwnBoneLOSBody)
+        m_pxBoneLOSBody = nullptr;
+    delete m_pxOwnBoneLOSBody;
+    m_pxOwnBoneLOSBody = nullptr;
     SetMeshRenderEffect(nullptr);
     if (S().xList.FindEntity(GetGuid(), false) == this)
         S().xList.RemoveFromList(this);
+}
+
+void Talmor_ClientEntity_PhysicalObject::GiveSkinBoneLOSBody()
+{
+    if (!m_pxOwnBoneLOSBody)
+        m_pxOwnBoneLOSBody = KELTO_NEW Talmor_SkinBoneLOSBody(*this);
+    m_pxBoneLOSBody = m_pxOwnBoneLOSBody;
 }
 
 void Talmor_ClientEntity_PhysicalObject::SetMeshRenderEffect(Talmor_MeshRenderEffect* pxEffect)
@@ -763,6 +775,7 @@ bool Talmor_ClientEntity_PhysicalObject::DetailedBoneTest(const Kelto_LOS_InputD
         m_pxBoneIntersectionList = KELTO_NEW Talmor_BoneSurfaceIntersectionList;
     Talmor_BoneSurfaceIntersectionList& rxList = *m_pxBoneIntersectionList;
     rxList.Reset(uNumBones);
+    pxBody->PrepareBones(bDetailed);
 
     u32 uSkinSlot = bDetailed ? ApplyDetailedLOSSkin() : 3;
     bool bHit = false;

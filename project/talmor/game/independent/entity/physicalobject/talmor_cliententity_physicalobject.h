@@ -65,6 +65,8 @@ public:
     // Whether the first skin has body-part data (only then are bones tested).
     virtual bool HasBodyPartData() = 0;
     virtual bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) = 0;
+    // Once a ray has passed the sphere, before any bone is asked for: bFresh as for the bone transforms.
+    virtual void PrepareBones(bool /*bFresh*/) {}
     virtual u32 GetNumSkins() = 0;
     // 0 when the skin has no per-bone collision data.
     virtual u32 GetNumCollisionBones(u32 uSkin) = 0;
@@ -263,6 +265,9 @@ public:
     Talmor_BoneSurfaceIntersectionList* GetBoneIntersectionList() const { return m_pxBoneIntersectionList; }
     // The skinned body the bone test uses; null: the object has no bones to test.
     void SetBoneLOSBody(Talmor_BoneLOSBody* pxBody) { m_pxBoneLOSBody = pxBody; }
+    // The object's own body over its animation's skins (see Talmor_SkinBoneLOSBody), kept for its life; the
+    // bone test reads the skins at every bullet, so it is given once, as the object is made.
+    void GiveSkinBoneLOSBody();
     Talmor_BoneLOSBody* GetBoneLOSBody() const { return m_pxBoneLOSBody; }
 
 protected:
@@ -300,6 +305,7 @@ private:
     u32 m_uBulletCamOverrideBlueprintHash;
     Talmor_BoneSurfaceIntersectionList* m_pxBoneIntersectionList;
     Talmor_BoneLOSBody* m_pxBoneLOSBody;
+    Talmor_BoneLOSBody* m_pxOwnBoneLOSBody = nullptr;
     Talmor_MeshRenderEffect* m_pxMeshRenderEffect = nullptr;
     bool m_bRegisteredWithBulletCam;
     u32 m_uClientObjectFlags;

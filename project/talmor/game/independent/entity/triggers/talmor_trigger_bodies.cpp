@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_bodies.h"
 
+#include "kelto/independent/core/kelto_dynamicbvh.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -21,13 +22,18 @@ void Talmor_Trigger_Bodies::CollectActorsOverlapping(const Kelto_VolumeGroup& rx
 {
     Kelto_Bounding_Box xQuery;
     rxGroup.GetBoundingBox(xQuery);
-    // The actors' tree asked with the group's box would answer from each actor's current leaf box; the tree
-    // the server actors keep is refit once a frame to their swept bounds, so the list is walked with the leaf
-    // test itself.
-    Kelto_HashedList_It<Talmor_ServerEntity_Actor> xIt(&Talmor_ServerEntity_Actor::GetList(), true);
-    for (; !xIt.IsFinished(); xIt.Next())
+    // The actors' tree, refit once a frame to the actors' swept boxes, names the few actors near the
+    // volumes; each is then held to its own leaf box as it stands now. Each is added at the front of the
+    // list, so the walk visits them in the reverse of the order the tree named them.
+    struct Visitor
     {
-        Talmor_ServerEntity_Actor* pxActor = xIt.GetCurrent();
+        std::vector<Talmor_ServerEntity_Actor*> apxNear;
+        void Visit(Talmor_ServerEntity_Actor* pxActor) { apxNear.push_back(pxActor); }
+    } xVisitor;
+    Talmor_ServerEntity_Actor::GetActorBVH().VisitOverlapping(xQuery, xVisitor);
+    for (auto it = xVisitor.apxNear.rbegin(); it != xVisitor.apxNear.rend(); ++it)
+    {
+        Talmor_ServerEntity_Actor* pxActor = *it;
         if (pxActor->IsMarkedForDestruction() || !pxActor->IsActive())
             continue;
         const Kelto_Vector_3 xPosition = pxActor->GetPosition();

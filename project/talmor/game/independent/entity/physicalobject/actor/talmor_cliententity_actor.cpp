@@ -211,6 +211,8 @@ Talmor_ClientEntity_Actor::Talmor_ClientEntity_Actor(u16 usClassification)
     // animation and parent link itself.
     SetAlwaysMoving();
     SetFlagBits(FLAG_ANIMATION_LOCAL, true);
+    // Bullets meet an actor bone by bone wherever its skin carries per-bone shapes: that gives a hit its zone.
+    GiveSkinBoneLOSBody();
 
     if (S().afFallDamage[0] == 0.0f)
         LoadFallTypes();

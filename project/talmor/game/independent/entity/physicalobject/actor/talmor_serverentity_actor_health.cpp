@@ -11,10 +11,12 @@
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_trigger_bodies.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -43,7 +45,21 @@ ActorStatics& Statics()
 const u32 uLIST_NODE_SIZE = sizeof(Kelto_List_Node<Talmor_ServerEntity_PhysicalObject*>);
 const u32 uLIST_NODES_PER_BLOCK = 32;
 
-void SweptBoundsOf(Talmor_ServerEntity_Actor* pxActor, Kelto_Bounding_Box& rxBox) { pxActor->GetSweptBounds(rxBox); }
+// The swept box, and the actor's own box where it stands (an actor without a body, whose swept box is never
+// made, stands at its position): the tree then names every actor whose body a box reaches.
+void SweptBoundsOf(Talmor_ServerEntity_Actor* pxActor, Kelto_Bounding_Box& rxBox)
+{
+    pxActor->GetSweptBounds(rxBox);
+    const Kelto_Vector_3 xPosition = pxActor->GetPosition();
+    Kelto_Bounding_Box xOwn(xPosition.x, xPosition.x, xPosition.y, xPosition.y, xPosition.z, xPosition.z);
+    const Kelto_Physics_Object* pxBody = Talmor_Trigger_Bodies::FindPhysicsObject(*pxActor);
+    if (const Kelto_CollisionObject* pxShape = pxBody ? pxBody->GetCollisionProxyData() : nullptr)
+    {
+        xOwn.Transform(pxShape->GetBoundingBox(), pxActor->GetOrientation(), false);
+        xOwn += xPosition;
+    }
+    rxBox.Enclose(xOwn);
+}
 
 // The horizontal part of a vector, as a unit vector; false when it has none.
 bool HorizontalUnit(const Kelto_Vector_3& xVector, Kelto_Vector_3& rxUnit)

@@ -113,6 +113,8 @@ Talmor_ClientEntity_Vehicle::Talmor_ClientEntity_Vehicle(u16 usClassification, b
     Talmor_ClientEntity_Actor::SetVehicleLookup(&FindForActors);
     SetBlueprintTypeHash(uBLUEPRINT_TYPE);
     GetAttachmentManager();
+    // A vehicle whose skin carries per-bone shapes (its body parts) is met by bullets part by part.
+    GiveSkinBoneLOSBody();
     S().xVehicles.AddToList(this, true);
 }
 

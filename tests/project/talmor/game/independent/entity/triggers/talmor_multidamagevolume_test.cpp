@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kelto/independent/core/kelto_timers.h"
@@ -236,4 +237,29 @@ TEST_F(TalmorMultiDamageVolumeTest, NullActorIsReportedAndNothingSent)
     EXPECT_TRUE(xCapture.Has("NULL Actor pointer passed in!"));
     EXPECT_TRUE(Requests().empty());
     EXPECT_FALSE(pxVolume->IsActorInside(nullptr));
+}
+
+// The inside pass asks the actors' tree, which follows the actors from frame to frame: one that walks in is
+// met in the next frame and one that walks out is no longer, one made later is met, and one on the other side
+// of the level never is.
+TEST_F(TalmorMultiDamageVolumeTest, TheInsidePassFollowsTheActorsTreeAsActorsMoveAndAreMade)
+{
+    Kelto_TestAssertCapture xCapture;
+    MDV* pxVolume = Make(MDV::uVOLUME_FLAG_LETHAL);
+    Talmor_ServerEntity_Actor* pxWalker = MakeActor(NEAR_ACTOR, OUTSIDE);
+    MakeActor(FAR_ACTOR, Kelto_Vector_3(-400.0f, 0.0f, 300.0f));
+    Pass(*pxVolume, 0.05);
+    EXPECT_TRUE(TakeVictims().empty()) << "nobody inside";
+    pxWalker->SetPosition(INSIDE);
+    Pass(*pxVolume, 0.05);
+    EXPECT_EQ(TakeVictims(), (std::vector<u32>{NEAR_ACTOR})) << "walked in";
+    const u32 uLater = 5823;
+    MakeActor(uLater, INSIDE);
+    Pass(*pxVolume, 0.05);
+    std::vector<u32> auVictims = TakeVictims();
+    std::sort(auVictims.begin(), auVictims.end());
+    EXPECT_EQ(auVictims, (std::vector<u32>{NEAR_ACTOR, uLater})) << "made later";
+    pxWalker->SetPosition(OUTSIDE);
+    Pass(*pxVolume, 0.05);
+    EXPECT_EQ(TakeVictims(), (std::vector<u32>{uLater})) << "walked out";
 }
