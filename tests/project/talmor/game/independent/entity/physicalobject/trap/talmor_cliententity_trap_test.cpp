@@ -7,12 +7,18 @@
 #include <vector>
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_trail_template.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
@@ -23,6 +29,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
+#include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -431,4 +438,76 @@ TEST_F(ClientTrapTest, WireFollowsTheAnchorUnlessItIsTooShort)
     pxLong->PreDestructionShutdown();
     delete pxLong;
     EXPECT_EQ(m_xShow.m_auDestroyed, std::vector<u32>({77, WIRE_SKIN, ANCHOR_SKIN}));
+}
+
+// With no presentation of a test's own, an exploding trap's blast is the particle system's effect
+// and the shake system's shake, both made by the trap, and the effect goes with the trap. Skins
+// and effects the level does not hold make nothing and are not reported: a trip mine without its
+// anchor's skin anchors its wire at the wire's end.
+TEST_F(ClientTrapTest, TheBlastReachesTheParticleAndShakeSystems)
+{
+    const u32 uBLAST_SOURCE = 0x6853;
+    Kelto_PFX_System::Initialise();
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::UnloadTemplates();
+    Kelto_PFX_TrailTemplateStorage::Get().Add(uBLAST_SOURCE, new Kelto_PFX_Trail_Template(), "trap_blast_trail");
+    Kelto_PFX_Effect_Template* pxTemplate = new Kelto_PFX_Effect_Template();
+    pxTemplate->m_uNumSources = 1;
+    pxTemplate->m_pxSources.reset(new Kelto_PFX_SourceEntry[1]);
+    pxTemplate->m_pxSources[0].m_bIsTrail = true;
+    pxTemplate->m_pxSources[0].m_uTemplateHash = uBLAST_SOURCE;
+    pxTemplate->m_fDuration = 10.0f;
+    Kelto_PFX_EffectTemplateStorage::Get().Add(TRAP_EFFECT, pxTemplate, "trap_blast");
+    Kelto_Blueprint_Type* pxShakes = Kelto_Blueprint_System::CreateType(Kelto_Shake_System::BLUEPRINT_TYPE, 8);
+    ASSERT_NE(pxShakes, nullptr);
+    Kelto_Blueprint* pxShake = KELTO_NEW Kelto_Blueprint;
+    pxShake->SetHashes(SHAKE, 0);
+    pxShakes->GetBlueprints().Insert(SHAKE, pxShake);
+    Kelto_Shake_System::Initialise();
+    ClientTrap::SetPresentation(nullptr);
+    ASSERT_NE(ClientTrap::GetPresentation(), nullptr);
+    EXPECT_NE(ClientTrap::GetPresentation(), &m_xShow);
+
+    Talmor_TrapPlacement xPlacement;
+    xPlacement.m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        ClientTrap* pxQuiet = Mirror(*Place(6880, LOUD, 1234, xPlacement));
+        ClientTrap* pxLoud = Mirror(*Place(6881, LOUD, 1234, xPlacement));
+        ASSERT_NE(pxQuiet, nullptr);
+        ASSERT_NE(pxLoud, nullptr);
+        Destruct(*pxQuiet, 0);
+        EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 0u);
+        EXPECT_EQ(Kelto_Shake_System::GetNumShakes(), 0u);
+
+        Destruct(*pxLoud, 1);
+        ASSERT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 1u);
+        ASSERT_EQ(Kelto_Shake_System::GetNumShakes(), 1u);
+        const std::vector<s32> aiShakes = Kelto_Shake_System::GetHandlesInTableOrder();
+        ASSERT_EQ(aiShakes.size(), 1u);
+        EXPECT_EQ(Kelto_Shake_System::FindShake(aiShakes[0])->m_uSourceGuid, 6881u);
+
+        // The mine's anchor skin is not in this level.
+        xPlacement.m_xWireEnd = Kelto_Vector_3(4.0f, 2.0f, 3.0f);
+        ClientMine* pxMine = dynamic_cast<ClientMine*>(Mirror(*Place(6882, MINE, 1234, xPlacement)));
+        ASSERT_NE(pxMine, nullptr);
+        pxMine->Update();
+        Kelto_Vector_3 xAnchor;
+        pxMine->GetWireAnchor(xAnchor);
+        EXPECT_EQ(xAnchor, pxMine->GetWireEnd());
+        EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.DebugOutput();
+    }
+    // The trap's blast is a particle effect the trap made; it is released with the trap.
+    ASSERT_NE(Kelto_ClientEntity_PhysicalObject::FindByGUIDIncludingMarked(6881), nullptr);
+    Kelto_Entity_System::ProcessDeletions();
+    EXPECT_EQ(Kelto_ClientEntity_PhysicalObject::FindByGUIDIncludingMarked(6881), nullptr);
+    // One update takes the release, the next sweeps the effect.
+    Kelto_PFX_System::UpdateDependencies();
+    Kelto_PFX_System::UpdateDependencies();
+    EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 0u);
+
+    Kelto_Shake_System::Shutdown();
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::UnloadTemplates();
+    Kelto_PFX_System::Shutdown();
 }
