@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -43,7 +47,10 @@ typedef Talmor_ClientEntity_TripMine ClientMine;
 const u32 TYPE = Trap::uBLUEPRINT_TYPE;
 // A trap with an explosion, a shake and a surface effect; a trip mine with an anchor and a wire.
 const u32 LOUD = 0x6852A, MINE = 0x6852B;
-const u32 TRAP_EFFECT = 0x91, SHAKE = 0x92, SURFACE = 0x93, ANCHOR_SKIN = 0x94, WIRE_SKIN = 0x95;
+// The anchor's skin by its name, so that a test can put it in the level.
+const char* const ANCHOR_SKIN_NAME = "trap_test_anchor";
+const u32 TRAP_EFFECT = 0x91, SHAKE = 0x92, SURFACE = 0x93, ANCHOR_SKIN = Kelto_GetHashID(ANCHOR_SKIN_NAME),
+          WIRE_SKIN = 0x95;
 
 TestParam CLIENTENTITY_TRAP_H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
 TestParam CLIENTENTITY_TRAP_I(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
@@ -447,6 +454,9 @@ TEST_F(ClientTrapTest, WireFollowsTheAnchorUnlessItIsTooShort)
 TEST_F(ClientTrapTest, TheBlastReachesTheParticleAndShakeSystems)
 {
     const u32 uBLAST_SOURCE = 0x6853;
+    const u32 uBANK = 0x6853Bu;
+    Kelto_Resource_System::CreateResourceBank(uBANK, "Trap blast tests", 3);
+    Kelto_Resource_System::SetCurrentResourceBank(uBANK);
     Kelto_PFX_System::Initialise();
     Kelto_PFX_System::ClearAll();
     Kelto_PFX_System::UnloadTemplates();
@@ -510,4 +520,55 @@ TEST_F(ClientTrapTest, TheBlastReachesTheParticleAndShakeSystems)
     Kelto_PFX_System::ClearAll();
     Kelto_PFX_System::UnloadTemplates();
     Kelto_PFX_System::Shutdown();
+    Kelto_Resource_System::DestroyResourceBank(uBANK);
+}
+
+// With no presentation of a test's own and the anchor's skin in the level, the anchor is an
+// animation of that skin at the wire's end, turned as the wire: its marker is the anchor the
+// level's trip-mine volumes look for. The animation plays with the mine and goes with it.
+TEST_F(ClientTrapTest, TheMinesAnchorIsAnAnimationOfItsSkin)
+{
+    const u32 uBANK = 0x6854Bu;
+    Kelto_Resource_System::CreateResourceBank(uBANK, "Trap anchor tests", 3);
+    Kelto_Resource_System::SetCurrentResourceBank(uBANK);
+    Kelto_Hierarchy* pxSkin = nullptr;
+    ASSERT_TRUE(Kelto_Animation_System::GetOrCreateSkin(ANCHOR_SKIN_NAME, pxSkin));
+    pxSkin->Initialise(0, 1);
+    Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
+    xSkeleton.m_aiParentBones[0] = -1;
+    xSkeleton.m_axRestPose[0] = Kelto_Hierarchy_RestPose{{0.0f, 0.0f, 0.0f}, {0, 0, 0, 1}};
+    Kelto_Hierarchy_MarkerPoint xMarker;
+    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int k = 0; k < 9; ++k)
+        xMarker.m_afOrientation[k] = afIdentity[k];
+    xMarker.m_afPosition[1] = 0.5f;
+    xMarker.m_iBoneIndex = -1;
+    xMarker.m_uNameHash = ClientMine::uWIRE_MARKER;
+    xSkeleton.m_axMarkerPoints.push_back(xMarker);
+    ClientTrap::SetPresentation(nullptr);
+
+    Talmor_TrapPlacement xPlacement;
+    xPlacement.m_xWireEnd = Kelto_Vector_3(4.0f, 2.0f, 3.0f);
+    // A quarter turn about x: the marker half a metre up the skin lies half a metre along z.
+    const f32 fS45 = std::sqrt(0.5f);
+    xPlacement.m_xWireOrientation = Kelto_Quat(fS45, 0.0f, 0.0f, fS45);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        ClientMine* pxMine = dynamic_cast<ClientMine*>(Mirror(*Place(6892, MINE, 1234, xPlacement)));
+        ASSERT_NE(pxMine, nullptr);
+        pxMine->Update();
+        Kelto_Vector_3 xAnchor;
+        pxMine->GetWireAnchor(xAnchor);
+        EXPECT_NEAR(xAnchor.x, 4.0f, 1e-4f);
+        EXPECT_NEAR(xAnchor.y, 2.0f, 1e-4f);
+        EXPECT_NEAR(xAnchor.z, 3.5f, 1e-4f);
+        std::vector<Kelto_Vector_3> axPlaced;
+        Talmor_Trigger_LocalPlayer::Get().GetPlacedTripMinePositions(axPlaced);
+        ASSERT_EQ(axPlaced.size(), 1u);
+        EXPECT_NEAR(axPlaced[0].z, 3.5f, 1e-4f);
+        EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.DebugOutput();
+        pxMine->PreDestructionShutdown();
+        delete pxMine;
+    }
+    Kelto_Resource_System::DestroyResourceBank(uBANK);
 }
