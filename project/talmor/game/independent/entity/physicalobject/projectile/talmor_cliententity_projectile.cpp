@@ -21,7 +21,7 @@ namespace
 // The particle system's trails. The model (its animation, the attached object, a trail held at
 // its marker) is only drawn, and this server draws nothing: no animation is made, so the trail
 // is free-standing and follows the projectile.
-class SystemsPresentation : public Talmor_ClientProjectile_Presentation
+class TrailPresentation : public Talmor_ClientProjectile_Presentation
 {
 public:
     u32 CreateAnimation(u32, u32, bool&) override { return 0; }
@@ -76,13 +76,13 @@ private:
 
     std::vector<u32> m_auPlayingOut;
 };
-SystemsPresentation s_xSystemsPresentation;
+TrailPresentation s_xTrailPresentation;
 
 struct ClientProjectileStatics
 {
     Kelto_HashedList<Talmor_ClientEntity_Projectile> xProjectiles{6};
     Kelto_HashedList<Talmor_ClientProjectile_GenericProjectile> xGeneric{6};
-    Talmor_ClientProjectile_Presentation* pxPresentation = &s_xSystemsPresentation;
+    Talmor_ClientProjectile_Presentation* pxPresentation = &s_xTrailPresentation;
 };
 
 ClientProjectileStatics& S()
@@ -252,7 +252,7 @@ Kelto_HashedList<Talmor_ClientProjectile_GenericProjectile>& Talmor_ClientProjec
 
 void Talmor_ClientProjectile_GenericProjectile::SetPresentation(Talmor_ClientProjectile_Presentation* pxPresentation)
 {
-    S().pxPresentation = pxPresentation ? pxPresentation : &s_xSystemsPresentation;
+    S().pxPresentation = pxPresentation ? pxPresentation : &s_xTrailPresentation;
 }
 
 Talmor_ClientProjectile_Presentation* Talmor_ClientProjectile_GenericProjectile::GetPresentation()

@@ -19,10 +19,10 @@
 namespace
 {
 // The particle, shake, line-of-sight, collision-effect and animation systems.
-class SystemsPresentation : public Talmor_ClientTrap_Presentation
+class TrapSystemsPresentation : public Talmor_ClientTrap_Presentation
 {
 public:
-    ~SystemsPresentation() override
+    ~TrapSystemsPresentation() override
     {
         for (auto& rxEntry : m_xAnimations)
             delete rxEntry.second;
@@ -121,13 +121,13 @@ private:
     std::unordered_map<u32, Kelto_Animation*> m_xAnimations;
     u32 m_uNextHandle = 1;
 };
-SystemsPresentation s_xSystemsPresentation;
+TrapSystemsPresentation s_xTrapSystemsPresentation;
 
 struct ClientTrapStatics
 {
     Kelto_HashedList<Talmor_ClientEntity_Trap> xTraps{4};
     Kelto_HashedList<Talmor_ClientEntity_TripMine> xTripMines{2};
-    Talmor_ClientTrap_Presentation* pxPresentation = &s_xSystemsPresentation;
+    Talmor_ClientTrap_Presentation* pxPresentation = &s_xTrapSystemsPresentation;
 };
 
 ClientTrapStatics& S()
@@ -185,7 +185,7 @@ Kelto_HashedList<Talmor_ClientEntity_Trap>& Talmor_ClientEntity_Trap::GetList() 
 
 void Talmor_ClientEntity_Trap::SetPresentation(Talmor_ClientTrap_Presentation* pxPresentation)
 {
-    S().pxPresentation = pxPresentation ? pxPresentation : &s_xSystemsPresentation;
+    S().pxPresentation = pxPresentation ? pxPresentation : &s_xTrapSystemsPresentation;
 }
 
 Talmor_ClientTrap_Presentation* Talmor_ClientEntity_Trap::GetPresentation() { return S().pxPresentation; }
