@@ -47,6 +47,10 @@ namespace
 // A step whose system is not part of the program yet keeps its place, its
 // number and its console variable; its operation runs once that system lands.
 void WaitingStep() {}
+// The debug waypoint triggers draw their models in the entities' render and their text in the
+// render front end's debug text pass, and this server draws nothing: the step keeps its place
+// (the game moves it behind the menus by name) and has nothing of its own to do.
+void DebugWaypointTriggerRender() {}
 // The GUI entries have overloads; the steps take the frame's own form.
 void GUIMenuUpdate()
 {
@@ -153,7 +157,7 @@ const FrameStep g_axRenderSteps[] = {
     {"Entity Debug Render", "&Kelto_Entity_System::DebugRender", 69, false, true, 0,
      &Kelto_Entity_System::DebugRender},
     {"Debug Waypoint Trigger Render", "&Kelto_DebugWaypointTrigger_Messages::Render", 69, false, true, 0,
-     &WaitingStep},
+     &DebugWaypointTriggerRender},
     {"Debug Camera Render", "&Kelto_Camera::DebugRender", 69, false, true, 0, &Kelto_Camera::DebugRender},
     {"Debug Container Render", "&Kelto_Container_System::DebugRender", 69, false, false, 0,
      &Kelto_Container_System::DebugRender},

@@ -1,8 +1,9 @@
 #ifndef TALMOR_PLAYER_ACTORLINKS_H
 #define TALMOR_PLAYER_ACTORLINKS_H
 
-// The local player's links as far as they exist: its actor is the client actor of that GUID on
-// this machine. The bullet and spectator cameras are not here yet, so none runs.
+// The local player's links: its actor is the client actor of that GUID on this machine, its bullet
+// camera the one the local player owns, and its spectator view its input handler's. The game core
+// makes a local player only on a machine that has one, so on the dedicated server none of them runs.
 
 #include "project/talmor/game/independent/network/talmor_player.h"
 

@@ -167,6 +167,13 @@ void Talmor_CollisionFX_System::StartSurfaceEffect(const Kelto_Vector_3& xPositi
     StartEffectAt(xPosition, xDirection, xNormal, uEffectHash, GetMaterialLink(uMaterialHash), uGuid, 0, iKIND_SURFACE);
 }
 
+void Talmor_CollisionFX_System::StartLinkedSurfaceEffect(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
+                                                         const Kelto_Vector_3& xNormal, u32 uEffectHash, u32 uGuid,
+                                                         u32 uLinkHash)
+{
+    StartEffectAt(xPosition, xDirection, xNormal, uEffectHash, uLinkHash, uGuid, 0, iKIND_SURFACE);
+}
+
 void Talmor_CollisionFX_System::StartImpactEffect(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
                                                   const Kelto_Vector_3& xNormal, u32 uEffectHash, u32 uMaterialHash,
                                                   u32 uGuid)

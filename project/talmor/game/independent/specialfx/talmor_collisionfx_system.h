@@ -35,6 +35,9 @@ public:
 
     static void StartSurfaceEffect(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
                                    const Kelto_Vector_3& xNormal, u32 uEffectHash, u32 uMaterialHash, u32 uGuid);
+    // A surface effect whose material link the caller has already found.
+    static void StartLinkedSurfaceEffect(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
+                                         const Kelto_Vector_3& xNormal, u32 uEffectHash, u32 uGuid, u32 uLinkHash);
     static void StartImpactEffect(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
                                   const Kelto_Vector_3& xNormal, u32 uEffectHash, u32 uMaterialHash, u32 uGuid);
     static void StartLinkedImpactEffect(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,

@@ -18,6 +18,7 @@
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 #include "project/talmor/game/independent/specialfx/talmor_collisionfx_effect.h"
 #include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 #include "tests/kelto/independent/specialfx/kelto_collisionfx_testfixture.h"
@@ -360,6 +361,28 @@ TEST_P(TalmorCollisionFXTest, DirectEffectsTakeANewOneShotLocalEntryEach)
     for (int i = 0; i < 16; ++i)
         Talmor_CollisionFX_System::StartImpactEffect(xAt, xDown, xUp, uCFX_NOPFX, 0, uGUID_PLAIN);
     EXPECT_EQ(Kelto_CollisionFX_System::GetNumEntries(), 20u);
+}
+
+// A client trap's surface effect, played through the trap's own presentation, is a surface effect of
+// the trap's, already linked to the ground's material.
+TEST_P(TalmorCollisionFXTest, ATrapsSurfaceEffectIsASurfaceEntryOfTheTrap)
+{
+    Kelto_CollisionFX_System::Initialise();
+    Talmor_ClientEntity_Trap::SetPresentation(nullptr);
+    Talmor_ClientTrap_Presentation* pxShow = Talmor_ClientEntity_Trap::GetPresentation();
+    ASSERT_NE(pxShow, nullptr);
+    const Kelto_Vector_3 xUp(0.0f, 1.0f, 0.0f);
+    pxShow->PlayCollisionEffect(uCFX_NOPFX, Kelto_Vector_3(1.0f, 0.0f, 2.0f), xUp, Kelto_Vector_3(0.0f, -1.0f, 0.0f), 0,
+                                uGUID_PLAIN, -1);
+    std::vector<Kelto_CollisionFX_Entry*> apxEntries;
+    Kelto_CollisionFX_System::GetEntries(apxEntries);
+    ASSERT_EQ(apxEntries.size(), 1u);
+    EXPECT_EQ(apxEntries[0]->m_iType, Talmor_CollisionFX_System::iKIND_SURFACE);
+    EXPECT_EQ(apxEntries[0]->m_uGuid1, uGUID_PLAIN);
+    EXPECT_EQ(apxEntries[0]->m_uGuid2, 0u);
+    ASSERT_NE(apxEntries[0]->m_pxEffect, nullptr);
+    EXPECT_TRUE(apxEntries[0]->m_pxEffect->HasFlags(KELTO_CFX_FIRE_AND_FORGET | KELTO_CFX_LOCAL_ONLY |
+                                                    KELTO_CFX_DECAL_ALONG_VELOCITY));
 }
 
 // A bullet's hit on a client container plays the game's impact effect there, between the attacker

@@ -1,11 +1,13 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
 
 #include <cstring>
+#include <vector>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/independent/sound/kelto_soundevent_instance.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
@@ -16,11 +18,71 @@
 
 namespace
 {
+// The particle system's trails. The model (its animation, the attached object, a trail held at
+// its marker) is only drawn, and this server draws nothing: no animation is made, so the trail
+// is free-standing and follows the projectile.
+class TrailPresentation : public Talmor_ClientProjectile_Presentation
+{
+public:
+    u32 CreateAnimation(u32, u32, bool&) override { return 0; }
+    void DestroyAnimation(u32) override {}
+    bool HasMarker(u32, u32) override { return false; }
+    u32 AttachObject(u32, u32, u32) override { return 0; }
+    void DestroyAttachment(u32) override {}
+    void ResetAnimationOffset(u32) override {}
+    u32 CreateEffect(u32 uEffect, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, u32 uFlags,
+                     u32 uCreatorGuid, f32 fScale) override
+    {
+        ReleasePlayedOut();
+        // A trail the level does not hold shows nothing; asked every frame, it is not reported.
+        if (!uEffect || !Kelto_PFX_System::FindEffectTemplate(uEffect))
+            return 0;
+        Talmor_ProjectileEffectScaler xScaler(fScale);
+        return Kelto_PFX_Effect::Create(xPosition, xOrientation, uEffect, nullptr, uFlags, uCreatorGuid, &xScaler);
+    }
+    void MoveEffect(u32 uHandle, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override
+    {
+        Kelto_PFX_System::MoveEffect(uHandle, xPosition, &xOrientation, 0);
+    }
+    void StopEmitting(u32 uHandle) override
+    {
+        ReleasePlayedOut();
+        if (!Kelto_PFX_System::StopEffect(uHandle, false))
+            return;
+        // Its particles play out; a trail parks in standby then, and nobody else holds its handle.
+        m_auPlayingOut.push_back(uHandle);
+    }
+    u32 AttachEffect(u32, u32, u32) override { return 0; }
+
+private:
+    void ReleasePlayedOut()
+    {
+        for (size_t u = 0; u < m_auPlayingOut.size();)
+        {
+            u32 uHandle = m_auPlayingOut[u];
+            // Until the particle system takes the stop the effect still runs; then it plays out.
+            const s32 iState = Kelto_PFX_System::GetEffectState(uHandle);
+            if (iState == KELTO_PFX_EFFECT_RUNNING || iState == KELTO_PFX_EFFECT_STOPPING)
+            {
+                ++u;
+                continue;
+            }
+            if (iState == KELTO_PFX_EFFECT_STANDBY)
+                Kelto_PFX_System::ReleaseEffect(uHandle);
+            m_auPlayingOut[u] = m_auPlayingOut.back();
+            m_auPlayingOut.pop_back();
+        }
+    }
+
+    std::vector<u32> m_auPlayingOut;
+};
+TrailPresentation s_xTrailPresentation;
+
 struct ClientProjectileStatics
 {
     Kelto_HashedList<Talmor_ClientEntity_Projectile> xProjectiles{6};
     Kelto_HashedList<Talmor_ClientProjectile_GenericProjectile> xGeneric{6};
-    Talmor_ClientProjectile_Presentation* pxPresentation = nullptr;
+    Talmor_ClientProjectile_Presentation* pxPresentation = &s_xTrailPresentation;
 };
 
 ClientProjectileStatics& S()
@@ -190,7 +252,12 @@ Kelto_HashedList<Talmor_ClientProjectile_GenericProjectile>& Talmor_ClientProjec
 
 void Talmor_ClientProjectile_GenericProjectile::SetPresentation(Talmor_ClientProjectile_Presentation* pxPresentation)
 {
-    S().pxPresentation = pxPresentation;
+    S().pxPresentation = pxPresentation ? pxPresentation : &s_xTrailPresentation;
+}
+
+Talmor_ClientProjectile_Presentation* Talmor_ClientProjectile_GenericProjectile::GetPresentation()
+{
+    return S().pxPresentation;
 }
 
 bool Talmor_ClientProjectile_GenericProjectile::HandleMessage(Kelto_Message* pxMessage)

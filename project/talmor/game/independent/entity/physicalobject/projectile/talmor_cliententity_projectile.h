@@ -10,13 +10,31 @@
 // (a grenade's sound is how soldiers notice it landing near).
 
 #include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 
 class Talmor_GenericProjectileData;
 
-// What the client projectile shows through the animation and effects systems. Without one
-// nothing is shown; the projectile still follows its updates (and plays its sound). Handle 0 is none.
+// Gives a new particle effect its scale: the projectiles' trails and the traps' explosions.
+class Talmor_ProjectileEffectScaler : public Kelto_PFX_EffectInitialiser
+{
+public:
+    explicit Talmor_ProjectileEffectScaler(f32 fScale) : m_fScale(fScale) {}
+    void Apply(Kelto_PFX_Effect* pxEffect) override
+    {
+        if (pxEffect)
+            pxEffect->SetDragScale(m_fScale);
+    }
+
+private:
+    f32 m_fScale;
+};
+
+// What the client projectile shows through the animation and effects systems: by default the
+// particle system's trails; the model is only drawn, and this server draws nothing, so it makes
+// no animation and a trail stays free-standing at the projectile. A test may put its own in
+// place. Handle 0 is none.
 class Talmor_ClientProjectile_Presentation
 {
 public:
@@ -77,7 +95,9 @@ public:
     static Kelto_Entity_Client* Create(Kelto_Message* pxMessage);
     static Talmor_ClientProjectile_GenericProjectile* FindByGUID(u32 uGuid);
     static Kelto_HashedList<Talmor_ClientProjectile_GenericProjectile>& GetList();
+    // Null puts the particle system's trails back in place.
     static void SetPresentation(Talmor_ClientProjectile_Presentation* pxPresentation);
+    static Talmor_ClientProjectile_Presentation* GetPresentation();
 
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void Update() override;

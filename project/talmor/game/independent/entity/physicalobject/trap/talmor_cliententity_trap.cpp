@@ -1,20 +1,133 @@
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 
+#include <unordered_map>
+
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 
 namespace
 {
+// The particle, shake, line-of-sight, collision-effect and animation systems.
+class TrapSystemsPresentation : public Talmor_ClientTrap_Presentation
+{
+public:
+    ~TrapSystemsPresentation() override
+    {
+        for (auto& rxEntry : m_xAnimations)
+            delete rxEntry.second;
+    }
+    s32 CreateEffect(u32 uEffect, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, u32 uFlags,
+                     u32 uCreatorGuid, f32 fOwnerValue) override
+    {
+        // An effect the level does not hold shows nothing.
+        if (!uEffect || !Kelto_PFX_System::FindEffectTemplate(uEffect))
+            return 0;
+        Talmor_ProjectileEffectScaler xScaler(fOwnerValue);
+        return static_cast<s32>(
+            Kelto_PFX_Effect::Create(xPosition, xOrientation, uEffect, nullptr, uFlags, uCreatorGuid, &xScaler));
+    }
+    void ReleaseEffect(s32 iHandle) override
+    {
+        u32 uHandle = static_cast<u32>(iHandle);
+        Kelto_PFX_System::ReleaseEffect(uHandle);
+    }
+    void StartShake(u32 uShake, u32 uGuid) override { Kelto_Shake_System::StartShake(uShake, uGuid); }
+    bool QueryWorld(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, f32 fLength, u32 uIgnoreGuid,
+                    f32& rfDistance, u32& ruMaterialLink) override
+    {
+        const Kelto_LOS_Result* pxHit = Kelto_LOS::QueryWorld(Kelto_LOS_InputData(xStart, xDirection, uIgnoreGuid, fLength));
+        if (!pxHit || !pxHit->m_bHitWorld)
+            return false;
+        rfDistance = pxHit->m_fDistanceToIntersection;
+        ruMaterialLink = pxHit->m_uMaterialHash ? Talmor_CollisionFX_System::GetMaterialLink(pxHit->m_uMaterialHash) : 0;
+        return true;
+    }
+    void PlayCollisionEffect(u32 uEffect, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
+                             const Kelto_Vector_3& xNormal, u32 uMaterialLink, u32 uGuid, s32) override
+    {
+        Talmor_CollisionFX_System::StartLinkedSurfaceEffect(xPosition, xDirection, xNormal, uEffect, uGuid, uMaterialLink);
+    }
+    u32 CreateAnimation(u32 uSkin) override
+    {
+        // A skin the level does not hold makes no animation (the anchor is then the wire's end).
+        if (!uSkin || !Kelto_Animation_System::FindSkin(uSkin))
+            return 0;
+        if (m_uNextHandle == 0)
+            m_uNextHandle = 1;
+        const u32 uHandle = m_uNextHandle++;
+        m_xAnimations[uHandle] = KELTO_NEW Kelto_Animation(uSkin);
+        return uHandle;
+    }
+    void DestroyAnimation(u32 uAnimation) override
+    {
+        auto it = m_xAnimations.find(uAnimation);
+        if (it == m_xAnimations.end())
+            return;
+        delete it->second;
+        m_xAnimations.erase(it);
+    }
+    void PlaceAnimation(u32 uAnimation, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override
+    {
+        if (Kelto_Animation* pxAnimation = Find(uAnimation))
+            pxAnimation->SetPositionAndOrientation(xPosition, xOrientation);
+    }
+    bool GetMarkerTransform(u32 uAnimation, u32 uMarker, Kelto_Vector_3& rxPosition,
+                            Kelto_Matrix_3x3& rxOrientation) override
+    {
+        Kelto_Animation* pxAnimation = Find(uAnimation);
+        return pxAnimation && pxAnimation->GetMarkerPointTransform(uMarker, &rxPosition, &rxOrientation, true);
+    }
+    bool GetNodeTransform(u32 uGuid, u32 uMarker, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        Kelto_ClientEntity_PhysicalObject* pxObject = Kelto_ClientEntity_PhysicalObject::FindByGUID(uGuid);
+        return pxObject && pxObject->GetNodeTransform(uMarker, &rxPosition, &rxOrientation, true);
+    }
+    // The wire's hold on the anchor only bends the drawn wire.
+    u32 CreateWireAttachment(u32, u32) override { return 0; }
+    void DestroyWireAttachment(u32) override {}
+    // Advanced with its sounds; the drawing is left out, as this server draws nothing.
+    void AdvanceAnimation(u32 uAnimation, u32) override
+    {
+        if (Kelto_Animation* pxAnimation = Find(uAnimation))
+            pxAnimation->UpdateAndPlaySounds(-1.0f, true);
+    }
+    bool GetAnimationBounds(u32 uAnimation, Kelto_Bounding_Box& rxBox) override
+    {
+        Kelto_Animation* pxAnimation = Find(uAnimation);
+        if (!pxAnimation)
+            return false;
+        pxAnimation->GetBoundingBox(rxBox);
+        return true;
+    }
+
+    Kelto_Animation* Find(u32 uAnimation) const
+    {
+        auto it = m_xAnimations.find(uAnimation);
+        return it == m_xAnimations.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<u32, Kelto_Animation*> m_xAnimations;
+    u32 m_uNextHandle = 1;
+};
+TrapSystemsPresentation s_xTrapSystemsPresentation;
+
 struct ClientTrapStatics
 {
     Kelto_HashedList<Talmor_ClientEntity_Trap> xTraps{4};
     Kelto_HashedList<Talmor_ClientEntity_TripMine> xTripMines{2};
-    Talmor_ClientTrap_Presentation* pxPresentation = nullptr;
+    Talmor_ClientTrap_Presentation* pxPresentation = &s_xTrapSystemsPresentation;
 };
 
 ClientTrapStatics& S()
@@ -72,7 +185,7 @@ Kelto_HashedList<Talmor_ClientEntity_Trap>& Talmor_ClientEntity_Trap::GetList() 
 
 void Talmor_ClientEntity_Trap::SetPresentation(Talmor_ClientTrap_Presentation* pxPresentation)
 {
-    S().pxPresentation = pxPresentation;
+    S().pxPresentation = pxPresentation ? pxPresentation : &s_xTrapSystemsPresentation;
 }
 
 Talmor_ClientTrap_Presentation* Talmor_ClientEntity_Trap::GetPresentation() { return S().pxPresentation; }

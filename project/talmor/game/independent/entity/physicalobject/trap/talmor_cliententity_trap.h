@@ -13,8 +13,10 @@
 
 class Kelto_Blueprint;
 
-// What the client traps show through the effect, shake, line-of-sight and animation systems.
-// Without one nothing is shown; handle 0 is none.
+// What the client traps show through the effect, shake, line-of-sight and animation systems: by
+// default those systems themselves, unless a test puts its own in their place. The wire's hold on
+// its anchor and the drawing of the animations only draw, and this server draws nothing; the
+// animations still place their markers and play their sounds. Handle 0 is none.
 class Talmor_ClientTrap_Presentation
 {
 public:
@@ -65,6 +67,7 @@ public:
     static Kelto_Entity_Client* Create(Kelto_Message* pxMessage);
     static Talmor_ClientEntity_Trap* FindByGUID(u32 uGuid);
     static Kelto_HashedList<Talmor_ClientEntity_Trap>& GetList();
+    // Null puts the engine's systems back in place.
     static void SetPresentation(Talmor_ClientTrap_Presentation* pxPresentation);
     static Talmor_ClientTrap_Presentation* GetPresentation();
 

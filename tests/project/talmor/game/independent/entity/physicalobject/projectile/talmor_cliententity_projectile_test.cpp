@@ -17,6 +17,10 @@
 #include "kelto/independent/sound/kelto_soundevent_instance.h"
 #include "kelto/independent/sound/kelto_soundevent_storage.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_trail_template.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -501,4 +505,81 @@ TEST_F(ClientProjectileTest, TheKillFeedCreditsTheProjectilesOwner)
         delete Talmor_ClientEntity_Actor::FindByGUID(uActor);
     delete pxA;
     delete pxB;
+}
+
+// With no presentation of a test's own, the trail is the particle system's: made once at the
+// projectile by its owner at the projectile's scale, free-standing (this server makes no model
+// to hold it at a marker), and let play out when the projectile goes. A trail the level does
+// not hold makes nothing and is not reported, though it is asked for every frame.
+TEST_F(ClientProjectileTest, TheTrailIsAParticleEffectThatPlaysOutAfterTheProjectile)
+{
+    const u32 uTRAIL_SOURCE = 0x6531;
+    Kelto_PFX_System::Initialise();
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::UnloadTemplates();
+    ClientCliententityProjectile::SetPresentation(nullptr);
+    ASSERT_NE(ClientCliententityProjectile::GetPresentation(), nullptr);
+    EXPECT_NE(ClientCliententityProjectile::GetPresentation(), &m_xShow);
+
+    {
+        Kelto_TestAssertCapture xAsserts;
+        ClientCliententityProjectile* pxUnheld = Make(6537);
+        ASSERT_NE(pxUnheld, nullptr);
+        for (int i = 0; i < 3; ++i)
+            pxUnheld->Update();
+        EXPECT_EQ(pxUnheld->GetTrailEffect(), 0u);
+        EXPECT_FALSE(pxUnheld->IsTrailOnMarker());
+        EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 0u);
+        EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.DebugOutput();
+        delete pxUnheld;
+    }
+
+    Kelto_PFX_TrailTemplateStorage::Get().Add(uTRAIL_SOURCE, new Kelto_PFX_Trail_Template(), "projectile_trail");
+    Kelto_PFX_Effect_Template* pxTemplate = new Kelto_PFX_Effect_Template();
+    pxTemplate->m_uNumSources = 1;
+    pxTemplate->m_pxSources.reset(new Kelto_PFX_SourceEntry[1]);
+    pxTemplate->m_pxSources[0].m_bIsTrail = true;
+    pxTemplate->m_pxSources[0].m_uTemplateHash = uTRAIL_SOURCE;
+    pxTemplate->m_fDuration = 10.0f;
+    Kelto_PFX_EffectTemplateStorage::Get().Add(0x71, pxTemplate, "projectile_trail_effect");
+
+    ClientCliententityProjectile* px = Make(6538);
+    ASSERT_NE(px, nullptr);
+    px->Update();
+    const u32 uTrail = px->GetTrailEffect();
+    ASSERT_NE(uTrail, 0u);
+    EXPECT_FALSE(px->IsTrailOnMarker());
+    const Kelto_PFX_Effect* pxEffect = Kelto_PFX_System::GetEffect(uTrail);
+    ASSERT_NE(pxEffect, nullptr);
+    EXPECT_EQ(pxEffect->GetTemplate(), pxTemplate);
+    EXPECT_EQ(pxEffect->GetCreatorGuid(), 6541u);
+    EXPECT_EQ(pxEffect->GetCreationFlags(), ClientCliententityProjectile::uTRAIL_EFFECT_FLAGS);
+    EXPECT_FLOAT_EQ(pxEffect->GetDragScale(), px->GetScale());
+    EXPECT_EQ(pxEffect->GetPosition(), px->Talmor_ClientEntity_PhysicalObject::GetPosition());
+    // The next frames move the same effect.
+    px->Update();
+    EXPECT_EQ(px->GetTrailEffect(), uTrail);
+    EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 1u);
+
+    delete px;
+    Kelto_PFX_System::UpdateDependencies();
+    ASSERT_NE(Kelto_PFX_System::GetEffect(uTrail), nullptr);
+    EXPECT_EQ(Kelto_PFX_System::GetEffectState(uTrail), KELTO_PFX_EFFECT_STOPPING);
+    // Played out, a trail parks in standby; nobody holds it then, so the next trail's making lets it go.
+    Kelto_PFX_System::GetEffect(uTrail)->Kill();
+    ASSERT_EQ(Kelto_PFX_System::GetEffectState(uTrail), KELTO_PFX_EFFECT_STANDBY);
+    ClientCliententityProjectile* pxNext = Make(6539);
+    ASSERT_NE(pxNext, nullptr);
+    pxNext->Update();
+    const u32 uNextTrail = pxNext->GetTrailEffect();
+    EXPECT_NE(uNextTrail, 0u);
+    Kelto_PFX_System::UpdateDependencies();
+    Kelto_PFX_System::UpdateDependencies();
+    EXPECT_EQ(Kelto_PFX_System::GetEffect(uTrail), nullptr);
+    EXPECT_NE(Kelto_PFX_System::GetEffect(uNextTrail), nullptr);
+    delete pxNext;
+
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::UnloadTemplates();
+    Kelto_PFX_System::Shutdown();
 }

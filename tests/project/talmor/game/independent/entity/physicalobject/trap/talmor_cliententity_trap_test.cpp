@@ -7,12 +7,22 @@
 #include <vector>
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_trail_template.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
@@ -23,6 +33,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
+#include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -36,7 +47,10 @@ typedef Talmor_ClientEntity_TripMine ClientMine;
 const u32 TYPE = Trap::uBLUEPRINT_TYPE;
 // A trap with an explosion, a shake and a surface effect; a trip mine with an anchor and a wire.
 const u32 LOUD = 0x6852A, MINE = 0x6852B;
-const u32 TRAP_EFFECT = 0x91, SHAKE = 0x92, SURFACE = 0x93, ANCHOR_SKIN = 0x94, WIRE_SKIN = 0x95;
+// The anchor's skin by its name, so that a test can put it in the level.
+const char* const ANCHOR_SKIN_NAME = "trap_test_anchor";
+const u32 TRAP_EFFECT = 0x91, SHAKE = 0x92, SURFACE = 0x93, ANCHOR_SKIN = Kelto_GetHashID(ANCHOR_SKIN_NAME),
+          WIRE_SKIN = 0x95;
 
 TestParam CLIENTENTITY_TRAP_H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
 TestParam CLIENTENTITY_TRAP_I(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
@@ -431,4 +445,130 @@ TEST_F(ClientTrapTest, WireFollowsTheAnchorUnlessItIsTooShort)
     pxLong->PreDestructionShutdown();
     delete pxLong;
     EXPECT_EQ(m_xShow.m_auDestroyed, std::vector<u32>({77, WIRE_SKIN, ANCHOR_SKIN}));
+}
+
+// With no presentation of a test's own, an exploding trap's blast is the particle system's effect
+// and the shake system's shake, both made by the trap, and the effect goes with the trap. Skins
+// and effects the level does not hold make nothing and are not reported: a trip mine without its
+// anchor's skin anchors its wire at the wire's end.
+TEST_F(ClientTrapTest, TheBlastReachesTheParticleAndShakeSystems)
+{
+    const u32 uBLAST_SOURCE = 0x6853;
+    const u32 uBANK = 0x6853Bu;
+    Kelto_Resource_System::CreateResourceBank(uBANK, "Trap blast tests", 3);
+    Kelto_Resource_System::SetCurrentResourceBank(uBANK);
+    Kelto_PFX_System::Initialise();
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::UnloadTemplates();
+    Kelto_PFX_TrailTemplateStorage::Get().Add(uBLAST_SOURCE, new Kelto_PFX_Trail_Template(), "trap_blast_trail");
+    Kelto_PFX_Effect_Template* pxTemplate = new Kelto_PFX_Effect_Template();
+    pxTemplate->m_uNumSources = 1;
+    pxTemplate->m_pxSources.reset(new Kelto_PFX_SourceEntry[1]);
+    pxTemplate->m_pxSources[0].m_bIsTrail = true;
+    pxTemplate->m_pxSources[0].m_uTemplateHash = uBLAST_SOURCE;
+    pxTemplate->m_fDuration = 10.0f;
+    Kelto_PFX_EffectTemplateStorage::Get().Add(TRAP_EFFECT, pxTemplate, "trap_blast");
+    Kelto_Blueprint_Type* pxShakes = Kelto_Blueprint_System::CreateType(Kelto_Shake_System::BLUEPRINT_TYPE, 8);
+    ASSERT_NE(pxShakes, nullptr);
+    Kelto_Blueprint* pxShake = KELTO_NEW Kelto_Blueprint;
+    pxShake->SetHashes(SHAKE, 0);
+    pxShakes->GetBlueprints().Insert(SHAKE, pxShake);
+    Kelto_Shake_System::Initialise();
+    ClientTrap::SetPresentation(nullptr);
+    ASSERT_NE(ClientTrap::GetPresentation(), nullptr);
+    EXPECT_NE(ClientTrap::GetPresentation(), &m_xShow);
+
+    Talmor_TrapPlacement xPlacement;
+    xPlacement.m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        ClientTrap* pxQuiet = Mirror(*Place(6880, LOUD, 1234, xPlacement));
+        ClientTrap* pxLoud = Mirror(*Place(6881, LOUD, 1234, xPlacement));
+        ASSERT_NE(pxQuiet, nullptr);
+        ASSERT_NE(pxLoud, nullptr);
+        Destruct(*pxQuiet, 0);
+        EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 0u);
+        EXPECT_EQ(Kelto_Shake_System::GetNumShakes(), 0u);
+
+        Destruct(*pxLoud, 1);
+        ASSERT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 1u);
+        ASSERT_EQ(Kelto_Shake_System::GetNumShakes(), 1u);
+        const std::vector<s32> aiShakes = Kelto_Shake_System::GetHandlesInTableOrder();
+        ASSERT_EQ(aiShakes.size(), 1u);
+        EXPECT_EQ(Kelto_Shake_System::FindShake(aiShakes[0])->m_uSourceGuid, 6881u);
+
+        // The mine's anchor skin is not in this level.
+        xPlacement.m_xWireEnd = Kelto_Vector_3(4.0f, 2.0f, 3.0f);
+        ClientMine* pxMine = dynamic_cast<ClientMine*>(Mirror(*Place(6882, MINE, 1234, xPlacement)));
+        ASSERT_NE(pxMine, nullptr);
+        pxMine->Update();
+        Kelto_Vector_3 xAnchor;
+        pxMine->GetWireAnchor(xAnchor);
+        EXPECT_EQ(xAnchor, pxMine->GetWireEnd());
+        EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.DebugOutput();
+    }
+    // The trap's blast is a particle effect the trap made; it is released with the trap.
+    ASSERT_NE(Kelto_ClientEntity_PhysicalObject::FindByGUIDIncludingMarked(6881), nullptr);
+    Kelto_Entity_System::ProcessDeletions();
+    EXPECT_EQ(Kelto_ClientEntity_PhysicalObject::FindByGUIDIncludingMarked(6881), nullptr);
+    // One update takes the release, the next sweeps the effect.
+    Kelto_PFX_System::UpdateDependencies();
+    Kelto_PFX_System::UpdateDependencies();
+    EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 0u);
+
+    Kelto_Shake_System::Shutdown();
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::UnloadTemplates();
+    Kelto_PFX_System::Shutdown();
+    Kelto_Resource_System::DestroyResourceBank(uBANK);
+}
+
+// With no presentation of a test's own and the anchor's skin in the level, the anchor is an
+// animation of that skin at the wire's end, turned as the wire: its marker is the anchor the
+// level's trip-mine volumes look for. The animation plays with the mine and goes with it.
+TEST_F(ClientTrapTest, TheMinesAnchorIsAnAnimationOfItsSkin)
+{
+    const u32 uBANK = 0x6854Bu;
+    Kelto_Resource_System::CreateResourceBank(uBANK, "Trap anchor tests", 3);
+    Kelto_Resource_System::SetCurrentResourceBank(uBANK);
+    Kelto_Hierarchy* pxSkin = nullptr;
+    ASSERT_TRUE(Kelto_Animation_System::GetOrCreateSkin(ANCHOR_SKIN_NAME, pxSkin));
+    pxSkin->Initialise(0, 1);
+    Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
+    xSkeleton.m_aiParentBones[0] = -1;
+    xSkeleton.m_axRestPose[0] = Kelto_Hierarchy_RestPose{{0.0f, 0.0f, 0.0f}, {0, 0, 0, 1}};
+    Kelto_Hierarchy_MarkerPoint xMarker;
+    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int k = 0; k < 9; ++k)
+        xMarker.m_afOrientation[k] = afIdentity[k];
+    xMarker.m_afPosition[1] = 0.5f;
+    xMarker.m_iBoneIndex = -1;
+    xMarker.m_uNameHash = ClientMine::uWIRE_MARKER;
+    xSkeleton.m_axMarkerPoints.push_back(xMarker);
+    ClientTrap::SetPresentation(nullptr);
+
+    Talmor_TrapPlacement xPlacement;
+    xPlacement.m_xWireEnd = Kelto_Vector_3(4.0f, 2.0f, 3.0f);
+    // A quarter turn about x: the marker half a metre up the skin lies half a metre along z.
+    const f32 fS45 = std::sqrt(0.5f);
+    xPlacement.m_xWireOrientation = Kelto_Quat(fS45, 0.0f, 0.0f, fS45);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        ClientMine* pxMine = dynamic_cast<ClientMine*>(Mirror(*Place(6892, MINE, 1234, xPlacement)));
+        ASSERT_NE(pxMine, nullptr);
+        pxMine->Update();
+        Kelto_Vector_3 xAnchor;
+        pxMine->GetWireAnchor(xAnchor);
+        EXPECT_NEAR(xAnchor.x, 4.0f, 1e-4f);
+        EXPECT_NEAR(xAnchor.y, 2.0f, 1e-4f);
+        EXPECT_NEAR(xAnchor.z, 3.5f, 1e-4f);
+        std::vector<Kelto_Vector_3> axPlaced;
+        Talmor_Trigger_LocalPlayer::Get().GetPlacedTripMinePositions(axPlaced);
+        ASSERT_EQ(axPlaced.size(), 1u);
+        EXPECT_NEAR(axPlaced[0].z, 3.5f, 1e-4f);
+        EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.DebugOutput();
+        pxMine->PreDestructionShutdown();
+        delete pxMine;
+    }
+    Kelto_Resource_System::DestroyResourceBank(uBANK);
 }
