@@ -289,11 +289,12 @@ bool Talmor_DedicatedServer::Cmd_MatchInfo(bool bHelp)
 {
     if (ShowHelp(bHelp, "List current match settings."))
         return true;
-    const u32 uSlot = Talmor_MapRotation::GetRotationIndex();
-    if (uSlot < Talmor_MapRotation::GetNumMapsInRotation())
+    // During a match, the map being played, whatever the rotation has since been told.
+    if (const Talmor_MapRotation_Entry* pxEntry = Talmor_MapRotation::GetCurrentEntry())
     {
-        const u32 uGameType = Talmor_MapRotation::GetMapGameType(uSlot);
-        const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(Talmor_MapRotation::GetMapLevelID(uSlot));
+        const u32 uGameType = Talmor_Core::GetState() == TALMOR_CORESTATE_DEVFRONTEND ? Talmor_Settings::GetGameType()
+                                                                                      : pxEntry->ucGameType;
+        const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(pxEntry->uLevelID);
         if (pxLevel)
             Kelto_CommandConsole::Printf("    Current Map: %S (%S)  (%-2u players max) ", pxLevel->GetPrintableName(),
                                          Talmor_MapRotation::GetGameTypeName(uGameType), GetMaxPlayers());
