@@ -5,7 +5,7 @@
 # - stopped for 19 s and resumed, the player is not dropped and hears the server again;
 # - stopped for 25 s, it is dropped as "lost (time-out)" by its game connection's time-out, 20 s
 #   after it fell silent by the server's clock (not 15-20 s, as a lobby time-out counted from its
-#   last keep-alive would drop it).
+#   last keep-alive would drop it); running again, the machine is told at once that it was dropped.
 # Usage: server_stall_timeout_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -69,7 +69,8 @@ grep -aF "game connection ended" "$WORK/a/out" && fail "client a's game connecti
 # 25 s: dropped by the game connection's time-out, 20 s after the stop by the server's clock.
 STOPPED_AT="$(stamp b)"
 kill -STOP "${CLIENT_PIDS[0]}"
-wait_for 40 "$OUT" "Player 1001 lost (time-out)." || fail "the player stopped for 25 s was not lost by its time-out"
+A_GUID="$(awk '$2 == "guid" { print $3; exit }' "$WORK/a/out")"
+wait_for 40 "$OUT" "Player $A_GUID lost (time-out)." || fail "the player stopped for 25 s ($A_GUID) was not lost by its time-out"
 LOST_BY="$(stamp b)"
 echo "the player stopped at $STOPPED_AT s was lost by $LOST_BY s (client b's last record when the line came)"
 awk -v s="$STOPPED_AT" -v l="$LOST_BY" 'BEGIN { exit !(l - s >= 19.5) }' ||
@@ -79,6 +80,10 @@ grep -qaE "Connection Timed Out \[20 secs / 20 secs\]" "$WORK/logfiles/server.tx
 # The rest of its 25 s.
 sleep 5
 kill -CONT "${CLIENT_PIDS[0]}"
+# Running again, the dropped machine is told of the drop by the server's answer to what it sends
+# (the close the time-out sent was lost in its full queue), not by its own overflow 30 s on.
+wait_for 15 "$WORK/a/out" "game connection ended reason 11" ||
+    fail "the dropped client was not told of its drop: $(grep -a "game connection ended" "$WORK/a/out")"
 
 type_lines "Dedicated.EndMatch"
 wait_for 30 "$OUT" "Match ended" || fail "the match did not end"
