@@ -435,7 +435,16 @@ bool Talmor_Game::CheckConnection()
         return true;
     if (Kelto_Lobby_System::GetLobby() != nullptr &&
         (Kelto_Lobby_System::IsMigratingGame() || uReason == KELTO_NDR_SERVERQUIT))
-        return true;
+    {
+        // A server that leaves a game whose match never started on this machine (a level it
+        // refused) has given that game up: it ends here too, and the lobby goes back to wait
+        // for the next match, which a client still waiting for this one would miss.
+        const bool bGivenUp = uReason == KELTO_NDR_SERVERQUIT && !Kelto_Lobby_System::IsMigratingGame() &&
+                              !Kelto_Network::IsServer() && Talmor_Game_Core::GetMatchStartTime() == 0.0f &&
+                              !Talmor_Settings::IsGameEnding();
+        if (!bGivenUp)
+            return true;
+    }
     Terminate(uReason);
     return false;
 }
