@@ -89,6 +89,8 @@ play_match() { # ending result
     results="$(plain < "$OUT" | grep -aF -- "$RESULT_PREFIX" | sed -n "${MATCH}p")"
     [[ "$results" =~ ^$result$ ]] || fail "match $MATCH ($ending): the result line is '$results', not /$result/"
     [ "$(plain < "$OUT" | grep -caF -- "$RESULT_PREFIX")" -eq "$MATCH" ] || fail "match $MATCH: more than one result line"
+    # However the match ended, "Match ending." came first, once.
+    [ "$(count_lines "Match ending.")" -eq "$MATCH" ] || fail "match $MATCH ($ending): not one \"Match ending.\" a match"
     [ "$(plain < "$OUT" | grep -caE '^Player "[^"]*" joined the lobby')" -eq $((joined + 2)) ] ||
         fail "match $MATCH: not one lobby join line per client"
 }

@@ -11,7 +11,9 @@
 // connection ended ("game connection ended reason N").
 //
 // Usage: talmor_test_client <lobby TCP port> <game UDP port> <seconds> [options]
-//   Ends <seconds> after it started, or 3 s after END_LEVEL arrived. Options:
+//   Ends <seconds> after it started, or 3 s after END_LEVEL arrived. A game its host gives up before
+//   the match started (a level the server refused) it leaves as the game client does: back in the
+//   lobby, it joins the next match. Options:
 //   --chat TEXT  says TEXT in the lobby chat once its create messages have come;
 //   --hold S     waits S seconds more before it tells the server it is connected;
 //   --leave-lobby  once its create messages have come, closes its lobby connection
@@ -1860,6 +1862,8 @@ int main(int iArgc, char** pszArgv)
         Frame();
 
     Kelto_Lobby_System::SetPassword(sPassword.c_str());
+    // As the game's lobby page does: a game over is followed by the lobby, not by its end.
+    Kelto_Lobby_System::SetReturnToLobbyAfterGame(true);
     // The game reads the player slot from the first byte of a member's project data.
     u8 aucProjectData[16] = {};
     aucProjectData[0] = static_cast<u8>(iSlot);
@@ -1902,6 +1906,32 @@ int main(int iArgc, char** pszArgv)
         }
         AskToJoinGameInProgress();
         NoteGameDisconnection(bLoadoutSent);
+        // A game its host gave up before the match started (a level it refused): as the game
+        // client does, this one leaves that game, its lobby goes back to "Pre Game", and it joins
+        // the next match as it joined this one.
+        if (bNetworkStarted && !g_xProgress.bStartMatch && uLobbyState == KELTO_LOBBY_STATE_PLAYING_GAME &&
+            (Kelto_Lobby_System::GetGameState() == KELTO_LOBBY_GAMESTATE_ENDING ||
+             Kelto_Lobby_System::GetGameState() == KELTO_LOBBY_GAMESTATE_INVALID))
+        {
+            Say("game given up by its host before the match started\n");
+            if (pxPlayer)
+            {
+                pxPlayer->PreDestructionShutdown();
+                delete pxPlayer;
+                pxPlayer = nullptr;
+            }
+            Kelto_Entity_System::DestroyAllEntities();
+            Kelto_Entity_System::ResetRecentlyDestroyed();
+            Kelto_Network::Shutdown();
+            Kelto_Lobby_System::CompletedGame(false);
+            Kelto_Lobby_System::EndGame();
+            Kelto_Lobby_System::LeavePostGameState(false);
+            bNetworkStarted = false;
+            bLoadoutSent = false;
+            bPlayerConnectedSent = false;
+            g_xProgress = Progress();
+            continue;
+        }
         if (uLobbyState == KELTO_LOBBY_STATE_INITIALISING_GAME && !Kelto_Lobby_System::IsGameAddressReady() &&
             xNow >= xNextSessionAsk)
         {

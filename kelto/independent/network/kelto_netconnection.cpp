@@ -1144,7 +1144,7 @@ void Kelto_NetConnection::Update()
             m_uCloseReason = 2;
             Kelto_NetTransport_System::HandleClientConnectionClosed(this);
         }
-        Close(2);
+        Close(KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON);
         return;
     }
     if (UpdateHeldClose())

@@ -47,6 +47,8 @@ const u32 KELTO_NETCONNECTION_MAX_EXPECTED_SNS = 64;
 const u32 KELTO_NETCONNECTION_MAX_ACKS = 32;
 const u32 KELTO_NETCONNECTION_MAX_SIMPLEMESSAGE_LENGTH = 256;
 const u32 KELTO_NETCONNECTION_KEEPALIVE_MSECS = 1000;
+// The close reason of a connection its peer let time out.
+const u32 KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON = 2;
 const u32 KELTO_NETCONNECTION_ACK_MSECS = 250;
 const u32 KELTO_NETCONNECTION_RESEND_MSECS = 500;
 const u32 KELTO_NETCONNECTION_PONG_MSECS = 500;
@@ -214,6 +216,7 @@ public:
     // True when the serial is to be dropped: a duplicate, or beyond the window (counted as dropped).
     bool CheckSerialNumber(u16 usSN);
     u16 GetNextSerialNumber();
+    u16 GetLastSentSerialNumber() const { return m_usLastSentSN; }
     u32 GetNumberOfExpectedSNs() const { return m_uNumberOfExpectedSNs; }
     u16 GetHighestReceivedSN() const { return m_usHighestReceivedSN; }
     u32 GetNumberOfPendingAcks() const { return m_uNumberOfPendingAcks; }

@@ -13,6 +13,7 @@
 #include "kelto/independent/core/kelto_commandline.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_internetsimulation.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -90,6 +91,8 @@ void Kelto_NetSocket::UpdateConnections()
             ++u;
             continue;
         }
+        if (pxConnection->GetCloseReason() == KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON)
+            RememberDroppedPeer(*pxConnection);
         if (pxConnection->IsInitiated())
             Kelto_NetTransport_System::HandleServerConnectionClosed(pxConnection);
         else
@@ -211,6 +214,11 @@ bool Kelto_NetSocket::ProcessReceivedPacket(const u8* pcDatagram, u32 uLength, c
 
     if (!pxConnection)
     {
+        const bool bJoinOrSearch = usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST ||
+                                   usID == KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST ||
+                                   usID == KELTO_NETTRANSPORT_MSG_ENUMHOSTS || usID == KELTO_NETTRANSPORT_MSG_HOSTREPLY;
+        if (!bJoinOrSearch && usID != KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE && AnswerDroppedPeer(rxAddress, usPort))
+            return true;
         switch (usID)
         {
         case KELTO_NETTRANSPORT_MSG_ENUMHOSTS:
@@ -336,6 +344,55 @@ u32 BuildRawReason(u8* pcDatagram, u16 usID, u32 uReason, u32 uReasonBytes)
     return uLength;
 }
 } // namespace
+
+void Kelto_NetSocket::RememberDroppedPeer(const Kelto_NetConnection& rxConnection)
+{
+    DroppedPeer& rxPeer = m_axDroppedPeers[m_uNextDroppedPeer];
+    m_uNextDroppedPeer = (m_uNextDroppedPeer + 1) % MAX_DROPPED_PEERS;
+    rxPeer = DroppedPeer();
+    rxPeer.xAddress = rxConnection.GetAddress();
+    rxPeer.usPort = rxConnection.GetPort();
+    rxPeer.usLastSN = rxConnection.GetLastSentSerialNumber();
+    rxPeer.usReason = static_cast<u16>(rxConnection.GetCloseReason());
+    rxPeer.uDroppedMs = Kelto_Timers::GetMSecsSinceStartNow();
+    rxPeer.bUsed = true;
+}
+
+bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort)
+{
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStartNow();
+    for (DroppedPeer& rxPeer : m_axDroppedPeers)
+    {
+        if (!rxPeer.bUsed || rxPeer.usPort != usPort || !(rxPeer.xAddress == rxAddress))
+            continue;
+        if (uNow - rxPeer.uDroppedMs > DROPPED_PEER_MEMORY_MS || rxPeer.ucAnswers >= DROPPED_PEER_ANSWERS)
+        {
+            rxPeer.bUsed = false;
+            return false;
+        }
+        if (rxPeer.ucAnswers > 0 && uNow - rxPeer.uAnsweredMs < DROPPED_PEER_ANSWER_GAP_MS)
+            return true;
+        do
+            ++rxPeer.usLastSN;
+        while (!Kelto_NetConnection::IsSerialNumberUsed(rxPeer.usLastSN));
+        u8 acClose[KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 6];
+        u8* pcPayload = acClose + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE;
+        Kelto_Net_WriteU16(pcPayload, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE);
+        Kelto_Net_WriteU16(pcPayload + 2, Kelto_NetTransport_System::Project_GetGameID());
+        Kelto_Net_WriteU16(pcPayload + 4, rxPeer.usReason);
+        Kelto_Net_WriteU16(acClose, rxPeer.usLastSN);
+        Kelto_Net_WriteU16(acClose + 2, Kelto_NetTransport_System::CalculateChecksum(pcPayload, 6));
+        if (SendRawMessage(rxAddress, usPort, acClose, sizeof(acClose), false))
+            Kelto_NetTransport_System::CountOutsideBytesOut(sizeof(acClose) +
+                                                            Kelto_NetTransport_System::GetPerPacketOverhead());
+        ++rxPeer.ucAnswers;
+        rxPeer.uAnsweredMs = uNow;
+        Kelto_DebugPrintf("Told %s, which sent again after its connection timed out, that it was dropped.\n",
+                          Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
+        return true;
+    }
+    return false;
+}
 
 bool Kelto_NetSocket::SendRawClose(const Kelto_NetAddress& rxAddress, u16 usPort, u16 usReason)
 {

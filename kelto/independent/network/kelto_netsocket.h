@@ -84,10 +84,35 @@ public:
     }
     int GetHandle() const { return m_iHandle; }
 
+    // A peer whose connection timed out here lately and that sends again (a machine that was
+    // stalled and runs again) is told so with its connection's close, numbered as its traffic
+    // was: the close the time-out sent was likely lost in the stalled machine's full queue.
+    static constexpr u32 MAX_DROPPED_PEERS = 8;
+    static constexpr u32 DROPPED_PEER_MEMORY_MS = 120000;
+    static constexpr u32 DROPPED_PEER_ANSWER_GAP_MS = 1000;
+    static constexpr u8 DROPPED_PEER_ANSWERS = 5;
+
 protected:
     // Whether the datagram may reach the connection: the checksum holds and the
     // payload is short enough to carry one.
     static bool IsChecksumValid(const u8* pcDatagram, u32 uLength);
+    void RememberDroppedPeer(const Kelto_NetConnection& rxConnection);
+    // True when the sender is a dropped peer (answered, at most once a gap and a few times).
+    bool AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort);
+
+    struct DroppedPeer
+    {
+        Kelto_NetAddress xAddress;
+        u16 usPort = 0;
+        u16 usLastSN = 0;
+        u16 usReason = 0;
+        u8 ucAnswers = 0;
+        bool bUsed = false;
+        u32 uDroppedMs = 0;
+        u32 uAnsweredMs = 0;
+    };
+    DroppedPeer m_axDroppedPeers[MAX_DROPPED_PEERS];
+    u32 m_uNextDroppedPeer = 0;
 
     Kelto_NetAddress m_xLocalAddress;
     u16 m_usLocalPort;

@@ -430,8 +430,12 @@ void Kelto_TCPSocket_Connection::Update()
     {
         if (MoreThanPassed(uNow, m_uLastSendTime, uKELTO_TCP_SOCKET_KEEPALIVE_MS))
             Send(KELTO_TCP_MESSAGE_KEEPALIVE, 0, nullptr);
+        // A quiet peer sends only a keep-alive every interval, so its last byte can lie an
+        // interval before it fell silent: the time-out counts from when its next keep-alive was
+        // due, with an interval to spare, so that a game connection's own time-out (the same
+        // figure, counted from traffic that never pauses) is what drops a silent player.
         if (IsActive() && Kelto_TCPSocket_AreTimeoutsActive() && bFramesPassed &&
-            MoreThanPassed(uNow, m_uLastReceiveTime, Kelto_TCPSocket_GetTimeout()))
+            MoreThanPassed(uNow, m_uLastReceiveTime, Kelto_TCPSocket_GetTimeout() + 2 * uKELTO_TCP_SOCKET_KEEPALIVE_MS))
         {
             Disconnect(true, KELTO_TCP_REASON_TIMED_OUT);
             return;

@@ -9,6 +9,8 @@
 #include "kelto/independent/core/kelto_timesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -1108,7 +1110,49 @@ void Kelto_Lobby_System::RemoveBannedPlayers()
 // ---------------------------------------------------------------------------
 // The host socket
 
+namespace
+{
+// Why a joiner was refused, in the operator's words.
+const char* RefusalInWords(u32 uReason)
+{
+    switch (uReason)
+    {
+    case KELTO_RSDR_PASSWORD: return "wrong password";
+    case KELTO_RSDR_SERVERFULL: return "the server is full";
+    case KELTO_RSDR_USER_BLOCKED: return "banned";
+    case KELTO_RSDR_GAME_IN_PROGRESS: return "a match is running";
+    case KELTO_RSDR_VERSION: return "join data of another version";
+    default: return "refused by the lobby";
+    }
+}
+} // namespace
+
 u32 Kelto_Lobby_System::OnConnectionRequest(const Kelto_ReliableSocket_ConnectionID& xID, u16 usSize, const void* pData)
+{
+    const u32 uReason = CheckConnectionRequest(xID, usSize, pData);
+    // The operator of a dedicated server sees who was turned away and why (the joiner is told).
+    if (uReason != KELTO_RSDR_NONE && s.bHostingDedicatedServer && IsHost())
+    {
+        char acName[KELTO_LOBBY_NAME_LENGTH * 3 + 1] = "";
+        if (usSize == Kelto_Lobby_ConnectData::kuSize && pData)
+        {
+            Kelto_Lobby_ConnectData xConnect;
+            xConnect.Read(static_cast<const u8*>(pData));
+            xConnect.awcName[KELTO_LOBBY_NAME_LENGTH - 1] = 0;
+            Kelto_StringUtil::WideToUTF8(xConnect.awcName, acName, sizeof(acName));
+        }
+        Kelto_NetAddress xPeer;
+        u16 usPeerPort = 0;
+        const bool bPeerKnown = s.pxHostSocket && s.pxHostSocket->GetConnectionInfo(xID, xPeer, usPeerPort);
+        Kelto_CommandConsole::Printf("A joiner \"%s\" from %s was refused: %s.", acName,
+                                     bPeerKnown ? Kelto_NetUtilities::GetAddressString(xPeer, usPeerPort) : "an unknown address",
+                                     RefusalInWords(uReason));
+    }
+    return uReason;
+}
+
+u32 Kelto_Lobby_System::CheckConnectionRequest(const Kelto_ReliableSocket_ConnectionID& xID, u16 usSize,
+                                               const void* pData)
 {
     if (s.eLobbyState == KELTO_LOBBY_STATE_INVALID || !s.pxLobby)
     {

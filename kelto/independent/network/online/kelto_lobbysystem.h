@@ -217,6 +217,8 @@ public:
     static u16 GetHostPort();
     static void SetHostPort(u16 usPort);
     static u32 OnConnectionRequest(const Kelto_ReliableSocket_ConnectionID& xID, u16 usSize, const void* pData);
+    // The reason a connection request is refused (KELTO_RSDR_NONE when the joiner is taken).
+    static u32 CheckConnectionRequest(const Kelto_ReliableSocket_ConnectionID& xID, u16 usSize, const void* pData);
     // A dedicated host holds the game server's ban list against the player ID that a
     // connect identity starts with; a ban added later removes its player (once a frame).
     static bool IsBannedIdentity(const u8* pucIdentity);

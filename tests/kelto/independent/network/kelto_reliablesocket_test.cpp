@@ -603,8 +603,9 @@ TEST_F(TCPSocketTest, ANewcomerBehindAPassFullOfUnreadConnectionsWaitsForTheNext
     EXPECT_EQ(g_xSeen.uConnected, 1u);
 }
 
-// With the transport's time-outs on, a connected peer that goes quiet for the time-out is
-// closed too; with them off (above) it stays.
+// With the transport's time-outs on, a connected peer that goes quiet is closed too, once
+// the time-out has passed since its next keep-alive was due and an interval more; with them off
+// (above) it stays.
 TEST_F(TCPSocketTest, TransportTimeoutsCloseAQuietConnectedPeer)
 {
     Kelto_NetTransport_System::SetTimeout(5000);
@@ -612,7 +613,7 @@ TEST_F(TCPSocketTest, TransportTimeoutsCloseAQuietConnectedPeer)
     ASSERT_TRUE(Kelto_TCPSocket_AreTimeoutsActive());
     RawPeerReliablesocket xConnected(m_usPort);
     Connect(xConnected);
-    m_xClock.StepFrames(200, 4.9f / 200.0f);
+    m_xClock.StepFrames(200, 14.9f / 200.0f);
     m_pxListener->Update();
     EXPECT_EQ(m_pxListener->GetNumConnections(), 1u);
     m_xClock.StepFrames(1, 0.2f);

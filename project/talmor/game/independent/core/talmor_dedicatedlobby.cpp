@@ -64,7 +64,8 @@ bool LobbyHasFailed() { return Lobby().pfnHasFailed(); }
 void MoveToNextRotationMap()
 {
     LobbyClearMatchStarted();
-    Talmor_MapRotation::AdvanceToNextMap();
+    // A map chosen during the match, else the one after it.
+    Talmor_MapRotation::EndMatch(true);
     LobbyResetMatchStart();
 }
 
@@ -195,6 +196,7 @@ void StepLobby()
         else
         {
             AnnounceMatchStart();
+            Talmor_MapRotation::BeginMatch();
             Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
         }
     }
@@ -208,7 +210,9 @@ void StepLeaveLobby()
 {
     // A game network brought up for a match the lost lobby never started goes with it.
     Talmor_Core::ShutdownNetwork();
-    LobbyShutdown(true);
+    // The lobby may be gone already (shut down from the console): it is not shut down twice.
+    if (LobbyIsInitialised())
+        LobbyShutdown(true);
     if (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL))
         Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET);
     s.iSubState = TALMOR_DEDICATEDLOBBY_WAITFORLINK;
@@ -229,6 +233,8 @@ void Talmor_DedicatedLobby::Enter(Talmor_Core_State ePrevious)
     }
     if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
     {
+        // The lost lobby's match is over too; a map chosen during it is the new lobby's.
+        Talmor_MapRotation::EndMatch(false);
         s.iSubState = TALMOR_DEDICATEDLOBBY_LEAVELOBBY;
         return;
     }

@@ -229,8 +229,11 @@ void Talmor_Game::Shutdown()
     ChangeState();
     if (Talmor_Settings::IsMultiplayer())
     {
+        // A match that never started (its level refused, its players never all there) has
+        // no result to tell its players or the operator.
+        const bool bStarted = Talmor_Multiplayer_Game::IsMatchInProgress();
         Talmor_Multiplayer_Game::OnMatchFinish();
-        if (Kelto_Network::IsServer())
+        if (Kelto_Network::IsServer() && bStarted)
             Talmor_Multiplayer_Game::CheckMatchEnd();
     }
     S().axRecords.clear();
@@ -238,6 +241,10 @@ void Talmor_Game::Shutdown()
     Talmor_PlayerStats::AddToStat(STAT_MATCH_SECONDS, static_cast<s32>(Talmor_Game_Core::GetMatchElapsedTime()));
     Talmor_Game_Core::SetMatchStartTime(0.0f);
     Talmor_Game_Core::Shutdown();
+    // A refused level's lobby game waits for this release as a played match's does (whose
+    // multiplayer game gives it): the lobby comes back once the game network is gone.
+    if (S().bLevelLoadFailed && Kelto_Lobby_System::IsInitialised())
+        Kelto_Lobby_System::LeavePostGameState(false);
 }
 
 void Talmor_Game::ReportDamagedBodyPart(u32) {}
@@ -428,7 +435,16 @@ bool Talmor_Game::CheckConnection()
         return true;
     if (Kelto_Lobby_System::GetLobby() != nullptr &&
         (Kelto_Lobby_System::IsMigratingGame() || uReason == KELTO_NDR_SERVERQUIT))
-        return true;
+    {
+        // A server that leaves a game whose match never started on this machine (a level it
+        // refused) has given that game up: it ends here too, and the lobby goes back to wait
+        // for the next match, which a client still waiting for this one would miss.
+        const bool bGivenUp = uReason == KELTO_NDR_SERVERQUIT && !Kelto_Lobby_System::IsMigratingGame() &&
+                              !Kelto_Network::IsServer() && Talmor_Game_Core::GetMatchStartTime() == 0.0f &&
+                              !Talmor_Settings::IsGameEnding();
+        if (!bGivenUp)
+            return true;
+    }
     Terminate(uReason);
     return false;
 }
@@ -657,6 +673,9 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
                 Kelto_CommandConsole::Printf("Could not load the level file \"%s\": %s. The match is not started.",
                                              szShown, szFailure);
                 Kelto_DebugPrintf("Loading failed: \"%s\": %s.\n", szLevel, szFailure);
+                // No match ran, so no result follows: what the operator sees next is the lobby.
+                if (bServer && Kelto_Lobby_System::IsHostingDedicatedServer())
+                    Kelto_CommandConsole::Printf("%s", "The players go back to the lobby, and the rotation moves on to its next map.");
                 s.bLevelLoadFailed = true;
             }
             // The hosted lobby's game can only end once it plays: until then the network goes
@@ -675,10 +694,12 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             }
             if (bLobbyGame)
             {
-                // As a match that ends does; no match ran here to release the post-game step.
+                // As a match that ends does. The game's shutdown releases the post-game step, as
+                // after a match: released now, the lobby would be back (answering the players'
+                // searches for the next game) before the game network's shutdown stopped those
+                // answers, and the players would never find the next game.
                 Kelto_Lobby_System::CompletedGame(false);
                 Kelto_Lobby_System::EndGame();
-                Kelto_Lobby_System::LeavePostGameState(false);
             }
             Terminate(KELTO_NDR_UNKNOWN);
         }

@@ -20,6 +20,11 @@ namespace
 Talmor_MapRotation_Entry s_axEntries[Talmor_MapRotation::MAX_MAPS];
 u32 s_uNumEntries = 0;
 u32 s_uRotationIndex = 0;
+// While a match runs its entry is kept as it was when the match began (the rotation may lose
+// it meanwhile), and a slot chosen meanwhile waits for the match's end (-1: none chosen).
+bool s_bMatchRunning = false;
+Talmor_MapRotation_Entry s_xPlaying = {};
+s32 s_iChosenSlot = -1;
 
 // The rotation's game-type names; only named types are enabled.
 const Kelto_UnicodeChar* const GAMETYPE_NAMES[Talmor_Settings::NUM_GAMETYPES] = {u"COOP", nullptr, nullptr, nullptr};
@@ -56,6 +61,21 @@ Talmor_Asset_Metadata_Level* ResolveMap(const char* szName)
     return nullptr;
 }
 
+// Names the entry of the slot as the next map; false when its level is unknown.
+bool AnnounceNextMap(u32 uSlot)
+{
+    const Talmor_MapRotation_Entry& rxEntry = s_axEntries[uSlot];
+    const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(rxEntry.uLevelID);
+    if (!pxLevel)
+    {
+        Kelto_CommandConsole::Printf("%s", "There is an error with the next map");
+        return false;
+    }
+    Kelto_CommandConsole::Printf("Next map will be %S (%S)", pxLevel->GetPrintableName(),
+                                 Talmor_MapRotation::GetGameTypeName(rxEntry.ucGameType));
+    return true;
+}
+
 bool RotateTo(u32 uSlot)
 {
     if (s_uNumEntries == 0)
@@ -68,16 +88,17 @@ bool RotateTo(u32 uSlot)
         Kelto_CommandConsole::Printf("Invalid value, max is %u.", s_uNumEntries - 1);
         return false;
     }
-    s_uRotationIndex = uSlot;
-    const Talmor_MapRotation_Entry& rxEntry = s_axEntries[uSlot];
-    const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(rxEntry.uLevelID);
-    if (!pxLevel)
+    // The lobby's settings are the running match's rules: the chosen map waits for its end.
+    if (s_bMatchRunning)
     {
-        Kelto_CommandConsole::Printf("%s", "There is an error with the next map");
+        s_iChosenSlot = static_cast<s32>(uSlot);
+        AnnounceNextMap(uSlot);
         return true;
     }
-    Kelto_CommandConsole::Printf("Next map will be %S (%S)", pxLevel->GetPrintableName(),
-                                 Talmor_MapRotation::GetGameTypeName(rxEntry.ucGameType));
+    s_uRotationIndex = uSlot;
+    const Talmor_MapRotation_Entry& rxEntry = s_axEntries[uSlot];
+    if (!AnnounceNextMap(uSlot))
+        return true;
     // The lobby's host settings take the entry; limits left unset keep the previous map's.
     Talmor_FrontEnd_Lobby::SetMap(rxEntry.uLevelID);
     Talmor_FrontEnd_Lobby::SetGameType(rxEntry.ucGameType);
@@ -107,10 +128,16 @@ bool Command_AddMap(const char* szText, bool bNoParameter, bool bHelp)
         Kelto_CommandConsole::Printf("%s", "Must specify a valid gametype.");
         return false;
     }
+    // A limit that was typed wrong is not taken as no limit at all: the map waits for a good one.
     if (xRequest.bTimeLimitInvalid)
         Kelto_CommandConsole::Printf("%s", "Invalid timelimit.");
     if (xRequest.bScoreLimitInvalid)
         Kelto_CommandConsole::Printf("%s", "Invalid scorelimit.");
+    if (xRequest.bTimeLimitInvalid || xRequest.bScoreLimitInvalid)
+    {
+        Kelto_CommandConsole::Printf("Map %s not added.", xRequest.acMapName);
+        return false;
+    }
     const Talmor_Asset_Metadata_Level* pxLevel = ResolveMap(xRequest.acMapName);
     if (!pxLevel)
     {
@@ -279,6 +306,9 @@ void Talmor_MapRotation::ResetState()
 {
     s_uNumEntries = 0;
     s_uRotationIndex = 0;
+    s_bMatchRunning = false;
+    s_xPlaying = {};
+    s_iChosenSlot = -1;
 }
 
 bool Talmor_MapRotation::ParseLimit(const char* szText, s32& riValue)
@@ -433,6 +463,33 @@ void Talmor_MapRotation::RemoveMapFromRotation(u32 uSlot)
 {
     if (!SlotValid(uSlot))
         return;
+    if (s_bMatchRunning)
+    {
+        // The running match keeps its map; what follows it is the entry after the removed
+        // one when that was the match's own or the chosen next map.
+        const bool bNextLost = s_iChosenSlot >= 0 ? uSlot == static_cast<u32>(s_iChosenSlot) : uSlot == s_uRotationIndex;
+        for (u32 u = uSlot; u + 1 < s_uNumEntries; ++u)
+            s_axEntries[u] = s_axEntries[u + 1];
+        --s_uNumEntries;
+        if (uSlot < s_uRotationIndex)
+            --s_uRotationIndex;
+        if (s_iChosenSlot >= 0 && uSlot < static_cast<u32>(s_iChosenSlot))
+            --s_iChosenSlot;
+        if (s_uNumEntries == 0)
+        {
+            s_uRotationIndex = 0;
+            s_iChosenSlot = -1;
+            return;
+        }
+        if (s_uRotationIndex >= s_uNumEntries)
+            s_uRotationIndex = s_uNumEntries - 1;
+        if (bNextLost)
+        {
+            s_iChosenSlot = static_cast<s32>(uSlot % s_uNumEntries);
+            AnnounceNextMap(static_cast<u32>(s_iChosenSlot));
+        }
+        return;
+    }
     if (uSlot == s_uRotationIndex)
         AdvanceToNextMap();
     for (u32 u = uSlot; u + 1 < s_uNumEntries; ++u)
@@ -452,6 +509,39 @@ void Talmor_MapRotation::RemoveMapFromRotation(u32 uSlot)
 void Talmor_MapRotation::ClearMapRotation()
 {
     s_uNumEntries = 0;
+    s_iChosenSlot = -1;
+}
+
+void Talmor_MapRotation::BeginMatch()
+{
+    s_bMatchRunning = s_uNumEntries > 0;
+    s_iChosenSlot = -1;
+    if (s_bMatchRunning)
+        s_xPlaying = s_axEntries[s_uRotationIndex];
+}
+
+bool Talmor_MapRotation::EndMatch(bool bAdvance)
+{
+    const bool bWasRunning = s_bMatchRunning;
+    s_bMatchRunning = false;
+    const s32 iChosen = s_iChosenSlot;
+    s_iChosenSlot = -1;
+    if (s_uNumEntries == 0)
+        return false;
+    if (iChosen >= 0 && static_cast<u32>(iChosen) < s_uNumEntries)
+        return RotateTo(static_cast<u32>(iChosen));
+    if (!bAdvance)
+        return bWasRunning;
+    return AdvanceToNextMap();
+}
+
+bool Talmor_MapRotation::IsMatchRunning() { return s_bMatchRunning; }
+
+const Talmor_MapRotation_Entry* Talmor_MapRotation::GetCurrentEntry()
+{
+    if (s_bMatchRunning)
+        return &s_xPlaying;
+    return s_uRotationIndex < s_uNumEntries ? &s_axEntries[s_uRotationIndex] : nullptr;
 }
 
 bool Talmor_MapRotation::AdvanceToNextMap()

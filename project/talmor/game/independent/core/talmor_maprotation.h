@@ -34,6 +34,16 @@ public:
     static bool AdvanceToNextMap();
     static bool SetRotationIndex(u32 uSlot);
 
+    // A match of the current entry begins: until it ends, the rotation's commands change only
+    // what follows it (a slot chosen or removed meanwhile is applied at its end).
+    static void BeginMatch();
+    // The match is over: the map chosen during it becomes the lobby's, else (bAdvance) the
+    // entry after it; without either the lobby keeps its map. False when nothing was applied.
+    static bool EndMatch(bool bAdvance);
+    static bool IsMatchRunning();
+    // The running match's entry as it began, else the current slot's; null when there is none.
+    static const Talmor_MapRotation_Entry* GetCurrentEntry();
+
     static u32 GetMapLevelID(u32 uSlot);
     static u32 GetMapGameType(u32 uSlot);
     static s32 GetMapTimeLimit(u32 uSlot);

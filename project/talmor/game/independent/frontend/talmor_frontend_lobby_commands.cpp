@@ -308,12 +308,26 @@ bool Cmd_Initialise(bool bHelp)
     return true;
 }
 
+// What a hosting dedicated server's operator loses by a lobby command: its waiting players,
+// and the lobby's TCP port (the new lobby listens on another).
+void SayWhatLeavingDoesToADedicatedLobby(const char* szCommand, const char* szWhen)
+{
+    if (!Kelto_Lobby_System::IsHostingDedicatedServer() || !Kelto_Lobby_System::IsHost() ||
+        Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
+        return;
+    const u32 uPlayers = Kelto_Lobby_System::GetNumPlayers();
+    Kelto_CommandConsole::Printf("%s: the lobby on TCP port %u is closed, its %u waiting player%s dropped.", szCommand,
+                                 static_cast<u32>(Kelto_Lobby_System::GetHostPort()), uPlayers, uPlayers == 1 ? "" : "s");
+    Kelto_CommandConsole::Printf("A new lobby is hosted %s, on another TCP port; the game's UDP port stays.", szWhen);
+}
+
 bool Cmd_Shutdown(bool bHelp)
 {
     if (Help(bHelp, nullptr))
         return true;
     if (Talmor_FrontEnd_Lobby::IsInitialised())
     {
+        SayWhatLeavingDoesToADedicatedLobby("Frontend.Lobby.Shutdown", "once the link is back");
         s.bFailed = true;
         Talmor_FrontEnd_Lobby::Shutdown(false);
         Kelto_NetLinkManager::Disconnect();
@@ -381,6 +395,7 @@ bool Cmd_LeaveGameLobby(bool bHelp)
 {
     if (Help(bHelp, nullptr))
         return true;
+    SayWhatLeavingDoesToADedicatedLobby("Frontend.Lobby.LeaveGameLobby", "at once");
     Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
     Talmor_FrontEnd_3DMenuHandler::ActivateCutscene("pregame-multiplayer", false, false);
     return true;

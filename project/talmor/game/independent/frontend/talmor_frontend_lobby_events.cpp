@@ -223,7 +223,10 @@ void Talmor_FrontEnd_Lobby::OnLobbyEvent(int iEvent, const void* pData)
     {
     case KELTO_LOBBY_EVENT_LOBBY_STATE:
     {
-        if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_TERMINATING && Kelto_Lobby_System::GetErrorCode() != 0)
+        // The lobby page's line for its end; a dedicated server shows no page and has none of
+        // its texts (the console says what ended the lobby).
+        if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_TERMINATING && Kelto_Lobby_System::GetErrorCode() != 0 &&
+            !Kelto_Lobby_System::IsHostingDedicatedServer())
             AddMatchmakingOutput(GetLobbyErrorText(Kelto_Lobby_System::GetErrorCode(), nullptr));
         u8 aucData[sizeof(Kelto_Lobby_PlayerData::aucProjectClientData)];
         std::memcpy(aucData, Kelto_Lobby_System::GetLocalProjectClientData(), sizeof(aucData));

@@ -671,8 +671,8 @@ bool Talmor_Multiplayer_Game::CheckMatchEnd()
     pxMessage->SetGuaranteedDelivery(true);
     // Before the message: the server's own handling of it says the result, after this line.
     Kelto_CommandConsole::Printf("%s", "Match ending.");
-    Kelto_Network::SendMessage(pxMessage, true, true);
     s.bEnding = true;
+    Kelto_Network::SendMessage(pxMessage, true, true);
     return true;
 }
 
@@ -786,6 +786,10 @@ void Talmor_Multiplayer_Game::AnnounceMatchResult(bool bCompleted, u32 uReason, 
     if (s.bResultAnnounced)
         return;
     s.bResultAnnounced = true;
+    // An end the rules did not send themselves (the level's objective met) is announced as
+    // theirs is: the line before the result.
+    if (!s.bEnding)
+        Kelto_CommandConsole::Printf("%s", "Match ending.");
     switch (uReason)
     {
     case TALMOR_MATCHEND_TIME_LIMIT:

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -42,7 +43,12 @@ struct ServerState
     char acTitle[Talmor_DedicatedServer::TITLE_SIZE] = {};
     // Lobby members whose join the console has said, by network player ID; one who leaves
     // is taken off, so that a return is said again.
-    std::vector<u64> auAnnouncedMembers;
+    struct AnnouncedMember
+    {
+        u64 uPlayerID;
+        std::string sName;
+    };
+    std::vector<AnnouncedMember> axAnnouncedMembers;
 };
 ServerState s;
 
@@ -289,11 +295,12 @@ bool Talmor_DedicatedServer::Cmd_MatchInfo(bool bHelp)
 {
     if (ShowHelp(bHelp, "List current match settings."))
         return true;
-    const u32 uSlot = Talmor_MapRotation::GetRotationIndex();
-    if (uSlot < Talmor_MapRotation::GetNumMapsInRotation())
+    // During a match, the map being played, whatever the rotation has since been told.
+    if (const Talmor_MapRotation_Entry* pxEntry = Talmor_MapRotation::GetCurrentEntry())
     {
-        const u32 uGameType = Talmor_MapRotation::GetMapGameType(uSlot);
-        const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(Talmor_MapRotation::GetMapLevelID(uSlot));
+        const u32 uGameType = Talmor_Core::GetState() == TALMOR_CORESTATE_DEVFRONTEND ? Talmor_Settings::GetGameType()
+                                                                                      : pxEntry->ucGameType;
+        const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(pxEntry->uLevelID);
         if (pxLevel)
             Kelto_CommandConsole::Printf("    Current Map: %S (%S)  (%-2u players max) ", pxLevel->GetPrintableName(),
                                          Talmor_MapRotation::GetGameTypeName(uGameType), GetMaxPlayers());
@@ -424,7 +431,7 @@ void Talmor_DedicatedServer::GatherTitleInputs(Talmor_DedicatedServer_TitleInput
 
 void Talmor_DedicatedServer::AnnounceLobbyJoins()
 {
-    std::vector<u64>& rauAnnounced = s.auAnnouncedMembers;
+    std::vector<ServerState::AnnouncedMember>& raxAnnounced = s.axAnnouncedMembers;
     const u32 uNumMembers = Kelto_Lobby_System::IsInitialised() ? Kelto_Lobby_System::GetNumPlayers() : 0;
     std::vector<u64> auPresent;
     for (u32 u = 0; u < uNumMembers; ++u)
@@ -439,20 +446,27 @@ void Talmor_DedicatedServer::AnnounceLobbyJoins()
         for (u32 b = 0; b < 8; ++b)
             uPlayerID |= static_cast<u64>(rxData.aucConnectIdentity[b]) << (8 * b);
         auPresent.push_back(uPlayerID);
-        if (std::find(rauAnnounced.begin(), rauAnnounced.end(), uPlayerID) != rauAnnounced.end())
+        if (std::any_of(raxAnnounced.begin(), raxAnnounced.end(),
+                        [&](const ServerState::AnnouncedMember& rx) { return rx.uPlayerID == uPlayerID; }))
             continue;
-        rauAnnounced.push_back(uPlayerID);
         char acName[KELTO_LOBBY_NAME_LENGTH * 3 + 1];
         Kelto_StringUtil::WideToUTF8(rxData.awcName, acName, sizeof(acName));
-        Kelto_CommandConsole::Printf("Player \"%s\" joined the lobby (slot %u, player ID %016llx).", acName,
-                                     static_cast<u32>(rxData.aucProjectClientData[0]),
+        raxAnnounced.push_back({uPlayerID, acName});
+        // The member's place in the lobby's list (what the client declares for itself is no slot).
+        Kelto_CommandConsole::Printf("Player \"%s\" joined the lobby (slot %u, player ID %016llx).", acName, u,
                                      static_cast<unsigned long long>(uPlayerID));
     }
-    rauAnnounced.erase(std::remove_if(rauAnnounced.begin(), rauAnnounced.end(),
-                                      [&](u64 uID) {
-                                          return std::find(auPresent.begin(), auPresent.end(), uID) == auPresent.end();
-                                      }),
-                       rauAnnounced.end());
+    for (auto it = raxAnnounced.begin(); it != raxAnnounced.end();)
+    {
+        if (std::find(auPresent.begin(), auPresent.end(), it->uPlayerID) != auPresent.end())
+        {
+            ++it;
+            continue;
+        }
+        Kelto_CommandConsole::Printf("Player \"%s\" left the lobby (player ID %016llx).", it->sName.c_str(),
+                                     static_cast<unsigned long long>(it->uPlayerID));
+        it = raxAnnounced.erase(it);
+    }
 }
 
 void Talmor_DedicatedServer::UpdateConsoleTitle()

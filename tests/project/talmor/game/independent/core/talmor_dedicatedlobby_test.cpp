@@ -227,14 +227,21 @@ TEST_F(DedicatedLobbyTest, LobbyStepLeavesOnALostLinkOrLobbyAndStartsAMatch)
 
 // Leaving the lobby tears the module down, reconnects a link that is not up and
 // waits for the link again.
+// The lobby module is shut down once: one the operator shut down already is left as it is.
 TEST_F(DedicatedLobbyTest, LeaveLobbyReconnectsAndWaitsForTheLink)
 {
-    ReturnFromMatch(KELTO_LOBBY_STATE_INVALID);
-    EXPECT_EQ(TALMOR_DEDICATEDLOBBY_LEAVELOBBY, Talmor_DedicatedLobby::GetSubState());
-    Talmor_DedicatedLobby::Update();
-    EXPECT_EQ(std::vector<std::string>({"Shutdown(leave)"}), g_xLobby.asCalls);
-    EXPECT_EQ(TALMOR_DEDICATEDLOBBY_WAITFORLINK, Talmor_DedicatedLobby::GetSubState());
-    EXPECT_FALSE(Kelto_NetLinkManager::IsDisconnected());
+    for (const bool bUp : {true, false})
+    {
+        g_xLobby = {};
+        g_xLobby.bInitialised = bUp;
+        ReturnFromMatch(KELTO_LOBBY_STATE_INVALID);
+        EXPECT_EQ(TALMOR_DEDICATEDLOBBY_LEAVELOBBY, Talmor_DedicatedLobby::GetSubState());
+        Talmor_DedicatedLobby::Update();
+        EXPECT_EQ(bUp ? std::vector<std::string>({"Shutdown(leave)"}) : std::vector<std::string>(), g_xLobby.asCalls)
+            << bUp;
+        EXPECT_EQ(TALMOR_DEDICATEDLOBBY_WAITFORLINK, Talmor_DedicatedLobby::GetSubState());
+        EXPECT_FALSE(Kelto_NetLinkManager::IsDisconnected());
+    }
 }
 
 // Every match moves the rotation on by one, whether the lobby module stayed up or
@@ -268,6 +275,33 @@ TEST_F(DedicatedLobbyTest, ReturnFromAMatchAdvancesTheRotationOnce)
     EXPECT_EQ(std::vector<std::string>({"Initialise", "ClearMatchStarted", "ResetMatchStart"}), g_xLobby.asCalls);
     EXPECT_EQ(2u, Talmor_MapRotation::GetRotationIndex());
     EXPECT_FALSE(Talmor_DedicatedLobby::IsWaitingForLobbyReinitialise());
+}
+
+// A map chosen while a match the lobby started runs is the one its end brings, and the match
+// runs on the rotation's entry it began with.
+TEST_F(DedicatedLobbyTest, AMapChosenDuringAMatchIsTheNextOne)
+{
+    LoadLevels(Talmor_LevelData_DefaultLevels());
+    Run("MapRotation.AddMap Quarry COOP TL=600");
+    Run("MapRotation.AddMap TestLevel1 COOP TL=300");
+    Run("MapRotation.AddMap TestLevel2 COOP TL=15");
+    g_xLobby.bInitialised = true;
+    ReturnFromMatch(KELTO_LOBBY_STATE_PRE_GAME);
+    ASSERT_EQ(1u, Talmor_MapRotation::GetRotationIndex());
+    g_xLobby.bUpdateDone = true;
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_STARTING_GAME);
+    Talmor_DedicatedLobby::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetPendingState());
+    EXPECT_TRUE(Talmor_MapRotation::IsMatchRunning());
+
+    EXPECT_EQ(std::vector<std::string>{"Next map will be Test Level Two (COOP)"}, Run("MapRotation.RotateMapIndex 2"));
+    EXPECT_EQ(300u, Talmor_Multiplayer_GameRules::GetTimeLimitSecs());
+    EXPECT_EQ(Kelto_GetHashID("TestLevel1"), Talmor_MapRotation::GetCurrentEntry()->uLevelID);
+
+    ReturnFromMatch(KELTO_LOBBY_STATE_PRE_GAME);
+    EXPECT_FALSE(Talmor_MapRotation::IsMatchRunning());
+    EXPECT_EQ(2u, Talmor_MapRotation::GetRotationIndex());
+    EXPECT_EQ(15u, Talmor_Multiplayer_GameRules::GetTimeLimitSecs());
 }
 
 // A quit while the lobby module waits to be initialised again (the lobby not yet back in its

@@ -212,6 +212,54 @@ TEST_F(GameStateTest, ConnectionCheckTable)
     }
 }
 
+// A client's game whose server left it with a lobby still there goes on while its match runs
+// or ends (the end comes as a match's end does), and ends once the server gave up a game whose
+// match never started here: its lobby then goes back for the next match.
+TEST_F(GameStateTest, AClientsGameTheServerGaveUpBeforeItsMatchEnds)
+{
+    struct Case
+    {
+        const char* szName;
+        f32 fMatchStart;
+        bool bGameEnding;
+        bool bPasses;
+    };
+    const Case axCases[] = {
+        {"before the match started", 0.0f, false, false},
+        {"while the match runs", 12.5f, false, true},
+        {"while the match ends", 12.5f, true, true},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Network::Shutdown();
+        Kelto_Lobby_System::ResetState();
+        StartClient();
+        Kelto_Network::SetConnected(false);
+        Kelto_Network::SetConnecting(false);
+        Kelto_Network::SetDisconnectReason(KELTO_NDR_SERVERQUIT);
+        Kelto_TestLobby xLobby(2);
+        xLobby.InitialisePlayers();
+        Kelto_Lobby_System::SetLobby(&xLobby);
+        Talmor_Game_Core::SetMatchStartTime(c.fMatchStart);
+        Talmor_Settings::SetIsGameEnding(c.bGameEnding);
+        Talmor_Game::ResetState();
+        Talmor_Game::SetLoadQuery(&IsLoading);
+        Talmor_Game::ClearTerminationReason();
+        EXPECT_EQ(c.bPasses, Talmor_Game::CheckConnection());
+        EXPECT_EQ(c.bPasses ? TALMOR_GAMESTATE_INVALID : TALMOR_GAMESTATE_TERMINATED, Talmor_Game::GetPendingState());
+        if (!c.bPasses)
+        {
+            EXPECT_EQ(static_cast<u32>(KELTO_NDR_SERVERQUIT), Talmor_Game::GetTerminationReason());
+        }
+        Talmor_Game_Core::SetMatchStartTime(0.0f);
+        Talmor_Settings::SetIsGameEnding(false);
+        Kelto_Lobby_System::SetLobby(nullptr);
+        Kelto_Lobby_System::ResetState();
+    }
+}
+
 // The levels' metadata as the level-data writer makes it, then the level lists.
 void LoadLevels(const std::vector<Talmor_LevelData_Level>& axLevels)
 {

@@ -26,6 +26,14 @@ protected:
         Talmor_MapRotation::RegisterConsoleCommands();
         Talmor_Settings::RegisterConsoleItems();
     }
+    // The lines a call printed.
+    template <class Call>
+    static std::vector<std::string> Capture(Call fnCall)
+    {
+        IO().TakeLines();
+        fnCall();
+        return IO().TakeLines();
+    }
 };
 } // namespace
 
@@ -46,9 +54,8 @@ TEST_F(MapRotationTest, DefaultDataListsAddsAndRefuses)
     EXPECT_EQ(600, Talmor_MapRotation::GetMapTimeLimit(0));
     EXPECT_EQ(50, Talmor_MapRotation::GetMapScoreLimit(0));
 
-    asLines = Run("MapRotation.AddMap TestLevel1 COOP TL=0600", &bResult);
-    EXPECT_EQ("Invalid timelimit.", asLines.at(0));
-    EXPECT_EQ("Map added to rotation (slot 1)", asLines.at(1));
+    asLines = Run("MapRotation.AddMap TestLevel1 COOP", &bResult);
+    EXPECT_EQ("Map added to rotation (slot 1)", asLines.at(0));
     EXPECT_EQ(-1, Talmor_MapRotation::GetMapTimeLimit(1));
 
     asLines = Run("MapRotation.AddMap Nowhere COOP", &bResult);
@@ -209,4 +216,130 @@ TEST_F(MapRotationTest, ListShowsCarriedLimitsInBrackets)
     EXPECT_EQ("Current rotation index = 0.", asLines[4]);
     Talmor_Multiplayer_GameRules::SetTimeLimitSecs(uOldTime);
     Talmor_Multiplayer_GameRules::SetScoreLimit(uOldScore);
+}
+
+// A limit typed wrong would otherwise become no limit (or another one): the map is not added.
+TEST_F(MapRotationTest, AMapWithABadLimitIsNotAdded)
+{
+    LoadLevels({TestLevel("A", 0)});
+    struct Case
+    {
+        const char* szLimits;
+        std::vector<std::string> asLines;
+    };
+    const Case axCases[] = {
+        {"TL=-5", {"Invalid timelimit.", "Map A not added."}},
+        {"TL=99999999999999", {"Invalid timelimit.", "Map A not added."}},
+        {"TL=2147483648", {"Invalid timelimit.", "Map A not added."}},
+        {"TL=0600", {"Invalid timelimit.", "Map A not added."}},
+        {"TL=", {"Invalid timelimit.", "Map A not added."}},
+        {"TL=60s", {"Invalid timelimit.", "Map A not added."}},
+        {"SL=-1", {"Invalid scorelimit.", "Map A not added."}},
+        {"TL=60 SL=x", {"Invalid scorelimit.", "Map A not added."}},
+        {"TL=-1 SL=-1", {"Invalid timelimit.", "Invalid scorelimit.", "Map A not added."}},
+    };
+    for (const Case& c : axCases)
+    {
+        bool bResult = true;
+        EXPECT_EQ(c.asLines, Run(std::string("MapRotation.AddMap A COOP ") + c.szLimits, &bResult)) << c.szLimits;
+        EXPECT_FALSE(bResult) << c.szLimits;
+        EXPECT_EQ(0u, Talmor_MapRotation::GetNumMapsInRotation()) << c.szLimits;
+    }
+    bool bResult = false;
+    EXPECT_EQ((std::vector<std::string>{"Map added to rotation (slot 0)", "Next map will be A Name (COOP)"}),
+              Run("MapRotation.AddMap A COOP TL=2147483647 SL=0", &bResult));
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ(2147483647, Talmor_MapRotation::GetMapTimeLimit(0));
+    EXPECT_EQ(0, Talmor_MapRotation::GetMapScoreLimit(0));
+}
+
+// During a match the rotation's commands choose what follows it: the running match keeps its
+// map and its rules, and the announced next map is the one its end applies.
+TEST_F(MapRotationTest, CommandsDuringAMatchChangeOnlyWhatFollowsIt)
+{
+    LoadLevels({TestLevel("A", 0), TestLevel("B", 0), TestLevel("C", 0)});
+    struct Case
+    {
+        const char* szName;
+        u32 uPlaying;                      // the slot whose match runs
+        std::vector<std::string> asTyped;  // during the match
+        std::vector<std::string> asSaid;   // their answers, together
+        const char* szNext;                // the mission the match's end applies
+        u32 uMaps;                         // left in the rotation
+    };
+    const Case axCases[] = {
+        {"nothing typed", 0, {}, {}, "B", 3},
+        {"a slot chosen", 0, {"MapRotation.RotateMapIndex 2"}, {"Next map will be C Name (COOP)"}, "C", 3},
+        {"the running slot chosen", 1, {"MapRotation.RotateMapIndex 1"}, {"Next map will be B Name (COOP)"}, "B", 3},
+        {"a chosen slot then another", 0, {"MapRotation.RotateMapIndex 2", "MapRotation.RotateMapIndex 1"},
+         {"Next map will be C Name (COOP)", "Next map will be B Name (COOP)"}, "B", 3},
+        {"the running slot removed", 0, {"MapRotation.RemoveMap 0"}, {"Next map will be B Name (COOP)"}, "B", 2},
+        {"the last slot, running, removed", 2, {"MapRotation.RemoveMap 2"}, {"Next map will be A Name (COOP)"}, "A", 2},
+        {"a slot before the running one removed", 1, {"MapRotation.RemoveMap 0"}, {}, "C", 2},
+        {"a slot after the chosen one removed", 0, {"MapRotation.RotateMapIndex 1", "MapRotation.RemoveMap 2"},
+         {"Next map will be B Name (COOP)"}, "B", 2},
+        {"a slot before the chosen one removed", 1, {"MapRotation.RotateMapIndex 2", "MapRotation.RemoveMap 0"},
+         {"Next map will be C Name (COOP)"}, "C", 2},
+        {"the chosen slot removed", 0, {"MapRotation.RotateMapIndex 1", "MapRotation.RemoveMap 1"},
+         {"Next map will be B Name (COOP)", "Next map will be C Name (COOP)"}, "C", 2},
+        {"a slot out of range", 0, {"MapRotation.RotateMapIndex 3"}, {"Invalid value, max is 2."}, "B", 3},
+    };
+    for (const Case& c : axCases)
+    {
+        Talmor_MapRotation::ResetState();
+        const s32 aiLimits[] = {600, 300, 15};
+        for (u32 u = 0; u < 3; ++u)
+            Talmor_MapRotation::AddMapToRotation(Kelto_GetHashID(std::string(1, (char)('A' + u)).c_str()), 0,
+                                                 aiLimits[u], -1, 2);
+        Talmor_MapRotation::SetRotationIndex(c.uPlaying);
+        Talmor_MapRotation::BeginMatch();
+        std::vector<std::string> asSaid;
+        for (const std::string& sLine : c.asTyped)
+            for (const std::string& sAnswer : Run(sLine))
+                asSaid.push_back(sAnswer);
+        EXPECT_EQ(c.asSaid, asSaid) << c.szName;
+        const Talmor_MapRotation_Entry* pxPlaying = Talmor_MapRotation::GetCurrentEntry();
+        ASSERT_NE(nullptr, pxPlaying) << c.szName;
+        EXPECT_EQ(Kelto_GetHashID(std::string(1, (char)('A' + c.uPlaying)).c_str()), pxPlaying->uLevelID) << c.szName;
+        EXPECT_EQ(aiLimits[c.uPlaying], pxPlaying->iTimeLimit) << c.szName;
+        EXPECT_EQ((u32)aiLimits[c.uPlaying], Talmor_Multiplayer_GameRules::GetTimeLimitSecs()) << c.szName;
+        EXPECT_EQ(c.uMaps, Talmor_MapRotation::GetNumMapsInRotation()) << c.szName;
+
+        const std::string sNextName = std::string(c.szNext) + " Name";
+        EXPECT_EQ(std::vector<std::string>{"Next map will be " + sNextName + " (COOP)"},
+                  Capture([] { Talmor_MapRotation::EndMatch(true); }))
+            << c.szName;
+        EXPECT_FALSE(Talmor_MapRotation::IsMatchRunning());
+        const u32 uIndex = Talmor_MapRotation::GetRotationIndex();
+        EXPECT_EQ(Kelto_GetHashID(c.szNext), Talmor_MapRotation::GetMapLevelID(uIndex)) << c.szName;
+        EXPECT_EQ((u32)aiLimits[c.szNext[0] - 'A'], Talmor_Multiplayer_GameRules::GetTimeLimitSecs()) << c.szName;
+    }
+}
+
+// A match whose lobby was lost ends without a step of the rotation, unless a map was chosen.
+TEST_F(MapRotationTest, AMatchEndedWithoutAStepKeepsItsMapUnlessAnotherWasChosen)
+{
+    LoadLevels({TestLevel("A", 0), TestLevel("B", 0)});
+    Talmor_MapRotation::AddMapToRotation(Kelto_GetHashID("A"), 0, -1, -1, 2);
+    Talmor_MapRotation::AddMapToRotation(Kelto_GetHashID("B"), 0, -1, -1, 2);
+    Talmor_MapRotation::BeginMatch();
+    EXPECT_TRUE(Capture([] { EXPECT_TRUE(Talmor_MapRotation::EndMatch(false)); }).empty());
+    EXPECT_EQ(0u, Talmor_MapRotation::GetRotationIndex());
+
+    Talmor_MapRotation::BeginMatch();
+    Run("MapRotation.RotateMapIndex 1");
+    EXPECT_EQ(std::vector<std::string>{"Next map will be B Name (COOP)"},
+              Capture([] { Talmor_MapRotation::EndMatch(false); }));
+    EXPECT_EQ(1u, Talmor_MapRotation::GetRotationIndex());
+
+    // A rotation emptied during the match, and filled again, has its first entry next.
+    Talmor_MapRotation::BeginMatch();
+    Run("MapRotation.ClearMapRotation");
+    ASSERT_NE(nullptr, Talmor_MapRotation::GetCurrentEntry());
+    EXPECT_EQ(Kelto_GetHashID("B"), Talmor_MapRotation::GetCurrentEntry()->uLevelID);
+    EXPECT_EQ((std::vector<std::string>{"Map added to rotation (slot 0)", "Next map will be A Name (COOP)"}),
+              Run("MapRotation.AddMap A COOP"));
+    EXPECT_EQ(std::vector<std::string>{"Next map will be A Name (COOP)"},
+              Capture([] { Talmor_MapRotation::EndMatch(true); }));
+    EXPECT_EQ(0u, Talmor_MapRotation::GetRotationIndex());
 }

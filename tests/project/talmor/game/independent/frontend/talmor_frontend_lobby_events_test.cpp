@@ -195,14 +195,19 @@ TEST_F(FrontEndLobbyEventsTest, LobbyEventTable)
     EXPECT_EQ((std::vector<u8>{7, KELTO_LOBBY_STATE_WAITING_FOR_PLAYERS, 9}), std::vector<u8>(pucData, pucData + 3));
     EXPECT_TRUE(Log().empty()) << "no line without a terminating lobby";
 
-    // A terminating lobby with a recorded reason adds that reason's text once.
+    // A terminating lobby with a recorded reason adds that reason's text once, on the lobby page
+    // of a game; a dedicated server, which shows no page and has none of its texts, adds none.
+    for (const bool bDedicated : {true, false})
     {
+        SCOPED_TRACE(bDedicated);
+        Kelto_Lobby_System::SetHostingDedicatedServer(bDedicated);
         Kelto_TestAssertCapture xCapture;
         Kelto_Lobby_System::Terminate(KELTO_NDR_TIMEOUT);
+        Talmor_FrontEnd_Lobby::OnLobbyEvent(KELTO_LOBBY_EVENT_LOBBY_STATE, nullptr);
         Talmor_FrontEnd_Lobby::OnLobbyEvent(6, nullptr);
         EXPECT_TRUE(xCapture.Has("Unhandled lobby event 6")) << xCapture.Text();
+        EXPECT_EQ(bDedicated ? std::vector<std::string>() : std::vector<std::string>{"The lobby timed out"}, Log());
     }
-    EXPECT_EQ(std::vector<std::string>{"The lobby timed out"}, Log());
     EXPECT_EQ(KELTO_LOBBY_STATE_TERMINATING, Kelto_Lobby_System::GetLocalProjectClientData()[1]);
 }
 

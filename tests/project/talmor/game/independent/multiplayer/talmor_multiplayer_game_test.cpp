@@ -439,8 +439,9 @@ TEST_F(MatchTest, OneEndLevelPerEndWithItsFlagAndReason)
     }
 }
 
-// The operator reads how a match ended in one line, whichever end message comes first and
-// however many follow; the next match says its own.
+// The operator reads how a match ended in one line, after "Match ending." (which an end the
+// rules did not send gets too), whichever end message comes first and however many follow; the
+// next match says its own.
 TEST_F(MatchTest, TheResultIsSaidOnceInWords)
 {
     struct Case
@@ -472,7 +473,7 @@ TEST_F(MatchTest, TheResultIsSaidOnceInWords)
         IO().TakeLines();
         Talmor_Multiplayer_Game::AnnounceMatchResult(c.bCompleted, c.uReason, KELTO_GUID_SERVER);
         Talmor_Multiplayer_Game::AnnounceMatchResult(true, TALMOR_MATCHEND_FORCED, KELTO_GUID_SERVER);
-        EXPECT_EQ(Lines({c.szLine}), IO().TakeLines());
+        EXPECT_EQ(Lines({"Match ending.", c.szLine}), IO().TakeLines());
     }
 }
 
