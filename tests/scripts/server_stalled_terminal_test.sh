@@ -1,8 +1,8 @@
 #!/bin/bash
 # A server in the foreground of a terminal that stops reading its output (a paused pane, a stuck
 # remote login) keeps its match going. First the terminal stops reading in the lobby: the
-# operator types 400 lines whose answers the terminal cannot hold, then starts the match, whose
-# level load writes an assertion report to standard error (the same terminal); the match starts
+# operator types 400 lines whose answers the terminal cannot hold, then starts the match on a test
+# level, whose load writes assertion reports to standard error (the same terminal); the match starts
 # for both clients, which get the server's records at their rate, and once the terminal reads
 # again it is told how many console and report lines it missed, with no report line spliced into
 # another. Then, mid-match, nobody reads the terminal for 10 s while the operator types 400 more
@@ -35,7 +35,11 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"
-cp "$SOURCE/host.cfg" "$WORK/host.cfg"
+# A test level whose load writes assertion reports on purpose ("This level contains old trigger
+# entities.", ...): they reach standard error while the terminal does not read.
+printf '%s\n' 'MapRotation.AddMap TestLevel1 COOP TL=600' 'Dedicated.MaxPlayers 2' 'Dedicated.Host' > "$WORK/host.cfg"
+EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
+EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 START_MATCH=" id 32862 class 0 size 12 from "
@@ -123,7 +127,7 @@ check_records() { # from to what
 }
 
 # 1. The terminal stops reading in the lobby. The answers of 400 typed lines fill it and what
-#    the console keeps for it; then the match starts, and its level load's report comes while
+#    the console keeps for it; then the match starts, and its level load's reports come while
 #    nothing more fits. (The stall is the point: sleeps.)
 terminal "stop"
 for i in $(seq 400); do
@@ -142,7 +146,7 @@ terminal "read"
 check_records "$PLAY_FROM" "$PLAY_TO" "in the match started while the terminal did not read"
 wait_for 30 "$OUT" "report lines not shown: the output was not read; see Assert!.txt)" ||
     fail "the terminal was not told of the report line it missed"
-grep -qaF "There are no GI samples" "$WORK/logfiles/Assert!.txt" || fail "the level load wrote no report to Assert!.txt"
+grep -qaF "This level contains old trigger entities." "$WORK/logfiles/Assert!.txt" || fail "the level load wrote no report to Assert!.txt"
 # Every report line the terminal got is a line of its own, never spliced into a console line.
 spliced="$(plain < "$OUT" | grep -a "Assertion failed" | grep -av "^Assertion failed" | head -3)"
 [ -z "$spliced" ] || fail "a report line was spliced into another: $spliced"
