@@ -26,8 +26,9 @@
 # soldier felled and then holds its fire (--spare), the other never shoots; the players are immune
 # from the felling until the revive is through: a squad mate comes for the felled soldier, its
 # records showing it reviving while the felled one's show it being revived, and the felled
-# soldier stands again, alive, at both clients; the match then ends as the co-op rules end it,
-# mostly as a lost one.
+# soldier stands again, alive, at both clients; it comes back crouching, stands up within 10 s and
+# uses its weapon within 15 s of standing, at both clients (the players stay immune until that
+# weapon use); the match then ends as the co-op rules end it, mostly as a lost one.
 # With QUARRY_FIGHT_MODE=still (server_quarry_players_down_test.sh) the two players stand in the
 # open at their start points and never shoot: the soldiers down them (no soldier is hurt, but by a
 # grenade of its squad's going off beside it), and the match ends as the co-op rules end a lost
@@ -65,7 +66,8 @@
 # landed grenade gets away from it, its records at both clients showing it 1 m or more farther from
 # the grenade when it goes off than when its fizz was first heard (2 s after it was made); the
 # blasts hurt: a soldier's health falls as a grenade of the first player's goes off, and the second
-# player's by 20 or more as its own goes off beside it, at both clients; the match ends by the
+# player's by 20 or more as its own goes off beside it, at both clients (the players are immune
+# from the first throw until that player's first grenade leaves its hand); the match ends by the
 # co-op rules, won or lost.
 # With QUARRY_FIGHT_MODE=hear (server_quarry_hearing_test.sh) the players stand and never shoot at
 # anyone as in the still mode, but one of them fires a single round into the air as soon as play
@@ -165,7 +167,39 @@ if [ -n "$RESCUE_OVER" ]; then
                 "$WORK/a/out"; do
             sleep 0.2
         done
-        [ "$FIGHT_MODE" = rescue ] && wait_server_seconds 2 "$WORK/a/out"
+        if [ "$FIGHT_MODE" = rescue ]; then
+            # And until the revived soldier has fought again: its first weapon use after the revive
+            # (it stands up a duck's 7.5 s after the revive's end), within 30 s of the server's play.
+            DOWN="$(sed -n 's/.*fight fire held: soldier \([0-9]*\) is down.*/\1/p' "$WORK/a/out" | head -n 1)"
+            OVER="$(awk '$4 == "32826" && $(NF - 1) == "sent" { print $NF; exit }' "$WORK/a/out")"
+            until [ -z "$OVER" ] || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
+                awk -v g="$DOWN" -v o="$OVER" '$(NF - 1) == "sent" && (($2 == "received" && $4 == "32835" &&
+                    $10 == g && $NF + 0 > o + 0) || $NF + 0 >= o + 30) { f = 1; exit } END { exit !f }' \
+                    "$WORK/a/out"; do
+                sleep 0.2
+            done
+            wait_server_seconds 1 "$WORK/a/out"
+        fi
+        type_lines "Cheat.Player.ImmunityToDamage 0"
+    ) &
+    IMMUNE_PID=$!
+fi
+# Grenade mode: from the first throw (the first player throws as soon as a soldier's shot has hurt
+# one) until the second player's first grenade is on its way to its own feet, the players are
+# immune. The soldiers have downed both players before their grenades went off; a player lying
+# hurt is protected while it bleeds, so its own grenade would not hurt it. The immunity ends as
+# that grenade leaves the hand, its fuse's last 2.5 s or more still to burn, so that its blast
+# finds the thrower open to it; 45 s of the server's play bound it.
+if [ "$FIGHT_MODE" = grenade ]; then
+    (
+        wait_for 200 "$WORK/a/out" "grenade asked for" || exit 0
+        type_lines "Cheat.Player.ImmunityToDamage 1"
+        FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
+        until grep -qaF " thrown at soldier " "$WORK/b/out" || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
+            awk -v u="$FROM" '$(NF - 1) == "sent" && $NF + 0 >= u + 45 { f = 1; exit } END { exit !f }' \
+                "$WORK/a/out"; do
+            sleep 0.1
+        done
         type_lines "Cheat.Player.ImmunityToDamage 0"
     ) &
     IMMUNE_PID=$!
@@ -347,6 +381,7 @@ for name in "ab":
 # comes for it, its records showing it reviving while the felled one's show it being revived, and
 # the felled soldier stands again, alive, at both clients.
 BEING_REVIVED, REVIVING = 1 << 10, 1 << 11
+CROUCHING = 1 << 7
 if RESCUE:
     for name in "ab":
         stood = [g for g, at in felled.items() if at.get(name) == "stood again"]
@@ -357,6 +392,22 @@ if RESCUE:
               (name, being, stood, revived, rescuers), file=sys.stderr)
         if not revived or not rescuers:
             out.append("%s: no felled soldier was seen revived by a squad mate and standing again" % name)
+        # Back in the fight: it came back crouching, and once a duck's 7.5 s are over it stands up
+        # and uses its weapon within a few seconds of standing (it may walk to a cover point first,
+        # and a burst's pause is up to 3.5 s).
+        for g in revived:
+            rs = records[name][g]
+            last = max(r[0] for r in rs if r[4] & BEING_REVIVED)
+            up = [r[0] for r in rs if r[0] > last and r[1] > 0.0 and not r[4] & (INCAPACITATED | CROUCHING)]
+            fired = [b[0] for b in bursts[name] if up and b[1] == g and up[0] <= b[0] <= up[0] + 15000]
+            print("%s: revived soldier %d stood %s after its revive, its weapon used %s after standing" %
+                  (name, g, "%.1f s" % ((up[0] - last) / 1000.0) if up else "never",
+                   "%.1f s" % ((fired[0] - up[0]) / 1000.0) if fired else "never"), file=sys.stderr)
+            if not up or up[0] - last > 10000:
+                out.append("%s: revived soldier %d did not stand up within 10 s of its revive" % (name, g))
+            elif not fired:
+                out.append("%s: revived soldier %d did not use its weapon within 15 s of standing up after its revive" %
+                           (name, g))
 if FIGHT:
     both = [g for g, at in felled.items() if len(at) == 2]
     if not both:
