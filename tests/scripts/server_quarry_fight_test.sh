@@ -67,8 +67,8 @@
 # the grenade when it goes off than when its fizz was first heard (2 s after it was made); the
 # blasts hurt: a soldier's health falls as a grenade of the first player's goes off, and the second
 # player's by 20 or more as its own goes off beside it, at both clients (the players are immune
-# from the first throw until that player's first grenade leaves its hand); the match ends by the
-# co-op rules, won or lost.
+# from the first throw until the last grenade has gone off, but for a moment around that
+# player's first own blast); the match ends by the co-op rules, won or lost.
 # With QUARRY_FIGHT_MODE=hear (server_quarry_hearing_test.sh) the players stand and never shoot at
 # anyone as in the still mode, but one of them fires a single round into the air as soon as play
 # has begun (--shot): the squad's dozing soldier, whose eyes reach 4 m while it is passive, hears
@@ -184,22 +184,45 @@ if [ -n "$RESCUE_OVER" ]; then
     ) &
     IMMUNE_PID=$!
 fi
-# Grenade mode: from the first throw (the first player throws as soon as a soldier's shot has hurt
-# one) until the second player's first grenade is on its way to its own feet, the players are
-# immune. The soldiers have downed both players before their grenades went off; a player lying
-# hurt is protected while it bleeds, so its own grenade would not hurt it. The immunity ends as
-# that grenade leaves the hand, its fuse's last 2.5 s or more still to burn, so that its blast
-# finds the thrower open to it; 45 s of the server's play bound it.
+# Grenade mode: the players are immune from the first throw (the first player throws as soon as
+# a soldier's shot has hurt one) until their grenades are all thrown and gone off, but for the
+# second of the second player's first grenade's fuse before it goes off at its feet and a second
+# after: the soldiers' grenades have downed both players before theirs went off, and a player
+# lying hurt is protected while it bleeds, so its own grenade would not hurt it. The fuse burns
+# from the grenade's making (its record's stamp), 3.5 s; 60 s of the server's play bound it all.
 if [ "$FIGHT_MODE" = grenade ]; then
     (
         wait_for 200 "$WORK/a/out" "grenade asked for" || exit 0
         type_lines "Cheat.Player.ImmunityToDamage 1"
         FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
-        until grep -qaF " thrown at soldier " "$WORK/b/out" || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
-            awk -v u="$FROM" '$(NF - 1) == "sent" && $NF + 0 >= u + 45 { f = 1; exit } END { exit !f }' \
-                "$WORK/a/out"; do
+        over() { # seconds after FROM, or the match's end
+            grep -qaF "$END_LEVEL" "$WORK/a/out" ||
+                awk -v u="$FROM" -v s="$1" '$(NF - 1) == "sent" && $NF + 0 >= u + s { f = 1; exit } END { exit !f }' \
+                    "$WORK/b/out"
+        }
+        OWN=""
+        MADE=""
+        until [ -n "$MADE" ] || over 60; do
+            OWN="$(sed -n 's/.*grenade \([0-9]*\) thrown at soldier .*/\1/p' "$WORK/b/out" | head -n 1)"
+            [ -n "$OWN" ] && MADE="$(awk -v g="$OWN" '$2 == "create" && $4 == "152" && $6 == "32779" && $10 == g &&
+                $(NF - 1) == "sent" { print $NF; exit }' "$WORK/b/out")"
             sleep 0.1
         done
+        if [ -n "$MADE" ]; then
+            wait_server_stamp 2.5 "$MADE" "$WORK/b/out"
+            type_lines "Cheat.Player.ImmunityToDamage 0"
+            until grep -qaE " id 32857 class [0-9]+ size [0-9]+ from $OWN " "$WORK/b/out" || over 60; do
+                sleep 0.1
+            done
+            wait_server_seconds 1 "$WORK/b/out"
+            type_lines "Cheat.Player.ImmunityToDamage 1"
+        fi
+        # Each player's three throws, the last one's fuse burnt.
+        until [ "$(grep -ac " thrown at soldier " "$WORK/a/out")" -ge 3 ] &&
+            [ "$(grep -ac " thrown at soldier " "$WORK/b/out")" -ge 3 ] || over 60; do
+            sleep 0.2
+        done
+        wait_server_seconds 4 "$WORK/b/out"
         type_lines "Cheat.Player.ImmunityToDamage 0"
     ) &
     IMMUNE_PID=$!
