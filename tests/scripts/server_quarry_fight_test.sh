@@ -168,14 +168,14 @@ if [ -n "$RESCUE_OVER" ]; then
             sleep 0.2
         done
         if [ "$FIGHT_MODE" = rescue ]; then
-            # And until the revived soldier has fought again: its first shot after the revive (a
-            # weapon use of usage 3, the byte after the two hashes; it stands up a duck's 7.5 s after
-            # the revive's end, and taking up its rifle is a use too), within 30 s of the server's play.
+            # And until the revived soldier has fought again: its first shot once it has stood up (a
+            # weapon use of usage 3, the byte after the two hashes; taking up its rifle is a use too),
+            # a second and a duck's 7.5 s after the revive's end, within 30 s of the server's play.
             DOWN="$(sed -n 's/.*fight fire held: soldier \([0-9]*\) is down.*/\1/p' "$WORK/a/out" | head -n 1)"
             OVER="$(awk '$4 == "32826" && $(NF - 1) == "sent" { print $NF; exit }' "$WORK/a/out")"
             until [ -z "$OVER" ] || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
                 awk -v g="$DOWN" -v o="$OVER" '$(NF - 1) == "sent" && (($2 == "received" && $4 == "32835" &&
-                    $10 == g && substr($14, 19, 2) == "03" && $NF + 0 > o + 0) || $NF + 0 >= o + 30) { f = 1; exit }
+                    $10 == g && substr($14, 19, 2) == "03" && $NF + 0 > o + 8.5) || $NF + 0 >= o + 30) { f = 1; exit }
                     END { exit !f }' "$WORK/a/out"; do
                 sleep 0.2
             done
