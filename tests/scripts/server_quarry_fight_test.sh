@@ -33,8 +33,9 @@
 # soldier felled and then holds its fire (--spare), the other never shoots; the players are immune
 # from the felling until the revive is through: a squad mate comes for the felled soldier, its
 # records showing it reviving while the felled one's show it being revived, and the felled
-# soldier stands again, alive, at both clients; the match then ends as the co-op rules end it,
-# mostly as a lost one.
+# soldier stands again, alive, at both clients; it comes back crouching, stands up within 10 s and
+# fires (a use of its rifle for a shot) within 15 s of standing, at both clients (the players stay
+# immune until that shot); the match then ends as the co-op rules end it, mostly as a lost one.
 # With QUARRY_FIGHT_MODE=still (server_quarry_players_down_test.sh) the two players stand in the
 # open at their start points and never shoot: the soldiers down them (no soldier is hurt, but by a
 # grenade of its squad's going off beside it), and the match ends as the co-op rules end a lost
@@ -72,8 +73,9 @@
 # landed grenade gets away from it, its records at both clients showing it 1 m or more farther from
 # the grenade when it goes off than when its fizz was first heard (2 s after it was made); the
 # blasts hurt: a soldier's health falls as a grenade of the first player's goes off, and the second
-# player's by 20 or more as its own goes off beside it, at both clients; the match ends by the
-# co-op rules, won or lost.
+# player's by 20 or more as its own goes off beside it, at both clients (the players are immune
+# from the first throw until the last grenade has gone off, but for a moment around that
+# player's first own blast); the match ends by the co-op rules, won or lost.
 # With QUARRY_FIGHT_MODE=hear (server_quarry_hearing_test.sh) the players stand and never shoot at
 # anyone as in the still mode, but one of them fires a single round into the air as soon as play
 # has begun (--shot): the squad's dozing soldier, whose eyes reach 4 m while it is passive, hears
@@ -189,7 +191,65 @@ if [ -n "$RESCUE_OVER" ]; then
                 "$WORK/a/out"; do
             sleep 0.2
         done
-        [ "$FIGHT_MODE" = rescue ] || [ "$FIGHT_MODE" = revive ] && wait_server_seconds 2 "$WORK/a/out"
+        if [ "$FIGHT_MODE" = rescue ]; then
+            # And until the revived soldier has fought again: its first shot once it has stood up (a
+            # weapon use of usage 3, the byte after the two hashes; taking up its rifle is a use too),
+            # a second and a duck's 7.5 s after the revive's end, within 30 s of the server's play.
+            DOWN="$(sed -n 's/.*fight fire held: soldier \([0-9]*\) is down.*/\1/p' "$WORK/a/out" | head -n 1)"
+            OVER="$(awk '$4 == "32826" && $(NF - 1) == "sent" { print $NF; exit }' "$WORK/a/out")"
+            until [ -z "$OVER" ] || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
+                awk -v g="$DOWN" -v o="$OVER" '$(NF - 1) == "sent" && (($2 == "received" && $4 == "32835" &&
+                    $10 == g && substr($14, 19, 2) == "03" && $NF + 0 > o + 8.5) || $NF + 0 >= o + 30) { f = 1; exit }
+                    END { exit !f }' "$WORK/a/out"; do
+                sleep 0.2
+            done
+            wait_server_seconds 1 "$WORK/a/out"
+        elif [ "$FIGHT_MODE" = revive ]; then
+            wait_server_seconds 2 "$WORK/a/out"
+        fi
+        type_lines "Cheat.Player.ImmunityToDamage 0"
+    ) &
+    IMMUNE_PID=$!
+fi
+# Grenade mode: the players are immune from the first throw (the first player throws as soon as
+# a soldier's shot has hurt one) until their grenades are all thrown and gone off, but for the
+# second of the second player's first grenade's fuse before it goes off at its feet and a second
+# after: the soldiers' grenades have downed both players before theirs went off, and a player
+# lying hurt is protected while it bleeds, so its own grenade would not hurt it. The fuse burns
+# from the grenade's making (its record's stamp), 3.5 s; 60 s of the server's play bound it all.
+if [ "$FIGHT_MODE" = grenade ]; then
+    (
+        wait_for 200 "$WORK/a/out" "grenade asked for" || exit 0
+        type_lines "Cheat.Player.ImmunityToDamage 1"
+        FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
+        over() { # seconds after FROM, or the match's end
+            grep -qaF "$END_LEVEL" "$WORK/a/out" ||
+                awk -v u="$FROM" -v s="$1" '$(NF - 1) == "sent" && $NF + 0 >= u + s { f = 1; exit } END { exit !f }' \
+                    "$WORK/b/out"
+        }
+        OWN=""
+        MADE=""
+        until [ -n "$MADE" ] || over 60; do
+            OWN="$(sed -n 's/.*grenade \([0-9]*\) thrown at soldier .*/\1/p' "$WORK/b/out" | head -n 1)"
+            [ -n "$OWN" ] && MADE="$(awk -v g="$OWN" '$2 == "create" && $4 == "152" && $6 == "32779" && $10 == g &&
+                $(NF - 1) == "sent" { print $NF; exit }' "$WORK/b/out")"
+            sleep 0.1
+        done
+        if [ -n "$MADE" ]; then
+            wait_server_stamp 2.5 "$MADE" "$WORK/b/out"
+            type_lines "Cheat.Player.ImmunityToDamage 0"
+            until grep -qaE " id 32857 class [0-9]+ size [0-9]+ from $OWN " "$WORK/b/out" || over 60; do
+                sleep 0.1
+            done
+            wait_server_seconds 1 "$WORK/b/out"
+            type_lines "Cheat.Player.ImmunityToDamage 1"
+        fi
+        # Each player's three throws, the last one's fuse burnt.
+        until [ "$(grep -ac " thrown at soldier " "$WORK/a/out")" -ge 3 ] &&
+            [ "$(grep -ac " thrown at soldier " "$WORK/b/out")" -ge 3 ] || over 60; do
+            sleep 0.2
+        done
+        wait_server_seconds 4 "$WORK/b/out"
         type_lines "Cheat.Player.ImmunityToDamage 0"
     ) &
     IMMUNE_PID=$!
@@ -394,6 +454,7 @@ for name in "ab":
 # comes for it, its records showing it reviving while the felled one's show it being revived, and
 # the felled soldier stands again, alive, at both clients.
 BEING_REVIVED, REVIVING = 1 << 10, 1 << 11
+CROUCHING = 1 << 7
 if RESCUE:
     for name in "ab":
         stood = [g for g, at in felled.items() if at.get(name) == "stood again"]
@@ -404,6 +465,25 @@ if RESCUE:
               (name, being, stood, revived, rescuers), file=sys.stderr)
         if not revived or not rescuers:
             out.append("%s: no felled soldier was seen revived by a squad mate and standing again" % name)
+        # Back in the fight: it came back crouching, and once a duck's 7.5 s are over it stands up
+        # and fires within a few seconds of standing (it may walk to a cover point first,
+        # and a burst's pause is up to 3.5 s).
+        for g in revived:
+            rs = records[name][g]
+            last = max(r[0] for r in rs if r[4] & BEING_REVIVED)
+            up = [r[0] for r in rs if r[0] > last and r[1] > 0.0 and not r[4] & (INCAPACITATED | CROUCHING)]
+            # Its shots: uses of usage 3 (the byte after the group's and the item's hashes).
+            shots = [made(l) for l in clients[name] if len(l) >= 14 and l[1] == "received" and l[3] == "32835" and
+                     int(l[9]) == g and len(bytes.fromhex(l[13])) >= 12 and bytes.fromhex(l[13])[9] == 3]
+            fired = [t for t in shots if up and up[0] <= t <= up[0] + 15000]
+            print("%s: revived soldier %d stood %s after its revive, fired %s after standing" %
+                  (name, g, "%.1f s" % ((up[0] - last) / 1000.0) if up else "never",
+                   "%.1f s" % ((fired[0] - up[0]) / 1000.0) if fired else "never"), file=sys.stderr)
+            if not up or up[0] - last > 10000:
+                out.append("%s: revived soldier %d did not stand up within 10 s of its revive" % (name, g))
+            elif not fired:
+                out.append("%s: revived soldier %d did not fire within 15 s of standing up after its revive" %
+                           (name, g))
 if FIGHT:
     both = [g for g, at in felled.items() if len(at) == 2]
     if not both:

@@ -29,6 +29,23 @@ bool HasRescuer(u32 uMemberGuid)
     }
     return false;
 }
+
+// Whether a member of the squad other than this one stands and could be sent, now or later.
+bool HasMateOnItsFeet(const Kelto_Collection_Vector<Talmor_SquadMember*>& rxMembers, u32 uMemberGuid)
+{
+    Talmor_Squad_Services& rxServices = Talmor_Squad_Services::Get();
+    for (u32 u = 0; u < rxMembers.GetSize(); ++u)
+    {
+        const Talmor_SquadMember* pxMember = rxMembers[u];
+        if (!pxMember || pxMember->m_uActorGuid == uMemberGuid)
+            continue;
+        const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(pxMember->m_uActorGuid);
+        if (pxActor && pxActor->IsAIControlled() && !pxActor->IsAIIgnored() && !pxActor->IsDead() &&
+            !pxActor->IsIncapacitated() && rxServices.HasBrain(pxMember->m_uActorGuid))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 void Talmor_ServerEntity_Squad_Infantry::UpdateRescueRequest()
@@ -97,7 +114,8 @@ void Talmor_ServerEntity_Squad_Infantry::AssignRescuer()
         pxRescuer->m_xAssignedPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return;
     }
-    // Nobody will come: the member is lost to the squad, and the spawner or the level hears of it.
+    // Nobody will come: the member is lost to the squad and bleeds out where it lies, and its
+    // spawner hears of it at once.
     pxRescuee->SetRescuable(false);
     const u32 uRescuee = pxRescuee->GetGuid();
     m_uRescueRequestGuid = KELTO_GUID_UNREGISTERED;
@@ -105,9 +123,11 @@ void Talmor_ServerEntity_Squad_Infantry::AssignRescuer()
     {
         Kelto_ServerNode_SpawnPoint::NotifyEntityOutOfPlay(uRescuee, true);
         Kelto_ServerNode_SpawnController::NotifyEntityOutOfPlay(uRescuee, true);
+        return;
     }
-    // It dies of its wounds where it lies, as any death: a death told of a soldier that lives on
-    // would count it out (an objective) while it gets up and fights.
-    if (pxRescuee->IsIncapacitated() && !pxRescuee->IsDead())
+    // A placed member with no mate left on its feet dies of its wounds now, as any death, its death
+    // told as it dies (never of a soldier that lives on). With a mate standing it bleeds out as any
+    // felled soldier does.
+    if (pxRescuee->IsIncapacitated() && !pxRescuee->IsDead() && !HasMateOnItsFeet(m_xMembers, uRescuee))
         pxRescuee->FinishOff();
 }

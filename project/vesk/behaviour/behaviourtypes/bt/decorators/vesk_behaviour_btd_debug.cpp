@@ -70,7 +70,7 @@ bool Vesk_Behaviour_BTD_Dbg_Breakpoint::Activate()
             m_bFinishPending = true;
             return true;
         }
-        if (!pxChild->Start())
+        if (!pxChild->Activate())
         {
             m_bFinishPending = m_bFailPending = true;
             return false;
@@ -87,7 +87,7 @@ bool Vesk_Behaviour_BTD_Dbg_Breakpoint::Activate()
         SetFinished(true);
         return true;
     }
-    if (!pxChild->Start())
+    if (!pxChild->Activate())
     {
         SetFinished(true);
         SetFailed(true);
@@ -205,7 +205,7 @@ bool Vesk_Behaviour_BTD_Dbg_OutputToActor::Activate()
         SetFinished(true);
         return true;
     }
-    if (!pxChild->Start())
+    if (!pxChild->Activate())
     {
         SetFinished(true);
         SetFailed(true);

@@ -64,7 +64,7 @@ bool Vesk_Behaviour_BTD_SendMessages::Activate()
         SetFinished(true);
         return true;
     }
-    if (!pxChild->Start())
+    if (!pxChild->Activate())
     {
         SetFinished(true);
         SetFailed(true);

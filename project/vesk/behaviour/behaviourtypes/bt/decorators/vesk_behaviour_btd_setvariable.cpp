@@ -26,7 +26,7 @@ bool Vesk_Behaviour_BTD_VariableEvents::Activate()
         SetFinished(true);
         return true;
     }
-    if (!pxChild->Start())
+    if (!pxChild->Activate())
     {
         SetFinished(true);
         SetFailed(true);

@@ -641,6 +641,8 @@ private:
     void GetRescuePosition(bool bFirst, bool bApproach, Kelto_Vector_3& rxPosition);
     // Back on its feet after a revival or a respawn.
     void Revive();
+    // An AI soldier revived crouching: the rescue lock goes, and it stands when a duck would end.
+    void GetUpAsAfterADuck();
     void SendReward(u32 uToGuid, u32 uRewardHash);
 
     // Deletes the physics handler and forgets its body.

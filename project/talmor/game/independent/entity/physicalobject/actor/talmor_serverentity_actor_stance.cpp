@@ -11,6 +11,8 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -217,7 +219,25 @@ void Talmor_ServerEntity_Actor::Revive()
     if (IsPlayer())
         SetRevivedCollision();
     else
-        m_uFlagsA &= ~static_cast<u32>(FLAGA_RESCUE_LOCK);
+        GetUpAsAfterADuck();
+}
+
+void Talmor_ServerEntity_Actor::GetUpAsAfterADuck()
+{
+    m_uFlagsA &= ~static_cast<u32>(FLAGA_RESCUE_LOCK);
+    if (!IsAIControlled())
+        return;
+    // The blow that felled it put its weapon away as a killing one does; back on its feet it
+    // takes the weapon up again, or its fire action waits for ever for a weapon ready to use.
+    if (m_pxInventory)
+        if (Talmor_Inventory_Item* pxWeapon = m_pxInventory->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON))
+            if (pxWeapon->GetCurrentState() == Talmor_Inventory_Item::INACTIVE ||
+                pxWeapon->GetCurrentState() == Talmor_Inventory_Item::DEACTIVATING)
+                pxWeapon->Activate(true, Talmor_Inventory_Item::TRANSITION_ORDINARY);
+    // It comes back crouching, which its trees never stand it up from: it stays down for as long
+    // as a duck lasts, and the duck's end stands it up to fight.
+    m_ucDucking = 1;
+    m_fDuckTimeLeft = m_fDuckDuration;
 }
 
 void Talmor_ServerEntity_Actor::UpdateResuscitation(f32 fFrameTime)
@@ -268,7 +288,7 @@ void Talmor_ServerEntity_Actor::UpdateResuscitation(f32 fFrameTime)
             }
             else
             {
-                m_uFlagsA &= ~static_cast<u32>(FLAGA_RESCUE_LOCK);
+                GetUpAsAfterADuck();
             }
         }
     }

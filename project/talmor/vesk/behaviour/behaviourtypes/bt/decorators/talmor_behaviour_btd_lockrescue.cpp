@@ -82,8 +82,12 @@ void Talmor_Behaviour_BTD_LockRescue::Update(f32 fSeconds)
 
 bool Talmor_Behaviour_BTD_LockRescue::OnStop()
 {
+    // The lock is this node's while its brain still holds the rescue: a brain that let the rescue
+    // go (its rescuer felled) released the lock with it, and a lock found since is a second
+    // rescuer's, whose revive must not end with this one.
+    const bool bOwnLock = m_pxProjectBrain->GetRescueActorGUID() == m_uLockedGuid;
     m_pxProjectBrain->SetRescueActorGUID(KELTO_GUID_UNREGISTERED);
-    if (Talmor_ServerEntity_Actor* pxLocked = Talmor_ServerEntity_Actor::FindByGUID(m_uLockedGuid))
+    if (Talmor_ServerEntity_Actor* pxLocked = bOwnLock ? Talmor_ServerEntity_Actor::FindByGUID(m_uLockedGuid) : nullptr)
         if (pxLocked->IsRescueLocked())
         {
             pxLocked->SetRescueLocked(false);

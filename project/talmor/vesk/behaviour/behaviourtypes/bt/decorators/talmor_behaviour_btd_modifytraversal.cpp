@@ -26,7 +26,7 @@ bool StartChild(Vesk_Behaviour& rxDecorator)
         rxDecorator.SetFinished(true);
         return true;
     }
-    if (!pxChild->Start())
+    if (!pxChild->Activate())
     {
         rxDecorator.SetFailed(true);
         rxDecorator.SetFinished(true);

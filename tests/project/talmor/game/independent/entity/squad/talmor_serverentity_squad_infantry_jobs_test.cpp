@@ -163,39 +163,82 @@ protected:
 };
 } // namespace
 
-TEST_F(SquadJobsTest, ASquadOfTwoGivesAnIncapacitatedMemberUpAtOnce)
+// A member nobody will come for is given up at once: no longer rescuable, nobody sent, and a
+// spawn point's soldier out of its spawner's play. It then bleeds out where it lies, as any
+// felled soldier, its death told once as it dies; only a placed soldier with no mate left on its
+// feet dies of its wounds at once (a death told of a soldier that lives on would count it out
+// while it lived).
+TEST_F(SquadJobsTest, AMemberNobodyWillComeForIsGivenUpAndBleedsOutUnlessNoMateStands)
 {
-    // One member a spawn point put into play, one placed by the level.
-    Kelto_ServerNode_SpawnPoint* pxSpawner = new Kelto_ServerNode_SpawnPoint(SPAWNER);
-    pxSpawner->SetInPlayCapacity(4);
-    Actor* pxSpawned = Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
-    Actor* pxPlaced = Member(M2, Kelto_Vector_3(5, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
-    pxSpawner->AddInPlay(pxSpawned);
-    BindEvents(*pxPlaced);
-    ASSERT_EQ(pxSpawner->GetInPlayCount(), 1);
+    struct Case
+    {
+        const char* szWhat;
+        bool bSpawned;
+        // Its mates: one standing (a squad of two), or three dead or felled.
+        bool bMateStands;
+        bool bDiesAtOnce;
+    };
+    const Case axCases[] = {
+        {"a squad of two, placed", false, true, false},
+        {"a squad of two, spawned", true, true, false},
+        {"no mate on its feet, placed", false, false, true},
+        {"no mate on its feet, spawned", true, false, false},
+    };
+    u32 uGuid = 7560;
+    u32 uSquad = 7550;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        m_pxSquad = new SquadServerentitySquadInfantryJobs(TALMOR_ENTITYCLASS_SQUAD_INFANTRY, uSquad++);
+        m_pxSquad->SetAllegiance(SERVERENTITY_SQUAD_INFANTRY_JOBS_GERMAN);
+        Kelto_ServerNode_SpawnPoint* pxSpawner = new Kelto_ServerNode_SpawnPoint(uGuid++);
+        pxSpawner->SetInPlayCapacity(4);
+        const u32 uDown = uGuid++;
+        Actor* pxDown = Member(uDown, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+        if (c.bSpawned)
+            pxSpawner->AddInPlay(pxDown);
+        for (u32 u = 0; u < (c.bMateStands ? 1u : 3u); ++u)
+        {
+            Actor* pxMate = Member(uGuid++, Kelto_Vector_3(3.0f + u, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+            if (!c.bMateStands && u == 0)
+                Incapacitate(*pxMate);
+            else if (!c.bMateStands)
+                pxMate->Damage(pxMate->GetHealth() + 1.0f);
+        }
+        BindEvents(*pxDown);
+        pxDown->ApplyBlueprint(nullptr);
+        pxDown->SetHealth(5.0f);
+        Incapacitate(*pxDown);
+        pxDown->StartBleedOut();
+        TakeFired();
+        m_xServices.m_xRescue.clear();
 
-    Incapacitate(*pxSpawned);
-    Frame();
-    EXPECT_FALSE(pxSpawned->IsRescuable());
-    EXPECT_EQ(pxSpawner->GetInPlayCount(), 0) << "the spawner hears it is out of play";
-    EXPECT_EQ(Kelto_ServerNode_SpawnPoint::GetSpawnedObjectList().FindEntity(M1, false), nullptr);
-    EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
-    EXPECT_TRUE(m_xServices.m_xRescue.empty()) << "nobody is sent";
-    EXPECT_TRUE(pxSpawned->IsDead()) << "it dies where it lies";
-
-    // Given up, the member dies as any death: no health left, and its death told once, whatever
-    // kills it again or tells of it later.
-    Incapacitate(*pxPlaced);
-    Frame();
-    EXPECT_FALSE(pxPlaced->IsRescuable());
-    EXPECT_TRUE(pxPlaced->IsDead());
-    EXPECT_FLOAT_EQ(pxPlaced->GetHealth(), 0.0f);
-    EXPECT_EQ(TakeFired(), (std::vector<u16>{3}));
-    Frame();
-    pxPlaced->FireDeathEvent();
-    pxPlaced->Kill();
-    EXPECT_TRUE(TakeFired().empty());
-    EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
+        Frame();
+        EXPECT_FALSE(pxDown->IsRescuable());
+        EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
+        EXPECT_TRUE(m_xServices.m_xRescue.empty()) << "nobody is sent";
+        EXPECT_EQ(pxSpawner->GetInPlayCount(), 0) << "a spawner hears its soldier is out of play";
+        EXPECT_EQ(Kelto_ServerNode_SpawnPoint::GetSpawnedObjectList().FindEntity(uDown, false), nullptr);
+        EXPECT_EQ(pxDown->IsDead(), c.bDiesAtOnce);
+        if (!c.bDiesAtOnce)
+        {
+            EXPECT_TRUE(TakeFired().empty()) << "no death is told of it while it lives";
+            Frame();
+            for (int i = 0; i < 149; ++i)
+                pxDown->UpdateInvulnerabilityAndBleedOut(0.1f);
+            EXPECT_FALSE(pxDown->IsDead()) << "it bleeds for the whole of its time";
+            EXPECT_FLOAT_EQ(pxDown->GetHealth(), 5.0f);
+            pxDown->UpdateInvulnerabilityAndBleedOut(0.2f);
+        }
+        EXPECT_TRUE(pxDown->IsDead());
+        EXPECT_FLOAT_EQ(pxDown->GetHealth(), 0.0f);
+        EXPECT_EQ(TakeFired(), (std::vector<u16>{3}));
+        // Told once, whatever kills it again or tells of it later.
+        Frame();
+        pxDown->FireDeathEvent();
+        pxDown->Kill();
+        EXPECT_TRUE(TakeFired().empty());
+    }
 }
 
 // A soldier that dies is counted once, whichever way its death came: shot dead, or declared lost

@@ -8,6 +8,8 @@
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_attach.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_modifytraversal.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/decorators/talmor_behaviour_btd_attach.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_idle.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_priority.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "tests/project/talmor/vesk/behaviour/talmor_bt_test_support.h"
@@ -206,3 +208,69 @@ TEST_F(AttachTraversalTest, ModifyTraversalRefusesUnresolvableSwitchesAndMirrors
     EXPECT_TRUE(pxTraversal->HasFailed());
 }
 } // namespace
+
+// A decorator starts its child as the brain starts a tree, with the child's own start: a Serial
+// below it then runs its children one at a time, the second waiting for the first. Started with
+// the start walk (every idle node below switched on), both would run at once.
+TEST_F(AttachTraversalTest, EveryDecoratorStartsItsChildSoThatASerialBelowRunsOneChildAtATime)
+{
+    Kelto_TestAssertCapture xCapture;
+    struct Case
+    {
+        const char* szName;
+        u32 uType;
+    };
+    const Case axCases[] = {
+        {"Send Messages", VESK_BT_TYPE_BTD_SEND_MESSAGES},
+        {"Set Variable", VESK_BT_TYPE_BTD_SET_VARIABLE},
+        {"Dbg - Output To Actor", VESK_BT_TYPE_BTD_DBG_OUTPUT_TO_ACTOR},
+        {"Dbg - Breakpoint", VESK_BT_TYPE_BTD_DBG_BREAKPOINT},
+        {"Expr. Set Variable", VESK_BT_TYPE_BTD_EXPR_SET_VARIABLE},
+        {"Attach", TALMOR_BT_TYPE_BTD_ATTACH},
+        {"Modify Traversal", TALMOR_BT_TYPE_BTD_MODIFY_TRAVERSAL},
+        // As the decorators that always did.
+        {"Always Succeed", VESK_BT_TYPE_BTD_ALWAYS_SUCCEED},
+    };
+    Vesk_BehaviourParams_BTM_Serial xSerialParams(VESK_BT_TYPE_BTM_SERIAL, VESK_BT_TYPE_BTM_SERIAL);
+    xSerialParams.SetExecutionMode(EXECUTE_ALL);
+    Vesk_BehaviourParams_BTA_Idle xIdleParams(VESK_BT_TYPE_BTA_IDLE, VESK_BT_TYPE_BTA_IDLE);
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        std::unique_ptr<Vesk_BehaviourParams> pxOwnParams;
+        const Vesk_BehaviourParams* pxParams = &m_xAttach;
+        if (x.uType == TALMOR_BT_TYPE_BTD_MODIFY_TRAVERSAL)
+            pxParams = &m_xTraversal;
+        else if (x.uType != TALMOR_BT_TYPE_BTD_ATTACH)
+        {
+            pxOwnParams.reset(Vesk_BehaviourParams::Create(x.uType, x.uType));
+            pxParams = pxOwnParams.get();
+        }
+        ASSERT_NE(pxParams, nullptr);
+        Vesk_Behaviour* pxFirst = m_pxBrain->CreateBehaviour(VESK_BT_TYPE_BTA_IDLE);
+        Vesk_Behaviour* pxSecond = m_pxBrain->CreateBehaviour(VESK_BT_TYPE_BTA_IDLE);
+        Vesk_Behaviour* pxSerial = m_pxBrain->CreateBehaviour(VESK_BT_TYPE_BTM_SERIAL);
+        Vesk_Behaviour* pxDecorator = m_pxBrain->CreateBehaviour(x.uType);
+        ASSERT_TRUE(pxFirst && pxSecond && pxSerial && pxDecorator);
+        pxFirst->HandleParams(&xIdleParams);
+        pxSecond->HandleParams(&xIdleParams);
+        pxSerial->HandleParams(&xSerialParams);
+        pxDecorator->HandleParams(pxParams);
+        pxSerial->AddChild(pxFirst);
+        pxSerial->AddChild(pxSecond);
+        pxDecorator->AddChild(pxSerial);
+        Root(pxDecorator);
+
+        // As Vesk_Brain::PrepareTopBehaviour starts a tree.
+        ASSERT_TRUE(pxDecorator->Activate());
+        EXPECT_FALSE(pxDecorator->IsFinished());
+        EXPECT_TRUE(pxSerial->IsActive());
+        EXPECT_TRUE(pxFirst->IsActive());
+        EXPECT_FALSE(pxSecond->IsActive()) << "the Serial's second child runs beside its first";
+        pxDecorator->DoUpdate(0.1f);
+        EXPECT_TRUE(pxFirst->IsActive());
+        EXPECT_FALSE(pxSecond->IsActive());
+        pxDecorator->Stop();
+        EXPECT_EQ(Attached()->GetParentGuid(), KELTO_GUID_UNREGISTERED);
+    }
+}

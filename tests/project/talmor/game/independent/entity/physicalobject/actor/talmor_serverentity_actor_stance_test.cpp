@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
 
@@ -13,6 +16,20 @@ typedef Talmor_ServerEntity_Actor A;
 
 class ServerActorStanceTest : public ServerActorFixture
 {
+};
+
+const u32 STANCE_TEST_RIFLE = 0x51A700B1;
+
+// A soldier's rifle as far as its use goes: put away, taken up, ready to fire.
+class StanceTestRifle : public Talmor_Inventory_Item
+{
+public:
+    StanceTestRifle(Talmor_Inventory_Group* pxGroup) : Talmor_Inventory_Item(CLASS_WEAPON, pxGroup, STANCE_TEST_RIFLE)
+    {
+        AddValidState(IDLING);
+    }
+    void UpdateClientState() override {}
+    void UpdateServerState() override {}
 };
 
 TEST_F(ServerActorStanceTest, ProxySetFollowsStanceAndControl)
@@ -236,6 +253,52 @@ TEST_F(ServerActorStanceTest, ARevivedPlayerGetsUpCrouchingAndIsImmuneForThePost
     Talmor_ServerEntity_Actor* pxAI = Make(OTHER + 1);
     pxAI->GetDamageView()->Incapacitate(nullptr);
     EXPECT_FALSE(pxAI->IsImmuneToDamage());
+}
+
+// A soldier felled by a killing blow, which puts its weapon away as a kill does, and revived by a
+// mate comes back crouching with its weapon taken up again, and stands to fight when a duck
+// would end (no tree stands it up).
+TEST_F(ServerActorStanceTest, ARevivedSoldierTakesUpItsWeaponAndStandsWhenADuckWouldEnd)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    pxActor->ApplyBlueprint(nullptr);
+    TestServerEntity* pxRescuer = new TestServerEntity(TALMOR_ENTITYCLASS_ACTOR, OTHER);
+    (void)pxRescuer;
+    Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(
+        pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+    StanceTestRifle* pxRifle = new StanceTestRifle(pxGroup);
+    ASSERT_TRUE(pxGroup->SetCurrentItem(STANCE_TEST_RIFLE, true, false, false));
+    // The inventory takes its items' changes of state in its update, each frame.
+    pxActor->GetInventory()->Update();
+    ASSERT_TRUE(pxRifle->IsReadyToUse());
+
+    pxActor->OnKilledBy(OTHER);
+    pxActor->GetInventory()->Update();
+    pxActor->SetHealth(5.0f);
+    pxActor->GetDamageView()->Incapacitate(nullptr);
+    ASSERT_TRUE(pxActor->IsIncapacitated());
+    ASSERT_FALSE(pxRifle->IsReadyToUse());
+    pxActor->StartResuscitation(OTHER, true, 0.0f);
+    const auto Frame = [&](f32 f) {
+        pxActor->UpdateNearMissDuck(f);
+        pxActor->UpdateResuscitation(f);
+        pxActor->GetInventory()->Update();
+    };
+    for (int i = 0; i < 200 && pxActor->GetStance() == A::STANCE_INCAPACITATED; ++i)
+        Frame(0.1f);
+    ASSERT_EQ(pxActor->GetStance(), A::STANCE_CROUCHING);
+    EXPECT_FLOAT_EQ(pxActor->GetHealth(), 100.0f);
+    EXPECT_FALSE(pxActor->IsRescueLocked());
+    EXPECT_TRUE(pxRifle->IsReadyToUse()) << "its weapon is taken up again";
+    EXPECT_TRUE(pxActor->IsDucking());
+    EXPECT_FLOAT_EQ(pxActor->GetDuckTimeLeft(), pxActor->GetDuckDuration());
+
+    Run(7.4f, 0.1f, Frame);
+    EXPECT_EQ(pxActor->GetStance(), A::STANCE_CROUCHING);
+    Run(0.2f, 0.1f, Frame);
+    EXPECT_EQ(pxActor->GetStance(), A::STANCE_STANDING);
+    EXPECT_FALSE(pxActor->IsDucking());
+    EXPECT_TRUE(pxRifle->IsReadyToUse());
 }
 
 TEST_F(ServerActorStanceTest, BleedOutPausesWhileRevivedThenResumesToDeath)

@@ -266,6 +266,39 @@ TEST_F(RescueTest, StoppingTheLockHandsTheAllyBack)
     EXPECT_GT(m_pxAlly->GetIncapacitationDuration(), 0.0f);
 }
 
+// A rescuer felled mid-revive lets its ally go while its tree's revive, which cannot be
+// interrupted, runs on; a second rescuer then locks the ally. The first one's lock, stopped at
+// last, leaves the second's lock and the ally's time alone.
+TEST_F(RescueTest, AStoppedLockLeavesALockASecondRescuerTookSince)
+{
+    m_pxBrain->SetRescueActorGUID(FRIEND);
+    RescueChild* pxChild = nullptr;
+    Talmor_Behaviour_BTD_LockRescue* pxLock = Lock(&pxChild);
+    pxChild->m_bInterruptible = false;
+    ASSERT_TRUE(pxLock->Start());
+    ASSERT_TRUE(m_pxAlly->IsRescueLocked());
+    Kelto_Message* pxActivate = vesk_test::NewMessage(KELTO_MSG_ACTIVATE, {}, SOLDIER);
+    m_pxBrain->PostMessage(pxActivate);
+    Kelto_Network::FreeMessage(pxActivate);
+    ASSERT_TRUE(m_pxBrain->IsActive());
+    m_pxSoldier->SetInitialStance(Talmor_ServerEntity_Actor::STANCE_INCAPACITATED);
+    m_pxBrain->DoPerFrameUpdate(0.1f);
+    ASSERT_EQ(m_pxBrain->GetRescueActorGUID(), 999u);
+    ASSERT_FALSE(m_pxAlly->IsRescueLocked());
+    pxLock->Update(0.1f);
+    ASSERT_FALSE(pxLock->IsFinished());
+
+    // The second rescuer's Lock Rescue claims the ally.
+    m_pxAlly->SetRescueLocked(true);
+    const f32 fLeft = m_pxAlly->GetIncapacitationDuration();
+    ASSERT_GT(fLeft, 0.0f);
+    pxLock->Stop();
+    EXPECT_TRUE(m_pxAlly->IsRescueLocked());
+    EXPECT_FLOAT_EQ(m_pxAlly->GetIncapacitationDuration(), fLeft);
+    m_pxAlly->UpdateInvulnerabilityAndBleedOut(0.1f);
+    EXPECT_FALSE(m_pxAlly->IsDead());
+}
+
 TEST_F(RescueTest, TheLockRollsResuscitatingOnTheSpotAgainstTheRescuersChance)
 {
     for (f32 fChance : {0.0f, 50.0f, 100.0f})
