@@ -1892,6 +1892,10 @@ void Talmor_Vertebrate_AnimationHandler::ClearSkin(u32 uSlot) { SetSkin(uSlot, 0
 
 void Talmor_Vertebrate_AnimationHandler::CreateDeadPoseAnimation(u32 uAnimationHash)
 {
+    // The pose a twin made dead lies in comes from the actor's appearance, whose default names a
+    // pose a level need not hold: without it the body stays as it is, as a body with no pose does.
+    if (!Kelto_Animation_System::FindHierarchyAnim(uAnimationHash))
+        return;
     if (m_pxAnimation && uAnimationHash != 0)
         CreateAnimation(uVH_DEAD_POSE_FLAGS, uVH_DEAD_POSE_LAYER, uAnimationHash, KELTO_NEW Kelto_AnimationBlend(1.0f),
                         nullptr, 0.0f);

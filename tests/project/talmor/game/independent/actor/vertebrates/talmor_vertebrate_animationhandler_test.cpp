@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animation_test_support.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -611,6 +612,19 @@ TEST_F(VertebrateActorTest, TheActorMakesItsHandlerWithSkinRigFidgetAndMoodGroup
     EXPECT_EQ(pxHandler->GetSkinHash(0), 0u);
     delete m_pxActor;
     m_pxActor = nullptr;
+}
+
+// A twin made dead lies in the pose its appearance names; the default appearance names one that no
+// generated level holds, and every soldier's twin made at a match's last deaths asked for it.
+TEST_F(VertebrateActorTest, ADeadPoseTheLevelDoesNotHoldLeavesTheBodyAsItIsWithoutAReport)
+{
+    m_pxActor->CreateAnimations();
+    Talmor_Vertebrate_AnimationHandler* pxHandler = m_pxActor->GetAnimationHandler();
+    ASSERT_NE(pxHandler, nullptr);
+    ASSERT_EQ(Kelto_Animation_System::FindHierarchyAnim(0xC54190CBu), nullptr);
+    Kelto_TestAssertCapture xAsserts;
+    pxHandler->CreateDeadPoseAnimation(0xC54190CBu);
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
 }
 
 TEST_F(VertebrateActorTest, APausedGameChangesNothingAndTheStaggerCountRunsOutWithItsTimer)
