@@ -88,8 +88,8 @@
 # the fall until the revive is through: at both clients the reviver's records show it reviving and the downed one's show it being
 # revived, the revive's loop starts from the reviver (its move start), and the downed player stands
 # again, alive; the server writes no report of it.
-# In every mode no actor is shown alive once dead: no record made after an actor's first health-0
-# record gives health above 0, at either client.
+# In every mode no actor is shown alive once dead: no record that arrives after an actor's first
+# health-0 record gives health above 0, at either client, whenever it was made.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -746,9 +746,9 @@ if REVIVE:
             out.append("%s: no player was seen revived by its partner and standing again" % name)
         if not [g for g in revivers if g in loops]:
             out.append("%s: the reviver's revive loop did not start" % name)
-# The dead stay dead: no record an actor's server made after its first health-0 record (by the
-# server's stamps) gives health above 0, at either client. (A record made before the death can still
-# come after the death's, which goes out reliably: it is counted and shown.)
+# The dead stay dead: no record that comes after an actor's first health-0 record gives health
+# above 0, at either client: neither one its server made later (by the server's stamps) nor one made
+# before the death that arrives after the death's, which goes out reliably.
 FIELDS = {"health": ("<f", 32), "flags": ("<I", 124)}
 def record_field(l, name):
     fmt, at = FIELDS[name]
@@ -767,6 +767,9 @@ for name in "ab":
     for g, rs in sorted(risen.items()):
         out.append("%s: actor %d dead, then %d records made later alive (ms after its death record, health): %s" %
                    (name, g, len(rs), rs[:4]))
+    for g, rs in sorted(stale.items()):
+        out.append("%s: actor %d dead, then %d records made before its death arrived alive (ms after its death "
+                   "record, health): %s" % (name, g, len(rs), rs[:4]))
 # A completed level: every soldier's death (health 0) in its records before END_LEVEL; after
 # END_LEVEL no soldier's record alive and no soldier's burst.
 for name in "ab":

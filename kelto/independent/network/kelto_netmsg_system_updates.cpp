@@ -645,6 +645,15 @@ void Kelto_NetMsg_System::ForceFullUpdate(u16 usMsgID, u16 usClassification, u32
         pxState->m_uTimeOfNextFullUpdate = Kelto_Timers::GetMSecsSinceStart();
 }
 
+void Kelto_NetMsg_System::NoteRecordSentOutside(u16 usMsgID, u16 usClassification, u32 uGuid)
+{
+    Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(usMsgID, usClassification);
+    if (!pxNetMsg)
+        return;
+    if (Kelto_NetMsg_ServerEntityState* pxState = pxNetMsg->GetServerStates()->FindEntity(uGuid))
+        pxState->m_bWroteLast = true;
+}
+
 const u8* Kelto_NetMsg_System::GetPackageData(u32 uSlot, u32& ruNumBits)
 {
     SystemState& s = S();

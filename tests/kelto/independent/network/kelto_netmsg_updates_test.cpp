@@ -158,6 +158,45 @@ TEST_F(NetMsgUpdates, TheClientRebuildsTheServerStructsAtTheRecordTimes)
     EXPECT_EQ(std::memcmp(Deliveries()[0].aucData.data(), a.auc, 8), 0);
 }
 
+// After a pass that wrote nothing of an entity, its next record has the clients repeat the values
+// they held, 0.1 s before it; a whole record sent by another road (a guaranteed death) in between
+// stands for that pass, so that the values it overtook are not repeated after it.
+TEST_F(NetMsgUpdates, ARecordSentByAnotherRoadIsNotFollowedByTheValuesItOvertook)
+{
+    for (const bool bSentOutside : {false, true})
+    {
+        SCOPED_TRACE(bSentOutside ? "a record sent by another road" : "none");
+        const u32 uGuid = bSentOutside ? 1004 : 1003;
+        Bytes6 x{{5, 5, 5, 5, 5, 5, 0, 0}};
+        NextTick();
+        ASSERT_TRUE(Update(uGuid, x));
+        std::vector<u8> aucPackage = Package();
+        Kelto_NetMsg_System::ProcessPacketOnClient(aucPackage.data(), static_cast<u16>(aucPackage.size()), 1.0f);
+        NextTick();
+        ASSERT_TRUE(Update(uGuid, x));
+        ASSERT_EQ(RecordBits(), "") << "nothing changed";
+        if (bSentOutside)
+            Kelto_NetMsg_System::NoteRecordSentOutside(KELTO_MSG_CLIENTUPDATE, usPLAYER_CLASSNetmsgUpdates, uGuid);
+        NextTick();
+        Deliveries().clear();
+        x.auc[1] = 0;
+        ASSERT_TRUE(Update(uGuid, x));
+        aucPackage = Package();
+        Kelto_NetMsg_System::ProcessPacketOnClient(aucPackage.data(), static_cast<u16>(aucPackage.size()), 3.0f);
+        ASSERT_EQ(Deliveries().size(), bSentOutside ? 1u : 2u);
+        if (!bSentOutside)
+        {
+            EXPECT_FLOAT_EQ(Deliveries()[0].fTime, 2.9f);
+            EXPECT_EQ(Deliveries()[0].aucData[1], 5u) << "the values held before the record";
+        }
+        EXPECT_EQ(Deliveries().back().fTime, 3.0f);
+        EXPECT_EQ(std::memcmp(Deliveries().back().aucData.data(), x.auc, 6), 0);
+    }
+    // An entity without a record yet, or a message without a description, is nothing to note.
+    Kelto_NetMsg_System::NoteRecordSentOutside(KELTO_MSG_CLIENTUPDATE, usPLAYER_CLASSNetmsgUpdates, 1010);
+    Kelto_NetMsg_System::NoteRecordSentOutside(KELTO_MSG_CLIENTUPDATE, 41, 1003);
+}
+
 // Packages written by hand: the client's side of the format.
 class NetMsgClientPackages : public NetMsgUpdates
 {

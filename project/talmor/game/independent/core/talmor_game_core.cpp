@@ -569,9 +569,13 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
         const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(it.GetCurrent()->GetPuppetGUID());
         if (!pxActor || pxActor->IsDead() || pxActor->IsIncapacitated())
             return false;
-        // Nor while the client actor's physics is handed to the server actor.
-        const Talmor_ClientEntity_Actor* pxClient = Talmor_ClientEntity_Actor::FindByGUID(pxActor->GetGuid());
-        if (pxClient && pxClient->IsPhysicsHandedOver())
+        // Nor before the player has reported its body, nor while its report has it in movement state 1 or 8.
+        s32 iState = 0;
+        if (!pxActor->GetReportedMovementState(iState) || iState == 1 || iState == 8)
+            return false;
+        // Nor while the client actor is busy or its physics is handed to the server actor.
+        Talmor_ClientEntity_Actor* pxClient = Talmor_ClientEntity_Actor::FindByGUID(pxActor->GetGuid());
+        if (pxClient && (pxClient->IsBusy() || pxClient->IsPhysicsHandedOver()))
             return false;
     }
     if (Kelto_Cutscene::IsCameraCutscenePlaying())

@@ -202,6 +202,13 @@ public:
     // A mode of the item's own that changes how its owner holds it: the left hand leaves it, and an
     // incapacitated player holds it in a neutral pose. Items without such a mode answer false.
     virtual bool IsSpecialModeOn() const { return false; }
+    // The flags of the active controllers of the item's own animation (its model's); 0 for an item
+    // without one.
+    virtual u32 GetAnimationFlags() const { return 0; }
+    // An event that the holder's animation raises on the item (15, 16 or 17, while the item's own
+    // animation carries flag 20, 21 or 26). An item with no animation of its own has nothing to
+    // follow in them.
+    virtual void OnAnimationEvent(u32 /*uEvent*/) {}
     // By the weapon's slot; every item that is not a weapon is WEAPON_KIND_OTHER.
     s32 GetWeaponKind() const;
     bool IsInfinite() const { return m_bInfinite; }

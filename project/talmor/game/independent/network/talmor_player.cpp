@@ -528,7 +528,10 @@ void Talmor_Player::Update()
     if (!m_bActive || Talmor_Game_Core::GetMatchStartTime() == 0.0f)
         return;
     const bool bActor = m_pxLinks && m_pxLinks->ActorExists(m_uActorGuid);
-    // The actor's own update takes the player's control and places its animation.
+    // The player's controls reached the actor in "Update Player Early" (the input handler's update);
+    // after the actors' own updates its animation is put where its body has gone this frame.
+    if (bActor && !C().bFlyCam)
+        m_pxLinks->PlaceActorAnimation(m_uActorGuid);
     if (bActor)
         if (Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get())
             pxTagging->Update();

@@ -5,6 +5,8 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 
 namespace
 {
@@ -62,4 +64,18 @@ bool Talmor_Player_ActorLinks::HasSpectatorView()
     const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
     const Talmor_Actor_InputHandler* pxInput = pxPlayer ? pxPlayer->GetInputHandler() : nullptr;
     return pxInput && pxInput->IsSpectatorView();
+}
+
+void Talmor_Player_ActorLinks::PlaceActorAnimation(u32 uActorGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uActorGuid);
+    if (!pxActor)
+        return;
+    if (!pxActor->GetSkinInstance().GetAnimation())
+    {
+        static Kelto_ReportLimiter s_xNoAnimation;
+        KELTO_LIMITED_ASSERTF(s_xNoAnimation, "Talmor_Player::Update() - No animation, unable to update!");
+        return;
+    }
+    pxActor->PlaceSkinInstance();
 }

@@ -3,6 +3,8 @@
 
 // Stands for the client actors, the bullet camera and the input handler behind a player.
 
+#include <vector>
+
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 class PlayerLinksDouble : public Talmor_Player_Links
@@ -20,6 +22,7 @@ public:
     }
     bool HasSpectatorView() override { return bSpectatorView; }
     Talmor_Actor_Camera* GetActorCamera(u32) override { return pxCamera; }
+    void PlaceActorAnimation(u32 uActorGuid) override { auPlaced.push_back(uActorGuid); }
 
     bool bActor = false;
     bool bActorDead = false;
@@ -29,6 +32,7 @@ public:
     u32 uStops = 0;
     bool bSpectatorView = false;
     Talmor_Actor_Camera* pxCamera = nullptr;
+    std::vector<u32> auPlaced;
 };
 
 #endif

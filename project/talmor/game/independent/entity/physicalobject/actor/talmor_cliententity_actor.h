@@ -468,6 +468,9 @@ public:
     virtual bool IsWeaponUseAllowedByMove() const { return IsAllowedByMove(1u << 4); }
     bool IsStanceChangeAllowedByMove() const { return IsAllowedByMove(1u << 5); }
     bool IsInteractionAllowedByMove() const { return IsAllowedByMove(1u << 6); }
+    // Busy as the player's interactions count it: carrying a body, in a movement state (cover and
+    // its moves), or playing a move that does not allow interaction.
+    bool IsBusy() { return IsCarryingBody() || GetMovementState(false) != 0 || !IsInteractionAllowedByMove(); }
     bool IsPlayingStealthKilledMove() const;
     bool IsPlayingStealthKillMove() const;
     bool IsPlayingVehicleDeathMove();

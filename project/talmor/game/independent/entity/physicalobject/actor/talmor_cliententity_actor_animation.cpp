@@ -172,6 +172,25 @@ void Talmor_ClientEntity_Actor::UpdateAnimationFlags()
 
     const u32 uEvents = (uFlags & ~0xFu) | (m_pxAnimHandler->GetEventFlags() & 0xFu);
     Talmor_AnimationEvent_System::TriggerFlags(this, uEvents);
+
+    // The held item's own animation raises one event on the item, the first of these that applies.
+    Talmor_Inventory_Item* pxItem =
+        m_pxInventorySystem ? m_pxInventorySystem->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
+    if (pxItem)
+    {
+        static constexpr struct
+        {
+            u32 uFlag;
+            u32 uEvent;
+        } axItemEvents[] = {{1u << 26, 17}, {1u << 21, 16}, {1u << 20, 15}};
+        const u32 uItemFlags = pxItem->GetAnimationFlags();
+        for (const auto& x : axItemEvents)
+            if (uItemFlags & x.uFlag)
+            {
+                pxItem->OnAnimationEvent(x.uEvent);
+                break;
+            }
+    }
 }
 
 bool Talmor_ClientEntity_Actor::IsWeaponInSecondAttachPoint()

@@ -302,6 +302,13 @@ public:
     bool IsDownForMatch() const { return IsDead() || IsIncapacitated(); }
     s32 GetMoveSpeed() const { return m_iMoveSpeed; }
     s32 GetMovementState() const { return m_iMovementState; }
+    // The player's last report of its body is this actor's current state record, and the movement
+    // state it gave (four bits on the wire) its state: false until a first report has arrived.
+    bool GetReportedMovementState(s32& riState) const
+    {
+        riState = m_iMovementState;
+        return (m_uFlagsB & FLAGB_COMMANDS_RECEIVED) != 0;
+    }
     u32 GetPlayerInfoGuid() const { return m_uPlayerInfoGuid; }
     u32 GetSquadGuid() const { return m_uSquadGuid; }
     u32 GetCarrierGuid() const { return m_uCarrierGuid; }

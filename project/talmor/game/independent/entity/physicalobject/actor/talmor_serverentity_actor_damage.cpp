@@ -236,9 +236,15 @@ void Talmor_ServerEntity_Actor::Kill()
     // the record goes out reliably, ahead of the level's end that a last death completes (its
     // static messages go out later in the frame). The ordinary records leave out a change of health
     // of 1 or less (a downed player's last step) and the clients keep what the ordinary records last
-    // said, so the next one says the whole record again: it too carries the death.
+    // said, so the next one says the whole record again: it too carries the death. After a pass in
+    // which nothing of the actor changed, the clients would take the next ordinary record as the end
+    // of a still spell and repeat what they held before it, the living actor, behind the death; the
+    // death's record ends that spell.
     if (Kelto_Network::IsServer() && Kelto_NetMsg_System::IsInitialised())
+    {
         Kelto_NetMsg_System::ForceFullUpdate(KELTO_MSG_CLIENTUPDATE, GetClassification(), GetGuid());
+        Kelto_NetMsg_System::NoteRecordSentOutside(KELTO_MSG_CLIENTUPDATE, GetClassification(), GetGuid());
+    }
     SendClientUpdate(true);
 }
 

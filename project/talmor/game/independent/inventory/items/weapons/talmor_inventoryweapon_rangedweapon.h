@@ -98,6 +98,8 @@ public:
     bool HasAlternativeUsage() const override;
     // The usage's body animation is the client effects' actor animation of the last type played.
     u32 GetUsageAnimationKind() const override;
+    // The weapon model's animation, through the client effects.
+    u32 GetAnimationFlags() const override;
     u32 GetUsageAnimation(u32 uKind, u32 uAimingState, u32 uMoveState) const override;
     void ReplayUsageAnimation(u32 uKind, f32 fPosition) override;
 

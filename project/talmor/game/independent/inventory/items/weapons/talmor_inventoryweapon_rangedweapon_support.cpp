@@ -394,6 +394,11 @@ u32 Talmor_InventoryWeapon_RangedWeapon::GetUsageAnimationKind() const
     return m_pxClientEffectsHandler->GetLastActorAnimationType();
 }
 
+u32 Talmor_InventoryWeapon_RangedWeapon::GetAnimationFlags() const
+{
+    return m_pxClientEffectsHandler ? m_pxClientEffectsHandler->GetWeaponAnimationFlags() : 0;
+}
+
 u32 Talmor_InventoryWeapon_RangedWeapon::GetUsageAnimation(u32 uKind, u32 /*uAimingState*/, u32 /*uMoveState*/) const
 {
     // The owner resolves the animation for the situation it is in, which holds the new states.

@@ -938,6 +938,70 @@ TEST_F(ClientActorReactionsTest, AnimationFlagEighteenMovesTheWeaponToTheOtherHa
     Destroy(pxActor);
 }
 
+// A held weapon whose model animation carries the flags a test gives it, and which keeps the events
+// the holder raises on it.
+class AnimatedWeapon : public Weapon
+{
+public:
+    AnimatedWeapon(Talmor_Inventory_Group* pxGroup, u32 uHash) : Weapon(pxGroup, uHash) {}
+    u32 GetAnimationFlags() const override { return uFlags; }
+    void OnAnimationEvent(u32 uEvent) override { auEvents.push_back(uEvent); }
+    u32 uFlags = 0;
+    std::vector<u32> auEvents;
+};
+
+TEST_F(ClientActorReactionsTest, TheHeldWeaponsOwnAnimationFlagsRaiseOneItemEventEachFrame)
+{
+    WatchedActor* pxActor = Make(6456);
+    Weapon* pxPlain = Arm(pxActor, 0, 0);
+    Talmor_Inventory_Group* pxGroup = pxPlain->GetGroup();
+    const u32 HASH = 0x5B0001F0;
+    AddBlueprint(Weapon::uWEAPON_BLUEPRINT_TYPE, HASH, {Param{0x51DDE356, 'i', 0, 1, 0.0f}});
+    AnimatedWeapon* pxWeapon = new AnimatedWeapon(pxGroup, HASH);
+    pxWeapon->InitialiseFromBlueprint();
+    ASSERT_TRUE(pxGroup->SetCurrentItem(HASH, true, false, false));
+    for (int i = 0; i < 10; ++i)
+        pxGroup->Update();
+    ASSERT_EQ(pxActor->GetCurrentWeapon(), pxWeapon);
+
+    struct Case
+    {
+        const char* szName;
+        u32 uWeaponFlags;
+        u32 uActorFlags;
+        std::vector<u32> auEvents;
+    };
+    const Case axCases[] = {
+        {"no flag", 0, 0, {}},
+        {"flag 20", 1u << 20, 0, {15}},
+        {"flag 21", 1u << 21, 0, {16}},
+        {"flag 26", 1u << 26, 0, {17}},
+        {"26 before 21 and 20", (1u << 26) | (1u << 21) | (1u << 20), 0, {17}},
+        {"21 before 20", (1u << 21) | (1u << 20), 0, {16}},
+        {"other flags of the weapon", (1u << 16) | (1u << 17) | (1u << 27), 0, {}},
+        {"the actor's own flags are not the weapon's", 0, (1u << 26) | (1u << 20), {}},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxWeapon->auEvents.clear();
+        pxWeapon->uFlags = x.uWeaponFlags;
+        HandlerOf(pxActor)->m_uFlags = x.uActorFlags;
+        pxActor->UpdateAnimationFlags();
+        EXPECT_EQ(pxWeapon->auEvents, x.auEvents);
+    }
+    // A weapon that is no longer the current one hears nothing.
+    pxWeapon->auEvents.clear();
+    pxWeapon->uFlags = 1u << 26;
+    ASSERT_TRUE(pxGroup->SetCurrentItem(pxPlain->GetBlueprint(), true, false, false));
+    for (int i = 0; i < 10; ++i)
+        pxGroup->Update();
+    ASSERT_EQ(pxActor->GetCurrentWeapon(), pxPlain);
+    pxActor->UpdateAnimationFlags();
+    EXPECT_TRUE(pxWeapon->auEvents.empty());
+    Destroy(pxActor);
+}
+
 TEST_F(ClientActorReactionsTest, AnimationFlagsGiveTheSecondHandPointTheAlternativeSetAndTheRagdollMoment)
 {
     WatchedActor* pxActor = Make(6454);

@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/network/talmor_player_actorlinks.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
@@ -1311,6 +1312,35 @@ TEST_F(ClientActorTest, AnActorMayBeReplacedOnceDeadOrOutOfPlayAndOnlyOnce)
     }
 }
 } // namespace
+
+// The player's links put the actor's animation where its physical object stands; a skin without an
+// animation is reported, and an actor that is gone is nothing to place.
+TEST_F(ClientActorTest, ThePlayersLinksPutTheActorsAnimationWhereItsBodyStands)
+{
+    Kelto_TestMarkerSkin("TestLevel69_body_placed", 3, {});
+    Actor* pxActor = Make(12502);
+    Talmor_Player_ActorLinks xLinks;
+    {
+        Kelto_TestAssertCapture xAsserts;
+        xLinks.PlaceActorAnimation(12502);
+        EXPECT_EQ(xAsserts.Count("Talmor_Player::Update() - No animation, unable to update!"), 1u);
+        xLinks.PlaceActorAnimation(12503);
+        EXPECT_EQ(xAsserts.Count(), 1u) << "no actor of that GUID";
+    }
+    Kelto_Animation* pxAnimation = new Kelto_Animation(Kelto_GetHashID("TestLevel69_body_placed"));
+    pxActor->GetSkinInstance().SetAnimation(pxAnimation);
+    // A quarter turn about the vertical axis.
+    const Kelto_Matrix_3x3 xTurned(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f);
+    const Kelto_Vector_3 xWhere(3.0f, -1.0f, 7.5f);
+    pxActor->SetTransform(xWhere, xTurned);
+    ASSERT_FALSE(pxAnimation->GetWorldPosition().ApproximatelyEquals(xWhere, 1e-3f));
+    Kelto_TestAssertCapture xAsserts;
+    xLinks.PlaceActorAnimation(12502);
+    EXPECT_TRUE(pxAnimation->GetWorldPosition().ApproximatelyEquals(pxActor->GetPosition(), 1e-5f));
+    EXPECT_TRUE(pxAnimation->GetOrientation().ApproximatelyEquals(pxActor->GetOrientation(), 1e-5f));
+    EXPECT_TRUE(pxAnimation->GetOrientation().ApproximatelyEquals(xTurned, 1e-5f));
+    EXPECT_EQ(xAsserts.Count(), 0u);
+}
 
 TEST_F(ClientActorTest, EyesAndHeadComeFromTheSkinsNodesOrFromTheAnimationsHeight)
 {
