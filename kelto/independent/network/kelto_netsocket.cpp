@@ -217,7 +217,7 @@ bool Kelto_NetSocket::ProcessReceivedPacket(const u8* pcDatagram, u32 uLength, c
         const bool bJoinOrSearch = usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST ||
                                    usID == KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST ||
                                    usID == KELTO_NETTRANSPORT_MSG_ENUMHOSTS || usID == KELTO_NETTRANSPORT_MSG_HOSTREPLY;
-        if (!bJoinOrSearch && usID != KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE && AnswerDroppedPeer(rxAddress, usPort))
+        if (!bJoinOrSearch && usID != KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE && AnswerDroppedPeer(rxAddress, usPort, pcDatagram, uLength))
             return true;
         switch (usID)
         {
@@ -358,13 +358,24 @@ void Kelto_NetSocket::RememberDroppedPeer(const Kelto_NetConnection& rxConnectio
     rxPeer.bUsed = true;
 }
 
-bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort)
+bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram,
+                                        u32 uLength)
 {
     const u32 uNow = Kelto_Timers::GetMSecsSinceStartNow();
     for (DroppedPeer& rxPeer : m_axDroppedPeers)
     {
         if (!rxPeer.bUsed || rxPeer.usPort != usPort || !(rxPeer.xAddress == rxAddress))
             continue;
+        // A stalled machine's queue overflowed while it slept: it read only what the queue held, and
+        // takes a close only just past the latest serial it read, which its acknowledgements say.
+        if (Kelto_Net_ReadU16(pcDatagram + 4) == KELTO_NETTRANSPORT_MSG_ACK && IsChecksumValid(pcDatagram, uLength))
+            for (u32 uAt = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 2; uAt + 2 <= uLength; uAt += 2)
+            {
+                const u16 usAcked = Kelto_Net_ReadU16(pcDatagram + uAt);
+                if (!rxPeer.bAcked || static_cast<u16>(usAcked - rxPeer.usHighestAcked) - 1u < 0x7FFFu)
+                    rxPeer.usHighestAcked = usAcked;
+                rxPeer.bAcked = true;
+            }
         if (uNow - rxPeer.uDroppedMs > DROPPED_PEER_MEMORY_MS || rxPeer.ucAnswers >= DROPPED_PEER_ANSWERS)
         {
             rxPeer.bUsed = false;
@@ -372,15 +383,16 @@ bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 u
         }
         if (rxPeer.ucAnswers > 0 && uNow - rxPeer.uAnsweredMs < DROPPED_PEER_ANSWER_GAP_MS)
             return true;
+        u16 usSN = rxPeer.bAcked ? rxPeer.usHighestAcked : rxPeer.usLastSN;
         do
-            ++rxPeer.usLastSN;
-        while (!Kelto_NetConnection::IsSerialNumberUsed(rxPeer.usLastSN));
+            ++usSN;
+        while (!Kelto_NetConnection::IsSerialNumberUsed(usSN));
         u8 acClose[KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 6];
         u8* pcPayload = acClose + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE;
         Kelto_Net_WriteU16(pcPayload, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE);
         Kelto_Net_WriteU16(pcPayload + 2, Kelto_NetTransport_System::Project_GetGameID());
         Kelto_Net_WriteU16(pcPayload + 4, rxPeer.usReason);
-        Kelto_Net_WriteU16(acClose, rxPeer.usLastSN);
+        Kelto_Net_WriteU16(acClose, usSN);
         Kelto_Net_WriteU16(acClose + 2, Kelto_NetTransport_System::CalculateChecksum(pcPayload, 6));
         if (SendRawMessage(rxAddress, usPort, acClose, sizeof(acClose), false))
             Kelto_NetTransport_System::CountOutsideBytesOut(sizeof(acClose) +

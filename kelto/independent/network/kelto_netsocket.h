@@ -98,13 +98,17 @@ protected:
     static bool IsChecksumValid(const u8* pcDatagram, u32 uLength);
     void RememberDroppedPeer(const Kelto_NetConnection& rxConnection);
     // True when the sender is a dropped peer (answered, at most once a gap and a few times).
-    bool AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort);
+    // pcDatagram and uLength: what the peer sent, whose acknowledgements tell how far it read.
+    bool AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram, u32 uLength);
 
     struct DroppedPeer
     {
         Kelto_NetAddress xAddress;
         u16 usPort = 0;
         u16 usLastSN = 0;
+        // The latest serial the peer acknowledged since its drop: where its window stands.
+        u16 usHighestAcked = 0;
+        bool bAcked = false;
         u16 usReason = 0;
         u8 ucAnswers = 0;
         bool bUsed = false;
