@@ -13,6 +13,7 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -1147,4 +1148,79 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         }
         EXPECT_EQ(uTaken, 30u);
     }
+}
+
+// A shared bullet-camera sequence costs its sender nothing, so it counts as the shot that grants
+// a waiting end claim only when it follows closely on a hit the server took from the same actor
+// on a body it names; each such hit backs one sequence, and the sender's own actor backs none.
+TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenHitOnItsVictim)
+{
+    Talmor_ServerEntity_Actor* pxActor = m_pxActor;
+    Victim* pxPartner = m_pxPartner;
+    m_xWorld.m_auBodies = {pxPartner->GetGuid()};
+    Arm(*pxActor, ITEM_RIFLE);
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    auto Hit = [&](u32 uVictim) {
+        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, 1.0f, 0.0f, 0,
+                                                   uVictim, pxPartner->m_xCentre, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
+                                                   Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
+        Talmor_EntityDamage_Message_RequestVictim xWriter;
+        xWriter.WriteRecord(xRequest);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        pxPartner->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+    // The sequence of the machine's shot, naming the bodies; whether it granted the waiting claim.
+    auto Sequence = [&](std::vector<u32> auNamed) {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 0, 0);
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        const f32 fBefore = pxActor->GetInvulnerabilityLeft();
+        Talmor_BulletCamClaims::NoteSharedSequence(*pxMessage, ACTOR, auNamed.data(), static_cast<u32>(auNamed.size()));
+        Kelto_Network::FreeMessage(pxMessage);
+        return pxActor->GetInvulnerabilityLeft() > fBefore + 1.0f;
+    };
+    const u32 PARTNER = pxPartner->GetGuid();
+    const u32 NOBODY = 0;  // no hit before the sequence
+    const struct
+    {
+        const char* szName;
+        u32 uHit;
+        f32 fAfter;  // seconds from the hit to the sequence
+        std::vector<u32> auNamed;
+        bool bGranted;
+    } axCases[] = {
+        {"a sequence just after a taken hit on the body it names", PARTNER, 0.5f, {2000, PARTNER}, true},
+        {"a sequence that names no body the hit was on", PARTNER, 0.5f, {2000}, false},
+        {"a sequence with no hit before it", NOBODY, 0.5f, {PARTNER}, false},
+        {"a sequence long after the hit", PARTNER, Talmor_BulletCamClaims::fHIT_BACKS_SEQUENCE_SECONDS + 1.0f, {PARTNER}, false},
+        {"a sequence naming the sender's own actor, after a fall on it", ACTOR, 0.5f, {ACTOR}, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_BulletCamClaims::Forget();
+        Talmor_HitClaimBounds::ForgetClaims();
+        pxActor->SetBulletCamEndTime(0.0f);
+        Frame(1.0f);
+        if (x.uHit != NOBODY)
+            Hit(x.uHit);
+        ASSERT_LT(Talmor_BulletCamClaims::TakeEndClaim(ACTOR, 20.0f), 0.0f) << "the claim waits";
+        Frame(x.fAfter);
+        EXPECT_EQ(Sequence(x.auNamed), x.bGranted);
+    }
+
+    // One hit backs one sequence.
+    Talmor_BulletCamClaims::Forget();
+    pxActor->SetBulletCamEndTime(0.0f);
+    Frame(1.0f);
+    Hit(PARTNER);
+    ASSERT_LT(Talmor_BulletCamClaims::TakeEndClaim(ACTOR, 20.0f), 0.0f);
+    EXPECT_TRUE(Sequence({PARTNER}));
+    pxActor->SetBulletCamEndTime(0.0f);
+    ASSERT_LT(Talmor_BulletCamClaims::TakeEndClaim(ACTOR, 20.0f), 0.0f);
+    EXPECT_FALSE(Sequence({PARTNER})) << "the hit was spent on the first";
 }
