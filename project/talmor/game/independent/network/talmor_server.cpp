@@ -619,6 +619,11 @@ void Talmor_Server::BeginClientInitialisation()
     }
     KELTO_ASSERT(!s.bClientsInitialised, "Could not find any players to add to the initialisation list!");
     s.bClientsInitialised = false;
+    // A new match's claims start afresh: its actors' weapons and shots are new, and the first of
+    // its refusals are written in full.
+    Talmor_HitClaimBounds::ForgetClaims();
+    Talmor_HitClaimBounds::Reports().Reset();
+    Talmor_BulletCamClaims::Forget();
     // A level that took its time to load does not count against the players who waited for it.
     for (JoinDeadline& x : s.axJoinDeadlines)
         if (MSecsUntil(x.uDeadline) < MSecsUntil(JoinDeadlineFromNow()))
