@@ -385,10 +385,16 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
                         static_cast<u64>(uSpent - rxLedger.uRoundsCounted) * uHitsPerRound;
     rxLedger.uHitsBacked = static_cast<u32>(std::min<u64>(uBacked, 0xFFFFFFFFu));
     rxLedger.uRoundsCounted = uSpent;
-    if (rxLedger.uHitsBacked == 0 && pxWeapon->GetRoundsInClip() == 0)
+    // A gun the actor mans on a turret or a vehicle spends no rounds when it fires: the rate
+    // alone bounds its hits.
+    const bool bMounted = pxWeapon->GetParentSystem() != xActor.GetInventory();
+    if (!bMounted && rxLedger.uHitsBacked == 0 && pxWeapon->GetRoundsInClip() == 0)
         return Verdict::NO_ROUNDS;
     if (rxLedger.xHits.fHitsLeft < 1.0f)
         return Verdict::TOO_FAST;
+    rxLedger.xHits.fHitsLeft -= 1.0f;
+    if (bMounted)
+        return Verdict::TAKEN;
     // A hit no round the copy heard of backs fires the copy's next round: the claim is the
     // client's word that it fired, and the magazine bounds it as it bounds the shots.
     if (rxLedger.uHitsBacked == 0)
@@ -398,7 +404,6 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
         ++rxLedger.uRoundsCounted;
         rxLedger.uHitsBacked = uHitsPerRound;
     }
-    rxLedger.xHits.fHitsLeft -= 1.0f;
     --rxLedger.uHitsBacked;
     return Verdict::TAKEN;
 }
