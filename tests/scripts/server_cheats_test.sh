@@ -15,13 +15,14 @@
 # - back in the lobby (the game's end runs the level reset) "Cheat.Player.Invisible" is no console
 #   name again;
 # - then the rotation's "TestLevel1" with two clients: with "Cheat.Player.ImmunityToDamage 1" a
-#   radial request of client c in its own name at the level's origin, between the two players'
-#   start positions and 1 m from the blast crate, and a hit of 10 that c claims on its own actor
+#   radial request of client c in its own name at the level's origin (the blast of a grenade it
+#   holds), between the two players' start positions and 1 m from the blast crate, and a hit of
+#   10 that c claims on its own actor
 #   and one on the other player's: the hits reach both players' actors (their damage messages come
 #   to both clients), and those actors stay at full health in every record the clients receive,
 #   while the crate still takes the blast; with "Cheat.Player.InfiniteAmmo 1" the player whose
-#   loadout holds one grenade gets three in the hand from three requests (the most the item
-#   holds), none refused.
+#   loadout's two grenades went, one to its hand and one to the blast, gets three in the hand from
+#   three requests (the most the item holds), none refused.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh): all
 # of it up to the second match, whatever the caller asks; the rest, with what "TestLevel1" reports
 # on purpose, as the caller asks (on unless the caller says otherwise).
@@ -199,11 +200,13 @@ HELD+="0000803f""0065a751""00000000""e7030000""01000000"
 GRENADE="rawas:myactor:myactor:803f:$HELD"
 CLIENT_SECONDS=180
 CLIENT_OPTIONS=(--sent-times --projectiles)
-# Client c, whose loadout holds one grenade, asks for it in the hand as soon as it knows its actor;
-# the rest waits for the gate: the blast and the two hits on the gate's first three lines, two more
-# grenades on the next two.
-start_client c --slot 1 --loadout 0x51A76750,0x51A76751,0,0,0,0,1,0,0x51A76500,1 --send-on-actor --send "$GRENADE" \
-    --action-gate "$GATE" --gated-send radial:self:2:8 --gated-send victim:myactor:10 --gated-send victim:otheractor:10 \
+# Client c, whose loadout holds two grenades, asks for one in the hand as soon as it knows its
+# actor; the rest waits for the gate: the blast (the other grenade's: Quarry's, which the rotation
+# keeps, 100 within 1.5 m and none beyond 5 m) and the two hits on the gate's first three lines,
+# two more grenades on the next two.
+start_client c --slot 1 --loadout 0x51A76750,0x51A76751,0,0,0,0,1,0,0x51A76500,2 --send-on-actor --send "$GRENADE" \
+    --action-gate "$GATE" --gated-send radialat:self:0:0:0:50:1.5:5 --gated-send victim:myactor:10 \
+    --gated-send victim:otheractor:10 \
     --gated-send "$GRENADE" --gated-send "$GRENADE"
 start_client d --slot 0
 wait_joined c d

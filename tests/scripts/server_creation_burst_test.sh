@@ -54,8 +54,8 @@ host_level 2 TestLevel1
 CLIENT_OPTIONS=(--projectiles --received 2)
 
 TRAP=2901a751
-# The level's loadout with no weapons: three traps and two grenades for a, one trap for b.
-LOADOUT_A=0x51A76750,0,0,0,0,0,2,0,0x51A70129,3,0x51A76500,2
+# The level's loadout: the rifle, three traps and two grenades for a; one trap for b.
+LOADOUT_A=0x51A76750,0x51A76751,0,0,0,0,2,0,0x51A70129,3,0x51A76500,2
 LOADOUT_B=0x51A76750,0,0,0,0,0,1,0,0x51A70129,1
 # Item messages name the item group (0x00317B13), the item, and a word of transition, usage and
 # the master's quantity: begin using (0x8043) with usage 1, begin idling (0x8044).
@@ -71,14 +71,14 @@ start_client a --loadout "$LOADOUT_A" --send-on-start --send "300*$PLACE" \
     --send-step "$(use 3)" --send-step "150*$PLACE" --send-step "$(idle 2)" \
     --send-step "$(use 2)" --send-step "150*$PLACE" --send-step "$(idle 1)" \
     --send-step "150*rawas:myactor:myactor:803f:$HELD" --send-step "150*rawas:myactor:myactor:803f:$HELD" \
-    --send-step "radial:myactor:1:2:-5:Bullet"
+    --send-step "victim:6850:30"
 wait_joined a
 start_client b --loadout "$LOADOUT_B" --send-on-start --send "$(use 1)" \
     --send-step "150*$PLACE" --send-step "$(idle 0)" --send-step "$(use 0)" --send-step "150*$PLACE" \
     --send-step "$(idle 0)"
 wait_joined b
 type_lines "Dedicated.StartMatch"
-wait_for 90 "$WORK/a/out" "radial sent" || fail "client a did not send all its bursts"
+wait_for 90 "$WORK/a/out" "victim sent victim 6850" || fail "client a did not send all its bursts"
 wait_for 20 "$WORK/b/out" " 806b sent size 32" 300 || fail "client b did not send its placements"
 
 # The level's trap shot last: both machines are still in the match.

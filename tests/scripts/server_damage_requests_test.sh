@@ -1,10 +1,13 @@
 #!/bin/bash
 # Radial damage requests that a client machine sends the real server binary: two test
-# clients in a match; client a sends bit-packed radial requests (0x805B) to the server.
-# Its own player as the attacker: applied without a report (a metre above the floor, both
-# clients get the floor's environment hit); with the radii the wrong way round: the server
-# reports the bad radii and ignores it. The other player as the attacker,
-# or three zero bytes of data: dropped, with the limited report of the refused sender.
+# clients in a match of "TestLevel1"; client a holds the level's grenades (which name no damage
+# and no radii: a harmless blast within the 10 m default) and sends bit-packed radial requests
+# (0x805B) to the server. Its own player as the attacker, of the grenade's own blast: applied
+# without a report (a metre above the floor, both clients get the floor's environment hit).
+# Wider or stronger than the grenade's, or from client b, which holds no explosive: refused and
+# noted, and the crate beside them, which two blasts of 50 would have destroyed, stays. The
+# other player as the attacker, or three zero bytes of data: dropped, with the limited report of
+# the refused sender.
 # Usage: server_damage_requests_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -31,10 +34,9 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
-# The requests refused on purpose: the radii the wrong way round, the other player's name, and
-# the three bytes (too short to unpack) that name no one.
-EXPECTED_REPORTS+=("Bad radius values - 100% = 8.000 -> 0% = 2.000, ignoring damage."
-                   "Radial damage request from machine" "invalid unpack amount requested")
+# The requests refused on purpose: the blasts no explosive held backs, the other player's name,
+# and the three bytes (too short to unpack) that name no one.
+EXPECTED_REPORTS+=("Radial damage request from machine" "invalid unpack amount requested")
 REPORT_CHECK_TEST_DEFAULT=on
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 
@@ -48,11 +50,14 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
+# The level's loadout with no weapons and one item: three grenades.
+GRENADES=0x51A76750,0,0,0,0,0,1,0,0x51A76500,3
 # Client b joins first so that client a's "other" player is b.
-start_client b
+start_client b --sent-times --hold 3 --send radialat:self:0:0:0:50:2:8
 wait_joined b
-start_client a --sent-times --hold 3 --send radial:self:2:8 --send radial:self:8:2 --send radial:other:2:8 --send raw:805b:000000 \
-    --send radial:self:0.5:1.5:-1:Explosion
+start_client a --sent-times --hold 3 --loadout "$GRENADES" --send radialat:self:0:0:0:0:0:8 \
+    --send radialat:self:0:0:0:50:2:8 --send radial:other:2:8 --send raw:805b:000000 \
+    --send radialat:self:0:-1:0:50:0:1.5
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "raw 805b sent size 3" || fail "client a did not send its requests"
@@ -65,41 +70,27 @@ GUID_A="$(grep -a " guid " "$WORK/a/out" | head -1 | awk '{ print $3 }')"
 GUID_B="$(grep -a " guid " "$WORK/b/out" | head -1 | awk '{ print $3 }')"
 [ -n "$GUID_A" ] && [ -n "$GUID_B" ] || fail "a client got no GUID"
 grep -qaF "radial sent attacker $GUID_B" "$WORK/a/out" || fail "client a's third request did not name player $GUID_B"
-wait_for 20 "$ASSERTS" "Radial damage request from machine" 2 || fail "the refused requests were not reported"
-# A second more of the server's play, so that a third refusal would show.
+wait_for 20 "$ASSERTS" "; dropped." 2 || fail "the refused senders were not reported"
+for why in "a blast wider than any explosive its actor holds makes" \
+    "more damage than any explosive its actor holds deals" "its actor holds no explosive the blast could come from"; do
+    wait_for 20 "$ASSERTS" "$why" || fail "no blast was refused: $why"
+done
+# A second more of the server's play, so that another refusal would show.
 wait_server_seconds 1 "$WORK/a/out" || fail "client a did not see the server play a second more"
 
-BAD="Bad radius values - 100% = 8.000 -> 0% = 2.000, ignoring damage."
-[ "$(grep -caF -- "$BAD" "$ASSERTS")" -eq 1 ] || fail "the request with the radii the wrong way round was not reported once"
-# Exactly the two refused requests: the other player's name, and the three bytes that name no one.
-[ "$(grep -caF "Radial damage request from machine" "$ASSERTS")" -eq 2 ] ||
-    fail "the refused requests were not reported once each"
+# Exactly the two dropped requests: the other player's name, and the three bytes that name no one;
+# and the three refused blasts, once each.
+[ "$(grep -caF "; dropped." "$ASSERTS")" -eq 2 ] || fail "the dropped requests were not reported once each"
+[ "$(grep -caF "); refused." "$ASSERTS")" -eq 3 ] || fail "the refused blasts were not reported once each"
 grep -qaF "for attacker $GUID_B and instigator 999; dropped." "$ASSERTS" ||
     fail "the request in player $GUID_B's name was not refused"
 grep -qaF "for attacker 999 and instigator 999; dropped." "$ASSERTS" ||
     fail "the three-byte request was not refused"
-grep -qaF "for attacker $GUID_A " "$ASSERTS" && fail "a request in client a's own name was refused"
-# The crate resting 1 m from the blasts, its own centre within the full-damage radius of the
-# blast at the floor and of the one above it, took both hits and lost the 100 health it started
-# with: each client heard of the two hits and of the crate's destruction (one frame carries all).
+grep -qaF "of 0 damage within 8 m" "$ASSERTS" && fail "the grenade's own blast was refused"
+# The crate resting 1 m from the blasts, which the two refused blasts of 50 would have
+# destroyed, is still there: nobody is told it went.
 for c in a b; do
-    wait_for 15 "$WORK/$c/out" " id 32855 class 0 size " || fail "client $c heard of no damage"
-    wait_for 25 "$WORK/$c/out" "entity id 2 class 7 size 0 from $BLAST_CRATE " || fail "client $c was not told the crate went"
-    python3 - "$WORK/$c/out" "$BLAST_CRATE" << 'EOF' || fail "client $c did not hear of both hits on the crate before it went"
-import sys
-hits = set()
-gone = False
-for line in open(sys.argv[1], errors="replace"):
-    words = line.split()
-    if len(words) < 13 or words[1] != "entity" or words[9] != sys.argv[2]:
-        continue
-    if words[3] == "32855":
-        hits.add(words[13])
-    elif words[3] == "2":
-        gone = True
-if len(hits) < 2 or not gone:
-    sys.exit("%d different hits, destroyed %s" % (len(hits), gone))
-EOF
+    grep -qaF "entity id 2 class 7 size 0 from $BLAST_CRATE " "$WORK/$c/out" && fail "client $c was told the crate went"
 done
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the requests"
 # The level data carries the damage types the message compression numbers.

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Held grenades asked for in bulk on the real server binary, two test clients in a match on
 # "TestLevel1", whose grenade (0x51A76500) a player holds as an item, three at most. Client a
-# confirms an empty loadout, client b a loadout of two grenades; each then asks its own actor
+# confirms a loadout of the rifle alone, client b a loadout of two grenades; each then asks its own actor
 # for 2,000 grenades held in the hand (0x803F, not launched), 150 a second. A grenade in the hand
 # takes a unit of the item: a makes none and b two, so each client is told of exactly two
 # grenades (class 0x800B), both b's, and the server's memory stays where it was. Each client is
@@ -59,7 +59,9 @@ TWO_GRENADES=0x51A76750,0,0,0,0,0,1,0,0x51A76500,2
 
 start_client b --slot 0 --loadout "$TWO_GRENADES" --send-on-start --burst "2000:150:$ASK"
 wait_joined b
-start_client a --slot 1 --send-on-start --burst "2000:150:$ASK" --send-after 16 "radial:myactor:1:2:-5:Bullet"
+# a holds the level's rifle and no grenade, and shoots the trap with it after the bursts.
+RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
+start_client a --slot 1 --loadout "$RIFLE_LOADOUT" --send-on-start --burst "2000:150:$ASK" --send-after 16 "victim:6850:30"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 for c in a b; do

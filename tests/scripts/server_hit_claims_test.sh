@@ -3,7 +3,7 @@
 # (the partner, slot 0) plays along; client a, holding the level's rifle, claims a hit of
 # 1,000,000 damage on b's actor and a blast of radius 100,000 at the level's origin, then a hit
 # of the rifle's own damage. The server refuses and notes the first two (more damage than one
-# hit of any weapon a's actor holds; a blast wider than any the level's items make), takes the
+# hit of any weapon a's actor holds; a blast from no explosive its actor holds), takes the
 # third, and the match goes on: b's actor loses the 30 of that hit and no more. Then a's actor
 # steps to (400, 0, 400), some 565 m from b's, and claims 1,000,000 and then 30 on b's actor
 # from there: both are refused and noted (beyond the rifle's range), b's actor keeps its 70,
@@ -35,9 +35,9 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
-# The claims past the rifle's damage, range and the level's blasts are refused; a's own machine
+# The claims past the rifle's damage and range, and a blast from no explosive, are refused; a's own machine
 # packs the 1,000,000 it claims out of range.
-EXPECTED_REPORTS+=("a blast wider than any the level's items make" "the victim is beyond the range of every weapon its actor holds"
+EXPECTED_REPORTS+=("its actor holds no explosive the blast could come from" "the victim is beyond the range of every weapon its actor holds"
     "more damage than one hit of any weapon its actor holds deals")
 # The claims from afar put a's actor 565 m away in one command; where the server places it in a
 # single step (a long frame on a loaded machine) the physics reports the jump.
@@ -70,7 +70,7 @@ type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "victim sent victim" 4 || fail "client a did not send its claims"
 wait_for 20 "$ASSERTS" "more damage than one hit of any weapon its actor holds" ||
     fail "the claim of 1,000,000 damage was not refused"
-wait_for 20 "$ASSERTS" "a blast wider than any the level's items make" || fail "the blast of radius 100,000 was not refused"
+wait_for 20 "$ASSERTS" "its actor holds no explosive the blast could come from" || fail "the blast of radius 100,000 was not refused"
 
 # b's actor's health, the float at byte 32 of each 172-byte actor record it gets of its own actor:
 # the rifle's 30 shows, and nothing took more.

@@ -1,9 +1,11 @@
 #!/bin/bash
 # What a client claims for its own actor, on the real server binary, in a co-op match of Quarry
 # (the default level), where the soldiers fire at the player in slot 0. That player, b, holds the
-# empty loadout, fires no shot, and claims once a second both a bullet camera's end with 30 s left
-# (which would keep its actor from harm) and a health item's restore of 40 (which would heal it).
-# It started no bullet camera and holds no health item: the server refuses and notes both, the
+# empty loadout, fires no shot, and claims once a second a bullet camera's end with 30 s left
+# (which would keep its actor from harm), and by turns, once a second beside it, shares a
+# bullet-camera sequence of a shot it never fired and claims a health item's restore of 40 (which
+# would heal it). It took no kill shot and holds no health item: the server refuses and notes
+# both claims, the
 # soldiers' hits land on b's actor, and its health never jumps back up (it only regenerates, a
 # little at a time). Its partner a plays along.
 # Usage: server_self_claims_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -72,10 +74,12 @@ PYEOF
 
 start_server_on_pipe
 host_level 2 Quarry
-# The end claims a burst of one a second, the restores one a second beside them.
-RESTORES=()
-for _ in $(seq 1 90); do RESTORES+=(--send-step "$RESTORE_CLAIM"); done
-start_client b --slot 0 --send-on-actor --burst "90:1:$END_CLAIM" "${RESTORES[@]}"
+# The end claims a burst of one a second; beside them, one a second by turns, a shared
+# bullet-camera sequence of b's own making (its actor the firer, a body it never shot named
+# as hit) and a restore.
+STEPS=()
+for _ in $(seq 1 45); do STEPS+=(--send-step "bulletcam:self:myactor:2" --send-step "$RESTORE_CLAIM"); done
+start_client b --slot 0 --send-on-actor --burst "90:1:$END_CLAIM" "${STEPS[@]}"
 wait_joined b
 start_client a --slot 1
 wait_joined a

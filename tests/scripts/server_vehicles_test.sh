@@ -3,7 +3,7 @@
 # a in slot 1. Each client gets the tank's create message (153) and its 124-byte updates (152):
 # alive, not destroyed, no destroyed wheels, a german crew of five, the driver alive, and both
 # players' vision timers between 0 and 1. Then client a's actor sets off a blast of
-# 2000 on the tank: each client gets one destroy-via-explosive message (0x8078: the hit position,
+# 2000 on the tank (one of the level's demolition charges it holds): each client gets one destroy-via-explosive message (0x8078: the hit position,
 # the attacker, no instigator), and any update after one that says destroyed says so too; a second
 # blast on the wreck sends nothing more. The tank leaves a wreck container, an entity of class 83 whose GUID
 # is a game-created one.
@@ -52,7 +52,10 @@ start_client b
 wait_joined b
 # The blast's centre is 2 m above the tank's base (y points down), inside its 4.8 m box.
 BLAST="radialat:myactor:40:-2:40:2000:3:8"
-start_client a --hold 3 --slot 1 --send-on-start --send "$BLAST" --send-late "$BLAST"
+# a's loadout holds two of the level's demolition charges, which make such a blast: one for the
+# tank, one for its wreck.
+start_client a --hold 3 --slot 1 --loadout 0x51A76750,0,0,0,0,0,1,0,0x51A76503,2 --send-on-start --send "$BLAST" \
+    --send-late "$BLAST"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 for c in a b; do

@@ -1088,6 +1088,22 @@ void SendRifleUsage(u16 usID, u32 uActor, u32 uUsage, u32 uRounds)
     SendToServer(usID, aucPayload, sizeof(aucPayload), uActor);
 }
 
+// The rifle's magazine and the rounds a player's loadout gives it besides.
+const u32 FIGHT_RIFLE_MAGAZINE = 30;
+const u32 FIGHT_RIFLE_RESERVE = TALMOR_LEVELDATA_RIFLE_AMMO;
+
+// The rifle's reload to the actor's server copy: the weapons group, the rifle, and the rounds
+// now in the magazine and left in the reserve.
+void SendRifleReload(u32 uActor, u32 uRounds, u32 uReserve)
+{
+    u8 aucPayload[12] = {};
+    PutU32(aucPayload, Talmor_Inventory_System::uGROUP_WEAPON);
+    PutU32(aucPayload + 4, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+    PutU32(aucPayload + 8, uRounds | (uReserve << 16));
+    SendToServer(TALMOR_MSGID_INVENTORY_ITEM_RELOAD, aucPayload, sizeof(aucPayload), uActor, uActor);
+    Say("fight reload rounds %u reserve %u\n", (unsigned)uRounds, (unsigned)uReserve);
+}
+
 // The soldiers are fighting: an AI shot has hurt a player's actor, or (as a bound) 30 s of play
 // have gone by.
 bool SoldiersHaveOpenedFire(std::chrono::steady_clock::time_point xNow, std::chrono::steady_clock::time_point xPlayBegan)
@@ -1105,7 +1121,7 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     static bool s_bStarted = false;
     static Kelto_Vector_3 s_xStart;
     static u32 s_uStep = 0;
-    static u32 s_uRounds = 30;
+    static u32 s_uRounds = FIGHT_RIFLE_MAGAZINE;
     static bool s_bFiring = false;
     const u32 uMine = FindActor(true);
     const auto itMine = g_xFightActors.find(uMine);
@@ -1249,7 +1265,18 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     if (uVictim != uTarget || fFirst > FIGHT_RIFLE_RANGE)
         return;
     s_xNextShot = xNow + std::chrono::milliseconds(600);
-    s_uRounds = s_uRounds > 0 ? s_uRounds - 1 : 29;
+    // An empty magazine is reloaded from the reserve first, as the game's rifle does.
+    static u32 s_uReserve = FIGHT_RIFLE_RESERVE;
+    if (s_uRounds == 0)
+    {
+        const u32 uMoved = s_uReserve < FIGHT_RIFLE_MAGAZINE ? s_uReserve : FIGHT_RIFLE_MAGAZINE;
+        s_uReserve -= uMoved;
+        s_uRounds = uMoved;
+        SendRifleReload(uMine, s_uRounds, s_uReserve);
+    }
+    if (s_uRounds == 0)
+        return;
+    --s_uRounds;
     Kelto_Vector_3 xHit = xEyes + xAim * fFirst;
     // --head: the shot goes to the victim's head instead.
     if (g_bHead)

@@ -58,13 +58,20 @@ void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     // (item type 5) of which a player holds at most three; the pickup: an inventory item (type 3)
     // giving one grenade.
     const auto Float = Talmor_LevelData_FloatBits;
-    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
+    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)5;
     Talmor_LevelData_WriteGrenadeBlueprint(rxStream);
     Talmor_LevelData_WriteTrapBlueprints(rxStream);
     // The rifle's rounds and how many a store holds.
     rxStream << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT << (u32)0
              << (s32)1;
     rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX);
+    // The demolition charge: a thrown projectile (item type 5), three at most, and its blast.
+    rxStream << TALMOR_LEVELDATA_CHARGE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_CHARGE_BLUEPRINT << (u32)0 << (s32)5;
+    rxStream << 0x51DDE356u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)5;
+    rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(3.0f);
+    rxStream << 0x3E470834u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_CHARGE_DAMAGE);
+    rxStream << 0xEAE512D6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_CHARGE_FULL_RADIUS);
+    rxStream << 0x5C3EDFA5u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_CHARGE_NONE_RADIUS);
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE << (s32)2;
     rxStream << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT

@@ -232,6 +232,13 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION(0.0f, 0.0
 static const u32 TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE = 0x2D6282F8u;
 static const u32 TALMOR_LEVELDATA_GRENADE_BLUEPRINT = 0x51A76500u;
 static const f32 TALMOR_LEVELDATA_GRENADE_MOST = 3.0f;
+// A demolition charge (of the same type): an item a loadout may hold but that is never thrown,
+// whose blast (2000 within 3 m, none beyond 8 m) is what a player's claim of a blast that
+// destroys the level's tank comes from.
+static const u32 TALMOR_LEVELDATA_CHARGE_BLUEPRINT = 0x51A76503u;
+static const f32 TALMOR_LEVELDATA_CHARGE_DAMAGE = 2000.0f;
+static const f32 TALMOR_LEVELDATA_CHARGE_FULL_RADIUS = 3.0f;
+static const f32 TALMOR_LEVELDATA_CHARGE_NONE_RADIUS = 8.0f;
 static const u32 TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE = 0xDD8C4577u;
 static const u32 TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT = 0x51A76501u;
 static const u32 TALMOR_LEVELDATA_PICKUP_GUID = 6500;

@@ -6,6 +6,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -46,8 +47,9 @@ void ReportRefused(const Kelto_Message& rxMessage, const char* szWhy)
                           rxMessage.GetFromGuid(), szWhy, uUnwritten);
 }
 
-// An actor's death report: the match has started and is not ending, and the record says
-// the level was lost because a player went down.
+// An actor's death report: the match has started and is not ending, the record says the level
+// was lost because a player went down, and the server's copy of the sender's actor is down or
+// dead: the report tells what the server decided, it does not decide it.
 bool IsActorDeathReport(const Kelto_Message& rxMessage)
 {
     if (Talmor_Game_Core::GetMatchStartTime() == 0.0f || Talmor_Multiplayer_Game::IsMatchEnding())
@@ -56,8 +58,11 @@ bool IsActorDeathReport(const Kelto_Message& rxMessage)
     if (!puc || rxMessage.GetDataSize() < END_LEVEL_SIZE || puc[0] != 0)
         return false;
     u32 uReason = 0;
-    return rxMessage.ReadU32(END_LEVEL_REASON_OFFSET, uReason) && uReason == TALMOR_MATCHEND_PLAYER_DOWN &&
-           Talmor_ClientMessages::IsFromOwnActor(rxMessage);
+    if (!rxMessage.ReadU32(END_LEVEL_REASON_OFFSET, uReason) || uReason != TALMOR_MATCHEND_PLAYER_DOWN ||
+        !Talmor_ClientMessages::IsFromOwnActor(rxMessage))
+        return false;
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(rxMessage.GetFromGuid());
+    return pxActor && pxActor->IsDownForMatch();
 }
 
 bool IsRelayedByServer(u16 usID)

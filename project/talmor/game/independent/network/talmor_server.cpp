@@ -149,41 +149,23 @@ void ResetReports()
         Reports(static_cast<ReportSite>(u)).Reset();
 }
 
-// A radial request is applied at once. From another machine it must name that machine's
-// player, or its actor, as the attacker or the instigator: anyone could otherwise blow up
-// anything anywhere in the name of the server.
-// Room for the source actor's move between its shot and the server's copy of its position.
-const f32 fRADIAL_REACH_MARGIN = 10.0f;
-
-// Whether the point lies within the reach of an actor a player of the message's machine plays;
-// the distance to the nearest such actor goes out (-1 when the machine plays none).
-bool IsNearSourceActor(const Kelto_Message& xMessage, const Kelto_Vector_3& xPoint, f32 fReach, f32& rfNearest)
-{
-    rfNearest = -1.0f;
-    const s32 iMachine = xMessage.GetSourceMachine();
-    const Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
-    for (u32 u = 0; pxInfos && u < Kelto_Network::GetNumPlayersOnMachine(iMachine); ++u)
-    {
-        const u32 uPlayer = Kelto_Network::GetPlayerOnMachine(iMachine, u);
-        const Talmor_ServerEntity_Actor* pxActor =
-            pxInfos->Exists(uPlayer) ? Talmor_ServerEntity_Actor::FindByGUID(pxInfos->GetActorGuid(uPlayer)) : nullptr;
-        if (!pxActor)
-            continue;
-        const f32 fDistance = (xPoint - pxActor->GetPosition()).Magnitude();
-        if (rfNearest < 0.0f || fDistance < rfNearest)
-            rfNearest = fDistance;
-    }
-    return rfNearest >= 0.0f && rfNearest <= fReach;
-}
-
-// The server relays a shared bullet camera unread; its firer, the sender's own, has started one.
+// The server relays a shared bullet camera unread; it counts as a shot of its firer, the
+// sender's own, only as far as a hit the server took backs it.
 void NoteSharedBulletCam(const Kelto_Message& xMessage)
 {
     Talmor_BulletCamRecord::Record xRecord;
-    if (xMessage.IsReceived() && !Talmor_BulletCamRecord::Unpack(static_cast<const u8*>(xMessage.GetConstData()),
+    if (!xMessage.IsReceived() || Talmor_BulletCamRecord::Unpack(static_cast<const u8*>(xMessage.GetConstData()),
                                                                  xMessage.GetDataSize(), xRecord))
-        Talmor_BulletCamClaims::NoteShotOf(xMessage, xRecord.uFirerGuid);
+        return;
+    u32 auNamed[Talmor_BulletCamRecord::uMAX_PATH_NODES];
+    for (u32 u = 0; u < xRecord.uNumNodes; ++u)
+        auNamed[u] = xRecord.axNodes[u].m_uEntityGuid;
+    Talmor_BulletCamClaims::NoteSharedSequence(xMessage, xRecord.uFirerGuid, auNamed, xRecord.uNumNodes);
 }
+
+// A radial request is applied at once. From another machine it must name that machine's
+// player, or its actor, as the attacker or the instigator: anyone could otherwise blow up
+// anything anywhere in the name of the server.
 
 void HandleRadialRequest(const Kelto_Message& xMessage)
 {
@@ -198,21 +180,9 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
                               (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
         return;
     }
-    // The client says where its shot burst, but no shot flies farther than the longest path a
-    // ranged weapon's bullet takes from the actor that fired it.
+    // What the blast claims must come from something its claimant's actor holds.
     if (xMessage.IsReceived())
     {
-        f32 fNearest = -1.0f;
-        if (!IsNearSourceActor(xMessage, xRequest.m_xCentre, fRADIAL_REACH_MARGIN +
-                                                                 Talmor_InventoryWeapon_RangedWeapon::GetLongestShotPath(),
-                               fNearest))
-        {
-            KELTO_LIMITED_ASSERTF(Reports(REPORT_DAMAGE),
-                                  "Radial damage request from machine %d centred %g m from its actor, beyond any shot's "
-                                  "reach; dropped.",
-                                  (int)xMessage.GetSourceMachine(), (double)fNearest);
-            return;
-        }
         f32 fMeasure = 0.0f;
         const Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::JudgeRadial(xMessage, xRequest, fMeasure);
         if (eVerdict != Talmor_HitClaimBounds::Verdict::TAKEN)
@@ -649,6 +619,11 @@ void Talmor_Server::BeginClientInitialisation()
     }
     KELTO_ASSERT(!s.bClientsInitialised, "Could not find any players to add to the initialisation list!");
     s.bClientsInitialised = false;
+    // A new match's claims start afresh: its actors' weapons and shots are new, and the first of
+    // its refusals are written in full.
+    Talmor_HitClaimBounds::ForgetClaims();
+    Talmor_HitClaimBounds::Reports().Reset();
+    Talmor_BulletCamClaims::Forget();
     // A level that took its time to load does not count against the players who waited for it.
     for (JoinDeadline& x : s.axJoinDeadlines)
         if (MSecsUntil(x.uDeadline) < MSecsUntil(JoinDeadlineFromNow()))

@@ -18,6 +18,10 @@ struct ActorClaims
     f32 fShotTime = 0.0f;
     bool bWaiting = false;
     f32 fWaitingEnd = 0.0f;  // when the waiting claim's sequence is over
+    // Taken hits not yet spent on a shared sequence, oldest first.
+    u32 uHits = 0;
+    u32 auHitVictims[Talmor_BulletCamClaims::uMAX_HITS_KEPT] = {};
+    f32 afHitTimes[Talmor_BulletCamClaims::uMAX_HITS_KEPT] = {};
 };
 
 // Past this many actors, those that are gone are dropped.
@@ -77,10 +81,13 @@ f32 Talmor_BulletCamClaims::TakeEndClaim(u32 uActorGuid, f32 fSeconds)
     return -1.0f;
 }
 
-void Talmor_BulletCamClaims::NoteShotOf(const Kelto_Message& rxMessage, u32 uShooterGuid)
+namespace
+{
+// The actor of the message's machine that uShooterGuid names (its player or the actor itself).
+Talmor_ServerEntity_Actor* ShooterOf(const Kelto_Message& rxMessage, u32 uShooterGuid)
 {
     if (!rxMessage.IsReceived())
-        return;
+        return nullptr;
     const s32 iMachine = rxMessage.GetSourceMachine();
     const Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
     for (u32 u = 0; pxInfos && u < Kelto_Network::GetNumPlayersOnMachine(iMachine); ++u)
@@ -88,11 +95,69 @@ void Talmor_BulletCamClaims::NoteShotOf(const Kelto_Message& rxMessage, u32 uSho
         const u32 uPlayer = Kelto_Network::GetPlayerOnMachine(iMachine, u);
         const u32 uActor = pxInfos->Exists(uPlayer) ? pxInfos->GetActorGuid(uPlayer) : KELTO_GUID_UNREGISTERED;
         Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActor);
-        if (!pxActor || (uShooterGuid != uPlayer && uShooterGuid != uActor))
+        if (pxActor && (uShooterGuid == uPlayer || uShooterGuid == uActor))
+            return pxActor;
+    }
+    return nullptr;
+}
+
+void GrantShot(Talmor_ServerEntity_Actor& rxActor)
+{
+    const f32 fGrant = Talmor_BulletCamClaims::NoteShot(rxActor.GetGuid());
+    if (fGrant >= 0.0f)
+        rxActor.SetBulletCamEndTime(fGrant);
+}
+}  // namespace
+
+void Talmor_BulletCamClaims::NoteShotOf(const Kelto_Message& rxMessage, u32 uShooterGuid)
+{
+    if (Talmor_ServerEntity_Actor* pxActor = ShooterOf(rxMessage, uShooterGuid))
+        GrantShot(*pxActor);
+}
+
+void Talmor_BulletCamClaims::NoteTakenHit(u32 uActorGuid, u32 uVictimGuid)
+{
+    if (uVictimGuid == uActorGuid)
+        return;
+    ActorClaims& rx = ClaimsOf(uActorGuid);
+    if (rx.uHits == uMAX_HITS_KEPT)
+    {
+        for (u32 u = 1; u < uMAX_HITS_KEPT; ++u)
+        {
+            rx.auHitVictims[u - 1] = rx.auHitVictims[u];
+            rx.afHitTimes[u - 1] = rx.afHitTimes[u];
+        }
+        --rx.uHits;
+    }
+    rx.auHitVictims[rx.uHits] = uVictimGuid;
+    rx.afHitTimes[rx.uHits] = Now();
+    ++rx.uHits;
+}
+
+void Talmor_BulletCamClaims::NoteSharedSequence(const Kelto_Message& rxMessage, u32 uShooterGuid, const u32* puNamed,
+                                                u32 uNumNamed)
+{
+    Talmor_ServerEntity_Actor* pxActor = ShooterOf(rxMessage, uShooterGuid);
+    if (!pxActor)
+        return;
+    ActorClaims& rx = ClaimsOf(pxActor->GetGuid());
+    const f32 fNow = Now();
+    for (u32 u = 0; u < rx.uHits; ++u)
+    {
+        if (!(fNow - rx.afHitTimes[u] <= fHIT_BACKS_SEQUENCE_SECONDS))
             continue;
-        const f32 fGrant = NoteShot(uActor);
-        if (fGrant >= 0.0f)
-            pxActor->SetBulletCamEndTime(fGrant);
+        bool bNamed = false;
+        for (u32 n = 0; n < uNumNamed && !bNamed; ++n)
+            bNamed = puNamed[n] == rx.auHitVictims[u] && puNamed[n] != pxActor->GetGuid();
+        if (!bNamed)
+            continue;
+        for (u32 v = u + 1; v < rx.uHits; ++v)
+        {
+            rx.auHitVictims[v - 1] = rx.auHitVictims[v];
+            rx.afHitTimes[v - 1] = rx.afHitTimes[v];
+        }
+        --rx.uHits;
+        GrantShot(*pxActor);
         return;
     }
 }

@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
@@ -62,9 +63,6 @@ Talmor_HitClaimBounds::Reach MeasureWeapon(const Talmor_Inventory_Item& xItem)
     const f32 fModifier = pxAmmo ? std::max(pxAmmo->GetDamageModifier(), 1.0f) : 1.0f;
     xReach.fHitDamage = pxWeapon->GetDamage() * fModifier;
     xReach.bPassesThrough = pxWeapon->GetPenetrationPower() > 0.0f;
-    // An explosive round bursts with the weapon's own projectile values.
-    xReach.fBlastDamage = pxRanged->GetProjectileValue(0);
-    xReach.fBlastRadius = std::max(pxRanged->GetProjectileValue(1), pxRanged->GetProjectileValue(2));
     return xReach;
 }
 
@@ -170,8 +168,8 @@ struct Ledger
     // By the server's clock, which a sender cannot move: a forwarded claim carries the time the
     // server forwarded it, not the one its sender made it at.
     Bucket xHits;
-    u32 uRounds = 0;     // rounds the weapon's server copy held at the last charge
-    u32 uEmptyHits = 0;  // hits claimed since the copy ran empty
+    u32 uRoundsCounted = 0;  // the weapon copy's spent rounds already turned into hits
+    u32 uHitsBacked = 0;     // hits those rounds may still give
 };
 
 // Past this many ledgers, those of actors that are gone are dropped.
@@ -207,14 +205,110 @@ void DropLedgersOfGoneActors()
     for (auto it = rxLedgers.begin(); it != rxLedgers.end();)
         it = Talmor_ServerEntity_Actor::FindByGUID(it->first.first) ? std::next(it) : rxLedgers.erase(it);
 }
+
+// What one explosive the claimant holds may burst with.
+struct Explosive
+{
+    f32 fDamage = 0.0f;
+    f32 fInner = 0.0f;
+    f32 fOuter = 0.0f;
+};
+
+// The explosive a radial claim is the burst of: the first the claimant's actor holds whose
+// blueprint allows its damage and radii, and what to spend for it.
+struct Blast
+{
+    Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::Verdict::NO_EXPLOSIVE;
+    f32 fMeasure = 0.0f;
+    const Talmor_InventoryWeapon_RangedWeapon* pxRoundWeapon = nullptr;
+    Talmor_Inventory_Item* pxThrown = nullptr;
+};
+
+// A thrown item's explosion, as its projectile data reads it: a thrown item that names no outer
+// radius bursts within the data's default one; none names no damage.
+bool ReadThrownExplosive(const Talmor_Inventory_Item& xItem, Explosive& rxExplosive)
+{
+    if (!dynamic_cast<const Talmor_InventoryItem_Projectile*>(&xItem))
+        return false;
+    const Kelto_Blueprint* pxBlueprint =
+        Kelto_Blueprint_System::GetBlueprint(Talmor_GenericProjectileData::uBLUEPRINT_TYPE, xItem.GetBlueprint());
+    if (!pxBlueprint)
+        return false;
+    rxExplosive.fDamage = pxBlueprint->GetBlueprintValueFloat(uKEY_EXPLOSION_DAMAGE, 0.0f);
+    rxExplosive.fInner = pxBlueprint->GetBlueprintValueFloat(uKEY_EXPLOSION_INNER_RADIUS, 0.0f);
+    rxExplosive.fOuter = pxBlueprint->GetBlueprintValueFloat(uKEY_EXPLOSION_OUTER_RADIUS, fDEFAULT_EXPLOSION_OUTER_RADIUS);
+    return std::isfinite(rxExplosive.fDamage) && std::isfinite(rxExplosive.fInner) && std::isfinite(rxExplosive.fOuter);
+}
+
+// A ranged weapon's explosive rounds burst with the weapon's own projectile values.
+bool ReadExplosiveRounds(const Talmor_InventoryWeapon_RangedWeapon& xWeapon, Explosive& rxExplosive)
+{
+    if (xWeapon.GetItemType() == iITEM_TYPE_LAUNCHER)
+        return false;
+    rxExplosive.fDamage = xWeapon.GetProjectileValue(0);
+    rxExplosive.fInner = xWeapon.GetProjectileValue(1);
+    rxExplosive.fOuter = xWeapon.GetProjectileValue(2);
+    return std::isfinite(rxExplosive.fDamage) && rxExplosive.fDamage > 0.0f;
+}
+
+Blast FindBlast(const Talmor_ServerEntity_Actor& xActor, const Talmor_EntityDamage_RequestRadial& xRequest)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    const f32 fSlack = Talmor_HitClaimBounds::fDAMAGE_SLACK;
+    Blast xBlast;
+    // A refusal names the nearest miss: one only too strong before one too wide.
+    auto Judge = [&](const Explosive& xExplosive) {
+        Verdict eVerdict = Verdict::TAKEN;
+        f32 fMeasure = 0.0f;
+        if (!IsWithin(xRequest.m_fRadiusFor100PercentDamage, std::max(xExplosive.fInner, 0.0f) * fSlack) ||
+            !IsWithin(xRequest.m_fRadiusFor0PercentDamage, std::max(xExplosive.fOuter, 0.0f) * fSlack))
+        {
+            eVerdict = Verdict::RADIUS_TOO_LARGE;
+            fMeasure = std::max(xRequest.m_fRadiusFor0PercentDamage, xRequest.m_fRadiusFor100PercentDamage);
+        }
+        else if (!IsWithin(xRequest.m_fDamage, std::max(xExplosive.fDamage, 0.0f) * fSlack))
+        {
+            eVerdict = Verdict::BLAST_TOO_STRONG;
+            fMeasure = xRequest.m_fDamage;
+        }
+        auto Rank = [](Verdict e) {
+            return e == Verdict::TAKEN ? 3 : e == Verdict::BLAST_TOO_STRONG ? 2 : e == Verdict::RADIUS_TOO_LARGE ? 1 : 0;
+        };
+        if (Rank(eVerdict) > Rank(xBlast.eVerdict))
+        {
+            xBlast.eVerdict = eVerdict;
+            xBlast.fMeasure = fMeasure;
+            return eVerdict == Verdict::TAKEN;
+        }
+        return false;
+    };
+    ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) {
+        if (!pxInventory || xBlast.eVerdict == Verdict::TAKEN)
+            return;
+        pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+                Explosive xExplosive;
+                if (const Talmor_InventoryWeapon_RangedWeapon* pxRanged =
+                        dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem))
+                {
+                    if (ReadExplosiveRounds(*pxRanged, xExplosive) && Judge(xExplosive))
+                        xBlast.pxRoundWeapon = pxRanged;
+                }
+                else if (pxItem->GetQuantity() > 0 && ReadThrownExplosive(*pxItem, xExplosive) && Judge(xExplosive))
+                    xBlast.pxThrown = pxItem;
+                return xBlast.eVerdict != Verdict::TAKEN;
+            });
+            return xBlast.eVerdict != Verdict::TAKEN;
+        });
+    });
+    return xBlast;
+}
 }  // namespace
 
 void Talmor_HitClaimBounds::Reach::Take(const Reach& xOther)
 {
     fRange = std::max(fRange, xOther.fRange);
     fHitDamage = std::max(fHitDamage, xOther.fHitDamage);
-    fBlastDamage = std::max(fBlastDamage, xOther.fBlastDamage);
-    fBlastRadius = std::max(fBlastRadius, xOther.fBlastRadius);
     bPassesThrough = bPassesThrough || xOther.bPassesThrough;
     bArmed = bArmed || xOther.bArmed;
 }
@@ -245,15 +339,14 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
                                                                  f32& rfRoundsPerSecond)
 {
     rfRoundsPerSecond = 0.0f;
-    const Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
-    const Talmor_InventoryWeapon_RangedWeapon* pxFastest = nullptr;
+    Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
+    Talmor_InventoryWeapon_RangedWeapon* pxFastest = nullptr;
     ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) {
         if (!pxInventory)
             return;
         pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
             pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
-                const Talmor_InventoryWeapon_RangedWeapon* pxRanged =
-                    dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
+                Talmor_InventoryWeapon_RangedWeapon* pxRanged = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
                 if (!pxRanged || pxRanged->GetItemType() == iITEM_TYPE_LAUNCHER)
                     return true;
                 if (!pxNamed && pxRanged->GetBlueprint() == uWeaponHash)
@@ -266,9 +359,9 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
             return true;
         });
     });
-    const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = pxNamed ? pxNamed : pxFastest;
+    Talmor_InventoryWeapon_RangedWeapon* pxWeapon = pxNamed ? pxNamed : pxFastest;
     if (!pxWeapon)
-        return Verdict::TAKEN;
+        return Verdict::NO_ROUNDS;
 
     const u32 uHitsPerRound = HitsPerRound(*pxWeapon);
     rfRoundsPerSecond = RoundsPerSecond(*pxWeapon);
@@ -277,56 +370,45 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
         static_cast<f32>((std::clamp(pxWeapon->GetBurstMax(), 1u, uMAX_BURST) + uJITTER_ROUNDS) * uHitsPerRound);
     // The frame's unclamped clock: the real time stops counting during a long frame.
     const f32 fNow = static_cast<f32>(Kelto_Timers::GetMSecsSinceStart()) * 0.001f;
-    const u32 uRounds = pxWeapon->GetRoundsInClip();
     DropLedgersOfGoneActors();
     const auto [it, bNew] = Ledgers().try_emplace({xActor.GetGuid(), pxWeapon->GetBlueprint()});
     Ledger& rxLedger = it->second;
     if (bNew)
-    {
         rxLedger.xHits = {fCapacity, fNow};
-        rxLedger.uRounds = uRounds;
-        rxLedger.uEmptyHits = uHitsPerRound;
-    }
     rxLedger.xHits.Refill(fNow, fRate, fCapacity);
-    // The last round's hits may come after the copy heard that it was fired.
-    if (uRounds == 0 && rxLedger.uRounds > 0)
-        rxLedger.uEmptyHits = 0;
-    rxLedger.uRounds = uRounds;
-    if (uRounds == 0 && rxLedger.uEmptyHits >= uHitsPerRound)
+    // Each round the server's copy fired, or was told its owner fired, backs its hits once; a
+    // copy made afresh (a new match's actor of the same GUID) starts its count again.
+    const u32 uSpent = pxWeapon->GetRoundsSpent();
+    if (uSpent < rxLedger.uRoundsCounted)
+        rxLedger.uRoundsCounted = uSpent;
+    const u64 uBacked = static_cast<u64>(rxLedger.uHitsBacked) +
+                        static_cast<u64>(uSpent - rxLedger.uRoundsCounted) * uHitsPerRound;
+    rxLedger.uHitsBacked = static_cast<u32>(std::min<u64>(uBacked, 0xFFFFFFFFu));
+    rxLedger.uRoundsCounted = uSpent;
+    // A gun the actor mans on a turret or a vehicle spends no rounds when it fires: the rate
+    // alone bounds its hits.
+    const bool bMounted = pxWeapon->GetParentSystem() != xActor.GetInventory();
+    if (!bMounted && rxLedger.uHitsBacked == 0 && pxWeapon->GetRoundsInClip() == 0)
         return Verdict::NO_ROUNDS;
     if (rxLedger.xHits.fHitsLeft < 1.0f)
         return Verdict::TOO_FAST;
     rxLedger.xHits.fHitsLeft -= 1.0f;
-    if (uRounds == 0)
-        ++rxLedger.uEmptyHits;
+    if (bMounted)
+        return Verdict::TAKEN;
+    // A hit no round the copy heard of backs fires the copy's next round: the claim is the
+    // client's word that it fired, and the magazine bounds it as it bounds the shots.
+    if (rxLedger.uHitsBacked == 0)
+    {
+        if (!pxWeapon->SpendRoundForHit())
+            return Verdict::NO_ROUNDS;
+        ++rxLedger.uRoundsCounted;
+        rxLedger.uHitsBacked = uHitsPerRound;
+    }
+    --rxLedger.uHitsBacked;
     return Verdict::TAKEN;
 }
 
 void Talmor_HitClaimBounds::ForgetClaims() { Ledgers().clear(); }
-
-Talmor_HitClaimBounds::Reach Talmor_HitClaimBounds::MeasureLevelBlasts()
-{
-    // Read as a thrown item's data and a trap read them, without making that data for every
-    // item: a thrown item that names no radius bursts within the data's default one.
-    Reach xReach;
-    const u32 uType = Talmor_GenericProjectileData::uBLUEPRINT_TYPE;
-    const u32 uCount = Kelto_Blueprint_System::HasType(uType) ? Kelto_Blueprint_System::GetNumBlueprintsInType(uType) : 0;
-    if (uCount > 0)
-        xReach.fBlastRadius = fDEFAULT_EXPLOSION_OUTER_RADIUS;
-    for (u32 u = 0; u < uCount; ++u)
-    {
-        const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprintByIndex(uType, u);
-        if (!pxBlueprint)
-            continue;
-        Reach xBlast;
-        xBlast.fBlastDamage = pxBlueprint->GetBlueprintValueFloat(uKEY_EXPLOSION_DAMAGE, 0.0f);
-        xBlast.fBlastRadius = std::max(pxBlueprint->GetBlueprintValueFloat(uKEY_EXPLOSION_INNER_RADIUS, 0.0f),
-                                       pxBlueprint->GetBlueprintValueFloat(uKEY_EXPLOSION_OUTER_RADIUS, 0.0f));
-        if (std::isfinite(xBlast.fBlastDamage) && std::isfinite(xBlast.fBlastRadius))
-            xReach.Take(xBlast);
-    }
-    return xReach;
-}
 
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Message& xMessage,
                                                                   const Talmor_EntityDamage_RequestVictim& xRequest,
@@ -394,28 +476,49 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
     rfMeasure = 0.0f;
     if (!xMessage.IsReceived())
         return Verdict::TAKEN;
-    // A bullet may set off an explosive any actor of the level carries, so the level's thrown
-    // items bound every blast; the claimant's own explosive rounds may add to that.
-    Reach xReach = MeasureLevelBlasts();
+    // The claimant: the machine's actor nearest the centre, resolved once for every check below.
     const Talmor_ServerEntity_Actor* pxShooter = nullptr;
+    f32 fNearest = 0.0f;
     ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
-        if (!pxShooter)
+        const f32 fDistance = (xRequest.m_xCentre - xActor.GetPosition()).Magnitude();
+        if (!pxShooter || fDistance < fNearest)
+        {
             pxShooter = &xActor;
-        xReach.Take(MeasureActor(xActor));
+            fNearest = fDistance;
+        }
     });
     if (!pxShooter)
         return Verdict::NO_ACTOR;
-    const f32 fRadius = std::max(xRequest.m_fRadiusFor0PercentDamage, xRequest.m_fRadiusFor100PercentDamage);
-    if (!IsWithin(xRequest.m_fRadiusFor0PercentDamage, xReach.fBlastRadius * fDAMAGE_SLACK) ||
-        !IsWithin(xRequest.m_fRadiusFor100PercentDamage, xReach.fBlastRadius * fDAMAGE_SLACK))
+    // The client says where its blast burst, but nothing it fires or throws goes farther than
+    // the longest path a ranged weapon's bullet takes.
+    if (!(fNearest <= fMOVE_SLACK + Talmor_InventoryWeapon_RangedWeapon::GetLongestShotPath()))
     {
-        rfMeasure = fRadius;
-        return Verdict::RADIUS_TOO_LARGE;
+        rfMeasure = fNearest;
+        return Verdict::CENTRE_TOO_FAR;
     }
-    // A blast's damage stays the claimant's word: the levels' thrown items and traps name no damage
-    // of their own, so a bound from them would refuse every blast a client reports. Its number is
-    // not: each blast a client reports is one of its rounds bursting.
-    return ChargeHit(*pxShooter, xRequest.m_uWeaponHash, rfMeasure);
+    // A blast is the burst of an explosive the claimant's actor holds: a round of a weapon that
+    // fires explosive rounds (one it fired), or a thrown explosive (one of its count). Its damage
+    // and radii are that explosive's own.
+    const Blast xBlast = FindBlast(*pxShooter, xRequest);
+    rfMeasure = xBlast.fMeasure;
+    if (xBlast.eVerdict != Verdict::TAKEN)
+        return xBlast.eVerdict;
+    if (xBlast.pxRoundWeapon)
+        return ChargeHit(*pxShooter, xBlast.pxRoundWeapon->GetBlueprint(), rfMeasure);
+    xBlast.pxThrown->RemoveQuantity(1);
+    return Verdict::TAKEN;
+}
+
+const Talmor_ServerEntity_Actor* Talmor_HitClaimBounds::FindClaimant(const Kelto_Message& xMessage, u32 uVictimGuid)
+{
+    if (IsOwnActor(xMessage, uVictimGuid))
+        return nullptr;
+    const Talmor_ServerEntity_Actor* pxClaimant = nullptr;
+    ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
+        if (!pxClaimant)
+            pxClaimant = &xActor;
+    });
+    return pxClaimant;
 }
 
 Kelto_ReportLimiter& Talmor_HitClaimBounds::Reports()
@@ -434,16 +537,22 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
         return "its machine plays no actor";
     case Verdict::BEYOND_RANGE:
         return "the victim is beyond the range of every weapon its actor holds";
+    case Verdict::CENTRE_TOO_FAR:
+        return "centred beyond any shot's reach of its actor";
     case Verdict::NO_SIGHT:
         return "the world hides the victim from its actor and no weapon it holds passes through";
     case Verdict::DAMAGE_TOO_HIGH:
         return "more damage than one hit of any weapon its actor holds deals";
     case Verdict::RADIUS_TOO_LARGE:
-        return "a blast wider than any the level's items make";
+        return "a blast wider than any explosive its actor holds makes";
+    case Verdict::NO_EXPLOSIVE:
+        return "its actor holds no explosive the blast could come from";
+    case Verdict::BLAST_TOO_STRONG:
+        return "more damage than any explosive its actor holds deals";
     case Verdict::TOO_FAST:
         return "more hits than its weapon fires in the time";
     case Verdict::NO_ROUNDS:
-        return "its weapon holds no round and has spent none";
+        return "its weapon holds no round the hit could come from";
     }
     return "unknown";
 }

@@ -5,17 +5,23 @@
 // takes its word, but only within what the claimant's actor could have done: a victim within the
 // range of a weapon it holds (with room for both to have moved while the claim travelled), seen
 // from its eyes unless one of its weapons passes through the world, at most the damage one hit of
-// those weapons deals with every multiplier the shot applies before the victim's own response,
-// and a blast no wider than the level's items (or the actor's explosive rounds) make. A claim on the claimant's own
-// actor (a fall) harms nobody else and is taken as it is.
+// those weapons deals with every multiplier the shot applies before the victim's own response.
+// A blast is the burst of an explosive the actor holds, no stronger and no wider than that
+// explosive's blueprint names: a round of a weapon that fires explosive rounds, charged as a hit
+// of that weapon, or a thrown explosive, which spends one of the item's count. A claim on the
+// claimant's own actor (a fall) harms nobody else and is taken as it is.
 //
 // The weapons counted are every one the actor holds, and the turret it is mounted on: a shot
 // fired before a weapon change may arrive after it.
 //
 // Claims are also bounded in number: per claimant actor and weapon, no more hits than the weapon
 // fires in the time (its rate of fire, with room for its burst and for claims that a stalled link
-// delivers together) by the server's clock, and none from a weapon whose server copy holds no round and has spent none
-// since the claim before. A claim that names no weapon the actor holds is charged to its fastest.
+// delivers together) by the server's clock, and each hit spends a round of its server copy: one
+// the copy fired or was told its owner fired, else the next in its magazine, which then counts as
+// fired. A round backs as many hits as one round may make (its pellets, and the bodies a piercing
+// bullet passes through); an empty magazine backs none until a reload, which moves rounds from
+// the reserve and makes none. A claim that names no weapon the actor holds is charged to its
+// fastest.
 // The ledger this needs lives here, keyed by actor and weapon, and is read on the main thread only.
 
 #include "kelto/independent/core/kelto_types.h"
@@ -54,16 +60,22 @@ public:
         NO_ACTOR,
         // The victim stands beyond the range of every weapon the actor holds.
         BEYOND_RANGE,
+        // A blast centred beyond any shot's reach of the actor.
+        CENTRE_TOO_FAR,
         // The world hides the victim from the actor's eyes and no weapon held passes through.
         NO_SIGHT,
         // More damage than one hit of any weapon held deals, or less than none.
         DAMAGE_TOO_HIGH,
-        // A blast wider than any the level's items make.
+        // A blast wider than the explosive it could come from makes.
         RADIUS_TOO_LARGE,
         // More hits than the weapon fires in the time since the claimant's last ones.
         TOO_FAST,
-        // The weapon's server copy holds no round and has spent none since the last claim.
+        // The weapon's server copy holds no round, and fired none, the claim could come from.
         NO_ROUNDS,
+        // The actor holds no explosive round or thrown explosive the blast could come from.
+        NO_EXPLOSIVE,
+        // A blast stronger than any explosive the actor holds of its width makes.
+        BLAST_TOO_STRONG,
     };
 
     // The zones the server's twin of a victim shows along a line, tested bone by bone: each zone once, the
@@ -87,8 +99,6 @@ public:
     {
         f32 fRange = 0.0f;
         f32 fHitDamage = 0.0f;
-        f32 fBlastDamage = 0.0f;
-        f32 fBlastRadius = 0.0f;
         bool bPassesThrough = false;
         bool bArmed = false;
         void Take(const Reach& xOther);
@@ -98,10 +108,14 @@ public:
     // what the refusal measured (the distance, or the damage), for its report.
     static Verdict JudgeVictim(const Kelto_Message& xMessage, const Talmor_EntityDamage_RequestVictim& xRequest,
                                f32& rfMeasure);
-    // Judges a radial request a remote machine sent: its radii against the actor's weapons'
-    // blasts and the widest blast the level's thrown items and traps make.
+    // Judges a radial request a remote machine sent: its centre within a shot's reach of the
+    // claimant's actor, its damage and radii those of an explosive that actor holds, whose round
+    // or unit it spends.
     static Verdict JudgeRadial(const Kelto_Message& xMessage, const Talmor_EntityDamage_RequestRadial& xRequest,
                                f32& rfMeasure);
+    // The actor of the message's machine a taken claim on the victim was judged for; null when
+    // the victim is that machine's own (a fall) or it plays none.
+    static const Talmor_ServerEntity_Actor* FindClaimant(const Kelto_Message& xMessage, u32 uVictimGuid);
     static const char* Describe(Verdict eVerdict);
     // The one limiter of every refusal these bounds make, victim and radial alike.
     static Kelto_ReportLimiter& Reports();
@@ -110,12 +124,10 @@ public:
     static Reach MeasureInventory(const Talmor_Inventory_System* pxInventory);
     // The actor's own weapons and those of the turret it is mounted on.
     static Reach MeasureActor(const Talmor_ServerEntity_Actor& xActor);
-    // The strongest and widest blast any item of the level's blueprints makes.
-    static Reach MeasureLevelBlasts();
 
     // Charges one hit to the actor's weapon of that item hash (its fastest when it holds none of
-    // it) at this frame's time: TAKEN, TOO_FAST or NO_ROUNDS; TAKEN for an unarmed actor, whose
-    // claims the range bound refuses. rfRoundsPerSecond is the rate it was held to, for a report.
+    // it) at this frame's time: TAKEN, TOO_FAST or NO_ROUNDS (also for an actor that holds no
+    // ranged weapon). rfRoundsPerSecond is the rate it was held to, for a report.
     static Verdict ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash, f32& rfRoundsPerSecond);
     // Forgets every claimant's ledger (a new match, or a test's next case).
     static void ForgetClaims();

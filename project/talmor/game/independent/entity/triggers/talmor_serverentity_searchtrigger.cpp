@@ -2,6 +2,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -11,6 +12,10 @@
 namespace
 {
 const u32 REGISTRY_LOG2_BINS = 3;
+Kelto_ReportLimiter s_xRefusedRequest;
+
+// The frame's unclamped clock: the real time stops counting during a long frame.
+f32 Now() { return static_cast<f32>(Kelto_Timers::GetMSecsSinceStart()) * 0.001f; }
 } // namespace
 
 Kelto_HashedList<Talmor_ServerEntity_SearchTrigger>& Talmor_ServerEntity_SearchTrigger::GetList()
@@ -71,11 +76,41 @@ bool Talmor_ServerEntity_SearchTrigger::HandleMessage(Kelto_Message* pxMessage)
         return true;
     }
     case TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH:
-        if (IsActive())
-            CancelSearch();
+        if (!IsActive() || !m_bSearching)
+            return true;
+        if (!IsFromSearcher(*pxMessage))
+        {
+            KELTO_LIMITED_ASSERTF(s_xRefusedRequest, "Search trigger %u: machine %d cancelled the search of actor %u, "
+                                  "which is not its own; refused.", GetGuid(), (int)pxMessage->GetSourceMachine(),
+                                  m_uSearchingEntity);
+            return true;
+        }
+        CancelSearch();
         return true;
+    case KELTO_MSG_TRIGGER:
+        // A client completes only its own search, once the server has seen it run its time.
+        if (pxMessage->IsReceived() && IsActive() && m_bSearching && !IsTriggered())
+        {
+            const f32 fRan = Now() - m_fSearchBegan;
+            const char* szWhy = !IsFromSearcher(*pxMessage)                             ? "a search not its own"
+                                : !(fRan + fSEARCH_TIME_SLACK >= m_fSearchDuration) ? "a search not yet over"
+                                                                                     : nullptr;
+            if (szWhy)
+            {
+                KELTO_LIMITED_ASSERTF(s_xRefusedRequest, "Search trigger %u: machine %d completed %s (%g s of %g); refused.",
+                                      GetGuid(), (int)pxMessage->GetSourceMachine(), szWhy, (double)fRan,
+                                      (double)m_fSearchDuration);
+                return true;
+            }
+        }
+        return Talmor_ServerEntity_InteractionTrigger::HandleMessage(pxMessage);
     default: return Talmor_ServerEntity_InteractionTrigger::HandleMessage(pxMessage);
     }
+}
+
+bool Talmor_ServerEntity_SearchTrigger::IsFromSearcher(const Kelto_Message& rxMessage) const
+{
+    return !rxMessage.IsReceived() || Talmor_ClientMessages::IsOwnPlayerOrActorGuid(rxMessage, m_uSearchingEntity);
 }
 
 void Talmor_ServerEntity_SearchTrigger::BeginSearch(u32 uSearcherGuid)
@@ -84,6 +119,7 @@ void Talmor_ServerEntity_SearchTrigger::BeginSearch(u32 uSearcherGuid)
         return;
     m_bSearching = true;
     m_uSearchingEntity = uSearcherGuid;
+    m_fSearchBegan = Now();
     SendToClientEntities(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, &uSearcherGuid);
     FireEvent(EVENT_SEARCH_BEGUN);
 }

@@ -4,6 +4,8 @@
 // An interaction trigger operated by holding the search control for a while. One player
 // searches at a time: the server takes the first search that begins, tells every client
 // who searches, and fires the level's events when a search begins and when it is cancelled.
+// The server times a search by its own clock: a client's trigger completes it only once it has
+// run its duration, and only the searcher's own machine completes or cancels it.
 
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_interactiontrigger.h"
 
@@ -26,6 +28,9 @@ public:
     static Talmor_ServerEntity_SearchTrigger* FindByGUID(u32 uGuid);
     static Kelto_HashedList<Talmor_ServerEntity_SearchTrigger>& GetList();
 
+    // Room for the begin and the completion to have travelled at different speeds.
+    static constexpr f32 fSEARCH_TIME_SLACK = 0.25f;
+
     bool HandleMessage(Kelto_Message* pxMessage) override;
     bool TakesMessageFromClient(const Kelto_Message& rxMessage) override;
     void OnTrigger() override;
@@ -45,7 +50,13 @@ public:
     bool NeedsPart() const { return m_bNeedsPart; }
 
 private:
+    // Whether the machine that sent the request plays the searcher; the server's own requests
+    // always do.
+    bool IsFromSearcher(const Kelto_Message& rxMessage) const;
+
     f32 m_fSearchDuration;
+    // When the search began, by the server's clock (seconds).
+    f32 m_fSearchBegan = 0.0f;
     u32 m_uSearchingEntity;
     bool m_bSearching;
     bool m_bGivesPart;

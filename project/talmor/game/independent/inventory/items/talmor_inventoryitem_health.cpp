@@ -123,6 +123,39 @@ void Talmor_InventoryItem_Health::UpdateClientState()
     }
 }
 
+u32 Talmor_InventoryItem_Health::RemoveQuantity(u32 uCount)
+{
+    const u32 uBefore = GetQuantity();
+    const u32 uAfter = Talmor_Inventory_Item::RemoveQuantity(uCount);
+    m_uUnitsSpent += uBefore > uAfter ? uBefore - uAfter : 0;
+    return uAfter;
+}
+
+void Talmor_InventoryItem_Health::SetSyncQuantity(u32 uQuantity)
+{
+    if (!IsServerSideCopy())
+    {
+        Talmor_Inventory_Item::SetSyncQuantity(uQuantity);
+        return;
+    }
+    const u32 uHeld = GetQuantity();
+    if (uQuantity < uHeld)
+        RemoveQuantity(uHeld - uQuantity);
+}
+
+bool Talmor_InventoryItem_Health::SpendOnRestore()
+{
+    // An endless pack gives without running out, one restore at a time.
+    if (IsInfinite())
+        return true;
+    if (m_uUnitsSpent <= m_uRestoresGiven)
+        RemoveQuantity(1);
+    if (m_uUnitsSpent <= m_uRestoresGiven)
+        return false;
+    ++m_uRestoresGiven;
+    return true;
+}
+
 void Talmor_InventoryItem_Health::UpdateServerState()
 {
     switch (GetCurrentState())

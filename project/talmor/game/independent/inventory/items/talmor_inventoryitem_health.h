@@ -38,6 +38,15 @@ public:
     s32 GetRestoreMode() const { return m_iRestoreMode; }
     f32 GetRestoreAmount() const { return m_fRestoreAmount; }
     f32 GetRestoreDuration() const { return m_fRestoreDuration; }
+    u32 RemoveQuantity(u32 uCount) override;
+    // The owner's client tells its use's count: on the server's copy a lower count is units
+    // spent, and a higher one is refused (units come only from a pickup the server gave).
+    void SetSyncQuantity(u32 uQuantity) override;
+    // One restore of the pack: a unit this copy spent (its own use, or one its client told of)
+    // that no restore has been given for yet, else one spent now. False when none is left.
+    bool SpendOnRestore();
+    // Whether a restore could be given now, spending nothing.
+    bool CanBackRestore() const { return m_uUnitsSpent > m_uRestoresGiven || GetQuantity() > 0; }
 
 private:
     void SendRestore() const;
@@ -48,6 +57,8 @@ private:
     s32 m_iRestoreMode;
     f32 m_fRestoreAmount;
     f32 m_fRestoreDuration;
+    u32 m_uUnitsSpent = 0;
+    u32 m_uRestoresGiven = 0;
 };
 
 #endif

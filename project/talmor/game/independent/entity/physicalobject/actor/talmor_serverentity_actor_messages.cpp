@@ -191,26 +191,22 @@ bool IsActorOfMachine(u32 uActorGuid, s32 iMachine)
 
 Kelto_ReportLimiter s_xRefusedRemote;
 
-// The health item a restore may come from: one in a use, else one with a unit left.
+// The health item a restore may come from: one with a unit spent for it or left to spend,
+// whatever its use state.
 Talmor_InventoryItem_Health* FindHealthItem(const Talmor_Inventory_System* pxInventory)
 {
-    Talmor_InventoryItem_Health* pxInUse = nullptr;
     Talmor_InventoryItem_Health* pxHeld = nullptr;
     if (pxInventory)
         pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
             pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
                 if (Talmor_InventoryItem_Health* pxHealth = dynamic_cast<Talmor_InventoryItem_Health*>(pxItem))
-                {
-                    if (!pxInUse && pxHealth->IsUsing(false))
-                        pxInUse = pxHealth;
-                    if (!pxHeld && pxHealth->GetQuantity() > 0)
+                    if (!pxHeld && pxHealth->CanBackRestore())
                         pxHeld = pxHealth;
-                }
-                return true;
+                return !pxHeld;
             });
-            return true;
+            return !pxHeld;
         });
-    return pxInUse ? pxInUse : pxHeld;
+    return pxHeld;
 }
 } // namespace
 
@@ -438,9 +434,9 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
                                       pxItem ? "a restore runs already" : "it holds no health item");
                 return true;
             }
-            // A use under way has spent its unit on this copy already; one the copy has not heard of spends it here.
-            if (!pxItem->IsUsing(false))
-                pxItem->RemoveQuantity(1);
+            // One restore per unit spent, at the item's own amount and pace.
+            if (!pxItem->SpendOnRestore())
+                return true;
             StartRestoreHealth(static_cast<u32>(pxItem->GetRestoreMode()), pxItem->GetRestoreAmount(),
                                pxItem->GetRestoreDuration());
             return true;

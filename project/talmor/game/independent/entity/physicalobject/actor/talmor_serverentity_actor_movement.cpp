@@ -106,9 +106,11 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
     SetOrientation(xOrientation);
 
     m_iMoveSpeed = static_cast<s32>(xCommands.m_uMoveSpeed);
-    // A report made before the server last forced the stance still shows the old one.
+    // A report made before the server last forced the stance still shows the old one. The
+    // server's copy alone decides a down and a death (its damage, a bleed-out, a revive): the
+    // client's report picks only among the stances of an actor on its feet.
     const bool bAfterForcedState = fTime > m_fLastForcedStateTime;
-    if (bAfterForcedState)
+    if (bAfterForcedState && !IsDownForMatch())
     {
         s32 iStance = STANCE_STANDING;
         if (xCommands.m_bCrouching)
@@ -116,7 +118,7 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
         else if (xCommands.m_bProne)
             iStance = STANCE_PRONE;
         else if (xCommands.m_bIncapacitated)
-            iStance = STANCE_INCAPACITATED;
+            iStance = m_iStance;
         ChangeStance(iStance, nullptr, false);
     }
 

@@ -386,6 +386,28 @@ u32 Talmor_InventoryWeapon_RangedWeapon::AddSyncAmmo(u32 uAmmo)
     return m_uRoundsInClip;
 }
 
+void Talmor_InventoryWeapon_RangedWeapon::SetSyncQuantity(u32 uQuantity)
+{
+    if (!IsServerSideCopy())
+    {
+        SetSyncAmmo(uQuantity);
+        return;
+    }
+    if (uQuantity >= m_uRoundsInClip)
+        return;
+    m_uRoundsSpent += m_uRoundsInClip - uQuantity;
+    m_uRoundsInClip = uQuantity;
+}
+
+bool Talmor_InventoryWeapon_RangedWeapon::SpendRoundForHit()
+{
+    if (m_uRoundsInClip == 0)
+        return false;
+    --m_uRoundsInClip;
+    ++m_uRoundsSpent;
+    return true;
+}
+
 u32 Talmor_InventoryWeapon_RangedWeapon::RemoveSyncAmmo(u32 uAmmo)
 {
     m_uRoundsInClip = uAmmo < m_uRoundsInClip ? m_uRoundsInClip - uAmmo : 0;

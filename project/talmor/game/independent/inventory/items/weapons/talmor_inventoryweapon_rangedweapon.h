@@ -107,6 +107,9 @@ public:
     u32 GetAmmoType() const override { return m_uAmmoType; }
     u32 GetSyncAmmo() const override { return m_uRoundsInClip; }
     void SetSyncAmmo(u32 uAmmo) override { m_uRoundsInClip = uAmmo; }
+    // The owner's client tells its use's count: on the server's copy a lower count is rounds
+    // fired, and a higher one is refused, as rounds come into the magazine only by a reload.
+    void SetSyncQuantity(u32 uQuantity) override;
     u32 AddSyncAmmo(u32 uAmmo) override;
     u32 RemoveSyncAmmo(u32 uAmmo) override;
     void OnBeginUsage(u32 uUsageType, u32 uTransition) override;
@@ -158,6 +161,12 @@ public:
     bool RefiresFromAnimation() const { return m_bRefireFromAnimation; }
     f32 GetAutoReloadRounds() const { return m_fAutoReloadRounds; }
     u32 GetRoundsInClip() const { return m_uRoundsInClip; }
+    // Every round this copy fired or was told its owner fired: what the hits claimed of it may
+    // come from.
+    u32 GetRoundsSpent() const { return m_uRoundsSpent; }
+    // A hit claimed of this copy that no round it heard of backs fires one from the magazine,
+    // as the shot must have; false when the magazine is empty.
+    bool SpendRoundForHit();
     f32 GetMuzzleSpeed() const { return m_fMuzzleSpeed; }
     f32 GetCriticalRange() const { return m_fCriticalRange; }
     f32 GetScoreMultiplier() const { return m_fScoreMultiplier; }
@@ -455,6 +464,7 @@ private:
     bool m_bRefireFromAnimation;
     f32 m_fAutoReloadRounds;
     u32 m_uRoundsInClip;
+    u32 m_uRoundsSpent = 0;
     u32 m_uClipSize;
     u32 m_uPelletsPerShot;
     u32 m_uDryFireSound;

@@ -322,6 +322,7 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
                 m_fFireTimer = m_fRateOfFire > 0.0f ? 1.0f / m_fRateOfFire : 0.0f;
             if (!xOwner.bOnTurret)
                 --m_uRoundsInClip;
+            ++m_uRoundsSpent;
             if (m_uRoundsInClip == 0 && m_pxClientEffectsHandler && !m_bRefireFromAnimation)
                 m_fFireTimer -= m_pxClientEffectsHandler->GetWeaponAnimationLength(uWEAPON_ANIMATION_LAST_ROUND);
             ++uShots;

@@ -694,11 +694,24 @@ bool Talmor_InventoryWeapon_RangedWeapon::HandleMessage(Kelto_Message* pxMessage
         Talmor_Inventory_System* pxSystem = GetParentSystem();
         if (!pxSystem || !pxSystem->IsSlave())
             return true;
-        // A magazine never holds more than it can, whatever the message says.
-        SetSyncAmmo(std::min(uCounts & 0xFFFFu, m_uClipSize));
+        // A magazine never holds more than it can, whatever the message says; and a reload moves
+        // rounds from the reserve into the magazine, so the server's copy never comes out of one
+        // holding more rounds than it held before.
         Talmor_AmmoStore* pxStore = pxSystem->GetAmmoStore();
-        if (Talmor_AmmoType* pxAmmo = pxStore ? pxStore->GetOrCreateAmmoType(m_uAmmoType) : nullptr)
-            pxAmmo->SetQuantity(std::min(uCounts >> 16, pxAmmo->GetMaxQuantity()));
+        Talmor_AmmoType* pxAmmo = pxStore ? pxStore->GetOrCreateAmmoType(m_uAmmoType) : nullptr;
+        const bool bBounded = IsServerSideCopy() && !pxSystem->HasInfiniteAmmo();
+        const u64 uHeld = static_cast<u64>(m_uRoundsInClip) + (pxAmmo ? pxAmmo->GetQuantity() : 0u);
+        u32 uClip = std::min(uCounts & 0xFFFFu, m_uClipSize);
+        if (bBounded)
+            uClip = static_cast<u32>(std::min<u64>(uClip, uHeld));
+        SetSyncAmmo(uClip);
+        if (pxAmmo)
+        {
+            u32 uReserve = std::min(uCounts >> 16, pxAmmo->GetMaxQuantity());
+            if (bBounded)
+                uReserve = static_cast<u32>(std::min<u64>(uReserve, uHeld - uClip));
+            pxAmmo->SetQuantity(uReserve);
+        }
         m_fLastReloadTime = pxMessage->GetTime();
         return true;
     }

@@ -13,12 +13,14 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -49,6 +51,13 @@ const u32 ITEM_PIERCER = 0x9002;
 const u32 ITEM_GRENADE = 0x9003;
 // A gun of 2 rounds a second that fires bursts of up to 3.
 const u32 ITEM_BURSTER = 0x9004;
+// A thrown item that names no damage and no radii, and a gun of explosive rounds of 80 within
+// 1 m, none beyond 4 m (as its shot sends them: values 1 and 2), with a magazine of 2.
+const u32 ITEM_DUD = 0x9005;
+const u32 ITEM_SHELLER = 0x9006;
+const f32 SHELL_DAMAGE = 80.0f;
+// The magazine of the other guns: enough for every case's claims.
+const s32 MAGAZINE = 1000;
 const f32 RIFLE_DAMAGE = 40.0f;
 const f32 GRENADE_DAMAGE = 150.0f;
 // Wider than the 10 m within which a thrown item that names no radius bursts.
@@ -199,14 +208,20 @@ protected:
         const TestType xForces = {Kelto_ApplyForceData::uFORCES_TYPE_HASH,
                                   {{0x701, 0x701, 0, {{0x00018075u, 0, 3, 0xEFEC7, ""}}}}};
         const TestType xWeapons = {Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE,
-                                   {{ITEM_RIFLE, ITEM_RIFLE, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE)}},
-                                    {ITEM_PIERCER, ITEM_PIERCER, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0x0FB40045u, 2.0f)}},
+                                   {{ITEM_RIFLE, ITEM_RIFLE, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), IntKeyedParam(0x1DFDA195u, MAGAZINE)}},
+                                    {ITEM_PIERCER, ITEM_PIERCER, 0,
+                                     {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0x0FB40045u, 2.0f), IntKeyedParam(0x1DFDA195u, MAGAZINE)}},
                                     {ITEM_BURSTER, ITEM_BURSTER, 0,
-                                     {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0xAAB7656Du, 2.0f), IntKeyedParam(0x0A876B17u, 3)}}}};
+                                     {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0xAAB7656Du, 2.0f), IntKeyedParam(0x0A876B17u, 3),
+                                      IntKeyedParam(0x1DFDA195u, MAGAZINE)}},
+                                    {ITEM_SHELLER, ITEM_SHELLER, 0,
+                                     {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), IntKeyedParam(0x1DFDA195u, 2),
+                                      FloatKeyed(0x3E470834u, SHELL_DAMAGE), FloatKeyed(0x66D5678Cu, 1.0f), FloatKeyed(0xEAE512D6u, 4.0f)}}}};
         const TestType xItems = {Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE,
                                  {{ITEM_GRENADE, ITEM_GRENADE, 0,
                                    {FloatKeyed(0x3E470834u, GRENADE_DAMAGE), FloatKeyed(0xEAE512D6u, 2.0f),
-                                    FloatKeyed(0x5C3EDFA5u, GRENADE_RADIUS)}}}};
+                                    FloatKeyed(0x5C3EDFA5u, GRENADE_RADIUS)}},
+                                  {ITEM_DUD, ITEM_DUD, 0, {}}}};
         LoadTestBody(WriteTestBody(3, false, {xTypes, xResponses, xAIDifficulty, xWeaponDifficulty, xForces, xWeapons, xItems}), false);
         Talmor_EntityDamage_World::Set(&m_xWorld);
         Talmor_HitClaimBounds::ForgetClaims();
@@ -229,6 +244,14 @@ protected:
     {
         Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(rxActor.GetInventory(), 0x7777u + uItem, 0);
         return Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, uItem);
+    }
+    // The actor holds a thrown item of the kind, uCount of it.
+    static Talmor_Inventory_Item* GiveThrown(Talmor_ServerEntity_Actor& rxActor, u32 uItem, u32 uCount)
+    {
+        Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(rxActor.GetInventory(), 0x8888u + uItem, 0);
+        Talmor_Inventory_Item* pxItem = Talmor_InventoryItem_Projectile::Create(pxGroup, uItem);
+        pxItem->SetQuantity(uCount);
+        return pxItem;
     }
     Victim* AddVictim(u32 uGuid, const Kelto_Vector_3& xCentre)
     {
@@ -719,6 +742,8 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
     Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(ACTOR_ON_1);
     ASSERT_NE(pxActor, nullptr);
     Arm(*pxActor, ITEM_RIFLE);
+    // The blasts are the grenades' it holds.
+    GiveThrown(*pxActor, ITEM_GRENADE, 100);
     const bool abFlags[6] = {false, false, false, false, false, false};
     const struct
     {
@@ -743,7 +768,7 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
         {"a radial request beyond it", true, 1, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, false, 1011.0f,
          "beyond any shot's reach"},
         {"a radial request from 1,400 m", true, 1, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, false, 1400.0f,
-         "centred 1400 m from its actor"},
+         "beyond any shot's reach of its actor (1400)"},
     };
     for (const auto& x : axCases)
     {
@@ -879,25 +904,41 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         Kelto_Network::FreeMessage(pxMessage);
     }
 
-    // A blast: no wider than the level's widest (the grenade's), wherever it bursts.
-    Arm(*pxActor, ITEM_RIFLE);
+    // A blast: the burst of an explosive the actor holds, no stronger and no wider than its
+    // blueprint names (a thrown item that names no radii bursts within the 10 m default, and one
+    // that names no damage deals none); a thrown one spends a unit, an explosive round a round
+    // of its gun. What the actor holds comes first; the expected count is what it holds after.
     m_xWorld.m_auBodies = {pxPartner->GetGuid()};
     pxPartner->m_xCentre = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
     const struct
     {
         const char* szName;
+        u32 uThrown;  // 0: none
+        u32 uGun;     // 0: none
         f32 fInner;
         f32 fOuter;
         f32 fDamage;
-        const char* szWhy;
+        const char* szWhy;  // null: taken
+        u32 uLeft;          // the thrown item's count, or the gun's magazine, after the claim
     } axBlastCases[] = {
-        {"the grenade's blast", 2.0f, GRENADE_RADIUS, GRENADE_DAMAGE, nullptr},
-        {"a blast of radius 1e5", 1e5f, 1e5f, 100.0f, "a blast wider than any"},
-        {"a wider inner radius only", GRENADE_RADIUS + 1.0f, GRENADE_RADIUS, 100.0f, "a blast wider than any"},
+        {"the grenade's own blast", ITEM_GRENADE, ITEM_RIFLE, 2.0f, GRENADE_RADIUS, GRENADE_DAMAGE, nullptr, 2},
+        {"a blast of radius 1e5", ITEM_GRENADE, 0, 1e5f, 1e5f, 100.0f, "a blast wider than any explosive", 3},
+        {"a wider inner radius only", ITEM_GRENADE, 0, 3.0f, GRENADE_RADIUS, 100.0f, "a blast wider than any explosive", 3},
+        {"1,000,000 within the grenade's radii", ITEM_GRENADE, 0, 2.0f, 5.0f, 1e6f, "more damage than any explosive", 3},
+        {"damage that would heal", ITEM_GRENADE, 0, 2.0f, 5.0f, -10.0f, "more damage than any explosive", 3},
+        {"a dud's harmless blast within the default radius", ITEM_DUD, 0, 0.0f, 10.0f, 0.0f, nullptr, 2},
+        {"a dud's blast wider than the default", ITEM_DUD, 0, 0.0f, 11.0f, 0.0f, "a blast wider than any explosive", 3},
+        {"a dud's blast that harms", ITEM_DUD, 0, 0.0f, 10.0f, 1.0f, "more damage than any explosive", 3},
+        {"a rifle holder's blast: the rifle fires no explosive", 0, ITEM_RIFLE, 1.0f, 4.0f, 1.0f, "holds no explosive", MAGAZINE},
+        {"an explosive round's blast", 0, ITEM_SHELLER, 1.0f, 4.0f, SHELL_DAMAGE, nullptr, 1},
+        {"an explosive round's blast, stronger", 0, ITEM_SHELLER, 1.0f, 4.0f, SHELL_DAMAGE * 2.0f, "more damage than any explosive", 2},
     };
     for (const auto& x : axBlastCases)
     {
         SCOPED_TRACE(x.szName);
+        pxActor->GetInventory()->DeleteAllGroups();
+        Talmor_Inventory_Item* pxThrown = x.uThrown ? GiveThrown(*pxActor, x.uThrown, 3) : nullptr;
+        Talmor_InventoryWeapon_RangedWeapon* pxGun = x.uGun ? Arm(*pxActor, x.uGun) : nullptr;
         Talmor_EntityDamage_RequestRadial xBlast = Blast(x.fInner, x.fOuter);
         xBlast.m_uAttackerGuid = PLAYER;
         xBlast.m_fDamage = x.fDamage;
@@ -914,6 +955,31 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         Send(pxMessage, true);
         EXPECT_EQ(pxPartner->m_axRequests.size(), x.szWhy ? 0u : 1u) << xCapture.Text();
         EXPECT_TRUE(!x.szWhy || xCapture.Has(x.szWhy)) << xCapture.Text();
+        EXPECT_EQ(pxThrown ? pxThrown->GetQuantity() : pxGun->GetRoundsInClip(), x.uLeft);
+    }
+
+    // A player with two grenades and no gun: 100 blasts in one frame take its two, and the rest
+    // are refused; a blast is never charged to a gun's rounds.
+    {
+        pxActor->GetInventory()->DeleteAllGroups();
+        Talmor_Inventory_Item* pxGrenades = GiveThrown(*pxActor, ITEM_GRENADE, 2);
+        pxPartner->m_axRequests.clear();
+        Talmor_HitClaimBounds::ForgetClaims();
+        Kelto_TestAssertCapture xCapture;
+        for (u32 u = 0; u < 100; ++u)
+        {
+            Talmor_EntityDamage_RequestRadial xBlast = Blast(2.0f, 5.0f);
+            xBlast.m_uAttackerGuid = PLAYER;
+            Talmor_EntityDamage_Message_RequestRadial xWriter;
+            xWriter.WriteRecord(xBlast);
+            Kelto_Message* pxMessage =
+                Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+            pxMessage->SetToGuid(KELTO_GUID_SERVER);
+            Send(pxMessage, true);
+        }
+        EXPECT_EQ(pxPartner->m_axRequests.size(), 2u);
+        EXPECT_EQ(pxGrenades->GetQuantity(), 0u);
+        EXPECT_TRUE(xCapture.Has("holds no explosive the blast could come from")) << xCapture.Text();
     }
 }
 
@@ -1015,20 +1081,22 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         EXPECT_EQ(uTaken, uSteady);
     }
 
-    // Each weapon held has its own budget, and blasts share their weapon's.
+    // Each weapon held has its own budget, and a blast is no gun's: it is refused (the actor holds
+    // no explosive) and leaves the rifle's budget whole.
     {
         pxActor->GetInventory()->DeleteAllGroups();
         Arm(*pxActor, ITEM_RIFLE);
         Arm(*pxActor, ITEM_BURSTER);
         Talmor_HitClaimBounds::ForgetClaims();
         Kelto_TestAssertCapture xCapture;
-        EXPECT_EQ(Claims(2, ITEM_RIFLE, true), 2u);
-        EXPECT_EQ(Claims(5, ITEM_RIFLE), 1u);
+        EXPECT_EQ(Claims(2, ITEM_RIFLE, true), 0u);
+        EXPECT_EQ(Claims(5, ITEM_RIFLE), 3u);
         EXPECT_EQ(Claims(6, ITEM_BURSTER), 5u);
     }
 
-    // An empty magazine: the round spent since the last claim still hits, then nothing until the
-    // copy hears of a reload.
+    // Rounds: each hit spends one, a round its copy was told was fired, else the next in the
+    // magazine; a higher count told is no round gained; an empty magazine refuses; a round of a
+    // gun whose bullets pass through backs as many hits as bodies it passes.
     {
         pxActor->GetInventory()->DeleteAllGroups();
         Talmor_InventoryWeapon_RangedWeapon* pxRifle = Arm(*pxActor, ITEM_RIFLE);
@@ -1037,16 +1105,122 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         Kelto_TestAssertCapture xCapture;
         pxRifle->SetSyncAmmo(0);
         EXPECT_EQ(Claims(1, ITEM_RIFLE), 0u);
-        EXPECT_TRUE(xCapture.Has("its weapon holds no round and has spent none")) << xCapture.Text();
-        pxRifle->SetSyncAmmo(1);
+        EXPECT_TRUE(xCapture.Has("its weapon holds no round the hit could come from")) << xCapture.Text();
+        pxRifle->SetSyncAmmo(3);
+        // The client tells of one round fired: the hit it claims spends it.
+        pxRifle->SetSyncQuantity(2);
         Frame(0.5f);
         EXPECT_EQ(Claims(1, ITEM_RIFLE), 1u);
-        pxRifle->SetSyncAmmo(0);
+        EXPECT_EQ(pxRifle->GetRoundsInClip(), 2u);
+        // A hit told of no round fires the next.
         Frame(0.5f);
-        EXPECT_EQ(Claims(2, ITEM_RIFLE), 1u);
+        EXPECT_EQ(Claims(1, ITEM_RIFLE), 1u);
+        EXPECT_EQ(pxRifle->GetRoundsInClip(), 1u);
+        // Its later report of that round spends nothing more, and a higher count gives none.
+        pxRifle->SetSyncQuantity(1);
+        pxRifle->SetSyncQuantity(30);
+        EXPECT_EQ(pxRifle->GetRoundsInClip(), 1u);
+        Frame(0.5f);
+        EXPECT_EQ(Claims(3, ITEM_RIFLE), 1u);
         Frame(0.5f);
         EXPECT_EQ(Claims(1, ITEM_RIFLE), 0u);
-        pxRifle->SetSyncAmmo(30);
-        EXPECT_EQ(Claims(1, ITEM_RIFLE), 1u);
+        EXPECT_EQ(pxRifle->GetRoundsInClip(), 0u);
+
+        pxActor->GetInventory()->DeleteAllGroups();
+        Talmor_InventoryWeapon_RangedWeapon* pxPiercer = Arm(*pxActor, ITEM_PIERCER);
+        pxPiercer->SetSyncAmmo(1);
+        Talmor_HitClaimBounds::ForgetClaims();
+        EXPECT_EQ(Claims(6, ITEM_PIERCER), Talmor_HitClaimBounds::uHITS_PER_PIERCING_BULLET);
     }
+
+    // 150 hits, 10 a second, from a rifle of 30 rounds that was never fired: at most its 30 land.
+    {
+        pxActor->GetInventory()->DeleteAllGroups();
+        Talmor_InventoryWeapon_RangedWeapon* pxRifle = Arm(*pxActor, ITEM_RIFLE);
+        pxRifle->SetSyncAmmo(30);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Kelto_TestAssertCapture xCapture;
+        u32 uTaken = 0;
+        for (u32 u = 0; u < 150; ++u)
+        {
+            Frame(0.1f);
+            uTaken += Claims(1, ITEM_RIFLE);
+        }
+        EXPECT_EQ(uTaken, 30u);
+    }
+}
+
+// A shared bullet-camera sequence costs its sender nothing, so it counts as the shot that grants
+// a waiting end claim only when it follows closely on a hit the server took from the same actor
+// on a body it names; each such hit backs one sequence, and the sender's own actor backs none.
+TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenHitOnItsVictim)
+{
+    Talmor_ServerEntity_Actor* pxActor = m_pxActor;
+    Victim* pxPartner = m_pxPartner;
+    m_xWorld.m_auBodies = {pxPartner->GetGuid()};
+    Arm(*pxActor, ITEM_RIFLE);
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    auto Hit = [&](u32 uVictim) {
+        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, 1.0f, 0.0f, 0,
+                                                   uVictim, pxPartner->m_xCentre, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
+                                                   Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
+        Talmor_EntityDamage_Message_RequestVictim xWriter;
+        xWriter.WriteRecord(xRequest);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        pxPartner->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+    // The sequence of the machine's shot, naming the bodies; whether it granted the waiting claim.
+    auto Sequence = [&](std::vector<u32> auNamed) {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 0, 0);
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        const f32 fBefore = pxActor->GetInvulnerabilityLeft();
+        Talmor_BulletCamClaims::NoteSharedSequence(*pxMessage, ACTOR, auNamed.data(), static_cast<u32>(auNamed.size()));
+        Kelto_Network::FreeMessage(pxMessage);
+        return pxActor->GetInvulnerabilityLeft() > fBefore + 1.0f;
+    };
+    const u32 PARTNER = pxPartner->GetGuid();
+    const u32 NOBODY = 0;  // no hit before the sequence
+    const struct
+    {
+        const char* szName;
+        u32 uHit;
+        f32 fAfter;  // seconds from the hit to the sequence
+        std::vector<u32> auNamed;
+        bool bGranted;
+    } axCases[] = {
+        {"a sequence just after a taken hit on the body it names", PARTNER, 0.5f, {2000, PARTNER}, true},
+        {"a sequence that names no body the hit was on", PARTNER, 0.5f, {2000}, false},
+        {"a sequence with no hit before it", NOBODY, 0.5f, {PARTNER}, false},
+        {"a sequence long after the hit", PARTNER, Talmor_BulletCamClaims::fHIT_BACKS_SEQUENCE_SECONDS + 1.0f, {PARTNER}, false},
+        {"a sequence naming the sender's own actor, after a fall on it", ACTOR, 0.5f, {ACTOR}, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_BulletCamClaims::Forget();
+        Talmor_HitClaimBounds::ForgetClaims();
+        pxActor->SetBulletCamEndTime(0.0f);
+        Frame(1.0f);
+        if (x.uHit != NOBODY)
+            Hit(x.uHit);
+        ASSERT_LT(Talmor_BulletCamClaims::TakeEndClaim(ACTOR, 20.0f), 0.0f) << "the claim waits";
+        Frame(x.fAfter);
+        EXPECT_EQ(Sequence(x.auNamed), x.bGranted);
+    }
+
+    // One hit backs one sequence.
+    Talmor_BulletCamClaims::Forget();
+    pxActor->SetBulletCamEndTime(0.0f);
+    Frame(1.0f);
+    Hit(PARTNER);
+    ASSERT_LT(Talmor_BulletCamClaims::TakeEndClaim(ACTOR, 20.0f), 0.0f);
+    EXPECT_TRUE(Sequence({PARTNER}));
+    pxActor->SetBulletCamEndTime(0.0f);
+    ASSERT_LT(Talmor_BulletCamClaims::TakeEndClaim(ACTOR, 20.0f), 0.0f);
+    EXPECT_FALSE(Sequence({PARTNER})) << "the hit was spent on the first";
 }

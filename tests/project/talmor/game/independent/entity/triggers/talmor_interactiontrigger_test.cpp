@@ -304,6 +304,7 @@ TEST_F(TalmorInteractionTriggerTest, SearchIsTakenFromOneSearcherAtATime)
 
     // A completed search fires the trigger and ends the search; untriggering forgets the searcher.
     RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
+    Frame(2.0);
     RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, 2, Guid(ACTOR_B));
     EXPECT_EQ(TakeFired(), (std::vector<u16>{10009, 2}));
     EXPECT_FALSE(pxTrigger->IsSearching());
@@ -311,6 +312,56 @@ TEST_F(TalmorInteractionTriggerTest, SearchIsTakenFromOneSearcherAtATime)
     RequestInteractiontrigger(KELTO_MSG_UNTRIGGER, TRIGGER, 2, {});
     EXPECT_EQ(TakeFired(), (std::vector<u16>{4}));
     EXPECT_EQ(pxTrigger->GetTriggeringEntity(), 999u);
+}
+
+// The server times a search by its own clock, and a machine completes or cancels only the
+// search of its own player's actor; what is refused leaves the search running.
+TEST_F(TalmorInteractionTriggerTest, OnlyTheSearchersMachineEndsItsSearchAndOnlyOnceItHasRunItsTime)
+{
+    const struct
+    {
+        const char* szName;
+        u16 usID;
+        s32 iMachine;
+        f64 dAfter;  // seconds of the 2 s search run before the request
+        std::vector<u16> auFired;
+        const char* szWhy;  // null: taken
+    } axCases[] = {
+        {"the searcher completes it once its time is run", KELTO_MSG_TRIGGER, 1, 2.0, {2}, nullptr},
+        {"the searcher completes it within the slack", KELTO_MSG_TRIGGER, 1, 1.8, {2}, nullptr},
+        {"the searcher completes it halfway through", KELTO_MSG_TRIGGER, 1, 1.0, {}, "a search not yet over"},
+        {"the searcher completes it at once", KELTO_MSG_TRIGGER, 1, 0.0, {}, "a search not yet over"},
+        {"the partner completes it", KELTO_MSG_TRIGGER, 2, 3.0, {}, "a search not its own"},
+        {"the searcher cancels it", TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH, 1, 0.5, {10010}, nullptr},
+        {"the partner cancels it", TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH, 2, 0.5, {}, "which is not its own"},
+    };
+    Players();
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        SRT* pxTrigger = MakeSearch(SearchChunk(2.0f, false, false));
+        RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 1, Guid(ACTOR_A));
+        ASSERT_EQ(TakeFired(), (std::vector<u16>{10009}));
+        Frame(x.dAfter);
+        Kelto_TestAssertCapture xCapture;
+        RequestInteractiontrigger(x.usID, TRIGGER, x.iMachine,
+                                  x.usID == KELTO_MSG_TRIGGER ? Guid(x.iMachine == 1 ? ACTOR_A : ACTOR_B) : std::vector<u8>{});
+        EXPECT_EQ(TakeFired(), x.auFired);
+        EXPECT_EQ(pxTrigger->IsSearching(), x.szWhy != nullptr);
+        EXPECT_EQ(pxTrigger->IsTriggered(), x.usID == KELTO_MSG_TRIGGER && !x.szWhy);
+        if (x.szWhy)
+        {
+            EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
+        }
+        delete pxTrigger;
+    }
+    // The level's own completion is the server's: taken at once.
+    SRT* pxTrigger = MakeSearch(SearchChunk(2.0f, false, false));
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 1, Guid(ACTOR_A));
+    TakeFired();
+    RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, 0, {});
+    EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));
+    delete pxTrigger;
 }
 
 TEST_F(TalmorInteractionTriggerTest, ChunkVersionsAndTheOldPromptScheme)

@@ -789,6 +789,25 @@ TEST_F(ServerActorMessagesTest, AClientsClaimsForItsOwnActorNeedWhatTheServerSaw
     }
     EXPECT_FALSE(pxActor->IsRestoringHealth()) << "the kit is spent";
     EXPECT_EQ(pxKit->GetQuantity(), 0u);
+    // One restore per unit spent, whatever the kit's use state: a unit its client told the copy it
+    // used backs one restore, a higher count told gives no unit back, and then the copy's own
+    // last unit backs the next; nothing after that.
+    pxKit->SetQuantity(2);
+    pxKit->SetSyncQuantity(1);
+    pxKit->SetSyncQuantity(5);
+    EXPECT_EQ(pxKit->GetQuantity(), 1u);
+    const u32 auLeftAfter[] = {1, 0};
+    for (const u32 uLeft : auLeftAfter)
+    {
+        pxActor->UpdateRestoreHealth(6.0f);
+        ASSERT_FALSE(pxActor->IsRestoringHealth());
+        Handle(*pxActor, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, aucRestore, 1);
+        EXPECT_TRUE(pxActor->IsRestoringHealth());
+        EXPECT_EQ(pxKit->GetQuantity(), uLeft);
+    }
+    pxActor->UpdateRestoreHealth(6.0f);
+    Handle(*pxActor, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, aucRestore, 1);
+    EXPECT_FALSE(pxActor->IsRestoringHealth()) << "no unit is left to spend";
 
     // The bullet camera's end: nothing without a shot of its own; a shot that comes before the
     // claimed sequence is over grants what is left of it; a shot noted first answers one claim.

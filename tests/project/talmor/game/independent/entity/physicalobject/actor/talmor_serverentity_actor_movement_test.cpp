@@ -41,11 +41,12 @@ TEST_F(ServerActorMovementTest, StanceComesFromTheCommandBytesWithProneMeaningPr
         bool bIncapacitated;
         s32 iStance;
     };
-    // A standing player sends no flags at all: it must stay standing.
+    // A standing player sends no flags at all: it must stay standing. The incapacitated byte
+    // alone downs nobody: the actor keeps the stance it had (prone, from the case before).
     const Case axCases[] = {
         {false, false, false, A::STANCE_STANDING}, {true, false, true, A::STANCE_CROUCHING},
         {false, true, true, A::STANCE_PRONE},      {false, true, false, A::STANCE_PRONE},
-        {false, false, true, A::STANCE_INCAPACITATED}, {true, true, false, A::STANCE_CROUCHING},
+        {false, false, true, A::STANCE_PRONE},     {true, true, false, A::STANCE_CROUCHING},
     };
     Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
     f32 fTime = NOW;
@@ -58,6 +59,38 @@ TEST_F(ServerActorMovementTest, StanceComesFromTheCommandBytesWithProneMeaningPr
         ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, fTime += 0.1f));
         EXPECT_EQ(pxActor->GetStance(), x.iStance) << x.bCrouching << x.bProne << x.bIncapacitated;
     }
+}
+
+// The server's copy alone decides a down: a downed player's client reporting any stance of an
+// actor on its feet, however late its report, leaves it down and bleeding; a dead one stays dead.
+TEST_F(ServerActorMovementTest, AClientsStanceReportNeverClearsADownOrADeath)
+{
+    const struct
+    {
+        const char* szName;
+        bool bCrouching;
+        bool bProne;
+    } axReports[] = {
+        {"standing", false, false},
+        {"crouching", true, false},
+        {"prone", false, true},
+    };
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    f32 fTime = NOW;
+    pxActor->ChangeStance(A::STANCE_INCAPACITATED, nullptr, true);
+    ASSERT_TRUE(pxActor->IsIncapacitated());
+    for (const auto& x : axReports)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_Message_PlayerCommands xCommands = Commands();
+        xCommands.m_bCrouching = x.bCrouching;
+        xCommands.m_bProne = x.bProne;
+        ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, fTime += 0.1f));
+        EXPECT_TRUE(pxActor->IsIncapacitated());
+        EXPECT_EQ(pxActor->GetStance(), A::STANCE_INCAPACITATED);
+    }
+    // Its moves are still taken while it lies there.
+    EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
 }
 
 TEST_F(ServerActorMovementTest, CommandsAreAppliedAndTheirFlagsCopied)

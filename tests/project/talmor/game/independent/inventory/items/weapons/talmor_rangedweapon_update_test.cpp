@@ -211,7 +211,11 @@ TEST_F(TalmorRangedWeaponUpdateTest, ASlaveTakesTheCountsOfTheNewestReloadMessag
         {5.0f, 10, 21, 10, 21},
         {3.0f, 4, 50, 10, 21}, // older than the one applied: nothing changes
         {5.0f, 7, 18, 7, 18},
-        {6.0f, 500, 999, 10, 100}, // never beyond the magazine or the store's maximum
+        // The server's copy: never beyond the magazine, and a reload moves the 25 rounds held
+        // and makes none.
+        {6.0f, 500, 999, 10, 15},
+        {7.0f, 10, 90, 10, 15},
+        {8.0f, 30, 0, 10, 0}, // rounds told gone are gone
     };
     for (const auto& x : axSteps)
     {
@@ -220,6 +224,17 @@ TEST_F(TalmorRangedWeaponUpdateTest, ASlaveTakesTheCountsOfTheNewestReloadMessag
         Kelto_Network::FreeMessage(pxMessage);
         EXPECT_EQ(pxRifle->GetRoundsInClip(), x.uMagazineAfter) << x.fTime;
         EXPECT_EQ(xSlave.Store().GetQuantity(), x.uStoreAfter) << x.fTime;
+    }
+    // A client's copy follows the server's word, never beyond the magazine or the store's maximum.
+    {
+        Copy xClientSlave(true, false);
+        W* pxClientRifle = W::Create(xClientSlave.pxGroup, RANGEDWEAPON_UPDATE_RIFLE);
+        pxClientRifle->SetSyncAmmo(1);
+        Kelto_Message* pxMessage = ReloadMessage(RANGEDWEAPON_UPDATE_RIFLE, 500, 999, 6.0f);
+        EXPECT_TRUE(xClientSlave.xSystem.HandleMessage(pxMessage));
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(pxClientRifle->GetRoundsInClip(), 10u);
+        EXPECT_EQ(xClientSlave.Store().GetQuantity(), 100u);
     }
 
     // The master keeps its own counts; a short payload is refused.
