@@ -11,4 +11,10 @@ cd "$root/build/asan"
 # test that mostly waits on its server takes one (its server and clients use about a third of
 # a CPU). Four loaded a 2-CPU machine until script tests' servers missed what their tests
 # waited for.
-ctest --output-on-failure -j "$((${KELTO_JOBS:-$(nproc)} * 3))"
+# And no more at once than memory holds: a script test's server and clients take about 0.7 GB
+# under the sanitizers, and 45 of them on a 15-CPU machine of 24 GB left the kernel reclaiming
+# pages until servers missed what their tests waited for.
+jobs="$((${KELTO_JOBS:-$(nproc)} * 3))"
+memory_jobs="$(awk '/^MemAvailable:/ { print int($2 / 1024 / 800) }' /proc/meminfo 2> /dev/null)"
+if [ -n "$memory_jobs" ] && [ "$memory_jobs" -ge 1 ] && [ "$memory_jobs" -lt "$jobs" ]; then jobs="$memory_jobs"; fi
+ctest --output-on-failure -j "$jobs"
