@@ -166,7 +166,6 @@ void NoteSharedBulletCam(const Kelto_Message& xMessage)
 // A radial request is applied at once. From another machine it must name that machine's
 // player, or its actor, as the attacker or the instigator: anyone could otherwise blow up
 // anything anywhere in the name of the server.
-
 void HandleRadialRequest(const Kelto_Message& xMessage)
 {
     Talmor_EntityDamage_RequestRadial xRequest;
