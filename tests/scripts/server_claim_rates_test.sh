@@ -54,39 +54,7 @@ CLIENT_OPTIONS=(--sent-times)
 RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
 REFUSED="more hits than its weapon fires in the time"
 
-# The lowest health each actor's records showed a client, one "GUID HEALTH" line each: the float
-# at byte 32 of the 172-byte actor records, by the entity that sent them.
-LOWEST="$WORK/lowest.py"
-cat > "$LOWEST" << 'PYEOF'
-import struct, sys
-lowest = {}
-for l in open(sys.argv[1], errors="replace"):
-    l = l.split()
-    if len(l) < 14 or not l[0][:1].isdigit() or l[1] != "entity":
-        continue
-    f = lambda k: l[l.index(k) + 1] if k in l else None
-    if f("id") == "152" and f("class") == "32769" and f("size") == "172":
-        h = struct.unpack_from("<f", bytes.fromhex(f("data")), 32)[0]
-        lowest[f("from")] = min(h, lowest.get(f("from"), h))
-for g in sorted(lowest):
-    print(g, "%g" % lowest[g])
-PYEOF
-# The named client's own actor, as its create messages give it.
-actor_of() { # client
-    grep -a " guid " "$WORK/$1/out" > /dev/null || return
-    python3 - "$WORK/$1/out" << 'PYEOF'
-import struct, sys
-lines = [l.split() for l in open(sys.argv[1], errors="replace") if l[:1].isdigit()]
-guid = next((int(l[2]) for l in lines if len(l) > 2 and l[1] == "guid"), None)
-for l in lines:
-    f = lambda k: l[l.index(k) + 1] if k in l else None
-    if len(l) >= 14 and l[1] == "create" and f("class") == "32769" and f("id") == "153":
-        data = bytes.fromhex(f("data"))
-        if len(data) >= 171 and struct.unpack_from("<I", data, 167)[0] == guid:
-            print(f("from"))
-PYEOF
-}
-lowest_of() { python3 "$LOWEST" "$WORK/$1/out" | awk -v g="$2" '$1 == g { print $2 }'; }
+# actor_of and lowest_of: tests/scripts/lib/server_answers.sh.
 
 start_server_on_pipe
 host_level 2 TestLevel1 Quarry

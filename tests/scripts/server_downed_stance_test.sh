@@ -45,20 +45,6 @@ CLIENT_OPTIONS=(--sent-times)
 STANDING="0000000000000000000080bf""000000000000000000000000""0000c040""00000000""00008040"
 STANDING+="000000000000000000000000""0000803f""01000000""00000000000000000000000000000000"
 
-# The named client's own actor, as its create messages give it.
-actor_of() { # client
-    python3 - "$WORK/$1/out" << 'PYEOF'
-import struct, sys
-lines = [l.split() for l in open(sys.argv[1], errors="replace") if l[:1].isdigit()]
-guid = next((int(l[2]) for l in lines if len(l) > 2 and l[1] == "guid"), None)
-for l in lines:
-    f = lambda k: l[l.index(k) + 1] if k in l else None
-    if len(l) >= 14 and l[1] == "create" and f("class") == "32769" and f("id") == "153":
-        data = bytes.fromhex(f("data"))
-        if len(data) >= 171 and struct.unpack_from("<I", data, 167)[0] == guid:
-            print(f("from"))
-PYEOF
-}
 # The actor's records in the client's output, from its first down on: "down STAMP" for that
 # record, then "up STAMP HEALTH" for each later one that shows it on its feet and alive.
 DOWNS="$WORK/downs.py"

@@ -64,42 +64,11 @@ RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
 TWO_GRENADES=0x51A76750,0,0,0,0,0,1,0,0x51A76500,2
 NO_EXPLOSIVE="its actor holds no explosive the blast could come from"
 
-# The lowest health each actor's records showed a client, one "GUID HEALTH" line each: the float
-# at byte 32 of the 172-byte actor records, by the entity that sent them.
-LOWEST="$WORK/lowest.py"
-cat > "$LOWEST" << 'PYEOF'
-import struct, sys
-lowest = {}
-for l in open(sys.argv[1], errors="replace"):
-    l = l.split()
-    if len(l) < 14 or not l[0][:1].isdigit() or l[1] != "entity":
-        continue
-    f = lambda k: l[l.index(k) + 1] if k in l else None
-    if f("id") == "152" and f("class") == "32769" and f("size") == "172":
-        h = struct.unpack_from("<f", bytes.fromhex(f("data")), 32)[0]
-        lowest[f("from")] = min(h, lowest.get(f("from"), h))
-for g in sorted(lowest):
-    print(g, "%g" % lowest[g])
-PYEOF
-# The named client's own actor, as its create messages give it.
-actor_of() { # client
-    python3 - "$WORK/$1/out" << 'PYEOF'
-import struct, sys
-lines = [l.split() for l in open(sys.argv[1], errors="replace") if l[:1].isdigit()]
-guid = next((int(l[2]) for l in lines if len(l) > 2 and l[1] == "guid"), None)
-for l in lines:
-    f = lambda k: l[l.index(k) + 1] if k in l else None
-    if len(l) >= 14 and l[1] == "create" and f("class") == "32769" and f("id") == "153":
-        data = bytes.fromhex(f("data"))
-        if len(data) >= 171 and struct.unpack_from("<I", data, 167)[0] == guid:
-            print(f("from"))
-PYEOF
-}
-lowest_of() { python3 "$LOWEST" "$WORK/$1/out" | awk -v g="$2" '$1 == g { print $2 }'; }
-# The same in what the client had seen when the claims' effects were checked: later in the match
-# the soldiers' own grenades hurt one another.
+# actor_of and lowest_of: tests/scripts/lib/server_answers.sh. lowest_at_claims: lowest_of in what
+# the client had seen when the claims' effects were checked (later in the match the soldiers' own
+# grenades hurt one another).
 snapshot() { cp "$WORK/$1/out" "$WORK/$1/out.at_claims"; }
-lowest_at_claims() { python3 "$LOWEST" "$WORK/$1/out.at_claims" | awk -v g="$2" '$1 == g { print $2 }'; }
+lowest_at_claims() { lowest_healths "$WORK/$1/out.at_claims" | awk -v g="$2" '$1 == g { print $2 }'; }
 within() { awk -v h="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(h != "" && h + 0 >= lo && h + 0 <= hi) }'; }
 no_end_level() { # clients...
     local c

@@ -294,3 +294,39 @@ server_made_at() { # file text
         at == "" && index($0, t) { at = $NF }
         END { if (gap != "" && at != "") printf "%.0f\n", at * 1000 + gap }' "$1" 2> /dev/null
 }
+
+# The GUID of a client's own actor, as its create messages give it ("<work>/<client>/out"; nothing
+# until the client has printed its player GUID).
+actor_of() { # client
+    grep -a " guid " "$WORK/$1/out" > /dev/null || return
+    python3 - "$WORK/$1/out" << 'PYEOF'
+import struct, sys
+lines = [l.split() for l in open(sys.argv[1], errors="replace") if l[:1].isdigit()]
+guid = next((int(l[2]) for l in lines if len(l) > 2 and l[1] == "guid"), None)
+for l in lines:
+    f = lambda k: l[l.index(k) + 1] if k in l else None
+    if len(l) >= 14 and l[1] == "create" and f("class") == "32769" and f("id") == "153":
+        data = bytes.fromhex(f("data"))
+        if len(data) >= 171 and struct.unpack_from("<I", data, 167)[0] == guid:
+            print(f("from"))
+PYEOF
+}
+# The lowest health each actor's records in a client's output showed, one "GUID HEALTH" line each:
+# the float at byte 32 of the 172-byte actor records, by the entity that sent them.
+lowest_healths() { # output file
+    python3 - "$1" << 'PYEOF'
+import struct, sys
+lowest = {}
+for l in open(sys.argv[1], errors="replace"):
+    l = l.split()
+    if len(l) < 14 or not l[0][:1].isdigit() or l[1] != "entity":
+        continue
+    f = lambda k: l[l.index(k) + 1] if k in l else None
+    if f("id") == "152" and f("class") == "32769" and f("size") == "172":
+        h = struct.unpack_from("<f", bytes.fromhex(f("data")), 32)[0]
+        lowest[f("from")] = min(h, lowest.get(f("from"), h))
+for g in sorted(lowest):
+    print(g, "%g" % lowest[g])
+PYEOF
+}
+lowest_of() { lowest_healths "$WORK/$1/out" | awk -v g="$2" '$1 == g { print $2 }'; } # client guid
