@@ -36,12 +36,7 @@ OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 START_MATCH=" id 32862 "
 LEVEL="envs/Quarry/Quarry.pc"
-[ -s "$LEVEL" ] || { fail "no level file $LEVEL in the server's data"; exit 1; }
-python3 - "$LEVEL" << 'PYEOF'
-import sys
-data = open(sys.argv[1], "rb").read()
-open(sys.argv[1], "wb").write(data[:8] + bytes(len(data) - 8))
-PYEOF
+zero_level_file "$LEVEL" || exit 1
 
 start_server_on_pipe
 host_level 2 Quarry TestLevel84

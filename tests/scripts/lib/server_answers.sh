@@ -330,3 +330,13 @@ for g in sorted(lowest):
 PYEOF
 }
 lowest_of() { lowest_healths "$WORK/$1/out" | awk -v g="$2" '$1 == g { print $2 }'; } # client guid
+# Keeps a level file's first 8 bytes (its magic and version) and zeroes the rest: a file that
+# opens as a level and holds nothing.
+zero_level_file() { # path
+    [ -s "$1" ] || { fail "no level file $1 in the server's data"; return 1; }
+    python3 - "$1" << 'PYEOF'
+import sys
+data = open(sys.argv[1], "rb").read()
+open(sys.argv[1], "wb").write(data[:8] + bytes(len(data) - 8))
+PYEOF
+}
