@@ -49,8 +49,6 @@ bool Talmor_Behaviour_BTA_RescueMove::RequestMove(u32 uMoveTest, bool bSide)
     if (!pxClient || !pxRescued)
         return false;
     const Kelto_Vector_3 xPosition = pxRescued->GetPosition();
-    if (Talmor_RescueMoveRequests* pxRequests = Talmor_RescueMoveRequests::Get())
-        return pxRequests->RequestMove(uMoveTest, *pxClient, uRescued, xPosition, bSide);
     return Talmor_Actor_MoveTestsHandler::RequestAIMove(uMoveTest, pxClient, uRescued, &xPosition, bSide);
 }
 
@@ -111,7 +109,7 @@ bool Talmor_Behaviour_BTA_PickupIncapacitatedAI::Activate()
         // The carrier and the carried would otherwise push each other apart.
         pxRescuerBody->SetNoCollisionHandle(pxRescued->GetPhysicsObjectHandle());
         pxRescuedBody->SetNoCollisionHandle(pxRescuer->GetPhysicsObjectHandle());
-        bOk = RequestMove(Talmor_RescueMoveRequests::uMOVE_TEST_GRAB_BODY, m_pxProjectBrain->IsRescueFromLeft());
+        bOk = RequestMove(uMOVE_TEST_GRAB_BODY, m_pxProjectBrain->IsRescueFromLeft());
     }
     if (!bOk)
     {
@@ -138,7 +136,7 @@ bool Talmor_Behaviour_BTA_DropIncapacitatedAI::Activate()
     // The drop move is refused unless the twin carries a body.
     const Talmor_ClientEntity_Actor* pxClient = bOk ? FindClientActor() : nullptr;
     bOk = bOk && pxClient && pxClient->IsCarryingBody() &&
-          RequestMove(Talmor_RescueMoveRequests::uMOVE_TEST_DROP_BODY, true);
+          RequestMove(uMOVE_TEST_DROP_BODY, true);
     if (!bOk)
     {
         SetFailed(true);

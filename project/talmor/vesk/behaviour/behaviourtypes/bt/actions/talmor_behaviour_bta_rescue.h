@@ -3,42 +3,24 @@
 
 // The steps of rescuing the incapacitated ally the brain names: grab and carry
 // it, put it down again, and resuscitate it. Grabbing and dropping are moves the
-// rescuer's client twin plays; each step ends once the twin plays no move any
-// more. Resuscitating waits until the revive the rescuer started is over.
+// rescuer's client twin plays, asked of the move tests' AI requests; each step
+// ends once the twin plays no move any more. Resuscitating waits until the
+// revive the rescuer started is over.
 
-#include "kelto/independent/core/maths/kelto_vector.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_behaviour_bta_base.h"
 
 class Talmor_ClientEntity_Actor;
 class Vesk_Project_Brain;
 
-// Where a rescue move is asked of the rescuer's client twin: the move tests of the
-// actor handlers. Null until they are installed, and then no move is sent.
-class Talmor_RescueMoveRequests
-{
-public:
-    // The move tests a rescue asks for.
-    static const u32 uMOVE_TEST_GRAB_BODY = 22;
-    static const u32 uMOVE_TEST_DROP_BODY = 26;
-
-    virtual ~Talmor_RescueMoveRequests() {}
-    // Whether the request was sent; bSide: the left rescue position for the grab.
-    virtual bool RequestMove(u32 uMoveTest, Talmor_ClientEntity_Actor& rxActor, u32 uTargetGuid,
-                             const Kelto_Vector_3& xPosition, bool bSide) = 0;
-
-    static Talmor_RescueMoveRequests* Get() { return s_pxRequests; }
-    static void Set(Talmor_RescueMoveRequests* pxRequests) { s_pxRequests = pxRequests; }
-
-private:
-    static inline Talmor_RescueMoveRequests* s_pxRequests = nullptr;
-};
-
 // The shared half of the grab and the drop: their block, and the wait for the move.
 class Talmor_Behaviour_BTA_RescueMove : public Vesk_Behaviour_BTA_Base
 {
 public:
     static const u32 uCHUNK_VERSION = 1;
+    // The move tests a rescue asks for.
+    static const u32 uMOVE_TEST_GRAB_BODY = 22;
+    static const u32 uMOVE_TEST_DROP_BODY = 26;
 
     Talmor_Behaviour_BTA_RescueMove(u32 uType, Vesk_Project_Brain* pxBrain, const char* szClass);
     ~Talmor_Behaviour_BTA_RescueMove() override {}
@@ -51,6 +33,7 @@ public:
 protected:
     // The rescuer's client twin, found afresh: it may go and come back with its entity.
     Talmor_ClientEntity_Actor* FindClientActor() const;
+    // Whether the move tests sent the start; bSide: the left rescue position for the grab.
     bool RequestMove(u32 uMoveTest, bool bSide);
 
     Vesk_Project_Brain* m_pxProjectBrain;

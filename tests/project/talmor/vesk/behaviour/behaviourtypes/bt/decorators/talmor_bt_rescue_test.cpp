@@ -4,11 +4,17 @@
 #include <vector>
 
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_rescue.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_lockrescue.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_rescue.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/decorators/talmor_behaviour_btd_lockrescue.h"
+#include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_weaponactions_test_support.h"
 
 namespace
@@ -36,7 +42,7 @@ public:
     bool m_bInterruptible = true;
 };
 
-// The rescuer's client twin, playing a move while the test says so.
+// The rescuer's client twin, with no moves.
 class RescuerTwin : public Talmor_ClientEntity_Actor
 {
 public:
@@ -46,26 +52,54 @@ public:
           Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID)
     {
     }
-    bool IsPlayingMove() const override { return m_bPlaying; }
-    bool m_bPlaying = false;
 };
 
-class RecordedRescueMoves : public Talmor_RescueMoveRequests
+// The client twins' moves as the move tests start them, the rescuer's and the ally's, with
+// the grab points the move tests' parameters name for the two rescue positions.
+class RealTwin : public Talmor_ClientEntity_Actor
 {
 public:
-    struct Request
+    RealTwin()
+        : Kelto_Entity(Talmor_ClientEntity_Actor::CLASS_ID, KELTO_GUID_UNREGISTERED),
+          Kelto_ClientEntity_PhysicalObject(Talmor_ClientEntity_Actor::CLASS_ID),
+          Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID)
     {
-        u32 uTest;
-        u32 uTarget;
-        bool bSide;
-    };
-    bool RequestMove(u32 uMoveTest, Talmor_ClientEntity_Actor&, u32 uTargetGuid, const Kelto_Vector_3&, bool bSide) override
-    {
-        m_axRequests.push_back({uMoveTest, uTargetGuid, bSide});
-        return m_bSend;
     }
-    std::vector<Request> m_axRequests;
-    bool m_bSend = true;
+};
+
+// What the move tests hand the twin and send on; both go where the game sends them.
+class WatchedOutlet : public Talmor_MoveTests_Outlet
+{
+public:
+    struct Start
+    {
+        bool bLocal;
+        u32 uMove;
+        u32 uFlags;
+        Talmor_MoveStartData xData;
+    };
+    void HandLocally(Talmor_ClientEntity_Actor& rxActor, Kelto_Message* pxMessage) override
+    {
+        Keep(pxMessage, true);
+        Talmor_MoveTests_Outlet::HandLocally(rxActor, pxMessage);
+    }
+    void Send(Kelto_Message* pxMessage) override
+    {
+        Keep(pxMessage, false);
+        Talmor_MoveTests_Outlet::Send(pxMessage);
+    }
+    std::vector<Start> m_axStarts;
+
+private:
+    void Keep(const Kelto_Message* pxMessage, bool bLocal)
+    {
+        Start x{bLocal, 0, 0, {}};
+        const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
+        x.xData.Read(puc, pxMessage->GetDataSize());
+        std::memcpy(&x.uMove, puc, 4);
+        std::memcpy(&x.uFlags, puc + 4, 4);
+        m_axStarts.push_back(x);
+    }
 };
 
 class RescueTest : public WeaponActionsTest
@@ -81,12 +115,16 @@ protected:
     }
     void TearDown() override
     {
-        Talmor_RescueMoveRequests::Set(nullptr);
         DestroyNodes();
+        Talmor_MoveTests_Outlet::Set(nullptr);
+        Talmor_Actor_MoveTestsHandler::ResetParameters();
+        std::vector<Talmor_ClientEntity_Actor*> apxTwins(m_apxRealTwins.begin(), m_apxRealTwins.end());
         if (m_pxTwin)
+            apxTwins.push_back(m_pxTwin);
+        for (Talmor_ClientEntity_Actor* pxTwin : apxTwins)
         {
-            m_pxTwin->PreDestructionShutdown();
-            delete m_pxTwin;
+            pxTwin->PreDestructionShutdown();
+            delete pxTwin;
         }
         WeaponActionsTest::TearDown();
     }
@@ -99,6 +137,45 @@ protected:
         Kelto_Entity_System::SetPendingCreationGuid(SOLDIER);
         m_pxTwin = new RescuerTwin();
         ASSERT_EQ(Talmor_ClientEntity_Actor::FindByGUID(SOLDIER), m_pxTwin);
+    }
+    // The rescuer's and the ally's client twins with the game's moves, the move tests' parameters
+    // naming a grab point for each rescue position, as the level data does, and the move tests'
+    // starts watched on their way.
+    void MakeRealTwins()
+    {
+        m_pxClient->PreDestructionShutdown();
+        delete m_pxClient;
+        m_pxClient = nullptr;
+        for (u32 uGuid : {SOLDIER, FRIEND})
+        {
+            Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+            RealTwin* pxTwin = new RealTwin();
+            m_apxRealTwins.push_back(pxTwin);
+            ASSERT_EQ(Talmor_ClientEntity_Actor::FindByGUID(uGuid), pxTwin);
+            ASSERT_TRUE(pxTwin->CreateMovementSystem());
+        }
+        m_pxRescuerTwin = m_apxRealTwins[0];
+        m_pxAllyTwin = m_apxRealTwins[1];
+        m_pxAllyTwin->SetTransform(Kelto_Vector_3(2.0f, 0.0f, 3.0f), Kelto_Maths::IdentityMatrix3x3);
+        const u32 uType = Talmor_Actor_MoveTestsHandler::uBLUEPRINT_TYPE;
+        serveractor_test::AddBlueprint(uType, Talmor_Actor_MoveTestsHandler::uPARAM_BLUEPRINT,
+                                       {{uKEY_AI_OFFSET_A, serveractor_test::Hash(uGRAB_POINT_A)},
+                                        {uKEY_AI_OFFSET_B, serveractor_test::Hash(uGRAB_POINT_B)}});
+        for (u32 uPoint : {uGRAB_POINT_A, uGRAB_POINT_B})
+            serveractor_test::AddBlueprint(uType, uPoint,
+                                           {{Talmor_GrabPoint::uKEY_GRAB_ANIMATION, serveractor_test::Hash(uPoint + 16)},
+                                            {Talmor_GrabPoint::uKEY_GRABBED_ANIMATION, serveractor_test::Hash(uPoint + 32)}});
+        {
+            // The parameters' other blueprints (the postures) are not needed by an AI's grab or drop.
+            Kelto_TestAssertCapture xQuiet;
+            Talmor_Actor_MoveTestsHandler::LoadParameters(true);
+        }
+        Talmor_MoveTests_Outlet::Set(&m_xOutlet);
+    }
+    static std::string CurrentMove(const Talmor_ClientEntity_Actor* pxTwin)
+    {
+        const Kelto_Move* pxMove = pxTwin->GetMovementSystem() ? pxTwin->GetMovementSystem()->GetCurrentMove() : nullptr;
+        return pxMove ? pxMove->GetName() : "none";
     }
     // A Lock Rescue decorator over a child, not started.
     Talmor_Behaviour_BTD_LockRescue* Lock(RescueChild** ppxChild)
@@ -140,6 +217,14 @@ protected:
 
     Talmor_ServerEntity_Actor* m_pxAlly = nullptr;
     RescuerTwin* m_pxTwin = nullptr;
+    static constexpr u32 uKEY_AI_OFFSET_A = 0x8318E217;
+    static constexpr u32 uKEY_AI_OFFSET_B = 0xE059C20C;
+    static constexpr u32 uGRAB_POINT_A = 0x51A7E030;
+    static constexpr u32 uGRAB_POINT_B = 0x51A7E031;
+    std::vector<RealTwin*> m_apxRealTwins;
+    RealTwin* m_pxRescuerTwin = nullptr;
+    RealTwin* m_pxAllyTwin = nullptr;
+    WatchedOutlet m_xOutlet;
     Talmor_BehaviourParams_BTD_LockRescue m_xLockParams{3000, 3000};
     Talmor_BehaviourParams_BTA_PickupIncapacitatedAI m_xPickupParams{1019, 1019};
     Talmor_BehaviourParams_BTA_DropIncapacitatedAI m_xDropParams{1020, 1020};
@@ -321,48 +406,41 @@ TEST_F(RescueTest, TheLockRollsResuscitatingOnTheSpotAgainstTheRescuersChance)
         }
 }
 
-TEST_F(RescueTest, GrabAndDropAskTheTwinsMovesAndEndWhenTheMoveIsOver)
+TEST_F(RescueTest, TheDropAsksTheTwinsDropMoveOnlyWhileItCarriesAndEndsWhenNoMovePlays)
 {
-    MakeTwin();
+    MakeRealTwins();
     m_pxBrain->SetRescueActorGUID(FRIEND);
     bool bStarted = true;
-    // Until the move tests are installed no move can be asked for.
-    Talmor_Behaviour_BTA_DropIncapacitatedAI* pxUnsent =
-        StartStep<Talmor_Behaviour_BTA_DropIncapacitatedAI>(TALMOR_BT_TYPE_BTA_DROP_INCAPACITATED_AI, m_xDropParams, bStarted);
-    EXPECT_FALSE(bStarted);
-    EXPECT_TRUE(pxUnsent->IsFinished() && pxUnsent->HasFailed());
-
-    RecordedRescueMoves xMoves;
-    Talmor_RescueMoveRequests::Set(&xMoves);
     // Carrying nothing, a drop is refused before anything is asked.
     Talmor_Behaviour_BTA_DropIncapacitatedAI* pxDrop =
         StartStep<Talmor_Behaviour_BTA_DropIncapacitatedAI>(TALMOR_BT_TYPE_BTA_DROP_INCAPACITATED_AI, m_xDropParams, bStarted);
     EXPECT_FALSE(bStarted);
     EXPECT_TRUE(pxDrop->IsFinished() && pxDrop->HasFailed());
-    EXPECT_TRUE(xMoves.m_axRequests.empty());
+    EXPECT_TRUE(m_xOutlet.m_axStarts.empty());
 
-    m_pxTwin->SetCarryingBody(true);
-    m_pxTwin->m_bPlaying = true;
-    pxDrop = StartStep<Talmor_Behaviour_BTA_DropIncapacitatedAI>(TALMOR_BT_TYPE_BTA_DROP_INCAPACITATED_AI, m_xDropParams, bStarted);
+    m_pxRescuerTwin->SetCarryingBody(true);
+    m_pxRescuerTwin->SetCarriedBodyGuid(FRIEND);
+    {
+        // The twin here has no animation set, so its drop move cannot play.
+        Kelto_TestAssertCapture xNoAnimationSet;
+        pxDrop = StartStep<Talmor_Behaviour_BTA_DropIncapacitatedAI>(TALMOR_BT_TYPE_BTA_DROP_INCAPACITATED_AI, m_xDropParams,
+                                                                    bStarted);
+    }
     EXPECT_TRUE(bStarted);
-    ASSERT_EQ(xMoves.m_axRequests.size(), 1u);
-    EXPECT_EQ(xMoves.m_axRequests[0].uTest, 26u);
-    EXPECT_EQ(xMoves.m_axRequests[0].uTarget, FRIEND);
-    EXPECT_TRUE(xMoves.m_axRequests[0].bSide);
-    pxDrop->PerFrameUpdate(0.1f);
-    EXPECT_FALSE(pxDrop->IsFinished());
-    m_pxTwin->m_bPlaying = false;
+    // Handed to the twin's own handler, then sent on to the clients as started.
+    ASSERT_EQ(m_xOutlet.m_axStarts.size(), 2u);
+    for (const WatchedOutlet::Start& x : m_xOutlet.m_axStarts)
+    {
+        EXPECT_EQ(x.uMove, Talmor_GetMoveID("Talmor_Move_DropBody"));
+        EXPECT_EQ(x.xData.m_uTargetGuid, FRIEND);
+        EXPECT_EQ(x.xData.m_uAnimationKey, Talmor_GrabPoint::uKEY_CARRIER_DROP);
+    }
+    EXPECT_TRUE(m_xOutlet.m_axStarts[0].bLocal);
+    EXPECT_FALSE(m_xOutlet.m_axStarts[1].bLocal);
+    EXPECT_EQ(m_xOutlet.m_axStarts[1].uFlags & 1u, 1u);
     pxDrop->PerFrameUpdate(0.1f);
     EXPECT_TRUE(pxDrop->IsFinished());
     EXPECT_FALSE(pxDrop->HasFailed());
-
-    // A rescue called off while the move plays fails the step.
-    m_pxTwin->m_bPlaying = true;
-    pxDrop = StartStep<Talmor_Behaviour_BTA_DropIncapacitatedAI>(TALMOR_BT_TYPE_BTA_DROP_INCAPACITATED_AI, m_xDropParams, bStarted);
-    ASSERT_TRUE(bStarted);
-    m_pxBrain->SetRescueActorGUID(999);
-    pxDrop->PerFrameUpdate(0.1f);
-    EXPECT_TRUE(pxDrop->IsFinished() && pxDrop->HasFailed());
 }
 
 TEST_F(RescueTest, ResuscitatingWaitsForTheReviveAndThenOneAndAHalfSeconds)
@@ -415,47 +493,64 @@ TEST_F(RescueTest, ResuscitatingWaitsForTheReviveAndThenOneAndAHalfSeconds)
 
 namespace
 {
-TEST_F(RescueTest, APickupAsksForTheGrabFromTheBrainsSideAndUntanglesTheBodies)
+TEST_F(RescueTest, APickupStartsTheTwinsGrabOfTheAllyFromTheBrainsSideAndUntanglesTheBodies)
 {
-    MakeTwin();
+    MakeRealTwins();
     m_pxBrain->SetRescueActorGUID(FRIEND);
-    bool bStarted = true;
-    // Until the move tests are installed nothing can be asked.
+    bool bStarted = false;
     Talmor_Behaviour_BTA_PickupIncapacitatedAI* pxPickup = StartStep<Talmor_Behaviour_BTA_PickupIncapacitatedAI>(
         TALMOR_BT_TYPE_BTA_PICKUP_INCAPACITATED_AI, m_xPickupParams, bStarted);
-    EXPECT_FALSE(bStarted);
-    EXPECT_TRUE(pxPickup->IsFinished() && pxPickup->HasFailed());
-
-    RecordedRescueMoves xMoves;
-    Talmor_RescueMoveRequests::Set(&xMoves);
-    m_pxTwin->m_bPlaying = true;
-    pxPickup = StartStep<Talmor_Behaviour_BTA_PickupIncapacitatedAI>(TALMOR_BT_TYPE_BTA_PICKUP_INCAPACITATED_AI,
-                                                                     m_xPickupParams, bStarted);
     ASSERT_TRUE(bStarted);
-    ASSERT_EQ(xMoves.m_axRequests.size(), 1u);
-    EXPECT_EQ(xMoves.m_axRequests[0].uTest, 22u);
-    EXPECT_EQ(xMoves.m_axRequests[0].uTarget, FRIEND);
-    EXPECT_EQ(xMoves.m_axRequests[0].bSide, m_pxBrain->IsRescueFromLeft());
+    EXPECT_EQ(CurrentMove(m_pxRescuerTwin), "Talmor_Move_GrabBody");
+    EXPECT_EQ(CurrentMove(m_pxAllyTwin), "Talmor_Move_Grabbed");
+    EXPECT_EQ(m_pxRescuerTwin->GetCarriedBodyGuid(), FRIEND);
+    ASSERT_EQ(m_xOutlet.m_axStarts.size(), 2u);
+    const WatchedOutlet::Start& xSent = m_xOutlet.m_axStarts[1];
+    EXPECT_FALSE(xSent.bLocal);
+    EXPECT_EQ(xSent.uMove, Talmor_GetMoveID("Talmor_Move_GrabBody"));
+    EXPECT_EQ(xSent.xData.m_uTargetGuid, FRIEND);
+    EXPECT_EQ(xSent.xData.m_uMoveBlueprintHash, m_pxBrain->IsRescueFromLeft() ? uGRAB_POINT_A : uGRAB_POINT_B);
+    EXPECT_EQ(xSent.xData.m_xStartPosition, m_pxAllyTwin->GetPosition());
     EXPECT_EQ(m_pxSoldier->GetPhysicsObject()->GetNoCollisionHandle(), m_pxAlly->GetPhysicsObjectHandle());
     EXPECT_EQ(m_pxAlly->GetPhysicsObject()->GetNoCollisionHandle(), m_pxSoldier->GetPhysicsObjectHandle());
-    m_pxTwin->m_bPlaying = false;
+    // The step waits while the grab plays, and ends once the twin plays no move.
+    pxPickup->PerFrameUpdate(0.1f);
+    EXPECT_FALSE(pxPickup->IsFinished());
+    m_pxRescuerTwin->GetMovementSystem()->StopCurrentMove(true, true);
     pxPickup->PerFrameUpdate(0.1f);
     EXPECT_TRUE(pxPickup->IsFinished());
     EXPECT_FALSE(pxPickup->HasFailed());
+}
 
-    // A request the move tests refuse fails the start.
-    xMoves.m_bSend = false;
-    pxPickup = StartStep<Talmor_Behaviour_BTA_PickupIncapacitatedAI>(TALMOR_BT_TYPE_BTA_PICKUP_INCAPACITATED_AI,
-                                                                     m_xPickupParams, bStarted);
-    EXPECT_FALSE(bStarted);
-    EXPECT_TRUE(pxPickup->HasFailed());
-    // No rescue target: nothing is asked.
-    xMoves.m_bSend = true;
-    m_pxBrain->SetRescueActorGUID(999);
-    pxPickup = StartStep<Talmor_Behaviour_BTA_PickupIncapacitatedAI>(TALMOR_BT_TYPE_BTA_PICKUP_INCAPACITATED_AI,
-                                                                     m_xPickupParams, bStarted);
-    EXPECT_FALSE(bStarted);
-    EXPECT_EQ(xMoves.m_axRequests.size(), 2u);
+TEST_F(RescueTest, APickupTheMoveTestsRefuseOrWithoutAnAllyFails)
+{
+    MakeRealTwins();
+    bool bStarted = true;
+    struct Case
+    {
+        const char* szWhat;
+        u32 uRescue;
+        bool bAllyTwin;
+    };
+    // No rescue target; an ally whose client twin is gone, so the move tests refuse the grab.
+    for (const Case& c : {Case{"no target", 999, true}, Case{"no twin of the ally", FRIEND, false}})
+    {
+        SCOPED_TRACE(c.szWhat);
+        if (!c.bAllyTwin && m_pxAllyTwin)
+        {
+            m_pxAllyTwin->PreDestructionShutdown();
+            delete m_pxAllyTwin;
+            m_apxRealTwins.pop_back();
+            m_pxAllyTwin = nullptr;
+        }
+        m_pxBrain->SetRescueActorGUID(c.uRescue);
+        Talmor_Behaviour_BTA_PickupIncapacitatedAI* pxPickup = StartStep<Talmor_Behaviour_BTA_PickupIncapacitatedAI>(
+            TALMOR_BT_TYPE_BTA_PICKUP_INCAPACITATED_AI, m_xPickupParams, bStarted);
+        EXPECT_FALSE(bStarted);
+        EXPECT_TRUE(pxPickup->IsFinished() && pxPickup->HasFailed());
+        EXPECT_EQ(CurrentMove(m_pxRescuerTwin), "none");
+        EXPECT_TRUE(m_xOutlet.m_axStarts.empty());
+    }
 }
 } // namespace
 
