@@ -3,11 +3,15 @@
 #include <memory>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_rescue.h"
@@ -15,6 +19,7 @@
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_rescue.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/decorators/talmor_behaviour_btd_lockrescue.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_actor_fixture.h"
 #include "tests/project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_weaponactions_test_support.h"
 
 namespace
@@ -47,19 +52,6 @@ class RescuerTwin : public Talmor_ClientEntity_Actor
 {
 public:
     RescuerTwin()
-        : Kelto_Entity(Talmor_ClientEntity_Actor::CLASS_ID, KELTO_GUID_UNREGISTERED),
-          Kelto_ClientEntity_PhysicalObject(Talmor_ClientEntity_Actor::CLASS_ID),
-          Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID)
-    {
-    }
-};
-
-// The client twins' moves as the move tests start them, the rescuer's and the ally's, with
-// the grab points the move tests' parameters name for the two rescue positions.
-class RealTwin : public Talmor_ClientEntity_Actor
-{
-public:
-    RealTwin()
         : Kelto_Entity(Talmor_ClientEntity_Actor::CLASS_ID, KELTO_GUID_UNREGISTERED),
           Kelto_ClientEntity_PhysicalObject(Talmor_ClientEntity_Actor::CLASS_ID),
           Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID)
@@ -121,10 +113,17 @@ protected:
         std::vector<Talmor_ClientEntity_Actor*> apxTwins(m_apxRealTwins.begin(), m_apxRealTwins.end());
         if (m_pxTwin)
             apxTwins.push_back(m_pxTwin);
+        for (size_t u = 0; u < m_apxOwnSkins.size(); ++u)
+            m_apxRealTwins[u]->SetSkin(m_apxOwnSkins[u]);
         for (Talmor_ClientEntity_Actor* pxTwin : apxTwins)
         {
             pxTwin->PreDestructionShutdown();
             delete pxTwin;
+        }
+        if (m_ppxCells)
+        {
+            Talmor_Actor_AnimStateData::ClearWeaponCells(m_ppxCells);
+            Talmor_Actor_AnimStateData::ClearAllWeaponData();
         }
         WeaponActionsTest::TearDown();
     }
@@ -146,12 +145,14 @@ protected:
         m_pxClient->PreDestructionShutdown();
         delete m_pxClient;
         m_pxClient = nullptr;
+        // The rescuer's and the ally's client twins, each with the moves the game gives it.
         for (u32 uGuid : {SOLDIER, FRIEND})
         {
             Kelto_Entity_System::SetPendingCreationGuid(uGuid);
-            RealTwin* pxTwin = new RealTwin();
+            talmor_moves_fixture::Actor* pxTwin = new talmor_moves_fixture::Actor();
             m_apxRealTwins.push_back(pxTwin);
             ASSERT_EQ(Talmor_ClientEntity_Actor::FindByGUID(uGuid), pxTwin);
+            pxTwin->SetHealth(100.0f, 0.0f);
             ASSERT_TRUE(pxTwin->CreateMovementSystem());
         }
         m_pxRescuerTwin = m_apxRealTwins[0];
@@ -171,6 +172,47 @@ protected:
             Talmor_Actor_MoveTestsHandler::LoadParameters(true);
         }
         Talmor_MoveTests_Outlet::Set(&m_xOutlet);
+    }
+    // Both twins get their animation handlers, whose state names the animation set the drop and the
+    // body's fall from the carrier's arms play from; the animations themselves play on a double of the skin.
+    void GiveTheTwinsTheirAnimations()
+    {
+        Kelto_TestAnimationSkin("rescue_twin_skin", 4);
+        Kelto_HierarchyAnim* pxCycle = nullptr;
+        Kelto_Animation_System::GetOrCreateHierarchyAnim("rescue_twin_cycle", pxCycle);
+        pxCycle->m_fLength = 1.0f;
+        pxCycle->m_fSpeed = 1.0f;
+        const u32 uActorType = 0x0585A9F5;
+        serveractor_test::AddBlueprint(uActorType, uTWIN_BLUEPRINT,
+                                       {{Kelto_GetHashID("skin"), serveractor_test::Hash(Kelto_GetHashID("rescue_twin_skin"))}});
+        serveractor_test::AddBlueprint(Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE, uANIMATION_SET,
+                                       {{Talmor_GrabPoint::uKEY_CARRIER_DROP, serveractor_test::Hash(pxCycle->GetHashID())},
+                                        {Talmor_GrabPoint::uDROPPED_KEY_MATCHED, serveractor_test::Hash(pxCycle->GetHashID())}});
+        m_ppxCells = Talmor_Actor_AnimStateData::AddWeaponData(0);
+        for (u32 u = 0; u < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++u)
+        {
+            m_apxCellEntries.push_back(std::make_unique<Talmor_Actor_AnimStateData_SingleRig>());
+            m_apxCellEntries.back()->m_uFirstValue = uANIMATION_SET;
+            m_apxCellEntries.back()->m_uAnimationHash = pxCycle->GetHashID();
+            m_ppxCells[u] = m_apxCellEntries.back().get();
+        }
+        for (talmor_moves_fixture::Actor* pxTwin : m_apxRealTwins)
+        {
+            pxTwin->m_pxWeapon = &m_xWeapon;
+            pxTwin->SetBlueprintTypeHash(uActorType);
+            pxTwin->SetBlueprintHash(uTWIN_BLUEPRINT);
+            {
+                // The handler also asks for a resource bank and animations the test skin lacks; the moves need neither.
+                Kelto_TestAssertCapture xQuiet;
+                pxTwin->CreateAnimations();
+                Frame(0.125);
+                if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxTwin->GetAnimationHandler())
+                    pxHandler->Update();
+            }
+            m_apxOwnSkins.push_back(pxTwin->GetSkin());
+            pxTwin->SetSkin(&m_xSkin);
+            ASSERT_EQ(pxTwin->GetAnimSetHash(), uANIMATION_SET);
+        }
     }
     static std::string CurrentMove(const Talmor_ClientEntity_Actor* pxTwin)
     {
@@ -221,10 +263,17 @@ protected:
     static constexpr u32 uKEY_AI_OFFSET_B = 0xE059C20C;
     static constexpr u32 uGRAB_POINT_A = 0x51A7E030;
     static constexpr u32 uGRAB_POINT_B = 0x51A7E031;
-    std::vector<RealTwin*> m_apxRealTwins;
-    RealTwin* m_pxRescuerTwin = nullptr;
-    RealTwin* m_pxAllyTwin = nullptr;
+    std::vector<talmor_moves_fixture::Actor*> m_apxRealTwins;
+    talmor_moves_fixture::Actor* m_pxRescuerTwin = nullptr;
+    talmor_moves_fixture::Actor* m_pxAllyTwin = nullptr;
     WatchedOutlet m_xOutlet;
+    static constexpr u32 uTWIN_BLUEPRINT = 0x51A7E040;
+    static constexpr u32 uANIMATION_SET = 0x51A7E041;
+    kelto_move_test::MoveSkinDouble m_xSkin;
+    talmor_moves_fixture::Weapon m_xWeapon;
+    std::vector<Kelto_PhysicalObject_Skin*> m_apxOwnSkins;
+    Talmor_Actor_AnimStateData** m_ppxCells = nullptr;
+    std::vector<std::unique_ptr<Talmor_Actor_AnimStateData_SingleRig>> m_apxCellEntries;
     Talmor_BehaviourParams_BTD_LockRescue m_xLockParams{3000, 3000};
     Talmor_BehaviourParams_BTA_PickupIncapacitatedAI m_xPickupParams{1019, 1019};
     Talmor_BehaviourParams_BTA_DropIncapacitatedAI m_xDropParams{1020, 1020};
@@ -418,15 +467,14 @@ TEST_F(RescueTest, TheDropAsksTheTwinsDropMoveOnlyWhileItCarriesAndEndsWhenNoMov
     EXPECT_TRUE(pxDrop->IsFinished() && pxDrop->HasFailed());
     EXPECT_TRUE(m_xOutlet.m_axStarts.empty());
 
+    GiveTheTwinsTheirAnimations();
     m_pxRescuerTwin->SetCarryingBody(true);
     m_pxRescuerTwin->SetCarriedBodyGuid(FRIEND);
-    {
-        // The twin here has no animation set, so its drop move cannot play.
-        Kelto_TestAssertCapture xNoAnimationSet;
-        pxDrop = StartStep<Talmor_Behaviour_BTA_DropIncapacitatedAI>(TALMOR_BT_TYPE_BTA_DROP_INCAPACITATED_AI, m_xDropParams,
-                                                                    bStarted);
-    }
+    m_pxAllyTwin->SetCarrierGuid(SOLDIER);
+    pxDrop = StartStep<Talmor_Behaviour_BTA_DropIncapacitatedAI>(TALMOR_BT_TYPE_BTA_DROP_INCAPACITATED_AI, m_xDropParams, bStarted);
     EXPECT_TRUE(bStarted);
+    EXPECT_EQ(CurrentMove(m_pxRescuerTwin), "Talmor_Move_DropBody");
+    EXPECT_EQ(CurrentMove(m_pxAllyTwin), "Talmor_Move_Dropped");
     // Handed to the twin's own handler, then sent on to the clients as started.
     ASSERT_EQ(m_xOutlet.m_axStarts.size(), 2u);
     for (const WatchedOutlet::Start& x : m_xOutlet.m_axStarts)
@@ -438,6 +486,10 @@ TEST_F(RescueTest, TheDropAsksTheTwinsDropMoveOnlyWhileItCarriesAndEndsWhenNoMov
     EXPECT_TRUE(m_xOutlet.m_axStarts[0].bLocal);
     EXPECT_FALSE(m_xOutlet.m_axStarts[1].bLocal);
     EXPECT_EQ(m_xOutlet.m_axStarts[1].uFlags & 1u, 1u);
+    // The step waits while the drop plays, and ends once the twin plays no move.
+    pxDrop->PerFrameUpdate(0.1f);
+    EXPECT_FALSE(pxDrop->IsFinished());
+    m_pxRescuerTwin->GetMovementSystem()->StopCurrentMove(true, true);
     pxDrop->PerFrameUpdate(0.1f);
     EXPECT_TRUE(pxDrop->IsFinished());
     EXPECT_FALSE(pxDrop->HasFailed());
