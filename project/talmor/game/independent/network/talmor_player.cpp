@@ -528,10 +528,14 @@ void Talmor_Player::Update()
     if (!m_bActive || Talmor_Game_Core::GetMatchStartTime() == 0.0f)
         return;
     const bool bActor = m_pxLinks && m_pxLinks->ActorExists(m_uActorGuid);
-    // The player's controls reached the actor in "Update Player Early" (the input handler's update);
-    // after the actors' own updates its animation is put where its body has gone this frame.
+    // After the actors' own updates: a live actor takes its share of the player's control, and the
+    // actor's animation, living or dead, is put where its body has gone this frame.
     if (bActor && !C().bFlyCam)
+    {
+        if (!m_pxLinks->IsActorDead(m_uActorGuid))
+            m_pxLinks->UpdatePlayerControl(m_uActorGuid);
         m_pxLinks->PlaceActorAnimation(m_uActorGuid);
+    }
     if (bActor)
         if (Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get())
             pxTagging->Update();

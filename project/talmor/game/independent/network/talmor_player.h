@@ -32,6 +32,8 @@ public:
     virtual bool HasSpectatorView() = 0;
     // The camera of the actor, null when it has none.
     virtual Talmor_Actor_Camera* GetActorCamera(u32) { return nullptr; }
+    // The live actor's share of the player's control for this frame.
+    virtual void UpdatePlayerControl(u32 uActorGuid) = 0;
     // Puts the actor's animation where its physical object stands.
     virtual void PlaceActorAnimation(u32 uActorGuid) = 0;
 };

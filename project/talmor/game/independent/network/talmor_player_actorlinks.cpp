@@ -66,6 +66,12 @@ bool Talmor_Player_ActorLinks::HasSpectatorView()
     return pxInput && pxInput->IsSpectatorView();
 }
 
+void Talmor_Player_ActorLinks::UpdatePlayerControl(u32 uActorGuid)
+{
+    if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uActorGuid))
+        pxActor->UpdatePlayerControl();
+}
+
 void Talmor_Player_ActorLinks::PlaceActorAnimation(u32 uActorGuid)
 {
     Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uActorGuid);

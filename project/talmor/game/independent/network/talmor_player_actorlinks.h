@@ -19,6 +19,7 @@ public:
     void StopBulletCamera() override;
     bool HasSpectatorView() override;
     Talmor_Actor_Camera* GetActorCamera(u32 uActorGuid) override;
+    void UpdatePlayerControl(u32 uActorGuid) override;
     // A client actor whose skin has no animation is reported (once in a while: it is asked every frame).
     void PlaceActorAnimation(u32 uActorGuid) override;
 };

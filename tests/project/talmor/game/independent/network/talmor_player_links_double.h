@@ -22,6 +22,7 @@ public:
     }
     bool HasSpectatorView() override { return bSpectatorView; }
     Talmor_Actor_Camera* GetActorCamera(u32) override { return pxCamera; }
+    void UpdatePlayerControl(u32 uActorGuid) override { auControlled.push_back(uActorGuid); }
     void PlaceActorAnimation(u32 uActorGuid) override { auPlaced.push_back(uActorGuid); }
 
     bool bActor = false;
@@ -32,6 +33,7 @@ public:
     u32 uStops = 0;
     bool bSpectatorView = false;
     Talmor_Actor_Camera* pxCamera = nullptr;
+    std::vector<u32> auControlled;
     std::vector<u32> auPlaced;
 };
 

@@ -134,27 +134,33 @@ TEST_F(PlayerTest, ACompetitiveLevelAsksOnceASecondUntilAnActorArrives)
     EXPECT_EQ(RunFrames(40), 0u);
 }
 
-// Each frame of the match puts the actor's animation where its body is, living or dead, unless the
-// fly camera has taken the player's view.
+// Each frame of the match runs the player's control of a live actor and puts the actor's animation where its
+// body is, living or dead, unless the fly camera has taken the player's view.
 TEST_F(PlayerTest, EachFramePlacesTheActorsAnimationUnlessTheFlyCameraRuns)
 {
     Talmor_Player::RegisterConsoleItems();
     m_pxPlayer->SetActorGuid(ACTOR);
     RunFrames(2);
     EXPECT_TRUE(m_xLinks.auPlaced.empty()) << "no actor yet";
+    EXPECT_TRUE(m_xLinks.auControlled.empty()) << "no actor yet";
     m_xLinks.bActor = true;
     RunFrames(2);
     EXPECT_EQ(m_xLinks.auPlaced, (std::vector<u32>{ACTOR, ACTOR}));
+    EXPECT_EQ(m_xLinks.auControlled, (std::vector<u32>{ACTOR, ACTOR}));
     m_xLinks.bActorDead = true;
     RunFrames(1);
     EXPECT_EQ(m_xLinks.auPlaced.size(), 3u) << "a dead actor's body is placed too";
+    EXPECT_EQ(m_xLinks.auControlled.size(), 2u) << "but a dead actor takes no control";
+    m_xLinks.bActorDead = false;
     ASSERT_TRUE(Line(u"Player.FlyCam 1").first);
     RunFrames(2);
     EXPECT_EQ(m_xLinks.auPlaced.size(), 3u) << "the fly camera";
+    EXPECT_EQ(m_xLinks.auControlled.size(), 2u) << "the fly camera";
     ASSERT_TRUE(Line(u"Player.FlyCam 0").first);
     Talmor_Game_Core::SetMatchStartTime(0.0f);
     RunFrames(2);
     EXPECT_EQ(m_xLinks.auPlaced.size(), 3u) << "before the match starts";
+    EXPECT_EQ(m_xLinks.auControlled.size(), 2u) << "before the match starts";
 }
 
 TEST_F(PlayerTest, TheRespawnTimeCommandsRoundUp)

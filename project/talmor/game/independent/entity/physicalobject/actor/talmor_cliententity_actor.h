@@ -619,6 +619,9 @@ public:
     void SetFrameServices(Talmor_ClientActor_FrameServices* pxServices) { m_pxFrameServices = pxServices; }
     Talmor_ClientActor_FrameServices* GetFrameServices() const { return m_pxFrameServices; }
     void Update() override;
+    // The local player's control of this actor once the frame's updates have run; the player calls it while
+    // the actor lives.
+    void UpdatePlayerControl();
     virtual void ApplyReplicatedState(const struct Talmor_Msg_Actor_ClientUpdate& xRecord, f32 fTime, bool bApplyPosition);
     virtual void MakeIntoAI(u32 uPlayerInfoGuid);
     void AttachToControllingPlayerInfo();

@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/actor/talmor_actor_heartrate.h"
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -38,6 +39,18 @@ bool Talmor_ClientEntity_Actor::IsRagdollState()
 }
 
 bool Talmor_ClientEntity_Actor::IsDeadForUpdate() { return IsDeadAtCreation() || GetHealth() <= 0.0f; }
+
+void Talmor_ClientEntity_Actor::UpdatePlayerControl()
+{
+    // The controls themselves reached the actor early in the frame, through the input handler. A death of the
+    // player's actor left them on the death map, with chat only; a live, active actor of the player's (the new
+    // one after a respawn) takes them back.
+    if (!IsActive() || IsDeadForUpdate())
+        return;
+    Talmor_Actor_InputHandler* pxInput = GetInputHandler();
+    if (pxInput && pxInput->IsActorDead())
+        pxInput->SetActorDead(false);
+}
 
 bool Talmor_ClientEntity_Actor::CanBeReplaced()
 {

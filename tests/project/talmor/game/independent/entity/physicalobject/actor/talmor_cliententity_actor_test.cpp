@@ -1342,6 +1342,69 @@ TEST_F(ClientActorTest, ThePlayersLinksPutTheActorsAnimationWhereItsBodyStands)
     EXPECT_EQ(xAsserts.Count(), 0u);
 }
 
+// A death of the local player's actor leaves his controls on the death map with chat only; the player's
+// frame hands them back to a live, active actor (the new one after a respawn), but not while the actor is
+// dead or inactive, nor while the fly camera has the player's view.
+TEST_F(ClientActorTest, ThePlayersFrameHandsHisControlsBackToALiveActor)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Talmor_Player::RegisterConsoleItems();
+    Talmor_Game_Core::SetMatchStartTime(1.0f);
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Player_ActorLinks xLinks;
+    pxPlayer->SetLinks(&xLinks);
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    pxPlayer->SetActorGuid(20011);
+    Actor* pxActor = Make(20011);
+    pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, true);
+    pxActor->SetHealth(100.0f, 0.0f);
+    pxActor->SetActive(true);
+    Kelto_TestMarkerSkin("TestLevel69_body_controlled", 3, {});
+    pxActor->GetSkinInstance().SetAnimation(new Kelto_Animation(Kelto_GetHashID("TestLevel69_body_controlled")));
+    ASSERT_TRUE(pxActor->IsActive());
+    Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler();
+    ASSERT_NE(pxInput, nullptr);
+    ASSERT_EQ(pxActor->GetInputHandler(), pxInput);
+
+    struct Case
+    {
+        const char* szName;
+        f32 fHealth;
+        bool bActive;
+        bool bFlyCam;
+        bool bStillDead;
+    };
+    const Case axCases[] = {
+        {"a dead actor", 0.0f, true, false, true},
+        {"an inactive actor", 100.0f, false, false, true},
+        {"the fly camera", 100.0f, true, true, true},
+        {"a live, active actor", 100.0f, true, false, false},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxInput->SetActorDead(true);
+        pxActor->SetHealth(x.fHealth, 0.0f);
+        pxActor->SetActive(x.bActive);
+        ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Player.FlyCam", x.bFlyCam));
+        pxPlayer->Update();
+        EXPECT_EQ(pxInput->IsActorDead(), x.bStillDead);
+        ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Player.FlyCam", false));
+        pxPlayer->UpdateControlMaps();
+        EXPECT_EQ(pxInput->GetCurrentControlMap() == &pxInput->GetDeathMap(), x.bStillDead);
+        pxActor->SetActive(true);
+    }
+
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+    Talmor_Game_Core::SetMatchStartTime(0.0f);
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
+    Kelto_Network::Shutdown();
+}
+
 TEST_F(ClientActorTest, EyesAndHeadComeFromTheSkinsNodesOrFromTheAnimationsHeight)
 {
     const u32 uEyes = Kelto_GetHashID("Eyes");
