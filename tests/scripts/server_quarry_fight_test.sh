@@ -9,10 +9,14 @@
 #   the soldiers' bullets meet the players' actors bone by bone, so such a hit names the bone of the
 #   actor's skin it struck (its zone) at both clients;
 # With QUARRY_FIGHT_MODE=head (server_quarry_headshot_test.sh) the players fight as in the wound
-# mode but each shot is a head shot as a game client claims one (--head: the head's bone, a kill in
-# its critical zone): the server takes the kill only as its own copy of the soldier, tested bone by
-# bone along the claimed line, shows the head's zone, and a soldier's death by a head shot, its hit
-# naming the head's bone, reaches both clients;
+# mode but the first player's shots are head shots as a game client claims one (--head: the head's
+# bone, a kill in its critical zone): the server takes the kill only as its own copy of the soldier,
+# tested bone by bone along the claimed line, shows the head's zone, and a soldier's death by a head
+# shot, its hit naming the head's bone, reaches both clients; the second player's shots are in turn
+# head hits that do not kill, claiming the rifle's damage times the head's zone multiplier of the
+# level's weapon difficulty (--zone-wound), and chest hits: both clients see a head hit take the
+# rifle's 50 times 1.5 off a soldier and a chest hit the rifle's 50; and a soldier's hit on a
+# player's actor names the bone it struck at both clients;
 # - the players' hits kill soldiers: a soldier's records reach health 0, both clients are told
 #   (its death record and the hit that killed it), and that soldier fires no shot afterwards;
 # - the match ends by the co-op rules: every soldier dead completes the objective (END_LEVEL,
@@ -142,7 +146,8 @@ case "$FIGHT_MODE" in
     # Round the line's ends (the soldiers at z -8), beside it: slot 1 starts at x -6, slot 0 at 6.
     flank) CLIENT_FIGHT=(); CLIENT_A=(--flank -8,-4); CLIENT_B=(--flank 8,-4) ;;
     wound) CLIENT_FIGHT=(--wound) ;;
-    head) CLIENT_FIGHT=(--head) ;;
+    # The first player's shots are head-shot kills, the second's head hits that do not kill and chest hits.
+    head) CLIENT_FIGHT=(); CLIENT_A=(--head); CLIENT_B=(--zone-wound) ;;
     # One player shoots, so that no second shot is on its way to a soldier the first has felled.
     rescue) CLIENT_FIGHT=(); CLIENT_A=(--spare) ;;
     cut) CLIENT_FIGHT=(); CLIENT_A=(--cut) ;;
@@ -366,7 +371,7 @@ for name in "ab":
 # The soldiers' bullets meet the players' actors bone by bone: in the fight, a soldier's hit on a
 # player's actor names the bone of its skin (0 to 3) it struck, the hit's zone, at both clients (a
 # grenade's names none).
-if sys.argv[3] == "fight":
+if sys.argv[3] in ("fight", "head"):
     for name in "ab":
         told = [l for l in clients[name] if len(l) > 18 and l[1] == "hit" and l[2] == "from"]
         soldier_hits = [(int(field(l, "victim")), int(field(l, "part"))) for l in told
@@ -384,6 +389,35 @@ if HEAD:
         if not heads:
             out.append("%s: no player's head shot killed a soldier (a hit naming the head's bone, health 0): %s" %
                        (name, [" ".join(l[12:]) for l in told if int(field(l, "victim")) in SOLDIERS][:5]))
+# Zone multipliers (head mode): the level's weapon difficulty names a damage response for the head's
+# zone (the rifle's 50 times 1.5) and none for the body's; the server takes a claim above a plain hit
+# only where its own copy of the soldier shows the zone. The second player's head hits that do not
+# kill take 75 off a soldier (a hit naming the head's bone, 3), its chest hits the rifle's own 50 (a
+# hit naming another), at both clients: each such hit leaves the soldier that much below what it had
+# before (its first record's health, or the hit on it told before).
+RIFLE, HEAD_MULTIPLIER = 50.0, 1.5
+if HEAD:
+    for name in "ab":
+        told = [l for l in clients[name] if len(l) > 18 and l[1] == "hit" and l[2] == "from"]
+        health = {g: rs[0][1] for g, rs in records[name].items() if g in SOLDIERS}
+        heads, chests = [], []
+        for l in told:
+            g, after = int(field(l, "victim")), float(field(l, "health"))
+            if g not in SOLDIERS or int(field(l, "attacker")) in SOLDIERS: continue
+            took = health.get(g, 100.0) - after
+            if after > 0.0 and int(field(l, "reaction")) == 3 and abs(took - RIFLE * HEAD_MULTIPLIER) < 0.01:
+                heads.append((g, after))
+            if after > 0.0 and int(field(l, "reaction")) != 3 and abs(took - RIFLE) < 0.01:
+                chests.append((g, after))
+            health[g] = after
+        print("%s: head hits that took the head's multiplier %s, chest hits that took the rifle's own %s" %
+              (name, heads, chests), file=sys.stderr)
+        if not heads:
+            out.append("%s: no player's head hit took %.0f (the rifle's %.0f times the head's %.1f) off a soldier: %s" %
+                       (name, RIFLE * HEAD_MULTIPLIER, RIFLE, HEAD_MULTIPLIER,
+                        [" ".join(l[12:]) for l in told if int(field(l, "victim")) in SOLDIERS][:8]))
+        if not chests:
+            out.append("%s: no player's chest hit took the rifle's %.0f off a soldier" % (name, RIFLE))
 # Players killed soldiers: health 0 in both clients' records, the killing hit told to both (its
 # message and the record may come in either order, within a second), and no burst of that soldier
 # after its death (half a second allowed for one already on its way).

@@ -75,6 +75,10 @@
 //                each soldier takes one of its hits, and the wounded ones live on.
 //   --head       plays a fight as --wound does, but each shot is a head shot as a game client
 //                claims it: the head's bone, a kill in the head's critical zone.
+//   --zone-wound plays a fight as --wound does, but every other shot is a head hit that does not
+//                kill, as a game client claims one: the head's bone, the rifle's damage times the
+//                head's zone multiplier; the others are plain hits at the chest. Each shot's line
+//                ends " head" or " chest".
 //   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
 //                incapacitated flag), and from then on never shoots: the squad may come for it.
 //   --cut        plays as --spare, but once a soldier is down it shoots the first soldier it sees
@@ -1042,9 +1046,22 @@ const f32 FIGHT_HEAD_HEIGHT = 2.5f;
 const s32 FIGHT_HEAD_BONE = 3;
 const f32 FIGHT_ZONE_KILL_DAMAGE = 1023.0f;
 bool g_bHead = false;
+// --zone-wound: head shots that do not kill, as a game client claims a head hit outside the head's
+// critical kill: the rifle's damage times the head's zone multiplier; every other shot at the chest.
+bool g_bZoneWound = false;
 
-void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3& xDirection, bool bHead = false)
+// How a shot struck: a plain hit at the chest, a head shot that kills in the head's critical zone, or a
+// head hit that takes the head's zone multiplier.
+enum class FightShot
 {
+    CHEST,
+    HEAD_KILL,
+    HEAD_WOUND,
+};
+
+void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3& xDirection, FightShot eShot)
+{
+    const bool bHead = eShot != FightShot::CHEST;
     const u32 uSelf = Kelto_Network::GetInitialClientGuid();
     Talmor_EntityDamage_RequestVictim xRequest;
     // The rifle's rounds are bullets.
@@ -1053,7 +1070,9 @@ void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3
     xRequest.m_uAttackerGuid = uSelf;
     xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
     xRequest.m_uSequenceId = 0;
-    xRequest.m_fDamage = bHead ? FIGHT_ZONE_KILL_DAMAGE : FIGHT_RIFLE_DAMAGE;
+    xRequest.m_fDamage = eShot == FightShot::HEAD_KILL    ? FIGHT_ZONE_KILL_DAMAGE
+                         : eShot == FightShot::HEAD_WOUND ? FIGHT_RIFLE_DAMAGE * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER
+                                                          : FIGHT_RIFLE_DAMAGE;
     xRequest.m_fTime = 0.0f;
     xRequest.m_uWeaponHash = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
     xRequest.m_uVictimGuid = uVictim;
@@ -1068,7 +1087,7 @@ void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3
     xRequest.m_iContainerPartId = -1;
     for (bool& rb : xRequest.m_abHitFlags)
         rb = false;
-    xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] = bHead;
+    xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] = eShot == FightShot::HEAD_KILL;
     Talmor_Settings::SetIsSinglePlayer(false);
     Talmor_MessageCompression::SetPositionCompression();
     LoadDamageTypes();
@@ -1278,17 +1297,22 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         return;
     --s_uRounds;
     Kelto_Vector_3 xHit = xEyes + xAim * fFirst;
-    // --head: the shot goes to the victim's head instead.
-    if (g_bHead)
+    // --head: the shot goes to the victim's head instead; --zone-wound: every other shot.
+    static u32 s_uZoneShots = 0;
+    const FightShot eShot = g_bHead                               ? FightShot::HEAD_KILL
+                            : g_bZoneWound && s_uZoneShots++ % 2 == 0 ? FightShot::HEAD_WOUND
+                                                                     : FightShot::CHEST;
+    if (eShot != FightShot::CHEST)
     {
         xHit = g_xFightActors[uVictim].xPosition + Kelto_Vector_3(0.0f, -FIGHT_HEAD_HEIGHT, 0.0f);
         xAim = xHit - xEyes;
         xAim.Normalise();
     }
     SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_USING, uMine, 3, s_uRounds);
-    SendVictimHit(uVictim, xHit, xAim, g_bHead);
+    SendVictimHit(uVictim, xHit, xAim, eShot);
     SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, uMine, 0, s_uRounds);
-    Say("fight shot victim %u distance %.2f\n", (unsigned)uVictim, (double)fFirst);
+    Say("fight shot victim %u distance %.2f%s\n", (unsigned)uVictim, (double)fFirst,
+        eShot == FightShot::HEAD_WOUND ? " head" : eShot == FightShot::CHEST && g_bZoneWound ? " chest" : "");
     if (g_bSpare)
     {
         s_uAwaitedVictim = uVictim;
@@ -1769,6 +1793,8 @@ int main(int iArgc, char** pszArgv)
             g_bFight = g_bWound = true;
         else if (sOption == "--head")
             g_bFight = g_bWound = g_bHead = true;
+        else if (sOption == "--zone-wound")
+            g_bFight = g_bWound = g_bZoneWound = true;
         else if (sOption == "--spare")
             g_bFight = g_bSpare = true;
         else if (sOption == "--cut")

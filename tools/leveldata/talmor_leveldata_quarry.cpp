@@ -123,7 +123,7 @@ void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     };
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)10;
+    rxStream << (u32)3 << (s32)15;
 
     Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     // The soldiers' kind, and the dozing soldier's: the same but for its passive vision (a vision
@@ -225,6 +225,45 @@ void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     Real(0x28B065EFu, TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX);
     Hash(TALMOR_LEVELDATA_QUARRY_ROUNDS_DAMAGE_TYPE_KEY, Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET));
     Hash(TALMOR_LEVELDATA_QUARRY_ROUNDS_TRAIL_KEY, TALMOR_LEVELDATA_QUARRY_TRACER_EFFECT); // the tracer
+    rxStream << (u32)0;
+
+    // The difficulty the server chooses when none is chosen ("medium"), its weapon, tactical and AI
+    // settings (the same name in each type), and the damage responses its weapon settings name for the
+    // zones a player's bullet strikes. The tactical and AI settings hold nothing: every value they could
+    // set keeps its default. Bullets blow with the wind as they do without weapon settings.
+    const u32 uDifficulty = Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIFFICULTY);
+    const u32 uHeadResponse = Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_HEAD_RESPONSE);
+    const u32 uLimbResponse = Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_LIMB_RESPONSE);
+    const u32 auDifficultyTypes[3] = {TALMOR_LEVELDATA_WEAPON_DIFFICULTY_TYPE, TALMOR_LEVELDATA_TACTICAL_DIFFICULTY_TYPE,
+                                      TALMOR_LEVELDATA_AI_DIFFICULTY_TYPE};
+    rxStream << TALMOR_LEVELDATA_DIFFICULTY_BLUEPRINT_TYPE << (s32)1;
+    Record(uDifficulty, 3);
+    for (const u32 uType : auDifficultyTypes)
+        Hash(uType, uDifficulty);
+    rxStream << (u32)0;
+    const u32 auZoneResponses[5] = {uLimbResponse, uLimbResponse, uHeadResponse, uHeadResponse, 0};
+    rxStream << TALMOR_LEVELDATA_WEAPON_DIFFICULTY_TYPE << (s32)1;
+    Record(uDifficulty, 5);
+    for (u32 u = 0; u < 5; ++u)
+        if (auZoneResponses[u] != 0)
+            Hash(TALMOR_LEVELDATA_ZONE_RESPONSE_KEYS[u], auZoneResponses[u]);
+    rxStream << TALMOR_LEVELDATA_WEAPON_DIFFICULTY_WIND_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
+    rxStream << (u32)0;
+    for (const u32 uType : {TALMOR_LEVELDATA_TACTICAL_DIFFICULTY_TYPE, TALMOR_LEVELDATA_AI_DIFFICULTY_TYPE})
+    {
+        rxStream << uType << (s32)1;
+        Record(uDifficulty, 0);
+        rxStream << (u32)0;
+    }
+    rxStream << TALMOR_LEVELDATA_DAMAGE_RESPONSE_BLUEPRINT_TYPE << (s32)2;
+    for (const auto& [uResponse, fMultiplier] :
+         {std::pair<u32, f32>{uHeadResponse, TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER},
+          {uLimbResponse, TALMOR_LEVELDATA_QUARRY_LIMB_DAMAGE_MULTIPLIER}})
+    {
+        // A response names the damage types it changes; the rifles' rounds are bullets.
+        Record(uResponse, 1);
+        Real(Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET), fMultiplier);
+    }
     rxStream << (u32)0;
 
     rxStream << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)3;

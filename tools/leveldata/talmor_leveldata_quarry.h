@@ -159,6 +159,18 @@ static const u32 TALMOR_LEVELDATA_QUARRY_REACTING_TO_GRENADE = 0x63578C9Bu;
 // round. The players' rifle (the loadout every level offers) deals 50, two hits to a soldier.
 static const f32 TALMOR_LEVELDATA_QUARRY_SOLDIER_RIFLE_DAMAGE = 2.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE = 50.0f;
+// Where a player's bullet strikes sets what it does (the weapon difficulty's responses by zone class,
+// of the one difficulty the level names, "medium"): a hit round the head (zone classes 8 and 9; the
+// soldiers' head bone is of class 9) that does not kill does half as much again, a limb's (up to 7)
+// three quarters, the body's (any other) the rifle's own. The weapon difficulty names a response for
+// each of five groups of zone classes (up to 3, 4 to 7, 8, 9, any other) by these keys.
+static const f32 TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER = 1.5f;
+static const f32 TALMOR_LEVELDATA_QUARRY_LIMB_DAMAGE_MULTIPLIER = 0.75f;
+static const char* const TALMOR_LEVELDATA_QUARRY_HEAD_RESPONSE = "QuarryHeadResponse";
+static const char* const TALMOR_LEVELDATA_QUARRY_LIMB_RESPONSE = "QuarryLimbResponse";
+static const char* const TALMOR_LEVELDATA_QUARRY_DIFFICULTY = "medium";
+static const u32 TALMOR_LEVELDATA_ZONE_RESPONSE_KEYS[5] = {0xBFC56AF6u, 0xC8D6E744u, 0x3596B2C8u, 0xF19D69E9u,
+                                                           0x1D2FEA2Eu};
 // The blood of a hit actor (its type and blueprint of one hash) and the decal set it names, the
 // render data's blood splats.
 static const u32 TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT = 0xBCA00068u;

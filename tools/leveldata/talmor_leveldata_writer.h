@@ -404,6 +404,16 @@ void Talmor_LevelData_WriteSquadSoldierParameters(Kelto_Chunk_Stream& rxStream);
 // The hit reaction the soldiers' states name, a type of a "BLUE" chunk: no body zone plays one.
 void Talmor_LevelData_WriteSquadSoldierHitReaction(Kelto_Chunk_Stream& rxStream);
 
+// The difficulty settings: a difficulty names its weapon, tactical and AI settings by these types' hashes.
+static const u32 TALMOR_LEVELDATA_DIFFICULTY_BLUEPRINT_TYPE = 0x6D0BF7BBu;
+static const u32 TALMOR_LEVELDATA_WEAPON_DIFFICULTY_TYPE = 0x7699AF20u;
+static const u32 TALMOR_LEVELDATA_TACTICAL_DIFFICULTY_TYPE = 0x2F4D2B67u;
+static const u32 TALMOR_LEVELDATA_AI_DIFFICULTY_TYPE = 0xE3B31B2Cu;
+// Whether bullets blow with the wind, in the weapon settings.
+static const u32 TALMOR_LEVELDATA_WEAPON_DIFFICULTY_WIND_KEY = 0x8837EEB1u;
+// The damage responses: each a multiplier per damage type.
+static const u32 TALMOR_LEVELDATA_DAMAGE_RESPONSE_BLUEPRINT_TYPE = 0x81D8F709u;
+
 // The players' rifle, a blueprint of the weapon type.
 // A ranged weapon's critical range: within it a head shot kills, beyond it a round that meets a body's bone
 // glances off; below 0, any range.

@@ -706,6 +706,7 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         else
         {
             Kelto_DebugPrintf("Loading finished.\n");
+            Talmor_Settings::ApplyLoadedDifficulty();
             RequestState(TALMOR_GAMESTATE_WAITFORGUID);
         }
         break;

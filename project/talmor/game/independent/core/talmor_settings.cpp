@@ -61,9 +61,11 @@ struct State
     char acSessionText[TEXT_SIZE] = {};
     char acServerAddress[TEXT_SIZE] = {};
     u32 uDifficulty = 0;
-    const Kelto_Blueprint* pxWeaponDifficulty = nullptr;
-    const Kelto_Blueprint* pxTacticalDifficulty = nullptr;
-    const Kelto_Blueprint* pxAIDifficulty = nullptr;
+    // The chosen settings by name: a level's load that brings their types again replaces the blueprints,
+    // so each read finds the one there now.
+    u32 uWeaponDifficulty = 0;
+    u32 uTacticalDifficulty = 0;
+    u32 uAIDifficulty = 0;
 };
 State s;
 
@@ -147,6 +149,12 @@ const Kelto_Blueprint* FindDifficultyBlueprint(u32 uType, u32 uHash, const char*
     const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(uType, uHash);
     KELTO_ASSERTF(pxBlueprint != nullptr, szFormat, uHash);
     return pxBlueprint;
+}
+
+// A chosen setting's blueprint as the types hold it now; none while none is chosen.
+const Kelto_Blueprint* ChosenDifficultyBlueprint(u32 uType, u32 uHash)
+{
+    return uHash != 0 ? Kelto_Blueprint_System::GetBlueprint(uType, uHash) : nullptr;
 }
 
 void CopyText(char* szOut, u32 uSize, const char* szText)
@@ -334,32 +342,52 @@ void Talmor_Settings::SetDifficulty(u32 uDifficultyHash)
 void Talmor_Settings::SetWeaponDifficulty(u32 uHash)
 {
     s.uDifficulty = 0;
-    s.pxWeaponDifficulty = FindDifficultyBlueprint(WEAPON_DIFFICULTY_TYPE, uHash, "Weapon difficulty blueprint 0x%08x not found");
-    if (s.pxWeaponDifficulty)
-        s.bUseWind = s.pxWeaponDifficulty->GetBlueprintValueBool(USE_WIND_PARAM, true);
+    const Kelto_Blueprint* pxWeapon =
+        FindDifficultyBlueprint(WEAPON_DIFFICULTY_TYPE, uHash, "Weapon difficulty blueprint 0x%08x not found");
+    s.uWeaponDifficulty = pxWeapon ? uHash : 0;
+    if (pxWeapon)
+        s.bUseWind = pxWeapon->GetBlueprintValueBool(USE_WIND_PARAM, true);
 }
 
 void Talmor_Settings::SetTacticalDifficulty(u32 uHash)
 {
     s.uDifficulty = 0;
-    s.pxTacticalDifficulty =
-        FindDifficultyBlueprint(TACTICAL_DIFFICULTY_TYPE, uHash, "tactical difficulty blueprint 0x%08x not found");
+    s.uTacticalDifficulty =
+        FindDifficultyBlueprint(TACTICAL_DIFFICULTY_TYPE, uHash, "tactical difficulty blueprint 0x%08x not found") ? uHash : 0;
 }
 
 void Talmor_Settings::SetAIDifficulty(u32 uHash)
 {
     s.uDifficulty = 0;
-    s.pxAIDifficulty = FindDifficultyBlueprint(AI_DIFFICULTY_TYPE, uHash, "AI difficulty blueprint 0x%08x not found");
+    s.uAIDifficulty = FindDifficultyBlueprint(AI_DIFFICULTY_TYPE, uHash, "AI difficulty blueprint 0x%08x not found") ? uHash : 0;
 }
 
-const Kelto_Blueprint* Talmor_Settings::GetWeaponDifficultyBlueprint() { return s.pxWeaponDifficulty; }
-const Kelto_Blueprint* Talmor_Settings::GetTacticalDifficultyBlueprint() { return s.pxTacticalDifficulty; }
-const Kelto_Blueprint* Talmor_Settings::GetAIDifficultyBlueprint() { return s.pxAIDifficulty; }
+void Talmor_Settings::ApplyLoadedDifficulty()
+{
+    // A difficulty chosen before the level that holds it was loaded (the lobby's, or the one a load
+    // starts with) took nothing then; a difficulty the loaded data does not hold leaves the settings be.
+    if (s.uDifficulty != 0 && Kelto_Blueprint_System::GetBlueprint(DIFFICULTY_BLUEPRINT_TYPE, s.uDifficulty))
+        SetDifficulty(s.uDifficulty);
+}
+
+const Kelto_Blueprint* Talmor_Settings::GetWeaponDifficultyBlueprint()
+{
+    return ChosenDifficultyBlueprint(WEAPON_DIFFICULTY_TYPE, s.uWeaponDifficulty);
+}
+const Kelto_Blueprint* Talmor_Settings::GetTacticalDifficultyBlueprint()
+{
+    return ChosenDifficultyBlueprint(TACTICAL_DIFFICULTY_TYPE, s.uTacticalDifficulty);
+}
+const Kelto_Blueprint* Talmor_Settings::GetAIDifficultyBlueprint()
+{
+    return ChosenDifficultyBlueprint(AI_DIFFICULTY_TYPE, s.uAIDifficulty);
+}
 u32 Talmor_Settings::GetDifficulty() { return s.uDifficulty; }
 
 f32 Talmor_Settings::GetTacticalDifficultyValue()
 {
-    return s.pxTacticalDifficulty ? s.pxTacticalDifficulty->GetBlueprintValueFloat(TACTICAL_VALUE_PARAM, 0.0f) : 0.0f;
+    const Kelto_Blueprint* pxTactical = GetTacticalDifficultyBlueprint();
+    return pxTactical ? pxTactical->GetBlueprintValueFloat(TACTICAL_VALUE_PARAM, 0.0f) : 0.0f;
 }
 
 void Talmor_Settings::FillNetworkSession(Talmor_Settings_NetworkSession& rxBlock)

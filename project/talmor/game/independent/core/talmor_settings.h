@@ -89,6 +89,8 @@ public:
     static void SetWeaponDifficulty(u32 uHash);
     static void SetTacticalDifficulty(u32 uHash);
     static void SetAIDifficulty(u32 uHash);
+    // Chooses the current difficulty again once a level's data is loaded, when that data holds it.
+    static void ApplyLoadedDifficulty();
     static const Kelto_Blueprint* GetWeaponDifficultyBlueprint();
     static const Kelto_Blueprint* GetTacticalDifficultyBlueprint();
     static const Kelto_Blueprint* GetAIDifficultyBlueprint();

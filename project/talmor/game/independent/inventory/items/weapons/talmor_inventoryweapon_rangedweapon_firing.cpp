@@ -1111,7 +1111,9 @@ Talmor_InventoryWeapon_RangedWeapon::HitOutcome Talmor_InventoryWeapon_RangedWea
         }
         if (xOut.bZoneKill || xOut.bSphereA || xOut.bSphereB)
             rfDamage = fKILL_DAMAGE;
-        else
+        else if (xVictim.uNumZones > 0)
+            // A record naming no zone (a vehicle's bones are no actor's zones) has nothing to multiply by: the
+            // multiplier of no zones is 0, which would take the whole hit away.
             rfDamage *= ComputeZoneDamageMultiplier(xVictim.auZoneClasses, xVictim.uNumZones, xOut.uDamageType);
     }
 

@@ -1668,6 +1668,64 @@ TEST_F(RangedWeaponFiringTest, CriticalZonesAndSpheresKillOutrightOnlyForAPlayer
     }
 }
 
+// The weapon difficulty's damage responses by zone class multiply a player's hit that does not kill outright; the
+// largest of the hit's zones wins. A hit record that names no zone (a vehicle's bones are no actor's zones) keeps
+// the bullet's damage, as does an AI's bullet.
+TEST_F(RangedWeaponFiringTest, APlayersHitThatDoesNotKillTakesItsZonesDamageMultiplier)
+{
+    const u32 BULLET_TYPE = 0x51A700B1, HEAD_RESPONSE = 0x51A700B2, LIMB_RESPONSE = 0x51A700B3, DIFFICULTY = 0x51A700B4;
+    AddBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, BULLET_TYPE, {});
+    AddBlueprint(AMMO_BLUEPRINT_TYPE, AMMO + 103,
+                 {Param::FloatKey(KEY_AMMO_MAX, 40.0f), Param::FloatKey(KEY_AMMO_DRIFT, 0.0f),
+                  Param::FloatKey(KEY_AMMO_GRAVITY, 0.0f), Param::HashKey(KEY_AMMO_DAMAGE_TYPE, BULLET_TYPE)});
+    AddBlueprint(Talmor_EntityDamage::uRESPONSE_BLUEPRINT_TYPE, HEAD_RESPONSE, {Param::FloatKey(BULLET_TYPE, 1.5f)});
+    AddBlueprint(Talmor_EntityDamage::uRESPONSE_BLUEPRINT_TYPE, LIMB_RESPONSE, {Param::FloatKey(BULLET_TYPE, 0.75f)});
+    // The zone class groups' keys: up to 3, 4 to 7, 8, 9 (the body's, any other class, names none).
+    AddBlueprint(0x7699AF20, DIFFICULTY,
+                 {Param::HashKey(0xBFC56AF6, LIMB_RESPONSE), Param::HashKey(0xC8D6E744, LIMB_RESPONSE),
+                  Param::HashKey(0x3596B2C8, HEAD_RESPONSE), Param::HashKey(0xF19D69E9, HEAD_RESPONSE)});
+    Talmor_Settings::SetWeaponDifficulty(DIFFICULTY);
+    const struct
+    {
+        const char* szCase;
+        bool bPlayer;
+        bool bActor;
+        std::vector<u32> auZones;
+        f32 fDamage;
+    } axCases[] = {
+        {"the head's critical zone beyond the critical range", true, true, {10}, 40.0f},
+        {"the second critical zone within it kills", true, true, {9}, 1023.0f},
+        {"round the head", true, true, {8}, 60.0f},
+        {"an arm", true, true, {6}, 30.0f},
+        {"the body", true, true, {12}, 40.0f},
+        {"an arm and round the head", true, true, {6, 8}, 60.0f},
+        {"a record naming no zone", true, false, {}, 40.0f},
+        {"an AI's bullet round the head", false, true, {8}, 40.0f},
+    };
+    u32 uHash = RIFLE + 0x200;
+    for (const auto& x : axCases)
+    {
+        m_xOwner.m_bPlayer = x.bPlayer;
+        m_xOwner.m_bAI = !x.bPlayer;
+        m_xWorld.xOwner.bPlayerControlled = x.bPlayer;
+        // Heads kill within 20 units; the body is 30 away.
+        W* pxWeapon = Make({Param::FloatKey(KEY_CRITICAL_RANGE, x.auZones == std::vector<u32>{9} ? -1.0f : 20.0f)}, ++uHash,
+                           AMMO + 103);
+        Talmor_RangedWeapon_VictimView xVictim = HitRecordVictim(100.0f, 30.5f, {});
+        xVictim.bActor = x.bActor;
+        for (u32 uZone : x.auZones)
+            xVictim.auZoneClasses[xVictim.uNumZones++] = uZone;
+        m_xWorld.axVictims[VICTIM] = xVictim;
+        m_xWorld.axWalls = {{30.0f, VICTIM}};
+        m_xWorld.axMarkers.clear();
+        m_xWorld.axVictimDamage.clear();
+        pxWeapon->FireBullet(FORWARD);
+        ASSERT_EQ(m_xWorld.axVictimDamage.size(), 1u) << x.szCase;
+        EXPECT_FLOAT_EQ(m_xWorld.axVictimDamage[0].m_fDamage, x.fDamage) << x.szCase;
+    }
+    Talmor_Settings::ResetState();
+}
+
 // "Talmor.Weapon.ShowBulletPath" draws each shot's path, a line between entries and a small sphere at each, through
 // the debug lines (which draw nothing on this server); off, a shot draws nothing.
 TEST_F(RangedWeaponFiringTest, ShowingTheBulletPathDrawsEachShotsEntries)

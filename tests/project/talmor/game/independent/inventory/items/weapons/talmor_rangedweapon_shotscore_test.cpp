@@ -4,13 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_shotscore.h"
+#include "tests/kelto/independent/chunksystem/chunk_written_file.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_weapon_test_support.h"
+#include "tools/leveldata/talmor_leveldata_quarry.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 using namespace talmor_inventory_test;
 using namespace kelto_network_test;
@@ -158,6 +163,67 @@ TEST_F(TalmorShotScoreTest, FactorsOverTheInitialSettings)
     Talmor_Settings::SetAIDifficulty(0x5D0000A2);
     Talmor_Settings::SetTacticalDifficulty(0x5D0000A3);
     EXPECT_FLOAT_EQ(W::ComputeDifficultyScoreFactor(), 3.0f);
+}
+
+// The default level's difficulty ("medium", which a load chooses when none is chosen) names damage responses for
+// the zones a player's bullet strikes: round the head half as much again, a limb three quarters, the body none
+// (the rifle's own). A hit's largest zone wins; without zones there is nothing to multiply.
+TEST_F(TalmorShotScoreTest, TheDefaultLevelsDifficultyGivesEachZoneItsDamageMultiplier)
+{
+    const u32 uBullet = Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET);
+    AddBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, uBullet, {});
+    const u32 uMedium = Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIFFICULTY);
+    ASSERT_EQ(uMedium, 0xBFBE8F75u) << "the difficulty a load chooses when none is chosen";
+    Kelto_FileAccess::Initialise();
+    ScratchFolder xFolder;
+    const auto fnWrite = [](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteQuarryBlueprints(s); };
+    const auto Multiplier = [uBullet](std::vector<u32> auZones) {
+        return W::ComputeZoneDamageMultiplier(auZones.data(), (u32)auZones.size(), uBullet);
+    };
+
+    // Chosen before the level's data is there, as the lobby and a load's start choose it: nothing to read then.
+    Talmor_Settings::SetDifficulty(uMedium);
+    EXPECT_EQ(Talmor_Settings::GetWeaponDifficultyBlueprint(), nullptr);
+    EXPECT_FLOAT_EQ(Multiplier({9}), 1.0f);
+    ASSERT_TRUE(LoadWrittenChunkFile(xFolder, fnWrite));
+    Talmor_Settings::ApplyLoadedDifficulty();
+    EXPECT_EQ(Talmor_Settings::GetDifficulty(), uMedium);
+    ASSERT_NE(Talmor_Settings::GetWeaponDifficultyBlueprint(), nullptr);
+    ASSERT_NE(Talmor_Settings::GetTacticalDifficultyBlueprint(), nullptr);
+    ASSERT_NE(Talmor_Settings::GetAIDifficultyBlueprint(), nullptr);
+
+    const struct
+    {
+        const char* szCase;
+        std::vector<u32> auZones;
+        f32 fMultiplier;
+    } axCases[] = {
+        {"the soldiers' head bone", {9}, 1.5f},
+        {"the other zone round the head", {8}, 1.5f},
+        {"a hand or a foot", {2}, 0.75f},
+        {"an arm or a leg", {6}, 0.75f},
+        {"the body", {11}, 1.0f},
+        {"a body and a head struck by one bullet", {12, 9}, 1.5f},
+        {"a limb and the body", {5, 12}, 1.0f},
+        {"no zone", {}, 0.0f},
+    };
+    for (int iLoad = 0; iLoad < 2; ++iLoad)
+    {
+        // A second load of the level brings its types again, replacing the blueprints the settings chose.
+        if (iLoad == 1)
+        {
+            ASSERT_TRUE(LoadWrittenChunkFile(xFolder, fnWrite));
+        }
+        for (const auto& x : axCases)
+            EXPECT_FLOAT_EQ(Multiplier(x.auZones), x.fMultiplier) << x.szCase << ", load " << iLoad + 1;
+    }
+    // The level's settings leave bullets to the wind as no settings do.
+    EXPECT_TRUE(Talmor_Settings::GetWeaponDifficultyBlueprint()->GetBlueprintValueBool(0x8837EEB1u, false));
+    // A difficulty the data does not hold leaves the chosen settings as they are.
+    Talmor_Settings::SetDifficulty(0x0030C0EBu);
+    Talmor_Settings::ApplyLoadedDifficulty();
+    EXPECT_FLOAT_EQ(Multiplier({9}), 1.5f);
+    Kelto_FileAccess::Shutdown();
 }
 
 TEST_F(TalmorShotScoreTest, AKillIsScoredByMovementRangeAndLocation)
