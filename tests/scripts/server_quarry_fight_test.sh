@@ -733,17 +733,20 @@ if REVIVE:
     for name in "ab":
         players = sorted(g for g in records[name] if g not in SOLDIERS)
         revivers = [g for g in players if [r for r in records[name][g] if r[4] & REVIVING and r[1] > 0.0]]
+        # Revived and standing again, by its partner: one that revives its partner later on, once
+        # the soldiers have downed that one in turn, is revived all the same.
         revived = []
         for g in players:
             rs = records[name][g]
             being = [r[0] for r in rs if r[4] & INCAPACITATED and r[4] & BEING_REVIVED and r[1] > 0.0]
-            if being and [r for r in rs if r[0] > being[0] and not r[4] & INCAPACITATED and r[1] > 1.0]:
+            if being and [r for r in rs if r[0] > being[0] and not r[4] & INCAPACITATED and r[1] > 1.0] and \
+                    [m for m in revivers if m != g]:
                 revived.append(g)
         loops = sorted({int(field(l, "from")) for l in clients[name] if len(l) >= 14 and l[2] == "id" and
                         l[3] == "186" and data(l)[:4] == LOOP_MOVE})
         print("%s: players seen reviving %s, revived and standing again %s; revive loops started by %s" %
               (name, revivers, revived, loops), file=sys.stderr)
-        if not revivers or not revived or [g for g in revived if g in revivers]:
+        if not revivers or not revived:
             out.append("%s: no player was seen revived by its partner and standing again" % name)
         if not [g for g in revivers if g in loops]:
             out.append("%s: the reviver's revive loop did not start" % name)
