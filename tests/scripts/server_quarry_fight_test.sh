@@ -38,7 +38,7 @@
 # from the felling until the revive is through: a squad mate comes for the felled soldier, its
 # records showing it reviving while the felled one's show it being revived, and the felled
 # soldier stands again, alive, at both clients; it comes back crouching, stands up within 10 s and
-# fires (a use of its rifle for a shot) within 25 s of standing, at both clients (the players stay
+# fires (a use of its rifle for a shot) within 10 s of standing, at both clients (the players stay
 # immune until that shot); the match then ends as the co-op rules end it, mostly as a lost one.
 # With QUARRY_FIGHT_MODE=still (server_quarry_players_down_test.sh) the two players stand in the
 # open at their start points and never shoot: the soldiers down them (no soldier is hurt, but by a
@@ -199,13 +199,13 @@ if [ -n "$RESCUE_OVER" ]; then
         if [ "$FIGHT_MODE" = rescue ]; then
             # And until the revived soldier has fought again: its first shot once it has stood up (a
             # weapon use of usage 3, the byte after the two hashes; taking up its rifle is a use too),
-            # a second and a duck's 7.5 s after the revive's end, within 40 s of the server's play (a
-            # revived soldier that has to find its cover and its target again has fired 19 s after standing).
+            # a second and a duck's 7.5 s after the revive's end, within 25 s of the server's play (the
+            # 10 s it has from standing, and a margin).
             DOWN="$(sed -n 's/.*fight fire held: soldier \([0-9]*\) is down.*/\1/p' "$WORK/a/out" | head -n 1)"
             OVER="$(awk '$4 == "32826" && $(NF - 1) == "sent" { print $NF; exit }' "$WORK/a/out")"
             until [ -z "$OVER" ] || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
                 awk -v g="$DOWN" -v o="$OVER" '$(NF - 1) == "sent" && (($2 == "received" && $4 == "32835" &&
-                    $10 == g && substr($14, 19, 2) == "03" && $NF + 0 > o + 8.5) || $NF + 0 >= o + 40) { f = 1; exit }
+                    $10 == g && substr($14, 19, 2) == "03" && $NF + 0 > o + 8.5) || $NF + 0 >= o + 25) { f = 1; exit }
                     END { exit !f }' "$WORK/a/out"; do
                 sleep 0.2
             done
@@ -501,8 +501,8 @@ if RESCUE:
         if not revived or not rescuers:
             out.append("%s: no felled soldier was seen revived by a squad mate and standing again" % name)
         # Back in the fight: it came back crouching, and once a duck's 7.5 s are over it stands up
-        # and fires within a few seconds of standing (it may walk to a cover point first,
-        # and a burst's pause is up to 3.5 s).
+        # and fires within a few seconds of standing: 10 s, for a walk back to its cover point,
+        # the first burst's second and a burst's pause of up to 3.5 s.
         for g in revived:
             rs = records[name][g]
             last = max(r[0] for r in rs if r[4] & BEING_REVIVED)
@@ -510,14 +510,14 @@ if RESCUE:
             # Its shots: uses of usage 3 (the byte after the group's and the item's hashes).
             shots = [made(l) for l in clients[name] if len(l) >= 14 and l[1] == "received" and l[3] == "32835" and
                      int(l[9]) == g and len(bytes.fromhex(l[13])) >= 12 and bytes.fromhex(l[13])[9] == 3]
-            fired = [t for t in shots if up and up[0] <= t <= up[0] + 25000]
+            fired = [t for t in shots if up and up[0] <= t <= up[0] + 10000]
             print("%s: revived soldier %d stood %s after its revive, fired %s after standing" %
                   (name, g, "%.1f s" % ((up[0] - last) / 1000.0) if up else "never",
                    "%.1f s" % ((fired[0] - up[0]) / 1000.0) if fired else "never"), file=sys.stderr)
             if not up or up[0] - last > 10000:
                 out.append("%s: revived soldier %d did not stand up within 10 s of its revive" % (name, g))
             elif not fired:
-                out.append("%s: revived soldier %d did not fire within 25 s of standing up after its revive" %
+                out.append("%s: revived soldier %d did not fire within 10 s of standing up after its revive" %
                            (name, g))
 if FIGHT:
     both = [g for g, at in felled.items() if len(at) == 2]
@@ -767,17 +767,20 @@ if REVIVE:
     for name in "ab":
         players = sorted(g for g in records[name] if g not in SOLDIERS)
         revivers = [g for g in players if [r for r in records[name][g] if r[4] & REVIVING and r[1] > 0.0]]
+        # Revived and standing again, by its partner: one that revives its partner later on, once
+        # the soldiers have downed that one in turn, is revived all the same.
         revived = []
         for g in players:
             rs = records[name][g]
             being = [r[0] for r in rs if r[4] & INCAPACITATED and r[4] & BEING_REVIVED and r[1] > 0.0]
-            if being and [r for r in rs if r[0] > being[0] and not r[4] & INCAPACITATED and r[1] > 1.0]:
+            if being and [r for r in rs if r[0] > being[0] and not r[4] & INCAPACITATED and r[1] > 1.0] and \
+                    [m for m in revivers if m != g]:
                 revived.append(g)
         loops = sorted({int(field(l, "from")) for l in clients[name] if len(l) >= 14 and l[2] == "id" and
                         l[3] == "186" and data(l)[:4] == LOOP_MOVE})
         print("%s: players seen reviving %s, revived and standing again %s; revive loops started by %s" %
               (name, revivers, revived, loops), file=sys.stderr)
-        if not revivers or not revived or [g for g in revived if g in revivers]:
+        if not revivers or not revived:
             out.append("%s: no player was seen revived by its partner and standing again" % name)
         if not [g for g in revivers if g in loops]:
             out.append("%s: the reviver's revive loop did not start" % name)

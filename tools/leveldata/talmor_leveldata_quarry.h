@@ -118,9 +118,9 @@ static const u32 TALMOR_LEVELDATA_QUARRY_GRENADE_TYPE = 0x10005u;
 // The rifles' fire sounds (the weapon blueprint's sounds of a use's start and of a shot): a copy of
 // a player's rifle here only starts its uses, the soldiers' rifles fire their shots here.
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRE_SOUND_KEYS[] = {0xBBAAEC04u, 0x4826103Fu};
-// The grenade's fuse: its fizz is heard as it is thrown and every 2 s after (the report interval of
-// a moving sound), by when a throw has landed, and the soldiers near it have a second and more to get
-// away before it goes off.
+// The grenade's fuse: its fizz is heard every 2 s from its throw (the report interval of a moving
+// sound; not as it leaves the thrower's hand), the first time by when a throw has landed, and the
+// soldiers near it have a second and more to get away before it goes off.
 static const f32 TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE = 3.5f;
 // On the quarry's gravel a grenade that lands rolls on at a walking pace at most, so that it goes
 // off about where the soldiers heard it come down.

@@ -54,6 +54,10 @@ void Kelto_SoundEvent_Instance::Play(Kelto_SoundEvent* pxEvent, const Kelto_Vect
     m_fPitch = fPitch;
     m_fFactor = 1.0f;
     m_bPlaying = true;
+    // The reports of a moving sound are counted from its play: one out of every listener's range,
+    // whose controllers start only once it comes within range, must not report at every move
+    // until its count catches up with the game's clock.
+    m_fStartTime = Kelto_Timers::GetGameTime();
     m_bRangeCulled = m_bLooping && m_bUsePosition && !m_pxPhonon;
     if (m_bRangeCulled)
         CheckRange(true);

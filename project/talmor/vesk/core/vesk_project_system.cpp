@@ -283,10 +283,12 @@ void Vesk_Project_System::RegisterProjectSound(u32 uSourceGuid, const Kelto_Vect
     if (uClassification == TALMOR_ENTITYCLASS_GENERICPROJECTILE)
         if (Talmor_ServerEntity_Projectile* pxProjectile = Talmor_ServerEntity_Projectile::FindByGUID(uSourceGuid))
         {
-            // A grenade still in its thrower's hand is no grenade landing near anyone: heard from
-            // there, every soldier round the thrower (the thrower too, a grenade being nobody's own
-            // sound) would dive away from it. It is heard once it has left the hand.
-            if (!pxProjectile->IsLaunched())
+            // A grenade still in its thrower's hand, or just leaving it, is no grenade landing near
+            // anyone: heard from there, every soldier round the thrower (the thrower too, a grenade
+            // being nobody's own sound) would dive away from a grenade flying off towards the enemy,
+            // at every throw of its squad, and hardly fire between the throws. It is heard once it
+            // is on its way, from where it comes down.
+            if (!pxProjectile->IsLaunched() || pxProjectile->GetFlightTime() < fGRENADE_LEAVING_HAND)
                 return;
             uGuid = pxProjectile->GetOwnerGuid();
         }

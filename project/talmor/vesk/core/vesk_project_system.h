@@ -90,6 +90,8 @@ public:
     static constexpr f32 fKNOWLEDGE_SCHEDULER_BUDGET = 0.0015f;
     static constexpr f32 fENVIRONMENTAL_CLOCK_CAP = 60.0f;
     static constexpr f32 fSOUND_ENTRY_LIFETIME = 0.5f;
+    // How long a launched grenade is still leaving its thrower's hand, and not heard.
+    static constexpr f32 fGRENADE_LEAVING_HAND = 0.25f;
 
     // Tuning blueprints, identified by hash.
     static const u32 uEMERGE_BLUEPRINT_TYPE = 0x29B7D08B;

@@ -329,28 +329,42 @@ TEST_P(SoundEventSystemTest, The301stSoundGetsNoHandleAndTheDumpIsWrittenOnce)
     EXPECT_EQ(ActiveHandles(), 0u);
 }
 
-TEST_P(SoundEventSystemTest, AMovingSoundIsReportedEveryTwoSeconds)
+// Counted from its play, also for a sound out of every listener's range, whose controllers have
+// not started: played well into the game, it is not reported at every move until its count
+// catches up with the game's clock.
+TEST_P(SoundEventSystemTest, AMovingSoundIsReportedEveryTwoSecondsFromItsPlay)
 {
-    Kelto_SoundEvent* px = Simple("Engine", true);
-    SoundEvents::SetSoundReportCallback(&SystemTestHear, true);
-    const Kelto_Vector_3 xAt(1.0f, 0.0f, 0.0f);
-    s32 iHandle = KELTO_INVALID_HANDLE;
-    SoundEvents::PlayEvent(px, &iHandle, &xAt, 1.0f, 44);
-    const f32 fStart = Kelto_Timers::GetGameTime();
-    for (int i = 0; i < 70; ++i)
+    for (const bool bOutOfRange : {false, true})
     {
-        Frame(0.1f);
-        const Kelto_Vector_3 xMoved(1.0f + static_cast<f32>(i), 0.0f, 0.0f);
-        SoundEvents::SetEventPosition(iHandle, &xMoved);
+        SCOPED_TRACE(bOutOfRange ? "out of range" : "in range");
+        Kelto_SoundEvent* px = Simple(bOutOfRange ? "FarEngine" : "Engine", true);
+        if (bOutOfRange)
+            px->m_fOuterRadius = 5.0f;
+        SoundEvents::SetSoundReportCallback(&SystemTestHear, true);
+        Frames(40, 0.1f);
+        SystemTestHeard().clear();
+        const Kelto_Vector_3 xAt(bOutOfRange ? 100.0f : 1.0f, 0.0f, 0.0f);
+        s32 iHandle = KELTO_INVALID_HANDLE;
+        SoundEvents::PlayEvent(px, &iHandle, &xAt, 1.0f, 44);
+        ASSERT_NE(iHandle, KELTO_INVALID_HANDLE);
+        EXPECT_EQ(SoundEvents::GetInstance(iHandle)->IsRangeCulled(), bOutOfRange);
+        const f32 fStart = Kelto_Timers::GetGameTime();
+        for (int i = 0; i < 70; ++i)
+        {
+            Frame(0.1f);
+            const Kelto_Vector_3 xMoved(xAt.x + static_cast<f32>(i), 0.0f, 0.0f);
+            SoundEvents::SetEventPosition(iHandle, &xMoved);
+        }
+        ASSERT_EQ(SystemTestHeard().size(), 4u);
+        for (u32 u = 0; u < 4; ++u)
+        {
+            EXPECT_EQ(SystemTestHeard()[u].iGuid, 44);
+            EXPECT_NEAR(SystemTestHeard()[u].fGameTime - fStart, 2.0f * static_cast<f32>(u), 0.11f) << u;
+        }
+        EXPECT_TRUE(
+            SoundEvents::GetInstance(iHandle)->GetPosition().IsWithinDistanceSquared(xAt + Kelto_Vector_3(69, 0, 0), 1e-6f));
+        SoundEvents::StopEvent(&iHandle, 0.0f);
     }
-    ASSERT_EQ(SystemTestHeard().size(), 4u);
-    for (u32 u = 1; u < 4; ++u)
-    {
-        EXPECT_EQ(SystemTestHeard()[u].iGuid, 44);
-        EXPECT_NEAR(SystemTestHeard()[u].fGameTime - fStart, 2.0f * static_cast<f32>(u), 0.11f) << u;
-    }
-    EXPECT_TRUE(SoundEvents::GetInstance(iHandle)->GetPosition().IsWithinDistanceSquared(Kelto_Vector_3(70, 0, 0), 1e-6f));
-    SoundEvents::StopEvent(&iHandle, 0.0f);
 }
 
 // A start event and its report name the source of the sound that played it, not the previous

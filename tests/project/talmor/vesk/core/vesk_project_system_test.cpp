@@ -206,7 +206,12 @@ public:
           Talmor_ServerEntity_Projectile(TALMOR_ENTITYCLASS_GENERICPROJECTILE, uGuid, uOwner, true)
     {
     }
-    void Throw() { m_bLaunched = true; }
+    // Thrown, and that long on its way.
+    void Throw(f32 fFlown)
+    {
+        m_bLaunched = true;
+        m_fFlightTime = fFlown;
+    }
 };
 
 TEST_F(ProjectSystemTest, TurretsAndProjectilesAreHeardAsTheirUsers)
@@ -228,7 +233,13 @@ TEST_F(ProjectSystemTest, TurretsAndProjectilesAreHeardAsTheirUsers)
     auto* pxGrenade = new HeldProjectile(PROJECT_GRENADE, PROJECT_AI);
     Sound(PROJECT_GRENADE, VESK_PROJECT_SOUND_GRENADE);
     EXPECT_EQ(Entries().size(), 1u) << "a grenade still in its thrower's hand is not heard";
-    pxGrenade->Throw();
+    // Nor one just leaving it: the thrower's squad mates would dive from a grenade flying off.
+    pxGrenade->Throw(0.0f);
+    Sound(PROJECT_GRENADE, VESK_PROJECT_SOUND_GRENADE);
+    pxGrenade->Throw(PS::fGRENADE_LEAVING_HAND * 0.5f);
+    Sound(PROJECT_GRENADE, VESK_PROJECT_SOUND_GRENADE);
+    EXPECT_EQ(Entries().size(), 1u) << "a grenade leaving its thrower's hand is not heard";
+    pxGrenade->Throw(PS::fGRENADE_LEAVING_HAND);
     Sound(PROJECT_GRENADE, VESK_PROJECT_SOUND_GRENADE);
     ASSERT_EQ(Entries().size(), 2u);
     EXPECT_EQ(Entries()[1].m_uSourceGuid, PROJECT_AI);

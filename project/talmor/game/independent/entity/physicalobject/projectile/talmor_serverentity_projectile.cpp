@@ -73,7 +73,7 @@ Talmor_ServerEntity_Projectile::Talmor_ServerEntity_Projectile(u16 usClassificat
     : Kelto_Entity_Server(usClassification, uGuid),
       Kelto_ServerEntity_PhysicalObject(usClassification, uGuid, false),
       Talmor_ServerEntity_PhysicalObject(usClassification, uGuid, bMostDerived), m_fDamageMultiplier(1.0f),
-      m_bLaunched(false), m_fFuseTime(1.0f), m_uOwnerGuid(uOwnerGuid)
+      m_bLaunched(false), m_fFlightTime(0.0f), m_fFuseTime(1.0f), m_uOwnerGuid(uOwnerGuid)
 {
     if (Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC))
     {
@@ -140,7 +140,12 @@ s32 Talmor_ServerEntity_Projectile::FindBodyHandle(u32 uGuid)
     return -1;
 }
 
-void Talmor_ServerEntity_Projectile::Update() { Talmor_ServerEntity_PhysicalObject::Update(); }
+void Talmor_ServerEntity_Projectile::Update()
+{
+    Talmor_ServerEntity_PhysicalObject::Update();
+    if (m_bLaunched)
+        m_fFlightTime += Kelto_Timers::GetGameFrameTime();
+}
 
 u32 Talmor_ServerEntity_Projectile::FillUpdateRecord(u8* pucOut) const
 {
@@ -167,6 +172,7 @@ void Talmor_ServerEntity_Projectile::Launch(const Kelto_Vector_3& xPosition, con
                                             f32 fFuseTime)
 {
     m_bLaunched = true;
+    m_fFlightTime = 0.0f;
     const s32 iIgnoreHandle = FindBodyHandle(uIgnoreGuid);
     KELTO_ASSERT(uIgnoreGuid == KELTO_GUID_UNREGISTERED || iIgnoreHandle >= 0,
                  "Projectiles GUID to ignore is set but has no physics object at time of launch!");

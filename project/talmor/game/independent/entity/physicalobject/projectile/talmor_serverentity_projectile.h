@@ -60,6 +60,8 @@ public:
     u32 GetOwnerGuid() const { return m_uOwnerGuid; }
     f32 GetDamageMultiplier() const { return m_fDamageMultiplier; }
     bool IsLaunched() const { return m_bLaunched; }
+    // Game seconds since the launch, counted by the updates (0 until launched).
+    f32 GetFlightTime() const { return m_fFlightTime; }
     f32 GetFuseTime() const { return m_fFuseTime; }
 
 protected:
@@ -70,6 +72,7 @@ protected:
 
     f32 m_fDamageMultiplier;
     bool m_bLaunched;
+    f32 m_fFlightTime;
     f32 m_fFuseTime;
     u32 m_uOwnerGuid;
 };

@@ -202,11 +202,14 @@ TEST_F(ProjectileTest, FuseAndNoFuseFlag)
     // No collision effect in the data: no environment record.
     EXPECT_TRUE(m_xSink.m_axEnvironment.empty());
 
-    // The timed one counts down while held or flying and goes off once the fuse is spent.
+    // The timed one counts down while held or flying and goes off once the fuse is spent; its
+    // flight is counted from its launch.
+    EXPECT_FLOAT_EQ(pxTimed->GetFlightTime(), 0.0f);
     for (int i = 0; i < 20; ++i)
         Step(pxTimed);
     EXPECT_FALSE(pxTimed->IsMarkedForDestruction());
     EXPECT_NEAR(pxTimed->GetFuseTime(), 2.0f, 1e-3f);
+    EXPECT_NEAR(pxTimed->GetFlightTime(), 1.0f, 1e-3f);
     while (pxTimed->GetFuseTime() > 0.0f && !pxTimed->IsMarkedForDestruction())
         Step(pxTimed);
     EXPECT_TRUE(pxTimed->IsMarkedForDestruction());
