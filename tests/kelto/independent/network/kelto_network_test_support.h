@@ -370,7 +370,7 @@ protected:
         Kelto_Network_InitParams xParams;
         xParams.bExternalNetwork = bExternal;
         xParams.bServer = true;
-        xParams.pfnProjectServerMessageHandler = &GameServerHandler;
+        xParams.pfnProjectServerMessageHandler = m_pfnServerHandler;
         xParams.pfnProjectClientMessageHandler = bClientHandler ? &GameClientHandler : nullptr;
         xParams.uNumberOfLocalPlayers = uLocalPlayers;
         xParams.uMaxNumberOfPlayers = 16;
@@ -407,6 +407,8 @@ protected:
 
     FakeClock m_xClock;
     PlatformDouble m_xPlatform;
+    // What the server's messages reach; a test of the game's own server sets its handler here.
+    Kelto_Network_MessageHandler m_pfnServerHandler = &GameServerHandler;
 };
 } // namespace kelto_network_test
 

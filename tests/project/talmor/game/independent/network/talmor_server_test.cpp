@@ -4,12 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
@@ -1010,5 +1015,110 @@ TEST_F(ServerMessageTest, ForcedCrouchAndProneToggleOnlyTheLocalPlayersActor)
     {
         pxActor->PreDestructionShutdown();
         delete pxActor;
+    }
+}
+
+// The level's end as the server's own handler takes it, and a soldier of a level whose end
+// comes with the soldiers' deaths.
+class LevelEndDeathTest : public ServerFixture
+{
+protected:
+    static const u32 SOLDIER = 14002;
+    void SetUp() override
+    {
+        m_pfnServerHandler = &ToGameServer;
+        ServerFixture::SetUp();
+        Talmor_Multiplayer_Game::ResetState();
+        Talmor_Settings::SetIsGameEnding(false);
+        // Block 0: the level's end, completed.
+        Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+        rxHandler.AllocateMessageBlockStorage(1);
+        Kelto_StaticMessage xEnd;
+        xEnd.m_usID = TALMOR_MSGID_END_LEVEL;
+        xEnd.m_uTargetGuid = KELTO_GUID_SERVER;
+        xEnd.AllocateData(16, true);
+        xEnd.GetData()[0] = 1;
+        rxHandler.GetMessageBlock(0)->AddMessage(xEnd);
+    }
+    void TearDown() override
+    {
+        Kelto_StaticMessage_System::GetCurrentHandler().FreeStorage();
+        Talmor_Multiplayer_Game::ResetState();
+        Talmor_Settings::SetIsGameEnding(false);
+        ServerFixture::TearDown();
+    }
+    static void ToGameServer(Kelto_Message* pxMessage) { Talmor_Server::HandleMessage(pxMessage); }
+    // An active soldier; with bDeathEndsLevel its died event sends the level's end there and
+    // then, as the objective that counts the level's deaths does at its last.
+    static Talmor_ServerEntity_Actor* MakeSoldier(bool bDeathEndsLevel)
+    {
+        Talmor_ServerEntity_Actor::Create(SOLDIER);
+        Talmor_ServerEntity_Actor* pxSoldier = Talmor_ServerEntity_Actor::FindByGUID(SOLDIER);
+        if (!pxSoldier)
+            return nullptr;
+        if (bDeathEndsLevel)
+        {
+            Kelto_Chunk_Memory_Stream xChunk(64, false);
+            xChunk << (s32)6 << 0u << 0u << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << false
+                   << (s32)1 << (u16)Kelto_ServerEntity_PhysicalObject::EVENT_DIED << (u16)0;
+            Kelto_Chunk_Memory_Stream xIn(xChunk.GetPosition(), (const void*)xChunk.GetBuffer());
+            pxSoldier->Kelto_Entity_Server::ReadFromChunkStream(xIn);
+        }
+        pxSoldier->SetActive(true);
+        pxSoldier->SetDestructible(true);
+        return pxSoldier;
+    }
+    static f32 RecordHealth(const Out& x)
+    {
+        f32 fHealth = -1.0f;
+        if (x.aucData.size() >= 36)
+            std::memcpy(&fHealth, x.aucData.data() + 32, 4);
+        return fHealth;
+    }
+};
+
+// However the level's end follows the last soldier's death (sent from within the death step by
+// the death's own event, or later in the frame by the rules), each client machine is sent the
+// soldier's health-0 record once, ahead of the end.
+TEST_F(LevelEndDeathTest, TheLastDeathsRecordGoesToEveryMachineAheadOfTheLevelsEnd)
+{
+    for (bool bDeathEndsLevel : {true, false})
+    {
+        SCOPED_TRACE(bDeathEndsLevel ? "the death's event ends the level" : "the level ends after the death");
+        Kelto_TestAssertCapture xCapture;
+        Talmor_Multiplayer_Game::ResetState();
+        Talmor_ServerEntity_Actor* pxSoldier = MakeSoldier(bDeathEndsLevel);
+        ASSERT_NE(pxSoldier, nullptr);
+        TakeSent();
+        Talmor_PhysicalObject_DamageRequest xShot;
+        xShot.m_fAmount = 1000.0f;
+        xShot.m_uAttackerGuid = 10000001;
+        xShot.m_uVictimGuid = SOLDIER;
+        static_cast<Talmor_ServerEntity_PhysicalObject*>(pxSoldier)->ApplyDamage(xShot, false, false);
+        ASSERT_TRUE(pxSoldier->IsDead());
+        if (!bDeathEndsLevel)
+        {
+            std::vector<u8> aucEnd(16, 0);
+            aucEnd[0] = 1;
+            EXPECT_TRUE(Handle(TALMOR_MSGID_END_LEVEL, KELTO_GUID_SERVER, aucEnd));
+        }
+        const std::vector<Out> axSent = TakeSent();
+        for (s32 iMachine = 1; iMachine <= 2; ++iMachine)
+        {
+            SCOPED_TRACE(iMachine);
+            std::vector<std::string> asOrder;
+            for (const Out& x : axSent)
+            {
+                if (x.iMachine != iMachine)
+                    continue;
+                if (x.usID == TALMOR_MSGID_END_LEVEL)
+                    asOrder.push_back("end");
+                else if (x.usID == KELTO_MSG_CLIENTUPDATE && x.uFrom == SOLDIER && RecordHealth(x) <= 0.0f)
+                    asOrder.push_back("death");
+            }
+            EXPECT_EQ(asOrder, (std::vector<std::string>{"death", "end"}));
+        }
+        pxSoldier->MarkForDestruction();
+        Kelto_Entity_System::ProcessDeletions();
     }
 }

@@ -551,6 +551,10 @@ public:
     bool IsDamageAllowed(const Talmor_PhysicalObject_DamageRequest& xRequest);
     void OnKilledBy(u32 uKillerGuid) override;
     void Kill() override;
+    // The health-0 record of every actor still in its death step, its record not yet sent, sent
+    // now: the level's end calls this before it goes out, as a last death may end the level from
+    // within that step, so that each client has every death the end counts before the end.
+    static void TellUntoldDeaths();
     // However an actor dies (shot, bled out, given up by its squad), its death is told once.
     void FireDiedEvent() override { FirePhysicalObjectEventOnce(); }
     void PlayDialogue(s32 iType);
@@ -645,6 +649,7 @@ private:
     bool IsDamageFromFront(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bFlagA);
     bool StopDialogueOnDeath(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bFlagA);
     void OnDeath();
+    void TellClientsOfDeath();
     void GetRescuePosition(bool bFirst, bool bApproach, Kelto_Vector_3& rxPosition);
     // Back on its feet after a revival or a respawn.
     void Revive();
@@ -736,6 +741,8 @@ private:
     u8 m_ucSavedTransformValid;
     u8 m_ucOneShotDamage;
     u8 m_ucDeathDialogueDone;
+    // In its death step, the death's reliable record not yet sent.
+    bool m_bDeathUntold = false;
 
     // Health restoration.
     u8 m_ucRestoreRunning;
