@@ -441,10 +441,10 @@ if STILL:
                        "shot and no grenade went off: %s; blasts at %s" % (name, hurt_soldiers, blasts))
     # Every player down (reason 6) ends it, as does a player who has no live actor left (reason 5:
     # one the soldiers shot again while it was down, while they may not have hit the other yet).
-    # The match ends in the frame the last player falls, so the record that tells of that fall may
-    # never be sent, and a grenade can down a player from full health in that one frame: a player
-    # must be seen down, every player but the last to fall losing health (to the soldiers' shots or
-    # their grenades), and one of them told of a soldier's hit.
+    # The match ends in the frame the last player falls (a grenade can down both in that frame), and
+    # the record of that fall goes ahead of the end: when every player is down, each is seen down and
+    # losing health (to the soldiers' shots or their grenades); otherwise one is; and one of them is
+    # told of a soldier's hit.
     for name in "ab":
         player_actors = [g for g in records[name] if g not in SOLDIERS]
         down = [g for g in player_actors if [r for r in records[name][g] if r[4] & INCAPACITATED or r[1] == 0.0]]
@@ -452,8 +452,8 @@ if STILL:
         # Hurt: its health fell in its records, by a soldier's shot (a hit told) or a grenade's blast.
         hurt = [g for g in player_actors if min(r[1] for r in records[name][g]) < max(r[1] for r in records[name][g])]
         reason = struct.unpack_from("<I", ends[name][0], 8)[0] if ends[name] else 0
-        if (len(player_actors) != 2 or not down or len(hurt) < (len(player_actors) - 1 if reason == 6 else 1) or
-                not [g for g in hurt if g in victims]):
+        if (len(player_actors) != 2 or len(down) < (len(player_actors) if reason == 6 else 1) or
+                len(hurt) < (len(player_actors) if reason == 6 else 1) or not [g for g in hurt if g in victims]):
             out.append("%s: of the %d players' actors %d were seen down and %d hit" %
                        (name, len(player_actors), len(down), len(hurt)))
 elif not killed and not WOUND and not RESCUE and not GRENADE and not CUT and not REVIVE:

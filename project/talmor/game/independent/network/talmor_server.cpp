@@ -518,9 +518,9 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
         if (pucEnd && pxMessage->GetDataSize() >= 12 && pxMessage->ReadU32(8, uReason))
             Talmor_Multiplayer_Game::AnnounceMatchResult(pucEnd[0] != 0, uReason, pxMessage->GetFromGuid());
         SetMatchEnding();
-        // A last death that completes the level sends this end from within its own death step,
-        // before its record has gone: the deaths go ahead of the end on the same reliable road.
-        Talmor_ServerEntity_Actor::TellUntoldDeaths();
+        // A last death or fall that completes the level sends this end before its record has gone:
+        // those records go ahead of the end on the same reliable road.
+        Talmor_ServerEntity_Actor::TellWhatTheLevelsEndCounts();
         Forward(pxMessage, KELTO_GUID_ALL_CLIENTMACHINES, KELTO_GUID_UNREGISTERED);
         return true;
     }

@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
@@ -1121,4 +1122,52 @@ TEST_F(LevelEndDeathTest, TheLastDeathsRecordGoesToEveryMachineAheadOfTheLevelsE
         pxSoldier->MarkForDestruction();
         Kelto_Entity_System::ProcessDeletions();
     }
+}
+
+// A player downed in the frame that ends the match (the last to fall, or two downed by one grenade)
+// has no ordinary record of the fall yet: every client machine is sent its record, down, ahead of
+// the end. A soldier that is only alive gets no extra record.
+TEST_F(LevelEndDeathTest, APlayerDownedInTheFrameThatEndsTheMatchIsToldDownAheadOfTheEnd)
+{
+    const u32 PLAYER = 10000001;
+    Talmor_ServerEntity_Actor::Create(PLAYER);
+    Talmor_ServerEntity_Actor* pxPlayer = Talmor_ServerEntity_Actor::FindByGUID(PLAYER);
+    ASSERT_NE(pxPlayer, nullptr);
+    Kelto_TestAssertCapture xCapture;
+    pxPlayer->BecomePlayer(20000);
+    pxPlayer->SetActive(true);
+    Talmor_ServerEntity_Actor* pxSoldier = MakeSoldier(false);
+    ASSERT_NE(pxSoldier, nullptr);
+    TakeSent();
+    pxPlayer->ChangeStance(Talmor_ServerEntity_Actor::STANCE_INCAPACITATED, nullptr, true);
+    ASSERT_TRUE(pxPlayer->IsIncapacitated());
+    std::vector<u8> aucEnd(16, 0);
+    aucEnd[8] = 6;
+    EXPECT_TRUE(Handle(TALMOR_MSGID_END_LEVEL, KELTO_GUID_SERVER, aucEnd));
+    const std::vector<Out> axSent = TakeSent();
+    for (s32 iMachine = 1; iMachine <= 2; ++iMachine)
+    {
+        SCOPED_TRACE(iMachine);
+        std::vector<std::string> asOrder;
+        for (const Out& x : axSent)
+        {
+            if (x.iMachine != iMachine)
+                continue;
+            if (x.usID == TALMOR_MSGID_END_LEVEL)
+                asOrder.push_back("end");
+            else if (x.usID == KELTO_MSG_CLIENTUPDATE && x.uFrom == PLAYER)
+            {
+                u32 uFlags = 0;
+                if (x.aucData.size() >= 128)
+                    std::memcpy(&uFlags, x.aucData.data() + 124, 4);
+                asOrder.push_back((uFlags & TALMOR_ACTORFLAG_INCAPACITATED) ? "down" : "up");
+            }
+            else if (x.usID == KELTO_MSG_CLIENTUPDATE && x.uFrom == SOLDIER)
+                asOrder.push_back("soldier");
+        }
+        EXPECT_EQ(asOrder, (std::vector<std::string>{"down", "end"}));
+    }
+    pxSoldier->MarkForDestruction();
+    pxPlayer->MarkForDestruction();
+    Kelto_Entity_System::ProcessDeletions();
 }

@@ -551,10 +551,12 @@ public:
     bool IsDamageAllowed(const Talmor_PhysicalObject_DamageRequest& xRequest);
     void OnKilledBy(u32 uKillerGuid) override;
     void Kill() override;
-    // The health-0 record of every actor still in its death step, its record not yet sent, sent
-    // now: the level's end calls this before it goes out, as a last death may end the level from
-    // within that step, so that each client has every death the end counts before the end.
-    static void TellUntoldDeaths();
+    // What the level's end counts, told to every client ahead of it (the end calls this before it goes
+    // out): the health-0 record of every actor still in its death step, as a last death may end the
+    // level from within that step; and the record of every living player's actor, as the fall that
+    // downs the last player (a grenade may down two at once) ends the match in that frame, before the
+    // ordinary records have said it.
+    static void TellWhatTheLevelsEndCounts();
     // However an actor dies (shot, bled out, given up by its squad), its death is told once.
     void FireDiedEvent() override { FirePhysicalObjectEventOnce(); }
     void PlayDialogue(s32 iType);
@@ -650,6 +652,8 @@ private:
     bool StopDialogueOnDeath(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bFlagA);
     void OnDeath();
     void TellClientsOfDeath();
+    // Its whole record, reliably, standing for the ordinary pass it goes ahead of.
+    void TellClientsReliably();
     void GetRescuePosition(bool bFirst, bool bApproach, Kelto_Vector_3& rxPosition);
     // Back on its feet after a revival or a respawn.
     void Revive();

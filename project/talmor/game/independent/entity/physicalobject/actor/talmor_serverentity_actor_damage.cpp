@@ -243,12 +243,17 @@ void Talmor_ServerEntity_Actor::TellClientsOfDeath()
 {
     m_bDeathUntold = false;
     // The clients hear of the death (health 0 in its record) before what it sets off reaches them:
-    // the record goes out reliably, on the road the level's end takes too. The ordinary records
-    // leave out a change of health of 1 or less (a downed player's last step) and the clients keep
-    // what the ordinary records last said, so the next one says the whole record again: it too
-    // carries the death. After a pass in which nothing of the actor changed, the clients would take
-    // the next ordinary record as the end of a still spell and repeat what they held before it, the
-    // living actor, behind the death; the death's record ends that spell.
+    // the record goes out reliably, on the road the level's end takes too.
+    TellClientsReliably();
+}
+
+void Talmor_ServerEntity_Actor::TellClientsReliably()
+{
+    // The ordinary records leave out a change of health of 1 or less (a downed player's last step)
+    // and the clients keep what the ordinary records last said, so the next one says the whole record
+    // again. After a pass in which nothing of the actor changed, the clients would take the next
+    // ordinary record as the end of a still spell and repeat what they held before it behind this
+    // one (the living actor behind its death); this record ends that spell.
     if (Kelto_Network::IsServer() && Kelto_NetMsg_System::IsInitialised())
     {
         Kelto_NetMsg_System::ForceFullUpdate(KELTO_MSG_CLIENTUPDATE, GetClassification(), GetGuid());
@@ -257,14 +262,18 @@ void Talmor_ServerEntity_Actor::TellClientsOfDeath()
     SendClientUpdate(true);
 }
 
-void Talmor_ServerEntity_Actor::TellUntoldDeaths()
+void Talmor_ServerEntity_Actor::TellWhatTheLevelsEndCounts()
 {
     Kelto_HashedList<Talmor_ServerEntity_Actor>& rxActors = GetList();
     for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> it(&rxActors, false); !it.IsFinished(); it.Next())
     {
         Talmor_ServerEntity_Actor* pxActor = it.GetCurrent();
-        if (pxActor->m_bDeathUntold && pxActor->IsDead() && !pxActor->IsMarkedForDestruction())
+        if (pxActor->IsMarkedForDestruction())
+            continue;
+        if (pxActor->m_bDeathUntold && pxActor->IsDead())
             pxActor->TellClientsOfDeath();
+        else if (pxActor->IsPlayer() && pxActor->IsActive() && !pxActor->IsDead())
+            pxActor->TellClientsReliably();
     }
 }
 
