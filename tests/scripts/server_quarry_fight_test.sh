@@ -87,11 +87,12 @@
 # server's stamps, sooner than its squad mates' sightings would wake it; the match then ends as
 # in the still mode.
 # With QUARRY_FIGHT_MODE=revive (server_quarry_player_revive_test.sh) the players never shoot; each
-# walks to a place 4 m from the other's (--revive), and once one is down the other goes to it and
+# walks to a place 10 m from the other's (--revive), and once one is down the other goes to it and
 # revives it (a game client's RESUSCITATION_START); the players are immune from the other's sight of
 # the fall until the revive is through: at both clients the reviver's records show it reviving and the downed one's show it being
 # revived, the revive's loop starts from the reviver (its move start), and the downed player stands
-# again, alive; the server writes no report of it.
+# again, alive; the server writes no report of it. The operator then ends the match (END_LEVEL
+# reason 4 at both clients).
 # In every mode no actor is shown alive once dead: no record that arrives after an actor's first
 # health-0 record gives health above 0, at either client, whenever it was made.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
@@ -151,8 +152,10 @@ case "$FIGHT_MODE" in
     # One player shoots, so that no second shot is on its way to a soldier the first has felled.
     rescue) CLIENT_FIGHT=(); CLIENT_A=(--spare) ;;
     cut) CLIENT_FIGHT=(); CLIENT_A=(--cut) ;;
-    # Slot 1 starts at x -6 and slot 0 at 6 (z 4): 4 m apart, within a revive's reach.
-    revive) CLIENT_FIGHT=(); CLIENT_A=(--revive -2,4); CLIENT_B=(--revive 2,4) ;;
+    # Slot 1 starts at x -6 and slot 0 at 6 (z 4). 10 m apart, farther than a grenade's blast
+    # reaches (5 m): one grenade between players 4 m apart downed both in one frame, which ends the
+    # match before a revive. The reviver walks to its partner.
+    revive) CLIENT_FIGHT=(); CLIENT_A=(--revive -5,4); CLIENT_B=(--revive 5,4) ;;
     # The players throw in turn, 4 s apart: a soldier gets away from the grenade it heard last, so
     # two flying at once would send soldiers near one away from the other.
     grenade) CLIENT_FIGHT=(); CLIENT_A=(--grenade 3); CLIENT_B=(--grenade 3,4 --grenade-at-feet) ;;
@@ -176,7 +179,8 @@ wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH di
 # after it the players are hurt as in any fight. A felled soldier bleeds out 15 s after it fell
 # unless a mate is on its way, and a mate has come as late as 32 s after the fall: 45 s of the
 # server's play bound the immunity when no rescue comes.
-# Revive mode: from a player's sight of its partner down until the revive is through.
+# Revive mode: from a player's sight of its partner down until the revive is through; the operator
+# then ends the match.
 IMMUNE_PID=""
 RESCUE_OVER=""
 RESCUE_FROM="fight fire held: "
@@ -212,6 +216,11 @@ if [ -n "$RESCUE_OVER" ]; then
             wait_server_seconds 1 "$WORK/a/out"
         elif [ "$FIGHT_MODE" = revive ]; then
             wait_server_seconds 2 "$WORK/a/out"
+            # The operator ends the match: players whom nobody shoots regain health about as fast
+            # as the soldiers' rifles wound them, so only the squad's grenades down them, and the
+            # squad threw many at players who were immune; a match left to the rest can run on
+            # past every wait.
+            type_lines "Dedicated.EndMatch"
         fi
         type_lines "Cheat.Player.ImmunityToDamage 0"
     ) &
@@ -811,7 +820,7 @@ for name in "ab":
 # A completed level: every soldier's death (health 0) in its records before END_LEVEL; after
 # END_LEVEL no soldier's record alive and no soldier's burst.
 for name in "ab":
-    if not ends[name]:
+    if not ends[name] or REVIVE:  # the revive mode's operator ends the match, its soldiers alive
         continue
     ended = [made(l) for l in messages(clients[name], "32774")][0]
     arrived = [int(l[0]) for l in messages(clients[name], "32774")][0]
@@ -870,7 +879,9 @@ for name in "ab":
     e = ends[name][0]
     completed, reason = e[0], struct.unpack_from("<I", e, 8)[0]
     lost = completed == 0 and reason in (5, 6)
-    if not ((completed == 1 and reason == 0 and not STILL) or lost):
+    # The revive mode's operator ends the match (reason 4) once the revive is through.
+    forced = REVIVE and reason == 4
+    if not ((completed == 1 and reason == 0 and not STILL) or lost or forced):
         out.append("%s: END_LEVEL completed %d reason %d is no co-op end%s" %
                    (name, completed, reason, " of players who are down" if STILL else ""))
     start = start_of(clients[name])

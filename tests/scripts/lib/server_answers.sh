@@ -54,10 +54,13 @@ install_server() { # server data work
     ln "$1" "$3/bin/talmor_server" 2> /dev/null || cp "$1" "$3/bin/talmor_server"
     local data="$2"
     [ -f "$(dirname "$1")/testdata/DLCData/levels.mdat" ] && data="$(dirname "$1")/testdata"
-    cp -r "$data/DLCData" "$3/" 2> /dev/null
-    cp -r "$data/envs" "$3/" 2> /dev/null
-    cp -r "$data/fonts" "$3/" 2> /dev/null
-    cp -r "$data/Text" "$3/" 2> /dev/null
+    # A folder the data lacks is left out; one that is there and does not copy (a full disk) stops
+    # the test here, where the reason shows, not later as a level the server does not know.
+    local folder
+    for folder in DLCData envs fonts Text; do
+        [ -e "$data/$folder" ] || continue
+        cp -r "$data/$folder" "$3/" || { fail "the data folder $data/$folder was not copied into $3"; exit 1; }
+    done
     cd "$3" || exit 1
 }
 
