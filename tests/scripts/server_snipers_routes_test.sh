@@ -59,43 +59,61 @@ wait_for 60 "$WORK/a/out" "received id $EVENT class 0 size 1 from $NO_ROUTE " ||
     fail "the route of type 2 was not reported as failed"
 
 # The sniper's records: its first aim direction (its facing), then a clearly different one. Looked
-# for again until they have come, at most 60 s (a loaded machine runs fewer frames).
-end=$((SECONDS + 60))
+# for again until they have come or the game has run on past the bound, at most 120 s (a loaded
+# machine runs fewer frames).
+end=$((SECONDS + 120))
 while :; do
     CHECK="$(python3 - "$WORK/a/out" "$SNIPER" "$RECORD" << 'PYEOF'
 import struct, sys
 path, sniper, record = sys.argv[1], sys.argv[2], sys.argv[3]
-# (the server's stamp in ms, aim direction) of each of the sniper's records.
-facings = []
+# (the server's stamp, aim direction) of each of the sniper's records, and every stamp of the
+# server's on what the client heard.
+facings, stamps = [], set()
 for line in open(path, errors="replace"):
     l = line.split()
+    if len(l) < 2 or l[-2] != "sent":
+        continue
+    stamps.add(float(l[-1]))
     if len(l) < 12 or l[1] not in ("entity", "received") or "data" not in l:
         continue
     if l[l.index("id") + 1] != record or l[l.index("from") + 1] != sniper:
         continue
     data = bytes.fromhex(l[l.index("data") + 1])
     if len(data) >= 116:
-        facings.append((float(l[-1]) * 1000.0, struct.unpack("<3f", data[92:104])))
+        facings.append((float(l[-1]), struct.unpack("<3f", data[92:104])))
+# The timer runs on game time, which the stamps do not carry: they are the server's clock, and a
+# frame longer than 0.2 s (a loaded machine's) moves the game on by 0.2 s only. Between two
+# stamps the server ran at least one frame, so the game went on by at least the gap or 0.2 s,
+# whichever is less: summed over the stamps, the least game time that can have passed.
+def least_game_time(t0, t1):
+    marks = sorted(t for t in stamps if t0 <= t <= t1)
+    return sum(min(b - a, 0.2) for a, b in zip(marks, marks[1:]))
 def apart(f, g): return max(abs(x - y) for x, y in zip(f, g))
 if not facings:
     print("no actor record of the sniper reached the client")
 else:
     t0, first = facings[0]
     turned = next(((t, f) for t, f in facings if apart(f, first) > 0.05), None)
-    if turned is None:
+    if turned is None and least_game_time(t0, max(stamps)) <= 11.0:
+        print("wait")
+    elif turned is None:
         print("the sniper's facing did not change in %d records: %s" % (len(facings), first))
-    # 9 s of game time at most, on the server's stamps. A loaded machine's game runs slower than
-    # its clock (on two busy cores 9 s of game time took 14 s), so it allows 20 s.
-    elif turned[0] - t0 > 20000:
-        print("the sniper first looked round %.1f s after its first record" % ((turned[0] - t0) / 1000.0))
+    # 9 s of game time at most from its start. Its first record comes before the level's fade-in,
+    # during which the server sends nothing (one gap, so at most 0.2 s of it counts); the sniper
+    # starts in the first frames of play, and a look round shows in a record a few frames after
+    # the timer ran out: 2 s more.
+    elif least_game_time(t0, turned[0]) > 11.0:
+        print("the sniper first looked round after %.1f s of game time or more (%.1f s on the server's clock) after its first record" %
+              (least_game_time(t0, turned[0]), turned[0] - t0))
     # A look round stays level.
     elif abs(turned[1][1]) > 0.01:
         print("the sniper's new facing is not level: %s" % (turned[1],))
 PYEOF
     )"
-    [ -z "$CHECK" ] || ! grep -q "did not change\|no actor record" <<< "$CHECK" || [ "$SECONDS" -ge "$end" ] && break
+    [ -z "$CHECK" ] || ! grep -qx "wait\|no actor record.*" <<< "$CHECK" || [ "$SECONDS" -ge "$end" ] && break
     sleep 0.5
 done
+[ "$CHECK" != wait ] || CHECK="the sniper's facing did not change in 120 s"
 [ -z "$CHECK" ] || fail "$CHECK"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the match"
 
