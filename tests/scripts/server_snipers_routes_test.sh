@@ -97,7 +97,8 @@ else:
     if turned is None and least_game_time(t0, max(stamps)) <= 11.0:
         print("wait")
     elif turned is None:
-        print("the sniper's facing did not change in %d records: %s" % (len(facings), first))
+        print("the sniper's facing did not change in %d records over %.1f s of game time or more: %s" %
+              (len(facings), least_game_time(t0, max(stamps)), first))
     # 9 s of game time at most from its start. Its first record comes before the level's fade-in,
     # during which the server sends nothing (one gap, so at most 0.2 s of it counts); the sniper
     # starts in the first frames of play, and a look round shows in a record a few frames after
