@@ -6,7 +6,7 @@
 # soldier); a second soldier's plans a route of type 2, which is no route, and its failure event
 # tells them the same way. A russian soldier takes up the level's sniper point and snipes
 # passively: within 9 s of its start it looks round into a new direction, which reaches the
-# clients as the movement direction of its actor record (bytes 104 to 116 of message 152).
+# clients as the aim direction of its actor record (bytes 92 to 104 of message 152).
 # Usage: server_snipers_routes_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -58,7 +58,7 @@ wait_for 60 "$WORK/a/out" "received id $EVENT class 0 size 1 from $ROUTER " ||
 wait_for 60 "$WORK/a/out" "received id $EVENT class 0 size 1 from $NO_ROUTE " ||
     fail "the route of type 2 was not reported as failed"
 
-# The sniper's records: its first aim direction (its facing), then a clearly different one. Looked
+# The sniper's records: its first aim direction (its facing), then a different one. Looked
 # for again until they have come or the game has run on past the bound, at most 120 s (a loaded
 # machine runs fewer frames).
 end=$((SECONDS + 120))
@@ -93,7 +93,10 @@ if not facings:
     print("no actor record of the sniper reached the client")
 else:
     t0, first = facings[0]
-    turned = next(((t, f) for t, f in facings if apart(f, first) > 0.05), None)
+    # The record carries the direction in steps of 1/255, and a sniper standing at its point
+    # sends the same one in every record; the new direction is drawn anywhere in a sector, at
+    # times a degree or two from the old (0.027 has been seen), so three steps tell it.
+    turned = next(((t, f) for t, f in facings if apart(f, first) > 0.01), None)
     if turned is None and least_game_time(t0, max(stamps)) <= 11.0:
         print("wait")
     elif turned is None:
