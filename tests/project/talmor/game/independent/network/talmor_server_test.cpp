@@ -1076,6 +1076,35 @@ protected:
             std::memcpy(&fHealth, x.aucData.data() + 32, 4);
         return fHealth;
     }
+    static bool RecordDown(const Out& x)
+    {
+        u32 uFlags = 0;
+        if (x.aucData.size() >= 128)
+            std::memcpy(&uFlags, x.aucData.data() + 124, 4);
+        return (uFlags & TALMOR_ACTORFLAG_INCAPACITATED) != 0;
+    }
+    // What each of the two client machines was sent, in order: "end" for the level's end, and for
+    // each actor record the name rfnRecord gives it (none left out).
+    template <typename F>
+    static void ExpectEachMachineSent(const std::vector<Out>& axSent, F&& rfnRecord, const std::vector<std::string>& asExpected)
+    {
+        for (s32 iMachine = 1; iMachine <= 2; ++iMachine)
+        {
+            SCOPED_TRACE(iMachine);
+            std::vector<std::string> asOrder;
+            for (const Out& x : axSent)
+            {
+                if (x.iMachine != iMachine)
+                    continue;
+                if (x.usID == TALMOR_MSGID_END_LEVEL)
+                    asOrder.push_back("end");
+                else if (x.usID == KELTO_MSG_CLIENTUPDATE)
+                    if (const char* szName = rfnRecord(x))
+                        asOrder.push_back(szName);
+            }
+            EXPECT_EQ(asOrder, asExpected);
+        }
+    }
 };
 
 // However the level's end follows the last soldier's death (sent from within the death step by
@@ -1103,22 +1132,10 @@ TEST_F(LevelEndDeathTest, TheLastDeathsRecordGoesToEveryMachineAheadOfTheLevelsE
             aucEnd[0] = 1;
             EXPECT_TRUE(Handle(TALMOR_MSGID_END_LEVEL, KELTO_GUID_SERVER, aucEnd));
         }
-        const std::vector<Out> axSent = TakeSent();
-        for (s32 iMachine = 1; iMachine <= 2; ++iMachine)
-        {
-            SCOPED_TRACE(iMachine);
-            std::vector<std::string> asOrder;
-            for (const Out& x : axSent)
-            {
-                if (x.iMachine != iMachine)
-                    continue;
-                if (x.usID == TALMOR_MSGID_END_LEVEL)
-                    asOrder.push_back("end");
-                else if (x.usID == KELTO_MSG_CLIENTUPDATE && x.uFrom == SOLDIER && RecordHealth(x) <= 0.0f)
-                    asOrder.push_back("death");
-            }
-            EXPECT_EQ(asOrder, (std::vector<std::string>{"death", "end"}));
-        }
+        ExpectEachMachineSent(
+            TakeSent(),
+            [](const Out& x) -> const char* { return x.uFrom == SOLDIER && RecordHealth(x) <= 0.0f ? "death" : nullptr; },
+            {"death", "end"});
         pxSoldier->MarkForDestruction();
         Kelto_Entity_System::ProcessDeletions();
     }
@@ -1144,29 +1161,14 @@ TEST_F(LevelEndDeathTest, APlayerDownedInTheFrameThatEndsTheMatchIsToldDownAhead
     std::vector<u8> aucEnd(16, 0);
     aucEnd[8] = 6;
     EXPECT_TRUE(Handle(TALMOR_MSGID_END_LEVEL, KELTO_GUID_SERVER, aucEnd));
-    const std::vector<Out> axSent = TakeSent();
-    for (s32 iMachine = 1; iMachine <= 2; ++iMachine)
-    {
-        SCOPED_TRACE(iMachine);
-        std::vector<std::string> asOrder;
-        for (const Out& x : axSent)
-        {
-            if (x.iMachine != iMachine)
-                continue;
-            if (x.usID == TALMOR_MSGID_END_LEVEL)
-                asOrder.push_back("end");
-            else if (x.usID == KELTO_MSG_CLIENTUPDATE && x.uFrom == PLAYER)
-            {
-                u32 uFlags = 0;
-                if (x.aucData.size() >= 128)
-                    std::memcpy(&uFlags, x.aucData.data() + 124, 4);
-                asOrder.push_back((uFlags & TALMOR_ACTORFLAG_INCAPACITATED) ? "down" : "up");
-            }
-            else if (x.usID == KELTO_MSG_CLIENTUPDATE && x.uFrom == SOLDIER)
-                asOrder.push_back("soldier");
-        }
-        EXPECT_EQ(asOrder, (std::vector<std::string>{"down", "end"}));
-    }
+    ExpectEachMachineSent(
+        TakeSent(),
+        [PLAYER](const Out& x) -> const char* {
+            if (x.uFrom == PLAYER)
+                return RecordDown(x) ? "down" : "up";
+            return x.uFrom == SOLDIER ? "soldier" : nullptr;
+        },
+        {"down", "end"});
     pxSoldier->MarkForDestruction();
     pxPlayer->MarkForDestruction();
     Kelto_Entity_System::ProcessDeletions();
