@@ -10,8 +10,8 @@
 # - "Cheat.AI.ImmunityToDamage 1" and "Cheat.Global.KillAll 1": the kill-all cheat reads false
 #   again after a second of the server's play, and no soldier has lost health;
 # - "Cheat.AI.ImmunityToDamage 0" and "Cheat.Global.KillAll 1": every soldier's records reach
-#   health 0 at both clients, and the level's objective ends the match as completed (END_LEVEL
-#   completed, reason 0);
+#   health 0 at both clients, no record arriving after a soldier's first health-0 one shows it
+#   alive, and the level's objective ends the match as completed (END_LEVEL completed, reason 0);
 # - back in the lobby (the game's end runs the level reset) "Cheat.Player.Invisible" is no console
 #   name again;
 # - then the rotation's "TestLevel1" with two clients: with "Cheat.Player.ImmunityToDamage 1" a
@@ -108,6 +108,15 @@ for name, path in zip("ab", sys.argv[1:3]):
         alive = sorted(g for g in SOLDIERS if g not in health or min(health[g]) != 0.0)
         if alive:
             out.append("%s: soldiers not dead in the records: %s" % (name, alive))
+        # The dead stay dead: no record that arrives after a soldier's first health-0 one, made
+        # before or after it, gives health above 0.
+        for g in soldiers:
+            hs = health[g]
+            dead = [i for i, h in enumerate(hs) if h <= 0.0]
+            risen = [h for h in hs[dead[0] + 1:] if h > 0.0] if dead else []
+            if risen:
+                out.append("%s: soldier %d dead, then %d records alive (health %s)" %
+                           (name, g, len(risen), risen[:4]))
         ends = [bytes.fromhex(field(l, "data")) for l in ls
                 if len(l) >= 14 and l[2] == "id" and field(l, "id") == "32774"]
         if not ends:

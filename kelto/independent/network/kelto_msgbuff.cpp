@@ -185,6 +185,10 @@ void Kelto_MsgBuff::Pack(Kelto_Message* pxMessage)
 
 bool Kelto_MsgBuff::Flush()
 {
+    // A guaranteed buffer that fills mid-frame leaves at once; the machine's unguaranteed messages
+    // collected before it go first, so that an entity's older state never lands behind its newer one.
+    if (m_pxFlushedFirst)
+        m_pxFlushedFirst->Flush();
     if (!m_axWaiting.empty())
         ReleaseWaiting();
     KELTO_ASSERT(m_uPosition <= KELTO_NETWORK_MESSAGE_BUFFER_SIZE, "sanity check");
@@ -267,6 +271,7 @@ Kelto_MsgBuffManager::Kelto_MsgBuffManager(s32 iNumMachines)
     {
         m_pxUnguaranteed[i].Initialise(i, false);
         m_pxGuaranteed[i].Initialise(i, true);
+        m_pxGuaranteed[i].SetFlushedFirst(&m_pxUnguaranteed[i]);
     }
 }
 

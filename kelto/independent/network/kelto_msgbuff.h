@@ -34,6 +34,8 @@ public:
     Kelto_MsgBuff& operator=(const Kelto_MsgBuff&) = delete;
 
     void Initialise(s32 iMachine, bool bGuaranteed);
+    // A buffer whose contents leave ahead of this one's at every flush of this one.
+    void SetFlushedFirst(Kelto_MsgBuff* pxBuffer) { m_pxFlushedFirst = pxBuffer; }
     // The message stays with the caller.
     void AddMessage(Kelto_Message* pxMessage);
     // False when the contents could not leave and are kept for the next flush.
@@ -75,6 +77,7 @@ private:
     std::deque<Waiting> m_axWaiting;
     u32 m_uWaitingBytes = 0;
     bool m_bReleasing = false;
+    Kelto_MsgBuff* m_pxFlushedFirst = nullptr;
 };
 
 class Kelto_MsgBuffManager

@@ -689,7 +689,7 @@ Kelto_NetMsg_ServerEntityState::Kelto_NetMsg_ServerEntityState(u32 uGuid, Kelto_
                                                                const u8* pucData, u32 uNumLODSlots)
     : m_uGuid(uGuid), m_pxNetMsg(pxNetMsg), m_aucCurrent(pucData, pucData + pxNetMsg->GetDataSize()),
       m_aucLastSent(m_aucCurrent), m_acResendCounters(pxNetMsg->GetNumFields(), 0), m_uTimeOfNextFullUpdate(0),
-      m_uFullUpdateInterval(0), m_bWroteLast(true), m_aucLODCounters(uNumLODSlots, 0)
+      m_uFullUpdateInterval(0), m_bWroteLast(true), m_uPackageSerial(0), m_aucLODCounters(uNumLODSlots, 0)
 {
 }
 

@@ -115,6 +115,8 @@ public:
     u32 m_uTimeOfNextFullUpdate;
     u32 m_uFullUpdateInterval;
     bool m_bWroteLast;
+    // The prepared packages that last took a record of it (0: none yet).
+    u32 m_uPackageSerial;
     std::vector<u8> m_aucLODCounters;
 };
 

@@ -69,10 +69,10 @@ public:
     static bool SendEntityUpdate(Kelto_NetMsg_ServerEntityState& xState, Kelto_Message* pxMessage);
     static void RemoveEntity(u32 uGuid);
     static void ForceFullUpdate(u16 usMsgID, u16 usClassification, u32 uGuid);
-    // A whole record of the entity has gone to the clients by another road (a guaranteed message)
-    // since its last package record. It stands for the passes in between: the next package record
-    // does not have the clients repeat, 0.1 s before it, the values they held before it, which that
-    // record has overtaken.
+    // A whole record of the entity goes to the clients by another road (a guaranteed message), sent
+    // right after this call. It stands for the passes since its last package record: the next package
+    // record does not have the clients repeat, 0.1 s before it, the values they held before it, which
+    // that record has overtaken. Packages that still hold an older record of it leave first.
     static void NoteRecordSentOutside(u16 usMsgID, u16 usClassification, u32 uGuid);
     // A prepared package as it would leave now (record count in byte 0), and its bits.
     static const u8* GetPackageData(u32 uSlot, u32& ruNumBits);

@@ -63,6 +63,8 @@ struct SystemState
     std::vector<UpdatePackage*> m_apxActive;
     std::vector<Kelto_BitPacker*> m_apxActivePackers;
     bool m_bPackagesPrepared = false;
+    // Counts the packages prepared since start; the current ones' number.
+    u32 m_uPackageSerial = 1;
     u32 m_uNumPreparedPackages = 0;
     Kelto_Message* m_pxPendingMessage = nullptr;
     u16 m_usEntityClassificationPlayer = 0;
@@ -428,6 +430,7 @@ void Kelto_NetMsg_System::PrepareUpdatePackages()
                      s.m_bUsingLODUpdates ? Kelto_Network::GetPlayerGuid(u) : KELTO_GUID_UNREGISTERED);
     s.m_uNumPreparedPackages = uNum;
     s.m_bPackagesPrepared = true;
+    ++s.m_uPackageSerial;
 }
 
 void Kelto_NetMsg_System::SendUpdatePackages()
@@ -595,6 +598,8 @@ bool Kelto_NetMsg_System::SendEntityUpdate(Kelto_NetMsg_ServerEntityState& xStat
         KELTO_ASSERT(xState.m_uTimeOfNextFullUpdate > uNow, "Next full update should be in the future!");
         xState.m_bWroteLast = FinishEntityUpdate(false, xState);
     }
+    if (xState.m_bWroteLast && !s.m_apxActive.empty())
+        xState.m_uPackageSerial = s.m_uPackageSerial;
     return true;
 }
 
@@ -650,8 +655,18 @@ void Kelto_NetMsg_System::NoteRecordSentOutside(u16 usMsgID, u16 usClassificatio
     Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(usMsgID, usClassification);
     if (!pxNetMsg)
         return;
-    if (Kelto_NetMsg_ServerEntityState* pxState = pxNetMsg->GetServerStates()->FindEntity(uGuid))
-        pxState->m_bWroteLast = true;
+    Kelto_NetMsg_ServerEntityState* pxState = pxNetMsg->GetServerStates()->FindEntity(uGuid);
+    if (!pxState)
+        return;
+    pxState->m_bWroteLast = true;
+    // A record of it still waiting in the packages would reach the clients after the newer one:
+    // the packages leave now, ahead of it.
+    SystemState& s = S();
+    if (s.m_bPackagesPrepared && pxState->m_uPackageSerial == s.m_uPackageSerial)
+    {
+        SendUpdatePackages();
+        PrepareUpdatePackages();
+    }
 }
 
 const u8* Kelto_NetMsg_System::GetPackageData(u32 uSlot, u32& ruNumBits)

@@ -197,6 +197,77 @@ TEST_F(NetMsgDestinations, EachPlayerGetsHisOwnPackageOrOnePackageGoesToAllOther
     }
 }
 
+// An entity's record sent reliably (a death) while an ordinary record of it made a frame before
+// still waits in the packages, and the reliable records of other entities after it fill the
+// guaranteed buffer (the kill-all cheat's deaths): at every machine the older record still arrives
+// first.
+TEST_F(NetMsgDestinations, AnOrdinaryRecordMadeBeforeAReliableOneReachesEveryMachineAheadOfIt)
+{
+    struct Case
+    {
+        bool bLOD;
+        u32 uOthersAfter;
+    };
+    // Four records fill a guaranteed buffer.
+    const Case axCases[] = {{true, 0}, {true, 6}, {false, 0}, {false, 6}};
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(std::string(xCase.bLOD ? "LOD on, " : "LOD off, ") + std::to_string(xCase.uOthersAfter) +
+                     " reliable records after it");
+        StartWithTwoPlayers(xCase.bLOD);
+        Frame(5.0);
+        auto Record = [](u32 uGuid, u32 uFrame, bool bReliable)
+        {
+            u8 auc[uEXACT];
+            Kelto_UnitTest_NetMsg_DrawExactData(uFrame, uDRAW_SEED, auc);
+            Kelto_Message* pxMessage =
+                Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, uEXACT, usREPLICATED_CLASS, auc);
+            ASSERT_NE(pxMessage, nullptr);
+            pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+            pxMessage->SetFromGuid(uGuid);
+            pxMessage->SetGuaranteedDelivery(bReliable);
+            Kelto_Network::SendMessage(pxMessage, true, false);
+        };
+        // A pass that is not a send tick: the record waits in the packages.
+        Kelto_NetMsg_System::PrepareUpdatePackages();
+        Record(uENTITY_GUID, 1, false);
+        m_xPlatform.m_axSent.clear();
+        // The next frame: the death, then the others'.
+        Kelto_NetMsg_System::PrepareUpdatePackages();
+        Kelto_NetMsg_System::ForceFullUpdate(KELTO_MSG_CLIENTUPDATE, usREPLICATED_CLASS, uENTITY_GUID);
+        Kelto_NetMsg_System::NoteRecordSentOutside(KELTO_MSG_CLIENTUPDATE, usREPLICATED_CLASS, uENTITY_GUID);
+        Record(uENTITY_GUID, 2, true);
+        for (u32 u = 0; u < xCase.uOthersAfter; ++u)
+            Record(2000 + u, 3, true);
+        Kelto_NetMsg_System::SendUpdatePackages();
+        Kelto_Network::FlushMessageBuffers();
+
+        std::map<s32, std::vector<std::string>> xArrivals;
+        for (const SentMessage& x : m_xPlatform.m_axSent)
+            ForEachMessageIn(x, [&](u16 usID, u32, u32 uFrom, const u8* pucData, u32 uSize) {
+                if (usID == KELTO_MSG_NETMSGUPDATE)
+                {
+                    u8 aucHeaderBits[8];
+                    u16 ausID[8], ausClassification[8], ausBodyBits[8];
+                    u32 auGuid[8];
+                    bool abFull[8], abTimeOffset[8];
+                    const u32 uNum =
+                        Kelto_NetMsg_System::GetPackageSummary(pucData, uSize, 8, aucHeaderBits, ausID, ausClassification,
+                                                               auGuid, ausBodyBits, abFull, abTimeOffset);
+                    for (u32 u = 0; u < uNum && u < 8; ++u)
+                        if (!abTimeOffset[u] && auGuid[u] == uENTITY_GUID)
+                            xArrivals[x.iMachine].push_back("ordinary");
+                }
+                else if (usID == KELTO_MSG_CLIENTUPDATE && uFrom == uENTITY_GUID)
+                    xArrivals[x.iMachine].push_back(x.bGuaranteed ? "reliable" : "ordinary alone");
+            });
+        for (s32 iMachine = 1; iMachine <= 2; ++iMachine)
+            EXPECT_EQ(xArrivals[iMachine], (std::vector<std::string>{"ordinary", "reliable"})) << "machine " << iMachine;
+        Kelto_Network::Shutdown();
+        Kelto_NetMsg_System::SetLODUpdatesAllowed(false);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Over 127.0.0.1
 
