@@ -674,11 +674,17 @@ if WOUND:
         # usage 3, with the full magazine of 6, at most 1.5 s before: the next burst is 2 s or more
         # after a burst's end, and its cover is looked at twice a second) leaves that point before
         # its rifle's next reload (usage 1). One that waits for the magazine's end reloads first.
-        # Most hits come while the soldiers run to their first points; every hit so timed counts.
+        # Most hits come while the soldiers run to their first points; every hit so timed counts, but
+        # for a hit that fells the soldier and any until it stands again after its revive (down, then
+        # crouching at its point through the revive's duck, it leaves nothing).
         early, late = [], []
         for g in SOLDIERS:
             rs = records[name].get(g, [])
-            drops = [r[0] for i, r in enumerate(rs) if i and 0.0 < r[1] < rs[i - 1][1]]
+            felled = [r[0] for r in rs if r[4] & INCAPACITATED]
+            stood = [r[0] for r in rs if felled and r[0] > felled[-1] and not r[4] & (INCAPACITATED | CROUCHING)]
+            down_from, down_to = (felled[0] - 500, stood[0] if stood else float("inf")) if felled else (0, -1)
+            drops = [r[0] for i, r in enumerate(rs) if i and 0.0 < r[1] < rs[i - 1][1] and
+                     not down_from <= r[0] <= down_to]
             uses = [(made(l),) + divmod(struct.unpack_from("<I", data(l), 8)[0] >> 8, 256)[::-1] for l in clients[name]
                     if len(l) >= 14 and l[1] == "received" and l[3] == "32835" and int(l[9]) == g and
                     len(data(l)) >= 12 and data(l)[:4] == RIFLE_GROUP]
