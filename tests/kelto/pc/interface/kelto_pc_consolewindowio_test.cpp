@@ -64,6 +64,21 @@ std::string ReadAvailable(int iHandle)
     return sText;
 }
 
+// What the console writes as it runs its updates, read until szUntil has come (200 updates at
+// most, uPauseMicroseconds apart).
+std::string ReadWhileUpdating(int iHandle, const char* szUntil, u32 uPauseMicroseconds = 0)
+{
+    std::string sShown;
+    for (u32 uRound = 0; uRound < 200 && sShown.find(szUntil) == std::string::npos; ++uRound)
+    {
+        sShown += ReadAvailable(iHandle);
+        Kelto_CommandConsole::Update();
+        if (uPauseMicroseconds)
+            usleep(uPauseMicroseconds);
+    }
+    return sShown;
+}
+
 // Just enough of a terminal to see what the operator sees: printable UTF-8
 // (by display width, wrapping as terminals do, with the pending wrap at the
 // right edge), CR, LF, cursor up/down/right, erase to the end of the screen
@@ -624,13 +639,7 @@ TEST_F(ConsoleWindowTest, ATerminalThatDoesNotReadNeverBlocksTheOutput)
     EXPECT_LE(s_pxWindow->GetPendingOutputBytes(), KELTO_CONSOLE_WINDOW_PENDING_BYTES);
 
     // The reader comes back: what waited arrives, then the note, then the newest title.
-    std::string sShown;
-    for (u32 uRound = 0; uRound < 200 && sShown.find("title 1999") == std::string::npos; ++uRound)
-    {
-        sShown += ReadAvailable(m_iMaster);
-        Kelto_CommandConsole::Update();
-        usleep(1000);
-    }
+    std::string sShown = ReadWhileUpdating(m_iMaster, "title 1999", 1000);
     EXPECT_NE(sShown.find("console lines not shown: the output was not read; see dedicated_console.txt)"),
               std::string::npos);
     EXPECT_NE(sShown.find("\033]0;title 1999\007"), std::string::npos);
@@ -663,12 +672,7 @@ TEST_F(ConsoleWindowTest, AJournalSocketThatDoesNotReadNeverBlocksTheOutput)
     }
     EXPECT_LT(std::chrono::steady_clock::now() - xStart, std::chrono::seconds(10)) << "the output waited for its reader";
     EXPECT_GT(s_pxWindow->GetDroppedLines(), 0u);
-    std::string sShown;
-    for (u32 uRound = 0; uRound < 200 && sShown.find("console lines not shown") == std::string::npos; ++uRound)
-    {
-        sShown += ReadAvailable(m_iOutputRead);
-        Kelto_CommandConsole::Update();
-    }
+    std::string sShown = ReadWhileUpdating(m_iOutputRead, "console lines not shown");
     EXPECT_NE(sShown.find("console lines not shown: the output was not read; see dedicated_console.txt)\n"),
               std::string::npos);
 }
@@ -711,12 +715,7 @@ TEST_F(ConsoleWindowTest, StandardErrorOnTheSameOutputGoesBetweenWholeLinesAndIs
     EXPECT_LT(std::chrono::steady_clock::now() - xStart, std::chrono::seconds(5)) << "the report waited for its reader";
     EXPECT_EQ(s_pxWindow->GetDroppedReportLines(), 1u);
 
-    std::string sShown;
-    for (u32 uRound = 0; uRound < 200 && sShown.find("report lines not shown") == std::string::npos; ++uRound)
-    {
-        sShown += ReadAvailable(m_iOutputRead);
-        Kelto_CommandConsole::Update();
-    }
+    std::string sShown = ReadWhileUpdating(m_iOutputRead, "report lines not shown");
     sShown += ReadAvailable(m_iOutputRead);
     EXPECT_NE(sShown.find("\n(1 report lines not shown: the output was not read; see Assert!.txt)\n"),
               std::string::npos);
