@@ -154,6 +154,9 @@ bool Kelto_CommandConsole::Project_Quit()
     // "Dedicated.EndMatch" gives it, so that the log of the run does not stop at its start.
     if (Talmor_Multiplayer_Game::IsMatchInProgress())
         Talmor_Multiplayer_Game::AnnounceMatchResult(false, TALMOR_MATCHEND_FORCED, KELTO_GUID_SERVER);
+    // Asked again at every frame's start, so that a state change asked for later in this frame
+    // (a match starting) cannot take the quit's place.
+    Kelto_PCCLI_RequestQuit();
     Talmor_Core::RequestQuit();
     return true;
 }

@@ -439,6 +439,7 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
       m_uShownColumns(0),
       m_uCursorRow(0),
       m_bQuitRequested(false),
+      m_bQuitToRun(false),
       m_bInputEnded(false),
       m_uNumPendingKey(0),
       m_uPipeLineLength(0),
@@ -570,10 +571,19 @@ u32 Kelto_PC_MakeTitleSequence(const char* szTitle, char* pcSequence, u32 uSize)
 void Kelto_PC_ConsoleWindowIO::Update()
 {
     CatchUp();
+    // Each request runs "quit" once: the console updates more than once in some frames, and
+    // the application keeps the quit it asked for until the frame loop ends.
     if (s_iQuitSignal)
+    {
+        s_iQuitSignal = 0;
         m_bQuitRequested = true;
-    if (m_bQuitRequested)
+        m_bQuitToRun = true;
+    }
+    if (m_bQuitToRun)
+    {
+        m_bQuitToRun = false;
         Kelto_CommandConsole::ExecuteLineAllAccess(u"quit", nullptr, nullptr);
+    }
 }
 
 void Kelto_PC_ConsoleWindowIO::Render()
@@ -746,6 +756,7 @@ bool Kelto_PC_ConsoleWindowIO::ProcessTerminalBytes(const unsigned char* pcBytes
         {
             // Ctrl+C typed at the prompt: the next update runs "quit".
             m_bQuitRequested = true;
+            m_bQuitToRun = true;
             ++i;
         }
         else if (uc == 0x15)

@@ -163,6 +163,7 @@ private:
     u32 m_uShownColumns;
     u32 m_uCursorRow;
     bool m_bQuitRequested;
+    bool m_bQuitToRun;
     bool m_bInputEnded;
     char m_szTitle[KELTO_CONSOLE_WINDOW_TITLE_CAPACITY];
     // Bytes of an escape sequence or a UTF-8 character not complete yet.

@@ -472,6 +472,9 @@ TEST_F(ConsoleWindowTest, TerminationSignalRunsQuit)
     ASSERT_EQ(raise(SIGTERM), 0);
     Kelto_CommandConsole::Update();
     EXPECT_TRUE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
+    EXPECT_TRUE(Kelto_PCCLI_IsQuitRequested()) << "the frame loop keeps the quit until it ends";
+    // The console updates twice in some frames: one signal, one "quit".
+    Kelto_CommandConsole::Update();
     EXPECT_EQ(ReadAvailable(m_iOutputRead), "Bye!\n");
 
     Kelto_Timers::Shutdown();
