@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kelto/independent/animation/kelto_animation.h"
-#include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_containerinstance_operation.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -18,6 +17,7 @@
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
+#include "support/kelto_test_markerskin.h"
 
 namespace
 {
@@ -110,25 +110,6 @@ Kelto_Container_InputState AciState(std::initializer_list<u32> auValues)
     for (u32 uValue : auValues)
         xState.SetInput(u++, uValue);
     return xState;
-}
-
-Kelto_Hierarchy* AciSkin(const char* szName, u32 uMarker)
-{
-    Kelto_Hierarchy* pxSkin = nullptr;
-    if (!Kelto_Animation_System::GetOrCreateSkin(szName, pxSkin))
-        return pxSkin;
-    pxSkin->Initialise(0, 1);
-    Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
-    xSkeleton.m_aiParentBones[0] = -1;
-    xSkeleton.m_axRestPose[0] = Kelto_Hierarchy_RestPose{{0.0f, 0.0f, 0.0f}, {0, 0, 0, 1}};
-    Kelto_Hierarchy_MarkerPoint xMarker;
-    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (int k = 0; k < 9; ++k)
-        xMarker.m_afOrientation[k] = afIdentity[k];
-    xMarker.m_iBoneIndex = -1;
-    xMarker.m_uNameHash = uMarker;
-    xSkeleton.m_axMarkerPoints.push_back(xMarker);
-    return pxSkin;
 }
 
 class ContainerInstanceAttachmentTest : public ::testing::Test
@@ -335,8 +316,8 @@ TEST_F(ContainerInstanceAttachmentTest, LineTestsExternalMovementAndImpulses)
 
 TEST_F(ContainerInstanceAttachmentTest, RelinkingKeepsTheMarkerKindsInstanceAndRebuildsTheBoneKinds)
 {
-    Kelto_Animation& rxFirst = Make(AciSkin("aci_first", ACI_MARKER_A));
-    Kelto_Animation& rxSecond = Make(AciSkin("aci_second", ACI_MARKER_B));
+    Kelto_Animation& rxFirst = Make(Kelto_TestMarkerSkin("aci_first", ACI_MARKER_A, Kelto_Maths::ZeroVector3));
+    Kelto_Animation& rxSecond = Make(Kelto_TestMarkerSkin("aci_second", ACI_MARKER_B, Kelto_Maths::ZeroVector3));
 
     Kelto_AnimationAttachment_ContainerInstance xMarker(ACI_HASH_MESH, AciState({1}), ACI_OWNER);
     ASSERT_TRUE(xMarker.LinkToAnimation(&rxFirst, ACI_MARKER_A, false));

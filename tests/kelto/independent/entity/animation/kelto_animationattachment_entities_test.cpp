@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "kelto/independent/animation/kelto_animation.h"
-#include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "tests/support/kelto_test_markerskin.h"
 
 using namespace kelto_network_test;
 
@@ -28,27 +28,6 @@ public:
     }
 };
 
-// A one-bone skin with a marker at (0, 0, 2) that hangs from the model.
-u32 AttachedEntitySkin(const char* szName)
-{
-    Kelto_Hierarchy* pxSkin = nullptr;
-    if (!Kelto_Animation_System::GetOrCreateSkin(szName, pxSkin))
-        return pxSkin ? pxSkin->GetHashID() : 0;
-    pxSkin->Initialise(0, 1);
-    pxSkin->GetSkeleton().m_aiParentBones[0] = -1;
-    Kelto_Hierarchy_MarkerPoint xMarker;
-    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (int k = 0; k < 9; ++k)
-        xMarker.m_afOrientation[k] = afIdentity[k];
-    xMarker.m_afPosition[0] = 0.0f;
-    xMarker.m_afPosition[1] = 0.0f;
-    xMarker.m_afPosition[2] = 2.0f;
-    xMarker.m_iBoneIndex = -1;
-    xMarker.m_uNameHash = 0x10;
-    pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
-    return pxSkin->GetHashID();
-}
-
 class AttachedEntitiesTest : public NetworkFixture
 {
 protected:
@@ -63,7 +42,10 @@ protected:
 // The entity whose animation rides on a marker is moved to the marker, without the attachment's offset.
 TEST_F(AttachedEntitiesTest, TheOwnerOfACarriedAnimationStandsAtTheMarker)
 {
-    const u32 uSkin = AttachedEntitySkin("ae_skin");
+    // A one-bone skin with its marker at (0, 0, 2) in the model.
+    const Kelto_Hierarchy* pxSkin = Kelto_TestMarkerSkin("ae_skin", 0x10u, Kelto_Vector_3(0.0f, 0.0f, 2.0f));
+    ASSERT_NE(pxSkin, nullptr);
+    const u32 uSkin = pxSkin->GetHashID();
     Kelto_Animation xParent(uSkin);
     xParent.SetPositionAndOrientation(Kelto_Vector_3(3.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
     Kelto_Animation xChild(uSkin);

@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "kelto/independent/animation/kelto_animation.h"
-#include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
-#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
@@ -26,6 +24,7 @@
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
+#include "tests/support/kelto_test_markerskin.h"
 
 using namespace kelto_network_test;
 using namespace kelto_attachment_test;
@@ -104,26 +103,6 @@ Kelto_ClientContainerInstance* EasCreatePart(const Kelto_Container* pxDefinition
     return new EasPart(pxDefinition, pxInterface, pxParent);
 }
 
-// A one-bone skin with the marker one unit above the model's origin.
-void EasSkin(const char* szName)
-{
-    Kelto_Hierarchy* pxSkin = nullptr;
-    if (!Kelto_Animation_System::GetOrCreateSkin(szName, pxSkin))
-        return;
-    pxSkin->Initialise(0, 1);
-    Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
-    xSkeleton.m_aiParentBones[0] = -1;
-    xSkeleton.m_axRestPose[0] = Kelto_Hierarchy_RestPose{{0.0f, 0.0f, 0.0f}, {0, 0, 0, 1}};
-    Kelto_Hierarchy_MarkerPoint xMarker;
-    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (int k = 0; k < 9; ++k)
-        xMarker.m_afOrientation[k] = afIdentity[k];
-    xMarker.m_afPosition[1] = 1.0f;
-    xMarker.m_iBoneIndex = -1;
-    xMarker.m_uNameHash = EAS_MARKER;
-    xSkeleton.m_axMarkerPoints.push_back(xMarker);
-}
-
 // A client object left with its own skin instance.
 class EasObject : public Kelto_ClientEntity_PhysicalObject
 {
@@ -175,9 +154,9 @@ protected:
         ASSERT_NE(pxDefinition, nullptr);
         pxDefinition->SetHash(EAS_CONTAINER);
         ASSERT_TRUE(Kelto_Container_System::AddContainer(pxDefinition));
-        EasSkin(EAS_OWNER_SKIN);
-        EasSkin(EAS_HAT_SKIN);
-        EasSkin(EAS_HAT_SKIN_2);
+        // Each skin has the marker one unit above the model's origin.
+        for (const char* szSkin : {EAS_OWNER_SKIN, EAS_HAT_SKIN, EAS_HAT_SKIN_2})
+            Kelto_TestMarkerSkin(szSkin, EAS_MARKER, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
         AddBlueprint(EasManager::ATTACHMENTS_TYPE_HASH, EAS_BP_CRATE,
                      {Param::HashKey(EAS_CONTAINER_KEY, EAS_CONTAINER), Param::Hash("MarkerPoint", EAS_MARKER)});
         AddBlueprint(EasManager::ATTACHMENTS_TYPE_HASH, EAS_BP_HAT,

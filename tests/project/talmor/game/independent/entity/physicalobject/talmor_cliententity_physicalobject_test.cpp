@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "kelto/independent/animation/kelto_animation.h"
-#include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -24,6 +23,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_markerskin.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -714,18 +714,8 @@ public:
 TEST_F(TalmorClientPhysicalObjectTest, AMarkerIsWhereTheModelsAnimationPutsIt)
 {
     const u32 uWheel = 0x3EE1u;
-    Kelto_Hierarchy* pxSkin = nullptr;
-    if (Kelto_Animation_System::GetOrCreateSkin("talmor_marker_probe_skin", pxSkin))
-    {
-        pxSkin->Initialise(0, 1);
-        Kelto_Hierarchy_MarkerPoint xMarker;
-        xMarker.m_afPosition[0] = 1.5f;
-        for (int k = 0; k < 9; k += 4)
-            xMarker.m_afOrientation[k] = 1.0f;
-        xMarker.m_iBoneIndex = -1;
-        xMarker.m_uNameHash = uWheel;
-        pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
-    }
+    const Kelto_Hierarchy* pxSkin =
+        Kelto_TestMarkerSkin("talmor_marker_probe_skin", uWheel, Kelto_Vector_3(1.5f, 0.0f, 0.0f));
     ASSERT_NE(pxSkin, nullptr);
     Kelto_Animation xAnimation(pxSkin->GetHashID());
     Kelto_Matrix_3x3 xFacing;

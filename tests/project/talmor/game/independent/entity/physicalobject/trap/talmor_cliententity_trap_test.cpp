@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
-#include "kelto/independent/animation/kelto_animation_system.h"
-#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -34,6 +32,7 @@
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_markerskin.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -531,20 +530,9 @@ TEST_F(ClientTrapTest, TheMinesAnchorIsAnAnimationOfItsSkin)
     const u32 uBANK = 0x6854Bu;
     Kelto_Resource_System::CreateResourceBank(uBANK, "Trap anchor tests", 3);
     Kelto_Resource_System::SetCurrentResourceBank(uBANK);
-    Kelto_Hierarchy* pxSkin = nullptr;
-    ASSERT_TRUE(Kelto_Animation_System::GetOrCreateSkin(ANCHOR_SKIN_NAME, pxSkin));
-    pxSkin->Initialise(0, 1);
-    Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
-    xSkeleton.m_aiParentBones[0] = -1;
-    xSkeleton.m_axRestPose[0] = Kelto_Hierarchy_RestPose{{0.0f, 0.0f, 0.0f}, {0, 0, 0, 1}};
-    Kelto_Hierarchy_MarkerPoint xMarker;
-    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (int k = 0; k < 9; ++k)
-        xMarker.m_afOrientation[k] = afIdentity[k];
-    xMarker.m_afPosition[1] = 0.5f;
-    xMarker.m_iBoneIndex = -1;
-    xMarker.m_uNameHash = ClientMine::uWIRE_MARKER;
-    xSkeleton.m_axMarkerPoints.push_back(xMarker);
+    bool bMade = false;
+    Kelto_TestMarkerSkin(ANCHOR_SKIN_NAME, ClientMine::uWIRE_MARKER, Kelto_Vector_3(0.0f, 0.5f, 0.0f), &bMade);
+    ASSERT_TRUE(bMade);
     ClientTrap::SetPresentation(nullptr);
 
     Talmor_TrapPlacement xPlacement;
