@@ -12,10 +12,16 @@ void Talmor_LevelData_WriteString(Kelto_Chunk_Stream& rxStream, const char* szTe
 void Talmor_LevelData_WriteSectionBoxes(Kelto_Chunk_Stream& rxStream, const char* szSkin, u32 uBones,
                                         const Kelto_Vector_3& xHalf)
 {
+    Talmor_LevelData_WriteSectionBoxes(rxStream, szSkin, std::vector<Kelto_Vector_3>(uBones, xHalf));
+}
+
+void Talmor_LevelData_WriteSectionBoxes(Kelto_Chunk_Stream& rxStream, const char* szSkin,
+                                        const std::vector<Kelto_Vector_3>& axHalves)
+{
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
     Talmor_LevelData_WriteString(rxStream, szSkin);
-    rxStream << uBones;
-    for (u32 u = 0; u < uBones; ++u)
+    rxStream << (u32)axHalves.size();
+    for (const Kelto_Vector_3& xHalf : axHalves)
         rxStream << -xHalf.x << xHalf.x << -xHalf.y << xHalf.y << -xHalf.z << xHalf.z << 1u;
     rxStream.EndChunk();
 }

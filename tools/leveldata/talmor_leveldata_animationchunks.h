@@ -37,6 +37,9 @@ void Talmor_LevelData_WriteSkinChunk(Kelto_Chunk_Stream& rxStream, const char* s
 // its bone: what a shot's sight line and a body are tested against.
 void Talmor_LevelData_WriteSectionBoxes(Kelto_Chunk_Stream& rxStream, const char* szSkin, u32 uBones,
                                         const Kelto_Vector_3& xHalf);
+// The same with a box of its own for each bone, from the first bone on.
+void Talmor_LevelData_WriteSectionBoxes(Kelto_Chunk_Stream& rxStream, const char* szSkin,
+                                        const std::vector<Kelto_Vector_3>& axHalves);
 
 // A one-bone "HCAN" chunk of the version: two rotation keys, one constant position, a flag
 // range, a sound marker and a tag list as that version stores them.

@@ -582,6 +582,11 @@ void Talmor_LevelData_WriteVisionVehicleSkin(Kelto_Chunk_Stream& rxStream, bool 
         axMarkers.push_back({TALMOR_LEVELDATA_VEHICLE_MUZZLE_MARKER, TALMOR_LEVELDATA_VEHICLE_MUZZLE_OFFSET});
     Talmor_LevelData_WriteMarkedSkin(rxStream, Talmor_LevelData_VisionVehicleSkin(bTurret), axMarkers,
                                      bTurret ? TALMOR_LEVELDATA_VISION_TURRET_BONE + 1 : 2, aiBones);
+    // Its body parts, as TestLevel1's tank has them: the hull and the bone over it, and the turret on top.
+    std::vector<Kelto_Vector_3> axParts = {TALMOR_LEVELDATA_TANK_HULL_HALF, TALMOR_LEVELDATA_TANK_TURRET_HALF};
+    if (bTurret)
+        axParts.push_back(TALMOR_LEVELDATA_TANK_TURRET_HALF);
+    Talmor_LevelData_WriteSectionBoxes(rxStream, Talmor_LevelData_VisionVehicleSkin(bTurret), axParts);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VISION_STEERING_ANIM, 2, 1.0f, false, 0.0f);
     for (u32 u = 0; u < 4; ++u)
         if (bTurret && u == 0)

@@ -81,7 +81,8 @@ void Talmor_LevelData_WriteTurnAnimChunk(Kelto_Chunk_Stream& rxStream, const cha
 
 // The vehicles' skin: its sensor markers 2 m above the model's origin, its muzzle 1 m above its
 // front, its wheel and track markers at its corners and sides, all facing its front, and its
-// steering and gun animations; the wheels' and the tracks' skins with their roll. With a turret,
+// steering and gun animations, and a section box on each bone (TestLevel1's tank's hull and turret
+// boxes); the wheels' and the tracks' skins with their roll. With a turret,
 // the muzzle stands on the turret's bone with the barrel and the coaxial machine gun, the turret's
 // base on the hull under them, and the turret's animation turns that bone; the other animations
 // hold only the first two bones, so that none of them holds the turret still.

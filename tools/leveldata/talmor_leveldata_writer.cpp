@@ -10,6 +10,8 @@ void Talmor_LevelData_WriteTankModels(Kelto_Chunk_Stream& rxStream)
     for (u32 u = 0; u < Talmor_Tank_AnimationHandler::uNUM_TRACKS; ++u)
         axMarkers.push_back({TALMOR_LEVELDATA_TANK_TRACK_MARKERS[u], TALMOR_LEVELDATA_TANK_TRACK_OFFSETS[u]});
     Talmor_LevelData_WriteMarkedSkin(rxStream, TALMOR_LEVELDATA_TANK_SKIN, axMarkers);
+    Talmor_LevelData_WriteSectionBoxes(rxStream, TALMOR_LEVELDATA_TANK_SKIN,
+                                       {TALMOR_LEVELDATA_TANK_HULL_HALF, TALMOR_LEVELDATA_TANK_TURRET_HALF});
     for (const char* szAnim : TALMOR_LEVELDATA_TANK_ANIMS)
         Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, szAnim, 2, 1.0f, false, 0.0f);
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_TANK_TRACK_SKIN, 14, 1);

@@ -278,10 +278,16 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_TANK_TRACK_OFFSETS[Talmor_Tank_Anim
 // The turret, the gun's elevation, the machine gun's traverse and its elevation.
 static const char* const TALMOR_LEVELDATA_TANK_ANIMS[4] = {"TestTank_Turret", "TestTank_GunElevation",
                                                            "TestTank_MGTraverse", "TestTank_MGElevation"};
+// The tank's body parts, a section box about each of its skin's two bones, which its animations pose
+// half a metre and a metre above the floor: the hull, 3 m wide and 5 m long, from the floor to 1 m up;
+// the turret on it, up to 1.5 m. Bullets meet the tank bone by bone on them, and blasts bound it by them.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_TANK_HULL_HALF(1.5f, 0.5f, 2.5f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_TANK_TURRET_HALF(1.0f, 0.5f, 1.25f);
 static const char* const TALMOR_LEVELDATA_TANK_TRACK_SKIN = "TestTankTrack";
 static const char* const TALMOR_LEVELDATA_TANK_ROAD_WHEEL_ANIM = "TestTankTrack_Roll";
 
-// The tank's skin with its track markers and its four animations, and the tracks' skin with its roll.
+// The tank's skin with its track markers, its body parts' boxes and its four animations, and the tracks'
+// skin with its roll.
 void Talmor_LevelData_WriteTankModels(Kelto_Chunk_Stream& rxStream);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_TRAP_POSITION(0.0f, -5.0f, 0.0f);
 static const s32 TALMOR_LEVELDATA_TRAP_REWARD = 25;

@@ -95,6 +95,15 @@ struct BlastReach
     s32 iHitPart = -1;
 };
 
+// How far a blast's sight line must be clear: to where its ray met the victim, or to the point it aimed
+// at when it met nothing of it (a blast inside the victim's bounds starts within its shapes). The ray
+// runs on past the victim to find the far side of its shapes, but the floor or a wall beyond the
+// victim, or someone standing behind it, does not shield it.
+f32 SightLength(f32 fAimDistance, bool bMet, const Kelto_LOS_Result& xHit)
+{
+    return bMet && xHit.m_fDistanceToIntersection < fAimDistance ? xHit.m_fDistanceToIntersection : fAimDistance;
+}
+
 Talmor_ServerEntity_PhysicalObject* FindGameObject(u32 uGuid)
 {
     if (uGuid == KELTO_GUID_UNREGISTERED)
@@ -538,7 +547,8 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
         const Kelto_LOS_InputData xRay(m_xCentre, xRayDirection, IgnoreForRays(m_uAttackerGuid), fRayLength);
         Kelto_LOS_Result xHit;
         xHit.Initialise(fRayLength);
-        if (rxWorld.RayTestRenderable(uGuid, xRay, xHit))
+        const bool bMet = rxWorld.RayTestRenderable(uGuid, xRay, xHit);
+        if (bMet)
         {
             xReach.TakeHit(m_xCentre, xHit);
             if (!(xReach.fEffective < fOuter))
@@ -546,9 +556,11 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
         }
         if (m_bRequireLineOfSight)
         {
+            const Kelto_LOS_InputData xSightRay(m_xCentre, xRayDirection, IgnoreForRays(m_uAttackerGuid),
+                                                SightLength(fRayDistance, bMet, xHit));
             Kelto_LOS_Result xSight;
-            xSight.Initialise(fRayLength);
-            rxWorld.QueryLineOfSight(xRay, xSight);
+            xSight.Initialise(xSightRay.m_fInitialMaximumRange);
+            rxWorld.QueryLineOfSight(xSightRay, xSight);
             bool bBlocked = xSight.m_bHitWorld || (xSight.m_uEntityHit != 0 && xSight.m_uEntityHit != uGuid);
             if (bBlocked && !bActor)
                 return false;

@@ -17,9 +17,12 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_engineattachmentsystems.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_bonesurfaceintersectionlist.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_clientvehicle_tank.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
@@ -27,6 +30,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 #include "project/talmor/game/independent/vehicle/talmor_vehicle_animationhandler.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_physicsenvironment.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/vehicle/talmor_vehicle_test_support.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
@@ -91,6 +95,7 @@ protected:
     }
     void TearDown() override
     {
+        Kelto_Physics_Environment::Reset();
         VehicleFixture::TearDown();
         Talmor_InventoryWeapon_RangedWeapon::FreeEffects();
         Talmor_ClientEntity_PhysicalObject::ResetBulletTestState();
@@ -229,4 +234,78 @@ TEST_F(TankBoneBodyTest, ABulletThroughTheHullMarksItsBoneAndOneThroughTheDriver
     // A bullet over the hull meets nothing.
     Kelto_LOS_Result xOver;
     EXPECT_FALSE(Shoot(*pxClient, pxClient->GetPosition() + Kelto_Vector_3(0.0f, -5.0f, 0.0f), xOver));
+}
+
+namespace
+{
+// The level's floor at y 0 under the tank, 40 m across, and, at x (unless 0), a wall across the x axis as
+// high and as long as the floor is wide; both two-sided.
+void LoadFloorAndWall(f32 fWallX)
+{
+    std::vector<Kelto_Vector_3> axVertices = {Kelto_Vector_3(-20.0f, 0.0f, 10.0f), Kelto_Vector_3(20.0f, 0.0f, 10.0f),
+                                              Kelto_Vector_3(20.0f, 0.0f, 50.0f), Kelto_Vector_3(-20.0f, 0.0f, 50.0f)};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {
+        Kelto_TestQuad(0, 1, 2, 3, Kelto_Physics_Environment::POLYGON_FLAG_TWO_SIDED)};
+    if (fWallX != 0.0f)
+    {
+        for (const Kelto_Vector_3& x : {Kelto_Vector_3(fWallX, 0.0f, 10.0f), Kelto_Vector_3(fWallX, 0.0f, 50.0f),
+                                        Kelto_Vector_3(fWallX, -20.0f, 50.0f), Kelto_Vector_3(fWallX, -20.0f, 10.0f)})
+            axVertices.push_back(x);
+        axPolys.push_back(Kelto_TestQuad(4, 5, 6, 7, Kelto_Physics_Environment::POLYGON_FLAG_TWO_SIDED));
+    }
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+}
+} // namespace
+
+// A blast reaches the boxed tank wherever it goes off within its reach with nothing between: on the tank's
+// deck, where its line towards the tank's middle runs on down to the floor, and beside it with a wall
+// behind the tank; a wall between the blast and the tank stops it.
+TEST_F(TankBoneBodyTest, ABlastReachesTheBoxedTankUnlessAWallStandsBetween)
+{
+    struct Case
+    {
+        const char* szWhat;
+        Kelto_Vector_3 xBlast;
+        f32 fWallX;
+        bool bDamaged;
+    };
+    const Case axCases[] = {
+        {"on its deck, the floor below", Kelto_Vector_3(0.5f, -2.0f, 30.0f), 0.0f, true},
+        {"beside it, a wall behind it", Kelto_Vector_3(-4.0f, -0.5f, 30.0f), 3.0f, true},
+        {"beside it, a wall between", Kelto_Vector_3(-4.0f, -0.5f, 30.0f), -2.5f, false},
+    };
+    u32 uGuid = 7570;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        LoadFloorAndWall(c.fWallX);
+        BoneBodyTank* pxTank = MakeTank(uGuid++, TBB_BOXED_TANK);
+        BoneBodyClientTank* pxClient = MirrorTank(*pxTank);
+        ASSERT_NE(pxClient, nullptr);
+        ASSERT_TRUE(pxClient->GetBoneLOSBody()->HasBodyPartData());
+        // The client tank stands where its server half does, as the tank's updates place it.
+        pxClient->SetTransform(pxTank->GetPosition(), pxTank->GetOrientation());
+        Kelto_Entity_Renderable::UpdateRenderableBVH();
+        Kelto_Entity_Renderable::EndRenderableBVHUse();
+
+        Talmor_EntityDamage_RequestRadial xBlast;
+        xBlast.m_uDamageTypeHash = 0;
+        xBlast.m_pxItemBlueprint = nullptr;
+        xBlast.m_uAttackerGuid = 7599;
+        xBlast.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
+        xBlast.m_uSequenceId = 0;
+        xBlast.m_fDamage = 100.0f;
+        xBlast.m_fTime = 0.0f;
+        xBlast.m_uWeaponHash = 0;
+        xBlast.m_fImpulse = 0.0f;
+        xBlast.m_uIgnoreGuid = KELTO_GUID_UNREGISTERED;
+        xBlast.m_uCollisionEffectHash = 0;
+        xBlast.m_fRadiusFor100PercentDamage = 3.0f;
+        xBlast.m_fRadiusFor0PercentDamage = 8.0f;
+        xBlast.m_bRequireLineOfSight = true;
+        xBlast.m_xCentre = c.xBlast;
+        EXPECT_EQ(xBlast.ApplyToPhysicalObject(*pxTank), c.bDamaged);
+        EXPECT_EQ(pxTank->GetHealth() < 1000.0f, c.bDamaged) << "health " << pxTank->GetHealth();
+        Kelto_Physics_Environment::Reset();
+    }
 }
