@@ -70,16 +70,17 @@
 # passes a player's actor is told to that player as a near miss; the match ends by the co-op
 # rules, won or lost.
 # With QUARRY_FIGHT_MODE=grenade (server_quarry_grenade_test.sh) the players stand and never shoot
-# as in the still mode, but once the soldiers have hurt one, each throws its three grenades, one
-# every 8 s, the second player 4 s after the first, as a game client throws them (--grenade: the
-# item's use, the grenade held in the hand, its throw), the first at the nearest soldier, to come
-# down 2 m short of it, the second a metre from its own feet (--grenade-at-feet): a soldier near a
-# landed grenade gets away from it, its records at both clients showing it 1 m or more farther from
-# the grenade when it goes off than when its fizz was first heard (2 s after it was made); the
-# blasts hurt: a soldier's health falls as a grenade of the first player's goes off, and the second
-# player's by 20 or more as its own goes off beside it, at both clients (the players are immune
-# from the first throw until the last grenade has gone off, but for a moment around that
-# player's first own blast); the match ends by the co-op rules, won or lost.
+# as in the still mode, and each throws its three grenades, one every 8 s, as a game client throws
+# them (--grenade: the item's use, the grenade held in the hand, its throw): the second player's
+# come down a metre from its own feet (--grenade-at-feet), the first as soon as it is in play,
+# while the players are invisible to the soldiers and so no soldier's grenade flies; the first
+# player's, from once a player has been hurt, at the nearest soldier, to come down 2 m short of it.
+# A soldier near a landed grenade gets away from it, its records at both clients showing it 1 m or
+# more farther from the grenade when it goes off than when its fizz was first heard (2 s after it
+# was made); the blasts hurt: a soldier's health falls as a grenade of the first player's goes
+# off, and the second player's by 20 or more as its own goes off beside it, at both clients (from
+# a second after that blast the players are seen again, and immune until the last grenade has gone
+# off); the match ends by the co-op rules, won or lost.
 # With QUARRY_FIGHT_MODE=hear (server_quarry_hearing_test.sh) the players stand and never shoot at
 # anyone as in the still mode, but one of them fires a single round into the air as soon as play
 # has begun (--shot): the squad's dozing soldier, whose eyes reach 4 m while it is passive, hears
@@ -156,9 +157,10 @@ case "$FIGHT_MODE" in
     # reaches (5 m): one grenade between players 4 m apart downed both in one frame, which ends the
     # match before a revive. The reviver walks to its partner.
     revive) CLIENT_FIGHT=(); CLIENT_A=(--revive -5,4); CLIENT_B=(--revive 5,4) ;;
-    # The players throw in turn, 4 s apart: a soldier gets away from the grenade it heard last, so
-    # two flying at once would send soldiers near one away from the other.
-    grenade) CLIENT_FIGHT=(); CLIENT_A=(--grenade 3); CLIENT_B=(--grenade 3,4 --grenade-at-feet) ;;
+    # The players throw in turn, about 4 s apart: a soldier gets away from the grenade it heard
+    # last, so two flying at once would send soldiers near one away from the other. The second
+    # player's first comes at the start, the first player's first as soon as that one has hurt it.
+    grenade) CLIENT_FIGHT=(); CLIENT_A=(--grenade 3); CLIENT_B=(--grenade 3 --grenade-at-feet) ;;
     *) CLIENT_FIGHT=(--fight) ;;
 esac
 # Each message line ends with the server's stamp (--sent-times): what the soldiers did is timed on
@@ -226,46 +228,46 @@ if [ -n "$RESCUE_OVER" ]; then
     ) &
     IMMUNE_PID=$!
 fi
-# Grenade mode: the players are immune from the first throw (the first player throws as soon as
-# a soldier's shot has hurt one) until their grenades are all thrown and gone off, but for the
-# second of the second player's first grenade's fuse before it goes off at its feet and a second
-# after: the soldiers' grenades have downed both players before theirs went off, and a player
-# lying hurt is protected while it bleeds, so its own grenade would not hurt it. The fuse burns
-# from the grenade's making (its record's stamp), 3.5 s; 60 s of the server's play bound it all.
+# Grenade mode: from the start the players are invisible to the soldiers, so that no soldier's
+# grenade flies while the second player's first one goes off at its feet: a soldier's grenade
+# downing it first (they fall at a standing player's feet every few seconds) would leave it lying
+# hurt, protected while it bleeds, and its own blast would not hurt it. A second after that blast
+# the players are seen again and immune, until their grenades are all thrown and gone off (the
+# soldiers' grenades would down both before theirs went off); 60 s of the server's play bound it.
+# The cheats are the game's: the console has them once the level's game has started.
 if [ "$FIGHT_MODE" = grenade ]; then
+    for i in $(seq 60); do
+        type_lines "Cheat.Player.Invisible 1" "Cheat.Player.Invisible"
+        wait_for 1 "$OUT" "Cheat.Player.Invisible: true" && break
+    done
+    grep -qaF "Cheat.Player.Invisible: true" "$OUT" || { fail "the players could not be made invisible"; exit 1; }
     (
-        wait_for 200 "$WORK/a/out" "grenade asked for" || exit 0
-        type_lines "Cheat.Player.ImmunityToDamage 1"
-        FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
+        # (Each change is told with the newest server stamp client b had then, for a failure's reading.)
+        immunity() {
+            type_lines "Cheat.Player.ImmunityToDamage $1"
+            echo "immunity $1 typed with client b at the server's $(awk '$(NF - 1) == "sent" { t = $NF } END { print t }' "$WORK/b/out")" >&2
+        }
+        wait_for 200 "$WORK/b/out" " thrown at soldier " || exit 0
+        OWN="$(sed -n 's/.*grenade \([0-9]*\) thrown at soldier .*/\1/p' "$WORK/b/out" | head -n 1)"
+        FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/b/out")"
         over() { # seconds after FROM, or the match's end
             grep -qaF "$END_LEVEL" "$WORK/a/out" ||
                 awk -v u="$FROM" -v s="$1" '$(NF - 1) == "sent" && $NF + 0 >= u + s { f = 1; exit } END { exit !f }' \
                     "$WORK/b/out"
         }
-        OWN=""
-        MADE=""
-        until [ -n "$MADE" ] || over 60; do
-            OWN="$(sed -n 's/.*grenade \([0-9]*\) thrown at soldier .*/\1/p' "$WORK/b/out" | head -n 1)"
-            [ -n "$OWN" ] && MADE="$(awk -v g="$OWN" '$2 == "create" && $4 == "152" && $6 == "32779" && $10 == g &&
-                $(NF - 1) == "sent" { print $NF; exit }' "$WORK/b/out")"
+        until grep -qaE " id 32857 class [0-9]+ size [0-9]+ from $OWN " "$WORK/b/out" || over 20; do
             sleep 0.1
         done
-        if [ -n "$MADE" ]; then
-            wait_server_stamp 2.5 "$MADE" "$WORK/b/out"
-            type_lines "Cheat.Player.ImmunityToDamage 0"
-            until grep -qaE " id 32857 class [0-9]+ size [0-9]+ from $OWN " "$WORK/b/out" || over 60; do
-                sleep 0.1
-            done
-            wait_server_seconds 1 "$WORK/b/out"
-            type_lines "Cheat.Player.ImmunityToDamage 1"
-        fi
+        wait_server_seconds 1 "$WORK/b/out"
+        immunity 1
+        type_lines "Cheat.Player.Invisible 0"
         # Each player's three throws, the last one's fuse burnt.
         until [ "$(grep -ac " thrown at soldier " "$WORK/a/out")" -ge 3 ] &&
             [ "$(grep -ac " thrown at soldier " "$WORK/b/out")" -ge 3 ] || over 60; do
             sleep 0.2
         done
         wait_server_seconds 4 "$WORK/b/out"
-        type_lines "Cheat.Player.ImmunityToDamage 0"
+        immunity 0
     ) &
     IMMUNE_PID=$!
 fi
@@ -863,6 +865,24 @@ if GRENADE:
             out.append("%s: no soldier lost health as a player's grenade went off" % name)
         if not hurt_players:
             out.append("%s: no player lost 20 or more as its own grenade went off beside it" % name)
+        # What each player's records held around its own blasts (time from the blast, health, flags),
+        # and the other blasts then (time, owner, metres from the player).
+        where = {}
+        for l in ls:
+            if l[1] in ("create", "entity") and l[3] == "152" and l[5] == PROJECTILE_CLASS and len(data(l)) >= 84:
+                where[int(l[9])] = struct.unpack_from("<3f", data(l), 16)
+        for g in players:
+            for b in [b for b in blasts if b[1] == g]:
+                near = []
+                for l in ls:
+                    if l[3] == BLAST_ID and int(l[9]) in owner and owner[int(l[9])] != g and -2000 <= made(l) - b[0] <= 1500:
+                        p = at_time(records[name].get(g, []), made(l))
+                        w = where.get(int(l[9]))
+                        near.append((made(l) - b[0], owner[int(l[9])],
+                                     round(((p[5] - w[0]) ** 2 + (p[6] - w[2]) ** 2) ** 0.5, 1) if p and w else None))
+                print("%s: player %d's own blast at %d: %s; other blasts %s" % (name, g, b[0], [
+                    (r[0] - b[0], r[1], r[4]) for r in records[name].get(g, []) if -2000 <= r[0] - b[0] <= 1500], near),
+                    file=sys.stderr)
 # Missed rounds (wound mode): the soldiers' rounds leave trails (0x805C/0x805D from a soldier) at
 # both clients, and a near miss (0x8068) reaches a player.
 if WOUND:

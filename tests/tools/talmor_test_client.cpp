@@ -85,7 +85,8 @@
 //                reviving one (its record's reviving flag) until that one is dead, and from then on
 //                fights as --fight does: a rescue cut short by the rescuer's death.
 //   --grenade-at-feet  with --grenade, each grenade comes down a metre from its own feet (towards
-//                the nearest soldier), beside its own standing actor.
+//                the nearest soldier), beside its own standing actor, and the first is thrown as
+//                soon as its actor is in play, without waiting for the soldiers' fire.
 //   --grenade N[,S]  plays a player who stands at its start and never shoots, and, once a
 //                soldier's shot has hurt a player (or 30 s into play), and S seconds more (0 if
 //                not given), throws N grenades (its loadout's) one by one at the nearest living
@@ -1432,7 +1433,7 @@ void UpdateGrenade(std::chrono::steady_clock::time_point xNow, std::chrono::stea
         return;
     if (!s_bOpen)
     {
-        s_bOpen = SoldiersHaveOpenedFire(xNow, xPlayBegan);
+        s_bOpen = g_bGrenadeAtFeet || SoldiersHaveOpenedFire(xNow, xPlayBegan);
         if (!s_bOpen)
             return;
         s_xNext = xNow + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
