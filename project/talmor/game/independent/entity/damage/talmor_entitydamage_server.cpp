@@ -627,7 +627,9 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToContainer(u32 uContainerGuid, con
         const Kelto_LOS_InputData xRay(m_xCentre, xReach.xDirection, IgnoreForRays(m_uAttackerGuid), fRayLength);
         Kelto_LOS_Result xHit;
         xHit.Initialise(fRayLength);
-        if (pxClient->LineTestPart((u32)xEntry.m_iContainerPartId, xRay, xHit) && xHit.m_iPartID == xEntry.m_iContainerPartId)
+        const bool bMet =
+            pxClient->LineTestPart((u32)xEntry.m_iContainerPartId, xRay, xHit) && xHit.m_iPartID == xEntry.m_iContainerPartId;
+        if (bMet)
         {
             xReach.TakeHit(m_xCentre, xHit);
             if (!(xReach.fEffective < fOuter))
@@ -635,9 +637,13 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToContainer(u32 uContainerGuid, con
         }
         if (m_bRequireLineOfSight)
         {
+            // Cut where the ray met the part: a blast of the container's own sees none of its parts, so
+            // the floor or a wall beyond the aimed part would shield it.
+            const Kelto_LOS_InputData xSightRay(m_xCentre, xReach.xDirection, IgnoreForRays(m_uAttackerGuid),
+                                                SightLength(xReach.fDistance, bMet, xHit));
             Kelto_LOS_Result xSight;
-            xSight.Initialise(fRayLength);
-            Talmor_EntityDamage_World::Get().QueryLineOfSight(xRay, xSight);
+            xSight.Initialise(xSightRay.m_fInitialMaximumRange);
+            Talmor_EntityDamage_World::Get().QueryLineOfSight(xSightRay, xSight);
             const bool bOtherEntity = xSight.m_uEntityHit != 0 && xSight.m_uEntityHit != uContainerGuid;
             const bool bOtherPart = xSight.m_uEntityHit == uContainerGuid && xSight.m_iPartID != xEntry.m_iContainerPartId;
             if (xSight.m_bHitWorld || bOtherEntity || bOtherPart)

@@ -19,6 +19,7 @@
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
+#include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
@@ -28,6 +29,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_physicsenvironment.h"
 #include "tests/kelto/independent/entity/container/container_mesh_test_support.h"
 #include "tests/kelto/independent/entity/container/container_test_support.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -848,5 +850,150 @@ TEST_F(ClientBodyPushTest, TheDamageImpulseFindsTheClientContainersDynamicBodies
     EXPECT_EQ(Impulse::GetTarget(), &xDouble);
     Impulse::SetTarget(nullptr);
     EXPECT_EQ(Impulse::GetTarget(), pxTarget);
+}
+
+// A blast and the parts of a client container on the server: a static part, a box 1 m across at the
+// origin, and another part like it 1.5 m along x, behind the first as a blast from -x sees it.
+const u32 BLAST_ROOT = 0x51A7B2B0u;
+const u32 BLAST_PART = 0x51A7B2B1u;
+const u32 BLAST_BEHIND = 0x51A7B2B2u;
+const char* const BLAST_BEHIND_SKIN = "TestLevel76_skin_behind";
+const u32 BLAST_GUID = 13170;
+const u32 BLAST_ATTACKER = 13199;
+
+class ContainerBlastTest : public mesh_test::MeshFixture
+{
+protected:
+    void SetUp() override
+    {
+        MeshFixture::SetUp();
+        if (!Kelto_ClassifiedList_System::IsInitialised())
+            Kelto_ClassifiedList_System::Initialise();
+        Kelto_Entity_System::Initialise();
+        mesh_test::MakeSkin(PUSH_SKIN, Kelto_Bounding_Box(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f), false);
+        // The server as it runs: with its own client side, whose entities line tests meet.
+        Kelto_Platform_RecordMainThread();
+        Kelto_Network_InitParams xParams;
+        xParams.bExternalNetwork = false;
+        xParams.bServer = true;
+        xParams.uMaxNumberOfPlayers = 4;
+        xParams.uMaxNumberOfMachines = 2;
+        xParams.pfnProjectServerMessageHandler = &GameServerHandler;
+        xParams.pfnProjectClientMessageHandler = &GameClientHandler;
+        ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+        m_bServer = true;
+        mesh_test::AddMesh(BLAST_PART, {PUSH_SKIN, nullptr, 0});
+        mesh_test::MakeSkin(BLAST_BEHIND_SKIN, Kelto_Bounding_Box(1.0f, 2.0f, -0.5f, 0.5f, -0.5f, 0.5f), false);
+        mesh_test::AddMesh(BLAST_BEHIND, {BLAST_BEHIND_SKIN, nullptr, 0});
+        mesh_test::AddCollection(BLAST_ROOT, {BLAST_PART, BLAST_BEHIND});
+        Kelto_Entity_System::SetPendingCreationGuid(BLAST_GUID);
+        m_pxClient = new Talmor_ClientEntity_Container();
+        m_pxClient->SetContainerHash(BLAST_ROOT);
+        m_pxClient->SetInputState(On(), 0.0f);
+        ASSERT_NE(m_pxClient->GetInstance(), nullptr);
+        m_pxServer = new Container(BLAST_GUID);
+        m_pxServer->SetContainerHash(BLAST_ROOT);
+        ASSERT_NE(m_pxServer->GetOrCreateServerInstance(true), nullptr);
+        // The client side's line tests find entities through the renderables' tree.
+        Kelto_Entity_Renderable::UpdateRenderableBVH();
+        Kelto_Entity_Renderable::EndRenderableBVHUse();
+    }
+    void TearDown() override
+    {
+        m_pxClient = nullptr;
+        m_pxServer = nullptr;
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        MeshFixture::TearDown();
+    }
+    s32 PartId(u32 u) const
+    {
+        Kelto_ClientContainerInstance* px = m_pxClient->GetInstance()->GetChild(u);
+        px = px ? px->GetLeafInstance() : nullptr;
+        return px ? (s32)px->GetUniqueID() : -1;
+    }
+    Talmor_ClientEntity_Container* m_pxClient = nullptr;
+    Container* m_pxServer = nullptr;
+};
+
+// The level: two-sided quads, each a plane of constant x or y (fAt) 40 m across.
+void LoadPlanes(const std::vector<std::pair<bool, f32>>& axPlanes)
+{
+    std::vector<Kelto_Vector_3> axVertices;
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys;
+    for (const auto& [bAcrossX, fAt] : axPlanes)
+    {
+        const u32 u = (u32)axVertices.size();
+        for (const auto& [a, b] : {std::pair<f32, f32>{-20.0f, -20.0f}, {20.0f, -20.0f}, {20.0f, 20.0f}, {-20.0f, 20.0f}})
+            axVertices.push_back(bAcrossX ? Kelto_Vector_3(fAt, a, b) : Kelto_Vector_3(a, fAt, b));
+        axPolys.push_back(Kelto_TestQuad(u, u + 1, u + 2, u + 3, Kelto_Physics_Environment::POLYGON_FLAG_TWO_SIDED));
+    }
+    if (!axPolys.empty())
+    {
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    }
+}
+
+// A blast reaches the aimed part wherever nothing stands between them: the floor under it, a wall
+// behind it or another part of its container behind it do not shield it, also from a blast of the
+// container's own, whose rays pass through all its parts; a wall or another part between do.
+TEST_F(ContainerBlastTest, ABlastReachesAContainerPartUnlessSomethingStandsBetween)
+{
+    const s32 iPart = PartId(0);
+    ASSERT_GE(iPart, 0);
+    struct Case
+    {
+        const char* szWhat;
+        Kelto_Vector_3 xBlast;
+        bool bAimBehind;
+        // The container's own part goes off (a level force from it), so rays pass through all its parts.
+        bool bSelf;
+        std::vector<std::pair<bool, f32>> axPlanes;
+        bool bDamaged;
+    };
+    u32 uAttacker = BLAST_ATTACKER;
+    const Case axCases[] = {
+        {"beside it, a wall behind it", Kelto_Vector_3(-3.0f, 0.0f, 0.0f), false, false, {{true, 1.2f}}, true},
+        {"beside it, the other part behind it", Kelto_Vector_3(-3.0f, 0.0f, 0.0f), false, false, {}, true},
+        {"over it, the floor under it", Kelto_Vector_3(0.0f, -3.0f, 0.0f), false, false, {{false, 0.6f}}, true},
+        {"within it, the floor under it", Kelto_Vector_3(0.0f, -0.3f, 0.0f), false, false, {{false, 0.6f}}, true},
+        {"its own, beside it, a wall behind it", Kelto_Vector_3(-3.0f, 0.0f, 0.0f), false, true, {{true, 1.2f}}, true},
+        {"its own, over it, the floor under it", Kelto_Vector_3(0.0f, -3.0f, 0.0f), false, true, {{false, 0.6f}}, true},
+        {"beside it, a wall between", Kelto_Vector_3(-3.0f, 0.0f, 0.0f), false, false, {{true, -2.0f}, {true, 1.2f}}, false},
+        {"its own, beside it, a wall between", Kelto_Vector_3(-3.0f, 0.0f, 0.0f), false, true, {{true, -2.0f}}, false},
+        {"beside the far part, the aimed one between", Kelto_Vector_3(-3.0f, 0.0f, 0.0f), true, false, {}, false},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        LoadPlanes(c.axPlanes);
+        Talmor_EntityDamage_PhysicsResult xEntry;
+        xEntry.m_uGuid = BLAST_GUID;
+        xEntry.m_iContainerPartId = c.bAimBehind ? PartId(1) : iPart;
+        ASSERT_GE(xEntry.m_iContainerPartId, 0);
+        xEntry.m_xPosition = Kelto_Vector_3(c.bAimBehind ? 1.5f : 0.0f, 0.0f, 0.0f);
+        xEntry.m_fRadius = 0.9f;
+        Talmor_EntityDamage_RequestRadial xBlast;
+        xBlast.m_uDamageTypeHash = 0;
+        xBlast.m_pxItemBlueprint = nullptr;
+        // Each case's own damager, which the container keeps as its last.
+        const u32 uDamager = uAttacker++;
+        xBlast.m_uAttackerGuid = c.bSelf ? BLAST_GUID : uDamager;
+        xBlast.m_uInstigatorGuid = c.bSelf ? uDamager : KELTO_GUID_UNREGISTERED;
+        xBlast.m_uSequenceId = 0;
+        xBlast.m_fDamage = 100.0f;
+        xBlast.m_fTime = 0.0f;
+        xBlast.m_uWeaponHash = 0;
+        xBlast.m_fImpulse = 0.0f;
+        xBlast.m_uIgnoreGuid = KELTO_GUID_UNREGISTERED;
+        xBlast.m_uCollisionEffectHash = 0;
+        xBlast.m_fRadiusFor100PercentDamage = 3.0f;
+        xBlast.m_fRadiusFor0PercentDamage = 8.0f;
+        xBlast.m_bRequireLineOfSight = true;
+        xBlast.m_xCentre = c.xBlast;
+        EXPECT_EQ(xBlast.ApplyToContainer(BLAST_GUID, xEntry), c.bDamaged);
+        EXPECT_EQ(m_pxServer->GetLastDamagerGuid() == uDamager, c.bDamaged);
+        Kelto_Physics_Environment::Reset();
+    }
 }
 } // namespace
