@@ -496,6 +496,25 @@ for name in "ab":
         felled.setdefault(g, {})[name] = fate
         print("%s: soldier %d felled %.1f s after START_MATCH (health %.1f), %s" %
               (name, g, (down[0][0] - start_of(clients[name])) / 1000.0, down[0][1], fate), file=sys.stderr)
+        # For a failure's reading: what came to a felled soldier that died in the 2 s before its death
+        # (the damage told from it, and the blasts then with the metres from it to the grenade's last
+        # place) and where it lay.
+        if fate.startswith("died"):
+            died = min(r[0] for r in after if r[1] == 0.0)
+            lay = down[-1]
+            told = [(made(l) - died, field(l, "id"), field(l, "data")) for l in clients[name] if len(l) > 13 and
+                    l[1] == "received" and field(l, "id") in ("32855", "32854") and int(field(l, "from")) == g and
+                    -2000 <= made(l) - died <= 500]
+            last = {}
+            for l in messages(clients[name], "152"):
+                d = bytes.fromhex(field(l, "data"))
+                if field(l, "class") == "32779" and len(d) >= 84 and made(l) <= died:
+                    last[int(field(l, "from"))] = struct.unpack_from("<3f", d, 16)
+            near = [(made(l) - died, int(field(l, "from")), round(((last[int(field(l, "from"))][0] - lay[5]) ** 2 +
+                     (last[int(field(l, "from"))][2] - lay[6]) ** 2) ** 0.5, 1) if int(field(l, "from")) in last else None)
+                    for l in messages(clients[name], "32857") if -2000 <= made(l) - died <= 500]
+            print("%s: soldier %d lay at %.1f %.1f; damage told %s; blasts %s" % (name, g, lay[5], lay[6], told, near),
+                  file=sys.stderr)
 # Rescued (rescue mode): the player holds its fire once it sees a soldier felled; a squad mate
 # comes for it, its records showing it reviving while the felled one's show it being revived, and
 # the felled soldier stands again, alive, at both clients.
