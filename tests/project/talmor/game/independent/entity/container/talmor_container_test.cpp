@@ -33,6 +33,7 @@
 #include "tests/kelto/independent/entity/container/container_mesh_test_support.h"
 #include "tests/kelto/independent/entity/container/container_test_support.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "tests/project/talmor/game/independent/entity/damage/talmor_entitydamage_test_support.h"
 
 using namespace kelto_network_test;
 
@@ -973,24 +974,10 @@ TEST_F(ContainerBlastTest, ABlastReachesAContainerPartUnlessSomethingStandsBetwe
         ASSERT_GE(xEntry.m_iContainerPartId, 0);
         xEntry.m_xPosition = Kelto_Vector_3(c.bAimBehind ? 1.5f : 0.0f, 0.0f, 0.0f);
         xEntry.m_fRadius = 0.9f;
-        Talmor_EntityDamage_RequestRadial xBlast;
-        xBlast.m_uDamageTypeHash = 0;
-        xBlast.m_pxItemBlueprint = nullptr;
         // Each case's own damager, which the container keeps as its last.
         const u32 uDamager = uAttacker++;
-        xBlast.m_uAttackerGuid = c.bSelf ? BLAST_GUID : uDamager;
-        xBlast.m_uInstigatorGuid = c.bSelf ? uDamager : KELTO_GUID_UNREGISTERED;
-        xBlast.m_uSequenceId = 0;
-        xBlast.m_fDamage = 100.0f;
-        xBlast.m_fTime = 0.0f;
-        xBlast.m_uWeaponHash = 0;
-        xBlast.m_fImpulse = 0.0f;
-        xBlast.m_uIgnoreGuid = KELTO_GUID_UNREGISTERED;
-        xBlast.m_uCollisionEffectHash = 0;
-        xBlast.m_fRadiusFor100PercentDamage = 3.0f;
-        xBlast.m_fRadiusFor0PercentDamage = 8.0f;
-        xBlast.m_bRequireLineOfSight = true;
-        xBlast.m_xCentre = c.xBlast;
+        Talmor_EntityDamage_RequestRadial xBlast = Talmor_TestSightBlast(
+            c.xBlast, c.bSelf ? BLAST_GUID : uDamager, c.bSelf ? uDamager : KELTO_GUID_UNREGISTERED);
         EXPECT_EQ(xBlast.ApplyToContainer(BLAST_GUID, xEntry), c.bDamaged);
         EXPECT_EQ(m_pxServer->GetLastDamagerGuid() == uDamager, c.bDamaged);
         Kelto_Physics_Environment::Reset();

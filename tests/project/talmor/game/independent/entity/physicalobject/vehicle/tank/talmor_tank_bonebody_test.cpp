@@ -32,6 +32,7 @@
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_physicsenvironment.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
+#include "tests/project/talmor/game/independent/entity/damage/talmor_entitydamage_test_support.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/vehicle/talmor_vehicle_test_support.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tools/leveldata/talmor_leveldata_trucks.h"
@@ -288,22 +289,7 @@ TEST_F(TankBoneBodyTest, ABlastReachesTheBoxedTankUnlessAWallStandsBetween)
         Kelto_Entity_Renderable::UpdateRenderableBVH();
         Kelto_Entity_Renderable::EndRenderableBVHUse();
 
-        Talmor_EntityDamage_RequestRadial xBlast;
-        xBlast.m_uDamageTypeHash = 0;
-        xBlast.m_pxItemBlueprint = nullptr;
-        xBlast.m_uAttackerGuid = 7599;
-        xBlast.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
-        xBlast.m_uSequenceId = 0;
-        xBlast.m_fDamage = 100.0f;
-        xBlast.m_fTime = 0.0f;
-        xBlast.m_uWeaponHash = 0;
-        xBlast.m_fImpulse = 0.0f;
-        xBlast.m_uIgnoreGuid = KELTO_GUID_UNREGISTERED;
-        xBlast.m_uCollisionEffectHash = 0;
-        xBlast.m_fRadiusFor100PercentDamage = 3.0f;
-        xBlast.m_fRadiusFor0PercentDamage = 8.0f;
-        xBlast.m_bRequireLineOfSight = true;
-        xBlast.m_xCentre = c.xBlast;
+        Talmor_EntityDamage_RequestRadial xBlast = Talmor_TestSightBlast(c.xBlast, 7599);
         EXPECT_EQ(xBlast.ApplyToPhysicalObject(*pxTank), c.bDamaged);
         EXPECT_EQ(pxTank->GetHealth() < 1000.0f, c.bDamaged) << "health " << pxTank->GetHealth();
         Kelto_Physics_Environment::Reset();
