@@ -362,7 +362,7 @@ Kelto_Physics_MovementQueryResult::Kelto_Physics_MovementQueryResult(const Kelto
         xPass.bBlocked = false;
         xPass.pxNormal = &m_xHitNormal;
         xPass.piHitHandle = &m_iHitHandle;
-        xPass.uSurfaceFlags = m_uSurfaceFlags;
+        xPass.uSurfaceFlags = 0;
         const Kelto_AVector3 c = m_xEndPosition + xQuery.GetShape().GetCentre();
         xPass.xBox = PlacedShape(xQuery.GetShape(), c);
         Kelto_Bounding_Box xPassBox{Kelto_Vector_3(c)};

@@ -5,6 +5,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
 #include "kelto/independent/core/kelto_classfactory.h"
 #include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 Kelto_CompoundAnimation::Kelto_CompoundAnimation() : m_uHashID(0) {}
@@ -16,8 +17,9 @@ Kelto_CompoundAnimation::Kelto_CompoundAnimation(const Kelto_CompoundAnimation& 
 
 Kelto_CompoundAnimation::~Kelto_CompoundAnimation()
 {
-    if (m_uHashID != 0)
-        Kelto_CompoundAnimation_System::GetLibrary().Unregister(m_uHashID, this);
+    // A cached answer may hold the animation that is going.
+    if (m_uHashID != 0 && Kelto_CompoundAnimation_System::GetLibrary().Unregister(m_uHashID, this))
+        Kelto_CompoundAnimation_System::GetQueryCache().Clear();
 }
 
 Kelto_ClassFactory<Kelto_CompoundAnimation>& Kelto_CompoundAnimation::GetClassFactory()

@@ -129,6 +129,8 @@ TEST_F(KeltoPhysicsMovementQuery, WallHitHalfwayStopsShortThenSlidesAlongIt)
     xSlide.NormaliseReturningMagnitude();
     EXPECT_VEC_NEAR(xResult.m_xEndPosition, Kelto_AVector3(fFirst, 0.0f, fFirst) + xSlide * fRest, 1e-4f);
     EXPECT_EQ(xResult.m_iHitHandle, -1);
+    // Nothing limited the slide, the last pass: no surface, whatever the wall's flags were.
+    EXPECT_EQ(xResult.m_uSurfaceFlags, 0u);
 }
 
 TEST_F(KeltoPhysicsMovementQuery, VerticalMovesLandWithoutSlidingOnGroundAndSlideDownSurfaces)

@@ -998,6 +998,8 @@ bool Talmor_Actor_MoveTestsHandler::TestProne(u32 uType)
     SetTestDirection(d);
 
     f32 F = xProne.MaxZ, B = fMinZ;
+    // How far ahead of where it stands the body lands: only a dive that keeps its whole length goes there.
+    f32 fDive = 0.0f;
     if (bDown)
     {
         F = xProne.MaxZ - xProne.MinZ;
@@ -1009,6 +1011,7 @@ bool Talmor_Actor_MoveTestsHandler::TestProne(u32 uType)
         // Running that way: a dive.
         F = xProne.MaxZ + x.fProneDiveDistance;
         B = 0.0f;
+        fDive = x.fProneDiveDistance;
     }
 
     if (!bDown &&
@@ -1021,6 +1024,7 @@ bool Talmor_Actor_MoveTestsHandler::TestProne(u32 uType)
     if (b > 0.0f)
     {
         m_uTestFlags |= TEST_PRONE_SHIFTED;
+        fDive = 0.0f;
         if (xProne.MaxZ <= F - b)
         {
             F = xProne.MaxZ;
@@ -1069,6 +1073,7 @@ bool Talmor_Actor_MoveTestsHandler::TestProne(u32 uType)
         if (!FollowGround(m_iPhysicsHandle, m_usTestFilter, S, A, F, d, g, &fRemaining))
         {
             m_uTestFlags |= TEST_PRONE_SHIFTED;
+            fDive = 0.0f;
             if (xProne.MaxZ <= F - fRemaining)
             {
                 F = xProne.MaxZ;
@@ -1122,7 +1127,7 @@ bool Talmor_Actor_MoveTestsHandler::TestProne(u32 uType)
         m_usTestFilter = 0;
         // A body going down lies on its back, facing the way the actor faced.
         const Kelto_Matrix_3x3 xBox = bDown ? FromUpAndForward(g, -d) : O;
-        if (!TestBox(xProne, P0 - a * s + g * TM, xBox, true, false, true))
+        if (!TestBox(xProne, P0 + a * (fDive - s) + g * TM, xBox, true, false, true))
         {
             if (!bMayGoAnyway)
                 return false;

@@ -217,6 +217,32 @@ TEST_F(CompoundSystemTest, OneAnimationAcrossTwoBanks)
     EXPECT_EQ(CompoundCounter("CompoundHit"), 0u);
 }
 
+// A cached answer that names an animation goes with it: a bank freed mid-level leaves no freed animation behind
+// for the next tag query, and the answer is searched again from what is left.
+TEST_F(CompoundSystemTest, AnAnimationThatGoesLeavesNoCachedAnswerNamingIt)
+{
+    const std::vector<u8> au = CompoundRecord(CompoundTaggedRandom({CompoundTag("CompoundHit")}, 0x93));
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(COMPOUND_BANK_A, "CompoundA", 3));
+    Kelto_CompoundAnimation* pxGoing = CompoundLoad(au, 0x51A79607);
+    ASSERT_TRUE(pxGoing);
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(COMPOUND_BANK_B, "CompoundB", 4));
+    Kelto_CompoundAnimation* pxStaying = CompoundLoad(
+        CompoundRecord(CompoundTaggedRandom({CompoundTag("CompoundHit")}, 0x94)), 0x51A79608);
+    ASSERT_TRUE(pxStaying);
+    Kelto_MetaTaggedResource_QueryCache& xCache = Kelto_CompoundAnimation_System::GetQueryCache();
+    const Kelto_MetaTag_Query xQuery = CompoundQuery({CompoundTag("CompoundHit")});
+    const auto* pxBefore = xCache.Find(xQuery);
+    ASSERT_TRUE(pxBefore);
+    ASSERT_EQ(pxBefore->GetSize(), 2u);
+
+    EXPECT_TRUE(Kelto_Resource_System::DestroyResourceBank(COMPOUND_BANK_A));
+    EXPECT_EQ(xCache.GetSize(), 0u);
+    const auto* pxAfter = xCache.Find(xQuery);
+    ASSERT_TRUE(pxAfter);
+    ASSERT_EQ(pxAfter->GetSize(), 1u);
+    EXPECT_EQ((*pxAfter)[0], pxStaying);
+}
+
 TEST_F(CompoundSystemTest, CopiesAndClones)
 {
     Kelto_CompoundAnimation* pxHeld =

@@ -219,6 +219,35 @@ TEST_F(MoveTestsProneTest, GoingProneOrDownShiftsTheBodyClearOfWallsOrIsRefusedW
         EXPECT_EQ(pxRunner->GetTestFlags() & SHIFTED, iSpeed == 2 ? SHIFTED : 0u);
         EXPECT_EQ(pxRunner->GetMoveStartPosition(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     }
+    // The dive is tested where the body lands, 2.1 m ahead: a ledge 0.35 m over the ground there, which neither
+    // the low room sweep nor the ground under the body meets, refuses the dive and not a body lying where it stands.
+    struct Dive
+    {
+        const char* szName;
+        s32 iSpeed;
+        bool bLedge;
+        bool bFits;
+    };
+    const Dive axDives[] = {
+        {"dive in the open", 2, false, true},
+        {"dive under a ledge where it lands", 2, true, false},
+        {"prone where it stands, the ledge ahead", 1, true, true},
+    };
+    for (const Dive& c : axDives)
+    {
+        SCOPED_TRACE(c.szName);
+        PrnLevel xLevel;
+        xLevel.Floor();
+        if (c.bLedge)
+            xLevel.Block(Kelto_Vector_3(-5.0f, -1.0f, 2.3f), Kelto_Vector_3(5.0f, -0.35f, 2.8f));
+        xLevel.Load();
+        pxPlayer->ChangeStance(TALMOR_ACTORSTANCE_STANDING, true);
+        pxPlayer->SetMoveSpeed(c.iSpeed);
+        pxPlayer->m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 3.0f);
+        PrnMoves* pxDiver = Handler(pxPlayer);
+        EXPECT_EQ(pxDiver->TestProne(1), c.bFits);
+        EXPECT_EQ(pxDiver->GetTestFlags() & SHIFTED, 0u);
+    }
     pxPlayer->SetMoveSpeed(0);
     pxPlayer->m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
 
