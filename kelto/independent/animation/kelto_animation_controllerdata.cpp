@@ -409,7 +409,8 @@ bool Kelto_Animation_ControllerData::RefreshBoneDataThrough(Kelto_Animation& rxA
     if (!pxSkin)
         return false;
     const s32 iSkinBones = pxSkin->GetNumberOfBones();
-    const bool bIK = rxAnimation.GetIKSolver() && rxAnimation.IsIKEnabled();
+    const bool bIK =
+        rxAnimation.GetIKSolver() && rxAnimation.IsIKEnabled() && rxAnimation.GetIKSolver()->MayChangePose();
     if (m_uBoneDataVersion == m_uChangeCount || bIK || iLastBone < 0 || iLastBone >= iSkinBones - 1 ||
         iLastBone >= static_cast<s32>(Kelto_Hierarchy_Tween::MAX_BONES) - 1)
     {

@@ -228,6 +228,11 @@ void Kelto_Animation_IK_Solver::UpdateRootBoneLerp()
     }
 }
 
+bool Kelto_Animation_IK_Solver::MayChangePose() const
+{
+    return m_pxFirstChain || m_fRootBoneShiftOverride != NO_OVERRIDE || m_xRootBoneOffset.MagnitudeSquared() > 1.0e-10f;
+}
+
 void Kelto_Animation_IK_Solver::Update(Kelto_Animation& rxAnimation, Kelto_Hierarchy_Tween& rxPose)
 {
     UpdateRootBoneLerp();

@@ -37,6 +37,9 @@ public:
 
     // Once per animation update, on the finished pose.
     virtual void Update(Kelto_Animation& rxAnimation, Kelto_Hierarchy_Tween& rxPose);
+    // True when the next update may move a bone of the pose: a solver with no chain, no root shift asked
+    // for and none left over leaves the pose as the controllers made it, so a part of it may be posed alone.
+    virtual bool MayChangePose() const;
 
     void AddChain(Kelto_Animation_IK_Chain* pxChain, s32 iKey);
     void RemoveChain(Kelto_Animation_IK_Chain* pxChain);

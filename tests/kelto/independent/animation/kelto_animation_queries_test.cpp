@@ -535,15 +535,24 @@ TEST_F(AnimationQueriesTest, AMarkerPosesTheBodyOnlyAsFarAsItsBoneAndIsNeverOlde
     EXPECT_VEC_NEAR(xEye, xExpected.x, xExpected.y, xExpected.z, 1e-5f);
     EXPECT_EQ(pxPart->m_iApplyBones, iApplied);
 
-    // The IK solver works on the whole pose: with it on, the eye is read from the whole pose.
+    // An IK solver with no chain and no root shift leaves the pose alone: the eye is still posed alone.
+    Kelto_Animation_IK_Solver xIdle;
+    rxPart.SetIKSolver(&xIdle);
+    rxPart.SetIKEnabled(true);
+    QueryTestNewChange(rxPart);
+    ASSERT_TRUE(rxPart.GetMarkerPointTransform(0x51, &xEye, nullptr, true));
+    EXPECT_EQ(pxPart->m_uLastBoneAsked, 2u);
+    EXPECT_NE(xData.GetBoneDataVersion(), xData.GetChangeCount());
+
+    // One that moves bones works on the whole pose: with it on, the eye is read from the whole pose.
     class QueryTestIK : public Kelto_Animation_IK_Solver
     {
     public:
         void Update(Kelto_Animation&, Kelto_Hierarchy_Tween&) override { ++m_iUpdates; }
+        bool MayChangePose() const override { return true; }
         int m_iUpdates = 0;
     } xSolver;
     rxPart.SetIKSolver(&xSolver);
-    rxPart.SetIKEnabled(true);
     QueryTestNewChange(rxPart);
     ASSERT_TRUE(rxPart.GetMarkerPointTransform(0x51, &xEye, nullptr, true));
     EXPECT_EQ(pxPart->m_uLastBoneAsked, 4u);
