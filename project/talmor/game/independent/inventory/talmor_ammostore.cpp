@@ -160,6 +160,11 @@ template <class F> void Talmor_AmmoStore::ForEachRecord(F&& xVisit) const
             xVisit(pxNode->m_xPair.m_tValue);
 }
 
+void Talmor_AmmoStore::ForEachAmmoType(const std::function<void(const Talmor_AmmoType&)>& xVisit) const
+{
+    ForEachRecord([&](const Talmor_AmmoType* pxType) { xVisit(*pxType); });
+}
+
 void Talmor_AmmoStore::Clear()
 {
     ForEachRecord([](Talmor_AmmoType* pxType) { delete pxType; });

@@ -5,6 +5,8 @@
 // record is made from its blueprint on first use, so it also serves as the
 // typed copy of the blueprint that weapons read their ballistics from.
 
+#include <functional>
+
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/core/kelto_types.h"
 
@@ -96,6 +98,8 @@ public:
     bool AddAmmo(u32 uCount, u32 uHash);
     void SetInfiniteAmmo(u32 uHash);
     u32 GetNumAmmoTypes() const { return m_xAmmoTree.GetSize(); }
+    // Every type held, in the order the blocks write them.
+    void ForEachAmmoType(const std::function<void(const Talmor_AmmoType&)>& xVisit) const;
 
     // False when the block was refused and nothing after it may be read.
     bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);

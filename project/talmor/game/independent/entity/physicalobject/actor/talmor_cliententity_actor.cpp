@@ -456,6 +456,7 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
 // Class lists and services
 
 bool Talmor_ClientEntity_Actor::IsRenderClientPosAndOriOn() { return S().bRenderClientPosAndOri; }
+bool Talmor_ClientEntity_Actor::IsDebugPlayerInventoryOn() { return S().bDebugPlayerInventory; }
 
 Talmor_ClientEntity_Actor* Talmor_ClientEntity_Actor::FindByGUID(u32 uGuid) { return S().xList.FindEntity(uGuid, true); }
 

@@ -729,6 +729,12 @@ public:
     void UpdatePickupsAndBodies();
     // A player's actor below the second health value keeps its looping low-health sound going.
     void UpdateLowHealthSound();
+    // A player's wounds show on its body: every bone of the first skin the game marked (a weight above 0) takes
+    // 1 - health / 100.
+    void UpdateWoundBoneWeights(Kelto_Animation& rxAnimation);
+    // While "Talmor.Actor.DebugPlayerInventory" is set: the client's ammunition and, where this machine holds the
+    // server actor, the server's, as debug text from row 2 down.
+    void PrintDebugInventory();
     void SearchCorpse();
     void UpdateCrateUse();
     bool IsUsingCrate() const { return m_bUsingCrate; }
@@ -1097,6 +1103,8 @@ public:
     bool IsLocalBulletCameraRunning() const;
     // "Talmor.Actor.RenderClientPosAndOri".
     static bool IsRenderClientPosAndOriOn();
+    // "Talmor.Actor.DebugPlayerInventory".
+    static bool IsDebugPlayerInventoryOn();
     // Silent kill, silent hit, camera shake: the damage type's flags.
     static bool IsSilentKillDamageType(u32 uDamageTypeHash);
     static bool IsSilentDamageType(u32 uDamageTypeHash);

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
@@ -22,6 +25,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_hudhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
@@ -120,6 +124,34 @@ void Talmor_ClientEntity_Actor::SendEndLevel()
     m_bEndLevelSent = true;
 }
 
+void Talmor_ClientEntity_Actor::UpdateWoundBoneWeights(Kelto_Animation& rxAnimation)
+{
+    const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(0);
+    if (!pxSkin)
+        return;
+    const f32 fWound = 1.0f - GetHealth() / 100.0f;
+    for (s32 i = 0; i < pxSkin->GetNumberOfBones(); ++i)
+        if (rxAnimation.GetBoneWeight(i) > 0.0f)
+            rxAnimation.SetBoneWeight(i, fWound);
+}
+
+void Talmor_ClientEntity_Actor::PrintDebugInventory()
+{
+    const u32 uWHITE = 0xFFFFFFFFu;
+    int iRow = 2;
+    auto Print = [&](const char* szSide, const Talmor_Inventory_System* pxInventory) {
+        Kelto_DebugText_Printf(2, iRow++, uWHITE, 0, "%s", szSide);
+        Kelto_DebugText_Printf(3, iRow++, uWHITE, 0, "Ammo");
+        if (const Talmor_AmmoStore* pxAmmo = pxInventory ? pxInventory->GetAmmoStore() : nullptr)
+            pxAmmo->ForEachAmmoType([&](const Talmor_AmmoType& rxType) {
+                Kelto_DebugText_Printf(4, iRow++, uWHITE, 0, "%u of 0x%08x", rxType.GetQuantity(), rxType.GetHash());
+            });
+    };
+    Print("Client", m_pxInventorySystem);
+    if (Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(GetGuid()))
+        Print("Server", pxServer->GetInventorySystem());
+}
+
 void Talmor_ClientEntity_Actor::Update()
 {
     const f32 fFrameTime = Kelto_Timers::GetGameFrameTime();
@@ -194,6 +226,8 @@ void Talmor_ClientEntity_Actor::Update()
         }
     if (IsRenderClientPosAndOriOn())
         Kelto_Primitive_Render::AddAxisIfEnabled(GetPosition(), GetOrientation(), 0.5f, 1.0f);
+    if (IsPlayer() && m_pxAnimationHandler && m_pxAnimationHandler->GetAnimation())
+        UpdateWoundBoneWeights(*m_pxAnimationHandler->GetAnimation());
     if (m_bBeingResuscitated)
     {
         m_fResuscitationTimeLeft -= fFrameTime;
@@ -220,6 +254,8 @@ void Talmor_ClientEntity_Actor::Update()
     // A finished corpse stops updating, on every machine.
     if (IsDeadForUpdate() && IsRagdollState() && !bLocal && m_bWeaponDropped && !IsPlayingMove())
         RemoveFromUpdatableList();
+    if (bLocal && IsDebugPlayerInventoryOn())
+        PrintDebugInventory();
     if (m_fDeathCountdown > 0.0f)
         m_fDeathCountdown -= fFrameTime;
 }

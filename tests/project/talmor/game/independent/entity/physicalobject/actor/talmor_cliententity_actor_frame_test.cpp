@@ -35,7 +35,10 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_markerskin.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -1556,4 +1559,48 @@ TEST_F(ClientActorFrameTest, APlayerBelowTheSecondHealthValueKeepsOneLowHealthLo
     pxAI->UpdateLowHealthSound();
     EXPECT_EQ(xSounds.m_abActive.size(), uBefore);
     Kelto_ClientEntity_PhysicalObject::SetEffects(nullptr);
+}
+
+// A player's marked bones show its wounds: each takes 1 - health / 100, and unmarked bones stay unmarked.
+TEST_F(ClientActorFrameTest, APlayersMarkedBonesTakeItsWoundsAndUnmarkedOnesStayClear)
+{
+    const Kelto_Hierarchy* pxSkin = Kelto_TestMarkerSkin("caf_wound_skin", 0x10u, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    ASSERT_NE(pxSkin, nullptr);
+    Actor* pxPlayer = Make(31410);
+    pxPlayer->SetActorFlag(Actor::FLAG_PLAYER, true);
+    for (f32 fMark : {0.0f, 0.2f})
+    {
+        SCOPED_TRACE(fMark);
+        Kelto_Animation xBody(pxSkin->GetHashID());
+        if (fMark > 0.0f)
+            xBody.SetBoneWeight(0, fMark);
+        pxPlayer->SetHealth(30.0f, 0.0f);
+        pxPlayer->UpdateWoundBoneWeights(xBody);
+        EXPECT_NEAR(xBody.GetBoneWeight(0), fMark > 0.0f ? 0.7f : 0.0f, 1e-5f);
+        pxPlayer->SetHealth(60.0f, 0.0f);
+        pxPlayer->UpdateWoundBoneWeights(xBody);
+        EXPECT_NEAR(xBody.GetBoneWeight(0), fMark > 0.0f ? 0.4f : 0.0f, 1e-5f);
+    }
+}
+
+// The debug print lists the client's ammunition, then the server actor's where this machine holds it.
+TEST_F(ClientActorFrameTest, TheInventoryPrintListsTheClientsAmmunitionThenTheServers)
+{
+    const u32 uAMMO = 0x6301A0F1u;
+    kelto_attachment_test::AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, uAMMO,
+                                        {kelto_attachment_test::Param::FloatKey(0x28B065EF, 300.0f)});
+    Actor* pxPlayer = Make(31411);
+    pxPlayer->CreateInventorySystem();
+    ASSERT_TRUE(pxPlayer->GetInventorySystem()->GetAmmoStore()->AddAmmo(40, uAMMO));
+    Kelto_DebugText_Reset();
+    pxPlayer->PrintDebugInventory();
+    std::vector<std::string> asLines;
+    for (u32 u = 0; u < Kelto_DebugText_GetNumBlocks(); ++u)
+    {
+        const Kelto_DebugText_Block* pxBlock = Kelto_DebugText_GetBlock(u);
+        asLines.push_back(std::to_string(pxBlock->iColumn) + "," + std::to_string(pxBlock->iRow) + " " + pxBlock->szText);
+    }
+    // No server actor of the GUID here: the client's side alone.
+    EXPECT_EQ(asLines, (std::vector<std::string>{"2,2 Client", "3,3 Ammo", "4,4 40 of 0x6301a0f1"}));
+    Kelto_DebugText_Reset();
 }
