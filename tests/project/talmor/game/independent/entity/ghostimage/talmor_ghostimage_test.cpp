@@ -301,11 +301,24 @@ TEST_F(GhostImageTest, TheGhostsInstanceTakesTheOwnersSkinAndPose)
     Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
     ASSERT_EQ(Talmor_ClientEntity_Actor::FindByGUID(OWNER), pxOwner);
     pxOwner->m_xBody.SetSkin(uSkin, 0);
+    // The owner's body holds its second bone 2 up and 3 along z, where the skin alone puts it 1 along x.
+    Kelto_TestAnimController* pxPose = Kelto_TestAnimController::Add(pxOwner->m_xBody, 0x71, 10, nullptr);
+    ASSERT_NE(pxPose, nullptr);
+    pxPose->m_xBone.m_xPosition = Kelto_Vector_3(0.0f, 2.0f, 3.0f);
+    pxOwner->m_xBody.Update(0.0f, true);
+    pxOwner->m_xBody.GetControllerData().RefreshBoneData(pxOwner->m_xBody, 0);
+    Kelto_Vector_3 xOwnersBone;
+    ASSERT_TRUE(pxOwner->m_xBody.GetBoneTransform(1, &xOwnersBone, nullptr, false));
     ClientGhost* px = Update(UpdateBytes(true, OWNER, Kelto_Vector_3(7.0f, 0.0f, 0.0f)));
     ASSERT_NE(px, nullptr);
-    const Kelto_Animation* pxInstance = px->GetInstance();
+    Kelto_Animation* pxInstance = px->GetInstance();
     ASSERT_NE(pxInstance, nullptr);
     EXPECT_EQ(pxInstance->GetSkinHashID(0), uSkin);
+    Kelto_Vector_3 xGhostsBone;
+    pxInstance->GetControllerData().RefreshBoneData(*pxInstance, 0);
+    ASSERT_TRUE(pxInstance->GetBoneTransform(1, &xGhostsBone, nullptr, false));
+    EXPECT_NEAR((xGhostsBone - xOwnersBone).Magnitude(), 0.0f, 1e-5f);
+    EXPECT_GT((xGhostsBone - Kelto_Vector_3(1.0f, 0.0f, 0.0f)).Magnitude(), 1.0f) << "the owner's pose, not the skin's";
     EXPECT_EQ(pxInstance->GetEntityGuid(), px->GetGuid());
     EXPECT_EQ(px->GetSkinEffect(), nullptr) << "no skin effect blueprint here";
     Kelto_Bounding_Box xBox;

@@ -241,25 +241,34 @@ TEST_F(TalmorMultiDamageVolumeTest, NullActorIsReportedAndNothingSent)
 
 // The inside pass asks the actors' tree, which follows the actors from frame to frame: one that walks in is
 // met in the next frame and one that walks out is no longer, one made later is met, and one on the other side
-// of the level never is.
+// of the level never is, not even put inside within the frame the tree was refit, where a walk of every actor
+// would meet it at once. The volume stands away from the origin, which these actors' boxes (never swept by a
+// body) also hold.
 TEST_F(TalmorMultiDamageVolumeTest, TheInsidePassFollowsTheActorsTreeAsActorsMoveAndAreMade)
 {
     Kelto_TestAssertCapture xCapture;
     MDV* pxVolume = Make(MDV::uVOLUME_FLAG_LETHAL);
-    Talmor_ServerEntity_Actor* pxWalker = MakeActor(NEAR_ACTOR, OUTSIDE);
-    MakeActor(FAR_ACTOR, Kelto_Vector_3(-400.0f, 0.0f, 300.0f));
+    const Kelto_Vector_3 xAway(100.0f, 0.0f, 0.0f);
+    pxVolume->GetVolumeGroup().Translate(xAway);
+    const Kelto_Vector_3 FAR(-400.0f, 0.0f, 300.0f);
+    Talmor_ServerEntity_Actor* pxWalker = MakeActor(NEAR_ACTOR, xAway + OUTSIDE);
+    Talmor_ServerEntity_Actor* pxFar = MakeActor(FAR_ACTOR, FAR);
     Pass(*pxVolume, 0.05);
-    EXPECT_TRUE(TakeVictims().empty()) << "nobody inside";
-    pxWalker->SetPosition(INSIDE);
+    EXPECT_EQ(TakeVictims(), (std::vector<u32>{})) << "nobody inside";
+    pxFar->SetPosition(xAway + INSIDE);
+    pxVolume->Update();
+    EXPECT_EQ(TakeVictims(), (std::vector<u32>{})) << "put inside within the frame the tree was refit";
+    pxFar->SetPosition(FAR);
+    pxWalker->SetPosition(xAway + INSIDE);
     Pass(*pxVolume, 0.05);
     EXPECT_EQ(TakeVictims(), (std::vector<u32>{NEAR_ACTOR})) << "walked in";
     const u32 uLater = 5823;
-    MakeActor(uLater, INSIDE);
+    MakeActor(uLater, xAway + INSIDE);
     Pass(*pxVolume, 0.05);
     std::vector<u32> auVictims = TakeVictims();
     std::sort(auVictims.begin(), auVictims.end());
     EXPECT_EQ(auVictims, (std::vector<u32>{NEAR_ACTOR, uLater})) << "made later";
-    pxWalker->SetPosition(OUTSIDE);
+    pxWalker->SetPosition(xAway + OUTSIDE);
     Pass(*pxVolume, 0.05);
     EXPECT_EQ(TakeVictims(), (std::vector<u32>{uLater})) << "walked out";
 }
