@@ -832,19 +832,7 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
     m_uPlayerInfoGuid = uPlayerInfoGuid;
 
     // The handler takes the body's handle as it is now, so it comes after the physics set-up.
-    if (bLocal && !m_pxMoveTestsHandler)
-    {
-        m_pxMoveTestsHandler = KELTO_NEW Talmor_Actor_MoveTestsHandler(this);
-        // The actor asks its move tests through its handlers and frame services: without any, its own answer.
-        if (!m_pxHandlers)
-            m_pxHandlers = m_pxOwnHandlers = KELTO_NEW Talmor_ClientActor_Handlers;
-        if (!m_pxOwnFrameServices)
-            m_pxOwnFrameServices = KELTO_NEW Talmor_ClientActor_FrameServices;
-        if (!m_pxFrameServices)
-            m_pxFrameServices = m_pxOwnFrameServices;
-        m_pxHandlers->SetMoveTestsHandler(m_pxMoveTestsHandler);
-        m_pxFrameServices->SetMoveTestsHandler(m_pxMoveTestsHandler);
-    }
+    EnsureMoveTestsHandler();
     // The dedicated server has no local player, so it never makes these.
     if (bLocal)
     {
@@ -855,6 +843,22 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
         // The first listener's sound rays pass through the local player's own body.
         Kelto_Audio_System::SetListenerIgnoreGUID(GetGuid(), 0);
     }
+}
+
+void Talmor_ClientEntity_Actor::EnsureMoveTestsHandler()
+{
+    if (m_pxMoveTestsHandler)
+        return;
+    m_pxMoveTestsHandler = KELTO_NEW Talmor_Actor_MoveTestsHandler(this);
+    // The actor asks its move tests through its handlers and frame services: without any, its own answer.
+    if (!m_pxHandlers)
+        m_pxHandlers = m_pxOwnHandlers = KELTO_NEW Talmor_ClientActor_Handlers;
+    if (!m_pxOwnFrameServices)
+        m_pxOwnFrameServices = KELTO_NEW Talmor_ClientActor_FrameServices;
+    if (!m_pxFrameServices)
+        m_pxFrameServices = m_pxOwnFrameServices;
+    m_pxHandlers->SetMoveTestsHandler(m_pxMoveTestsHandler);
+    m_pxFrameServices->SetMoveTestsHandler(m_pxMoveTestsHandler);
 }
 
 void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vector_3& xPosition,

@@ -732,6 +732,8 @@ public:
     // A player's wounds show on its body: every bone of the first skin the game marked (a weight above 0) takes
     // 1 - health / 100.
     void UpdateWoundBoneWeights(Kelto_Animation& rxAnimation);
+    // Every client actor owns a move-tests handler, made once its body is set up.
+    void EnsureMoveTestsHandler();
     // While "Talmor.Actor.DebugPlayerInventory" is set: the client's ammunition and, where this machine holds the
     // server actor, the server's, as debug text from row 2 down.
     void PrintDebugInventory();

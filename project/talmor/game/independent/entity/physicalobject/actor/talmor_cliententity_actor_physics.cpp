@@ -126,6 +126,8 @@ void Talmor_ClientEntity_Actor::MakeIntoAI(u32 uPlayerInfoGuid)
     SetInterpolator(pxInterpolator);
 
     m_uActorFlags = (m_uActorFlags & ~FLAG_PLAYER) | FLAG_AI;
+    // After the body, whose handle the handler takes.
+    EnsureMoveTestsHandler();
 }
 
 void Talmor_ClientEntity_Actor::HandOverPhysics(Talmor_ClientActor_PhysicsHandler*& rpxHandler,

@@ -596,8 +596,9 @@ TEST_F(ClientActorTest, MakeIntoPlayerOnTheServerTakesTheRemotePath)
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
 }
 
-// Only the local player's actor gets move tests, and it asks them through its handlers and frame services; an
-// actor taken over by a remote player (all a dedicated server ever has) gets none.
+// Every client actor owns move tests, a remote player's (all a dedicated server ever has) and an AI's as well as
+// the local player's, and asks them through its handlers and frame services; only the local player's reads an
+// input handler.
 TEST_F(ClientActorTest, TheLocalPlayersActorAsksItsMoveTestsThroughItsOwnServices)
 {
     ASSERT_TRUE(StartServer(false));
@@ -607,9 +608,18 @@ TEST_F(ClientActorTest, TheLocalPlayersActorAsksItsMoveTestsThroughItsOwnService
     Actor::SetPhysicsServices(&xServices);
     Actor* pxRemote = Make(20030);
     pxRemote->MakeIntoPlayer(1002);
-    EXPECT_EQ(pxRemote->GetMoveTestsHandler(), nullptr);
-    EXPECT_EQ(pxRemote->GetHandlers(), nullptr);
-    EXPECT_EQ(pxRemote->GetFrameServices(), nullptr);
+    Actor* pxSoldier = Make(20032);
+    pxSoldier->MakeIntoAI(KELTO_GUID_UNREGISTERED);
+    for (Actor* pxOther : {pxRemote, pxSoldier})
+    {
+        Talmor_Actor_MoveTestsHandler* pxOwn = pxOther->GetMoveTestsHandler();
+        ASSERT_NE(pxOwn, nullptr);
+        ASSERT_NE(pxOther->GetHandlers(), nullptr);
+        ASSERT_NE(pxOther->GetFrameServices(), nullptr);
+        EXPECT_EQ(pxOther->GetHandlers()->GetMoveTestsHandler(), pxOwn);
+        EXPECT_EQ(pxOther->GetFrameServices()->GetMoveTestsHandler(), pxOwn);
+        EXPECT_FALSE(pxOwn->GetPlayerSide() && pxOwn->GetPlayerSide()->HasInputHandler());
+    }
 
     Talmor_Player* pxPlayer = new Talmor_Player();
     Talmor_Game_Core::SetPlayer(pxPlayer);
