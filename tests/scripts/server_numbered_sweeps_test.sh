@@ -1,5 +1,6 @@
 #!/bin/bash
-# Numbered messages swept over every serial (1 to 65535) by a forger who knows only the addresses,
+# Numbered messages swept over every serial (from 0x8000 round to 0x7FFF) by a forger who knows only
+# the addresses,
 # on the real server binary in a two-player match: a keep-alive, a challenge request and a
 # challenge response, none of which a peer ever sends with a serial once it is connected.
 # - From the server's game port to client b: b's window is left where it was, so the server's
@@ -82,6 +83,7 @@ BEFORE=$(($(grep -ca ' sent ' "$WORK/b/out") - records))
 echo "before anything was forged client b got $BEFORE records in 3 s of the server's play"
 
 for kind in keepaliveall challengerequestall challengeresponseall; do
+    before=$FAILURES
     # At b, from the server's port.
     python3 "$FORGE" "$GAME_PORT" "$B_PORT" "$kind" || fail "the $kind sweep at b was not sent"
     records="$(grep -ca ' sent ' "$WORK/b/out")"
@@ -97,7 +99,7 @@ for kind in keepaliveall challengerequestall challengeresponseall; do
     echo go >> "$GATE"
     wait_for 20 "$WORK/b/out" "$RELAYED" $((relayed + 1)) ||
         fail "after the $kind sweep from a's port the server did not take a's next marker"
-    echo "after the $kind sweeps b plays on and the server took a's next marker"
+    [ "$FAILURES" -eq "$before" ] && echo "after the $kind sweeps b plays on and the server took a's next marker"
 done
 
 type_lines "Dedicated.EndMatch"

@@ -14,8 +14,9 @@ forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
   closeall    65,535 CONNECTION_CLOSEs, reason 1, one with each serial from 1 to 65535, 32 every
               10 ms, well within what a server reads (the ones it cannot read are lost)
   keepaliveall, challengerequestall, challengeresponseall
-              65,535 of that numbered message, one with each serial from 1 to 65535, paced as
-              closeall: what a forger sends to take every serial of a peer's window
+              65,535 of that numbered message, one with each serial, paced as closeall, from 0x8000
+              up, then from 1 up to 0x7FFF: what a forger who takes every serial of a peer's window
+              sends, ending half the serial space from where the peer's serials began
   netsim      NETSIM_SETTINGS with serial 0: a latency of 4000 ms and every datagram dropped (20 bytes)
   enumhosts   ENUMHOSTS with a good checksum and lobby byte 1 (20 bytes), count times (default 1)
 
@@ -61,7 +62,8 @@ def forged_all(kind, count):
     if kind == "closeall":
         return [close(serial) for serial in range(1, 0x10000)]
     if kind in NUMBERED:
-        return [datagram(serial, NUMBERED[kind]) for serial in range(1, 0x10000)]
+        serials = list(range(0x8000, 0x10000)) + list(range(1, 0x8000))
+        return [datagram(serial, NUMBERED[kind]) for serial in serials]
     if kind == "netsim":
         return [datagram(0, struct.pack("<HHIIf", 0xF00C, GAME_ID, 4000, 0, 100.0))]
     if kind == "enumhosts":
