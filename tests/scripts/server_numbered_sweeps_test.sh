@@ -1,8 +1,7 @@
 #!/bin/bash
 # Numbered messages swept over every serial (from 0x8000 round to 0x7FFF) by a forger who knows only
-# the addresses,
-# on the real server binary in a two-player match: a keep-alive, a challenge request and a
-# challenge response, none of which a peer ever sends with a serial once it is connected.
+# the addresses, on the real server binary in a two-player match: a keep-alive, a challenge request
+# and a challenge response, none of which a peer ever sends with a serial once it is connected.
 # - From the server's game port to client b: b's window is left where it was, so the server's
 #   reliable messages keep reaching b, and at the match's end b gets END_LEVEL.
 # - From client a's game port to the server: the server's window for a is left where it was, so
