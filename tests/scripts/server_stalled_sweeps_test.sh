@@ -3,8 +3,8 @@
 # to the soldiers so that the match runs on:
 # - client a is stopped (SIGSTOP) 5 s into the match, dropped by its game connection's time-out,
 #   and resumed 25 s after the stop: it is told of its drop (its game connection ends with reason
-#   11) within a few seconds of resuming, although the serials it read lie below the game ID
-#   that its acknowledgements carry first;
+#   11) within 4.5 s of resuming (2 s of which it holds the notice, as any close), although the
+#   serials it read lie below the game ID that its acknowledgements carry first;
 # - client b is stopped 2.5 s, then 10 s, while closes with every serial (1 to 65535) come from its
 #   address and port, as from a forger who knows only that address: a close held for a player whose
 #   lobby connection is up waits for the game connection's own time-out, so b plays on each time.
