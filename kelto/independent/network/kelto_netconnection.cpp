@@ -297,17 +297,29 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uLastReceiveTime(0), m_uLastKeepAliveTime(0), m_uLastPongTime(0), m_uNumberOfPendingAcks(0),
       m_uLastAckTime(0), m_uLastResendTime(0), m_uNumberOfExpectedSNs(0), m_usHighestReceivedSN(1),
       m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bAccepted(false),
-      m_bCloseHeld(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0), m_uLastCloseProbe(0)
+      m_bCloseHeld(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0), m_uLastCloseProbe(0),
+      m_uPeerSerialTravel(0), m_uOrderedFrom(0), m_bRequestTaken(false), m_uNumberOfHeld(0), m_uHeldBytes(0)
 {
     std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     std::memset(m_ausExpectedSNs, 0, sizeof(m_ausExpectedSNs));
+    std::memset(m_axHeld, 0, sizeof(m_axHeld));
 }
 
 Kelto_NetConnection::~Kelto_NetConnection()
 {
     if (m_pcClientRequestData)
         KELTO_DEALLOCATE(m_pcClientRequestData);
+    FreeHeld();
+}
+
+void Kelto_NetConnection::FreeHeld()
+{
+    for (u32 u = 0; u < m_uNumberOfHeld; ++u)
+        KELTO_DEALLOCATE(m_axHeld[u].m_pcDatagram);
+    std::memset(m_axHeld, 0, sizeof(m_axHeld));
+    m_uNumberOfHeld = 0;
+    m_uHeldBytes = 0;
 }
 
 u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddress& rxAddress, u16 usPort,
@@ -336,6 +348,10 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     // nothing is expected before it.
     m_usHighestReceivedSN = 1;
     m_bNumberedReceived = false;
+    m_uPeerSerialTravel = 0;
+    m_uOrderedFrom = 0;
+    m_bRequestTaken = false;
+    FreeHeld();
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     m_fCloseCountdown = 0.0f;
     m_pcClientRequestData = nullptr;
@@ -364,6 +380,7 @@ void Kelto_NetConnection::Deactivate()
 {
     KELTO_ASSERT(m_bActive, "Net connection deactivated when not active");
     m_xOutgoingBuffer.Clear();
+    FreeHeld();
     m_bActive = false;
     m_pxMachineInfo = nullptr;
     if (m_pcClientRequestData)
@@ -459,6 +476,7 @@ void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
         "it is a close whose serial is not just past the peer's latest",
         "it is a close after which the peer's traffic went on",
         "it is a rejection or challenge response after the connection was accepted",
+        "it is a numbered control message that does not belong to the connection's state",
     };
     static Kelto_ReportLimiter s_axNotes[(u32)Kelto_NetConnection_Drop::COUNT];
     const u32 uWhy = (u32)eWhy;
@@ -659,6 +677,7 @@ bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
             if (IsSerialNumberUsed(usMissing))
                 m_ausExpectedSNs[m_uNumberOfExpectedSNs++] = usMissing;
         m_usHighestReceivedSN = usSN;
+        m_uPeerSerialTravel += usAhead;
         // An entry half the serial space behind can no longer be told from a new
         // serial: it is given up.
         for (u32 u = 0; u < m_uNumberOfExpectedSNs;)
@@ -709,6 +728,14 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     }
     if (usSN != 0)
     {
+        // What the peer never sends with this serial is judged before the serial is taken, so that
+        // a forger's sweep leaves the window and the reliable stream as they were.
+        const Kelto_NetConnection_Drop eWhy = JudgeNumbered(usSN, usID, pcDatagram, uLength);
+        if (eWhy != Kelto_NetConnection_Drop::COUNT)
+        {
+            Drop(eWhy);
+            return true;
+        }
         const u32 uIdle = GetTimeSinceLastReceive();
         if (CheckSerialNumber(usSN))
         {
@@ -724,6 +751,11 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
         // The peer never sends past its own close.
         if (m_bCloseHeld && SerialDistance(m_usHeldCloseSN, usSN) - 1u < 0x7FFFu)
             CancelHeldClose();
+        if (usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST)
+            m_bRequestTaken = true;
+        // A handshake datagram may be what the held messages waited for.
+        if (usID >= 0xF000 && m_uNumberOfHeld != 0)
+            ReleaseHeld(false);
     }
     m_uLastReceiveTime = Now();
 
@@ -733,7 +765,7 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     if (usID < 0xF000 && m_bInitiated && !m_pxMachineInfo && m_eState == KELTO_CONNECTION_CONNECTING)
         HandleConnectionAccept();
     if (usID < 0xF000)
-        return ReceiveEngineMessage(pcDatagram, uLength, usSN != 0);
+        return usSN != 0 ? DeliverInOrder(pcDatagram, uLength, usSN) : ReceiveEngineMessage(pcDatagram, uLength, false);
 
     const u8* pcBody = pcDatagram + 6;
     const u32 uBodyLength = uLength - 6;
@@ -787,6 +819,157 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
         return false;
     }
     return true;
+}
+
+Kelto_NetConnection_Drop Kelto_NetConnection::JudgeNumbered(u16 usSN, u16 usID, const u8* pcDatagram,
+                                                            u32 uLength) const
+{
+    using Drop = Kelto_NetConnection_Drop;
+    if (usID < 0xF000)
+    {
+        const u32 uHeaderEnd = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + KELTO_NETTRANSPORT_RAW_HEADER_SIZE;
+        if (uLength < uHeaderEnd)
+            return Drop::MALFORMED;
+        const u32 uDataSize = Kelto_Net_ReadU32(pcDatagram + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 16) & 0x7FFFFFFFu;
+        return uLength - uHeaderEnd == uDataSize ? Drop::COUNT : Drop::MALFORMED;
+    }
+    const u32 uPosition = GetSerialPosition(usSN);
+    switch (usID)
+    {
+    case KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST:
+        // The joining side's first serial; a restarted machine sends it again with the same serial.
+        return !m_bInitiated && uPosition == 1 ? Drop::COUNT : Drop::NOT_ITS_STATE;
+    case KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST:
+        // One for each challenge response, each resent until acknowledged.
+        return !m_bInitiated && uPosition >= 2 && uPosition < KELTO_NETCONNECTION_HANDSHAKE_SERIALS
+                   ? Drop::COUNT
+                   : Drop::NOT_ITS_STATE;
+    case KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT:
+    case KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT:
+        // The accepting side answers a request with its first serial, whichever it gives.
+        return m_bInitiated && uPosition == 1 ? Drop::COUNT : Drop::NOT_ITS_STATE;
+    case KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE:
+        return m_bInitiated && m_bAccepted ? Drop::AFTER_ACCEPT : Drop::NOT_ITS_STATE;
+    case KELTO_NETTRANSPORT_MSG_ENUMHOSTS:
+    case KELTO_NETTRANSPORT_MSG_HOSTREPLY:
+    case KELTO_NETTRANSPORT_MSG_KEEPALIVE:
+    case KELTO_NETTRANSPORT_MSG_PING:
+    case KELTO_NETTRANSPORT_MSG_PONG:
+    case KELTO_NETTRANSPORT_MSG_ACK:
+    case KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS:
+    case KELTO_NETTRANSPORT_MSG_LATENCIES:
+        // Always sent with serial 0.
+        return Drop::NOT_ITS_STATE;
+    default:
+        return Drop::COUNT;
+    }
+}
+
+u32 Kelto_NetConnection::GetSerialPosition(u16 usSN) const
+{
+    const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
+    if (usAhead < 0x8000)
+        return m_uPeerSerialTravel + usAhead;
+    const u32 uBehind = SerialDistance(usSN, m_usHighestReceivedSN);
+    return uBehind <= m_uPeerSerialTravel ? m_uPeerSerialTravel - uBehind : 0xFFFFFFFFu;
+}
+
+bool Kelto_NetConnection::IsOrderBlocked(u32 uPosition) const
+{
+    // The first serial of a joining side is its challenge request, that of an accepting side its
+    // accept: neither carries anything for the message layer.
+    const bool bFirstIsHandshake = m_bInitiated || m_bRequestTaken;
+    for (u32 u = 0; u < m_uNumberOfExpectedSNs; ++u)
+    {
+        const u32 uMissing = GetSerialPosition(m_ausExpectedSNs[u]);
+        if (uMissing < uPosition && uMissing >= m_uOrderedFrom && (uMissing != 1 || !bFirstIsHandshake))
+            return true;
+    }
+    return false;
+}
+
+bool Kelto_NetConnection::DeliverInOrder(const u8* pcDatagram, u32 uLength, u16 usSN)
+{
+    const u32 uPosition = GetSerialPosition(usSN);
+    if (!IsOrderBlocked(uPosition) && (m_uNumberOfHeld == 0 || m_axHeld[0].m_uPosition > uPosition))
+    {
+        const bool bResult = ReceiveEngineMessage(pcDatagram, uLength, true);
+        ReleaseHeld(false);
+        return bResult;
+    }
+    u8* pcCopy = static_cast<u8*>(KELTO_ALLOCATE(uLength));
+    if (!pcCopy)
+    {
+        // Better out of order than lost.
+        KELTO_NET_REPORT("no memory to hold a reliable message for its order");
+        return ReceiveEngineMessage(pcDatagram, uLength, true);
+    }
+    std::memcpy(pcCopy, pcDatagram, uLength);
+    u32 uAt = m_uNumberOfHeld;
+    while (uAt > 0 && m_axHeld[uAt - 1].m_uPosition > uPosition)
+    {
+        m_axHeld[uAt] = m_axHeld[uAt - 1];
+        --uAt;
+    }
+    m_axHeld[uAt] = HeldMessage{pcCopy, uLength, uPosition, Now()};
+    ++m_uNumberOfHeld;
+    m_uHeldBytes += uLength;
+    while (m_uNumberOfHeld > KELTO_NETCONNECTION_MAX_HELD_MESSAGES || m_uHeldBytes > KELTO_NETCONNECTION_MAX_HELD_BYTES)
+        ReleaseHeld(true);
+    return true;
+}
+
+void Kelto_NetConnection::ReleaseHeld(bool bGiveUp)
+{
+    if (m_uNumberOfHeld == 0)
+        return;
+    if (bGiveUp && m_axHeld[0].m_uPosition > m_uOrderedFrom)
+    {
+        static Kelto_ReportLimiter s_xGivenUp;
+        u32 uUnwritten = 0;
+        if (s_xGivenUp.Allow(&uUnwritten))
+            Printf("Gave up waiting for a missing reliable serial: %u reliable messages go on without it "
+                   "(%u so far; %u more not shown).",
+                   (unsigned)m_uNumberOfHeld, (unsigned)s_xGivenUp.GetCount(), (unsigned)uUnwritten);
+        m_uOrderedFrom = m_axHeld[0].m_uPosition;
+    }
+    u32 uReleased = 0;
+    while (uReleased < m_uNumberOfHeld && !IsOrderBlocked(m_axHeld[uReleased].m_uPosition))
+        ++uReleased;
+    if (uReleased == 0)
+        return;
+    // Taken out before they are handed on, so that nothing the message layer does meets them twice.
+    static thread_local HeldMessage s_axReleased[KELTO_NETCONNECTION_MAX_HELD_MESSAGES + 1];
+    std::memcpy(s_axReleased, m_axHeld, uReleased * sizeof(HeldMessage));
+    std::memmove(m_axHeld, m_axHeld + uReleased, (m_uNumberOfHeld - uReleased) * sizeof(HeldMessage));
+    m_uNumberOfHeld -= uReleased;
+    std::memset(m_axHeld + m_uNumberOfHeld, 0, uReleased * sizeof(HeldMessage));
+    for (u32 u = 0; u < uReleased; ++u)
+    {
+        m_uHeldBytes -= s_axReleased[u].m_uLength;
+        ReceiveEngineMessage(s_axReleased[u].m_pcDatagram, s_axReleased[u].m_uLength, true);
+        KELTO_DEALLOCATE(s_axReleased[u].m_pcDatagram);
+    }
+}
+
+bool Kelto_NetConnection::IsPeerPresentElsewhere() const
+{
+    // Only a server sees its players' lobby connections.
+    if (m_bInitiated || !m_pxMachineInfo || !Kelto_Network::IsNetworkInitialised() || !Kelto_Network::IsServer())
+        return false;
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (!pxLobby)
+        return false;
+    const s32 iMachine = Kelto_NetTransport_System::GetMachineIndex(m_pxMachineInfo);
+    if (iMachine <= 0)
+        return false;
+    for (u32 u = 0; u < pxLobby->GetNumPlayers(); ++u)
+    {
+        const Kelto_Lobby_Player* pxPlayer = pxLobby->GetPlayer(u);
+        if (pxPlayer && !pxPlayer->IsLocal() && Kelto_Network::GetMachineOfPlayer(pxPlayer->GetGUID(), false) == iMachine)
+            return true;
+    }
+    return false;
 }
 
 bool Kelto_NetConnection::ReceiveEngineMessage(const u8* pcDatagram, u32 uLength, bool bGuaranteed)
@@ -996,7 +1179,9 @@ bool Kelto_NetConnection::UpdateHeldClose()
     if (!m_bCloseHeld)
         return false;
     const u32 uNow = Now();
-    if (uNow - m_uCloseHeldAt < KELTO_NETCONNECTION_CLOSE_HOLD_MSECS)
+    // While the player is still present through the lobby, whose connection its honest quit ends at
+    // once, a quiet peer is only stalled: the close waits for the connection's own time-out.
+    if (uNow - m_uCloseHeldAt < KELTO_NETCONNECTION_CLOSE_HOLD_MSECS || IsPeerPresentElsewhere())
     {
         // A peer that still runs answers one of these, since it answers a ping every half second.
         if (uNow - m_uLastCloseProbe >= KELTO_NETCONNECTION_CLOSE_PROBE_MSECS)
@@ -1149,6 +1334,14 @@ void Kelto_NetConnection::Update()
     }
     if (UpdateHeldClose())
         return;
+    for (bool bWaited = true; bWaited && m_uNumberOfHeld != 0;)
+    {
+        bWaited = false;
+        for (u32 u = 0; u < m_uNumberOfHeld && !bWaited; ++u)
+            bWaited = uNow - m_axHeld[u].m_uHeldAt >= KELTO_NETCONNECTION_ORDER_WAIT_MSECS;
+        if (bWaited)
+            ReleaseHeld(true);
+    }
     if (uNow - m_uLastKeepAliveTime > KELTO_NETCONNECTION_KEEPALIVE_MSECS)
     {
         SendKeepAlive();

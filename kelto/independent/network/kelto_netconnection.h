@@ -59,6 +59,18 @@ const u32 KELTO_NETCONNECTION_PONG_MSECS = 500;
 const u32 KELTO_NETCONNECTION_CLOSE_REACH = 8;
 const u32 KELTO_NETCONNECTION_CLOSE_HOLD_MSECS = 2000;
 const u32 KELTO_NETCONNECTION_CLOSE_PROBE_MSECS = 250;
+// The handshake's numbered messages ride the first serials of a connection: the challenge request
+// (from the joining side) and the accept (from the accepting side) the first, the connection
+// requests the ones after it. Anywhere else in the serial sequence such a message is not the peer's.
+const u32 KELTO_NETCONNECTION_HANDSHAKE_SERIALS = 16;
+// Reliable engine messages are handed on in the order they were sent: one that arrives past a
+// missing serial waits for it, at most this many of them, this many bytes and this long (several
+// resends lost in a row at a game's pace stay within them, and what is handed on at once stays well
+// within the message layer's pool). A serial that is still missing then (its sender no longer has
+// it, or the peer outruns the hold) is given up, and what waited goes on in its order.
+const u32 KELTO_NETCONNECTION_MAX_HELD_MESSAGES = 256;
+const u32 KELTO_NETCONNECTION_MAX_HELD_BYTES = 512 * 1024;
+const u32 KELTO_NETCONNECTION_ORDER_WAIT_MSECS = 5000;
 
 // Size of the fixed part of a connection request (after the id and game id).
 const u32 KELTO_NETTRANSPORT_CONNECTION_REQUEST_SIZE = 64;
@@ -75,6 +87,7 @@ enum class Kelto_NetConnection_Drop : u32
     CLOSE_OUT_OF_REACH, // a numbered close not within a few serials past the highest received
     CLOSE_OVERTAKEN,  // a held close after which the peer's traffic went on
     AFTER_ACCEPT,     // a rejection or challenge response once the connection has been accepted
+    NOT_ITS_STATE,    // a numbered control message the peer never sends with that serial or on this side
     COUNT
 };
 
@@ -220,6 +233,8 @@ public:
     u32 GetNumberOfExpectedSNs() const { return m_uNumberOfExpectedSNs; }
     u16 GetHighestReceivedSN() const { return m_usHighestReceivedSN; }
     u32 GetNumberOfPendingAcks() const { return m_uNumberOfPendingAcks; }
+    // Reliable engine messages that arrived past a missing serial and wait for it.
+    u32 GetNumberOfHeldMessages() const { return m_uNumberOfHeld; }
 
     // Whether the serial sequence ever produces this value after the first one.
     static bool IsSerialNumberUsed(u16 usSN) { return usSN != 0 && usSN != 0xFEFD && usSN != 0xFDFC; }
@@ -244,6 +259,21 @@ private:
     bool HandleNetSimSettings(const u8* pcBody, u32 uBodyLength);
     bool HandleLatencies(const u8* pcPayload, u32 uPayloadLength);
     bool ReceiveEngineMessage(const u8* pcDatagram, u32 uLength, bool bGuaranteed);
+    // Why a numbered datagram is not the peer's, judged before its serial is taken (COUNT: it may be).
+    Kelto_NetConnection_Drop JudgeNumbered(u16 usSN, u16 usID, const u8* pcDatagram, u32 uLength) const;
+    // Where a serial lies in the peer's whole sequence: 0 is the start (nothing received), its first
+    // serial is 1. A serial further behind than the sequence has come gives 0xFFFFFFFF.
+    u32 GetSerialPosition(u16 usSN) const;
+    // Whether a missing serial sent before this one is still awaited for the order's sake.
+    bool IsOrderBlocked(u32 uPosition) const;
+    // Hands on a reliable engine message just taken, or keeps it until what was sent before it came.
+    bool DeliverInOrder(const u8* pcDatagram, u32 uLength, u16 usSN);
+    // Hands on the held messages nothing awaited precedes; with bGiveUp, the oldest goes on anyway.
+    void ReleaseHeld(bool bGiveUp);
+    void FreeHeld();
+    // Whether a held close may be taken yet: not while the peer's player is still present through
+    // the lobby's own connection, which ends at once on an honest quit.
+    bool IsPeerPresentElsewhere() const;
     // Sends a close or rejection once, unstored, with the next serial: a serial in the peer's
     // window is what tells it from a forged one.
     bool SendNumberedOnce(const u8* pcPayload, u32 uLength);
@@ -283,6 +313,23 @@ private:
     u16 m_usHeldCloseReason;
     u32 m_uCloseHeldAt;
     u32 m_uLastCloseProbe;
+    // How far the peer's highest serial has moved since the start, wraps included.
+    u32 m_uPeerSerialTravel;
+    // Missing serials before this position no longer hold up the order (given up).
+    u32 m_uOrderedFrom;
+    // Whether the peer's connection request came: its first serial was then its challenge request.
+    bool m_bRequestTaken;
+    struct HeldMessage
+    {
+        u8* m_pcDatagram;
+        u32 m_uLength;
+        u32 m_uPosition;
+        u32 m_uHeldAt;
+    };
+    // Kept in send order.
+    HeldMessage m_axHeld[KELTO_NETCONNECTION_MAX_HELD_MESSAGES + 1];
+    u32 m_uNumberOfHeld;
+    u32 m_uHeldBytes;
 };
 
 #endif

@@ -367,9 +367,10 @@ bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 u
         if (!rxPeer.bUsed || rxPeer.usPort != usPort || !(rxPeer.xAddress == rxAddress))
             continue;
         // A stalled machine's queue overflowed while it slept: it read only what the queue held, and
-        // takes a close only just past the latest serial it read, which its acknowledgements say.
+        // takes a close only just past the latest serial it read, which its acknowledgements say
+        // (after the message ID and the game ID).
         if (Kelto_Net_ReadU16(pcDatagram + 4) == KELTO_NETTRANSPORT_MSG_ACK && IsChecksumValid(pcDatagram, uLength))
-            for (u32 uAt = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 2; uAt + 2 <= uLength; uAt += 2)
+            for (u32 uAt = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 4; uAt + 2 <= uLength; uAt += 2)
             {
                 const u16 usAcked = Kelto_Net_ReadU16(pcDatagram + uAt);
                 if (!rxPeer.bAcked || static_cast<u16>(usAcked - rxPeer.usHighestAcked) - 1u < 0x7FFFu)

@@ -6,12 +6,17 @@ forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
   close       a CONNECTION_CLOSE with serial 0 and reason 1 (10 bytes)
   checksum    a KEEPALIVE whose checksum is wrong (6 bytes)
   garbage     the bytes 0 to 39
-  window      a KEEPALIVE with a good checksum and serial 0x4000, far ahead of any short match's
+  window      an engine message (a 20-byte header, no data) with a good checksum and serial 0x4000,
+              far ahead of any short match's
   closesweep  1,024 CONNECTION_CLOSEs, reason 1, with serials 1, 65, 129, ... 65473: one in each
               block of 64, what a forger who never sees the traffic sends
   rejectsweep 1,024 CONNECTION_REJECTs, reason 10, with the serials of closesweep
   closeall    65,535 CONNECTION_CLOSEs, reason 1, one with each serial from 1 to 65535, 32 every
               10 ms, well within what a server reads (the ones it cannot read are lost)
+  keepaliveall, challengerequestall, challengeresponseall
+              65,535 of that numbered message, one with each serial, paced as closeall, from 0x8000
+              up, then from 1 up to 0x7FFF: what a forger who takes every serial of a peer's window
+              sends, ending half the serial space from where the peer's serials began
   netsim      NETSIM_SETTINGS with serial 0: a latency of 4000 ms and every datagram dropped (20 bytes)
   enumhosts   ENUMHOSTS with a good checksum and lobby byte 1 (20 bytes), count times (default 1)
 
@@ -42,6 +47,13 @@ def close(serial):
     return datagram(serial, struct.pack("<HHH", 0xF005, GAME_ID, 1))
 
 
+NUMBERED = {
+    "keepaliveall": struct.pack("<H", 0xF006),
+    "challengerequestall": struct.pack("<HHII", 0xF00A, GAME_ID, 0, 0),
+    "challengeresponseall": struct.pack("<HHII", 0xF00B, GAME_ID, 0x12345678, 0),
+}
+
+
 def forged_all(kind, count):
     if kind == "closesweep":
         return [close(serial) for serial in range(1, 0x10000, 64)]
@@ -49,6 +61,9 @@ def forged_all(kind, count):
         return [datagram(serial, struct.pack("<HHI", 0xF004, GAME_ID, 10)) for serial in range(1, 0x10000, 64)]
     if kind == "closeall":
         return [close(serial) for serial in range(1, 0x10000)]
+    if kind in NUMBERED:
+        serials = list(range(0x8000, 0x10000)) + list(range(1, 0x8000))
+        return [datagram(serial, NUMBERED[kind]) for serial in serials]
     if kind == "netsim":
         return [datagram(0, struct.pack("<HHIIf", 0xF00C, GAME_ID, 4000, 0, 100.0))]
     if kind == "enumhosts":
@@ -64,7 +79,7 @@ def forged(kind):
     if kind == "garbage":
         return bytes(range(40))
     if kind == "window":
-        return datagram(0x4000, struct.pack("<H", 0xF006))
+        return datagram(0x4000, struct.pack("<H14xI", 0x8001, 0))
     raise SystemExit("unknown kind " + kind)
 
 
@@ -77,7 +92,7 @@ def main():
     except PermissionError:
         return 2
     for index, payload in enumerate(payloads):
-        if kind == "closeall" and index and index % 32 == 0:
+        if (kind == "closeall" or kind in NUMBERED) and index and index % 32 == 0:
             time.sleep(0.01)
         # A UDP checksum of 0 means none, which IPv4 allows.
         header = struct.pack("!HHHH", source, destination, 8 + len(payload), 0)

@@ -289,61 +289,152 @@ TEST_F(NetConnection, TheBufferIsDumpedAtTheFirstOverflowOnlyAndEveryOverflowIsC
     Kelto_NetTransport_OutgoingBuffer::ResetOverflows();
 }
 
-// 200 000 reliable engine messages over a link that loses 1 % of datagrams either way (the
-// acknowledgements too): every one arrives exactly once, in spite of the serial wrapping three times.
+// Reliable engine messages over a link that loses datagrams either way (the acknowledgements too):
+// every one arrives exactly once, at 1 % loss in spite of the serial wrapping three times with the
+// sender as fast as its store lets it (it outruns what a receiver holds for the order, which then
+// gives way). At a game's pace (50 a second) every one also arrives in the order it was sent, at 1 %
+// and at 20 % loss, where many ride past a lost one and wait for its resends.
 TEST_F(NetConnection, ReliableDeliveryUnderLoss)
 {
     ASSERT_TRUE(StartServer(false));
-    const u32 uMessages = 200000;
-    LinkedSocket xSender(0x0100007F, 1000), xReceiver(0x0100007F, 2000);
-    xSender.m_pxPeer = &xReceiver;
-    xReceiver.m_pxPeer = &xSender;
-    Kelto_RandomGenerator xLoss(12345);
-    xSender.m_pxLoss = xReceiver.m_pxLoss = &xLoss;
-    xSender.m_uLossPercent = xReceiver.m_uLossPercent = 1;
-    xSender.AllocateConnections(1);
-    xReceiver.AllocateConnections(1);
-    Kelto_NetConnection* pxOut = xSender.CreateConnection(xReceiver.m_xSelf, xReceiver.m_usSelfPort, false);
-    xReceiver.CreateConnection(xSender.m_xSelf, xSender.m_usSelfPort, false);
-
-    std::vector<u8> aucSeen(uMessages, 0);
-    u32 uNext = 0, uArrived = 0, uDoubled = 0;
-    for (u32 uStep = 0; uStep < 200000 && uArrived < uMessages; ++uStep)
+    struct Case
     {
-        // Sent as fast as the transport lets a sender go: while its resend store is under half full.
-        while (uNext < uMessages && pxOut->GetOutgoingBuffer().GetFillLevel() < 0.5f)
-        {
-            u8 auc[24] = {};
-            Kelto_Net_WriteU16(auc, 0x8001);
-            Kelto_Net_WriteU32(auc + 16, 4u | 0x80000000u);
-            Kelto_Net_WriteU32(auc + 20, uNext++);
-            ASSERT_TRUE(pxOut->Send(auc, sizeof(auc), true));
-        }
-        xReceiver.Receive();
-        Kelto_Network::Update();
-        for (const SeenMessage& rx : ServerHandlerSeen())
-        {
-            ASSERT_EQ(rx.auWords.size(), 1u);
-            ASSERT_LT(rx.auWords[0], uMessages);
-            if (aucSeen[rx.auWords[0]]++)
-                ++uDoubled;
-            ++uArrived;
-        }
+        u32 uLossPercent;
+        u32 uMessages;
+        u32 uPerStep;   // sent at most in a 10 ms step that sends
+        u32 uEveryStep; // one step in this many sends
+        bool bOrdered;
+    };
+    const Case axCases[] = {{1, 200000, 64, 1, false}, {1, 20000, 1, 2, true}, {20, 20000, 1, 2, true}};
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << rxCase.uLossPercent << " % loss, " << rxCase.uPerStep << " every "
+                                          << rxCase.uEveryStep << " steps");
+        const u32 uMessages = rxCase.uMessages;
+        LinkedSocket xSender(0x0100007F, 1000), xReceiver(0x0100007F, 2000);
+        xSender.m_pxPeer = &xReceiver;
+        xReceiver.m_pxPeer = &xSender;
+        Kelto_RandomGenerator xLoss(12345);
+        xSender.m_pxLoss = xReceiver.m_pxLoss = &xLoss;
+        xSender.m_uLossPercent = xReceiver.m_uLossPercent = rxCase.uLossPercent;
+        xSender.AllocateConnections(1);
+        xReceiver.AllocateConnections(1);
+        Kelto_NetConnection* pxOut = xSender.CreateConnection(xReceiver.m_xSelf, xReceiver.m_usSelfPort, false);
+        xReceiver.CreateConnection(xSender.m_xSelf, xSender.m_usSelfPort, false);
+
+        std::vector<u8> aucSeen(uMessages, 0);
+        u32 uNext = 0, uArrived = 0, uDoubled = 0, uOutOfOrder = 0, uAwaited = 0;
         ServerHandlerSeen().clear();
-        xSender.Receive();
-        Frame(0.01);
-        xSender.UpdateConnections();
-        xReceiver.UpdateConnections();
-        ASSERT_EQ(xSender.GetNumConnections(), 1u) << "the link broke at step " << uStep;
-        ASSERT_EQ(xReceiver.GetNumConnections(), 1u) << "the link broke at step " << uStep;
+        for (u32 uStep = 0; uStep < 400000 && uArrived < uMessages; ++uStep)
+        {
+            // Sent as fast as the transport lets a sender go: while its resend store is under half full.
+            for (u32 u = 0; uStep % rxCase.uEveryStep == 0 && u < rxCase.uPerStep && uNext < uMessages &&
+                            pxOut->GetOutgoingBuffer().GetFillLevel() < 0.5f;
+                 ++u)
+            {
+                u8 auc[24] = {};
+                Kelto_Net_WriteU16(auc, 0x8001);
+                Kelto_Net_WriteU32(auc + 16, 4u | 0x80000000u);
+                Kelto_Net_WriteU32(auc + 20, uNext++);
+                ASSERT_TRUE(pxOut->Send(auc, sizeof(auc), true));
+            }
+            xReceiver.Receive();
+            Kelto_Network::Update();
+            for (const SeenMessage& rx : ServerHandlerSeen())
+            {
+                ASSERT_EQ(rx.auWords.size(), 1u);
+                ASSERT_LT(rx.auWords[0], uMessages);
+                if (aucSeen[rx.auWords[0]]++)
+                    ++uDoubled;
+                if (rx.auWords[0] != uAwaited)
+                    ++uOutOfOrder;
+                uAwaited = rx.auWords[0] + 1;
+                ++uArrived;
+            }
+            ServerHandlerSeen().clear();
+            xSender.Receive();
+            Frame(0.01);
+            xSender.UpdateConnections();
+            xReceiver.UpdateConnections();
+            ASSERT_EQ(xSender.GetNumConnections(), 1u) << "the link broke at step " << uStep;
+            ASSERT_EQ(xReceiver.GetNumConnections(), 1u) << "the link broke at step " << uStep;
+        }
+        EXPECT_EQ(uArrived, uMessages);
+        EXPECT_EQ(uDoubled, 0u);
+        if (rxCase.bOrdered)
+        {
+            EXPECT_EQ(uOutOfOrder, 0u);
+        }
+        EXPECT_EQ(std::count(aucSeen.begin(), aucSeen.end(), 1), (long)uMessages);
+        xSender.CloseAllConnections(0);
+        xReceiver.CloseAllConnections(0);
+        xSender.FreeConnections();
+        xReceiver.FreeConnections();
     }
-    EXPECT_EQ(uArrived, uMessages);
-    EXPECT_EQ(uDoubled, 0u);
-    EXPECT_EQ(std::count(aucSeen.begin(), aucSeen.end(), 1), (long)uMessages);
-    xSender.CloseAllConnections(0);
-    xReceiver.CloseAllConnections(0);
-    xSender.FreeConnections();
-    xReceiver.FreeConnections();
+}
+
+// A machine stalled past its time-out reads, when it runs again, only the start of what its server
+// sent meanwhile, and acknowledges that. The server's notice of the drop takes the serial after the
+// highest it acknowledged (read after the acknowledgement's message ID and game ID), one the machine
+// takes: here all of them lie below the game ID.
+TEST_F(NetConnection, ADroppedMachineIsToldWithASerialItTakes)
+{
+    ASSERT_TRUE(StartServer(false));
+    ASSERT_LT(20u, Kelto_NetTransport_System::Project_GetGameID()) << "the serials below must lie below the game ID";
+    Kelto_NetTransport_System::SetTimeoutsEnabled(true);
+    Kelto_NetTransport_System::SetTimeout(3000);
+    LinkedSocket xServer(0x0100007F, 1000), xMachine(0x0100007F, 2000);
+    xServer.m_pxPeer = &xMachine;
+    xMachine.m_pxPeer = &xServer;
+    xServer.AllocateConnections(1);
+    xMachine.AllocateConnections(1);
+    Kelto_NetConnection* pxServerSide = xServer.CreateConnection(xMachine.m_xSelf, xMachine.m_usSelfPort, false);
+    Kelto_NetConnection* pxMachineSide = xMachine.CreateConnection(xServer.m_xSelf, xServer.m_usSelfPort, false);
+    const auto Pass = [&](bool bMachineRuns) {
+        xServer.Receive();
+        if (bMachineRuns)
+            xMachine.Receive();
+        Frame(0.1);
+        xServer.UpdateConnections();
+        if (bMachineRuns)
+            xMachine.UpdateConnections();
+    };
+    const auto SendReliable = [&](u32 uWord) {
+        u8 auc[24] = {};
+        Kelto_Net_WriteU16(auc, 0x8001);
+        Kelto_Net_WriteU32(auc + 16, 4u | 0x80000000u);
+        Kelto_Net_WriteU32(auc + 20, uWord);
+        ASSERT_TRUE(pxServerSide->Send(auc, sizeof(auc), true));
+    };
+    for (u32 u = 0; u < 8; ++u)
+        SendReliable(u);
+    Pass(true);
+    Pass(true);
+    const u16 usRead = pxMachineSide->GetHighestReceivedSN();
+    ASSERT_EQ(usRead, 9);
+    // The machine stops; its server goes on sending until it times out.
+    for (u32 u = 0; u < 12; ++u)
+        SendReliable(100 + u);
+    for (u32 u = 0; u < 40 && xServer.GetNumConnections() == 1; ++u)
+        Pass(false);
+    ASSERT_EQ(xServer.GetNumConnections(), 0u) << "the server kept the silent machine";
+    // Its socket kept only the first four datagrams of the backlog.
+    std::deque<Bytes> axKept;
+    for (const Bytes& auc : xMachine.m_axInbox)
+        if (Kelto_Net_ReadU16(auc.data()) != 0 && axKept.size() < 4)
+            axKept.push_back(auc);
+    xMachine.m_axInbox = axKept;
+    // The machine's own time-out is not what ends it here.
+    Kelto_NetTransport_System::SetTimeout(20000);
+    for (u32 u = 0; u < 60 && xMachine.GetNumConnections() == 1; ++u)
+        Pass(true);
+    EXPECT_EQ(xMachine.GetNumConnections(), 0u) << "the machine never took the notice of its drop";
+    EXPECT_EQ(pxMachineSide->GetNumberOfDropped(Kelto_NetConnection_Drop::CLOSE_OUT_OF_REACH), 1u)
+        << "only the first notice, sent before its acknowledgements came, is out of its reach";
+    EXPECT_EQ(pxMachineSide->GetCloseReason(), KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON);
+    Kelto_NetTransport_System::SetTimeoutsEnabled(false);
+    xServer.FreeConnections();
+    xMachine.FreeConnections();
 }
 
 namespace
@@ -430,6 +521,59 @@ protected:
         Kelto_Net_WriteU16(auc.data(), KELTO_NETTRANSPORT_MSG_KEEPALIVE);
         return auc;
     }
+    static Bytes Engine(u32 uWord)
+    {
+        Bytes auc(24, 0);
+        Kelto_Net_WriteU16(auc.data(), 0x8001);
+        Kelto_Net_WriteU32(auc.data() + 16, 4u | 0x80000000u);
+        Kelto_Net_WriteU32(auc.data() + 20, uWord);
+        return auc;
+    }
+    // A transport message with the game ID and then this many zero bytes.
+    static Bytes Control(u16 usID, u32 uBodyBytes)
+    {
+        Bytes auc(4 + uBodyBytes, 0);
+        Kelto_Net_WriteU16(auc.data(), usID);
+        Kelto_Net_WriteU16(auc.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
+        return auc;
+    }
+    // One reliable engine message from the sender that the link loses: its serial.
+    u16 SendLost(u32 uWord)
+    {
+        Kelto_RandomGenerator xLoss(1);
+        m_xSender.m_pxLoss = &xLoss;
+        m_xSender.m_uLossPercent = 100;
+        u8 auc[24] = {};
+        Kelto_Net_WriteU16(auc, 0x8001);
+        Kelto_Net_WriteU32(auc + 16, 4u | 0x80000000u);
+        Kelto_Net_WriteU32(auc + 20, uWord);
+        EXPECT_TRUE(m_pxOut->Send(auc, sizeof(auc), true));
+        m_xSender.m_pxLoss = nullptr;
+        m_xSender.m_uLossPercent = 0;
+        return m_pxOut->GetLastSentSerialNumber();
+    }
+    // Every serial from 1 to 0xFFFF of one payload from the sender's address, read in one pass.
+    void SweepEverySerial(const Bytes& aucPayload)
+    {
+        for (u32 u = 1; u <= 0xFFFF; ++u)
+            m_xReceiver.m_axInbox.push_back(Datagram((u16)u, aucPayload));
+        m_xReceiver.Receive();
+    }
+    // The words of the engine messages the receiver's message layer got in the passes so far.
+    std::vector<u32> PassUntilSeen(u32 uWord, u32 uPasses)
+    {
+        std::vector<u32> auSeen;
+        ServerHandlerSeen().clear();
+        for (u32 u = 0; u < uPasses && std::find(auSeen.begin(), auSeen.end(), uWord) == auSeen.end(); ++u)
+        {
+            Pass(0.1);
+            for (const SeenMessage& rx : ServerHandlerSeen())
+                if (rx.auWords.size() == 1)
+                    auSeen.push_back(rx.auWords[0]);
+            ServerHandlerSeen().clear();
+        }
+        return auSeen;
+    }
 
     LinkedSocket m_xSender{0x0100007F, 1000};
     LinkedSocket m_xReceiver{0x0100007F, 2000};
@@ -464,7 +608,8 @@ TEST_F(ForgedDatagrams, AreDroppedAndCountedAndThePeerPlaysOn)
         {"a rejection with serial 0", Datagram(0, aucReject), Drop::UNNUMBERED_CLOSE},
         {"a keep-alive with a bad checksum", Datagram(0, KeepAlive(), false), Drop::BAD_CHECKSUM},
         {"40 bytes of garbage", aucGarbage, Drop::BAD_CHECKSUM},
-        {"a keep-alive with a serial far ahead", Datagram(0x4000, KeepAlive()), Drop::OUTSIDE_WINDOW},
+        {"an engine message with a serial far ahead", Datagram(0x4000, Engine(1)), Drop::OUTSIDE_WINDOW},
+        {"a numbered keep-alive", Datagram(3, KeepAlive()), Drop::NOT_ITS_STATE},
         {"a close with a serial far ahead", Datagram(0x4000, Close(1)), Drop::CLOSE_OUT_OF_REACH},
         {"an engine message shorter than its header says", Datagram(0, aucShortEngine), Drop::MALFORMED},
         {"a datagram of 5 bytes", Bytes{0, 0, 0, 0, 6}, Drop::MALFORMED},
@@ -611,6 +756,83 @@ TEST_F(ForgedDatagrams, ASweepOfClosesDoesNotEndALiveConnection)
     EXPECT_TRUE(SendsAndArrives(500));
 }
 
+// Every serial of a numbered message the peer never sends with it, swept from the peer's address
+// while one of the peer's reliable messages is lost on the way: each is dropped before its serial
+// is taken, the window stays where it was, and the lost message arrives with its resend, ahead
+// of the next one.
+TEST_F(ForgedDatagrams, ASweepOfEverySerialLeavesTheWindowAndTheReliableStreamAsTheyWere)
+{
+    using Drop = Kelto_NetConnection_Drop;
+    Bytes aucShortEngine(24);
+    Kelto_Net_WriteU16(aucShortEngine.data(), 0x8001);
+    Kelto_Net_WriteU32(aucShortEngine.data() + 16, 8);
+    struct Case
+    {
+        const char* szName;
+        Bytes aucPayload;
+        Drop eWhy;
+        u32 uTaken; // serials the window takes as duplicates (the peer's own serial)
+    };
+    const Case axCases[] = {
+        {"keep-alives", KeepAlive(), Drop::NOT_ITS_STATE, 0},
+        {"challenge requests", Control(KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST, 8), Drop::NOT_ITS_STATE, 1},
+        {"challenge responses", Control(KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE, 8), Drop::NOT_ITS_STATE, 0},
+        {"connection requests", Control(KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST, 64), Drop::NOT_ITS_STATE, 14},
+        {"accepts", Control(KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT, 0), Drop::NOT_ITS_STATE, 0},
+        {"pings", Control(KELTO_NETTRANSPORT_MSG_PING, 4), Drop::NOT_ITS_STATE, 0},
+        {"acknowledgements", Control(KELTO_NETTRANSPORT_MSG_ACK, 2), Drop::NOT_ITS_STATE, 0},
+        {"engine messages shorter than their header says", aucShortEngine, Drop::MALFORMED, 0},
+    };
+    // Past the handshake's serials, where a connection request is no longer the peer's.
+    u32 uWord = 100;
+    while (m_pxIn->GetHighestReceivedSN() <= KELTO_NETCONNECTION_HANDSHAKE_SERIALS)
+        ASSERT_TRUE(SendsAndArrives(++uWord));
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        const u32 uLost = ++uWord;
+        SendLost(uLost);
+        const u16 usHighest = m_pxIn->GetHighestReceivedSN();
+        const u32 uExpected = m_pxIn->GetNumberOfExpectedSNs();
+        const u32 uDropped = m_pxIn->GetNumberOfDropped(rxCase.eWhy);
+        SweepEverySerial(rxCase.aucPayload);
+        EXPECT_EQ(m_pxIn->GetHighestReceivedSN(), usHighest);
+        EXPECT_EQ(m_pxIn->GetNumberOfExpectedSNs(), uExpected);
+        EXPECT_EQ(m_pxIn->GetNumberOfDropped(rxCase.eWhy), uDropped + 0xFFFF - rxCase.uTaken);
+        const std::vector<u32> auSeen = PassUntilSeen(uLost, 20);
+        EXPECT_EQ(auSeen, std::vector<u32>{uLost}) << "the lost message came with its resend";
+        ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+        EXPECT_TRUE(SendsAndArrives(++uWord));
+    }
+}
+
+// What was sent after a lost reliable message waits for it; when its sender no longer has it (an
+// acknowledgement forged in the receiver's name took it from the store), the waiting messages go on
+// after a few seconds, in their order, and the stream keeps its order after them.
+TEST_F(ForgedDatagrams, MessagesPastALostOneWaitForItAndGoOnWhenItIsGivenUp)
+{
+    const u16 usLost = SendLost(200);
+    ServerHandlerSeen().clear();
+    for (u32 uWord = 201; uWord <= 203; ++uWord)
+        EXPECT_FALSE(SendsAndArrives(uWord)) << uWord << " overtook the lost message";
+    EXPECT_EQ(m_pxIn->GetNumberOfHeldMessages(), 3u);
+    // With its resend the lost one arrives first, then the three.
+    std::vector<u32> auSeen = PassUntilSeen(203, 20);
+    EXPECT_EQ(auSeen, (std::vector<u32>{200, 201, 202, 203}));
+    (void)usLost;
+
+    const u16 usGone = SendLost(300);
+    m_pxOut->GetOutgoingBuffer().RemoveMessage(usGone);
+    for (u32 uWord = 301; uWord <= 302; ++uWord)
+        EXPECT_FALSE(SendsAndArrives(uWord));
+    auSeen = PassUntilSeen(302, (KELTO_NETCONNECTION_ORDER_WAIT_MSECS - 500) / 100);
+    EXPECT_TRUE(auSeen.empty()) << "the wait was cut short";
+    auSeen = PassUntilSeen(302, 20);
+    EXPECT_EQ(auSeen, (std::vector<u32>{301, 302}));
+    EXPECT_EQ(m_pxIn->GetNumberOfHeldMessages(), 0u);
+    EXPECT_TRUE(SendsAndArrives(303));
+}
+
 namespace
 {
 // The same pair with the receiver a client: the side a server's settings would reach.
@@ -618,14 +840,29 @@ class ForgedDatagramsAtAClient : public ForgedDatagrams
 {
 protected:
     void StartNetwork() override { StartClient(1001); }
-    // A client hands engine messages to its own handlers: numbered keep-alives begin the traffic.
+    // A client hands engine messages to its own handlers: only its window shows them taken.
     void BeginNumberedTraffic() override
     {
-        const Bytes aucKeepAlive = KeepAlive();
         for (u32 u = 0; u < 2; ++u)
-            ASSERT_TRUE(m_pxOut->Send(aucKeepAlive.data(), (s32)aucKeepAlive.size(), true));
+            ASSERT_TRUE(m_pxOut->Send(Engine(u).data(), (s32)Engine(u).size(), true));
         Pass();
         ASSERT_EQ(m_pxIn->GetHighestReceivedSN(), 3);
+    }
+    // The receiver asks to connect and the sender accepts it, as a client and its server.
+    void Connect()
+    {
+        m_xSender.CloseAllConnections(0);
+        m_xReceiver.CloseAllConnections(0);
+        m_xSender.UpdateConnections();
+        m_xReceiver.UpdateConnections();
+        m_xSender.m_axInbox.clear();
+        m_xReceiver.m_axInbox.clear();
+        m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, true);
+        m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
+        ASSERT_TRUE(m_pxOut->Accept());
+        Pass();
+        Pass();
+        ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
     }
     void TearDown() override
     {
@@ -659,9 +896,9 @@ TEST_F(ForgedDatagramsAtAClient, NetworkSimulationSettingsFromTheWireChangeNothi
     EXPECT_EQ(Kelto_InternetSimulation::GetDropPercent(), xBefore.m_fDropPercent);
     ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
     EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
-    // What the peer sends still arrives: a keep-alive with the next serial is taken into the window.
+    // What the peer sends still arrives: its next reliable message is taken into the window.
     const u16 usNext = (u16)(m_pxIn->GetHighestReceivedSN() + 1);
-    m_xReceiver.m_axInbox.push_back(Datagram(usNext, KeepAlive()));
+    m_xReceiver.m_axInbox.push_back(Datagram(usNext, Engine(7)));
     Pass();
     EXPECT_EQ(m_pxIn->GetHighestReceivedSN(), usNext);
 }
@@ -672,19 +909,7 @@ TEST_F(ForgedDatagramsAtAClient, NetworkSimulationSettingsFromTheWireChangeNothi
 // dropped and counted, and the connection goes on.
 TEST_F(ForgedDatagramsAtAClient, AnAcceptedClientTakesNoRejectionOrChallengeResponse)
 {
-    // The receiver asks to connect; the sender accepts it.
-    m_xSender.CloseAllConnections(0);
-    m_xReceiver.CloseAllConnections(0);
-    m_xSender.UpdateConnections();
-    m_xReceiver.UpdateConnections();
-    m_xSender.m_axInbox.clear();
-    m_xReceiver.m_axInbox.clear();
-    m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, true);
-    m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
-    ASSERT_TRUE(m_pxOut->Accept());
-    Pass();
-    Pass();
-    ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+    ASSERT_NO_FATAL_FAILURE(Connect());
     const u16 usHighest = m_pxIn->GetHighestReceivedSN();
     ASSERT_GE(usHighest, 2);
 
@@ -720,5 +945,48 @@ TEST_F(ForgedDatagramsAtAClient, AnAcceptedClientTakesNoRejectionOrChallengeResp
         EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
         EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::AFTER_ACCEPT), uBefore + rxCase.uCopies);
         EXPECT_EQ(m_pxIn->GetHighestReceivedSN(), usHighest) << "the serial is left to the peer's own datagram";
+    }
+}
+
+// The same sweeps from the server's address at an accepted client, the lost message being the
+// server's: each numbered message is dropped before its serial is taken, and the lost one is taken
+// with its resend.
+TEST_F(ForgedDatagramsAtAClient, ASweepOfEverySerialLeavesTheWindowAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    for (u32 u = 0; u < 3; ++u)
+        ASSERT_TRUE(m_pxOut->Send(Engine(u).data(), (s32)Engine(u).size(), true));
+    Pass();
+    using Drop = Kelto_NetConnection_Drop;
+    struct Case
+    {
+        const char* szName;
+        Bytes aucPayload;
+        Drop eWhy;
+        u32 uTaken;
+    };
+    const Case axCases[] = {
+        {"keep-alives", KeepAlive(), Drop::NOT_ITS_STATE, 0},
+        {"challenge requests", Control(KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST, 8), Drop::NOT_ITS_STATE, 0},
+        {"challenge responses", Control(KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE, 8), Drop::AFTER_ACCEPT, 0},
+        // The accept's own serial is the first: taken again as a duplicate.
+        {"accepts", Control(KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT, 0), Drop::NOT_ITS_STATE, 1},
+        {"latency lists", Control(KELTO_NETTRANSPORT_MSG_LATENCIES, 8), Drop::NOT_ITS_STATE, 0},
+    };
+    u32 uWord = 10;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        const u16 usLost = SendLost(++uWord);
+        const u16 usHighest = m_pxIn->GetHighestReceivedSN();
+        const u32 uDropped = m_pxIn->GetNumberOfDropped(rxCase.eWhy);
+        SweepEverySerial(rxCase.aucPayload);
+        EXPECT_EQ(m_pxIn->GetHighestReceivedSN(), usHighest);
+        EXPECT_EQ(m_pxIn->GetNumberOfDropped(rxCase.eWhy), uDropped + 0xFFFF - rxCase.uTaken);
+        for (u32 u = 0; u < 20 && m_pxIn->GetHighestReceivedSN() != usLost; ++u)
+            Pass(0.1);
+        EXPECT_EQ(m_pxIn->GetHighestReceivedSN(), usLost) << "the lost message was taken with its resend";
+        ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+        EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
     }
 }
