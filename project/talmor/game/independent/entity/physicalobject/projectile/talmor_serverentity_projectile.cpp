@@ -640,6 +640,8 @@ void Talmor_ServerProjectile_GenericProjectile::Explode()
         xRadial.m_fRadiusFor0PercentDamage = m_pxProjectileData->GetExplosionOuterRadius();
         xRadial.m_bRequireLineOfSight = true;
         xRadial.m_xCentre = xPosition;
+        Talmor_HitClaimBounds::NoteDetonation(m_uOwnerGuid, xPosition, xRadial.m_fDamage,
+                                              xRadial.m_fRadiusFor100PercentDamage, xRadial.m_fRadiusFor0PercentDamage);
         Sink().ApplyRadial(xRadial);
         if (const u32 uEffect = m_pxProjectileData->GetCollisionEffectHash())
         {
