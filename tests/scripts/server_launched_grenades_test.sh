@@ -11,8 +11,8 @@
 #   the burst and no soldier is hurt.
 # - Client a, holding two grenades, makes one held in its hand as a game client does, then
 #   launches it at soldier 14003, 13 m from its hand, at rest and with a fuse of 0: the server
-#   places it at the hand it holds it in, with the grenade's own fuse, so it goes off beside a,
-#   seconds later, and no soldier is hurt.
+#   places it at the hand it holds it in, with what the grenade's own fuse has left after the
+#   server's holding, so it goes off beside a, a second later, and no soldier is hurt.
 # Usage: server_launched_grenades_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -39,7 +39,7 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # The grenades nothing backs are refused, and the launch beyond the hand bounded, and noted.
 REFUSED="a client's projectile is launched only from the hand"
-BOUNDED="bounded: placed at the hand it is held in; given its own fuse;"
+BOUNDED="bounded: placed at the hand it is held in; its fuse kept to what its holding left;"
 EXPECTED_REPORTS+=("$REFUSED" "$BOUNDED")
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon")
@@ -172,7 +172,7 @@ wait_joined a3
 begin_match a3 b3
 wait_for_match 60 "$WORK/a3/out" "rawas [0-9]+ [0-9]+ 8040 sent size 56" || fail "client a did not launch its grenade"
 wait_for 20 "$ASSERTS" "$BOUNDED" || fail "the launch 13 m from the hand was not placed at the hand and noted"
-# The grenade's own fuse, and a second more, in the server's play.
+# The grenade's own fuse, and more, in the server's play.
 wait_server_seconds 5 "$WORK/b3/out" || fail "the server did not play on for 5 s after the launch"
 soldiers_unhurt b3 "the grenade launched 13 m from the hand"
 # Where the thrower's machine, which is told of projectiles, last saw the grenade (the position

@@ -35,6 +35,9 @@ namespace
 {
 // The difference between two copies of one fuse time that is only their rounding.
 const f32 fFUSE_ROUNDING = 0.01f;
+// The held time the thrower's machine counts before the server makes the projectile: the trip of
+// its request.
+const f32 fCOOK_LATENCY = 1.0f;
 // The key of a container blueprint part that names the container's material response.
 const u32 uCONTAINER_MATERIAL_RESPONSE_KEY = 0xAC705D67u;
 class RoadDamageSink : public Talmor_ProjectileDamageSink
@@ -159,8 +162,13 @@ bool Talmor_ServerEntity_Projectile::BoundRemoteLaunch(Talmor_ProjectileLaunchDa
         if (bSlowed)
             rxLaunch.m_xVelocity = std::isfinite(fSpeed) ? xAsked.m_xVelocity * (fMostSpeed / fSpeed)
                                                          : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-        bFused = !(std::fabs(xAsked.m_fFuseTime - pxData->GetFuseTime()) <= fFUSE_ROUNDING);
-        rxLaunch.m_fFuseTime = pxData->GetFuseTime();
+        // A fuse burns from the projectile's making, held or not: the thrower's machine hands over
+        // what is left of it, which the server's own holding bounds.
+        const f32 fFull = std::max(pxData->GetFuseTime(), 0.0f);
+        const f32 fLeast = std::max(fFull - (pxGeneric->GetTimeSinceCreation() + fCOOK_LATENCY), 0.0f);
+        const f32 fFuse = std::clamp(std::isfinite(xAsked.m_fFuseTime) ? xAsked.m_fFuseTime : fFull, fLeast, fFull);
+        bFused = !(std::fabs(xAsked.m_fFuseTime - fFuse) <= fFUSE_ROUNDING);
+        rxLaunch.m_fFuseTime = fFuse;
     }
     if (!bPlaced && !bSlowed && !bFused)
         return false;
@@ -170,7 +178,7 @@ bool Talmor_ServerEntity_Projectile::BoundRemoteLaunch(Talmor_ProjectileLaunchDa
                       "Launch of projectile %u by %u bounded:%s%s%s (%g m from its hand, %g m/s, fuse %g s) (%u more not "
                       "reported)",
                       rxLaunch.m_uProjectileGuid, uActorGuid, bPlaced ? " placed at the hand it is held in;" : "",
-                      bSlowed ? " slowed to its throw speed;" : "", bFused ? " given its own fuse;" : "",
+                      bSlowed ? " slowed to its throw speed;" : "", bFused ? " its fuse kept to what its holding left;" : "",
                       (double)fFromHand, (double)fSpeed, (double)xAsked.m_fFuseTime, uUnwritten);
     return true;
 }

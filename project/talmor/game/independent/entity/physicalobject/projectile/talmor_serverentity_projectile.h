@@ -52,10 +52,11 @@ public:
     static constexpr f32 fHAND_REACH = 2.5f;
     // Bounds a launch another machine sent to what its actor could throw: from within reach of
     // where the server holds the projectile (with room for the moves a claim allows), no faster
-    // than its data's throw speed, with its data's fuse (a held projectile's fuse does not burn
-    // on the thrower's machine). A launch beyond them is placed at that hand, slowed to that speed
-    // and given that fuse. True when the record was changed (reported, rate-limited through the
-    // launch limiter); a launch that names no projectile of the actor's is left to FindLaunchableBy.
+    // than its data's throw speed, with no more fuse than its data's and no less than what is
+    // left of it after the time the server has held it (and 1 s for the request's trip). A launch
+    // beyond them is placed at that hand, slowed to that speed, its fuse kept within those. True
+    // when the record was changed (reported, rate-limited through the launch limiter); a launch
+    // that names no projectile of the actor's is left to FindLaunchableBy.
     static bool BoundRemoteLaunch(Talmor_ProjectileLaunchData& rxLaunch, u32 uActorGuid);
 
     void Update() override;

@@ -1045,28 +1045,37 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
 
     const f32 fReach = Projectile::fHAND_REACH + Talmor_HitClaimBounds::fMOVE_SLACK;
     const Kelto_Vector_3 xForward(0.0f, 0.0f, 1.0f);
+    // A fuse burns from the grenade's making: the least left is what the server's holding, and a
+    // second for the request's trip, leave.
+    const f32 fCookedLeast = fFuse - (1.5f + 1.0f);
+    ASSERT_GT(fCookedLeast, 0.0f);
     const struct
     {
         const char* szName;
+        f32 fHeld;                 // seconds the server holds it before the launch
         Kelto_Vector_3 xFromHand;  // where the launch says it leaves, from the held projectile
         f32 fSpeed;
-        f32 fFuse;               // < 0: the data's
+        f32 fFuse;                 // < 0: the data's
         bool bPlacedAtHand;
         f32 fSpeedAfter;
+        f32 fFuseAfter;
         const char* szWhy;  // null: taken as sent, unreported
     } axCases[] = {
-        {"a throw from the hand", Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, -1.0f, false, fThrowSpeed, nullptr},
-        {"a drop from the hand", Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1.0f, false, 1.0f, nullptr},
-        {"a throw a lagging copy sees within the moves' room", Kelto_Vector_3(0.0f, 0.0f, fReach - 0.5f), fThrowSpeed,
-         -1.0f, false, fThrowSpeed, nullptr},
-        {"a throw at a soldier 13 m off, at rest, with no fuse", Kelto_Vector_3(5.0f, -1.3f, -12.0f), 0.0f, 0.0f, true,
-         0.0f, "placed at the hand it is held in; given its own fuse;"},
-        {"a throw just beyond the room", Kelto_Vector_3(0.0f, 0.0f, fReach + 3.5f), fThrowSpeed, -1.0f, true,
-         fThrowSpeed, "placed at the hand"},
-        {"ten times the throw speed", Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed * 10.0f, -1.0f, false, fThrowSpeed,
-         "slowed to its throw speed"},
-        {"a fuse a minute long", Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, 60.0f, false, fThrowSpeed,
-         "given its own fuse"},
+        {"a throw from the hand", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, -1.0f, false, fThrowSpeed, fFuse,
+         nullptr},
+        {"a drop from the hand", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1.0f, false, 1.0f, fFuse, nullptr},
+        {"a throw a lagging copy sees within the moves' room", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach - 0.5f),
+         fThrowSpeed, -1.0f, false, fThrowSpeed, fFuse, nullptr},
+        {"a grenade cooked as long as it was held", 1.5f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, fFuse - 1.5f,
+         false, fThrowSpeed, fFuse - 1.5f, nullptr},
+        {"a throw at a soldier 13 m off, at rest, with no fuse", 1.5f, Kelto_Vector_3(5.0f, -1.3f, -12.0f), 0.0f, 0.0f,
+         true, 0.0f, fCookedLeast, "placed at the hand it is held in; its fuse kept to what its holding left;"},
+        {"a throw just beyond the room", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach + 3.5f), fThrowSpeed, -1.0f, true,
+         fThrowSpeed, fFuse, "placed at the hand"},
+        {"ten times the throw speed", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed * 10.0f, -1.0f, false,
+         fThrowSpeed, fFuse, "slowed to its throw speed"},
+        {"a fuse a minute long", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, 60.0f, false, fThrowSpeed, fFuse,
+         "its fuse kept to what its holding left"},
     };
     for (const auto& x : axCases)
     {
@@ -1075,6 +1084,8 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
         Projectile* px = Hold(false);
         ASSERT_NE(px, nullptr);
         ASSERT_FALSE(px->IsLaunched());
+        for (f32 fHeld = 0.0f; fHeld < x.fHeld - 0.01f; fHeld += 0.05f)
+            Step(px);
         const Kelto_Vector_3 xHand = px->GetPosition();
         Talmor_ProjectileLaunchData xLaunch;
         xLaunch.m_uProjectileGuid = px->GetGuid();
@@ -1086,7 +1097,7 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
         Kelto_TestAssertCapture xCapture;
         Send(TALMOR_MSGID_LAUNCH_PROJECTILE, auc, sizeof(auc));
         ASSERT_TRUE(px->IsLaunched()) << xCapture.Text();
-        EXPECT_FLOAT_EQ(px->GetFuseTime(), fFuse);
+        EXPECT_NEAR(px->GetFuseTime(), x.fFuseAfter, 1e-3f);
         const Kelto_Vector_3 xAt = px->GetPosition();
         const Kelto_Vector_3 xExpected = x.bPlacedAtHand ? xHand : xLaunch.m_xPosition;
         EXPECT_LT((xAt - xExpected).Magnitude(), 1e-3f) << xAt.x << " " << xAt.y << " " << xAt.z;
