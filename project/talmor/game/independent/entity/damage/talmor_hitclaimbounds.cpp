@@ -352,9 +352,9 @@ bool TakeDetonation(const Kelto_Message& xMessage, const Talmor_EntityDamage_Req
 // An explosive another live actor carries, on whose body the blast sits, struck by a shot of the
 // claimant's that the hit bounds take: a weapon in range, a line of sight unless its rounds pass
 // through, and a round for the hit. The explosive goes with its blast.
+// A refusal names what the claimant's own explosives missed by unless such an explosive matched.
 Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Actor& xShooter,
-                                                    const Talmor_EntityDamage_RequestRadial& xRequest, Blast& rxBlast,
-                                                    f32& rfMeasure)
+                                                    const Talmor_EntityDamage_RequestRadial& xRequest, f32& rfMeasure)
 {
     using Verdict = Talmor_HitClaimBounds::Verdict;
     const Talmor_HitClaimBounds::Reach xReach = Talmor_HitClaimBounds::MeasureActor(xShooter);
@@ -373,10 +373,11 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
             !((xCentre - xRequest.m_xCentre).Magnitude() <= fRadius + Talmor_HitClaimBounds::fMOVE_SLACK))
             continue;
         Talmor_Inventory_Item* pxCarried = nullptr;
+        Blast xCarried;
         pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
             pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
                 Explosive xExplosive;
-                if (pxItem->GetQuantity() > 0 && ReadExplosive(*pxItem, xExplosive) && rxBlast.Judge(xExplosive, xRequest))
+                if (pxItem->GetQuantity() > 0 && ReadExplosive(*pxItem, xExplosive) && xCarried.Judge(xExplosive, xRequest))
                     pxCarried = pxItem;
                 return !pxCarried;
             });
@@ -610,7 +611,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
     if (TakeDetonation(xMessage, xRequest, xBlast))
         return Verdict::TAKEN;
     f32 fCarriedMeasure = 0.0f;
-    const Verdict eCarried = TakeCarriedExplosive(*pxShooter, xRequest, xBlast, fCarriedMeasure);
+    const Verdict eCarried = TakeCarriedExplosive(*pxShooter, xRequest, fCarriedMeasure);
     if (eCarried == Verdict::TAKEN)
         return eCarried;
     FindHeldBlast(*pxShooter, xRequest, true, xBlast);

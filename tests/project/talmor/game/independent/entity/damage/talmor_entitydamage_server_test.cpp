@@ -1281,7 +1281,7 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         {"a grenade holder's shot at it: the soldier's goes, not its own", true, 3, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE,
          1e30f, 2, nullptr},
         {"a blast at the soldier stronger than its grenade", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE * 2.0f, 1e30f,
-         0, "more damage than any explosive"},
+         0, "holds no explosive the blast could come from"},
         {"a soldier behind a wall", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE, 5.0f, 0, "hides the victim"},
         {"a claimant with no gun to shoot it", false, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
          "holds no explosive the blast could come from"},
