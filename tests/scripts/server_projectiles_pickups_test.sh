@@ -1,9 +1,10 @@
 #!/bin/bash
 # Projectiles and pickups on the real server binary, in a co-op match on the generated
-# "TestLevel1". Client a asks its own actor for a launched grenade without a fuse (0x803F,
-# From and To its actor): both clients get the projectile's 104-byte record (class 0x800B,
-# a's actor as owner at 80, launched at 88, no target at 100), then its destruct once it has
-# exploded. The same request for b's actor is dropped with one report. The level's grenade
+# "TestLevel1". Client a, holding two grenades, asks its own actor for one held in the hand
+# (0x803F, From and To its actor) and a second later launches it (0x8040) with half a second of
+# fuse: both clients get the projectile's 104-byte record (class 0x800B, a's actor as owner at
+# 80, not launched at 88, no target at 100), a record of it launched, then its destruct once it
+# has exploded. A request for b's actor is dropped with one report. The level's grenade
 # pickup (GUID 6500) reaches both clients as a create message ending in the game's fields, not
 # taken; a pickup's 64-byte record goes out when its state changes, and the next one after a
 # tells its actor it took the pickup (0x806E) has bit 0 set at offset 60.
@@ -46,22 +47,33 @@ start_server_on_pipe
 host_level 2 TestLevel1
 
 # The 60-byte creation request (tools/leveldata/talmor_leveldata_writer.h's grenade, 0x51A76500):
-# at (0, 1, 0), no spare vector, the identity orientation, multiplier 1, launched, no spare
-# GUID (999), no fuse.
-CREATE="000000000000803f00000000""000000000000000000000000""000000000000000000000000""0000803f"
-CREATE+="0000803f""0065a751""01000000""e7030000""01000000"
-[ "${#CREATE}" -eq 120 ] || fail "the creation request is not 60 bytes"
+# at (0, 1, 0), no spare vector, the identity orientation, multiplier 1, held in the hand, no
+# spare GUID (999), the data's fuse.
+HELD="000000000000803f00000000""000000000000000000000000""000000000000000000000000""0000803f"
+HELD+="0000803f""0065a751""00000000""e7030000""00000000"
+[ "${#HELD}" -eq 120 ] || fail "the creation request is not 60 bytes"
+# The same, launched at once with no fuse: no client's machine may ask for that, and not for
+# another's actor either.
+CREATE="${HELD:0:96}01000000e703000001000000"
+# The launch of the held grenade: class 0x800B, its GUID, at (0, 1, 0), the identity orientation,
+# at rest, multiplier 1, 0.5 s of its 2 s fuse left.
+LAUNCH="0b800000{projectile}000000000000803f00000000""000000000000000000000000""0000803f"
+LAUNCH+="000000000000000000000000""0000803f""0000003f"
+# The level's loadout with no weapons and one item: two grenades.
+TWO_GRENADES=0x51A76750,0,0,0,0,0,1,0,0x51A76500,2
 PICKUP=6500
 PICKUP_HEX=64190000
 # Client a's requests come a second into the match.
-start_client a --projectiles --sent-times --send-on-start --send "rawas:myactor:myactor:803f:$CREATE" \
-    --send "rawas:otheractor:otheractor:803f:$CREATE" --send "rawto:myactor:806e:$PICKUP_HEX"
+start_client a --projectiles --sent-times --loadout "$TWO_GRENADES" --send-on-start \
+    --send "rawas:myactor:myactor:803f:$HELD" --send "rawas:otheractor:otheractor:803f:$CREATE" \
+    --send "rawto:myactor:806e:$PICKUP_HEX" --send-after 1 "rawas:myactor:myactor:8040:$LAUNCH"
 start_client b --projectiles --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 60 "$WORK/a/out" "rawto " || fail "client a did not send its requests"
+wait_for 60 "$WORK/a/out" " 8040 sent" || fail "client a did not launch its grenade"
 # Four seconds more of the server's play: the projectiles' flights and the pickup's answers.
 for c in a b; do
     wait_server_seconds 4 "$WORK/$c/out" || fail "client $c did not see the server play four seconds more"
@@ -97,18 +109,23 @@ msgs = lines(path)
 errors = []
 actor = a_actor()
 sent = next(int(l.split()[0]) for l in open(a_path, errors="replace") if l.split()[1:2] == ["rawas"])
-# The projectile: its first record creates it, then its destruct.
+# The projectile: its first record creates it in the hand, a later one shows it launched, then
+# its destruct.
 made = [m for m in msgs if m["kind"] == "create" and m["cls"] == PROJECTILE_CLASS]
 if len(made) != 1:
     errors.append("%d projectiles were created, not 1" % len(made))
 else:
     p = made[0]
     owner, launched, target = struct.unpack_from("<I", p["data"], 80)[0], p["data"][88], struct.unpack_from("<I", p["data"], 100)[0]
-    if p["id"] != 152 or p["size"] != 104 or owner != actor or launched != 1 or target != 999:
+    if p["id"] != 152 or p["size"] != 104 or owner != actor or launched != 0 or target != 999:
         errors.append("the projectile's record: id %d size %d owner %d (a's actor %d) launched %d target %d"
                       % (p["id"], p["size"], owner, actor, launched, target))
     if struct.unpack_from("<I", p["data"], 92)[0] != 0x2D6282F8 or struct.unpack_from("<I", p["data"], 96)[0] != 0x51A76500:
         errors.append("the projectile's record names blueprint %s" % p["data"][92:100].hex())
+    flights = [m for m in msgs if m["kind"] == "entity" and m["id"] == 152 and m["frm"] == p["frm"] and
+               len(m["data"]) > 88 and m["data"][88] == 1]
+    if not flights:
+        errors.append("no record showed the projectile launched")
     ends = [m for m in msgs if m["kind"] == "entity" and m["id"] == 2 and m["frm"] == p["frm"]]
     if len(ends) != 1 or ends[0]["at"] < p["at"]:
         errors.append("the projectile's destruct: %s" % [m["at"] for m in ends])

@@ -193,6 +193,8 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
                                   (double)fMeasure);
             return;
         }
+        // Whether the world shields a body from the blast is the server's test, never the sender's choice.
+        xRequest.m_bRequireLineOfSight = true;
     }
     xRequest.Apply();
 }

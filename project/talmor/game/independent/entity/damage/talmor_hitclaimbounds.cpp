@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <utility>
 
@@ -214,22 +215,50 @@ struct Explosive
     f32 fOuter = 0.0f;
 };
 
-// The explosive a radial claim is the burst of: the first the claimant's actor holds whose
-// blueprint allows its damage and radii, and what to spend for it.
+// The explosive a radial claim is the burst of: the first the server knows of whose blueprint
+// allows its damage and radii, or the nearest miss.
 struct Blast
 {
     Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::Verdict::NO_EXPLOSIVE;
     f32 fMeasure = 0.0f;
     const Talmor_InventoryWeapon_RangedWeapon* pxRoundWeapon = nullptr;
     Talmor_Inventory_Item* pxThrown = nullptr;
+
+    // Whether the claim is a burst of the explosive; a refusal keeps the nearest miss, one only
+    // too strong before one too wide.
+    bool Judge(const Explosive& xExplosive, const Talmor_EntityDamage_RequestRadial& xRequest)
+    {
+        using Verdict = Talmor_HitClaimBounds::Verdict;
+        const f32 fSlack = Talmor_HitClaimBounds::fDAMAGE_SLACK;
+        Verdict eJudged = Verdict::TAKEN;
+        f32 fJudged = 0.0f;
+        if (!IsWithin(xRequest.m_fRadiusFor100PercentDamage, std::max(xExplosive.fInner, 0.0f) * fSlack) ||
+            !IsWithin(xRequest.m_fRadiusFor0PercentDamage, std::max(xExplosive.fOuter, 0.0f) * fSlack))
+        {
+            eJudged = Verdict::RADIUS_TOO_LARGE;
+            fJudged = std::max(xRequest.m_fRadiusFor0PercentDamage, xRequest.m_fRadiusFor100PercentDamage);
+        }
+        else if (!IsWithin(xRequest.m_fDamage, std::max(xExplosive.fDamage, 0.0f) * fSlack))
+        {
+            eJudged = Verdict::BLAST_TOO_STRONG;
+            fJudged = xRequest.m_fDamage;
+        }
+        auto Rank = [](Verdict e) {
+            return e == Verdict::TAKEN ? 3 : e == Verdict::BLAST_TOO_STRONG ? 2 : e == Verdict::RADIUS_TOO_LARGE ? 1 : 0;
+        };
+        if (Rank(eJudged) > Rank(eVerdict))
+        {
+            eVerdict = eJudged;
+            fMeasure = fJudged;
+        }
+        return eJudged == Verdict::TAKEN;
+    }
 };
 
-// A thrown item's explosion, as its projectile data reads it: a thrown item that names no outer
-// radius bursts within the data's default one; none names no damage.
-bool ReadThrownExplosive(const Talmor_Inventory_Item& xItem, Explosive& rxExplosive)
+// An explosion as the projectile data of the item's blueprint reads it: an item that names no
+// outer radius bursts within the data's default one; none names no damage.
+bool ReadExplosive(const Talmor_Inventory_Item& xItem, Explosive& rxExplosive)
 {
-    if (!dynamic_cast<const Talmor_InventoryItem_Projectile*>(&xItem))
-        return false;
     const Kelto_Blueprint* pxBlueprint =
         Kelto_Blueprint_System::GetBlueprint(Talmor_GenericProjectileData::uBLUEPRINT_TYPE, xItem.GetBlueprint());
     if (!pxBlueprint)
@@ -251,57 +280,128 @@ bool ReadExplosiveRounds(const Talmor_InventoryWeapon_RangedWeapon& xWeapon, Exp
     return std::isfinite(rxExplosive.fDamage) && rxExplosive.fDamage > 0.0f;
 }
 
-Blast FindBlast(const Talmor_ServerEntity_Actor& xActor, const Talmor_EntityDamage_RequestRadial& xRequest)
+// The explosive rounds of a weapon the actor holds or mans (bThrown false), or a thrown explosive
+// it holds a unit of (bThrown true).
+void FindHeldBlast(const Talmor_ServerEntity_Actor& xActor, const Talmor_EntityDamage_RequestRadial& xRequest,
+                   bool bThrown, Blast& rxBlast)
 {
-    using Verdict = Talmor_HitClaimBounds::Verdict;
-    const f32 fSlack = Talmor_HitClaimBounds::fDAMAGE_SLACK;
-    Blast xBlast;
-    // A refusal names the nearest miss: one only too strong before one too wide.
-    auto Judge = [&](const Explosive& xExplosive) {
-        Verdict eVerdict = Verdict::TAKEN;
-        f32 fMeasure = 0.0f;
-        if (!IsWithin(xRequest.m_fRadiusFor100PercentDamage, std::max(xExplosive.fInner, 0.0f) * fSlack) ||
-            !IsWithin(xRequest.m_fRadiusFor0PercentDamage, std::max(xExplosive.fOuter, 0.0f) * fSlack))
-        {
-            eVerdict = Verdict::RADIUS_TOO_LARGE;
-            fMeasure = std::max(xRequest.m_fRadiusFor0PercentDamage, xRequest.m_fRadiusFor100PercentDamage);
-        }
-        else if (!IsWithin(xRequest.m_fDamage, std::max(xExplosive.fDamage, 0.0f) * fSlack))
-        {
-            eVerdict = Verdict::BLAST_TOO_STRONG;
-            fMeasure = xRequest.m_fDamage;
-        }
-        auto Rank = [](Verdict e) {
-            return e == Verdict::TAKEN ? 3 : e == Verdict::BLAST_TOO_STRONG ? 2 : e == Verdict::RADIUS_TOO_LARGE ? 1 : 0;
-        };
-        if (Rank(eVerdict) > Rank(xBlast.eVerdict))
-        {
-            xBlast.eVerdict = eVerdict;
-            xBlast.fMeasure = fMeasure;
-            return eVerdict == Verdict::TAKEN;
-        }
-        return false;
-    };
+    auto Found = [&] { return rxBlast.pxRoundWeapon || rxBlast.pxThrown; };
     ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) {
-        if (!pxInventory || xBlast.eVerdict == Verdict::TAKEN)
+        if (!pxInventory || Found())
             return;
         pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
             pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
                 Explosive xExplosive;
-                if (const Talmor_InventoryWeapon_RangedWeapon* pxRanged =
-                        dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem))
-                {
-                    if (ReadExplosiveRounds(*pxRanged, xExplosive) && Judge(xExplosive))
-                        xBlast.pxRoundWeapon = pxRanged;
-                }
-                else if (pxItem->GetQuantity() > 0 && ReadThrownExplosive(*pxItem, xExplosive) && Judge(xExplosive))
-                    xBlast.pxThrown = pxItem;
-                return xBlast.eVerdict != Verdict::TAKEN;
+                const auto* pxRanged = dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
+                if (!bThrown && pxRanged && ReadExplosiveRounds(*pxRanged, xExplosive) && rxBlast.Judge(xExplosive, xRequest))
+                    rxBlast.pxRoundWeapon = pxRanged;
+                else if (bThrown && !pxRanged && pxItem->GetQuantity() > 0 &&
+                         dynamic_cast<const Talmor_InventoryItem_Projectile*>(pxItem) && ReadExplosive(*pxItem, xExplosive) &&
+                         rxBlast.Judge(xExplosive, xRequest))
+                    rxBlast.pxThrown = pxItem;
+                return !Found();
             });
-            return xBlast.eVerdict != Verdict::TAKEN;
+            return !Found();
         });
     });
-    return xBlast;
+}
+
+// The server's own detonations of its actors' projectiles, oldest first.
+struct Detonation
+{
+    u32 uOwnerGuid = 0;
+    Kelto_Vector_3 xAt = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    f32 fTime = 0.0f;
+    Explosive xExplosive;
+};
+// More than a match's players' projectiles go off in fDETONATION_SECONDS.
+constexpr size_t uDETONATIONS_KEPT = 256;
+std::deque<Detonation>& Detonations()
+{
+    static std::deque<Detonation> s_x;
+    return s_x;
+}
+
+f32 ClaimClock() { return static_cast<f32>(Kelto_Timers::GetMSecsSinceStart()) * 0.001f; }
+
+void DropOldDetonations(f32 fNow)
+{
+    std::deque<Detonation>& rx = Detonations();
+    while (!rx.empty() && (rx.size() > uDETONATIONS_KEPT || !(fNow - rx.front().fTime <= Talmor_HitClaimBounds::fDETONATION_SECONDS)))
+        rx.pop_front();
+}
+
+// A detonation of a projectile of one of the machine's actors, there and then, that the claim is
+// the burst of; it backs this claim alone.
+bool TakeDetonation(const Kelto_Message& xMessage, const Talmor_EntityDamage_RequestRadial& xRequest, Blast& rxBlast)
+{
+    DropOldDetonations(ClaimClock());
+    std::deque<Detonation>& rx = Detonations();
+    for (auto it = rx.begin(); it != rx.end(); ++it)
+    {
+        if (!IsOwnActor(xMessage, it->uOwnerGuid) ||
+            !((it->xAt - xRequest.m_xCentre).Magnitude() <= Talmor_HitClaimBounds::fDETONATION_SLACK) ||
+            !rxBlast.Judge(it->xExplosive, xRequest))
+            continue;
+        rx.erase(it);
+        return true;
+    }
+    return false;
+}
+
+// An explosive another live actor carries, on whose body the blast sits, struck by a shot of the
+// claimant's that the hit bounds take: a weapon in range, a line of sight unless its rounds pass
+// through, and a round for the hit. The explosive goes with its blast.
+// A refusal names what the claimant's own explosives missed by unless such an explosive matched.
+Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Actor& xShooter,
+                                                    const Talmor_EntityDamage_RequestRadial& xRequest, f32& rfMeasure)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    const Talmor_HitClaimBounds::Reach xReach = Talmor_HitClaimBounds::MeasureActor(xShooter);
+    if (!xReach.bArmed)
+        return Verdict::NO_EXPLOSIVE;
+    Verdict eVerdict = Verdict::NO_EXPLOSIVE;
+    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> it(&Talmor_ServerEntity_Actor::GetList(), true);
+         !it.IsFinished() && eVerdict == Verdict::NO_EXPLOSIVE; it.Next())
+    {
+        Talmor_ServerEntity_Actor* pxVictim = it.GetCurrent();
+        Talmor_Inventory_System* pxInventory = pxVictim->GetInventory();
+        Kelto_Vector_3 xCentre;
+        f32 fRadius = 0.0f;
+        if (pxVictim == &xShooter || !pxInventory || pxVictim->IsDead() || pxVictim->IsIncapacitated() ||
+            !FindVictim(pxVictim->GetGuid(), xCentre, fRadius) ||
+            !((xCentre - xRequest.m_xCentre).Magnitude() <= fRadius + Talmor_HitClaimBounds::fMOVE_SLACK))
+            continue;
+        Talmor_Inventory_Item* pxCarried = nullptr;
+        Blast xCarried;
+        pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+                Explosive xExplosive;
+                if (pxItem->GetQuantity() > 0 && ReadExplosive(*pxItem, xExplosive) && xCarried.Judge(xExplosive, xRequest))
+                    pxCarried = pxItem;
+                return !pxCarried;
+            });
+            return !pxCarried;
+        });
+        if (!pxCarried)
+            continue;
+        const f32 fDistance = (xCentre - xShooter.GetPosition()).Magnitude();
+        if (!(fDistance <= xReach.fRange + fRadius + Talmor_HitClaimBounds::fMOVE_SLACK))
+        {
+            eVerdict = Verdict::BEYOND_RANGE;
+            rfMeasure = fDistance;
+        }
+        else if (!xReach.bPassesThrough && IsHidden(EyesOf(xShooter), xCentre, xShooter.GetGuid()))
+        {
+            eVerdict = Verdict::NO_SIGHT;
+            rfMeasure = fDistance;
+        }
+        else
+            eVerdict = Talmor_HitClaimBounds::ChargeHit(xShooter, xRequest.m_uWeaponHash, rfMeasure);
+        if (eVerdict == Verdict::TAKEN)
+            pxCarried->SetQuantity(0);
+    }
+    return eVerdict;
 }
 }  // namespace
 
@@ -408,7 +508,11 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
     return Verdict::TAKEN;
 }
 
-void Talmor_HitClaimBounds::ForgetClaims() { Ledgers().clear(); }
+void Talmor_HitClaimBounds::ForgetClaims()
+{
+    Ledgers().clear();
+    Detonations().clear();
+}
 
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Message& xMessage,
                                                                   const Talmor_EntityDamage_RequestVictim& xRequest,
@@ -496,17 +600,43 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
         rfMeasure = fNearest;
         return Verdict::CENTRE_TOO_FAR;
     }
-    // A blast is the burst of an explosive the claimant's actor holds: a round of a weapon that
-    // fires explosive rounds (one it fired), or a thrown explosive (one of its count). Its damage
-    // and radii are that explosive's own.
-    const Blast xBlast = FindBlast(*pxShooter, xRequest);
-    rfMeasure = xBlast.fMeasure;
-    if (xBlast.eVerdict != Verdict::TAKEN)
-        return xBlast.eVerdict;
+    // A blast is the burst of an explosive the server knows of: a round of a weapon that fires
+    // explosive rounds (one it fired), a projectile of the claimant's it set off there, or an
+    // explosive a taken hit of the claimant's struck. Its damage and radii are that explosive's own.
+    // A thrown explosive the actor still holds comes last: it spends a unit of the item.
+    Blast xBlast;
+    FindHeldBlast(*pxShooter, xRequest, false, xBlast);
     if (xBlast.pxRoundWeapon)
         return ChargeHit(*pxShooter, xBlast.pxRoundWeapon->GetBlueprint(), rfMeasure);
-    xBlast.pxThrown->RemoveQuantity(1);
-    return Verdict::TAKEN;
+    if (TakeDetonation(xMessage, xRequest, xBlast))
+        return Verdict::TAKEN;
+    f32 fCarriedMeasure = 0.0f;
+    const Verdict eCarried = TakeCarriedExplosive(*pxShooter, xRequest, fCarriedMeasure);
+    if (eCarried == Verdict::TAKEN)
+        return eCarried;
+    FindHeldBlast(*pxShooter, xRequest, true, xBlast);
+    if (xBlast.pxThrown)
+    {
+        xBlast.pxThrown->RemoveQuantity(1);
+        return Verdict::TAKEN;
+    }
+    rfMeasure = eCarried != Verdict::NO_EXPLOSIVE ? fCarriedMeasure : xBlast.fMeasure;
+    return eCarried != Verdict::NO_EXPLOSIVE ? eCarried : xBlast.eVerdict;
+}
+
+void Talmor_HitClaimBounds::NoteDetonation(u32 uOwnerGuid, const Kelto_Vector_3& xAt, f32 fDamage, f32 fInnerRadius,
+                                           f32 fOuterRadius)
+{
+    if (uOwnerGuid == KELTO_GUID_UNREGISTERED)
+        return;
+    const f32 fNow = ClaimClock();
+    Detonation xDetonation;
+    xDetonation.uOwnerGuid = uOwnerGuid;
+    xDetonation.xAt = xAt;
+    xDetonation.fTime = fNow;
+    xDetonation.xExplosive = {fDamage, fInnerRadius, fOuterRadius};
+    Detonations().push_back(xDetonation);
+    DropOldDetonations(fNow);
 }
 
 const Talmor_ServerEntity_Actor* Talmor_HitClaimBounds::FindClaimant(const Kelto_Message& xMessage, u32 uVictimGuid)
@@ -546,7 +676,8 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
     case Verdict::RADIUS_TOO_LARGE:
         return "a blast wider than any explosive its actor holds makes";
     case Verdict::NO_EXPLOSIVE:
-        return "its actor holds no explosive the blast could come from";
+        return "its actor holds no explosive the blast could come from, and no projectile of its, nor an explosive it "
+               "struck, went off there";
     case Verdict::BLAST_TOO_STRONG:
         return "more damage than any explosive its actor holds deals";
     case Verdict::TOO_FAST:

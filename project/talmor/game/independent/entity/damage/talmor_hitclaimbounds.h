@@ -6,10 +6,14 @@
 // range of a weapon it holds (with room for both to have moved while the claim travelled), seen
 // from its eyes unless one of its weapons passes through the world, at most the damage one hit of
 // those weapons deals with every multiplier the shot applies before the victim's own response.
-// A blast is the burst of an explosive the actor holds, no stronger and no wider than that
-// explosive's blueprint names: a round of a weapon that fires explosive rounds, charged as a hit
-// of that weapon, or a thrown explosive, which spends one of the item's count. A claim on the
-// claimant's own actor (a fall) harms nobody else and is taken as it is.
+// A blast is the burst of an explosive the server knows of, no stronger and no wider than that
+// explosive's blueprint names: a round of a weapon the actor holds that fires explosive rounds,
+// charged as a hit of that weapon; a projectile of the actor's that the server itself set off
+// there a moment ago, which backs one claim; an explosive another actor carries, struck by a
+// hit of the claimant's that these bounds take, which the blast spends; or a thrown explosive
+// the actor holds, which spends one of the item's count. Whether the world shields a body from
+// the blast is the server's test. A claim on the claimant's own actor (a fall) harms nobody else
+// and is taken as it is.
 //
 // The weapons counted are every one the actor holds, and the turret it is mounted on: a shot
 // fired before a weapon change may arrive after it.
@@ -52,6 +56,10 @@ public:
     static constexpr f32 fDEFAULT_ROUNDS_PER_SECOND = 10.0f;
     // Bodies one bullet may hit when its weapon's rounds pass through.
     static constexpr u32 uHITS_PER_PIERCING_BULLET = 4;
+    // How far the claimant's copy of a projectile may have gone off from where the server's did,
+    // and how long after it the claim may come.
+    static constexpr f32 fDETONATION_SLACK = 2.0f;
+    static constexpr f32 fDETONATION_SECONDS = 3.0f;
 
     enum class Verdict
     {
@@ -72,7 +80,8 @@ public:
         TOO_FAST,
         // The weapon's server copy holds no round, and fired none, the claim could come from.
         NO_ROUNDS,
-        // The actor holds no explosive round or thrown explosive the blast could come from.
+        // No explosive round the actor holds, no projectile of its that went off there, and no
+        // explosive a hit of its struck, that the blast could come from.
         NO_EXPLOSIVE,
         // A blast stronger than any explosive the actor holds of its width makes.
         BLAST_TOO_STRONG,
@@ -109,10 +118,14 @@ public:
     static Verdict JudgeVictim(const Kelto_Message& xMessage, const Talmor_EntityDamage_RequestVictim& xRequest,
                                f32& rfMeasure);
     // Judges a radial request a remote machine sent: its centre within a shot's reach of the
-    // claimant's actor, its damage and radii those of an explosive that actor holds, whose round
-    // or unit it spends.
+    // claimant's actor, its damage and radii those of an explosive the server knows of (above),
+    // whose round, detonation or carried item it spends.
     static Verdict JudgeRadial(const Kelto_Message& xMessage, const Talmor_EntityDamage_RequestRadial& xRequest,
                                f32& rfMeasure);
+    // The server set off a projectile of that owner at that place, with that blast; it backs one
+    // radial claim of the owner's for the next fDETONATION_SECONDS.
+    static void NoteDetonation(u32 uOwnerGuid, const Kelto_Vector_3& xAt, f32 fDamage, f32 fInnerRadius,
+                               f32 fOuterRadius);
     // The actor of the message's machine a taken claim on the victim was judged for; null when
     // the victim is that machine's own (a fall) or it plays none.
     static const Talmor_ServerEntity_Actor* FindClaimant(const Kelto_Message& xMessage, u32 uVictimGuid);
@@ -129,7 +142,7 @@ public:
     // it) at this frame's time: TAKEN, TOO_FAST or NO_ROUNDS (also for an actor that holds no
     // ranged weapon). rfRoundsPerSecond is the rate it was held to, for a report.
     static Verdict ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash, f32& rfRoundsPerSecond);
-    // Forgets every claimant's ledger (a new match, or a test's next case).
+    // Forgets every claimant's ledger and every detonation (a new match, or a test's next case).
     static void ForgetClaims();
 };
 

@@ -173,14 +173,22 @@ void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMe
 {
     // This machine's own items (the AI's) spend their units themselves.
     Talmor_GenericProjectileCreateData xData;
-    if (!rxMessage.IsReceived() || !Talmor_ReadProjectileRecord(xData, rxMessage) || xData.m_bLaunched)
+    if (!rxMessage.IsReceived() || !Talmor_ReadProjectileRecord(xData, rxMessage))
     {
         Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(&rxMessage);
         return;
     }
+    const u32 uSender = rxMessage.GetFromGuid();
+    // A client's items make a projectile held in the hand and launch it from there: one made
+    // already flying would come from nothing the actor holds, wherever its record says.
+    if (xData.m_bLaunched)
+    {
+        Talmor_InventoryItem_Projectile::ReportRefusedCreation(xData.m_uBlueprintHash, uSender,
+                                                               "a client's projectile is launched only from the hand");
+        return;
+    }
     // A held projectile is a throw from the hand: a unit of the item that makes it, spent with the
     // projectile made, and never more in the hand than the item holds (an endless item included).
-    const u32 uSender = rxMessage.GetFromGuid();
     Talmor_InventoryItem_Projectile* pxItem =
         Talmor_InventoryItem_Projectile::FindMakingItem(pxHolder, xData.m_uBlueprintHash, uSender);
     if (!pxItem)

@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -389,6 +390,10 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         Talmor_ProjectileLaunchData xLaunch;
         if (!Talmor_ReadProjectileRecord(xLaunch, rxMessage) || !IsFiniteLaunch(xLaunch))
             return true;
+        // The clients mirror the launch as the server bounded it.
+        if (rxMessage.IsReceived() && Talmor_ServerEntity_Projectile::BoundRemoteLaunch(xLaunch, uGuid) &&
+            rxMessage.GetDataSize() >= Talmor_ProjectileLaunchData::uSIZE)
+            xLaunch.Serialise(static_cast<u8*>(pxMessage->GetData()));
         // Clients mirror only a launch the server made: a refused one would fly on their screens alone.
         if (rxWorld.LaunchProjectile(uGuid, xLaunch, IsDead() ? KELTO_GUID_UNREGISTERED : uGuid))
             Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, xLaunch.m_uProjectileGuid, false, true);

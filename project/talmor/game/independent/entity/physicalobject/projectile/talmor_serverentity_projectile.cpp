@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -19,6 +20,7 @@
 #include "kelto/independent/physics/kelto_physics_collisionreport.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
@@ -31,6 +33,11 @@
 
 namespace
 {
+// The difference between two copies of one fuse time that is only their rounding.
+const f32 fFUSE_ROUNDING = 0.01f;
+// The held time the thrower's machine counts before the server makes the projectile: the trip of
+// its request.
+const f32 fCOOK_LATENCY = 1.0f;
 // The key of a container blueprint part that names the container's material response.
 const u32 uCONTAINER_MATERIAL_RESPONSE_KEY = 0xAC705D67u;
 class RoadDamageSink : public Talmor_ProjectileDamageSink
@@ -127,6 +134,53 @@ Talmor_ServerEntity_Projectile* Talmor_ServerEntity_Projectile::FindLaunchableBy
                                     : (pxProjectile->IsLaunched() ? "already launched" : "not its owner"),
                       uUnwritten);
     return nullptr;
+}
+
+bool Talmor_ServerEntity_Projectile::BoundRemoteLaunch(Talmor_ProjectileLaunchData& rxLaunch, u32 uActorGuid)
+{
+    const Talmor_ServerEntity_Projectile* pxProjectile = FindByGUID(rxLaunch.m_uProjectileGuid);
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid);
+    if (!pxProjectile || pxProjectile->IsLaunched() || pxProjectile->GetOwnerGuid() != uActorGuid || !pxActor)
+        return false;
+    const Talmor_ProjectileLaunchData xAsked = rxLaunch;
+    const Kelto_Vector_3 xHand = pxProjectile->GetPosition();
+    const f32 fFromHand = std::min((xAsked.m_xPosition - xHand).Magnitude(),
+                                   (xAsked.m_xPosition - pxActor->GetPosition()).Magnitude());
+    const bool bPlaced = !(fFromHand <= fHAND_REACH + Talmor_HitClaimBounds::fMOVE_SLACK);
+    if (bPlaced)
+        rxLaunch.m_xPosition = xHand;
+    bool bSlowed = false;
+    bool bFused = false;
+    f32 fMostSpeed = 0.0f;
+    const f32 fSpeed = xAsked.m_xVelocity.Magnitude();
+    const auto* pxGeneric = dynamic_cast<const Talmor_ServerProjectile_GenericProjectile*>(pxProjectile);
+    if (const Talmor_GenericProjectileData* pxData = pxGeneric ? pxGeneric->GetProjectileData() : nullptr)
+    {
+        // A dropped projectile leaves the hand at 1 m/s, whatever its throw speed.
+        fMostSpeed = std::max(pxData->GetLaunchSpeed(), 1.0f) * Talmor_HitClaimBounds::fDAMAGE_SLACK;
+        bSlowed = !(fSpeed <= fMostSpeed);
+        if (bSlowed)
+            rxLaunch.m_xVelocity = std::isfinite(fSpeed) ? xAsked.m_xVelocity * (fMostSpeed / fSpeed)
+                                                         : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        // A fuse burns from the projectile's making, held or not: the thrower's machine hands over
+        // what is left of it, which the server's own holding bounds.
+        const f32 fFull = std::max(pxData->GetFuseTime(), 0.0f);
+        const f32 fLeast = std::max(fFull - (pxGeneric->GetTimeSinceCreation() + fCOOK_LATENCY), 0.0f);
+        const f32 fFuse = std::clamp(std::isfinite(xAsked.m_fFuseTime) ? xAsked.m_fFuseTime : fFull, fLeast, fFull);
+        bFused = !(std::fabs(xAsked.m_fFuseTime - fFuse) <= fFUSE_ROUNDING);
+        rxLaunch.m_fFuseTime = fFuse;
+    }
+    if (!bPlaced && !bSlowed && !bFused)
+        return false;
+    u32 uUnwritten = 0;
+    if (S().xRefusedLaunch.Allow(&uUnwritten))
+        KELTO_ASSERTF(false,
+                      "Launch of projectile %u by %u bounded:%s%s%s (%g m from its hand, %g m/s, fuse %g s) (%u more not "
+                      "reported)",
+                      rxLaunch.m_uProjectileGuid, uActorGuid, bPlaced ? " placed at the hand it is held in;" : "",
+                      bSlowed ? " slowed to its throw speed;" : "", bFused ? " its fuse kept to what its holding left;" : "",
+                      (double)fFromHand, (double)fSpeed, (double)xAsked.m_fFuseTime, uUnwritten);
+    return true;
 }
 
 s32 Talmor_ServerEntity_Projectile::FindBodyHandle(u32 uGuid)
@@ -594,6 +648,8 @@ void Talmor_ServerProjectile_GenericProjectile::Explode()
         xRadial.m_fRadiusFor0PercentDamage = m_pxProjectileData->GetExplosionOuterRadius();
         xRadial.m_bRequireLineOfSight = true;
         xRadial.m_xCentre = xPosition;
+        Talmor_HitClaimBounds::NoteDetonation(m_uOwnerGuid, xPosition, xRadial.m_fDamage,
+                                              xRadial.m_fRadiusFor100PercentDamage, xRadial.m_fRadiusFor0PercentDamage);
         Sink().ApplyRadial(xRadial);
         if (const u32 uEffect = m_pxProjectileData->GetCollisionEffectHash())
         {

@@ -1224,3 +1224,126 @@ TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenHitOnItsVi
     ASSERT_LT(Talmor_BulletCamClaims::TakeEndClaim(ACTOR, 20.0f), 0.0f);
     EXPECT_FALSE(Sequence({PARTNER})) << "the hit was spent on the first";
 }
+
+// A blast is also taken where the server saw its explosive go off: a projectile of the claimant's
+// that the server set off there a moment before (one claim for each), or an explosive another
+// actor carries that a shot of the claimant's could strike (a rifle holder's included), which
+// goes with its blast and spends the shot's round. Whether the world shields a body from the
+// blast is the server's test, whatever the claim says.
+TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
+{
+    Talmor_ServerEntity_Actor* pxActor = m_pxActor;
+    Victim* pxPartner = m_pxPartner;
+    m_xWorld.m_auBodies = {pxPartner->GetGuid()};
+    // A soldier 10 m off carries the grenade a scoped shot may set off.
+    const u32 CARRIER = 31000, STRANGER = 31001;
+    Talmor_ServerEntity_Actor::Create(CARRIER);
+    Talmor_ServerEntity_Actor* pxCarrier = Talmor_ServerEntity_Actor::FindByGUID(CARRIER);
+    ASSERT_NE(pxCarrier, nullptr);
+    const Kelto_Vector_3 xAtCarrier(10.0f, 0.0f, 0.0f);
+    pxCarrier->SetPosition(xAtCarrier);
+    const Kelto_Vector_3 xGoneOff(15.0f, 0.0f, 0.0f);
+    auto Claim = [&](const Kelto_Vector_3& xCentre, f32 fDamage, bool bSight = true) {
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(2.0f, GRENADE_RADIUS);
+        xBlast.m_uAttackerGuid = PLAYER;
+        xBlast.m_fDamage = fDamage;
+        xBlast.m_xCentre = xCentre;
+        xBlast.m_bRequireLineOfSight = bSight;
+        Talmor_EntityDamage_Message_RequestRadial xWriter;
+        xWriter.WriteRecord(xBlast);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        const size_t uBefore = pxPartner->m_axRequests.size();
+        Talmor_Server::HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        return pxPartner->m_axRequests.size() > uBefore;
+    };
+
+    const struct
+    {
+        const char* szName;
+        bool bRifle;
+        u32 uOwnGrenades;
+        u32 uCarried;         // grenades the soldier carries
+        u32 uGoneOffOwner;    // 0: no projectile went off
+        f32 fSecondsAfter;    // from the detonation to the claim
+        Kelto_Vector_3 xCentre;
+        f32 fDamage;
+        f32 fWall;            // how far from the claimant's eyes every ray meets the world
+        u32 uTaken;           // of two claims alike
+        const char* szWhy;    // the refusal's, when fewer are taken
+    } axCases[] = {
+        {"a rifle holder's shot at the grenade a soldier carries", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE,
+         1e30f, 1, "holds no explosive the blast could come from"},
+        {"a grenade holder's shot at it: the soldier's goes, not its own", true, 3, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE,
+         1e30f, 2, nullptr},
+        {"a blast at the soldier stronger than its grenade", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE * 2.0f, 1e30f,
+         0, "holds no explosive the blast could come from"},
+        {"a soldier behind a wall", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE, 5.0f, 0, "hides the victim"},
+        {"a claimant with no gun to shoot it", false, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
+         "holds no explosive the blast could come from"},
+        {"a blast 15 m from the soldier", true, 0, 1, 0, 0.0f, Kelto_Vector_3(10.0f, 0.0f, 15.0f), GRENADE_DAMAGE, 1e30f,
+         0, "holds no explosive the blast could come from"},
+        {"where the claimant's grenade went off", false, 0, 0, ACTOR, 0.5f, xGoneOff + Kelto_Vector_3(0.5f, 0.0f, 0.0f),
+         GRENADE_DAMAGE, 1e30f, 1, "holds no explosive the blast could come from"},
+        {"where another's grenade went off", false, 0, 0, STRANGER, 0.5f, xGoneOff, GRENADE_DAMAGE, 1e30f, 0,
+         "holds no explosive the blast could come from"},
+        {"3 m from where the claimant's went off", false, 0, 0, ACTOR, 0.5f, xGoneOff + Kelto_Vector_3(0.0f, 0.0f, 3.0f),
+         GRENADE_DAMAGE, 1e30f, 0, "holds no explosive the blast could come from"},
+        {"4 s after the claimant's went off", false, 0, 0, ACTOR, 4.0f, xGoneOff, GRENADE_DAMAGE, 1e30f, 0,
+         "holds no explosive the blast could come from"},
+        {"stronger than the claimant's that went off", false, 0, 0, ACTOR, 0.5f, xGoneOff, GRENADE_DAMAGE * 2.0f, 1e30f, 0,
+         "more damage than any explosive"},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxActor->GetInventory()->DeleteAllGroups();
+        pxCarrier->GetInventory()->DeleteAllGroups();
+        Talmor_InventoryWeapon_RangedWeapon* pxRifle = x.bRifle ? Arm(*pxActor, ITEM_RIFLE) : nullptr;
+        Talmor_Inventory_Item* pxOwn = x.uOwnGrenades ? GiveThrown(*pxActor, ITEM_GRENADE, x.uOwnGrenades) : nullptr;
+        Talmor_Inventory_Item* pxCarried = x.uCarried ? GiveThrown(*pxCarrier, ITEM_GRENADE, x.uCarried) : nullptr;
+        m_xWorld.m_fWallDistance = x.fWall;
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        if (x.uGoneOffOwner)
+            Talmor_HitClaimBounds::NoteDetonation(x.uGoneOffOwner, xGoneOff, GRENADE_DAMAGE, 2.0f, GRENADE_RADIUS);
+        Frame(x.fSecondsAfter);
+        Kelto_TestAssertCapture xCapture;
+        u32 uTaken = 0;
+        for (u32 u = 0; u < 2; ++u)
+            uTaken += Claim(x.xCentre, x.fDamage) ? 1 : 0;
+        EXPECT_EQ(uTaken, x.uTaken) << xCapture.Text();
+        if (x.uTaken < 2)
+            EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
+        if (pxCarried)
+            EXPECT_EQ(pxCarried->GetQuantity(), x.uTaken > 0 ? 0u : x.uCarried);
+        // The second of two alike, once the soldier's grenade is gone, is the claimant's own.
+        if (pxOwn)
+            EXPECT_EQ(pxOwn->GetQuantity(), x.uOwnGrenades - (x.uTaken > 1 ? 1u : 0u));
+        if (pxRifle && pxCarried)
+            EXPECT_EQ(pxRifle->GetRoundsInClip(), static_cast<u32>(MAGAZINE) - (x.uTaken > 0 ? 1u : 0u));
+    }
+    m_xWorld.m_fWallDistance = 1e30f;
+
+    // A blast the world keeps from the partner leaves it untouched, though the claim says it needs
+    // no sight.
+    pxActor->GetInventory()->DeleteAllGroups();
+    m_xWorld.m_uRenderable = pxPartner->GetGuid();
+    m_xWorld.m_axHiddenPoints = {pxPartner->m_xCentre};
+    for (const bool bSight : {true, false})
+    {
+        SCOPED_TRACE(bSight ? "a claim that asks for sight" : "a claim that says it needs none");
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::NoteDetonation(ACTOR, xGoneOff, GRENADE_DAMAGE, 2.0f, GRENADE_RADIUS);
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(Claim(xGoneOff, GRENADE_DAMAGE, bSight)) << xCapture.Text();
+        EXPECT_FALSE(xCapture.Has("refused")) << "the claim itself is taken: " << xCapture.Text();
+    }
+    m_xWorld.m_axHiddenPoints.clear();
+    m_xWorld.m_uRenderable = 0;
+    pxCarrier->Destroy();
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
@@ -975,5 +977,136 @@ TEST_F(ProjectileTest, AHeldOrLaunchedProjectilesBodyHasTheShapeOfItsExtents)
         EXPECT_FALSE(pxBody->GetRigidBodyInstance()->IsIgnored());
         Step(px);
         EXPECT_EQ(xCapture.Count("Rigid body definition not yet set"), 0u) << xCapture.Text();
+    }
+}
+
+// Another machine's actor throws only what it holds, from the hand the server holds it in: a
+// record asking for a projectile already flying is refused, and a launch of a held one leaves
+// within reach of that hand, no faster than the data's throw speed, with the data's fuse.
+TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThrowSpeedWithItsFuse)
+{
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    const u32 HOLDER = 6604;
+    Talmor_ServerEntity_Actor::Create(HOLDER);
+    Talmor_ServerEntity_Actor* pxHolder = Talmor_ServerEntity_Actor::FindByGUID(HOLDER);
+    ASSERT_NE(pxHolder, nullptr);
+    pxHolder->SetPosition(Kelto_Vector_3(-6.0f, 0.0f, 4.0f));
+    Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(
+        pxHolder->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM, Talmor_Inventory_Group::KIND_GENERAL);
+    Talmor_Inventory_Item* pxItem = Talmor_Inventory_Item::CreateItem(THROWN, pxGroup);
+    ASSERT_NE(pxItem, nullptr);
+    pxItem->SetQuantity(100);
+    const Data* pxData = Data::Find(THROWN, SERVERENTITY_PROJECTILE_TYPE, THROWN);
+    ASSERT_NE(pxData, nullptr);
+    const f32 fThrowSpeed = pxData->GetLaunchSpeed();
+    const f32 fFuse = pxData->GetFuseTime();
+    ASSERT_GT(fThrowSpeed, 1.0f);
+    // The actor's handler asks the bounds of a received launch before the world launches it.
+    auto Send = [&](u16 usId, const u8* puc, u32 uSize) {
+        Kelto_Message* px = Kelto_Network::AllocateMessage(usId, uSize, 0, puc);
+        px->SetFromGuid(HOLDER);
+        px->SetToGuid(HOLDER);
+        px->SetReceivedFrom(1);
+        Talmor_ProjectileLaunchData xLaunch;
+        if (usId == TALMOR_MSGID_CREATE_GENERICPROJECTILE)
+            rxWorld.CreateGenericProjectile(*px, pxHolder->GetInventorySystem());
+        else if (Talmor_ReadProjectileRecord(xLaunch, *px))
+        {
+            Projectile::BoundRemoteLaunch(xLaunch, HOLDER);
+            rxWorld.LaunchProjectile(HOLDER, xLaunch, HOLDER);
+        }
+        Kelto_Network::FreeMessage(px);
+    };
+    auto Hold = [&](bool bLaunched) -> Projectile* {
+        Talmor_GenericProjectileCreateData xCreate;
+        xCreate.m_uBlueprintHash = THROWN;
+        xCreate.m_bLaunched = bLaunched;
+        xCreate.m_bNoFuse = bLaunched;
+        xCreate.m_xPosition = Kelto_Vector_3(-1.0f, -0.3f, -8.0f);
+        u8 auc[Talmor_GenericProjectileCreateData::uSIZE];
+        xCreate.Serialise(auc);
+        std::vector<Projectile*> apxBefore;
+        for (Kelto_HashedList_It<Projectile> it(&Projectile::GetList(), true); !it.IsFinished(); it.Next())
+            apxBefore.push_back(it.GetCurrent());
+        Send(TALMOR_MSGID_CREATE_GENERICPROJECTILE, auc, sizeof(auc));
+        for (Kelto_HashedList_It<Projectile> it(&Projectile::GetList(), true); !it.IsFinished(); it.Next())
+            if (std::find(apxBefore.begin(), apxBefore.end(), it.GetCurrent()) == apxBefore.end())
+                return it.GetCurrent();
+        return nullptr;
+    };
+
+    {
+        const u32 uRefusedBefore = Talmor_InventoryItem_Projectile::GetRefusedCreations();
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(Hold(true), nullptr) << "a projectile made already flying, with no fuse";
+        EXPECT_EQ(Talmor_InventoryItem_Projectile::GetRefusedCreations(), uRefusedBefore + 1) << "noted";
+        EXPECT_EQ(pxItem->GetQuantity(), 100u);
+    }
+
+    const f32 fReach = Projectile::fHAND_REACH + Talmor_HitClaimBounds::fMOVE_SLACK;
+    const Kelto_Vector_3 xForward(0.0f, 0.0f, 1.0f);
+    // A fuse burns from the grenade's making: the least left is what the server's holding, and a
+    // second for the request's trip, leave.
+    const f32 fCookedLeast = fFuse - (1.5f + 1.0f);
+    ASSERT_GT(fCookedLeast, 0.0f);
+    const struct
+    {
+        const char* szName;
+        f32 fHeld;                 // seconds the server holds it before the launch
+        Kelto_Vector_3 xFromHand;  // where the launch says it leaves, from the held projectile
+        f32 fSpeed;
+        f32 fFuse;                 // < 0: the data's
+        bool bPlacedAtHand;
+        f32 fSpeedAfter;
+        f32 fFuseAfter;
+        const char* szWhy;  // null: taken as sent, unreported
+    } axCases[] = {
+        {"a throw from the hand", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, -1.0f, false, fThrowSpeed, fFuse,
+         nullptr},
+        {"a drop from the hand", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1.0f, false, 1.0f, fFuse, nullptr},
+        {"a throw a lagging copy sees within the moves' room", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach - 0.5f),
+         fThrowSpeed, -1.0f, false, fThrowSpeed, fFuse, nullptr},
+        {"a grenade cooked as long as it was held", 1.5f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, fFuse - 1.5f,
+         false, fThrowSpeed, fFuse - 1.5f, nullptr},
+        {"a throw at a soldier 13 m off, at rest, with no fuse", 1.5f, Kelto_Vector_3(5.0f, -1.3f, -12.0f), 0.0f, 0.0f,
+         true, 0.0f, fCookedLeast, "placed at the hand it is held in; its fuse kept to what its holding left;"},
+        {"a throw just beyond the room", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach + 3.5f), fThrowSpeed, -1.0f, true,
+         fThrowSpeed, fFuse, "placed at the hand"},
+        {"ten times the throw speed", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed * 10.0f, -1.0f, false,
+         fThrowSpeed, fFuse, "slowed to its throw speed"},
+        {"a fuse a minute long", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, 60.0f, false, fThrowSpeed, fFuse,
+         "its fuse kept to what its holding left"},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Projectile::GetLaunchReportLimiter().Reset();
+        Projectile* px = Hold(false);
+        ASSERT_NE(px, nullptr);
+        ASSERT_FALSE(px->IsLaunched());
+        for (f32 fHeld = 0.0f; fHeld < x.fHeld - 0.01f; fHeld += 0.05f)
+            Step(px);
+        const Kelto_Vector_3 xHand = px->GetPosition();
+        Talmor_ProjectileLaunchData xLaunch;
+        xLaunch.m_uProjectileGuid = px->GetGuid();
+        xLaunch.m_xPosition = xHand + x.xFromHand;
+        xLaunch.m_xVelocity = xForward * x.fSpeed;
+        xLaunch.m_fFuseTime = x.fFuse < 0.0f ? fFuse : x.fFuse;
+        u8 auc[Talmor_ProjectileLaunchData::uSIZE];
+        xLaunch.Serialise(auc);
+        Kelto_TestAssertCapture xCapture;
+        Send(TALMOR_MSGID_LAUNCH_PROJECTILE, auc, sizeof(auc));
+        ASSERT_TRUE(px->IsLaunched()) << xCapture.Text();
+        EXPECT_NEAR(px->GetFuseTime(), x.fFuseAfter, 1e-3f);
+        const Kelto_Vector_3 xAt = px->GetPosition();
+        const Kelto_Vector_3 xExpected = x.bPlacedAtHand ? xHand : xLaunch.m_xPosition;
+        EXPECT_LT((xAt - xExpected).Magnitude(), 1e-3f) << xAt.x << " " << xAt.y << " " << xAt.z;
+        Kelto_Vector_3 xVelocity, xSpin;
+        px->GetPhysicsObject()->GetVelocities(xVelocity, xSpin);
+        EXPECT_NEAR(xVelocity.Magnitude(), x.fSpeedAfter, x.fSpeedAfter * 0.002f + 1e-4f);
+        if (x.szWhy)
+            EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
+        else
+            EXPECT_FALSE(xCapture.Has("Launch of projectile")) << xCapture.Text();
     }
 }
