@@ -2,10 +2,12 @@
 #define TALMOR_HITCLAIMBOUNDS_H
 
 // What a client's hit claim may name. The owner's client reports its own hits, and the server
-// takes its word, but only within what the claimant's actor could have done: a victim within the
-// range of a weapon it holds (with room for both to have moved while the claim travelled), seen
-// from its eyes unless one of its weapons passes through the world, at most the damage one hit of
-// those weapons deals with every multiplier the shot applies before the victim's own response.
+// takes its word, but only within what the claimant's actor could have done with the one weapon
+// the claim names, which it must hold: a victim the server has, within that weapon's range (with
+// room for both to have moved while the claim travelled), a hit point on the victim's bounds
+// (with the same room) that a clear line joins to the actor's eyes unless the weapon's rounds pass
+// through the world, at most the damage one hit of that weapon deals with every multiplier the
+// shot applies before the victim's own response.
 // A blast is the burst of an explosive the actor holds, no stronger and no wider than that
 // explosive's blueprint names: a round of a weapon that fires explosive rounds, charged as a hit
 // of that weapon, or a thrown explosive, which spends one of the item's count. A claim on the
@@ -20,8 +22,7 @@
 // the copy fired or was told its owner fired, else the next in its magazine, which then counts as
 // fired. A round backs as many hits as one round may make (its pellets, and the bodies a piercing
 // bullet passes through); an empty magazine backs none until a reload, which moves rounds from
-// the reserve and makes none. A claim that names no weapon the actor holds is charged to its
-// fastest.
+// the reserve and makes none. A charge to a weapon the actor does not hold goes to its fastest.
 // The ledger this needs lives here, keyed by actor and weapon, and is read on the main thread only.
 
 #include "kelto/independent/core/kelto_types.h"
@@ -58,13 +59,20 @@ public:
         TAKEN,
         // The machine plays no actor that could have hit anything.
         NO_ACTOR,
-        // The victim stands beyond the range of every weapon the actor holds.
+        // The victim is no entity the server has: nothing it saw backs the hit.
+        NO_VICTIM,
+        // The claim names no weapon the actor holds, or one that fires no bullets.
+        NO_WEAPON,
+        // The victim stands beyond the range of the weapon named.
         BEYOND_RANGE,
         // A blast centred beyond any shot's reach of the actor.
         CENTRE_TOO_FAR,
-        // The world hides the victim from the actor's eyes and no weapon held passes through.
+        // The world stands between the actor's eyes and the hit point, and the weapon's rounds
+        // do not pass through.
         NO_SIGHT,
-        // More damage than one hit of any weapon held deals, or less than none.
+        // The hit point lies off the victim's bounds, beyond the room for its moves.
+        OFF_VICTIM,
+        // More damage than one hit of the weapon named deals, or less than none.
         DAMAGE_TOO_HIGH,
         // A blast wider than the explosive it could come from makes.
         RADIUS_TOO_LARGE,
