@@ -327,36 +327,6 @@ Blast FindBlast(const Talmor_ServerEntity_Actor& xActor, const Talmor_EntityDama
 }
 }  // namespace
 
-void Talmor_HitClaimBounds::Reach::Take(const Reach& xOther)
-{
-    fRange = std::max(fRange, xOther.fRange);
-    fHitDamage = std::max(fHitDamage, xOther.fHitDamage);
-    bPassesThrough = bPassesThrough || xOther.bPassesThrough;
-    bArmed = bArmed || xOther.bArmed;
-}
-
-Talmor_HitClaimBounds::Reach Talmor_HitClaimBounds::MeasureInventory(const Talmor_Inventory_System* pxInventory)
-{
-    Reach xReach;
-    if (!pxInventory)
-        return xReach;
-    pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
-        pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
-            xReach.Take(MeasureWeapon(*pxItem));
-            return true;
-        });
-        return true;
-    });
-    return xReach;
-}
-
-Talmor_HitClaimBounds::Reach Talmor_HitClaimBounds::MeasureActor(const Talmor_ServerEntity_Actor& xActor)
-{
-    Reach xReach;
-    ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) { xReach.Take(MeasureInventory(pxInventory)); });
-    return xReach;
-}
-
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash,
                                                                  f32& rfRoundsPerSecond)
 {

@@ -32,7 +32,6 @@ class Kelto_Message;
 class Kelto_ReportLimiter;
 class Talmor_EntityDamage_RequestRadial;
 class Talmor_EntityDamage_RequestVictim;
-class Talmor_Inventory_System;
 class Talmor_ServerEntity_Actor;
 
 class Talmor_HitClaimBounds
@@ -102,14 +101,13 @@ public:
     static bool IsZoneHit(const Talmor_ServerEntity_Actor& xShooter, const Talmor_EntityDamage_RequestVictim& xRequest,
                           const Kelto_Vector_3& xEyes, f32 fPlainMax);
 
-    // What the weapons of one inventory can do in one hit.
+    // What one gun can do in one hit.
     struct Reach
     {
         f32 fRange = 0.0f;
         f32 fHitDamage = 0.0f;
         bool bPassesThrough = false;
         bool bArmed = false;
-        void Take(const Reach& xOther);
     };
 
     // Judges a victim request a remote machine sent; TAKEN for the server's own. rfMeasure is
@@ -127,11 +125,6 @@ public:
     static const char* Describe(Verdict eVerdict);
     // The one limiter of every refusal these bounds make, victim and radial alike.
     static Kelto_ReportLimiter& Reports();
-
-    // What the weapons an inventory holds can do (nothing for null).
-    static Reach MeasureInventory(const Talmor_Inventory_System* pxInventory);
-    // The actor's own weapons and those of the turret it is mounted on.
-    static Reach MeasureActor(const Talmor_ServerEntity_Actor& xActor);
 
     // Charges one hit to the actor's weapon of that item hash (its fastest when it holds none of
     // it) at this frame's time: TAKEN, TOO_FAST or NO_ROUNDS (also for an actor that holds no
