@@ -3,7 +3,7 @@
 # (the partner, slot 0) plays along; client a, holding the level's rifle, claims a hit of
 # 1,000,000 damage on b's actor and a blast of radius 100,000 at the level's origin, then a hit
 # of the rifle's own damage. The server refuses and notes the first two (more damage than one
-# hit of any weapon a's actor holds; a blast from no explosive its actor holds), takes the
+# hit of the rifle it names; a blast from no explosive its actor holds), takes the
 # third, and the match goes on: b's actor loses the 30 of that hit and no more. Then a's actor
 # steps to (400, 0, 400), some 565 m from b's, and claims 1,000,000 and then 30 on b's actor
 # from there: both are refused and noted (beyond the rifle's range), b's actor keeps its 70,
@@ -37,8 +37,8 @@ EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 # The claims past the rifle's damage and range, and a blast from no explosive, are refused; a's own machine
 # packs the 1,000,000 it claims out of range.
-EXPECTED_REPORTS+=("its actor holds no explosive the blast could come from" "the victim is beyond the range of every weapon its actor holds"
-    "more damage than one hit of any weapon its actor holds deals")
+EXPECTED_REPORTS+=("its actor holds no explosive the blast could come from" "the victim is beyond the range of the weapon it names"
+    "more damage than one hit of the weapon it names deals")
 # The claims from afar put a's actor 565 m away in one command; where the server places it in a
 # single step (a long frame on a loaded machine) the physics reports the jump.
 EXPECTED_REPORTS+=("Object was just moved across a very large distance via SetPosition()")
@@ -68,7 +68,7 @@ start_client a --slot 1 --loadout "$RIFLE_LOADOUT" --send-on-start --send "victi
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "victim sent victim" 4 || fail "client a did not send its claims"
-wait_for 20 "$ASSERTS" "more damage than one hit of any weapon its actor holds" ||
+wait_for 20 "$ASSERTS" "more damage than one hit of the weapon it names" ||
     fail "the claim of 1,000,000 damage was not refused"
 wait_for 20 "$ASSERTS" "its actor holds no explosive the blast could come from" || fail "the blast of radius 100,000 was not refused"
 
@@ -106,10 +106,10 @@ lowest() { tr ' ' '\n' <<< "$1" | sort -g | head -1; }
 [ "$(cut -d' ' -f1-2 <<< "$seen")" = "100 70" ] && [ "$(lowest "$seen")" = "70" ] ||
     fail "b's actor's health went through '$seen', not 100 then 70"
 # From 565 m both claims are beyond the rifle's reach; the one of 30 is the only 30 refused.
-wait_for 20 "$ASSERTS" "of 30 damage: the victim is beyond the range of every weapon its actor holds" ||
+wait_for 20 "$ASSERTS" "of 30 damage: the victim is beyond the range of the weapon it names" ||
     fail "the hit of 30 from 565 m away was not refused for its range"
 # The claim of 1,000,000 goes out packed, as 65535.
-wait_for 20 "$ASSERTS" "of 65535 damage: the victim is beyond the range of every weapon its actor holds" ||
+wait_for 20 "$ASSERTS" "of 65535 damage: the victim is beyond the range of the weapon it names" ||
     fail "the hit of 1,000,000 from 565 m away was not refused for its range"
 [ "$(grep -caE "Victim damage request from machine [0-9]+ on [0-9]+ of 30 damage" "$ASSERTS")" -eq 1 ] ||
     fail "the plausible hit of the rifle's damage from nearby was refused"

@@ -2,10 +2,10 @@
 # What a client claims for its own actor, on the real server binary, in a co-op match of Quarry
 # (the default level), where the soldiers fire at the player in slot 0. That player, b, holds the
 # empty loadout, fires no shot, and claims once a second a bullet camera's end with 30 s left
-# (which would keep its actor from harm), and by turns, once a second beside it, shares a
-# bullet-camera sequence of a shot it never fired and claims a health item's restore of 40 (which
-# would heal it). It took no kill shot and holds no health item: the server refuses and notes
-# both claims, the
+# (which would keep its actor from harm), and by turns, once a second beside it, claims a hit of
+# nothing on the body its sequence names (a GUID that is no entity), shares a bullet-camera
+# sequence of a shot it never fired and claims a health item's restore of 40 (which would heal
+# it). It took no kill shot and holds no health item: the server refuses and notes every claim, the
 # soldiers' hits land on b's actor, and its health never jumps back up (it only regenerates, a
 # little at a time). Its partner a plays along.
 # Usage: server_self_claims_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -33,7 +33,8 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # The claims are refused and noted.
-EXPECTED_REPORTS+=("no kill shot or shared sequence of its own started one" "it holds no health item")
+EXPECTED_REPORTS+=("no kill shot or shared sequence of its own started one" "it holds no health item"
+    "of 0 damage: the victim is no entity")
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -74,11 +75,13 @@ PYEOF
 
 start_server_on_pipe
 host_level 2 Quarry
-# The end claims a burst of one a second; beside them, one a second by turns, a shared
-# bullet-camera sequence of b's own making (its actor the firer, a body it never shot named
-# as hit) and a restore.
+# The end claims a burst of one a second; beside them, one a second by turns, a hit on the body
+# the sequence names, a shared bullet-camera sequence of b's own making (its actor the firer, that
+# body named as hit) and a restore.
 STEPS=()
-for _ in $(seq 1 45); do STEPS+=(--send-step "bulletcam:self:myactor:2" --send-step "$RESTORE_CLAIM"); done
+for _ in $(seq 1 45); do
+    STEPS+=(--send-step "victim:2000:0" --send-step "bulletcam:self:myactor:2" --send-step "$RESTORE_CLAIM")
+done
 start_client b --slot 0 --send-on-actor --burst "90:1:$END_CLAIM" "${STEPS[@]}"
 wait_joined b
 start_client a --slot 1
@@ -87,6 +90,7 @@ type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
 wait_for 60 "$ASSERTS" "no kill shot or shared sequence of its own started one" ||
     fail "the bullet camera's end was not refused"
+wait_for 60 "$ASSERTS" "on 2000 of 0 damage: the victim is no entity" || fail "the hit on no entity was not refused"
 # Hit after hit lands: at most 60 s of the server's play (a bound on a hang) until b's actor is
 # down to 90 (the soldiers' rounds take 2 each).
 end=$((SECONDS + 120))

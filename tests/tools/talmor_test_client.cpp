@@ -329,6 +329,10 @@ std::map<u32, std::string> g_xLastRecords;
 
 // The fight mode keeps the last record of every actor (below).
 void NoteActorRecord(const Kelto_Message* pxMessage);
+// Every actor's feet as its last record put them (-y up): a victim claim strikes the victim's
+// chest, this far over them, as a shot at it would.
+std::map<u32, Kelto_Vector_3> g_xActorFeet;
+const f32 VICTIM_CHEST_HEIGHT = 1.3f;
 
 // What the server creates for this machine is only recorded.
 class RecordedClientEntity : public Kelto_Entity_Client
@@ -611,7 +615,8 @@ void PutU32(u8* puc, u32 u)
 //   radialat:ATTACKER:X:Y:Z:DAMAGE:R100:R0  the same, of DAMAGE at (X, Y, Z), of no damage type
 //   victim:VICTIM:DAMAGE     a bit-packed victim damage request of DAMAGE on VICTIM (named as TO of
 //                            rawto is) in this client's player's name, sent to its player as a
-//                            weapon's hit is
+//                            weapon's hit is: a hit of the players' rifle at the victim's chest
+//                            where its last record put it (an entity that sends none: at the origin)
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
@@ -747,10 +752,25 @@ bool SendOneMessage(const std::string& sWritten)
         xRequest.m_uSequenceId = 0;
         xRequest.m_fDamage = fDamage;
         xRequest.m_fTime = 0.0f;
-        xRequest.m_uWeaponHash = 0;
+        xRequest.m_uWeaponHash = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
         xRequest.m_uVictimGuid = ResolveTarget(szVictim);
         xRequest.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         xRequest.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        const auto itVictim = g_xActorFeet.find(xRequest.m_uVictimGuid);
+        if (itVictim != g_xActorFeet.end())
+        {
+            xRequest.m_xPosition = itVictim->second + Kelto_Vector_3(0.0f, -VICTIM_CHEST_HEIGHT, 0.0f);
+            const auto itMine = g_xActorFeet.find(FindActor(true));
+            if (itMine != g_xActorFeet.end() && itMine != itVictim)
+            {
+                Kelto_Vector_3 xAim = itVictim->second - itMine->second;
+                if (xAim.Magnitude() > 0.0f)
+                {
+                    xAim.Normalise();
+                    xRequest.m_xDirection = xAim;
+                }
+            }
+        }
         xRequest.m_xNormal = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
         xRequest.m_fImpulse = 0.0f;
         xRequest.m_pxMaterialResponse = nullptr;
@@ -968,7 +988,7 @@ const f32 FIGHT_RIFLE_RANGE = 60.0f;
 // A body on the soldiers' skin (-y up): its eyes and chest over its feet, and the box its hit
 // boxes fill.
 const f32 FIGHT_EYES_HEIGHT = 1.7f;
-const f32 FIGHT_CHEST_HEIGHT = 1.3f;
+const f32 FIGHT_CHEST_HEIGHT = VICTIM_CHEST_HEIGHT;
 const f32 FIGHT_BODY_HALF_WIDTH = 0.35f;
 const f32 FIGHT_BODY_HEIGHT = 2.0f;
 // The part of the body a hit at the chest names, as a game client names the part its ray met (one
@@ -981,8 +1001,7 @@ const u32 ACTOR_RECORD_FLAGS_OFFSET = 124;
 
 void NoteActorRecord(const Kelto_Message* pxMessage)
 {
-    if (!(g_bFight || g_bGrenade || g_bRevive) || pxMessage->GetID() != KELTO_MSG_CLIENTUPDATE ||
-        pxMessage->GetEntityClassification() != ACTOR_CLASS)
+    if (pxMessage->GetID() != KELTO_MSG_CLIENTUPDATE || pxMessage->GetEntityClassification() != ACTOR_CLASS)
         return;
     Kelto_Vector_3 xPosition;
     f32 fHealth = 0.0f;
@@ -991,6 +1010,9 @@ void NoteActorRecord(const Kelto_Message* pxMessage)
         !pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET + 4, xPosition.y) ||
         !pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET + 8, xPosition.z) ||
         !pxMessage->ReadF32(ACTOR_RECORD_HEALTH_OFFSET, fHealth) || !pxMessage->ReadU32(ACTOR_RECORD_FLAGS_OFFSET, uFlags))
+        return;
+    g_xActorFeet[pxMessage->GetFromGuid()] = xPosition;
+    if (!(g_bFight || g_bGrenade || g_bRevive))
         return;
     const bool bNew = g_xFightActors.find(pxMessage->GetFromGuid()) == g_xFightActors.end();
     FightActor& rxActor = g_xFightActors[pxMessage->GetFromGuid()];

@@ -18,10 +18,10 @@ struct ActorClaims
     f32 fShotTime = 0.0f;
     bool bWaiting = false;
     f32 fWaitingEnd = 0.0f;  // when the waiting claim's sequence is over
-    // Taken hits not yet spent on a shared sequence, oldest first.
-    u32 uHits = 0;
-    u32 auHitVictims[Talmor_BulletCamClaims::uMAX_HITS_KEPT] = {};
-    f32 afHitTimes[Talmor_BulletCamClaims::uMAX_HITS_KEPT] = {};
+    // Taken kill shots not yet spent on a shared sequence, oldest first.
+    u32 uKills = 0;
+    u32 auKillVictims[Talmor_BulletCamClaims::uMAX_KILLS_KEPT] = {};
+    f32 afKillTimes[Talmor_BulletCamClaims::uMAX_KILLS_KEPT] = {};
 };
 
 // Past this many actors, those that are gone are dropped.
@@ -115,23 +115,23 @@ void Talmor_BulletCamClaims::NoteShotOf(const Kelto_Message& rxMessage, u32 uSho
         GrantShot(*pxActor);
 }
 
-void Talmor_BulletCamClaims::NoteTakenHit(u32 uActorGuid, u32 uVictimGuid)
+void Talmor_BulletCamClaims::NoteTakenKill(u32 uActorGuid, u32 uVictimGuid)
 {
     if (uVictimGuid == uActorGuid)
         return;
     ActorClaims& rx = ClaimsOf(uActorGuid);
-    if (rx.uHits == uMAX_HITS_KEPT)
+    if (rx.uKills == uMAX_KILLS_KEPT)
     {
-        for (u32 u = 1; u < uMAX_HITS_KEPT; ++u)
+        for (u32 u = 1; u < uMAX_KILLS_KEPT; ++u)
         {
-            rx.auHitVictims[u - 1] = rx.auHitVictims[u];
-            rx.afHitTimes[u - 1] = rx.afHitTimes[u];
+            rx.auKillVictims[u - 1] = rx.auKillVictims[u];
+            rx.afKillTimes[u - 1] = rx.afKillTimes[u];
         }
-        --rx.uHits;
+        --rx.uKills;
     }
-    rx.auHitVictims[rx.uHits] = uVictimGuid;
-    rx.afHitTimes[rx.uHits] = Now();
-    ++rx.uHits;
+    rx.auKillVictims[rx.uKills] = uVictimGuid;
+    rx.afKillTimes[rx.uKills] = Now();
+    ++rx.uKills;
 }
 
 void Talmor_BulletCamClaims::NoteSharedSequence(const Kelto_Message& rxMessage, u32 uShooterGuid, const u32* puNamed,
@@ -142,21 +142,21 @@ void Talmor_BulletCamClaims::NoteSharedSequence(const Kelto_Message& rxMessage, 
         return;
     ActorClaims& rx = ClaimsOf(pxActor->GetGuid());
     const f32 fNow = Now();
-    for (u32 u = 0; u < rx.uHits; ++u)
+    for (u32 u = 0; u < rx.uKills; ++u)
     {
-        if (!(fNow - rx.afHitTimes[u] <= fHIT_BACKS_SEQUENCE_SECONDS))
+        if (!(fNow - rx.afKillTimes[u] <= fKILL_BACKS_SEQUENCE_SECONDS))
             continue;
         bool bNamed = false;
         for (u32 n = 0; n < uNumNamed && !bNamed; ++n)
-            bNamed = puNamed[n] == rx.auHitVictims[u] && puNamed[n] != pxActor->GetGuid();
+            bNamed = puNamed[n] == rx.auKillVictims[u] && puNamed[n] != pxActor->GetGuid();
         if (!bNamed)
             continue;
-        for (u32 v = u + 1; v < rx.uHits; ++v)
+        for (u32 v = u + 1; v < rx.uKills; ++v)
         {
-            rx.auHitVictims[v - 1] = rx.auHitVictims[v];
-            rx.afHitTimes[v - 1] = rx.afHitTimes[v];
+            rx.auKillVictims[v - 1] = rx.auKillVictims[v];
+            rx.afKillTimes[v - 1] = rx.afKillTimes[v];
         }
-        --rx.uHits;
+        --rx.uKills;
         GrantShot(*pxActor);
         return;
     }

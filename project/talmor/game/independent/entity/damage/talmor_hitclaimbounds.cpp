@@ -147,6 +147,28 @@ template <class F> void ForEachInventory(const Talmor_ServerEntity_Actor& xActor
                 fnVisit(pxCarrier->GetInventorySystem());
 }
 
+// The weapon of the item hash that the actor, or the turret or vehicle it mans, holds: a ranged
+// weapon that fires bullets; null when it holds none.
+const Talmor_InventoryWeapon_RangedWeapon* FindNamedWeapon(const Talmor_ServerEntity_Actor& xActor, u32 uHash)
+{
+    const Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
+    ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) {
+        if (!pxInventory || pxNamed)
+            return;
+        pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+                const Talmor_InventoryWeapon_RangedWeapon* pxRanged =
+                    dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
+                if (pxRanged && pxRanged->GetBlueprint() == uHash && pxRanged->GetItemType() != iITEM_TYPE_LAUNCHER)
+                    pxNamed = pxRanged;
+                return !pxNamed;
+            });
+            return !pxNamed;
+        });
+    });
+    return pxNamed;
+}
+
 // One claimant actor's hits with one weapon.
 // Hits a claimant may still claim now, refilled at its weapon's rate as a clock runs.
 struct Bucket
@@ -357,9 +379,11 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
                                                     const Talmor_EntityDamage_RequestRadial& xRequest, f32& rfMeasure)
 {
     using Verdict = Talmor_HitClaimBounds::Verdict;
-    const Talmor_HitClaimBounds::Reach xReach = Talmor_HitClaimBounds::MeasureActor(xShooter);
-    if (!xReach.bArmed)
+    // The shot is the one gun the claim names, as a hit claim's is.
+    const Talmor_InventoryWeapon_RangedWeapon* pxGun = FindNamedWeapon(xShooter, xRequest.m_uWeaponHash);
+    if (!pxGun)
         return Verdict::NO_EXPLOSIVE;
+    const Talmor_HitClaimBounds::Reach xReach = MeasureWeapon(*pxGun);
     Verdict eVerdict = Verdict::NO_EXPLOSIVE;
     for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> it(&Talmor_ServerEntity_Actor::GetList(), true);
          !it.IsFinished() && eVerdict == Verdict::NO_EXPLOSIVE; it.Next())
@@ -404,36 +428,6 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
     return eVerdict;
 }
 }  // namespace
-
-void Talmor_HitClaimBounds::Reach::Take(const Reach& xOther)
-{
-    fRange = std::max(fRange, xOther.fRange);
-    fHitDamage = std::max(fHitDamage, xOther.fHitDamage);
-    bPassesThrough = bPassesThrough || xOther.bPassesThrough;
-    bArmed = bArmed || xOther.bArmed;
-}
-
-Talmor_HitClaimBounds::Reach Talmor_HitClaimBounds::MeasureInventory(const Talmor_Inventory_System* pxInventory)
-{
-    Reach xReach;
-    if (!pxInventory)
-        return xReach;
-    pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
-        pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
-            xReach.Take(MeasureWeapon(*pxItem));
-            return true;
-        });
-        return true;
-    });
-    return xReach;
-}
-
-Talmor_HitClaimBounds::Reach Talmor_HitClaimBounds::MeasureActor(const Talmor_ServerEntity_Actor& xActor)
-{
-    Reach xReach;
-    ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) { xReach.Take(MeasureInventory(pxInventory)); });
-    return xReach;
-}
 
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash,
                                                                  f32& rfRoundsPerSecond)
@@ -523,26 +517,37 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
         return Verdict::TAKEN;
     Kelto_Vector_3 xVictim;
     f32 fVictimRadius = 0.0f;
-    // Nothing to harm: the request does nothing either way.
+    // A hit on nothing the server has is no hit it saw: it backs nothing, not even a bullet camera.
     if (!FindVictim(xRequest.m_uVictimGuid, xVictim, fVictimRadius))
-        return Verdict::TAKEN;
+        return Verdict::NO_VICTIM;
 
     // The best any of the machine's actors could have done; the refusal names the nearest miss.
     Verdict eBest = Verdict::NO_ACTOR;
     f32 fBestMeasure = 0.0f;
     const Talmor_ServerEntity_Actor* pxShooter = nullptr;
     const f32 fScale = PlayerOnAIFactor() * fDAMAGE_SLACK;
+    const Kelto_Vector_3& xHit = xRequest.m_xPosition;
+    const f32 fOffVictim = (xHit - xVictim).Magnitude();
     ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
         if (eBest == Verdict::TAKEN)
             return;
-        const Reach xReach = MeasureActor(xActor);
+        // Range, damage and sight are all of the one weapon the claim names.
+        const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = FindNamedWeapon(xActor, xRequest.m_uWeaponHash);
+        const Reach xReach = pxWeapon ? MeasureWeapon(*pxWeapon) : Reach();
         Verdict eVerdict = Verdict::TAKEN;
         f32 fMeasure = 0.0f;
         const f32 fDistance = (xVictim - xActor.GetPosition()).Magnitude();
-        if (!xReach.bArmed || !(fDistance <= xReach.fRange + fVictimRadius + fMOVE_SLACK))
+        if (!xReach.bArmed)
+            eVerdict = Verdict::NO_WEAPON;
+        else if (!(fDistance <= xReach.fRange + fVictimRadius + fMOVE_SLACK))
         {
             eVerdict = Verdict::BEYOND_RANGE;
             fMeasure = fDistance;
+        }
+        else if (!(fOffVictim <= fVictimRadius + fMOVE_SLACK))
+        {
+            eVerdict = Verdict::OFF_VICTIM;
+            fMeasure = fOffVictim;
         }
         else if (!IsWithin(xRequest.m_fDamage, xReach.fHitDamage * fScale) &&
                  !IsZoneHit(xActor, xRequest, EyesOf(xActor), xReach.fHitDamage * fScale))
@@ -552,9 +557,12 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
         }
         else if (!xReach.bPassesThrough)
         {
-            // Hidden when neither the victim's centre nor the point the claim hit can be seen.
+            // The line of fire reaches the hit point; a point off the victim's body as the server
+            // has it (the victim moved while the claim travelled) needs the victim in sight too,
+            // or a point just short of a wall would stand for a victim behind it.
             const Kelto_Vector_3 xEyes = EyesOf(xActor);
-            if (IsHidden(xEyes, xVictim, xActor.GetGuid()) && IsHidden(xEyes, xRequest.m_xPosition, xActor.GetGuid()))
+            if (IsHidden(xEyes, xHit, xActor.GetGuid()) ||
+                (fOffVictim > fVictimRadius + fSIGHT_SLACK && IsHidden(xEyes, xVictim, xActor.GetGuid())))
             {
                 eVerdict = Verdict::NO_SIGHT;
                 fMeasure = fDistance;
@@ -665,14 +673,20 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
         return "taken";
     case Verdict::NO_ACTOR:
         return "its machine plays no actor";
+    case Verdict::NO_VICTIM:
+        return "the victim is no entity";
+    case Verdict::NO_WEAPON:
+        return "it names no gun its actor holds";
     case Verdict::BEYOND_RANGE:
-        return "the victim is beyond the range of every weapon its actor holds";
+        return "the victim is beyond the range of the weapon it names";
     case Verdict::CENTRE_TOO_FAR:
         return "centred beyond any shot's reach of its actor";
     case Verdict::NO_SIGHT:
         return "the world hides the victim from its actor and no weapon it holds passes through";
+    case Verdict::OFF_VICTIM:
+        return "the hit point lies off the victim";
     case Verdict::DAMAGE_TOO_HIGH:
-        return "more damage than one hit of any weapon its actor holds deals";
+        return "more damage than one hit of the weapon it names deals";
     case Verdict::RADIUS_TOO_LARGE:
         return "a blast wider than any explosive its actor holds makes";
     case Verdict::NO_EXPLOSIVE:

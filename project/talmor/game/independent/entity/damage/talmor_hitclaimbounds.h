@@ -2,10 +2,12 @@
 #define TALMOR_HITCLAIMBOUNDS_H
 
 // What a client's hit claim may name. The owner's client reports its own hits, and the server
-// takes its word, but only within what the claimant's actor could have done: a victim within the
-// range of a weapon it holds (with room for both to have moved while the claim travelled), seen
-// from its eyes unless one of its weapons passes through the world, at most the damage one hit of
-// those weapons deals with every multiplier the shot applies before the victim's own response.
+// takes its word, but only within what the claimant's actor could have done with the one weapon
+// the claim names, which it must hold: a victim the server has, within that weapon's range (with
+// room for both to have moved while the claim travelled), a hit point on the victim's bounds
+// (with the same room) that a clear line joins to the actor's eyes unless the weapon's rounds pass
+// through the world, at most the damage one hit of that weapon deals with every multiplier the
+// shot applies before the victim's own response.
 // A blast is the burst of an explosive the server knows of, no stronger and no wider than that
 // explosive's blueprint names: a round of a weapon the actor holds that fires explosive rounds,
 // charged as a hit of that weapon; a projectile of the actor's that the server itself set off
@@ -24,8 +26,7 @@
 // the copy fired or was told its owner fired, else the next in its magazine, which then counts as
 // fired. A round backs as many hits as one round may make (its pellets, and the bodies a piercing
 // bullet passes through); an empty magazine backs none until a reload, which moves rounds from
-// the reserve and makes none. A claim that names no weapon the actor holds is charged to its
-// fastest.
+// the reserve and makes none. A charge to a weapon the actor does not hold goes to its fastest.
 // The ledger this needs lives here, keyed by actor and weapon, and is read on the main thread only.
 
 #include "kelto/independent/core/kelto_types.h"
@@ -35,7 +36,6 @@ class Kelto_Message;
 class Kelto_ReportLimiter;
 class Talmor_EntityDamage_RequestRadial;
 class Talmor_EntityDamage_RequestVictim;
-class Talmor_Inventory_System;
 class Talmor_ServerEntity_Actor;
 
 class Talmor_HitClaimBounds
@@ -66,13 +66,20 @@ public:
         TAKEN,
         // The machine plays no actor that could have hit anything.
         NO_ACTOR,
-        // The victim stands beyond the range of every weapon the actor holds.
+        // The victim is no entity the server has: nothing it saw backs the hit.
+        NO_VICTIM,
+        // The claim names no weapon the actor holds, or one that fires no bullets.
+        NO_WEAPON,
+        // The victim stands beyond the range of the weapon named.
         BEYOND_RANGE,
         // A blast centred beyond any shot's reach of the actor.
         CENTRE_TOO_FAR,
-        // The world hides the victim from the actor's eyes and no weapon held passes through.
+        // The world stands between the actor's eyes and the hit point, and the weapon's rounds
+        // do not pass through.
         NO_SIGHT,
-        // More damage than one hit of any weapon held deals, or less than none.
+        // The hit point lies off the victim's bounds, beyond the room for its moves.
+        OFF_VICTIM,
+        // More damage than one hit of the weapon named deals, or less than none.
         DAMAGE_TOO_HIGH,
         // A blast wider than the explosive it could come from makes.
         RADIUS_TOO_LARGE,
@@ -103,14 +110,13 @@ public:
     static bool IsZoneHit(const Talmor_ServerEntity_Actor& xShooter, const Talmor_EntityDamage_RequestVictim& xRequest,
                           const Kelto_Vector_3& xEyes, f32 fPlainMax);
 
-    // What the weapons of one inventory can do in one hit.
+    // What one gun can do in one hit.
     struct Reach
     {
         f32 fRange = 0.0f;
         f32 fHitDamage = 0.0f;
         bool bPassesThrough = false;
         bool bArmed = false;
-        void Take(const Reach& xOther);
     };
 
     // Judges a victim request a remote machine sent; TAKEN for the server's own. rfMeasure is
@@ -132,11 +138,6 @@ public:
     static const char* Describe(Verdict eVerdict);
     // The one limiter of every refusal these bounds make, victim and radial alike.
     static Kelto_ReportLimiter& Reports();
-
-    // What the weapons an inventory holds can do (nothing for null).
-    static Reach MeasureInventory(const Talmor_Inventory_System* pxInventory);
-    // The actor's own weapons and those of the turret it is mounted on.
-    static Reach MeasureActor(const Talmor_ServerEntity_Actor& xActor);
 
     // Charges one hit to the actor's weapon of that item hash (its fastest when it holds none of
     // it) at this frame's time: TAKEN, TOO_FAST or NO_ROUNDS (also for an actor that holds no

@@ -621,12 +621,13 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     }
     const bool bWasDown = IsFelled(xRequest.m_uVictimGuid);
     xRequest.Apply();
-    if (xMessage.IsReceived())
+    // Only a kill shot starts a bullet camera: a hit that fells nothing backs none.
+    const bool bKill = !bWasDown && IsFelled(xRequest.m_uVictimGuid);
+    if (bKill && xMessage.IsReceived())
         if (const Talmor_ServerEntity_Actor* pxShooter = Talmor_HitClaimBounds::FindClaimant(xMessage, xRequest.m_uVictimGuid))
-            Talmor_BulletCamClaims::NoteTakenHit(pxShooter->GetGuid(), xRequest.m_uVictimGuid);
+            Talmor_BulletCamClaims::NoteTakenKill(pxShooter->GetGuid(), xRequest.m_uVictimGuid);
     // A kill shot that plays the bullet camera on its shooter's screen.
-    if (xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_BULLET_CAMERA] && !bWasDown &&
-        IsFelled(xRequest.m_uVictimGuid))
+    if (bKill && xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_BULLET_CAMERA])
         Talmor_BulletCamClaims::NoteShotOf(xMessage, xRequest.m_uAttackerGuid);
 }
 

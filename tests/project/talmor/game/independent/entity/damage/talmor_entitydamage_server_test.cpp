@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_physicsenvironment.h"
 #include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -51,6 +52,8 @@ const u32 ITEM_PIERCER = 0x9002;
 const u32 ITEM_GRENADE = 0x9003;
 // A gun of 2 rounds a second that fires bursts of up to 3.
 const u32 ITEM_BURSTER = 0x9004;
+// A heavy gun, of ten times the rifle's damage a round.
+const u32 ITEM_HEAVY = 0x9007;
 // A thrown item that names no damage and no radii, and a gun of explosive rounds of 80 within
 // 1 m, none beyond 4 m (as its shot sends them: values 1 and 2), with a magazine of 2.
 const u32 ITEM_DUD = 0x9005;
@@ -59,6 +62,7 @@ const f32 SHELL_DAMAGE = 80.0f;
 // The magazine of the other guns: enough for every case's claims.
 const s32 MAGAZINE = 1000;
 const f32 RIFLE_DAMAGE = 40.0f;
+const f32 HEAVY_DAMAGE = 400.0f;
 const f32 GRENADE_DAMAGE = 150.0f;
 // Wider than the 10 m within which a thrown item that names no radius bursts.
 const f32 GRENADE_RADIUS = 12.0f;
@@ -116,6 +120,8 @@ public:
     void QueryWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override
     {
         m_axRays.push_back(xInput);
+        if (m_bRealWorld)
+            return Talmor_EntityDamage_World::QueryWorld(xInput, rxResult);
         rxResult.Initialise(xInput.m_fInitialMaximumRange);
         if (m_fWallDistance < xInput.m_fInitialMaximumRange)
         {
@@ -172,6 +178,8 @@ public:
     bool IsTrapInBox(u32, const Kelto_Bounding_Box&) override { return true; }
 
     f32 m_fWallDistance = 1e30f;
+    // The static world's rays meet the level the physics holds instead.
+    bool m_bRealWorld = false;
     std::vector<Kelto_LOS_InputData> m_axRays;
     std::vector<Kelto_Bounding_Box> m_axBoxes;
     std::vector<Kelto_Vector_3> m_axHiddenPoints;
@@ -211,6 +219,7 @@ protected:
                                    {{ITEM_RIFLE, ITEM_RIFLE, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), IntKeyedParam(0x1DFDA195u, MAGAZINE)}},
                                     {ITEM_PIERCER, ITEM_PIERCER, 0,
                                      {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0x0FB40045u, 2.0f), IntKeyedParam(0x1DFDA195u, MAGAZINE)}},
+                                    {ITEM_HEAVY, ITEM_HEAVY, 0, {FloatKeyed(0xB02E8B6Fu, HEAVY_DAMAGE), IntKeyedParam(0x1DFDA195u, MAGAZINE)}},
                                     {ITEM_BURSTER, ITEM_BURSTER, 0,
                                      {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0xAAB7656Du, 2.0f), IntKeyedParam(0x0A876B17u, 3),
                                       IntKeyedParam(0x1DFDA195u, MAGAZINE)}},
@@ -791,7 +800,7 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
         else
         {
             Talmor_EntityDamage_RequestVictim xRequest(
-                ENTITYDAMAGE_SERVER_EXPLOSIVE, nullptr, x.uAttacker, x.uInstigator, 0, 30.0f, 0.0f, 0, pxVictim->GetGuid(),
+                ENTITYDAMAGE_SERVER_EXPLOSIVE, nullptr, x.uAttacker, x.uInstigator, 0, 30.0f, 0.0f, ITEM_RIFLE, pxVictim->GetGuid(),
                 Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
                 2.0f, nullptr, 0, -1, -1, -1, abFlags);
             xVictimWriter.WriteRecord(xRequest);
@@ -842,6 +851,8 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         Kelto_Network::FreeMessage(pxMessage);
     };
 
+    const u32 NOT_HELD = 0x9999;
+    const u32 NO_ENTITY = 2000;
     const struct
     {
         const char* szName;
@@ -850,16 +861,24 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         f32 fDamage;
         f32 fWall;  // how far from the eyes every ray meets the world
         const char* szWhy;  // null: taken
+        u32 uNamed = 0;     // the weapon the claim names; 0: the one held
+        u32 uAlsoHeld = 0;  // a second weapon the actor holds
+        u32 uVictim = 0;    // 0: the partner
     } axVictimCases[] = {
         {"a plausible hit on the partner nearby", ITEM_RIFLE, 20.0f, RIFLE_DAMAGE, 1e30f, nullptr},
         {"a hit at the range's end with room for the moves", ITEM_RIFLE, fReach - 0.5f, RIFLE_DAMAGE, 1e30f, nullptr},
-        {"a hit just past that", ITEM_RIFLE, fReach + 0.5f, RIFLE_DAMAGE, 1e30f, "beyond the range of every weapon"},
+        {"a hit just past that", ITEM_RIFLE, fReach + 0.5f, RIFLE_DAMAGE, 1e30f, "beyond the range of the weapon"},
         {"the partner 565 m past the range", ITEM_RIFLE, fRange + 565.0f, RIFLE_DAMAGE, 1e30f, "beyond the range"},
         {"1e6 damage from nearby", ITEM_RIFLE, 20.0f, 1e6f, 1e30f, "more damage than one hit"},
         {"damage that would heal", ITEM_RIFLE, 20.0f, -RIFLE_DAMAGE, 1e30f, "more damage than one hit"},
-        {"an actor that holds no weapon", 0, 20.0f, RIFLE_DAMAGE, 1e30f, "beyond the range"},
+        {"an actor that holds no weapon", 0, 20.0f, RIFLE_DAMAGE, 1e30f, "names no gun"},
         {"a partner behind a wall", ITEM_RIFLE, 20.0f, RIFLE_DAMAGE, 5.0f, "hides the victim"},
         {"a partner behind a wall, with rounds that pass through", ITEM_PIERCER, 20.0f, RIFLE_DAMAGE, 5.0f, nullptr},
+        {"a hit on a GUID that is no entity", ITEM_RIFLE, 20.0f, RIFLE_DAMAGE, 1e30f, "the victim is no entity", 0, 0, NO_ENTITY},
+        {"a hit naming a weapon the actor does not hold", ITEM_RIFLE, 20.0f, RIFLE_DAMAGE, 1e30f, "names no gun", NOT_HELD},
+        {"the heavy gun's damage, naming the rifle", ITEM_RIFLE, 20.0f, HEAVY_DAMAGE, 1e30f,
+         "more damage than one hit of the weapon it names", ITEM_RIFLE, ITEM_HEAVY},
+        {"the heavy gun's damage, naming it", ITEM_RIFLE, 20.0f, HEAVY_DAMAGE, 1e30f, nullptr, ITEM_HEAVY, ITEM_HEAVY},
     };
     for (const auto& x : axVictimCases)
     {
@@ -867,13 +886,16 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         pxActor->GetInventory()->DeleteAllGroups();
         if (x.uItem)
             Arm(*pxActor, x.uItem);
+        if (x.uAlsoHeld)
+            Arm(*pxActor, x.uAlsoHeld);
         m_xWorld.m_fWallDistance = x.fWall;
         pxPartner->m_xCentre = Kelto_Vector_3(x.fPartnerX, 0.0f, 0.0f);
         pxPartner->m_axRequests.clear();
         Talmor_HitClaimBounds::Reports().Reset();
         Talmor_HitClaimBounds::ForgetClaims();
-        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, x.fDamage, 0.0f, 0,
-                                                   pxPartner->GetGuid(), pxPartner->m_xCentre,
+        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, x.fDamage, 0.0f,
+                                                   x.uNamed ? x.uNamed : x.uItem, x.uVictim ? x.uVictim : pxPartner->GetGuid(),
+                                                   pxPartner->m_xCentre,
                                                    Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
                                                    2.0f, nullptr, 0, -1, -1, -1, abFlags);
         Talmor_EntityDamage_Message_RequestVictim xWriter;
@@ -983,6 +1005,72 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
     }
 }
 
+// A hit claim's point must lie on its victim, with room for the victim's move, and a clear line
+// must join the claimant's eyes to it through the level's own collision: a point short of a wall,
+// at the claimant's feet or far under the floor does not stand for a victim behind the wall.
+TEST_F(RemoteClaimTest, AHitPointLiesOnTheVictimInAClearLineFromTheEyes)
+{
+    Talmor_ServerEntity_Actor* pxActor = m_pxActor;
+    Victim* pxPartner = m_pxPartner;
+    Arm(*pxActor, ITEM_RIFLE);
+    m_xWorld.m_bRealWorld = true;
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    // The eyes at the origin, the partner (a sphere of radius 1) 20 m along x; a wall is a
+    // two-sided plane of constant x, 40 m across.
+    const f32 NONE = 0.0f;
+    const struct
+    {
+        const char* szName;
+        f32 fWallX;  // NONE: no wall
+        Kelto_Vector_3 xHit;
+        const char* szWhy;  // null: taken
+    } axCases[] = {
+        {"on the partner's near side, nothing between", NONE, Kelto_Vector_3(19.0f, 0.0f, 0.0f), nullptr},
+        {"on the partner, a wall behind it", 25.0f, Kelto_Vector_3(19.0f, 0.0f, 0.0f), nullptr},
+        {"where the partner could have moved to, in sight", NONE, Kelto_Vector_3(20.0f, 0.0f, 9.0f), nullptr},
+        {"on the partner, a wall between", 10.0f, Kelto_Vector_3(19.0f, 0.0f, 0.0f), "hides the victim"},
+        {"just short of a wall that hides the partner", 15.0f, Kelto_Vector_3(14.5f, 0.0f, 0.0f), "hides the victim"},
+        {"before a wall, a metre from the eyes", 10.0f, Kelto_Vector_3(1.0f, 0.0f, 0.0f), "lies off the victim"},
+        {"at the claimant's own feet", 10.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), "lies off the victim"},
+        {"50 m under the floor, under the partner", 10.0f, Kelto_Vector_3(20.0f, 50.0f, 0.0f), "lies off the victim"},
+        {"beyond the room for the partner's move", NONE, Kelto_Vector_3(20.0f, 0.0f, 11.5f), "lies off the victim"},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Physics_Environment::Reset();
+        if (x.fWallX != NONE)
+        {
+            const std::vector<Kelto_Vector_3> axVertices = {
+                Kelto_Vector_3(x.fWallX, -20.0f, -20.0f), Kelto_Vector_3(x.fWallX, 20.0f, -20.0f),
+                Kelto_Vector_3(x.fWallX, 20.0f, 20.0f), Kelto_Vector_3(x.fWallX, -20.0f, 20.0f)};
+            std::vector<Kelto_TestEnvironmentPolygon> axPolys = {
+                Kelto_TestQuad(0, 1, 2, 3, Kelto_Physics_Environment::POLYGON_FLAG_TWO_SIDED)};
+            ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+        }
+        pxPartner->m_axRequests.clear();
+        Talmor_HitClaimBounds::Reports().Reset();
+        Talmor_HitClaimBounds::ForgetClaims();
+        Kelto_Vector_3 xDirection = x.xHit;
+        xDirection.Normalise();
+        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, RIFLE_DAMAGE, 0.0f,
+                                                   ITEM_RIFLE, pxPartner->GetGuid(), x.xHit, xDirection,
+                                                   xDirection * -1.0f, 2.0f, nullptr, 0, -1, -1, -1, abFlags);
+        Talmor_EntityDamage_Message_RequestVictim xWriter;
+        xWriter.WriteRecord(xRequest);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        Kelto_TestAssertCapture xCapture;
+        pxPartner->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(pxPartner->m_axRequests.size(), x.szWhy ? 0u : 1u) << xCapture.Text();
+        EXPECT_TRUE(!x.szWhy || xCapture.Has(x.szWhy)) << xCapture.Text();
+    }
+    Kelto_Physics_Environment::Reset();
+}
+
 // The same claims are also bounded in number: no more hits than the claimant's weapon fires in the
 // time, with room for its burst and for shots a stalled link delivers together, and none from a
 // weapon whose server copy is empty and has spent nothing since. Real play at the weapon's rate
@@ -1037,7 +1125,6 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
             uTaken += Claim(uWeapon, bRadial) ? 1 : 0;
         return uTaken;
     };
-    const u32 NOT_HELD = 0x9999;
 
     const struct
     {
@@ -1052,14 +1139,13 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         {"a rifle, 100 in one frame", ITEM_RIFLE, 100, 3, 0.1f},
         {"a gun of bursts of 3 at 2 a second", ITEM_BURSTER, 10, 5, 0.5f},
         {"rounds that pass through: 4 bodies a round", ITEM_PIERCER, 20, 12, 0.1f / 4.0f},
-        {"a claim naming no weapon held is the fastest one's", NOT_HELD, 10, 3, 0.1f},
     };
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
         pxActor->GetInventory()->DeleteAllGroups();
-        // A slower second weapon, which a claim naming none held is not charged to.
-        Arm(*pxActor, x.uItem == NOT_HELD ? ITEM_RIFLE : x.uItem);
+        // A second weapon, whose budget is its own.
+        Arm(*pxActor, x.uItem);
         if (x.uItem != ITEM_BURSTER)
             Arm(*pxActor, ITEM_BURSTER);
         Talmor_HitClaimBounds::ForgetClaims();
@@ -1151,17 +1237,22 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
 }
 
 // A shared bullet-camera sequence costs its sender nothing, so it counts as the shot that grants
-// a waiting end claim only when it follows closely on a hit the server took from the same actor
-// on a body it names; each such hit backs one sequence, and the sender's own actor backs none.
-TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenHitOnItsVictim)
+// a waiting end claim only when it follows closely on a kill shot the server took from the same
+// actor on a body it names; each such kill backs one sequence, and the sender's own actor backs
+// none. A hit that felled nothing, or one on no entity, backs no sequence.
+TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenKillShotOnItsVictim)
 {
     Talmor_ServerEntity_Actor* pxActor = m_pxActor;
     Victim* pxPartner = m_pxPartner;
     m_xWorld.m_auBodies = {pxPartner->GetGuid()};
     Arm(*pxActor, ITEM_RIFLE);
     const bool abFlags[6] = {false, false, false, false, false, false};
-    auto Hit = [&](u32 uVictim) {
-        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, 1.0f, 0.0f, 0,
+    // A rifle hit on the victim; one that kills leaves the partner at no health.
+    auto Hit = [&](u32 uVictim, bool bKills) {
+        pxPartner->SetHealth(100.0f);
+        if (bKills)
+            pxPartner->m_fnOnDamage = [pxPartner] { pxPartner->SetHealth(0.0f); };
+        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, 1.0f, 0.0f, ITEM_RIFLE,
                                                    uVictim, pxPartner->m_xCentre, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
                                                    Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
         Talmor_EntityDamage_Message_RequestVictim xWriter;
@@ -1172,6 +1263,7 @@ TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenHitOnItsVi
         pxMessage->SetReceivedFrom(1);
         pxPartner->HandleMessage(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);
+        pxPartner->m_fnOnDamage = nullptr;
     };
     // The sequence of the machine's shot, naming the bodies; whether it granted the waiting claim.
     auto Sequence = [&](std::vector<u32> auNamed) {
@@ -1185,19 +1277,24 @@ TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenHitOnItsVi
     };
     const u32 PARTNER = pxPartner->GetGuid();
     const u32 NOBODY = 0;  // no hit before the sequence
+    const u32 NO_ENTITY = 2000;
     const struct
     {
         const char* szName;
         u32 uHit;
+        bool bKills;
         f32 fAfter;  // seconds from the hit to the sequence
         std::vector<u32> auNamed;
         bool bGranted;
     } axCases[] = {
-        {"a sequence just after a taken hit on the body it names", PARTNER, 0.5f, {2000, PARTNER}, true},
-        {"a sequence that names no body the hit was on", PARTNER, 0.5f, {2000}, false},
-        {"a sequence with no hit before it", NOBODY, 0.5f, {PARTNER}, false},
-        {"a sequence long after the hit", PARTNER, Talmor_BulletCamClaims::fHIT_BACKS_SEQUENCE_SECONDS + 1.0f, {PARTNER}, false},
-        {"a sequence naming the sender's own actor, after a fall on it", ACTOR, 0.5f, {ACTOR}, false},
+        {"a sequence just after a taken kill shot on the body it names", PARTNER, true, 0.5f, {NO_ENTITY, PARTNER}, true},
+        {"a sequence just after a hit on it that felled nothing", PARTNER, false, 0.5f, {PARTNER}, false},
+        {"a sequence after a hit on a GUID that is no entity, naming it", NO_ENTITY, true, 0.5f, {NO_ENTITY}, false},
+        {"a sequence that names no body the kill was on", PARTNER, true, 0.5f, {NO_ENTITY}, false},
+        {"a sequence with no hit before it", NOBODY, false, 0.5f, {PARTNER}, false},
+        {"a sequence long after the kill", PARTNER, true, Talmor_BulletCamClaims::fKILL_BACKS_SEQUENCE_SECONDS + 1.0f,
+         {PARTNER}, false},
+        {"a sequence naming the sender's own actor, after a fall on it", ACTOR, false, 0.5f, {ACTOR}, false},
     };
     for (const auto& x : axCases)
     {
@@ -1206,23 +1303,26 @@ TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenHitOnItsVi
         Talmor_HitClaimBounds::ForgetClaims();
         pxActor->SetBulletCamEndTime(0.0f);
         Frame(1.0f);
+        Talmor_HitClaimBounds::Reports().Reset();
+        Kelto_TestAssertCapture xCapture;
         if (x.uHit != NOBODY)
-            Hit(x.uHit);
+            Hit(x.uHit, x.bKills);
+        EXPECT_EQ(xCapture.Has("the victim is no entity"), x.uHit == NO_ENTITY) << xCapture.Text();
         ASSERT_LT(Talmor_BulletCamClaims::TakeEndClaim(ACTOR, 20.0f), 0.0f) << "the claim waits";
         Frame(x.fAfter);
         EXPECT_EQ(Sequence(x.auNamed), x.bGranted);
     }
 
-    // One hit backs one sequence.
+    // One kill backs one sequence.
     Talmor_BulletCamClaims::Forget();
     pxActor->SetBulletCamEndTime(0.0f);
     Frame(1.0f);
-    Hit(PARTNER);
+    Hit(PARTNER, true);
     ASSERT_LT(Talmor_BulletCamClaims::TakeEndClaim(ACTOR, 20.0f), 0.0f);
     EXPECT_TRUE(Sequence({PARTNER}));
     pxActor->SetBulletCamEndTime(0.0f);
     ASSERT_LT(Talmor_BulletCamClaims::TakeEndClaim(ACTOR, 20.0f), 0.0f);
-    EXPECT_FALSE(Sequence({PARTNER})) << "the hit was spent on the first";
+    EXPECT_FALSE(Sequence({PARTNER})) << "the kill was spent on the first";
 }
 
 // A blast is also taken where the server saw its explosive go off: a projectile of the claimant's
