@@ -17,6 +17,7 @@
 #include "project/vesk/core/vesk_gs2_animsequencedata.h"
 
 class Kelto_CollisionObject_Box;
+class Kelto_ReportLimiter;
 class Talmor_Actor_GhostImageController;
 class Talmor_Actor_PhysicsObjectHandler;
 class Vesk_Project_Brain;
@@ -625,6 +626,8 @@ public:
     // Level logic or a pickup the actor took gave it the item: its client's collect of that item is
     // taken once. The oldest grant not yet collected makes room when the list is full.
     void GrantCollect(u32 uItemHash);
+    // The reports of refused inventory messages from a client.
+    static Kelto_ReportLimiter& GetRefusedInventoryReportLimiter();
     static constexpr u32 uMAX_COLLECT_GRANTS = 16;
     // The end of a passenger's dismount: the brain resumes, the seats are cleared.
     void FinishDismount();

@@ -645,9 +645,14 @@ void Talmor_ServerEntity_Actor::GrantCollect(u32 uItemHash)
     m_auCollectGrants[m_uNumCollectGrants++] = uItemHash;
 }
 
-bool Talmor_ServerEntity_Actor::TakesClientInventoryMessage(const Kelto_Message& rxMessage)
+Kelto_ReportLimiter& Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter()
 {
     static Kelto_ReportLimiter s_xRefusedInventory;
+    return s_xRefusedInventory;
+}
+
+bool Talmor_ServerEntity_Actor::TakesClientInventoryMessage(const Kelto_Message& rxMessage)
+{
     const u16 usID = rxMessage.GetID();
     const bool bCollect = usID == TALMOR_MSGID_INVENTORY_COLLECT_ITEM;
     u32 uGroupHash = 0;
@@ -681,7 +686,7 @@ bool Talmor_ServerEntity_Actor::TakesClientInventoryMessage(const Kelto_Message&
     }
     if (!szWhy)
         return true;
-    KELTO_LIMITED_ASSERTF(s_xRefusedInventory,
+    KELTO_LIMITED_ASSERTF(GetRefusedInventoryReportLimiter(),
                           "Actor %u dropped %s from machine %d (group 0x%08X, item 0x%08X): %s.", GetGuid(),
                           Kelto_Network::GetMsgIDName(usID), (int)rxMessage.GetSourceMachine(), uGroupHash, uItemHash,
                           szWhy);

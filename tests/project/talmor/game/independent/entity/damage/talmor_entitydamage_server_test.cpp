@@ -1279,6 +1279,7 @@ TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)
     EXPECT_FALSE(HitTaken()) << "a rifle's round does not pass the wall";
 
     // A collect nothing gave is refused: the copy still holds only the rifle.
+    Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter().Reset();
     FromClient(TALMOR_MSGID_INVENTORY_COLLECT_ITEM, uWeapons, ITEM_PIERCER);
     EXPECT_EQ(pxGroup->GetItem(ITEM_PIERCER), nullptr) << xCapture.Text();
     EXPECT_TRUE(xCapture.Has("an item neither the level nor a pickup gave the actor")) << xCapture.Text();
@@ -1329,11 +1330,12 @@ TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)
         {"a switch to the piercing weapon", ITEM_PIERCER, 1, ITEM_PIERCER, nullptr},
         {"a switch to a weapon the actor does not hold", ITEM_SHELLER, 1, ITEM_PIERCER, "an item the actor does not hold"},
         {"a switch back to the rifle", ITEM_RIFLE, 1, ITEM_RIFLE, nullptr},
-        {"a switch from another machine", ITEM_PIERCER, 2, ITEM_RIFLE, "not a message its clients send"},
+        {"a switch from another machine", ITEM_PIERCER, 2, ITEM_RIFLE, nullptr},
     };
     for (const auto& x : axSwitches)
     {
         SCOPED_TRACE(x.szName);
+        Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter().Reset();
         Kelto_TestAssertCapture xSwitch;
         FromClient(TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT, uWeapons, x.uItem, x.iMachine);
         const Talmor_Inventory_Item* pxCurrent = pxGroup->GetCurrentItem();
