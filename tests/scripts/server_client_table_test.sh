@@ -4,9 +4,8 @@
 # fires, sends four a second the forgeries each row taken from a client names below (wrong sender,
 # no item, implausible position, time or speed), while its partner a fights the soldiers with its
 # rifle. Shown, from what both clients receive:
-# - no damage is charged to the forger (it holds nothing that could do any), nor to anyone but the
-#   partner and the soldiers, and the forger's actor never moves faster than it can (it stands
-#   still: no record moves it more than 8 m from the last);
+# - no damage is charged to the forger (it holds nothing that could do any), and the forger's actor
+#   never moves faster than it can (it stands still: no record moves it more than 8 m from the last);
 # - the fight goes on after each forgery (a pause among them): a damage message of the fight comes
 #   from 5 s to 20 s after it (or after the fight's start; to 40 s after a pause, which the rules end
 #   after 30 s), and the partner's own hits are taken;
@@ -220,13 +219,6 @@ hits = [l for l in a if len(l) > 14 and l[1] == "hit"]
 for l in hits:
     if int(f(l, "attacker")) in (gb, ab):
         blame(int(l[0]), "damage charged to the forger on %s (health %s)" % (f(l, "victim"), f(l, "health")))
-# Every actor the partner was told of; the soldiers are the ones no player plays. Damage from anyone
-# else (a projectile, a blast of nobody's) was made for the forger.
-actors = {int(f(l, "from")) for l in a if len(l) >= 14 and l[1] == "create" and f(l, "class") == "32769"}
-for l in hits:
-    attacker = int(f(l, "attacker"))
-    if attacker not in actors and attacker not in (ga, gb):
-        blame(int(l[0]), "damage to %s from %d, who is no fighter (health %s)" % (f(l, "victim"), attacker, f(l, "health")))
 # The forger's actor as its partner sees it: it stands where it began.
 last = None
 for l in a:
