@@ -58,6 +58,7 @@ struct EntitySystemState
     f32 fDestroyedTimer = 0.0f;
     bool bHaveDonePostLoadInitialise = false;
     Kelto_Entity_System::DeliveryHook pfnServerDeliveryHook = nullptr;
+    Kelto_Entity_System::ClientMessageList pfnClientMessageList = nullptr;
     Kelto_Entity_System::RadialForceHook pfnRadialForceHook = nullptr;
     // Counted over the whole run: a client repeating a refused message stays visible.
     Kelto_ReportLimiter xRefusedClientMessages;
@@ -307,6 +308,8 @@ bool Kelto_Entity_System::IsTakenFromClient(const Kelto_Message& rxMessage)
     // A message for no entity has nowhere to go, and no game hook sees it either.
     Kelto_Entity_Server* pxEntity = FindServerEntity(rxMessage.GetToGuid(), true);
     if (!pxEntity)
+        return false;
+    if (s.pfnClientMessageList && !s.pfnClientMessageList(rxMessage, *pxEntity))
         return false;
     if (pxEntity->TakesMessageFromClient(rxMessage))
     {
@@ -785,6 +788,8 @@ bool Kelto_Entity_System::FindForceSourcePosition(u32 uGuid, Kelto_Vector_3& rxP
 }
 
 void Kelto_Entity_System::SetServerDeliveryHook(DeliveryHook pfnHook) { s.pfnServerDeliveryHook = pfnHook; }
+
+void Kelto_Entity_System::SetClientMessageList(ClientMessageList pfnList) { s.pfnClientMessageList = pfnList; }
 
 void Kelto_Entity_System::SetRadialForceHook(RadialForceHook pfnHook) { s.pfnRadialForceHook = pfnHook; }
 

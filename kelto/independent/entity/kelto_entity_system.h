@@ -143,6 +143,10 @@ public:
     static void CollectRadialForceOwners(const Kelto_Vector_3& xPosition, f32 fRadius,
                                          Kelto_PhysicsResultGuids& rxOwners);
     static void SetServerDeliveryHook(DeliveryHook pfnHook);
+    // The game's list of what a client may send an entity, asked before the entity's own rule: false
+    // drops the message (the list notes it). Null (the default) leaves each entity's rule alone.
+    typedef bool (*ClientMessageList)(const Kelto_Message& rxMessage, const Kelto_Entity_Server& rxEntity);
+    static void SetClientMessageList(ClientMessageList pfnList);
     // The game's replacement of ApplyRadialForceToAll; null restores the engine's.
     static void SetRadialForceHook(RadialForceHook pfnHook);
 

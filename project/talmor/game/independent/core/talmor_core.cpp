@@ -34,6 +34,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
+#include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 #include "project/talmor/game/independent/network/kelto_project_server.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 
@@ -864,6 +865,8 @@ void Talmor_Core::Initialise()
     Kelto_Entity_System::SetRadialForceHook(&Talmor_EntityDamage::ApplyRadialForce);
     // What a client sends the engine's own server messages meets the game's gate and budget.
     Kelto_Server::SetClientMessageGate(&Talmor_ClientMessages::IsTakenByServer);
+    // What a client sends an entity meets the client message table before the entity's own rule.
+    Kelto_Entity_System::SetClientMessageList(&Talmor_ClientMessageTable::AdmitsToEntity);
     // What a server entity passes on, or fires, for a client's message meets the same budget.
     Kelto_ClientRelayGate::Install(&Talmor_ClientMessages::AllowRelay);
     // Anchor and sniper points reach the server actors only through this.

@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
+#include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 
@@ -84,16 +85,15 @@ bool IsRelayedByServer(u16 usID)
     }
 }
 
-// What a client sends the server's handler. Static messages (checkpoints, forced states,
-// prompts, wave descriptions, round statistics) come from the level on the server only.
+// What a client sends the server's handler: the client message table's server rows, each with its
+// sender's check. Static messages (checkpoints, forced states, prompts, wave descriptions, round
+// statistics) come from the level on the server only.
 bool IsClientMessageForServer(const Kelto_Message& rxMessage)
 {
+    if (!Talmor_ClientMessageTable::IsTakenBy(rxMessage.GetID(), Talmor_ClientMessageTable::TAKER_SERVER))
+        return false;
     switch (rxMessage.GetID())
     {
-    case KELTO_MSG_PLAYERCONNECTED:
-    case KELTO_MSG_PLAYERDISCONNECTED:
-        // Their handlers check the sender themselves.
-        return true;
     case TALMOR_MSGID_LOADOUT_CONFIRM:
     case TALMOR_MSGID_CREATEPLAYERACTOR:
     case TALMOR_MSGID_PAUSED:
@@ -103,17 +103,9 @@ bool IsClientMessageForServer(const Kelto_Message& rxMessage)
         // They act for their sender, who must be the machine's own player.
         return Talmor_ClientMessages::IsFromOwnPlayer(rxMessage);
     case TALMOR_MSGID_END_LEVEL: return IsActorDeathReport(rxMessage);
-    case TALMOR_MSGID_TAGGED:
-    case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
-    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
-    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
-    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL:
-    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL_COMPRESSED:
-    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
-    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED:
-    case KELTO_MSG_SKIP_CUTSCENES:
-    case KELTO_MSG_TRIGGER_ACTION: return true;
-    default: return false;
+    default:
+        // The rest are checked further below, or by their handlers (a connection's own records).
+        return true;
     }
 }
 

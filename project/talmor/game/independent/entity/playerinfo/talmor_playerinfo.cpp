@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
+#include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
@@ -391,7 +392,7 @@ bool Talmor_ServerEntity_PlayerInfo::TakesMessageFromClient(const Kelto_Message&
     default: break;
     }
     // Only the machine that plays this player steers its actor.
-    if (IsActorCommand(usID))
+    if (Talmor_ClientMessageTable::IsTakenBy(usID, Talmor_ClientMessageTable::TAKER_PLAYER_INFO))
         return Kelto_Network::GetMachineOfPlayer(GetGuid(), true) == rxMessage.GetSourceMachine();
     return Kelto_ServerEntity_ActorController::TakesMessageFromClient(rxMessage);
 }
@@ -434,6 +435,14 @@ bool Talmor_ServerEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
     }
     if (!IsRelayed(usID))
         return Kelto_ServerEntity_ActorController::HandleMessage(pxMessage);
+    // The level gives the player's actor a weapon or item: its client collects it and reports the collect.
+    if (usID == TALMOR_MSGID_GIVEWEAPON && !pxMessage->IsReceived() && pxMessage->GetDataSize() >= 4)
+    {
+        u32 uItem = 0;
+        pxMessage->ReadU32(0, uItem);
+        if (Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(GetPuppetGUID()))
+            pxActor->GrantCollect(uItem);
+    }
     // One action query at a time: the partner answers the first, later ones are dropped.
     const bool bQuery = usID == TALMOR_MSGID_ACTION_QUERY;
     if (bQuery && Talmor_Server::IsActionQueryPending())

@@ -209,6 +209,8 @@ public:
     // gold index.
     virtual bool GetPickup(u32 uPickupGuid, s32& riType, u32& ruFlags, u32& ruRewardValue);
     virtual void CollectPickup(u32 uPickupGuid, u32 uActorGuid);
+    // The weapon and the item the pickup gives (0 for none, and both 0 when it does not exist).
+    virtual void GetPickupItems(u32 uPickupGuid, u32& ruWeapon, u32& ruItem);
     // False when the pickup does not exist.
     virtual bool GetPickupPosition(u32 uPickupGuid, Kelto_Vector_3& rxPosition);
     // False when the GUID names no server vehicle.

@@ -257,6 +257,13 @@ void Talmor_ServerActor_World::CollectPickup(u32 uPickupGuid, u32)
         pxPickup->Collect();
 }
 
+void Talmor_ServerActor_World::GetPickupItems(u32 uPickupGuid, u32& ruWeapon, u32& ruItem)
+{
+    const Talmor_ServerEntity_Pickup* pxPickup = Talmor_ServerEntity_Pickup::FindByGUID(uPickupGuid);
+    ruWeapon = pxPickup ? pxPickup->GetWeaponBlueprint() : 0;
+    ruItem = pxPickup ? pxPickup->GetItemBlueprint() : 0;
+}
+
 bool Talmor_ServerActor_World::RemoveVehiclePassenger(u32 uVehicleGuid, u32 uActorGuid)
 {
     Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(uVehicleGuid);

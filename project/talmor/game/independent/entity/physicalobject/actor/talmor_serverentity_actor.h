@@ -17,6 +17,7 @@
 #include "project/vesk/core/vesk_gs2_animsequencedata.h"
 
 class Kelto_CollisionObject_Box;
+class Kelto_ReportLimiter;
 class Talmor_Actor_GhostImageController;
 class Talmor_Actor_PhysicsObjectHandler;
 class Vesk_Project_Brain;
@@ -622,6 +623,12 @@ public:
     bool IsInCover();
     // Whether a message that came from another machine may act on this actor.
     bool AcceptsFromMachine(const Kelto_Message& rxMessage) const;
+    // Level logic or a pickup the actor took gave it the item: its client's collect of that item is
+    // taken once. The oldest grant not yet collected makes room when the list is full.
+    void GrantCollect(u32 uItemHash);
+    // The reports of refused inventory messages from a client.
+    static Kelto_ReportLimiter& GetRefusedInventoryReportLimiter();
+    static constexpr u32 uMAX_COLLECT_GRANTS = 16;
     // The end of a passenger's dismount: the brain resumes, the seats are cleared.
     void FinishDismount();
     void UpdateFootsteps(f32 fFrameTime);
@@ -646,6 +653,9 @@ public:
     void ConvertAIToPlayer();
 
 private:
+    // The bounds of a client's report of its inventory: a switch only to an item the server's copy
+    // holds (or to none), a collect only of one it holds or was given. A refusal is noted.
+    bool TakesClientInventoryMessage(const Kelto_Message& rxMessage);
     // Refuses (false) damage a vehicle protects against; otherwise applies it.
     bool ApplyActorDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill, bool bUnused);
     bool IsDamageFromFront(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bFlagA);
@@ -740,6 +750,9 @@ private:
     u32 m_uSpawnControllerGuid;
     s32 m_iLastDialogueType;
     u32 m_uSearchingCorpseGuid;
+    // Items given to the actor whose collect its client has not reported yet.
+    u32 m_auCollectGrants[uMAX_COLLECT_GRANTS] = {};
+    u32 m_uNumCollectGrants = 0;
     u8 m_ucFollowBody;
     u8 m_ucBodyHeld;
     u8 m_ucSavedTransformValid;

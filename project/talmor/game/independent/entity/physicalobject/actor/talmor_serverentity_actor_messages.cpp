@@ -26,6 +26,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
+#include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_sound_registry.h"
@@ -85,33 +86,10 @@ bool HasPayload(const Kelto_Message& rxMessage, u32 uSize)
     return rxMessage.GetConstData() && rxMessage.GetDataSize() >= uSize;
 }
 
-// What the player's own client says about its own actor.
+// What the player's own client says about its own actor: the client message table's own-actor rows.
 bool IsOwnActorMessage(u16 usID)
 {
-    switch (usID)
-    {
-    case TALMOR_MSGID_PLAYERCOMMANDS:
-    case TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED:
-    case TALMOR_MSGID_RESUSCITATION_START:
-    case TALMOR_MSGID_RESUSCITATION_ABORT:
-    case TALMOR_MSGID_GRAB_BODY:
-    case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
-    case TALMOR_MSGID_LAUNCH_PROJECTILE:
-    case TALMOR_MSGID_INVENTORY_CREATE_TRAP:
-    case TALMOR_MSGID_ITEM_BEGIN_USING:
-    case TALMOR_MSGID_ITEM_BEGIN_IDLING:
-    case TALMOR_MSGID_INVENTORY_ITEM_RELOAD:
-    case TALMOR_MSGID_INVENTORY_RESTORE_HEALTH:
-    case TALMOR_MSGID_PICKUP_ACQUIRED:
-    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
-    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
-    case TALMOR_MSGID_KILLSCORE:
-    case TALMOR_MSGID_PLAYSOUND_EXTENDED:
-    case TALMOR_MSGID_REMOTELOCAL_BULLETCAM:
-    case KELTO_MSG_MOVE_START:
-    case KELTO_MSG_MOVE_ABORT: return true;
-    default: return false;
-    }
+    return Talmor_ClientMessageTable::IsTakenBy(usID, Talmor_ClientMessageTable::TAKER_OWN_ACTOR);
 }
 
 bool IsBrainMessage(u16 usID)
@@ -176,6 +154,11 @@ bool IsRelayedToClients(u16 usID)
     case TALMOR_MSGID_SEARCHING_CORPSE:
     case TALMOR_MSGID_RESUSCITATION_COMPLETE:
     case TALMOR_MSGID_GRAB_BODY:
+    case TALMOR_MSGID_INVENTORY_CHANGE_ITEM:
+    case TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT:
+    case TALMOR_MSGID_INVENTORY_REQUEST_ITEM:
+    case TALMOR_MSGID_INVENTORY_REQUEST_ITEM_INSTANT:
+    case TALMOR_MSGID_INVENTORY_COLLECT_ITEM:
     case KELTO_MSG_MOVE_START:
     case KELTO_MSG_MOVE_ABORT: return true;
     default: return false;
@@ -517,6 +500,12 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
                 }
             }
             rxWorld.CollectPickup(uPickup, uGuid);
+            // The client collects what the pickup holds into its inventory and reports it.
+            u32 uWeapon = 0;
+            u32 uItem = 0;
+            rxWorld.GetPickupItems(uPickup, uWeapon, uItem);
+            GrantCollect(uWeapon);
+            GrantCollect(uItem);
         }
         Relay(false);
         return true;
@@ -622,6 +611,14 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
     case KELTO_MSG_MOVE_START:
     case KELTO_MSG_MOVE_ABORT: Relay(true); return true;
     case KELTO_MSG_MOVE_FINISHED: return true;
+    case TALMOR_MSGID_INVENTORY_CHANGE_ITEM:
+    case TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT:
+    case TALMOR_MSGID_INVENTORY_REQUEST_ITEM:
+    case TALMOR_MSGID_INVENTORY_REQUEST_ITEM_INSTANT:
+    case TALMOR_MSGID_INVENTORY_COLLECT_ITEM:
+        if (rxMessage.IsReceived() && !TakesClientInventoryMessage(rxMessage))
+            return true;
+        return Talmor_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
     case KELTO_MSG_MOVECHAINCOMPLETE:
     {
         if (!HasPayload(rxMessage, uMOVE_CHAIN_HASH_OFFSET + 4))
@@ -639,6 +636,66 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
     }
     default: return Talmor_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
     }
+}
+
+void Talmor_ServerEntity_Actor::GrantCollect(u32 uItemHash)
+{
+    if (uItemHash == 0)
+        return;
+    if (m_uNumCollectGrants == uMAX_COLLECT_GRANTS)
+    {
+        std::memmove(m_auCollectGrants, m_auCollectGrants + 1, sizeof(u32) * (uMAX_COLLECT_GRANTS - 1));
+        --m_uNumCollectGrants;
+    }
+    m_auCollectGrants[m_uNumCollectGrants++] = uItemHash;
+}
+
+Kelto_ReportLimiter& Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter()
+{
+    static Kelto_ReportLimiter s_xRefusedInventory;
+    return s_xRefusedInventory;
+}
+
+bool Talmor_ServerEntity_Actor::TakesClientInventoryMessage(const Kelto_Message& rxMessage)
+{
+    const u16 usID = rxMessage.GetID();
+    const bool bCollect = usID == TALMOR_MSGID_INVENTORY_COLLECT_ITEM;
+    u32 uGroupHash = 0;
+    u32 uItemHash = 0;
+    const char* szWhy = nullptr;
+    Talmor_Inventory_Group* pxGroup = nullptr;
+    if (!HasPayload(rxMessage, bCollect ? 16 : 8) || !rxMessage.ReadU32(0, uGroupHash) ||
+        !rxMessage.ReadU32(4, uItemHash))
+        szWhy = "not a whole record";
+    else if (!m_pxInventory || !(pxGroup = m_pxInventory->GetGroup(uGroupHash)))
+        szWhy = "a group the actor does not have";
+    else if (!bCollect)
+    {
+        // Putting every item away (no item) is always the actor's to do.
+        if (uItemHash != 0 && !pxGroup->GetItem(uItemHash))
+            szWhy = "a switch to an item the actor does not hold";
+    }
+    else if (!pxGroup->GetItem(uItemHash))
+    {
+        // A refill of a held item is bounded by what the item carries; a new item needs its giver.
+        u32 u = 0;
+        while (u < m_uNumCollectGrants && m_auCollectGrants[u] != uItemHash)
+            ++u;
+        if (u == m_uNumCollectGrants)
+            szWhy = "an item neither the level nor a pickup gave the actor";
+        else
+        {
+            std::memmove(m_auCollectGrants + u, m_auCollectGrants + u + 1, sizeof(u32) * (m_uNumCollectGrants - u - 1));
+            --m_uNumCollectGrants;
+        }
+    }
+    if (!szWhy)
+        return true;
+    KELTO_LIMITED_ASSERTF(GetRefusedInventoryReportLimiter(),
+                          "Actor %u dropped %s from machine %d (group 0x%08X, item 0x%08X): %s.", GetGuid(),
+                          Kelto_Network::GetMsgIDName(usID), (int)rxMessage.GetSourceMachine(), uGroupHash, uItemHash,
+                          szWhy);
+    return false;
 }
 
 void Talmor_ServerEntity_Actor::FinishDismount()

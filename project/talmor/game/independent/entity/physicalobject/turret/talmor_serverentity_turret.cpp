@@ -23,6 +23,7 @@
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
+#include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -219,7 +220,7 @@ bool Talmor_ServerEntity_Turret::TakesMessageFromClient(const Kelto_Message& rxM
     const u16 usID = rxMessage.GetID();
     if (usID == KELTO_MSG_CLIENT_REQUESTCREATEMSG)
         return true;
-    if (!IsItemMessage(usID))
+    if (!Talmor_ClientMessageTable::IsTakenBy(usID, Talmor_ClientMessageTable::TAKER_TURRET))
         return false;
     // The weapon is used from the machine of the player sitting on the turret, and only from there.
     const Talmor_ServerEntity_Actor* pxOccupier = Talmor_ServerEntity_Actor::FindByGUID(m_uOccupierGuid);

@@ -10,6 +10,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -20,6 +21,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -1446,4 +1448,129 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
     m_xWorld.m_axHiddenPoints.clear();
     m_xWorld.m_uRenderable = 0;
     pxCarrier->Destroy();
+}
+
+TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)
+{
+    Talmor_ServerEntity_Actor* pxActor = m_pxActor;
+    Victim* pxPartner = m_pxPartner;
+    pxActor->BecomePlayer(PLAYER);
+    // On the server every actor's copy of its inventory follows the master its client holds.
+    pxActor->GetInventory()->SetSlave();
+    const u32 uWeapons = Talmor_Inventory_System::uGROUP_WEAPON;
+    Talmor_InventoryGroup_Weapons* pxGroup = new Talmor_InventoryGroup_Weapons(pxActor->GetInventory(), uWeapons);
+    ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, ITEM_RIFLE), nullptr);
+    // The partner stands behind a wall: only a weapon whose rounds pass through reaches it.
+    m_xWorld.m_fWallDistance = 5.0f;
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    auto HitTaken = [&]() {
+        pxPartner->m_axRequests.clear();
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, RIFLE_DAMAGE, 0.0f,
+                                                   0, pxPartner->GetGuid(), pxPartner->m_xCentre,
+                                                   Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
+                                                   2.0f, nullptr, 0, -1, -1, -1, abFlags);
+        Talmor_EntityDamage_Message_RequestVictim xWriter;
+        xWriter.WriteRecord(xRequest);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        pxPartner->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        return pxPartner->m_axRequests.size() == 1;
+    };
+    // What the player's master inventory sends its server copy: to and from the actor, from machine 1,
+    // through the entity system's gate.
+    auto FromClient = [&](u16 usID, u32 uGroup, u32 uItem, s32 iMachine = 1) {
+        std::vector<u8> auc(usID == TALMOR_MSGID_INVENTORY_COLLECT_ITEM ? 16 : 8, 0);
+        std::memcpy(auc.data(), &uGroup, 4);
+        std::memcpy(auc.data() + 4, &uItem, 4);
+        if (auc.size() == 16)
+        {
+            const u32 uQuantity = 30;
+            std::memcpy(auc.data() + 8, &uQuantity, 4);
+        }
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, static_cast<u32>(auc.size()), 0, auc.data());
+        pxMessage->SetFromGuid(ACTOR);
+        pxMessage->SetToGuid(ACTOR);
+        pxMessage->SetReceivedFrom(iMachine);
+        Kelto_Entity_System::DeliverToServerEntity(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_FALSE(HitTaken()) << "a rifle's round does not pass the wall";
+
+    // A collect nothing gave is refused: the copy still holds only the rifle.
+    Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter().Reset();
+    FromClient(TALMOR_MSGID_INVENTORY_COLLECT_ITEM, uWeapons, ITEM_PIERCER);
+    EXPECT_EQ(pxGroup->GetItem(ITEM_PIERCER), nullptr) << xCapture.Text();
+    EXPECT_TRUE(xCapture.Has("an item neither the level nor a pickup gave the actor")) << xCapture.Text();
+    EXPECT_FALSE(HitTaken());
+
+    // The level gives the player the piercing weapon through its player info; the client's collect of it
+    // then reaches the copy, once.
+    Talmor_ServerEntity_PlayerInfo* pxInfo =
+        Talmor_ServerEntity_PlayerInfo::Create(PLAYER, *Talmor_PlayerInfo_Stats::FindOrCreate(PLAYER), false);
+    ASSERT_NE(pxInfo, nullptr);
+    pxInfo->ChangePuppetGuid(ACTOR);
+    {
+        const u32 auGive[3] = {ITEM_PIERCER, 0xFFFFFFFFu, 1};
+        Kelto_Message* pxGive = Kelto_Network::AllocateMessage(TALMOR_MSGID_GIVEWEAPON, sizeof(auGive), 0, auGive);
+        pxGive->SetFromGuid(KELTO_GUID_SERVER);
+        pxGive->SetToGuid(PLAYER);
+        pxInfo->HandleMessage(pxGive);
+        Kelto_Network::FreeMessage(pxGive);
+    }
+    FromClient(TALMOR_MSGID_INVENTORY_COLLECT_ITEM, uWeapons, ITEM_PIERCER);
+    ASSERT_NE(pxGroup->GetItem(ITEM_PIERCER), nullptr) << xCapture.Text();
+    EXPECT_TRUE(pxGroup->GetPendingItemHash() == ITEM_PIERCER || pxGroup->GetCurrentItem() == pxGroup->GetItem(ITEM_PIERCER))
+        << "the copy brings the collected weapon out as its client does";
+    EXPECT_TRUE(HitTaken()) << "the level's weapon now judges the hit: its rounds pass the wall";
+    // The giving was spent by its collect: the same weapon again needs another giving.
+    pxGroup->RemoveItem(ITEM_PIERCER);
+    FromClient(TALMOR_MSGID_INVENTORY_COLLECT_ITEM, uWeapons, ITEM_PIERCER);
+    EXPECT_EQ(pxGroup->GetItem(ITEM_PIERCER), nullptr);
+
+    // A switch reaches the copy only to an item it holds, and only from the actor's own machine.
+    pxActor->GetInventory()->DeleteAllGroups();
+    pxGroup = new Talmor_InventoryGroup_Weapons(pxActor->GetInventory(), uWeapons);
+    ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, ITEM_RIFLE), nullptr);
+    ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, ITEM_PIERCER), nullptr);
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 2);
+        Kelto_Network::AddPlayerToMachine(PLAYER + 1, 2);
+    }
+    const struct
+    {
+        const char* szName;
+        u32 uItem;
+        s32 iMachine;
+        u32 uCurrentAfter;
+        const char* szWhy;  // null: taken
+    } axSwitches[] = {
+        {"a switch to the piercing weapon", ITEM_PIERCER, 1, ITEM_PIERCER, nullptr},
+        {"a switch to a weapon the actor does not hold", ITEM_SHELLER, 1, ITEM_PIERCER, "an item the actor does not hold"},
+        {"a switch back to the rifle", ITEM_RIFLE, 1, ITEM_RIFLE, nullptr},
+        {"a switch from another machine", ITEM_PIERCER, 2, ITEM_RIFLE, nullptr},
+    };
+    for (const auto& x : axSwitches)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter().Reset();
+        Kelto_TestAssertCapture xSwitch;
+        FromClient(TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT, uWeapons, x.uItem, x.iMachine);
+        const Talmor_Inventory_Item* pxCurrent = pxGroup->GetCurrentItem();
+        ASSERT_NE(pxCurrent, nullptr) << xSwitch.Text();
+        EXPECT_EQ(pxCurrent->GetBlueprint(), x.uCurrentAfter) << xSwitch.Text();
+        if (x.szWhy)
+        {
+            EXPECT_TRUE(xSwitch.Has(x.szWhy)) << xSwitch.Text();
+        }
+    }
+    m_xWorld.m_fWallDistance = 1e30f;
+    pxInfo->PreDestructionShutdown();
+    delete pxInfo;
+    Talmor_PlayerInfo_Stats::DestroyAll();
 }

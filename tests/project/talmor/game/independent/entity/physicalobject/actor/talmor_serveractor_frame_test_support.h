@@ -118,6 +118,11 @@ public:
         return uGuid == m_uPickup;
     }
     void CollectPickup(u32 uGuid, u32) override { m_auCollected.push_back(uGuid); }
+    void GetPickupItems(u32 uGuid, u32& ruWeapon, u32& ruItem) override
+    {
+        ruWeapon = uGuid == m_uPickup ? m_uPickupWeapon : 0;
+        ruItem = uGuid == m_uPickup ? m_uPickupItem : 0;
+    }
     bool GetPickupPosition(u32 uGuid, Kelto_Vector_3& rxPosition) override
     {
         rxPosition = m_xPickupPosition;
@@ -159,6 +164,8 @@ public:
     s32 m_iPickupType = 0;
     u32 m_uPickupFlags = 0;
     std::vector<u32> m_auCollected;
+    u32 m_uPickupWeapon = 0;
+    u32 m_uPickupItem = 0;
     u32 m_uVehicle = 999;
     std::vector<u32> m_auVehiclesLeft;
     bool m_bRespawnRequested = false;

@@ -743,6 +743,59 @@ TEST_F(ServerActorMessagesTest, AClientsClaimsAreTakenWithinItsActorsReachOnly)
     }
 }
 
+// A client's collect of an item new to its actor is taken once for each pickup of it the actor took,
+// and never for one it did not; a collect from another machine is not its to make.
+TEST_F(ServerActorMessagesTest, APickupTheActorTookBacksItsClientsCollectOnce)
+{
+    const u32 MEDKIT = 0x6E6E2201;
+    kelto_attachment_test::AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, MEDKIT,
+                                        {kelto_attachment_test::Param{0x51DDE356, 'i', 0, 0, 0.0f},
+                                         kelto_attachment_test::Param::FloatKey(0x28B065EF, 3.0f),
+                                         kelto_attachment_test::Param{0x8A93967E, 'i', 0, 0, 0.0f},
+                                         kelto_attachment_test::Param::FloatKey(0x7D2106EC, 25.0f),
+                                         kelto_attachment_test::Param::FloatKey(0xBB35737F, 5.0f)});
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    pxActor->GetInventory()->SetSlave();
+    const u32 uItems = Talmor_Inventory_System::uGROUP_ITEM;
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(pxActor->GetInventory(), uItems, Talmor_Inventory_Group::KIND_GENERAL);
+    FrameWorld& rxWorld = m_xFrameWorld;
+    rxWorld.m_uPickup = PICKUP;
+    rxWorld.m_iPickupType = 3;
+    rxWorld.m_uPickupItem = MEDKIT;
+    std::vector<u8> aucCollect;
+    Put(aucCollect, 0, uItems);
+    Put(aucCollect, 4, MEDKIT);
+    Put(aucCollect, 8, 1);
+    Put(aucCollect, 12, 0);
+    const struct
+    {
+        const char* szName;
+        bool bPickupFirst;
+        s32 iMachine;
+        bool bHeldAfter;
+        const char* szReport;
+    } axCases[] = {
+        {"a collect no pickup backs", false, 1, false, "an item neither the level nor a pickup gave the actor"},
+        {"a collect from another machine after a pickup", true, 2, false, nullptr},
+        {"the collect of the pickup the actor took", false, 1, true, nullptr},
+        {"a second collect of that one pickup", false, 1, false, "an item neither the level nor a pickup gave the actor"},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxGroup->RemoveItem(MEDKIT);
+        A::GetRefusedInventoryReportLimiter().Reset();
+        Kelto_TestAssertCapture xCapture;
+        if (x.bPickupFirst)
+            Handle(*pxActor, TALMOR_MSGID_PICKUP_ACQUIRED, Word(PICKUP), 1);
+        Handle(*pxActor, TALMOR_MSGID_INVENTORY_COLLECT_ITEM, aucCollect, x.iMachine, x.iMachine == 1 ? ACTOR : OTHER);
+        EXPECT_EQ(pxGroup->GetItem(MEDKIT) != nullptr, x.bHeldAfter) << xCapture.Text();
+        if (x.szReport)
+            EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+    }
+}
+
 // What a client claims for its own actor holds only within what the server saw: a restore from a
 // health item its actor holds, one use at a time and with the item's own values; a bullet camera's
 // protection for a shot of its own that started one, once a shot; a revive of a partner lying

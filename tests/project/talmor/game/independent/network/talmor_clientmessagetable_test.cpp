@@ -1,0 +1,216 @@
+// The client message table: docs/server.md's rows against the rows the gate reads, and the gate at
+// the server's handler.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+namespace
+{
+std::filesystem::path ClientTableSourceRoot()
+{
+    if (const char* szRoot = std::getenv("KELTO_SOURCE_DIR"))
+        return szRoot;
+    // tests/project/talmor/game/independent/network/<this file>
+    std::filesystem::path x = std::filesystem::path(__FILE__).parent_path();
+    for (int i = 0; i < 6; ++i)
+        x = x.parent_path();
+    return x;
+}
+
+struct DocumentedRow
+{
+    u32 uID = 0;
+    std::string sName, sTakenBy, sBacking, sBounds, sTest;
+    u32 uLine = 0;
+};
+
+std::string TrimCell(const std::string& s, bool bCode)
+{
+    size_t uStart = s.find_first_not_of(' ');
+    size_t uEnd = s.find_last_not_of(' ');
+    std::string sCell = uStart == std::string::npos ? std::string() : s.substr(uStart, uEnd - uStart + 1);
+    if (bCode && sCell.size() >= 2 && sCell.front() == '`' && sCell.back() == '`')
+        sCell = sCell.substr(1, sCell.size() - 2);
+    return sCell;
+}
+
+// The rows of the section's one table; a malformed row fails the test where it is.
+std::vector<DocumentedRow> ReadDocumentedRows(const std::string& sText)
+{
+    std::vector<DocumentedRow> axRows;
+    std::istringstream xIn(sText);
+    std::string sLine;
+    bool bInSection = false;
+    u32 uLine = 0;
+    while (std::getline(xIn, sLine))
+    {
+        ++uLine;
+        if (sLine.rfind("## ", 0) == 0)
+        {
+            bInSection = sLine == "## Every message a client can send";
+            continue;
+        }
+        if (!bInSection || sLine.rfind("| 0x", 0) != 0)
+            continue;
+        std::vector<std::string> asCells;
+        std::string sCell;
+        std::istringstream xCells(sLine.substr(1));
+        while (std::getline(xCells, sCell, '|'))
+            asCells.push_back(sCell);
+        if (asCells.size() != 6)
+        {
+            ADD_FAILURE() << "docs/server.md line " << uLine << " has " << asCells.size() << " cells, not 6";
+            continue;
+        }
+        DocumentedRow xRow;
+        xRow.uID = static_cast<u32>(std::strtoul(TrimCell(asCells[0], false).c_str(), nullptr, 16));
+        xRow.sName = TrimCell(asCells[1], true);
+        xRow.sTakenBy = TrimCell(asCells[2], false);
+        xRow.sBacking = TrimCell(asCells[3], false);
+        xRow.sBounds = TrimCell(asCells[4], false);
+        xRow.sTest = TrimCell(asCells[5], true);
+        xRow.uLine = uLine;
+        axRows.push_back(xRow);
+    }
+    return axRows;
+}
+
+Kelto_Message* ClientMessageFrom(u16 usID, s32 iMachine)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, 0);
+    pxMessage->SetToGuid(KELTO_GUID_SERVER);
+    if (iMachine > 0)
+        pxMessage->SetReceivedFrom(iMachine);
+    return pxMessage;
+}
+} // namespace
+
+TEST(TalmorClientMessageTable, TheDocumentListsExactlyTheRowsTheGateReads)
+{
+    const std::filesystem::path xDoc = ClientTableSourceRoot() / "docs" / "server.md";
+    std::ifstream xFile(xDoc, std::ios::binary);
+    ASSERT_TRUE(xFile.good()) << "no " << xDoc;
+    std::ostringstream xText;
+    xText << xFile.rdbuf();
+    const std::vector<DocumentedRow> axDocumented = ReadDocumentedRows(xText.str());
+
+    u32 uCount = 0;
+    const Talmor_ClientMessageTable::Row* pxRows = Talmor_ClientMessageTable::GetRows(uCount);
+    ASSERT_GT(uCount, 0u);
+    std::map<u32, const Talmor_ClientMessageTable::Row*> xCode;
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        EXPECT_TRUE(xCode.emplace(pxRows[u].usID, &pxRows[u]).second) << pxRows[u].szName << " has two rows";
+        if (u > 0)
+            EXPECT_LT(pxRows[u - 1].usID, pxRows[u].usID) << pxRows[u].szName << " is out of id order";
+        EXPECT_STREQ(Kelto_Network::GetMsgIDName(pxRows[u].usID), pxRows[u].szName);
+    }
+    std::map<u32, u32> xSeen;
+    for (const DocumentedRow& rx : axDocumented)
+    {
+        SCOPED_TRACE("docs/server.md line " + std::to_string(rx.uLine) + ": " + rx.sName);
+        EXPECT_EQ(++xSeen[rx.uID], 1u) << "a second row for the id";
+        auto it = xCode.find(rx.uID);
+        if (it == xCode.end())
+        {
+            ADD_FAILURE() << "the code has no row for 0x" << std::hex << rx.uID;
+            continue;
+        }
+        const Talmor_ClientMessageTable::Row& rxRow = *it->second;
+        char szTakers[128];
+        EXPECT_EQ(rx.sName, rxRow.szName);
+        EXPECT_EQ(rx.sTakenBy, Talmor_ClientMessageTable::DescribeTakers(rxRow.uTakers, szTakers, sizeof(szTakers)));
+        EXPECT_EQ(rx.sBacking, rxRow.szBacking);
+        EXPECT_EQ(rx.sTest, rxRow.szTest);
+        EXPECT_FALSE(rx.sBounds.empty()) << "a row without its bounds";
+    }
+    for (const auto& [uID, pxRow] : xCode)
+        EXPECT_EQ(xSeen.count(uID), 1u) << pxRow->szName << " has no row in docs/server.md";
+}
+
+class TalmorClientMessageTableGate : public kelto_network_test::NetworkFixture
+{
+};
+
+TEST_F(TalmorClientMessageTableGate, TheServersHandlerTakesFromAClientOnlyWhatItsRowGivesIt)
+{
+    ASSERT_TRUE(StartServer(true));
+    const struct
+    {
+        const char* szName;
+        u16 usID;
+        s32 iMachine;  // 0: the server's own message
+        bool bTaken;
+    } axCases[] = {
+        {"a pause, a server row", TALMOR_MSGID_PAUSED, 1, true},
+        {"a tag, a server row", TALMOR_MSGID_TAGGED, 1, true},
+        {"a weapon switch, the own actor's row only", TALMOR_MSGID_INVENTORY_CHANGE_ITEM, 1, false},
+        {"a removal, a row that is not taken", TALMOR_MSGID_INVENTORY_REMOVE_ITEM, 1, false},
+        {"a forced state, no row", TALMOR_MSGID_FORCE_STATE, 1, false},
+        {"a level's end from a client", TALMOR_MSGID_END_LEVEL, 1, true},
+        {"a forced state the server made itself", TALMOR_MSGID_FORCE_STATE, 0, true},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Message* pxMessage = ClientMessageFrom(x.usID, x.iMachine);
+        const u32 uRefused = Talmor_ClientMessageTable::GetNumRefused();
+        EXPECT_EQ(Talmor_ClientMessageTable::AdmitsToServer(*pxMessage), x.bTaken);
+        EXPECT_EQ(Talmor_ClientMessageTable::GetNumRefused() - uRefused, x.bTaken ? 0u : 1u) << "a refusal is noted";
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+}
+
+TEST_F(TalmorClientMessageTableGate, AnEntityTakesFromAClientOnlyWhatARowGivesItsKind)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_Entity_System::SetClientMessageList(&Talmor_ClientMessageTable::AdmitsToEntity);
+    const u32 uActor = 30500;
+    Talmor_ServerEntity_Actor::Create(uActor);
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActor);
+    ASSERT_NE(pxActor, nullptr);
+    const struct
+    {
+        const char* szName;
+        u16 usID;
+        bool bPassesTheTable;  // the actor's own rule still judges what passes
+    } axCases[] = {
+        {"a hit claim, an own-actor row", TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM, true},
+        {"a weapon switch, an own-actor row", TALMOR_MSGID_INVENTORY_CHANGE_ITEM, true},
+        {"a near miss, an actor row", TALMOR_MSGID_NEAR_MISS_MESSAGE, true},
+        {"a pause, the server's row only", TALMOR_MSGID_PAUSED, false},
+        {"a trigger, a trigger's row", KELTO_MSG_TRIGGER, false},
+        {"a removal, a row that is not taken", TALMOR_MSGID_INVENTORY_REMOVE_ITEM, false},
+        {"a forced state, no row", TALMOR_MSGID_FORCE_STATE, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Message* pxMessage = ClientMessageFrom(x.usID, 1);
+        pxMessage->SetToGuid(uActor);
+        const u32 uRefused = Talmor_ClientMessageTable::GetNumRefused();
+        {
+            Kelto_TestAssertCapture xQuiet;
+            Kelto_Entity_System::DeliverToServerEntity(pxMessage);
+        }
+        EXPECT_EQ(Talmor_ClientMessageTable::GetNumRefused() - uRefused, x.bPassesTheTable ? 0u : 1u);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    Kelto_Entity_System::SetClientMessageList(nullptr);
+}
