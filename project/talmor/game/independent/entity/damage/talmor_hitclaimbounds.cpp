@@ -379,8 +379,25 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
                                                     const Talmor_EntityDamage_RequestRadial& xRequest, f32& rfMeasure)
 {
     using Verdict = Talmor_HitClaimBounds::Verdict;
-    // The shot is the one gun the claim names, as a hit claim's is.
+    // The shot is the gun the claim names; the game's own request names none, and then it is the
+    // held gun that reaches farthest.
     const Talmor_InventoryWeapon_RangedWeapon* pxGun = FindNamedWeapon(xShooter, xRequest.m_uWeaponHash);
+    if (!pxGun && xRequest.m_uWeaponHash == 0)
+        ForEachInventory(xShooter, [&](const Talmor_Inventory_System* pxInventory) {
+            if (!pxInventory)
+                return;
+            pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+                pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+                    const Talmor_InventoryWeapon_RangedWeapon* pxRanged =
+                        dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
+                    if (pxRanged && pxRanged->GetItemType() != iITEM_TYPE_LAUNCHER &&
+                        (!pxGun || MeasureWeapon(*pxRanged).fRange > MeasureWeapon(*pxGun).fRange))
+                        pxGun = pxRanged;
+                    return true;
+                });
+                return true;
+            });
+        });
     if (!pxGun)
         return Verdict::NO_EXPLOSIVE;
     const Talmor_HitClaimBounds::Reach xReach = MeasureWeapon(*pxGun);

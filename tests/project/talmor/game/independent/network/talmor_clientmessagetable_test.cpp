@@ -118,7 +118,9 @@ TEST(TalmorClientMessageTable, TheDocumentListsExactlyTheRowsTheGateReads)
     {
         EXPECT_TRUE(xCode.emplace(pxRows[u].usID, &pxRows[u]).second) << pxRows[u].szName << " has two rows";
         if (u > 0)
+        {
             EXPECT_LT(pxRows[u - 1].usID, pxRows[u].usID) << pxRows[u].szName << " is out of id order";
+        }
         EXPECT_STREQ(Kelto_Network::GetMsgIDName(pxRows[u].usID), pxRows[u].szName);
     }
     std::map<u32, u32> xSeen;

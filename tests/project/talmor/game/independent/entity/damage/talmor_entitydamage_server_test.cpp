@@ -1420,14 +1420,22 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
             uTaken += Claim(x.xCentre, x.fDamage) ? 1 : 0;
         EXPECT_EQ(uTaken, x.uTaken) << xCapture.Text();
         if (x.uTaken < 2)
+        {
             EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
+        }
         if (pxCarried)
+        {
             EXPECT_EQ(pxCarried->GetQuantity(), x.uTaken > 0 ? 0u : x.uCarried);
+        }
         // The second of two alike, once the soldier's grenade is gone, is the claimant's own.
         if (pxOwn)
+        {
             EXPECT_EQ(pxOwn->GetQuantity(), x.uOwnGrenades - (x.uTaken > 1 ? 1u : 0u));
+        }
         if (pxRifle && pxCarried)
+        {
             EXPECT_EQ(pxRifle->GetRoundsInClip(), static_cast<u32>(MAGAZINE) - (x.uTaken > 0 ? 1u : 0u));
+        }
     }
     m_xWorld.m_fWallDistance = 1e30f;
 
@@ -1463,11 +1471,12 @@ TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)
     // The partner stands behind a wall: only a weapon whose rounds pass through reaches it.
     m_xWorld.m_fWallDistance = 5.0f;
     const bool abFlags[6] = {false, false, false, false, false, false};
-    auto HitTaken = [&]() {
+    // A hit claim names the gun it was fired with.
+    auto HitTaken = [&](u32 uWeapon) {
         pxPartner->m_axRequests.clear();
         Talmor_HitClaimBounds::ForgetClaims();
         Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, RIFLE_DAMAGE, 0.0f,
-                                                   0, pxPartner->GetGuid(), pxPartner->m_xCentre,
+                                                   uWeapon, pxPartner->GetGuid(), pxPartner->m_xCentre,
                                                    Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
                                                    2.0f, nullptr, 0, -1, -1, -1, abFlags);
         Talmor_EntityDamage_Message_RequestVictim xWriter;
@@ -1499,14 +1508,14 @@ TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)
         Kelto_Network::FreeMessage(pxMessage);
     };
     Kelto_TestAssertCapture xCapture;
-    EXPECT_FALSE(HitTaken()) << "a rifle's round does not pass the wall";
+    EXPECT_FALSE(HitTaken(ITEM_RIFLE)) << "a rifle's round does not pass the wall";
 
     // A collect nothing gave is refused: the copy still holds only the rifle.
     Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter().Reset();
     FromClient(TALMOR_MSGID_INVENTORY_COLLECT_ITEM, uWeapons, ITEM_PIERCER);
     EXPECT_EQ(pxGroup->GetItem(ITEM_PIERCER), nullptr) << xCapture.Text();
     EXPECT_TRUE(xCapture.Has("an item neither the level nor a pickup gave the actor")) << xCapture.Text();
-    EXPECT_FALSE(HitTaken());
+    EXPECT_FALSE(HitTaken(ITEM_PIERCER)) << "a weapon the copy does not hold";
 
     // The level gives the player the piercing weapon through its player info; the client's collect of it
     // then reaches the copy, once.
@@ -1526,7 +1535,7 @@ TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)
     ASSERT_NE(pxGroup->GetItem(ITEM_PIERCER), nullptr) << xCapture.Text();
     EXPECT_TRUE(pxGroup->GetPendingItemHash() == ITEM_PIERCER || pxGroup->GetCurrentItem() == pxGroup->GetItem(ITEM_PIERCER))
         << "the copy brings the collected weapon out as its client does";
-    EXPECT_TRUE(HitTaken()) << "the level's weapon now judges the hit: its rounds pass the wall";
+    EXPECT_TRUE(HitTaken(ITEM_PIERCER)) << "the level's weapon now judges the hit: its rounds pass the wall";
     // The giving was spent by its collect: the same weapon again needs another giving.
     pxGroup->RemoveItem(ITEM_PIERCER);
     FromClient(TALMOR_MSGID_INVENTORY_COLLECT_ITEM, uWeapons, ITEM_PIERCER);

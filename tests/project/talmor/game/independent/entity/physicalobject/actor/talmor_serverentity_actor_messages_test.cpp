@@ -792,7 +792,9 @@ TEST_F(ServerActorMessagesTest, APickupTheActorTookBacksItsClientsCollectOnce)
         Handle(*pxActor, TALMOR_MSGID_INVENTORY_COLLECT_ITEM, aucCollect, x.iMachine, x.iMachine == 1 ? ACTOR : OTHER);
         EXPECT_EQ(pxGroup->GetItem(MEDKIT) != nullptr, x.bHeldAfter) << xCapture.Text();
         if (x.szReport)
+        {
             EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+        }
     }
 }
 
