@@ -707,7 +707,7 @@ TEST_F(ServerActorMessagesTest, AClientsClaimsAreTakenWithinItsActorsReachOnly)
     {
         const char* szClaim;
         bool bPickup;              // else player commands
-        Kelto_Vector_3 xWhere;     // the commands' position, or the pickup's (the actor at the origin)
+        Kelto_Vector_3 xWhere;     // the commands' position (the actor there), or the pickup's (the actor at the origin)
         bool bTaken;
         const char* szReport;
     } axCases[] = {
@@ -723,7 +723,8 @@ TEST_F(ServerActorMessagesTest, AClientsClaimsAreTakenWithinItsActorsReachOnly)
     for (const Case& x : axCases)
     {
         SCOPED_TRACE(x.szClaim);
-        pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        // A report's travel has its own bound: here the actor stands where its report puts it.
+        pxActor->SetPosition(x.bPickup ? Kelto_Vector_3(0.0f, 0.0f, 0.0f) : x.xWhere);
         rxWorld.m_auCollected.clear();
         Kelto_TestAssertCapture xCapture;
         bool bTaken = false;
