@@ -689,6 +689,22 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         return true;
     }
     case KELTO_MSG_MOVE_START:
+    {
+        // A player's machine starts for its actor only the moves the actor's own set holds: the
+        // others would start nothing on any machine, and every machine would report it.
+        Kelto_Message_MoveStart xStart;
+        if (rxMessage.IsReceived() && (!rxMessage.GetConstData() ||
+                                       !xStart.Read(rxMessage.GetConstData(), rxMessage.GetDataSize()) ||
+                                       !rxWorld.TwinHasMove(uGuid, xStart.GetMoveHash())))
+        {
+            static Kelto_ReportLimiter s_xNoMove;
+            KELTO_LIMITED_ASSERTF(s_xNoMove, "Move start 0x%08X for actor %u from machine %d: no move of its set; dropped.",
+                                  xStart.GetMoveHash(), uGuid, (int)rxMessage.GetSourceMachine());
+            return true;
+        }
+        Relay(true);
+        return true;
+    }
     case KELTO_MSG_MOVE_ABORT: Relay(true); return true;
     case KELTO_MSG_MOVE_FINISHED: return true;
     case KELTO_MSG_MOVECHAINCOMPLETE:

@@ -130,11 +130,26 @@ TEST_F(ServerActorMessagesTest, ARemoteMessageActsOnlyWhenItsMachineMaySendIt)
     }
 
     // Through the entity system: the owner's kill score and move reach the client entities (the
-    // move guaranteed); the other machine's are dropped and no state changes.
+    // move guaranteed); the other machine's are dropped and no state changes. A move start the
+    // owner sends names a move of its actor's set, or a whole record: else it starts nothing
+    // anywhere and is dropped, noted.
+    const u32 FALL = 0x5765030D;
+    m_xFrameWorld.m_auTwinMoves = {FALL};
+    std::vector<u8> aucFall = Word(FALL);
+    aucFall.resize(8, 0);
+    std::vector<u8> aucNoMove = Word(0xA1A1A1A1);
+    aucNoMove.resize(8, 0);
+    {
+        Kelto_TestAssertCapture xNoMove;
+        Deliver(ACTOR, KELTO_MSG_MOVE_START, aucNoMove, 1);
+        Deliver(ACTOR, KELTO_MSG_MOVE_START, Word(FALL), 1);
+        EXPECT_TRUE(xNoMove.Has("no move of its set; dropped")) << xNoMove.Text();
+    }
+    EXPECT_EQ(rxA.Count(KELTO_MSG_MOVE_START), 0u);
     Deliver(ACTOR, TALMOR_MSGID_KILLSCORE, Word(3), 1);
-    Deliver(ACTOR, KELTO_MSG_MOVE_START, Word(1), 1);
+    Deliver(ACTOR, KELTO_MSG_MOVE_START, aucFall, 1);
     Deliver(ACTOR, TALMOR_MSGID_KILLSCORE, Word(3), 2);
-    Deliver(ACTOR, KELTO_MSG_MOVE_START, Word(1), 2);
+    Deliver(ACTOR, KELTO_MSG_MOVE_START, aucFall, 2);
     Deliver(AI, TALMOR_MSGID_SEARCHING_CORPSE, Word(ACTOR), 2);
     EXPECT_EQ(rxA.Count(TALMOR_MSGID_KILLSCORE), 1u);
     ASSERT_EQ(rxA.Count(KELTO_MSG_MOVE_START), 1u);
