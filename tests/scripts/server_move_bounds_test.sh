@@ -2,8 +2,8 @@
 # A client's word on where its actor is, and on its actor's death, on the real server binary, in a
 # co-op match of Quarry (the default level), where the soldiers fire at the player in slot 0.
 # That player's client, b, sends a plain standing player-commands record at its start point
-# (6, 0, 4) ten times a second for the first 2.5 s of play, as an honest client standing there
-# would, and at 3 s one record that puts its actor 17 m away at (-7, 0, -7). Once the soldiers
+# (6, 0, 4) ten times a second from the start of play, as an honest client standing there would,
+# and at 3 s one record that puts its actor 17 m away at (-7, 0, -7). Once the soldiers
 # have downed b's actor it sends a record that carries its body 12 m to (0, 0, -6), and its
 # actor's death report (END_LEVEL, player down) while the server's copy only lies down. Its
 # partner a walks to a place 11 m off, and to b's side to revive it when it sees it down.
@@ -97,7 +97,7 @@ PYEOF
 
 start_server_on_pipe
 host_level 2 Quarry
-start_client b --slot 0 --send-on-start --burst "25:10:rawto:self:8034:$STANDING" \
+start_client b --slot 0 --send-on-start --burst "1200:10:rawto:self:8034:$STANDING" \
     --send-after 3 "rawto:self:8034:$JUMP" --action-gate "$GATE" \
     --gated-send "rawto:self:8034:$CARRIED" --gated-send "rawas:myactor:0:8006:$DEATH_REPORT"
 wait_joined b
@@ -115,7 +115,8 @@ done
 
 # The soldiers down b's actor (their grenades, within some 20 s of play; 120 s bound a hang).
 end=$((SECONDS + 120))
-while ! python3 "$RECORDS" "$WORK/b/out" "$ACTOR_B" | grep -qE " (down|dead)$" && [ "$SECONDS" -lt "$end" ]; do
+while ! python3 "$RECORDS" "$WORK/b/out" "$ACTOR_B" | grep -qE " (down|dead)$" && ! grep -qa "$END_LEVEL" "$WORK/b/out" &&
+    [ "$SECONDS" -lt "$end" ]; do
     sleep 0.5
 done
 if ! python3 "$RECORDS" "$WORK/b/out" "$ACTOR_B" | grep -q " down$"; then
@@ -123,6 +124,10 @@ if ! python3 "$RECORDS" "$WORK/b/out" "$ACTOR_B" | grep -q " down$"; then
     # no record showed it down, and there was no down to forge anything in.
     if python3 "$RECORDS" "$WORK/b/out" "$ACTOR_B" | grep -q " dead$"; then
         echo "server move bounds test: b's actor died before any record showed it down; the downed part is not checked"
+    elif grep -qa "$END_LEVEL" "$WORK/b/out"; then
+        # The partner's walk can take it into the soldiers' fire first.
+        echo "server move bounds test: the match ended ($(plain < "$OUT" | grep -ao "Match ended: .*" | head -1)) before" \
+            "b's actor went down; the downed part is not checked"
     else
         fail "the soldiers never downed b's actor"
     fi
