@@ -5,8 +5,9 @@
 # whose position is not a number: the actor drops them with one report in Assert!.txt (the
 # report is rate-limited: a client that keeps sending them costs a handful of lines). Its sound
 # commands that follow come back to client b in a's actor record (its position, the client-position
-# flag, bit 5, and the commands' time). Client a's kill score and move start to its own actor reach
-# client b; the same sent by client b to a's actor are dropped, one report each. Both clients get
+# flag, bit 5, and the commands' time). Client a's kill score and move start (its actor's fall) to
+# its own actor reach client b, but not its start of a move no actor's set holds; the kill score and
+# move start sent by client b to a's actor are dropped, one report each. Both clients get
 # the 172-byte records of both players' actors and of the level's three AI actors at least once a
 # second.
 # Usage: server_actor_commands_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -37,8 +38,10 @@ trap cleanup EXIT
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 # The move of no level, the short kill score and the commands' NaN position that a sends are refused.
-EXPECTED_REPORTS+=("failed to find move 0xA1A1A1A1" "TALMOR_MSGID_KILLSCORE from 10000001 carries 4 bytes of data, 16 needed"
+EXPECTED_REPORTS+=("Move start 0xA1A1A1A1 for actor 10000001 from machine 1: no move of its set; dropped" "TALMOR_MSGID_KILLSCORE from 10000001 carries 4 bytes of data, 16 needed"
     "Player commands for actor 10000001 hold values no client sends" "From: 10000001 ID:KELTO_MSG_MOVE_START)")
+# The fall a starts is one of its actor's set, but the test level holds no move data to play it with.
+EXPECTED_REPORTS+=("Unable to get Moves blueprint, move will not start")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
@@ -60,7 +63,8 @@ CLIENT_OPTIONS+=(--sent-times)
 start_client b --send-on-start --send "rawto:otheractor:807b:b2b2b2b2" --send "rawto:otheractor:ba:b2b2b2b2b2b2b2b2"
 wait_joined b
 start_client a --send-on-start --send "rawto:self:8034:$NAN_COMMANDS" --send "rawto:self:8034:$GOOD_COMMANDS" \
-    --send "rawto:myactor:807b:a1a1a1a1" --send "rawto:myactor:ba:a1a1a1a1a1a1a1a1"
+    --send "rawto:myactor:807b:a1a1a1a1" --send "rawto:myactor:ba:a1a1a1a1a1a1a1a1" \
+    --send "rawto:myactor:ba:0d03655700000000"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its commands"
@@ -122,7 +126,8 @@ elif not all(int(field(l, "data")[248:250], 16) & 0x20 and field(l, "data")[272:
 def seen(ls, mid, data):
     return [l for l in ls if len(l) > 12 and l[2] == "id" and field(l, "id") == mid and int(field(l, "from")) == actor_a and field(l, "data").startswith(data)]
 if not seen(b, "32891", "a1a1a1a1"): out.append("a's kill score did not reach b")
-if not seen(b, "186", "a1a1a1a1"): out.append("a's move start did not reach b")
+if not seen(b, "186", "0d036557"): out.append("a's move start did not reach b")
+if seen(b, "186", "a1a1a1a1"): out.append("a's move start of a move its actor has not reached b")
 if any("b2b2b2b2" in " ".join(l) for l in a + b): out.append("b's messages to a's actor were not dropped")
 # A loaded server sends each actor's record less often, as its frames are longer: the bound is
 # 1.5 s, or three times this client's usual spacing of one actor's records where that is longer.

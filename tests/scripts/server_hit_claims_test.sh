@@ -4,15 +4,16 @@
 # 1,000,000 damage on b's actor and a blast of radius 100,000 at the level's origin, then a hit
 # of the rifle's own damage. The server refuses and notes the first two (more damage than one
 # hit of the rifle it names; a blast from no explosive its actor holds), takes the
-# third, and the match goes on: b's actor loses the 30 of that hit and no more. Then a's actor
-# steps to (400, 0, 400), some 565 m from b's, and claims 1,000,000 and then 30 on b's actor
-# from there: both are refused and noted (beyond the rifle's range), b's actor keeps its 70,
-# nobody gets END_LEVEL, and the crate by the origin stays.
+# third, and the match goes on: b's actor loses the 30 of that hit and no more. Then the two
+# players walk apart as fast as a player's reports may carry an actor, a's to (200, 0, 200) and
+# b's to (-200, 0, -200), some 565 m apart, and a claims 1,000,000 and then 30 on b's actor from
+# there: both are refused and noted (beyond the rifle's range), b's actor keeps its 70, nobody
+# gets END_LEVEL, and the crate by the origin stays.
 # Usage: server_hit_claims_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
 if [ -z "${SERVER_HIT_CLAIMS_TEST_INNER:-}" ]; then
-    SERVER_HIT_CLAIMS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+    SERVER_HIT_CLAIMS_TEST_INNER=1 exec timeout 300 bash "$0" "$@"
 fi
 
 SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
@@ -39,9 +40,6 @@ EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 # packs the 1,000,000 it claims out of range.
 EXPECTED_REPORTS+=("its actor holds no explosive the blast could come from" "the victim is beyond the range of the weapon it names"
     "more damage than one hit of the weapon it names deals")
-# The claims from afar put a's actor 565 m away in one command; where the server places it in a
-# single step (a long frame on a loaded machine) the physics reports the jump.
-EXPECTED_REPORTS+=("Object was just moved across a very large distance via SetPosition()")
 EXPECTED_CLIENT_REPORTS+=("Position 1000000.000000 out of range for NetMsg compression" "Pack float - float our of range")
 REPORT_CHECK_TEST_DEFAULT=on
 
@@ -50,24 +48,41 @@ PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 ASSERTS="$WORK/logfiles/Assert!.txt"
 CRATE=7100
-CLIENT_SECONDS=60
+CLIENT_SECONDS=120
 # The loadout blueprint with the rifle in its slot, nothing else.
 RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
 
 start_server_on_pipe
 host_level 2 TestLevel1
 
-start_client b --slot 0
+# The player commands of a walk from a start position to a place on the floor, a step of 5.5 m
+# each second (the position at byte 24): two steps a stalled client sends together still come
+# within what a player's reports may carry its actor. As --send-step options.
+walk() { # x0 z0 x1 z1
+    python3 - "$@" << 'PYEOF'
+import math, struct, sys
+x0, z0, x1, z1 = map(float, sys.argv[1:])
+n = math.ceil(math.hypot(x1 - x0, z1 - z0) / 5.5)
+for i in range(1, n + 1):
+    x, z = x0 + (x1 - x0) * i / n, z0 + (z1 - z0) * i / n
+    print("--send-step")
+    print("rawto:self:8034:" + struct.pack("<3f3f3f4fII", 0, 0, 1, 0, 0, 0, x, 0, z, 0, 0, 0, 1, 1, 0).hex() + "00" * 12)
+PYEOF
+}
+mapfile -t WALK_A < <(walk 2 0 200 200)
+mapfile -t WALK_B < <(walk -2 0 -200 -200)
+# b's walk goes with its first report, where it stands.
+mapfile -t STAND_B < <(walk -2 0 -2 0.001 | sed -n 2p)
+# The claims from afar go once both walks are over.
+FAR_AFTER=$((${#WALK_A[@]} / 2 + 4))
+start_client b --slot 0 --send-on-start --send "${STAND_B[0]}" "${WALK_B[@]}"
 wait_joined b
-# The player commands that put a's actor at (400, 0, 400) (the position at byte 24).
-FAR="rawto:self:8034:00000000000000000000803f0000000000000000000000000000c843000000000000c843"
-FAR+="0000000000000000000000000000803f0100000000000000000000000000000000000000"
 start_client a --slot 1 --loadout "$RIFLE_LOADOUT" --send-on-start --send "victim:otheractor:1000000" \
-    --send "radialat:myactor:0:0:0:1000000:100000:100000" --send-after 2 "victim:otheractor:30" \
-    --send-after 4 "$FAR" --send-after 6 "victim:otheractor:1000000" --send-after 6 "victim:otheractor:30"
+    --send "radialat:myactor:0:0:0:1000000:100000:100000" --send-after 2 "victim:otheractor:30" "${WALK_A[@]}" \
+    --send-after "$FAR_AFTER" "victim:otheractor:1000000" --send-after "$FAR_AFTER" "victim:otheractor:30"
 wait_joined a
 type_lines "Dedicated.StartMatch"
-wait_for 60 "$WORK/a/out" "victim sent victim" 4 || fail "client a did not send its claims"
+wait_for 120 "$WORK/a/out" "victim sent victim" 4 || fail "client a did not send its claims"
 wait_for 20 "$ASSERTS" "more damage than one hit of the weapon it names" ||
     fail "the claim of 1,000,000 damage was not refused"
 wait_for 20 "$ASSERTS" "its actor holds no explosive the blast could come from" || fail "the blast of radius 100,000 was not refused"

@@ -49,8 +49,9 @@ void ReportRefused(const Kelto_Message& rxMessage, const char* szWhy)
 }
 
 // An actor's death report: the match has started and is not ending, the record says the level
-// was lost because a player went down, and the server's copy of the sender's actor is down or
-// dead: the report tells what the server decided, it does not decide it.
+// was lost because a player went down, and the server's copy of the sender's actor is dead: the
+// report tells what the server decided, it does not decide it. A downed actor is not dead yet:
+// its partner may still revive it.
 bool IsActorDeathReport(const Kelto_Message& rxMessage)
 {
     if (Talmor_Game_Core::GetMatchStartTime() == 0.0f || Talmor_Multiplayer_Game::IsMatchEnding())
@@ -63,7 +64,7 @@ bool IsActorDeathReport(const Kelto_Message& rxMessage)
         !Talmor_ClientMessages::IsFromOwnActor(rxMessage))
         return false;
     const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(rxMessage.GetFromGuid());
-    return pxActor && pxActor->IsDownForMatch();
+    return pxActor && pxActor->IsDead();
 }
 
 bool IsRelayedByServer(u16 usID)

@@ -677,12 +677,15 @@ TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
         bool bTaken;
         u32 uSent;      // copies of the message that left for machines
         u32 uToActors;  // copies handed to the players' actors
-        bool bActorDown = true;  // the server's copy of actor 10000001 lies down
+        // The server's copy of actor 10000001: dead, downed or on its feet.
+        enum class Body { DEAD, DOWNED, STANDING } eActor = Body::DEAD;
     };
     const Case axCases[] = {
         {"an actor's death report", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(0, 5), true, true, 2, 0},
+        {"a death report of a downed actor", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(0, 5), true, false, 0, 0,
+         Case::Body::DOWNED},
         {"a death report of an actor on its feet", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(0, 5), true, false, 0, 0,
-         false},
+         Case::Body::STANDING},
         {"a death report before the match started", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(0, 5), false, false, 0, 0},
         {"a completed level from a client", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(1, 0), true, false, 0, 0},
         {"another end reason from a client", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(0, 3), true, false, 0, 0},
@@ -716,16 +719,20 @@ TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
         {"a short tag", TALMOR_MSGID_TAGGED, 1001, 1, std::vector<u8>(35, 0), true, false, 0, 0},
         {"the server's own tag", TALMOR_MSGID_TAGGED, 30000, -2, Tag(999, 999, 5), true, true, 2, 0},
     };
-    // The server's copy of the first player's actor: a death report tells of its down.
+    // The server's copy of the first player's actor: a death report tells of its death.
     Talmor_ServerEntity_Actor::Create(ACTOR_1);
     Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(ACTOR_1);
     ASSERT_NE(pxActor, nullptr);
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szName);
-        pxActor->ChangeStance(c.bActorDown ? Talmor_ServerEntity_Actor::STANCE_INCAPACITATED
-                                           : Talmor_ServerEntity_Actor::STANCE_STANDING,
-                              nullptr, true);
+        pxActor->SetHealth(100.0f);
+        if (c.eActor == Case::Body::DEAD)
+            pxActor->Kill();
+        else
+            pxActor->ChangeStance(c.eActor == Case::Body::DOWNED ? Talmor_ServerEntity_Actor::STANCE_INCAPACITATED
+                                                                 : Talmor_ServerEntity_Actor::STANCE_STANDING,
+                                  nullptr, true);
         Talmor_Multiplayer_Game::ResetState();
         Talmor_Settings::SetIsGameEnding(false);
         Talmor_Game_Core::SetMatchStartTime(c.bStarted ? 5.0f : 0.0f);

@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
@@ -103,6 +104,13 @@ Talmor_ClientEntity_Actor* Talmor_ServerActor_World::FindTwin(u32 uGuid)
 }
 
 bool Talmor_ServerActor_World::TwinExists(u32 uGuid) { return FindTwin(uGuid) != nullptr; }
+
+bool Talmor_ServerActor_World::TwinHasMove(u32 uGuid, u32 uMoveHash)
+{
+    const Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid);
+    const Kelto_Movement_System* pxMoves = pxTwin ? pxTwin->GetMovementSystem() : nullptr;
+    return pxMoves && pxMoves->FindMove(uMoveHash) != nullptr;
+}
 
 void Talmor_ServerActor_World::SetTwinStance(u32 uGuid, s32 iStance)
 {

@@ -92,6 +92,8 @@ public:
     // threads look in the list.
     static Talmor_ClientEntity_Actor* FindTwin(u32 uGuid);
     virtual bool TwinExists(u32 uGuid);
+    // Whether the twin's movement system holds the move of that hash: one its machine can start.
+    virtual bool TwinHasMove(u32 uGuid, u32 uMoveHash);
     virtual void SetTwinStance(u32 uGuid, s32 iStance);
     // Starts a stance-change move on the twin, towards the target point when one is given.
     virtual void StartTwinMove(u32 uGuid, u32 uMoveId, const Kelto_Vector_3* pxTarget);

@@ -154,6 +154,24 @@ public:
     static constexpr f32 fCOMMAND_DELAY = 0.1f;
     static constexpr f32 fMILLISECONDS_TO_SECONDS = 0.001f;
     static constexpr f32 fMIN_TURN_FRAME_TIME = 0.001f;
+    // How far a player's reports may carry its body. On its feet it covers at most a sprint's top
+    // speed (the speed at which the actor camera shows a full sprint) for the time that passed.
+    // Reports held up by loss arrive together, so the travel of up to fMOVE_CATCH_UP_SECONDS may
+    // come at once, with a dive's length and a step of slack on top. A body that lies down or
+    // dead does not move by its player's controls: only the slack of its settling.
+    static constexpr f32 fFASTEST_ON_FOOT = 9.0f;
+    static constexpr f32 fMOVE_CATCH_UP_SECONDS = 1.0f;
+    static constexpr f32 fMOVE_SLACK = 1.0f;
+    static constexpr f32 fDOWN_MOVE_SLACK = 0.5f;
+    static constexpr f32 fDOWN_DRIFT_SPEED = 0.25f;
+    static constexpr f32 fDIVE_LENGTH_UNLOADED = 2.1f;
+    // A refused report sends the client its body's place again, at most this often.
+    static constexpr f32 fMOVE_CORRECTION_INTERVAL = 0.5f;
+    // A round backs the near misses of the soldiers it passes, within the shot's flight and the
+    // link's delay; rounds counted at once back no more than a burst's.
+    static constexpr u32 uNEAR_MISSES_PER_ROUND = 4;
+    static constexpr u32 uNEAR_MISS_ROUNDS_HELD = 8;
+    static constexpr f32 fNEAR_MISS_WINDOW = 2.0f;
 
     // Weapon drops and the swept box.
     static constexpr f32 fDROP_SPEED = 1.0f;
@@ -462,6 +480,11 @@ public:
     // A player's client's report of its actor, stamped fTime; refused (false, reported) when the
     // actor is no player's or the report holds values no client sends.
     bool ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime);
+    // The travel a player's next report may still take (metres), as of now.
+    f32 GetMoveAllowance();
+    // A client's near miss of this actor's shot at a soldier: true when a round the server's copy
+    // of one of its guns fired lately backs it (one spent from a magazine when none did).
+    bool TakeNearMissClaim();
     // Moves the body for the frame: with its parent, by the twin's move, or by its animation.
     virtual void UpdatePosition(f32 fFrameTime);
     bool GetRootMotionTranslation(u32 uTwinGuid, Kelto_Vector_3& rxTranslation);
@@ -737,6 +760,16 @@ private:
     f32 m_fDuckTimeLeft;
     u8 m_ucDucking;
     f32 m_fLastForcedStateTime;
+    // The travel a player's reports may still take, as of m_fMoveAllowanceTime (synced clock; below
+    // 0 before the first report), and when the last correction was sent.
+    f32 m_fMoveAllowance = 0.0f;
+    f32 m_fMoveAllowanceTime = -1.0f;
+    f32 m_fLastMoveCorrectionTime = -1.0f;
+    // The rounds of its guns that near misses have counted, the near misses they still back and
+    // since when (synced clock).
+    u32 m_uNearMissRoundsCounted = 0;
+    u32 m_uNearMissesBacked = 0;
+    f32 m_fNearMissBackedTime = 0.0f;
     f32 m_fRespawnTimer;
     u32 m_uLoudestNoiseType;
     u8 m_ucFootstepNoiseEnabled;

@@ -4,6 +4,7 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
@@ -192,7 +194,63 @@ Talmor_InventoryItem_Health* FindHealthItem(const Talmor_Inventory_System* pxInv
         });
     return pxHeld;
 }
+// The ranged weapons a near miss may come from: every gun the inventory holds, launchers aside
+// (their rounds burst; they do not whistle past).
+const s32 iITEM_TYPE_LAUNCHER = 5;
+template <class Visit> void ForEachGun(const Talmor_Inventory_System* pxInventory, Visit fnVisit)
+{
+    if (!pxInventory)
+        return;
+    pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+        pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+            Talmor_InventoryWeapon_RangedWeapon* pxGun = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
+            if (pxGun && pxGun->GetItemType() != iITEM_TYPE_LAUNCHER)
+                fnVisit(*pxGun);
+            return true;
+        });
+        return true;
+    });
+}
 } // namespace
+
+bool Talmor_ServerEntity_Actor::TakeNearMissClaim()
+{
+    // Rounds the server's copies of its guns fired (or were told their owner fired) since the
+    // last near miss counted them, each backing a few near misses for a short while.
+    u32 uSpent = 0;
+    ForEachGun(m_pxInventory, [&](Talmor_InventoryWeapon_RangedWeapon& rxGun) { uSpent += rxGun.GetRoundsSpent(); });
+    const f32 fNow = Kelto_Timers::GetSyncedTime();
+    if (uSpent < m_uNearMissRoundsCounted)
+        m_uNearMissRoundsCounted = uSpent;
+    if (fNow < m_fNearMissBackedTime || fNow - m_fNearMissBackedTime > fNEAR_MISS_WINDOW)
+        m_uNearMissesBacked = 0;
+    if (uSpent > m_uNearMissRoundsCounted)
+    {
+        const u32 uRounds = std::min(uSpent - m_uNearMissRoundsCounted, uNEAR_MISS_ROUNDS_HELD);
+        m_uNearMissesBacked = std::min(m_uNearMissesBacked + uRounds * uNEAR_MISSES_PER_ROUND,
+                                       uNEAR_MISS_ROUNDS_HELD * uNEAR_MISSES_PER_ROUND);
+        m_uNearMissRoundsCounted = uSpent;
+        m_fNearMissBackedTime = fNow;
+    }
+    if (m_uNearMissesBacked > 0)
+    {
+        --m_uNearMissesBacked;
+        return true;
+    }
+    // A near miss no round the copies heard of backs fires a gun's next round, as the shot must
+    // have: the magazine bounds it as it bounds the shots.
+    Talmor_InventoryWeapon_RangedWeapon* pxLoaded = nullptr;
+    ForEachGun(m_pxInventory, [&](Talmor_InventoryWeapon_RangedWeapon& rxGun) {
+        if (!pxLoaded && rxGun.GetRoundsInClip() > 0)
+            pxLoaded = &rxGun;
+    });
+    if (!pxLoaded || !pxLoaded->SpendRoundForHit())
+        return false;
+    ++m_uNearMissRoundsCounted;
+    m_uNearMissesBacked = uNEAR_MISSES_PER_ROUND - 1;
+    m_fNearMissBackedTime = fNow;
+    return true;
+}
 
 bool Talmor_ServerEntity_Actor::AcceptsFromMachine(const Kelto_Message& rxMessage) const
 {
@@ -434,6 +492,22 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
     }
     case TALMOR_MSGID_NEAR_MISS_MESSAGE:
     {
+        // A client's near miss is a round its actor fired: none, and nothing ducks, hears or is
+        // told of it.
+        if (rxMessage.IsReceived())
+        {
+            const u32 uClaimed = HasPayload(rxMessage, uNEAR_MISS_SIZE) ? ReadU32(rxMessage, uNEAR_MISS_SHOOTER_OFFSET)
+                                                                        : KELTO_GUID_UNREGISTERED;
+            Talmor_ServerEntity_Actor* pxClaimant = FindByGUID(uClaimed);
+            if (!pxClaimant || !pxClaimant->TakeNearMissClaim())
+            {
+                static Kelto_ReportLimiter s_xNoRound;
+                KELTO_LIMITED_ASSERTF(s_xNoRound,
+                                      "Near miss of actor %u's shot at actor %u (machine %d): no round of its fired; dropped.",
+                                      uClaimed, uGuid, (int)rxMessage.GetSourceMachine());
+                return true;
+            }
+        }
         if (IsPlayer())
         {
             Relay(false);
@@ -609,6 +683,22 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         return true;
     }
     case KELTO_MSG_MOVE_START:
+    {
+        // A player's machine starts for its actor only the moves the actor's own set holds: the
+        // others would start nothing on any machine, and every machine would report it.
+        Kelto_Message_MoveStart xStart;
+        if (rxMessage.IsReceived() && (!rxMessage.GetConstData() ||
+                                       !xStart.Read(rxMessage.GetConstData(), rxMessage.GetDataSize()) ||
+                                       !rxWorld.TwinHasMove(uGuid, xStart.GetMoveHash())))
+        {
+            static Kelto_ReportLimiter s_xNoMove;
+            KELTO_LIMITED_ASSERTF(s_xNoMove, "Move start 0x%08X for actor %u from machine %d: no move of its set; dropped.",
+                                  xStart.GetMoveHash(), uGuid, (int)rxMessage.GetSourceMachine());
+            return true;
+        }
+        Relay(true);
+        return true;
+    }
     case KELTO_MSG_MOVE_ABORT: Relay(true); return true;
     case KELTO_MSG_MOVE_FINISHED: return true;
     case TALMOR_MSGID_INVENTORY_CHANGE_ITEM:

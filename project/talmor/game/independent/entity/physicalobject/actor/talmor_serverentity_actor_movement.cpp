@@ -4,12 +4,14 @@
 
 #include <cmath>
 
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -65,6 +67,26 @@ void Talmor_ServerEntity_Actor::SetMovementDirection(const Kelto_Vector_3& xDire
     StoreUnitDirection(m_xMovementDirection, xDirection);
 }
 
+f32 Talmor_ServerEntity_Actor::GetMoveAllowance()
+{
+    const bool bDown = IsDownForMatch();
+    const f32 fDive = Talmor_Actor_MoveTestsHandler::AreParametersLoaded()
+                          ? Talmor_Actor_MoveTestsHandler::GetParameters().fProneDiveDistance
+                          : fDIVE_LENGTH_UNLOADED;
+    const f32 fRate = bDown ? fDOWN_DRIFT_SPEED : fFASTEST_ON_FOOT;
+    const f32 fMost = bDown ? fDOWN_MOVE_SLACK : fFASTEST_ON_FOOT * fMOVE_CATCH_UP_SECONDS + fDive + fMOVE_SLACK;
+    const f32 fNow = Kelto_Timers::GetSyncedTime();
+    if (m_fMoveAllowanceTime < 0.0f)
+        m_fMoveAllowance = fMost;
+    else if (fNow > m_fMoveAllowanceTime)
+        m_fMoveAllowance += fRate * (fNow - m_fMoveAllowanceTime);
+    // A clock set back (a new synchronisation) counts on from where it now stands.
+    m_fMoveAllowanceTime = fNow;
+    if (m_fMoveAllowance > fMost)
+        m_fMoveAllowance = fMost;
+    return m_fMoveAllowance;
+}
+
 bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime)
 {
     static Kelto_ReportLimiter s_xNotPlayer;
@@ -92,6 +114,33 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
         KELTO_LIMITED_ASSERTF(s_xOutside, "Player commands put actor %u at (%g, %g, %g), outside the level's bounds; dropped.",
                               GetGuid(), (double)x.x, (double)x.y, (double)x.z);
         return false;
+    }
+    // The body goes no farther than the actor could have carried it since the last report the
+    // server took: the server's place stands, and the client is sent it again. A body riding a
+    // parent is placed by the parent.
+    if (GetParentGuid() == KELTO_GUID_UNREGISTERED)
+    {
+        const f32 fDistance = (xCommands.m_xPosition - GetPosition()).Magnitude();
+        const f32 fAllowance = GetMoveAllowance();
+        if (!(fDistance <= fAllowance))
+        {
+            static Kelto_ReportLimiter s_xTooFar;
+            const Kelto_Vector_3 x = GetPosition();
+            KELTO_LIMITED_ASSERTF(s_xTooFar,
+                                  "Player commands move actor %u%s %g m from (%g, %g, %g), farther than its %g m "
+                                  "since its last report; dropped, its place sent again.",
+                                  GetGuid(), IsDownForMatch() ? " (lying down)" : "", (double)fDistance, (double)x.x,
+                                  (double)x.y, (double)x.z, (double)fAllowance);
+            const f32 fNow = Kelto_Timers::GetSyncedTime();
+            if (m_fLastMoveCorrectionTime < 0.0f || fNow < m_fLastMoveCorrectionTime ||
+                fNow - m_fLastMoveCorrectionTime >= fMOVE_CORRECTION_INTERVAL)
+            {
+                m_fLastMoveCorrectionTime = fNow;
+                Teleport(GetPosition(), GetOrientation(), true);
+            }
+            return false;
+        }
+        m_fMoveAllowance -= fDistance;
     }
 
     SetCommandedMovementDirection(xCommands.m_xAimDirection);

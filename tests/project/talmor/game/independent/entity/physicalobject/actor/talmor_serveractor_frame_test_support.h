@@ -87,6 +87,14 @@ public:
         return m_bTwinFrame;
     }
     bool TwinExists(u32) override { return m_bTwinFrame; }
+    // The moves of the twin's set: the move-set tests' own.
+    bool TwinHasMove(u32, u32 uHash) override
+    {
+        for (u32 u : m_auTwinMoves)
+            if (u == uHash)
+                return true;
+        return false;
+    }
     // The twin's cover move and the brain's cover point are the client actor's and the brain's tests'.
     bool IsTwinInAICover(u32) override { return m_bTwinInAICover; }
     bool HoldsAICoverPoint(const Talmor_ServerEntity_Actor&) override { return m_bHoldsAICoverPoint; }
@@ -169,6 +177,7 @@ public:
     u32 m_uVehicle = 999;
     std::vector<u32> m_auVehiclesLeft;
     bool m_bRespawnRequested = false;
+    std::vector<u32> m_auTwinMoves;
 };
 
 class ServerActorFrameFixture : public ServerActorFixture

@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
@@ -129,11 +130,26 @@ TEST_F(ServerActorMessagesTest, ARemoteMessageActsOnlyWhenItsMachineMaySendIt)
     }
 
     // Through the entity system: the owner's kill score and move reach the client entities (the
-    // move guaranteed); the other machine's are dropped and no state changes.
+    // move guaranteed); the other machine's are dropped and no state changes. A move start the
+    // owner sends names a move of its actor's set, or a whole record: else it starts nothing
+    // anywhere and is dropped, noted.
+    const u32 FALL = 0x5765030D;
+    m_xFrameWorld.m_auTwinMoves = {FALL};
+    std::vector<u8> aucFall = Word(FALL);
+    aucFall.resize(8, 0);
+    std::vector<u8> aucNoMove = Word(0xA1A1A1A1);
+    aucNoMove.resize(8, 0);
+    {
+        Kelto_TestAssertCapture xNoMove;
+        Deliver(ACTOR, KELTO_MSG_MOVE_START, aucNoMove, 1);
+        Deliver(ACTOR, KELTO_MSG_MOVE_START, Word(FALL), 1);
+        EXPECT_TRUE(xNoMove.Has("no move of its set; dropped")) << xNoMove.Text();
+    }
+    EXPECT_EQ(rxA.Count(KELTO_MSG_MOVE_START), 0u);
     Deliver(ACTOR, TALMOR_MSGID_KILLSCORE, Word(3), 1);
-    Deliver(ACTOR, KELTO_MSG_MOVE_START, Word(1), 1);
+    Deliver(ACTOR, KELTO_MSG_MOVE_START, aucFall, 1);
     Deliver(ACTOR, TALMOR_MSGID_KILLSCORE, Word(3), 2);
-    Deliver(ACTOR, KELTO_MSG_MOVE_START, Word(1), 2);
+    Deliver(ACTOR, KELTO_MSG_MOVE_START, aucFall, 2);
     Deliver(AI, TALMOR_MSGID_SEARCHING_CORPSE, Word(ACTOR), 2);
     EXPECT_EQ(rxA.Count(TALMOR_MSGID_KILLSCORE), 1u);
     ASSERT_EQ(rxA.Count(KELTO_MSG_MOVE_START), 1u);
@@ -707,7 +723,7 @@ TEST_F(ServerActorMessagesTest, AClientsClaimsAreTakenWithinItsActorsReachOnly)
     {
         const char* szClaim;
         bool bPickup;              // else player commands
-        Kelto_Vector_3 xWhere;     // the commands' position, or the pickup's (the actor at the origin)
+        Kelto_Vector_3 xWhere;     // the commands' position (the actor there), or the pickup's (the actor at the origin)
         bool bTaken;
         const char* szReport;
     } axCases[] = {
@@ -723,7 +739,8 @@ TEST_F(ServerActorMessagesTest, AClientsClaimsAreTakenWithinItsActorsReachOnly)
     for (const Case& x : axCases)
     {
         SCOPED_TRACE(x.szClaim);
-        pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        // A report's travel has its own bound: here the actor stands where its report puts it.
+        pxActor->SetPosition(x.bPickup ? Kelto_Vector_3(0.0f, 0.0f, 0.0f) : x.xWhere);
         rxWorld.m_auCollected.clear();
         Kelto_TestAssertCapture xCapture;
         bool bTaken = false;
@@ -909,4 +926,67 @@ TEST_F(ServerActorMessagesTest, AClientsClaimsForItsOwnActorNeedWhatTheServerSaw
         EXPECT_TRUE(!x.szWhy || xRevive.Has(x.szWhy)) << xRevive.Text();
     }
     Talmor_BulletCamClaims::Forget();
+}
+
+// A client's near miss makes a soldier duck and hear the shot only for a round the server's copy
+// of the shooter's gun fired lately: one round backs the near misses of a few soldiers; without
+// one, the gun's next round is spent as the shot must have been, and an empty gun backs none.
+TEST_F(ServerActorMessagesTest, AClientsNearMissNeedsARoundItsActorFired)
+{
+    const u32 RIFLE = 0x6E6E2202;
+    kelto_attachment_test::AddBlueprint(Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE, RIFLE, {});
+    A* pxShooter = Make(ACTOR, PLAYER_INFO);
+    A* pxSoldier = Make(AI);
+    FrameWorld& rxWorld = m_xFrameWorld;
+    u32 uHeard = 0;
+    auto NearMissHeard = [&]() {
+        Handle(*pxSoldier, TALMOR_MSGID_NEAR_MISS_MESSAGE, NearMiss(ACTOR), 1);
+        const u32 uNow = static_cast<u32>(rxWorld.Noises(ACTOR).size());
+        const bool bHeard = uNow > uHeard;
+        uHeard = uNow;
+        return bHeard;
+    };
+    Kelto_TestAssertCapture xCapture;
+    // No gun at all.
+    EXPECT_FALSE(NearMissHeard());
+    EXPECT_TRUE(xCapture.Has("no round of its fired; dropped")) << xCapture.Text();
+    EXPECT_FLOAT_EQ(pxSoldier->GetDuckWindowLeft(), 0.0f);
+
+    Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(pxShooter->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM,
+                                                                 Talmor_Inventory_Group::KIND_GENERAL);
+    Talmor_InventoryWeapon_RangedWeapon* pxRifle = Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, RIFLE);
+    ASSERT_NE(pxRifle, nullptr);
+    // An empty gun that fired nothing.
+    pxRifle->SetSyncAmmo(0);
+    EXPECT_FALSE(NearMissHeard());
+
+    // A round the copy was told its owner fired backs four near misses.
+    pxRifle->SetSyncAmmo(5);
+    pxRifle->SetSyncQuantity(4);
+    ASSERT_EQ(pxRifle->GetRoundsSpent(), 1u);
+    for (u32 u = 0; u < A::uNEAR_MISSES_PER_ROUND; ++u)
+        EXPECT_TRUE(NearMissHeard()) << u;
+    EXPECT_GT(pxSoldier->GetDuckWindowLeft(), 0.0f);
+    EXPECT_EQ(pxRifle->GetRoundsInClip(), 4u);
+    // The next is the client's word that it fired again: it spends the magazine's next round.
+    EXPECT_TRUE(NearMissHeard());
+    EXPECT_EQ(pxRifle->GetRoundsInClip(), 3u);
+
+    // A round fired later backs four of its own; what a round backed runs out with the shot's
+    // flight, and each near miss after that is the word of a shot again.
+    pxRifle->SetSyncQuantity(2);
+    Kelto_Timers::UpdateSyncedTime(Kelto_Timers::GetSyncedTime() + A::fNEAR_MISS_WINDOW + 0.5f, 0.0f, true);
+    for (u32 u = 0; u < A::uNEAR_MISSES_PER_ROUND; ++u)
+        EXPECT_TRUE(NearMissHeard()) << u;
+    EXPECT_EQ(pxRifle->GetRoundsInClip(), 2u);
+    for (u32 uRound = 2; uRound > 0; --uRound)
+    {
+        Kelto_Timers::UpdateSyncedTime(Kelto_Timers::GetSyncedTime() + A::fNEAR_MISS_WINDOW + 0.5f, 0.0f, true);
+        for (u32 u = 0; u < A::uNEAR_MISSES_PER_ROUND; ++u)
+            EXPECT_TRUE(NearMissHeard()) << u;
+        EXPECT_EQ(pxRifle->GetRoundsInClip(), uRound - 1);
+    }
+    // A flood from an empty gun: nothing more ducks or is heard.
+    for (u32 u = 0; u < 50; ++u)
+        EXPECT_FALSE(NearMissHeard()) << u;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -77,6 +79,7 @@ TEST_F(ServerActorMovementTest, AClientsStanceReportNeverClearsADownOrADeath)
     };
     Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
     f32 fTime = NOW;
+    ASSERT_TRUE(pxActor->ApplyPlayerCommands(Commands(), fTime));
     pxActor->ChangeStance(A::STANCE_INCAPACITATED, nullptr, true);
     ASSERT_TRUE(pxActor->IsIncapacitated());
     for (const auto& x : axReports)
@@ -89,7 +92,148 @@ TEST_F(ServerActorMovementTest, AClientsStanceReportNeverClearsADownOrADeath)
         EXPECT_TRUE(pxActor->IsIncapacitated());
         EXPECT_EQ(pxActor->GetStance(), A::STANCE_INCAPACITATED);
     }
-    // Its moves are still taken while it lies there.
+    // Its body lies where it went down.
+    EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
+}
+
+// The corrections the server sends the actor's client entity; the entity system frees it with
+// the others when the fixture ends.
+ListeningClient& ListenTo(u32 uGuid) { return *new ListeningClient(uGuid); }
+
+// A player's report carries its body no faster than the actor can go: a sprint for the time
+// since its last taken report, with the travel of a second held up by loss (and a dive) on
+// top. A body that lies down moves by no more than its settling. What goes farther is dropped,
+// the server's place stands and is sent to the client.
+TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
+{
+    const Kelto_Vector_3 xStart(6.0f, 0.0f, 4.0f);
+    struct Step
+    {
+        f32 fAfter;  // seconds after the one before
+        Kelto_Vector_3 xTo;
+        bool bTaken;
+    };
+    const struct
+    {
+        const char* szName;
+        bool bDown;
+        std::vector<Step> axSteps;
+    } axCases[] = {
+        {"17 m in one report", false, {{0.25f, Kelto_Vector_3(-7.0f, 0.0f, -7.0f), false}}},
+        {"a walk of 2 m/s", false,
+         {{0.25f, Kelto_Vector_3(6.5f, 0.0f, 4.0f), true},
+          {0.25f, Kelto_Vector_3(7.0f, 0.0f, 4.0f), true},
+          {0.25f, Kelto_Vector_3(7.5f, 0.0f, 4.0f), true}}},
+        {"a sprint's 9 m/s, reported every 0.1 s for 3 s", false, {}},
+        {"a second's walk held up, its reports arriving at once", false,
+         {{1.0f, Kelto_Vector_3(6.5f, 0.0f, 4.0f), true},
+          {0.0f, Kelto_Vector_3(7.0f, 0.0f, 4.0f), true},
+          {0.0f, Kelto_Vector_3(7.5f, 0.0f, 4.0f), true},
+          {0.0f, Kelto_Vector_3(8.0f, 0.0f, 4.0f), true}}},
+        {"15 m/s, faster than any sprint", false, {}},
+        {"reports of 3 m arriving at once", false,
+         {{0.0f, Kelto_Vector_3(9.0f, 0.0f, 4.0f), true},
+          {0.0f, Kelto_Vector_3(12.0f, 0.0f, 4.0f), true},
+          {0.0f, Kelto_Vector_3(15.0f, 0.0f, 4.0f), true},
+          {0.0f, Kelto_Vector_3(18.0f, 0.0f, 4.0f), true},
+          {0.0f, Kelto_Vector_3(21.0f, 0.0f, 4.0f), false}}},
+        {"a downed body carried 12 m", true, {{0.5f, Kelto_Vector_3(0.0f, 0.0f, -6.0f), false}}},
+        {"a downed body dragged 1 m a second", true,
+         {{1.0f, Kelto_Vector_3(6.0f, 0.0f, 5.0f), false}}},
+        {"a downed body settling", true,
+         {{0.5f, Kelto_Vector_3(6.0f, -0.2f, 4.0f), true},
+          {0.5f, Kelto_Vector_3(6.1f, -0.3f, 4.0f), true}}},
+    };
+    u32 uGuid = ACTOR;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        std::vector<Step> axSteps = x.axSteps;
+        // Steady runs along x, from the start, a report every 0.1 s.
+        const f32 fSpeed = std::strstr(x.szName, "9 m/s") ? 9.0f : std::strstr(x.szName, "15 m/s") ? 15.0f : 0.0f;
+        for (u32 u = 1; fSpeed > 0.0f && u <= 30; ++u)
+            axSteps.push_back({0.1f, xStart + Kelto_Vector_3(fSpeed * 0.1f * u, 0.0f, 0.0f), fSpeed <= 9.0f});
+        Kelto_Timers::UpdateSyncedTime(NOW, 0.0f, true);
+        Talmor_ServerEntity_Actor* pxActor = Make(++uGuid, PLAYER_INFO);
+        // Its first report, where it stands: all that loss may hold up is there to take.
+        pxActor->SetPosition(xStart);
+        ListeningClient& rxClient = ListenTo(uGuid);
+        Talmor_Message_PlayerCommands xCommands = Commands();
+        xCommands.m_xPosition = xStart;
+        ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, NOW));
+        if (x.bDown)
+            pxActor->ChangeStance(A::STANCE_INCAPACITATED, nullptr, true);
+        f32 fTime = NOW;
+        Kelto_Vector_3 xAt = xStart;
+        u32 uRefused = 0;
+        f32 fReached = 0.0f;
+        for (const Step& xStep : axSteps)
+        {
+            fTime += xStep.fAfter;
+            Kelto_Timers::UpdateSyncedTime(fTime, 0.0f, true);
+            xCommands.m_xPosition = xStep.xTo;
+            Kelto_TestAssertCapture xCapture;
+            const bool bTaken = pxActor->ApplyPlayerCommands(xCommands, fTime);
+            if (fSpeed > 9.0f)
+            {
+                // Past the held-up travel, the body goes no faster than a sprint.
+                if (bTaken)
+                    xAt = xStep.xTo;
+                uRefused += bTaken ? 0 : 1;
+                continue;
+            }
+            EXPECT_EQ(bTaken, xStep.bTaken) << xStep.xTo.x << " " << xStep.xTo.y << " " << xStep.xTo.z;
+            if (bTaken)
+                xAt = xStep.xTo;
+            else
+            {
+                // Its report is written (the first few in full).
+                if (x.szName == axCases[0].szName)
+                {
+                    EXPECT_TRUE(xCapture.Has("dropped, its place sent again")) << xCapture.Text();
+                }
+                ++uRefused;
+            }
+            EXPECT_EQ(pxActor->GetPosition(), xAt);
+        }
+        fReached = (xAt - xStart).Magnitude();
+        if (fSpeed > 9.0f)
+        {
+            EXPECT_GT(uRefused, 0u);
+            // At least 3 s at a sprint; at most that, the held-up second, a dive and a step.
+            EXPECT_LE(fReached, 9.0f * 3.0f + 9.0f + A::fDIVE_LENGTH_UNLOADED + A::fMOVE_SLACK + 0.01f);
+            EXPECT_GE(fReached, 9.0f * 3.0f - 0.01f);
+        }
+        // Every refusal in a stretch of 0.5 s gets one correction at most, and one at least.
+        const u32 uCorrections = rxClient.Count(KELTO_MSGID_TELEPORT);
+        EXPECT_EQ(uCorrections > 0, uRefused > 0);
+        EXPECT_LE(uCorrections, uRefused);
+        EXPECT_LE(uCorrections, static_cast<u32>((fTime - NOW) / A::fMOVE_CORRECTION_INTERVAL) + 1u);
+    }
+}
+
+// Each refused report would send a correction; a flood of them sends one each half second.
+TEST_F(ServerActorMovementTest, RefusedReportsSendTheirCorrectionsNoMoreThanTwiceASecond)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    ListeningClient& rxClient = ListenTo(ACTOR);
+    ASSERT_TRUE(pxActor->ApplyPlayerCommands(Commands(), NOW));
+    Talmor_Message_PlayerCommands xFar = Commands();
+    xFar.m_xPosition = Kelto_Vector_3(30.0f, 0.0f, 4.0f);
+    Kelto_TestAssertCapture xCapture;
+    for (u32 u = 0; u < 100; ++u)
+        EXPECT_FALSE(pxActor->ApplyPlayerCommands(xFar, NOW));
+    EXPECT_EQ(rxClient.Count(KELTO_MSGID_TELEPORT), 1u);
+    Kelto_Timers::UpdateSyncedTime(NOW + A::fMOVE_CORRECTION_INTERVAL, 0.0f, true);
+    EXPECT_FALSE(pxActor->ApplyPlayerCommands(xFar, NOW + A::fMOVE_CORRECTION_INTERVAL));
+    EXPECT_EQ(rxClient.Count(KELTO_MSGID_TELEPORT), 2u);
+    // The correction holds the server's place.
+    ASSERT_FALSE(rxClient.m_axSeen.empty());
+    const std::vector<u32>& auWords = rxClient.m_axSeen.back().auWords;
+    ASSERT_GE(auWords.size(), 3u);
+    f32 afPlace[3];
+    std::memcpy(afPlace, auWords.data(), sizeof(afPlace));
+    EXPECT_EQ(Kelto_Vector_3(afPlace[0], afPlace[1], afPlace[2]), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
     EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
 }
 
