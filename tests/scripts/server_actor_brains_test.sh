@@ -44,7 +44,8 @@ ACTOR=7404
 # TALMOR_MSGID_SET_ALERT_STATE (0x800c): Aggressive, players only.
 ALERT_MESSAGE="rawto:$ACTOR:800c:0300000001"
 DROPPED_ID="Dropped TALMOR_MSGID_SET_ALERT_STATE from machine"
-DROPPED_TO="to entity $ACTOR of type Actor"
+# The client message table, which every entity reads first, drops it: no row lets a client send it.
+DROPPED_TO="to entity $ACTOR: the client message table lets no one take it"
 # The AI's console items are run from configuration files, as an operator's would be.
 printf '%s\n' "AI.Actor.Breakpoints.Toggle $ACTOR" > "$WORK/toggle.cfg"
 

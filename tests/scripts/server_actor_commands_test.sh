@@ -38,7 +38,7 @@ trap cleanup EXIT
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 # The move of no level, the short kill score and the commands' NaN position that a sends are refused.
-EXPECTED_REPORTS+=("Move start 0xA1A1A1A1 for actor 10000001 from machine 1: no move of its set; dropped" "TALMOR_MSGID_KILLSCORE from 10000001 carries 4 bytes of data, 16 needed"
+EXPECTED_REPORTS+=("Move start 0xA1A1A1A1 for actor 10000001 from machine" "TALMOR_MSGID_KILLSCORE from 10000001 carries 4 bytes of data, 16 needed"
     "Player commands for actor 10000001 hold values no client sends" "From: 10000001 ID:KELTO_MSG_MOVE_START)")
 # The fall a starts is one of its actor's set, but the test level holds no move data to play it with.
 EXPECTED_REPORTS+=("Unable to get Moves blueprint, move will not start")

@@ -63,7 +63,7 @@ STORAGE_REPORT="Vesk_Knowledge_System::DestroyStorage - there are still"
 # The reports of one dropped message, wherever the server wrote them.
 count_dropped() {
     cat "$OUT" "$WORK"/logfiles/*.txt 2> /dev/null | plain | grep -aF -- "Dropped $1 from machine" |
-        grep -caF -- "to entity $ACTOR of type Actor"
+        grep -caF -- "to entity $ACTOR: the client message table"
 }
 
 start_server_on_pipe

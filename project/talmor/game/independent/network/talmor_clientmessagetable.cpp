@@ -150,8 +150,8 @@ void NoteRefused(const Kelto_Message& rxMessage)
         return;
     char szTakers[128];
     const Table::Row* pxRow = Table::Find(rxMessage.GetID());
-    Kelto_DebugPrintf("Dropped %s from machine %d (From %u, To %u): the client message table lets %s take it, not "
-                      "this receiver (%u more not shown).\n",
+    Kelto_DebugPrintf("Dropped %s from machine %d (From %u) to entity %u: the client message table lets %s take it, "
+                      "not this receiver (%u more not shown).\n",
                       Kelto_Network::GetMsgIDName(rxMessage.GetID()), (int)rxMessage.GetSourceMachine(),
                       rxMessage.GetFromGuid(), rxMessage.GetToGuid(),
                       pxRow ? Table::DescribeTakers(pxRow->uTakers, szTakers, sizeof(szTakers)) : "no one", uUnwritten);
