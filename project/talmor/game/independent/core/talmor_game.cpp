@@ -797,7 +797,10 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         break;
     case TALMOR_GAMESTATE_PLAYING:
         if (bServer)
+        {
             Talmor_Server::UpdateClientInitialisation();
+            Talmor_Server::UpdatePause(Kelto_Timers::GetFrameTime());
+        }
         Talmor_Game_Core::Update();
         if (bServer)
             Talmor_Multiplayer_Game::CheckMatchEnd();

@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 
 namespace
 {
@@ -187,6 +188,7 @@ void Talmor_DedicatedServer::RegisterConsoleCommands()
     Kelto_CommandConsole::AddCmd_Void(u"Dedicated.EndMatch", &Cmd_EndMatch);
     Kelto_CommandConsole::AddCmd_Void(u"Dedicated.MatchInfo", &Cmd_MatchInfo);
     Kelto_CommandConsole::AddCmd_UInt(u"Dedicated.MaxPlayers", &Cmd_MaxPlayers);
+    Kelto_CommandConsole::AddVar_UInt(u"Dedicated.PauseLimitSeconds", Talmor_Server::GetPauseLimitVariable(), 1, 3600);
     Talmor_MapRotation::RegisterConsoleCommands();
     // An operator's server has no use for them; a build without one of them is fine.
     for (const Kelto_UnicodeChar* wszName : {u"ListVars", u"Mute"})
