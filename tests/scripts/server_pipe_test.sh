@@ -293,7 +293,7 @@ expect_in "$OUT" "Loaded and parsed config 'cfgs/hostile.cfg'" "byte-order mark 
 expect_in "$OUT" "DVS.AllowFromConsole: true" "the first line after a byte-order mark runs"
 expect_in "$OUT" "Config file line 2 is not valid UTF-8. Ignoring command DVS.AllowFromConsole 0"$'\xef\xbf\xbd'"." \
     "a line not UTF-8"
-expect_in "$OUT" "Config file line too long. Max length 128. Ignoring command xxxx" "an over-long configuration line"
+expect_in "$OUT" "Config file line 4 of 'cfgs/hostile.cfg' is too long. Max length 127. Ignoring command xxxx" "an over-long configuration line"
 # A file's unknown name is reported through the assertion log (and standard error).
 expect_in "$WORK/cfg_logs/Assert!.txt" "Invalid command or variable 'Bad?]0;owned??[2J'." "control characters of a file"
 expect_in "$OUT" "Config file line 2 holds a 0 byte. Ignoring the rest of the file." "a 0 byte"
