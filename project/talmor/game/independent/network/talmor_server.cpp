@@ -70,8 +70,6 @@ enum ReportSite
     REPORT_LOADOUT,
     REPORT_ACTION,
     REPORT_PAUSE,
-    // The console's pause and resume lines: a client can send its pause messages in a loop.
-    REPORT_PAUSE_LINE,
     REPORT_DAMAGE,
     REPORT_NUM_SITES
 };
@@ -1102,11 +1100,18 @@ bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStre
 
 namespace
 {
+// A client can send its pause messages in a loop: their console lines have a limiter.
+Kelto_WindowedReportLimiter& PauseLines()
+{
+    static Kelto_WindowedReportLimiter s_xLimiter;
+    return s_xLimiter;
+}
+
 // A console line of the pause (who paused, when play went on), through its limiter.
 void PrintPauseLine(const char* szFormat, u32 uGuid, u32 uSeconds)
 {
     u32 uUnwritten = 0;
-    if (!Reports(REPORT_PAUSE_LINE).Allow(&uUnwritten))
+    if (!PauseLines().Allow(Kelto_Timers::GetMSecsSinceStart(), &uUnwritten))
         return;
     char acLine[160];
     Kelto_PrintfToBfr(acLine, szFormat, sizeof(acLine), true, uGuid, uSeconds);
@@ -1613,6 +1618,7 @@ Talmor_Server_PlayerInfos* Talmor_Server::GetPlayerInfos()
 void Talmor_Server::ResetState()
 {
     S() = ServerState();
+    PauseLines().Reset();
     Talmor_ClientMessages::ResetRelayBudgets();
     ResetReports();
 }
