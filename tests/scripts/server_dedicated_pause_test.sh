@@ -2,7 +2,7 @@
 # On the dedicated server no one player holds a Quarry match still against the other. Client a
 # pauses and never resumes: play goes on by itself once the operator's bound has passed (the
 # console says who paused and when play went on). Client a pauses again, and client b's resume
-# ends that pause at once.
+# ends that pause at once. The operator then removes a player with RemovePlayer.
 # Usage: server_dedicated_pause_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -89,10 +89,19 @@ echo go >> "$WORK/gate_b"
 RESUMED="^Play goes on: player [0-9]+ resumed the match\.$"
 wait_for_match 30 "$OUT" "$RESUMED" || fail "the partner's resume did not end the pause"
 [ "$(time_scale)" = 1 ] || fail "play did not go on after the partner's resume"
-resumer="$(grep -aE "$RESUMED" "$OUT" | head -1 | awk '{ print $4 }')"
+resumer="$(grep -aE "$RESUMED" "$OUT" | head -1 | awk '{ print $5 }')"
 [ -n "$resumer" ] && [ "$resumer" != "$pauser" ] || fail "the resume line names $resumer, not the partner of $pauser"
 [ "$(grep -caE "$LIMIT" "$OUT")" = 1 ] || fail "the second pause was ended by the bound, not by the partner's resume"
 [ "$(grep -caE "$RESUMED" "$OUT")" = 1 ] || fail "b's resume before any pause was said to end one"
+
+# 3. The operator lists the match's players and removes the one that resumed, by its GUID.
+type_lines_and_wait 30 "ListPlayers"
+for guid in "$pauser" "$resumer"; do
+    plain < "$OUT" | answer /dev/stdin "ListPlayers" | grep -qE "^ +$guid root$" || fail "ListPlayers did not list player $guid"
+done
+type_lines "RemovePlayer #$resumer"
+wait_for 30 "$OUT" "Removing root (#$resumer)..." || fail "RemovePlayer did not say whom it removes"
+wait_for 30 "$OUT" "Player $resumer lost (removed by the server)." || fail "the removed player was not said to be lost"
 
 type_lines "Quit"
 wait_for 30 "$OUT" "Bye!" || fail "Quit did not end the server"
