@@ -4,7 +4,8 @@
 # its own that never wait, yet no write of its ever waits. The reader stops in the lobby, the
 # operator types 4,000 lines, then starts a Quarry match: both clients get it and keep getting
 # the server's records while nobody reads, the console mirror holds every answer, and once the
-# reader reads again it is told what it missed and the console answers.
+# reader reads again it is told what it missed and the console answers. Then the same user, with
+# no home, hosts from a folder it may only read, and is told where its data would go.
 # Usage: server_other_user_output_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -156,5 +157,31 @@ exec 7>&-
 wait "$READER_PID" 2> /dev/null
 READER_PID=""
 SERVER_PID=""
+
+# The same user without a home, its server in a folder it may only read: one line names the folder
+# its data (the ban list) would take and what to do, and nothing is reported.
+mkdir -p "$WORK/ro/bin" "$WORK/ro_logs"
+ln "$WORK/bin/talmor_server" "$WORK/ro/bin/talmor_server" 2> /dev/null || cp "$WORK/bin/talmor_server" "$WORK/ro/bin/"
+for folder in DLCData envs fonts Text; do [ -e "$WORK/$folder" ] && ln -s "$WORK/$folder" "$WORK/ro/$folder"; done
+cp "$WORK/host.cfg" "$WORK/ro/host.cfg"
+chmod 755 "$WORK/ro"
+chmod 777 "$WORK/ro_logs"
+hold_game_port
+mkfifo "$WORK/ro_in"
+timeout 120 setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_DATA_HOME HOME=/nonexistent \
+    "$WORK/ro/bin/talmor_server" "-port=$GAME_PORT" "-logdir=$WORK/ro_logs" < "$WORK/ro_in" > "$WORK/ro_out" 2> "$WORK/ro_err" &
+SERVER_PID=$!
+exec 6> "$WORK/ro_in"
+echo "Exec host.cfg" >&6
+wait_for 60 "$WORK/ro_out" "Server listening on" || fail "the server without a home did not host"
+echo "Quit" >&6
+wait_for 30 "$WORK/ro_out" "Bye!" || fail "the server without a home did not quit"
+exec 6>&-
+wait "$SERVER_PID" 2> /dev/null
+SERVER_PID=""
+plain < "$WORK/ro_out" | grep -aA1 "^No ban list: this user may not make its folder (set XDG_DATA_HOME to one it can write" |
+    tail -n 1 | grep -qxF "  $WORK/ro/userdata/TLMR dedicated server" ||
+    fail "a user without a home was not told where its data would go: $(plain < "$WORK/ro_out" | grep -aA1 "ban list")"
+grep -aq "appdata folder" "$WORK/ro_err" "$WORK/ro_logs/Assert!.txt" && fail "the folder it may not make was reported as a fault"
 [ "$FAILURES" -eq 0 ] || exit 1
 echo "server_other_user_output_test: all checks passed"
