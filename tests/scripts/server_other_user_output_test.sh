@@ -4,8 +4,9 @@
 # its own that never wait, yet no write of its ever waits. The reader stops in the lobby, the
 # operator types 4,000 lines, then starts a Quarry match: both clients get it and keep getting
 # the server's records while nobody reads, the console mirror holds every answer, and once the
-# reader reads again it is told what it missed and the console answers. Then the same user, with
-# no home, hosts from a folder it may only read, and is told where its data would go.
+# reader reads again it is told what it missed and the console answers. The same holds for a
+# terminal root made that stops reading. Then the same user, with no home, hosts from a folder it
+# may only read, and is told where its data would go.
 # Usage: server_other_user_output_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -157,6 +158,66 @@ exec 7>&-
 wait "$READER_PID" 2> /dev/null
 READER_PID=""
 SERVER_PID=""
+
+# The same user's server in the foreground of a terminal root made (a pseudo-terminal it cannot open
+# again by its name), which stops reading: 2,000 typed lines are all answered in the mirror, and once
+# the terminal reads again it is told what it missed and Quit ends the server with 0.
+mkdir -p "$WORK/tty_logs"
+chmod 777 "$WORK/tty_logs"
+hold_game_port
+python3 - "$WORK/tty_logs" ./bin/talmor_server "-port=$GAME_PORT" > "$WORK/tty_result" 2>&1 << 'PYEOF'
+import os, pty, sys, time
+logs = sys.argv[1]
+pid, master = pty.fork()
+if pid == 0:
+    os.execv("/usr/bin/env", ["env", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + sys.argv[2:] +
+             ["-logdir=" + logs])
+os.set_blocking(master, False)
+def read_until(text, seconds):
+    seen, end = b"", time.time() + seconds
+    while time.time() < end and text not in seen:
+        try:
+            seen += os.read(master, 65536)
+        except BlockingIOError:
+            time.sleep(0.05)
+        except OSError:
+            break
+    return text in seen
+if not read_until(b"Logging to", 60):
+    print("no start"); sys.exit(0)
+def answered():
+    try:
+        return open(logs + "/dedicated_console.txt", errors="replace").read().count("Map time limit")
+    except OSError:
+        return 0
+# Typed 50 lines at a time, each batch once the mirror holds the answers of the one before (a
+# terminal's input queue takes a few kilobytes): a server held by its output answers no more.
+typed, end = 0, time.time() + 90
+while typed < 2000 and time.time() < end:
+    if answered() < typed:
+        time.sleep(0.02)
+        continue
+    for _ in range(50):
+        os.write(master, b"Dedicated.MatchInfo\r")
+    typed += 50
+while answered() < typed and time.time() < end:
+    time.sleep(0.05)
+print("typed", typed, "answered", answered())
+print("told", read_until(b"console lines not shown: the output was not read", 30))
+os.write(master, b"Quit\r")
+end = time.time() + 30
+while time.time() < end:
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        print("ended", os.waitstatus_to_exitcode(status)); break
+    read_until(b"\0", 0.2)
+else:
+    os.kill(pid, 9); print("ended never")
+PYEOF
+grep -qx "typed 2000 answered 2000" "$WORK/tty_result" ||
+    fail "the server held by a terminal it cannot open again: $(tr '\n' ' ' < "$WORK/tty_result")"
+grep -qx "told True" "$WORK/tty_result" || fail "the terminal was not told what it missed: $(tr '\n' ' ' < "$WORK/tty_result")"
+grep -qx "ended 0" "$WORK/tty_result" || fail "Quit at the terminal did not end the server with 0: $(tr '\n' ' ' < "$WORK/tty_result")"
 
 # The same user without a home, its server in a folder it may only read: one line names the folder
 # its data (the ban list) would take and what to do, and nothing is reported.
