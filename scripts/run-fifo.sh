@@ -5,7 +5,8 @@
 # The FIFO is made when it is missing and held open here, so that the server never reads an end
 # of input between two writers; the lines of TALMOR_START_LINES ("Exec host.cfg" when not set:
 # it hosts) are its first input. Arguments go to the server; the server's exit status is this
-# script's.
+# script's. One server reads one FIFO: while another holds it, this script refuses to start with
+# status 255 (a second server from the same checkout needs a FIFO of its own, TALMOR_CONSOLE_FIFO).
 #   TALMOR_SERVER        the server (default: build/release/talmor_server)
 #   TALMOR_CONSOLE_FIFO  the FIFO (default: build/console)
 set -euo pipefail
@@ -20,5 +21,12 @@ if [ ! -p "$fifo" ]; then
 fi
 # Opened for reading and writing, the FIFO neither blocks this open nor ever reads as ended.
 exec 3<> "$fifo"
+# The lock lives as long as the server holds the FIFO as its input; it is taken before the start
+# lines are written, which would otherwise reach the server already reading.
+if ! flock -n 3; then
+    echo "run-fifo.sh: another server already reads its console from $fifo; not started. Start a second" \
+        "server with a FIFO of its own: TALMOR_CONSOLE_FIFO=<path> $0" >&2
+    exit 255
+fi
 printf '%s\n' "${TALMOR_START_LINES:-Exec host.cfg}" >&3
 exec "$server" "$@" <&3 3<&-

@@ -52,6 +52,24 @@ write_line "Dedicated.MatchInfo"
 wait_for 20 "$OUT" "> Dedicated.MatchInfo" || fail "a line written to the FIFO was not run"
 write_line "Dedicated.MaxPlayers"
 wait_for 20 "$OUT" "> Dedicated.MaxPlayers" || fail "a second writer's line was not run"
+# A second server on the same FIFO, from the script and by hand, refuses to start: its start line
+# and the operator's later lines would otherwise reach either server.
+TALMOR_SERVER="$WORK/bin/talmor_server" TALMOR_CONSOLE_FIFO="$WORK/console" \
+    timeout 60 "$SOURCE/scripts/run-fifo.sh" "-logdir=$WORK/second_logs" < /dev/null > "$WORK/out2" 2> "$WORK/err2"
+rc=$?
+[ "$rc" = 255 ] || fail "a second run-fifo.sh on the same FIFO ended with $rc, not 255"
+grep -qF "another server already reads its console from $WORK/console; not started." "$WORK/err2" ||
+    fail "the second run-fifo.sh did not say why it refused: $(cat "$WORK/err2")"
+grep -q "Logging to" "$WORK/out2" && fail "a second server on the same FIFO started"
+timeout 60 "$WORK/bin/talmor_server" "-logdir=$WORK/third_logs" < "$WORK/console" > "$WORK/out3" 2> "$WORK/err3"
+rc=$?
+[ "$rc" = 255 ] || fail "a server started by hand on the FIFO another reads ended with $rc, not 255"
+grep -qF "another server already reads its console from the FIFO $WORK/console; not started." "$WORK/err3" ||
+    fail "the server started by hand did not say why it refused: $(cat "$WORK/err3")"
+# The first server took every line: its start line once, and each of the lines written after.
+[ "$(grep -c "^> Exec host.cfg" "$OUT")" = 1 ] || fail "the first server ran another start line: $(grep "Exec host.cfg" "$OUT")"
+for i in 1 2 3 4 5 6; do write_line "Dedicated.MatchInfo"; done
+wait_for 20 "$OUT" "> Dedicated.MatchInfo" 7 || fail "the first server did not take every line written after the refusals"
 write_line "Quit"
 wait_ended 30
 [ "$ENDED_WITH" = 0 ] || fail "Quit through the FIFO ended the server with $ENDED_WITH"

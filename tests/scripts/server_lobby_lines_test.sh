@@ -58,6 +58,9 @@ EXPECTED_CLIENT_REPORTS+=("Kelto_Lobby_System terminated with KELTO_NDR_PASSWORD
     "Kelto_Lobby_System terminated with KELTO_NDR_SERVERFULL"
     # the player whose lobby the server closed
     "Kelto_Lobby_System terminated with KELTO_NDR_RELIABLESOCKET_ERROR")
+# The flood's joiners go the moment they are refused: the lobby's byte count meets data of a
+# connection it has already let go.
+EXPECTED_REPORTS+=("Machine receiving data without being registered")
 
 start_server_on_pipe
 type_lines "Password secret1"
@@ -74,6 +77,17 @@ wait_for_match 30 "$OUT" "$(printf "$JOINED" 1)" || fail "the second player was 
 start_client full --slot 9 --password secret1
 wait_for_match 30 "$OUT" "$(printf "$REFUSED" "the server is full")" || fail "the joiner of a full lobby was not named as refused"
 [ "$(count "$(printf "$JOINED" "[0-9]+")")" -eq 2 ] || fail "not two joins: $(plain < "$OUT" | grep -a "joined the lobby")"
+
+# A flood of joiners of the full lobby (300, 8 at a time) writes a few dozen lines, the later
+# ones with the count of those not shown, not a line a request.
+before="$(count "was refused")"
+flooded="$(python3 "$PEER" flood "$LOBBY_PORT" 300 8 2> /dev/null)"
+type_lines_and_wait 30 "Dedicated.MatchInfo"
+refused="$(($(count "was refused") - before))"
+[ "${flooded:-0}" -ge 200 ] || fail "only ${flooded:-0} of the flood's joiners were refused"
+[ "$refused" -ge 4 ] && [ "$refused" -le 40 ] || fail "${flooded:-0} refused joiners wrote $refused console lines"
+plain < "$OUT" | grep -aqE "was refused: .*\. \([0-9]+ refusals before not shown\)$" ||
+    fail "the refusal lines do not say how many were not shown"
 
 # Client b goes: its leave is said.
 kill "${CLIENT_PIDS[2]}"

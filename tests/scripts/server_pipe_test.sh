@@ -227,6 +227,19 @@ for value in abc 12345abc 0 70000; do
         "-port=$value"
 done
 
+# 10b. A bind address that is none, or a switch that names nothing, ends the start with its
+#      reason and 255, as the other failed starts do: the server would otherwise bind every
+#      network, or log where the operator did not ask.
+for value in -ip=abc -ip=999.1.1.1 -ip=127.0.0.1x -ip= -logdir=; do
+    timeout 30 "$BIN" "$value" > "$WORK/out_switch" 2> "$WORK/err_switch" < /dev/null
+    rc=$?
+    [ "$rc" -eq 255 ] || fail "$value ended with $rc, not 255"
+    grep -q "^talmor_server: .*; not started\.$" "$WORK/err_switch" || fail "$value: no reason on standard error: $(cat "$WORK/err_switch")"
+    grep -q "Assertion failed" "$WORK/err_switch" && fail "$value: its line was followed by an assertion"
+    grep -q "Logging to" "$WORK/out_switch" && fail "$value: the server started"
+done
+expect_in "$WORK/err_switch" '"-logdir=" names no directory' "an empty -logdir"
+
 # 11. Piped lines: each runs on its own (a "\\" comment swallows nothing), an
 #     over-long line is refused whole, text is never an editing key, malformed
 #     UTF-8 and control characters go no further than U+FFFD.
@@ -280,7 +293,7 @@ expect_in "$OUT" "Loaded and parsed config 'cfgs/hostile.cfg'" "byte-order mark 
 expect_in "$OUT" "DVS.AllowFromConsole: true" "the first line after a byte-order mark runs"
 expect_in "$OUT" "Config file line 2 is not valid UTF-8. Ignoring command DVS.AllowFromConsole 0"$'\xef\xbf\xbd'"." \
     "a line not UTF-8"
-expect_in "$OUT" "Config file line too long. Max length 128. Ignoring command xxxx" "an over-long configuration line"
+expect_in "$OUT" "Config file line 4 of 'cfgs/hostile.cfg' is too long. Max length 127. Ignoring command xxxx" "an over-long configuration line"
 # A file's unknown name is reported through the assertion log (and standard error).
 expect_in "$WORK/cfg_logs/Assert!.txt" "Invalid command or variable 'Bad?]0;owned??[2J'." "control characters of a file"
 expect_in "$OUT" "Config file line 2 holds a 0 byte. Ignoring the rest of the file." "a 0 byte"

@@ -51,6 +51,8 @@ plain < "$OUT" | grep -aA1 "^Could not load the level file" | tail -1 |
     grep -qxF "The players go back to the lobby, and the rotation moves on to its next map." ||
     fail "the refusal did not say what comes next: $(plain < "$OUT" | grep -aA1 "Could not load" | tr '\n' '|')"
 plain < "$OUT" | grep -aF "Match ended" && fail "the refused level, whose match never ran, got a result line"
+plain < "$OUT" | grep -aF "Match started on Quarry" && fail "the refused level was said to have started a match"
+plain < "$OUT" | grep -aF "connection terminated/failed" && fail "the refusal was followed by a bare disconnect reason"
 plain < "$OUT" | grep -aE "Player [0-9]+ .*lost" && fail "a player was lost to the refused level"
 
 # The same players, back in the lobby, get the next map's match.

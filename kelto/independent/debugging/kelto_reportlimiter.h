@@ -47,6 +47,57 @@ private:
     std::atomic<u32> m_uLastWritten{0};
 };
 
+// A limiter that starts again each window of time, for console lines that outside data can
+// repeat but that an operator also reads in honest use (a joiner refused, a player's pause): the
+// first lines of every window (uInFull, 30 unless given) are written in full, then only every
+// power of two, so a flood within one costs a handful more. The lines only counted are told with
+// the next line written, in this window or a later one. One thread only.
+//
+//   static Kelto_WindowedReportLimiter s_xLimiter;
+//   u32 uUnwritten = 0;
+//   if (s_xLimiter.Allow(Kelto_Timers::GetMSecsSinceStart(), &uUnwritten)) ...
+class Kelto_WindowedReportLimiter
+{
+public:
+    static constexpr u32 uWINDOW_MSECS = 60000;
+    static constexpr u32 uDEFAULT_IN_FULL = 30;
+
+    explicit Kelto_WindowedReportLimiter(u32 uInFull = uDEFAULT_IN_FULL) : m_uInFull(uInFull) {}
+
+    bool Allow(u32 uNowMSecs, u32* puUnwritten)
+    {
+        if (!m_bStarted || uNowMSecs - m_uWindowStart >= uWINDOW_MSECS)
+        {
+            m_uInWindow = 0;
+            m_uWindowStart = uNowMSecs;
+            m_bStarted = true;
+        }
+        const u32 uCount = ++m_uInWindow;
+        if (uCount > m_uInFull && (uCount & (uCount - 1)) != 0)
+        {
+            ++m_uCounted;
+            return false;
+        }
+        if (puUnwritten)
+            *puUnwritten = m_uCounted;
+        m_uCounted = 0;
+        return true;
+    }
+    void Reset()
+    {
+        m_uWindowStart = m_uInWindow = m_uCounted = 0;
+        m_bStarted = false;
+    }
+
+private:
+    u32 m_uInFull;
+    u32 m_uWindowStart = 0;
+    u32 m_uInWindow = 0;
+    // Lines only counted since the last one written, in this window or earlier ones.
+    u32 m_uCounted = 0;
+    bool m_bStarted = false;
+};
+
 // An assertion report at a site outside data can repeat: the limiter picks which are written,
 // each with " (N more not shown)" when reports were only counted since the one before. Unlike
 // KELTO_ASSERTF the site is never left ignored, so a flood stays visible at every power of two.

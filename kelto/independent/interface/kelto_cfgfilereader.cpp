@@ -206,8 +206,10 @@ bool Kelto_CfgFileReader::Execute(const Kelto_UnicodeChar* wszFileName)
             Kelto_CommandConsole::SetLineSource(nullptr, 0);
         }
         else
-            Kelto_CommandConsole::Printf_Wide(u"Config file line too long. Max length %d. Ignoring command %s.",
-                                              static_cast<int>(MAX_RUN_LINE_LENGTH), m_pxCurrent->m_wszRawLine);
+            // The file and line come first: the console cuts a long line, and the command is what goes.
+            Kelto_CommandConsole::Printf_Wide(u"Config file line %u of '%s' is too long. Max length %d. Ignoring command %s.",
+                                              m_pxCurrent->m_uLineNumber, wszFileName ? wszFileName : u"",
+                                              static_cast<int>(MAX_RUN_LINE_LENGTH - 1), m_pxCurrent->m_wszRawLine);
     }
     return true;
 }

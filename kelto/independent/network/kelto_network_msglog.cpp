@@ -10,6 +10,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
@@ -328,6 +329,8 @@ void Kelto_Network::RegisterConsoleItems()
     Kelto_CommandConsole::AddCmd_UInt(u"Network.Stats.SetMsgLogLevel", Command_SetMsgLogLevel);
     Kelto_CommandConsole::AddVar_Bool(u"Network.Stats.SetMsgLogSent", &g_xLog.bLogSent);
     Kelto_CommandConsole::AddVar_Bool(u"Network.Stats.SetMsgLogReceived", &g_xLog.bLogReceived);
+    // The host's operator lists and removes players from the console it types at.
+    Kelto_CommandConsole_AccessScope xOperator(KELTO_CONSOLE_ACCESS_ALL);
     Kelto_CommandConsole::AddCmd_Void(u"ListPlayers", Command_ListPlayers);
     Kelto_CommandConsole::AddCmd_WString(u"RemovePlayer", Command_RemovePlayer);
 }

@@ -102,8 +102,14 @@ bool Platform_GetUserAppDataPath(char* szBuffer, const char* szFileName, bool bC
         bFound = std::snprintf(acFolder + uLength, sizeof(acFolder) - uLength, "/%s", KELTO_USER_APPDATA_FOLDER) <
                  (int)(sizeof(acFolder) - uLength);
     }
+    // A folder this user may not make (a user without a home in a checkout another user owns)
+    // is the operator's setup, not a fault: the caller says where the data would go.
+    bool bRefusedToUser = false;
     if (bFound && bCreate)
+    {
         bFound = MakeDirectories(acFolder);
+        bRefusedToUser = !bFound && (errno == EACCES || errno == EPERM || errno == EROFS);
+    }
     else if (bFound)
     {
         struct stat xInfo;
@@ -113,7 +119,9 @@ bool Platform_GetUserAppDataPath(char* szBuffer, const char* szFileName, bool bC
     if (!bFound)
     {
         // A folder not made yet is the expected answer when nobody asked for it to be made.
-        KELTO_ASSERT(bPathNotFound && !bCreate, "failed to get user local appdata folder");
+        KELTO_ASSERT((bPathNotFound && !bCreate) || bRefusedToUser, "failed to get user local appdata folder");
+        if (bRefusedToUser)
+            errno = EACCES;
         return false;
     }
     // Cut short, the path would name another file: refuse it instead.
@@ -123,6 +131,21 @@ bool Platform_GetUserAppDataPath(char* szBuffer, const char* szFileName, bool bC
     if (!bFits)
         return false;
     Kelto_PrintfToBfr(szBuffer, "%s/%s", KELTO_USER_APPDATA_PATH_LENGTH, true, acFolder, szFile);
+    return true;
+}
+
+bool Platform_GetUserAppDataFolder(char* szBuffer, u32 uBufferSize)
+{
+    if (!szBuffer || uBufferSize == 0)
+        return false;
+    szBuffer[0] = 0;
+    char acHome[PATH_LENGTH];
+    if (!GetDataHome(acHome, sizeof(acHome)) ||
+        std::snprintf(szBuffer, uBufferSize, "%s/%s", acHome, KELTO_USER_APPDATA_FOLDER) >= (int)uBufferSize)
+    {
+        szBuffer[0] = 0;
+        return false;
+    }
     return true;
 }
 

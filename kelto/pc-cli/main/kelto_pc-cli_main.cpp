@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,6 +99,32 @@ int ParsePort(const char* szText)
     return uDigits ? iValue : -1;
 }
 
+// False for a switch given with no value ("-ip", "-ip="); true for one with a value, or not given.
+bool SwitchHasValue(const char* szName)
+{
+    s32 iToken = -1;
+    u32 uOffset = 0;
+    if (!Kelto_CommandLine::FindOption(szName, &iToken, &uOffset))
+        return true;
+    const char* szToken = Kelto_CommandLine::GetToken(iToken);
+    return uOffset != 0 && szToken && szToken[uOffset] && !(szToken[uOffset] == '"' && szToken[uOffset + 1] == '"');
+}
+
+// Standard input is a named FIFO that another server reads (it holds the FIFO's lock): lines
+// written to it would reach either server at random. The lock taken here lasts as long as the
+// input is open; a pipe of a shell or a terminal is no console another server could share.
+bool IsConsoleFifoReadByAnother(char* szPath, u32 uPathSize)
+{
+    struct stat xInput;
+    if (fstat(STDIN_FILENO, &xInput) != 0 || !S_ISFIFO(xInput.st_mode))
+        return false;
+    const ssize_t iLength = readlink("/proc/self/fd/0", szPath, uPathSize - 1);
+    if (iLength <= 0 || std::strncmp(szPath, "pipe:", 5) == 0)
+        return false;
+    szPath[iLength] = 0;
+    return flock(STDIN_FILENO, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 bool IsSwitchCharacter(char c)
 {
     return c == '-' || c == '+' || c == '/';
@@ -164,7 +192,23 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
         return -1;
     }
 
-    Kelto_PCCLI_ReadSwitches();
+    char szSwitchReason[256] = {};
+    if (!Kelto_PCCLI_ReadSwitches(szSwitchReason, sizeof(szSwitchReason)))
+    {
+        ReportEarlyExit("talmor_server: %s; not started.", szSwitchReason);
+        g_bExitExplained = true;
+        Kelto_CommandLine::Shutdown();
+        return -1;
+    }
+    char szFifo[PATH_LENGTH] = {};
+    if (IsConsoleFifoReadByAnother(szFifo, sizeof(szFifo)))
+    {
+        ReportEarlyExit("talmor_server: another server already reads its console from the FIFO %s; not started. "
+                        "Give this one a FIFO of its own.", szFifo);
+        g_bExitExplained = true;
+        Kelto_CommandLine::Shutdown();
+        return -1;
+    }
     // The banner's "Logging to" must name a directory that is there and takes files.
     char szReason[256] = {};
     if (!Kelto_LogFile_PrepareDirectory(szReason, sizeof(szReason)))
@@ -245,12 +289,41 @@ int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
 // ---------------------------------------------------------------------------
 // Switches.
 
-void Kelto_PCCLI_ReadSwitches()
+bool Kelto_PCCLI_IsBindAddress(const char* szText)
+{
+    in_addr xAddress;
+    if (!szText || inet_pton(AF_INET, szText, &xAddress) != 1)
+        return false;
+    return xAddress.s_addr != htonl(INADDR_ANY) && xAddress.s_addr != htonl(INADDR_BROADCAST);
+}
+
+bool Kelto_PCCLI_ReadSwitches(char* szReason, u32 uReasonSize)
 {
     g_bLogDirectoryGiven = false;
     g_uPort = 0;
     g_bPortRefused = false;
     g_bAppIDRefused = false;
+    // Switches whose loss would change where the server writes or listens: a start without
+    // them would log to another folder or bind every network, so it does not happen.
+    if (!SwitchHasValue("logdir"))
+    {
+        Kelto_StringUtil::Copy(szReason, "\"-logdir=\" names no directory", uReasonSize);
+        return false;
+    }
+    if (!SwitchHasValue("ip"))
+    {
+        Kelto_StringUtil::Copy(szReason, "\"-ip=\" names no address (a dotted IPv4 address of this machine)",
+                               uReasonSize);
+        return false;
+    }
+    char szIP[64] = {};
+    if (Kelto_CommandLine::HasOption("ip") &&
+        (Kelto_CommandLine::GetString("ip", szIP, sizeof(szIP)) >= sizeof(szIP) || !Kelto_PCCLI_IsBindAddress(szIP)))
+    {
+        Kelto_PrintfToBfr(szReason, "invalid address \"%s\" for -ip (a dotted IPv4 address of this machine, such "
+                                    "as 192.168.1.20)", uReasonSize, true, szIP);
+        return false;
+    }
     char szLogDirectory[PATH_LENGTH] = {};
     if (Kelto_CommandLine::GetString("logdir", szLogDirectory, sizeof(szLogDirectory)) && szLogDirectory[0])
     {
@@ -304,6 +377,7 @@ void Kelto_PCCLI_ReadSwitches()
     // Accepted; it changes nothing in this program.
     (void)Kelto_CommandLine::HasOption("lanonly");
     ReportUnknownSwitches();
+    return true;
 }
 
 bool Kelto_PCCLI_WasLogDirectoryGiven()
@@ -498,8 +572,7 @@ bool Kelto_PCCLI_IPCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParame
     if (bValid)
     {
         szAddress[u] = 0;
-        const in_addr_t uAddress = inet_addr(szAddress);
-        bValid = uAddress != INADDR_NONE && uAddress != 0;
+        bValid = Kelto_PCCLI_IsBindAddress(szAddress);
     }
     if (!bValid)
     {

@@ -19,8 +19,13 @@ int Kelto_PCCLI_Main(const char* szCommandLine);
 bool Kelto_PCCLI_CommandLineError();
 
 // Called once after the command line is parsed: log directory (and the
-// instance lock), UDP port, LAN switch.
-void Kelto_PCCLI_ReadSwitches();
+// instance lock), UDP port, LAN switch, bind address. False when a switch the
+// start cannot go on without is unusable (an empty "-logdir=", a "-ip" that is no
+// address): the reason is in the buffer, and the server must not start.
+bool Kelto_PCCLI_ReadSwitches(char* szReason, u32 uReasonSize);
+// A dotted IPv4 address of one interface (four numbers 0 to 255, nothing else), neither the
+// "any" address nor the broadcast one: the "-ip" switch and the "IP" command take only these.
+bool Kelto_PCCLI_IsBindAddress(const char* szText);
 bool Kelto_PCCLI_WasLogDirectoryGiven();
 // The UDP port handed to the lobby, 0 when none was given (or a given one was refused).
 u32 Kelto_PCCLI_GetPort();

@@ -54,6 +54,8 @@ termios s_xSavedTermios;
 volatile sig_atomic_t s_iTermiosHandle = -1;
 // The output the operator's title was pushed on (-1: none pushed).
 volatile sig_atomic_t s_iTitleHandle = -1;
+// The title's handle is the inherited blocking one: the title is put back only as far as it fits.
+volatile sig_atomic_t s_iTitlePiece = 0;
 bool s_bAtExitRegistered = false;
 
 volatile sig_atomic_t s_iQuitSignal = 0;
@@ -98,8 +100,13 @@ void RestoreTerminal()
     if (iTitle >= 0)
     {
         s_iTitleHandle = -1;
-        ssize_t iIgnored = write(iTitle, TITLE_POP, sizeof(TITLE_POP) - 1);
-        (void)iIgnored;
+        if (s_iTitlePiece)
+            Kelto_PC_WriteWhatFits(iTitle, static_cast<u32>(s_iTitlePiece), TITLE_POP, sizeof(TITLE_POP) - 1);
+        else
+        {
+            ssize_t iIgnored = write(iTitle, TITLE_POP, sizeof(TITLE_POP) - 1);
+            (void)iIgnored;
+        }
     }
 }
 
@@ -425,6 +432,7 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
       m_hOutput(iOutputHandle),
       m_hWrite(iOutputHandle),
       m_bOutputSocket(false),
+      m_uPolledPiece(0),
       m_uPendingLength(0),
       m_uDroppedLines(0),
       m_bSharesStandardError(false),
@@ -455,7 +463,10 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     if (hOwnOutput >= 0)
         m_hWrite = hOwnOutput;
     else
+    {
         m_bOutputSocket = m_hOutput >= 0 && fstat(m_hOutput, &xOutput) == 0 && S_ISSOCK(xOutput.st_mode);
+        m_uPolledPiece = m_bOutputSocket ? 0 : Kelto_PC_PolledOutputPiece(m_hOutput);
+    }
 
     const bool bInputValid = m_hInput >= 0;
     const bool bOutputValid = m_hOutput >= 0;
@@ -482,6 +493,7 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     if (m_bRawActive && s_iTitleHandle < 0)
     {
         WriteBytes(TITLE_PUSH, sizeof(TITLE_PUSH) - 1);
+        s_iTitlePiece = static_cast<sig_atomic_t>(m_uPolledPiece);
         s_iTitleHandle = m_hWrite;
     }
     ++s_uNumWindows;
@@ -659,6 +671,7 @@ bool Kelto_PC_ConsoleWindowIO::FollowForeground()
         if (s_iTitleHandle < 0)
         {
             WriteBytes(TITLE_PUSH, sizeof(TITLE_PUSH) - 1);
+            s_iTitlePiece = static_cast<sig_atomic_t>(m_uPolledPiece);
             s_iTitleHandle = m_hWrite;
         }
         SetTitle(m_szTitle);
@@ -871,9 +884,12 @@ bool Kelto_PC_ConsoleWindowIO::FlushPending()
     while (m_uPendingLength)
     {
         // A socket (a service manager's journal) is sent to without waiting, its description left as it is.
-        const ssize_t iWritten = m_bOutputSocket
-                                     ? send(m_hWrite, m_acPending, m_uPendingLength, MSG_DONTWAIT | MSG_NOSIGNAL)
-                                     : write(m_hWrite, m_acPending, m_uPendingLength);
+        // The inherited description of a pipe or terminal this user could not open again blocks:
+        // it is offered only what fits.
+        const ssize_t iWritten =
+            m_bOutputSocket ? send(m_hWrite, m_acPending, m_uPendingLength, MSG_DONTWAIT | MSG_NOSIGNAL)
+            : m_uPolledPiece ? Kelto_PC_WriteWhatFits(m_hWrite, m_uPolledPiece, m_acPending, m_uPendingLength)
+                             : write(m_hWrite, m_acPending, m_uPendingLength);
         if (iWritten < 0 && errno == EINTR)
             continue;
         if (iWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

@@ -17,8 +17,9 @@
 // foreground.
 //
 // Output to a terminal, a pipe or a socket (a journal) never waits for its reader: it
-// goes through a description of its own opened non-blocking, or a send that does not
-// wait (the shell's description stays as it was), what
+// goes through a description of its own opened non-blocking, a send that does not
+// wait, or, where the output cannot be opened again (another user's), writes of no more
+// than it has room for (the shell's description stays as it was), what
 // the reader has not taken yet waits in a bounded buffer that each frame offers
 // again, lines that do not fit are dropped and counted (the mirror file keeps
 // them), and the title is sent only when it changed and nothing waits before it.
@@ -140,6 +141,9 @@ private:
     int m_hWrite;
     // The output is a socket: written to with a send that never waits.
     bool m_bOutputSocket;
+    // The output is the inherited blocking description of a pipe or a terminal: the most one
+    // write offers once it has room (0 otherwise).
+    u32 m_uPolledPiece;
     char m_acPending[KELTO_CONSOLE_WINDOW_PENDING_BYTES];
     u32 m_uPendingLength;
     u32 m_uDroppedLines;

@@ -5,7 +5,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <atomic>
 #include <cstring>
@@ -22,7 +25,7 @@ enum class Road
     OWN_DESCRIPTION,
     // A socket (a service manager's journal): sent without waiting.
     SOCKET,
-    // A terminal that could not be opened again: written only when it has room.
+    // A pipe or a terminal that could not be opened again: written only as far as it has room.
     POLLED,
     // A file or a device that never blocks.
     PLAIN,
@@ -41,6 +44,8 @@ struct StandardErrorState
     dev_t xDevice = 0;
     ino_t xNode = 0;
     const void* pxSharer = nullptr;
+    // For Road::POLLED, the most one write offers.
+    u32 uPiece = 0;
 };
 
 // A plain mutex: it has no destructor to run before the reports written at exit.
@@ -48,6 +53,9 @@ std::mutex s_xLock;
 StandardErrorState s;
 std::atomic<int> s_iSignalHandle{-1};
 std::atomic<bool> s_bSignalSocket{false};
+std::atomic<u32> s_uSignalPiece{0};
+// A terminal that has room says only that: a piece of a few lines.
+const u32 TERMINAL_PIECE = 128;
 
 void OpenRoad()
 {
@@ -67,9 +75,11 @@ void OpenRoad()
     else
     {
         s.iHandle = STDERR_FILENO;
-        s.eRoad = S_ISSOCK(xStat.st_mode) ? Road::SOCKET : isatty(STDERR_FILENO) ? Road::POLLED : Road::PLAIN;
+        s.uPiece = Kelto_PC_PolledOutputPiece(STDERR_FILENO);
+        s.eRoad = S_ISSOCK(xStat.st_mode) ? Road::SOCKET : s.uPiece ? Road::POLLED : Road::PLAIN;
     }
     s_bSignalSocket.store(s.eRoad == Road::SOCKET);
+    s_uSignalPiece.store(s.eRoad == Road::POLLED ? s.uPiece : 0);
     s_iSignalHandle.store(s.iHandle);
 }
 
@@ -95,14 +105,7 @@ ssize_t Offer(const char* pcBytes, u32 uLength)
     if (s.eRoad == Road::SOCKET)
         return send(s.iHandle, pcBytes, uLength, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (s.eRoad == Road::POLLED)
-    {
-        pollfd xPoll = {s.iHandle, POLLOUT, 0};
-        if (poll(&xPoll, 1, 0) != 1 || !(xPoll.revents & POLLOUT))
-        {
-            errno = EAGAIN;
-            return -1;
-        }
-    }
+        return Kelto_PC_WriteWhatFits(s.iHandle, s.uPiece, pcBytes, uLength);
     return write(s.iHandle, pcBytes, uLength);
 }
 
@@ -170,13 +173,44 @@ int Kelto_PC_OpenNonBlockingOutput(int iHandle)
     if (isatty(iHandle))
     {
         const char* szName = ttyname(iHandle);
-        return szName ? open(szName, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+        const int iOwn = szName ? open(szName, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+        // A terminal another user made (a server run with setpriv or runuser in root's terminal)
+        // refuses that open; when it is this process's controlling terminal, /dev/tty reaches it
+        // for anyone.
+        if (iOwn < 0 && tcgetsid(iHandle) != -1)
+            return open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        return iOwn;
     }
     if (!S_ISFIFO(xStat.st_mode))
         return -1;
     char szPath[64];
     Kelto_PrintfToBfr(szPath, "/proc/self/fd/%d", sizeof(szPath), true, iHandle);
     return open(szPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+u32 Kelto_PC_PolledOutputPiece(int iHandle)
+{
+    struct stat xStat;
+    if (iHandle < 0 || fstat(iHandle, &xStat) != 0)
+        return 0;
+    if (isatty(iHandle))
+        return TERMINAL_PIECE;
+    return S_ISFIFO(xStat.st_mode) ? PIPE_BUF : 0;
+}
+
+long Kelto_PC_WriteWhatFits(int iHandle, u32 uPiece, const char* pcBytes, u32 uLength)
+{
+    pollfd xPoll = {iHandle, POLLOUT, 0};
+    const int iReady = poll(&xPoll, 1, 0);
+    if (iReady < 0)
+        return -1;
+    // A reader that went away shows as an error or a hang-up: the write then says so at once.
+    if (iReady == 0 || !(xPoll.revents & (POLLOUT | POLLERR | POLLHUP)))
+    {
+        errno = EAGAIN;
+        return -1;
+    }
+    return write(iHandle, pcBytes, uLength < uPiece ? uLength : uPiece);
 }
 
 bool Kelto_PC_StandardError_WriteLine(const char* pcText, u32 uLength)
@@ -257,6 +291,17 @@ void Kelto_PC_StandardError_WriteFromSignalHandler(const char* pcBytes, u32 uLen
 {
     const int iHandle = s_iSignalHandle.load();
     if (iHandle < 0 || !pcBytes)
+        return;
+    const u32 uPiece = s_uSignalPiece.load();
+    // A polled road gets what fits now, a piece at a time: a crash's note never waits for a reader.
+    for (u32 uWritten = 0; uPiece && uWritten < uLength;)
+    {
+        const long iWritten = Kelto_PC_WriteWhatFits(iHandle, uPiece, pcBytes + uWritten, uLength - uWritten);
+        if (iWritten <= 0)
+            return;
+        uWritten += static_cast<u32>(iWritten);
+    }
+    if (uPiece)
         return;
     ssize_t iIgnored = s_bSignalSocket.load() ? send(iHandle, pcBytes, uLength, MSG_DONTWAIT | MSG_NOSIGNAL)
                                               : write(iHandle, pcBytes, uLength);

@@ -20,9 +20,23 @@
 static const u32 KELTO_PC_STANDARD_ERROR_QUEUE_BYTES = 8192;
 
 // A description of the output of its own that never blocks: a terminal opened again by
-// its name, a pipe through its /proc entry. O_NONBLOCK on the inherited description would
-// reach the shell that shares it. -1 for anything else (a file never blocks).
+// its name (or as /dev/tty, when it is the controlling terminal and its name refuses this
+// user), a pipe through its /proc entry. O_NONBLOCK on the inherited description would
+// reach the shell that shares it. -1 for anything else (a file never blocks), or when the
+// output is another user's and no such road is open to this one.
 int Kelto_PC_OpenNonBlockingOutput(int iHandle);
+
+// For a pipe or a terminal that could not be opened again (made by another user, such as root
+// for a server run with setpriv or sudo -u): the most bytes one write may offer once poll has
+// said the output has room, so that the inherited blocking description never waits; 0 for an
+// output that never blocks (a file, a device). A pipe with room has a free page (PIPE_BUF bytes).
+// A terminal says only that it has some room: a small piece, which may still wait on a terminal
+// that is nearly full (only one that is neither this process's controlling terminal nor open to
+// this user by its name comes here).
+u32 Kelto_PC_PolledOutputPiece(int iHandle);
+// Async-signal-safe. At most uPiece bytes when poll says the output has room now; -1 with
+// EAGAIN when it has none. A reader that went away gives write's own error.
+long Kelto_PC_WriteWhatFits(int iHandle, u32 uPiece, const char* pcBytes, u32 uLength);
 
 // Queues the text as one line (its first line end ends it; a line end is added) and
 // offers what waits. False when it was dropped: the queue had no room.

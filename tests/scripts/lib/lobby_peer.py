@@ -23,6 +23,10 @@ and lobby frames by hand.
                                        sends a connect request on each a byte a second,
                                        opening again what the host closes, for <seconds>;
                                        prints how many connections the host closed
+  lobby_peer.py flood <tcp port> <count> <parallel>
+                                       sends <count> well-formed join requests, <parallel> at a
+                                       time, each on a connection of its own that waits for the
+                                       host's answer (2 s at most); prints how many were refused
   lobby_peer.py keep <tcp port> <count> <seconds> <source address>...
                                        opens <count> connections from each source address and
                                        sends a bad connect request on each; keeps a refused
@@ -256,12 +260,45 @@ def join_early(port, seconds, player=0, stay=0.0, frame=None):
     return 0
 
 
+def flood(port, count, parallel):
+    """Joiners one after another on <parallel> threads: each reads the host's answer and goes."""
+    import threading
+    refused, lock, left = [0], threading.Lock(), [count]
+
+    def joiner(index):
+        while True:
+            with lock:
+                if left[0] == 0:
+                    return
+                left[0] -= 1
+            try:
+                sock = socket.create_connection(("127.0.0.1", port), timeout=2)
+                sock.sendall(connect_request(1 + index % 200))
+                answer = sock.recv(12)
+                sock.close()
+            except OSError:
+                continue
+            if len(answer) >= 12 and struct.unpack_from("<H", answer)[0] == 0xF002:
+                with lock:
+                    refused[0] += 1
+
+    threads = [threading.Thread(target=joiner, args=(i,)) for i in range(parallel)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    print(refused[0])
+    return 0
+
+
 if __name__ == "__main__":
     command, port = sys.argv[1], int(sys.argv[2])
     if command == "enumerate":
         sys.exit(enumerate_host(port))
     if command == "request":
         sys.exit(join_lobby(port, 2.0, frame=sized_request(int(sys.argv[3]))))
+    if command == "flood":
+        sys.exit(flood(port, int(sys.argv[3]), int(sys.argv[4])))
     if command == "keep":
         sys.exit(keep(port, int(sys.argv[3]), float(sys.argv[4]), sys.argv[5:]))
     if command == "trickle":

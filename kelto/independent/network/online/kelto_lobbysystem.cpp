@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/kelto_timesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_netreport.h"
@@ -1144,9 +1146,19 @@ u32 Kelto_Lobby_System::OnConnectionRequest(const Kelto_ReliableSocket_Connectio
         Kelto_NetAddress xPeer;
         u16 usPeerPort = 0;
         const bool bPeerKnown = s.pxHostSocket && s.pxHostSocket->GetConnectionInfo(xID, xPeer, usPeerPort);
-        Kelto_CommandConsole::Printf("A joiner \"%s\" from %s was refused: %s.", acName,
-                                     bPeerKnown ? Kelto_NetUtilities::GetAddressString(xPeer, usPeerPort) : "an unknown address",
-                                     RefusalInWords(uReason));
+        // A joiner can ask again and again: the line goes through a limiter of its own.
+        static Kelto_WindowedReportLimiter s_xRefusalLines;
+        u32 uUnwritten = 0;
+        if (s_xRefusalLines.Allow(Kelto_Timers::GetMSecsSinceStart(), &uUnwritten))
+        {
+            char acMore[64] = "";
+            if (uUnwritten)
+                Kelto_PrintfToBfr(acMore, " (%u refusals before not shown)", sizeof(acMore), true, uUnwritten);
+            Kelto_CommandConsole::Printf("A joiner \"%s\" from %s was refused: %s.%s", acName,
+                                         bPeerKnown ? Kelto_NetUtilities::GetAddressString(xPeer, usPeerPort)
+                                                    : "an unknown address",
+                                         RefusalInWords(uReason), acMore);
+        }
     }
     return uReason;
 }

@@ -170,7 +170,18 @@ void Kelto_PC_SteamworksServer::ReadBanList()
 
     // The folder is made here too, so that a first run can tell the operator where the list goes.
     char szPath[KELTO_USER_APPDATA_PATH_LENGTH] = {};
-    Platform_GetUserAppDataPath(szPath, GetBanListFileName(), true);
+    if (!Platform_GetUserAppDataPath(szPath, GetBanListFileName(), true))
+    {
+        const int iError = errno;
+        char szFolder[KELTO_USER_APPDATA_PATH_LENGTH] = {};
+        Platform_GetUserAppDataFolder(szFolder, sizeof(szFolder));
+        // The folder on a line of its own: a console line is cut at 127 characters.
+        Kelto_CommandConsole::Printf("No ban list: %s its folder (set XDG_DATA_HOME to one it can write; until then "
+                                     "bans are not kept):",
+                                     iError == EACCES ? "this user may not make" : "this server could not make");
+        Kelto_CommandConsole::Printf("  %s", szFolder);
+        return;
+    }
     std::vector<u8> aucData;
     bool bOpened = false;
     const bool bRead = ReadWholeFile(szPath, aucData, bOpened);

@@ -123,7 +123,8 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
         "Could not set floating point variable 'TimeScale' because value specified was outside permitted range.",
         "Allowed range of TimeScale: [0.0,2.0]",
         "Invalid command or variable 'No.Such.Name' at line 6 of config '" + sMain + "'.",
-        ("Config file line too long. Max length 128. Ignoring command Server.Count " + std::string(120, '9'))
+        ("Config file line 7 of '" + sMain + "' is too long. Max length 127. Ignoring command Server.Count " +
+         std::string(120, '9'))
             .substr(0, 127),
         "Loaded and parsed config '" + sNested + "'",
         // Every unknown name is said with its line, though the assertion's site reports once.
@@ -231,8 +232,9 @@ TEST_F(CfgFileReaderTest, LinesSplitIntoNameAndValue)
 
 TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLineRuns)
 {
+    // "{file}" stands for the file's path; a console line is cut at 127 characters.
     const std::string sLongReport =
-        ("Config file line too long. Max length 128. Ignoring command " + std::string(600, 'x')).substr(0, 127);
+        "Config file line 1 of '{file}' is too long. Max length 127. Ignoring command " + std::string(600, 'x');
     struct Case
     {
         const char* szWhat;
@@ -275,7 +277,12 @@ TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLin
         const std::string sPath = WriteFile("outside.cfg", xCase.sBytes);
         bool bResult = false;
         Lines asExpected = {"Loaded and parsed config '" + sPath + "'"};
-        asExpected.insert(asExpected.end(), xCase.asReports.begin(), xCase.asReports.end());
+        for (std::string sReport : xCase.asReports)
+        {
+            if (const size_t uAt = sReport.find("{file}"); uAt != std::string::npos)
+                sReport.replace(uAt, 6, sPath);
+            asExpected.push_back(sReport.substr(0, 127));
+        }
         EXPECT_EQ(asExpected, Exec(sPath, &bResult)) << xCase.szWhat;
         EXPECT_TRUE(bResult) << xCase.szWhat;
         EXPECT_EQ(xCase.iCount, m_iCount) << xCase.szWhat;

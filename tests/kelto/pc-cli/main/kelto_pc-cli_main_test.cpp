@@ -95,7 +95,8 @@ TEST_F(PCCLITest, SwitchesChooseLogDirectoryAndRefuseEveryPortThatIsNotOne)
     for (const Case& rxCase : axCases)
     {
         CommandLine(rxCase.szCommandLine);
-        Kelto_PCCLI_ReadSwitches();
+        char szReason[256] = {};
+        EXPECT_TRUE(Kelto_PCCLI_ReadSwitches(szReason, sizeof(szReason))) << rxCase.szCommandLine << ": " << szReason;
         EXPECT_EQ(Kelto_PCCLI_WasLogDirectoryGiven(), rxCase.bLogDirectoryGiven) << rxCase.szCommandLine;
         EXPECT_EQ(Kelto_PCCLI_GetPort(), rxCase.uPort) << rxCase.szCommandLine;
         if (rxCase.bLogDirectoryGiven)
@@ -112,6 +113,49 @@ TEST_F(PCCLITest, SwitchesChooseLogDirectoryAndRefuseEveryPortThatIsNotOne)
             EXPECT_EQ(asLines, Lines({rxCase.szRefusal})) << rxCase.szCommandLine;
         else
             EXPECT_TRUE(asLines.empty()) << rxCase.szCommandLine;
+    }
+}
+
+TEST_F(PCCLITest, AnEmptyLogDirectoryOrAnAddressThatIsNoneRefusesTheStart)
+{
+    struct Case
+    {
+        const char* szCommandLine;
+        const char* szRefusal; // null: the start goes on
+    };
+    const char* const szNoAddress = "(a dotted IPv4 address of this machine, such as 192.168.1.20)";
+    const Case axCases[] = {
+        {"-ip=10.0.0.5", nullptr},
+        {"-ip=127.0.0.1 -port=4000", nullptr},
+        {"-ip=abc", "invalid address \"abc\" for -ip "},
+        {"-ip=999.1.1.1", "invalid address \"999.1.1.1\" for -ip "},
+        {"-ip=127.0.0.1x", "invalid address \"127.0.0.1x\" for -ip "},
+        // Short forms an older parser took for 10.0.0.1, and the "any" address that binds every network.
+        {"-ip=10.1", "invalid address \"10.1\" for -ip "},
+        {"-ip=0.0.0.0", "invalid address \"0.0.0.0\" for -ip "},
+        {"-ip=", "\"-ip=\" names no address"},
+        {"-ip", "\"-ip=\" names no address"},
+        {"-logdir=", "\"-logdir=\" names no directory"},
+        {"-port=4000 -logdir", "\"-logdir=\" names no directory"},
+    };
+    const std::string sBefore = Kelto_LogFile_GetDirectory();
+    for (const Case& rxCase : axCases)
+    {
+        CommandLine(rxCase.szCommandLine);
+        char szReason[256] = {};
+        const bool bStarts = Kelto_PCCLI_ReadSwitches(szReason, sizeof(szReason));
+        EXPECT_EQ(bStarts, rxCase.szRefusal == nullptr) << rxCase.szCommandLine << ": " << szReason;
+        if (rxCase.szRefusal)
+        {
+            EXPECT_EQ(std::string(szReason).rfind(rxCase.szRefusal, 0), 0u) << rxCase.szCommandLine << ": " << szReason;
+            if (std::string(rxCase.szCommandLine).rfind("-ip=", 0) == 0 && std::string(rxCase.szCommandLine) != "-ip=")
+            {
+                EXPECT_NE(std::string(szReason).find(szNoAddress), std::string::npos) << szReason;
+            }
+            // A refused start has chosen no log directory of its own.
+            EXPECT_EQ(Kelto_LogFile_GetDirectory(), sBefore) << rxCase.szCommandLine;
+        }
+        Kelto_LogFile_SetDirectory(sBefore.c_str(), false);
     }
 }
 
@@ -132,7 +176,7 @@ TEST_F(PCCLITest, IPCommandSetsAndRefusesBindAddresses)
 
     // Refusals keep the previous address. "192.168.100.2000" cut to 15 characters
     // would read as 192.168.100.200; a blank would let trailing text through.
-    for (const char* szBad : {"abc", "0.0.0.0", "192.168.100.2000", "10.0.0.7 junk", "255.255.255.255"})
+    for (const char* szBad : {"abc", "0.0.0.0", "192.168.100.2000", "10.0.0.7 junk", "255.255.255.255", "10.1", "127.0.0.1x"})
     {
         bool bResult = true;
         const Lines asLines = Run(std::string("IP ") + szBad, &bResult);

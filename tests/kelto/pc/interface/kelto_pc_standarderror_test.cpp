@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <string>
 
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -113,4 +117,54 @@ TEST_F(StandardErrorTest, AReaderThatStoppedNeverHoldsTheWriterAndThenGetsWholeL
                  " lines of standard error not shown: the output was not read; see Assert!.txt)\n";
     EXPECT_EQ(sLines, sExpected);
     EXPECT_EQ(Kelto_PC_StandardError_TakeDroppedLines(), 0u) << "the count was said once";
+}
+
+namespace
+{
+volatile sig_atomic_t s_iAlarms = 0;
+void OnAlarm(int) { s_iAlarms = s_iAlarms + 1; }
+} // namespace
+
+// A pipe made by another user cannot be opened again non-blocking; its inherited blocking
+// description is filled through the polled road, which must stop at a full pipe rather than wait
+// (an alarm would break a write that waits), and go on once the reader has read.
+TEST(PolledOutput, ABlockingPipeTakesWhatFitsAndNeverWaits)
+{
+    struct sigaction xAlarm = {}, xPrevious = {};
+    xAlarm.sa_handler = &OnAlarm;
+    ASSERT_EQ(sigaction(SIGALRM, &xAlarm, &xPrevious), 0);
+    int aiPipe[2];
+    ASSERT_EQ(pipe(aiPipe), 0);
+    const u32 uPiece = Kelto_PC_PolledOutputPiece(aiPipe[1]);
+    EXPECT_EQ(uPiece, static_cast<u32>(PIPE_BUF));
+    std::string sLines;
+    while (sLines.size() < 8192)
+        sLines += "a console line that nobody reads\n";
+    s_iAlarms = 0;
+    alarm(5);
+    long iWritten = 0;
+    u64 uTotal = 0;
+    while ((iWritten = Kelto_PC_WriteWhatFits(aiPipe[1], uPiece, sLines.data(), static_cast<u32>(sLines.size()))) > 0)
+    {
+        EXPECT_LE(static_cast<u32>(iWritten), uPiece);
+        uTotal += static_cast<u64>(iWritten);
+    }
+    const int iError = errno;
+    alarm(0);
+    EXPECT_EQ(s_iAlarms, 0) << "a write waited for the reader";
+    EXPECT_EQ(iWritten, -1);
+    EXPECT_EQ(iError, EAGAIN) << strerror(iError);
+    EXPECT_EQ(uTotal, static_cast<u64>(fcntl(aiPipe[1], F_GETPIPE_SZ))) << "the pipe is filled to its last page";
+
+    // The reader reads again: the pipe takes more.
+    char acBuffer[8192];
+    ASSERT_EQ(read(aiPipe[0], acBuffer, sizeof(acBuffer)), static_cast<ssize_t>(sizeof(acBuffer)));
+    EXPECT_GT(Kelto_PC_WriteWhatFits(aiPipe[1], uPiece, sLines.data(), static_cast<u32>(sLines.size())), 0);
+    // A file never waits: it takes no polled road.
+    const int iFile = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    EXPECT_EQ(Kelto_PC_PolledOutputPiece(iFile), 0u);
+    close(iFile);
+    close(aiPipe[0]);
+    close(aiPipe[1]);
+    sigaction(SIGALRM, &xPrevious, nullptr);
 }

@@ -46,6 +46,10 @@ struct HostingState
     bool bHostingFailed = false;
     const Talmor_DedicatedLobby_LobbyModule* pxLobbyModule = &FRONTEND_LOBBY;
     Talmor_DedicatedLobby::SleepFunction pfnSleep = &PlatformSleep;
+    // The match the lobby started, said once its level has loaded: a level refused at its load
+    // is no match that started.
+    bool bMatchStartPending = false;
+    u32 uStartedPlayers = 0;
 };
 HostingState s;
 
@@ -170,19 +174,16 @@ void StepWaitForLink()
     s.iSubState = TALMOR_DEDICATEDLOBBY_LOBBY;
 }
 
-// The rotation's current entry is the map the lobby hosts.
+// The map the match plays, as the rotation began it (later rotation commands change only what follows).
 void AnnounceMatchStart()
 {
-    const u32 uPlayers = Kelto_Lobby_System::GetNumPlayers();
-    const Talmor_Asset_Metadata_Level* pxLevel =
-        Talmor_MapRotation::GetNumMapsInRotation() > 0
-            ? Talmor_LevelList::FindLevel(Talmor_MapRotation::GetMapLevelID(Talmor_MapRotation::GetRotationIndex()))
-            : nullptr;
+    const u32 uPlayers = s.uStartedPlayers;
+    const Talmor_MapRotation_Entry* pxEntry = Talmor_MapRotation::GetCurrentEntry();
+    const Talmor_Asset_Metadata_Level* pxLevel = pxEntry ? Talmor_LevelList::FindLevel(pxEntry->uLevelID) : nullptr;
     if (pxLevel)
-        Kelto_CommandConsole::Printf_Wide(
-            u"Match started on %s (%s) with %u player%s.", pxLevel->GetPrintableName(),
-            Talmor_MapRotation::GetGameTypeName(Talmor_MapRotation::GetMapGameType(Talmor_MapRotation::GetRotationIndex())),
-            uPlayers, uPlayers == 1 ? u"" : u"s");
+        Kelto_CommandConsole::Printf_Wide(u"Match started on %s (%s) with %u player%s.", pxLevel->GetPrintableName(),
+                                          Talmor_MapRotation::GetGameTypeName(pxEntry->ucGameType), uPlayers,
+                                          uPlayers == 1 ? u"" : u"s");
     else
         Kelto_CommandConsole::Printf("Match started with %u player%s.", uPlayers, uPlayers == 1 ? "" : "s");
 }
@@ -195,7 +196,8 @@ void StepLobby()
             s.iSubState = TALMOR_DEDICATEDLOBBY_LEAVELOBBY;
         else
         {
-            AnnounceMatchStart();
+            s.bMatchStartPending = true;
+            s.uStartedPlayers = Kelto_Lobby_System::GetNumPlayers();
             Talmor_MapRotation::BeginMatch();
             Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
         }
@@ -312,6 +314,19 @@ const Talmor_DedicatedLobby_LobbyModule* Talmor_DedicatedLobby::GetLobbyModule()
 void Talmor_DedicatedLobby::SetSleepFunction(SleepFunction pfnSleep)
 {
     s.pfnSleep = pfnSleep ? pfnSleep : &PlatformSleep;
+}
+
+void Talmor_DedicatedLobby::OnMatchLevelLoaded()
+{
+    if (!s.bMatchStartPending)
+        return;
+    s.bMatchStartPending = false;
+    AnnounceMatchStart();
+}
+
+void Talmor_DedicatedLobby::OnMatchLevelRefused()
+{
+    s.bMatchStartPending = false;
 }
 
 void Talmor_DedicatedLobby::ResetState()

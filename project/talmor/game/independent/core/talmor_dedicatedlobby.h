@@ -60,6 +60,11 @@ public:
     typedef void (*SleepFunction)(u32 uMilliseconds);
     static void SetSleepFunction(SleepFunction pfnSleep);
 
+    // The level of the match the lobby started has loaded: the console says the match started
+    // (map, game type, players). A refused level says nothing of a start.
+    static void OnMatchLevelLoaded();
+    static void OnMatchLevelRefused();
+
     // Back to the values of a freshly loaded program (used between test runs).
     static void ResetState();
 };

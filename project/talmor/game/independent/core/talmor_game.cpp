@@ -36,6 +36,7 @@
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -676,6 +677,7 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
                 // No match ran, so no result follows: what the operator sees next is the lobby.
                 if (bServer && Kelto_Lobby_System::IsHostingDedicatedServer())
                     Kelto_CommandConsole::Printf("%s", "The players go back to the lobby, and the rotation moves on to its next map.");
+                Talmor_DedicatedLobby::OnMatchLevelRefused();
                 s.bLevelLoadFailed = true;
             }
             // The hosted lobby's game can only end once it plays: until then the network goes
@@ -706,6 +708,8 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         else
         {
             Kelto_DebugPrintf("Loading finished.\n");
+            if (bServer)
+                Talmor_DedicatedLobby::OnMatchLevelLoaded();
             Talmor_Settings::ApplyLoadedDifficulty();
             RequestState(TALMOR_GAMESTATE_WAITFORGUID);
         }
@@ -797,7 +801,10 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         break;
     case TALMOR_GAMESTATE_PLAYING:
         if (bServer)
+        {
             Talmor_Server::UpdateClientInitialisation();
+            Talmor_Server::UpdatePause(Kelto_Timers::GetFrameTime());
+        }
         Talmor_Game_Core::Update();
         if (bServer)
             Talmor_Multiplayer_Game::CheckMatchEnd();
@@ -1011,8 +1018,13 @@ void Talmor_Game::EnterTerminated()
 {
     GameState& s = S();
     s.fStateTimer = TERMINATED_DELAY;
-    Kelto_CommandConsole::Printf("connection terminated/failed, reason = %s",
-                                 GetDisconnectReasonName(s.uTerminationReason));
+    // A refused level's own lines have told the operator what happened and what comes next: the
+    // game connection's end is only the way back to the lobby.
+    if (s.bLevelLoadFailed)
+        Kelto_DebugPrintf("connection terminated/failed, reason = %s\n", GetDisconnectReasonName(s.uTerminationReason));
+    else
+        Kelto_CommandConsole::Printf("connection terminated/failed, reason = %s",
+                                     GetDisconnectReasonName(s.uTerminationReason));
     if (IsLoadInProgress())
     {
         Kelto_AsyncLoader::SetReadyToContinue(true);

@@ -4,6 +4,8 @@
 
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 void Kelto_Network::Project_GetMsgIDDesc(u16 usID, const char*& rszResult)
@@ -20,7 +22,14 @@ bool Kelto_Network::Project_RemoveLocalPlayer(u32) { return false; }
 
 u32 Kelto_Network::Project_FindPlayerByName(const Kelto_UnicodeChar*, bool) { return KELTO_GUID_UNREGISTERED; }
 
-const Kelto_UnicodeChar* Kelto_Network::Project_GetPlayerName(u32) { return nullptr; }
+// A player's name is its lobby member's: without one, ListPlayers would print no name and
+// RemovePlayer would take no listed ID.
+const Kelto_UnicodeChar* Kelto_Network::Project_GetPlayerName(u32 uGuid)
+{
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::IsInitialised() ? Kelto_Lobby_System::GetLobby() : nullptr;
+    const Kelto_Lobby_Player* pxMember = pxLobby ? pxLobby->FindPlayerByGUID(uGuid) : nullptr;
+    return pxMember ? pxMember->GetName() : nullptr;
+}
 
 bool Kelto_Network::Project_ListServerPlayers() { return false; }
 

@@ -7,6 +7,7 @@
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
@@ -129,7 +130,13 @@ struct ServerState
     bool bQueryPending = false;
     u32 uQueryRequester = KELTO_GUID_UNREGISTERED;
     Talmor_Server_PlayerInfos* pxPlayerInfos = nullptr;
+    // The dedicated server's pause: who holds it, and for how long it has held play (real time).
+    u32 uPausedBy = KELTO_GUID_UNREGISTERED;
+    f32 fPausedSeconds = 0.0f;
 };
+
+// The operator's bound on a pause ("Dedicated.PauseLimitSeconds"); it outlives every reset.
+u32 g_uPauseLimitSeconds = TALMOR_SERVER_PAUSE_LIMIT_SECONDS;
 
 ServerState& S()
 {
@@ -1093,6 +1100,41 @@ bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStre
     return true;
 }
 
+namespace
+{
+// A client can send its pause messages in a loop: their console lines have a limiter.
+Kelto_WindowedReportLimiter& PauseLines()
+{
+    static Kelto_WindowedReportLimiter s_xLimiter;
+    return s_xLimiter;
+}
+
+// A console line of the pause (who paused, when play went on), through its limiter.
+void PrintPauseLine(const char* szFormat, u32 uGuid, u32 uSeconds)
+{
+    u32 uUnwritten = 0;
+    if (!PauseLines().Allow(Kelto_Timers::GetMSecsSinceStart(), &uUnwritten))
+        return;
+    char acLine[160];
+    Kelto_PrintfToBfr(acLine, szFormat, sizeof(acLine), true, uGuid, uSeconds);
+    if (uUnwritten)
+        Kelto_CommandConsole::Printf("%s (%u pause lines before not shown)", acLine, uUnwritten);
+    else
+        Kelto_CommandConsole::Printf("%s", acLine);
+}
+
+void EndPause(Talmor_Server_PlayerInfos* pxInfos)
+{
+    for (u32 u = 0; u < pxInfos->GetNumPlayers(); ++u)
+    {
+        pxInfos->SetPauseOwner(pxInfos->GetPlayerGuid(u), false);
+        pxInfos->SetAskedToUnpause(pxInfos->GetPlayerGuid(u), false);
+    }
+    S().uPausedBy = KELTO_GUID_UNREGISTERED;
+    S().fPausedSeconds = 0.0f;
+}
+} // namespace
+
 void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
 {
     if (!Kelto_Network::IsServer())
@@ -1105,6 +1147,9 @@ void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
         return;
     }
     const u32 uNumPlayers = pxInfos->GetNumPlayers();
+    // On the dedicated server no player is the host: one player's pause must not hold the
+    // match still against the other, so any player's resume ends it, and a bound ends it too.
+    const bool bDedicated = Kelto_Network::IsDedicatedServer();
     if (pxMessage->GetID() == TALMOR_MSGID_PAUSED)
     {
         bool bOtherOwner = false;
@@ -1114,8 +1159,28 @@ void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
             bOtherOwner = bOtherOwner || (uGuid != uRequester && pxInfos->IsPauseOwner(uGuid));
         }
         if (!bOtherOwner)
+        {
+            if (bDedicated && !pxInfos->IsPauseOwner(uRequester))
+            {
+                S().uPausedBy = uRequester;
+                S().fPausedSeconds = 0.0f;
+                PrintPauseLine("Player %u paused the match; play goes on when a player resumes, or after %u seconds.",
+                               uRequester, g_uPauseLimitSeconds);
+            }
             pxInfos->SetPauseOwner(uRequester, true);
+        }
         pxInfos->SetAskedToUnpause(uRequester, false);
+    }
+    else if (bDedicated)
+    {
+        bool bPaused = false;
+        for (u32 u = 0; u < uNumPlayers; ++u)
+            bPaused = bPaused || pxInfos->IsPauseOwner(pxInfos->GetPlayerGuid(u));
+        if (bPaused)
+        {
+            EndPause(pxInfos);
+            PrintPauseLine("Play goes on: player %u resumed the match.", uRequester, 0);
+        }
     }
     else
     {
@@ -1124,16 +1189,42 @@ void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
         for (u32 u = 0; u < uNumPlayers; ++u)
             uAsked += pxInfos->HasAskedToUnpause(pxInfos->GetPlayerGuid(u)) ? 1u : 0u;
         if (uAsked >= uNumPlayers)
-            for (u32 u = 0; u < uNumPlayers; ++u)
-            {
-                pxInfos->SetPauseOwner(pxInfos->GetPlayerGuid(u), false);
-                pxInfos->SetAskedToUnpause(pxInfos->GetPlayerGuid(u), false);
-            }
+            EndPause(pxInfos);
     }
     u32 uPlayersPausedCounter = 0;
     for (u32 u = 0; u < uNumPlayers; ++u)
         uPlayersPausedCounter += pxInfos->IsPauseOwner(pxInfos->GetPlayerGuid(u)) ? 1u : 0u;
     KELTO_ASSERT(uPlayersPausedCounter <= 1, "Only one player should be in control of the pause menu");
+}
+
+void Talmor_Server::UpdatePause(f32 fRealFrameSeconds)
+{
+    ServerState& s = S();
+    if (s.uPausedBy == KELTO_GUID_UNREGISTERED)
+        return;
+    Talmor_Server_PlayerInfos* pxInfos = GetPlayerInfos();
+    bool bPaused = false;
+    for (u32 u = 0; u < pxInfos->GetNumPlayers(); ++u)
+        bPaused = bPaused || pxInfos->IsPauseOwner(pxInfos->GetPlayerGuid(u));
+    // The pauser left (its record went with it): nothing holds play any more.
+    if (!bPaused)
+    {
+        s.uPausedBy = KELTO_GUID_UNREGISTERED;
+        s.fPausedSeconds = 0.0f;
+        return;
+    }
+    s.fPausedSeconds += fRealFrameSeconds;
+    if (s.fPausedSeconds < static_cast<f32>(g_uPauseLimitSeconds))
+        return;
+    const u32 uPauser = s.uPausedBy;
+    EndPause(pxInfos);
+    PrintPauseLine("Play goes on: the pause of player %u reached its limit of %u seconds.", uPauser,
+                   g_uPauseLimitSeconds);
+}
+
+u32* Talmor_Server::GetPauseLimitVariable()
+{
+    return &g_uPauseLimitSeconds;
 }
 
 void Talmor_Server::ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessage)
@@ -1529,6 +1620,7 @@ Talmor_Server_PlayerInfos* Talmor_Server::GetPlayerInfos()
 void Talmor_Server::ResetState()
 {
     S() = ServerState();
+    PauseLines().Reset();
     Talmor_ClientMessages::ResetRelayBudgets();
     ResetReports();
 }

@@ -14,6 +14,9 @@ class Kelto_Message;
 class Kelto_ServerEntity_StartPoint;
 class Kelto_Chunk_Stream;
 
+// How long a pause on the dedicated server holds play at most, unless the operator sets another bound.
+static const u32 TALMOR_SERVER_PAUSE_LIMIT_SECONDS = 30;
+
 // A soldier's loadout: the loadout blueprint and the weapons, rock and items a player
 // confirmed. Kept by the player info and copied into the player's actor, which turns it into
 // an inventory; saved with both in its own record format.
@@ -163,7 +166,14 @@ public:
     // The current level's default loadout for its first or second player, as the loading screen
     // chooses it (the level's blueprint, else the fallback loadout); 0 when neither exists.
     static u32 GetLevelDefaultLoadout(bool bPlayerTwo);
+    // A player's PAUSED or UNPAUSED. On the dedicated server any player's resume ends a pause,
+    // and the console says who paused and when play went on.
     static void ProcessPauseMessage(const Kelto_Message* pxMessage);
+    // Each frame of a match: a pause on the dedicated server that has held play for the operator's
+    // bound (real seconds) ends by itself.
+    static void UpdatePause(f32 fRealFrameSeconds);
+    // The bound, in seconds, for the console variable that sets it (TALMOR_SERVER_PAUSE_LIMIT_SECONDS at first).
+    static u32* GetPauseLimitVariable();
     static void ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessage);
     // A PLAYERCONNECTED that comes before the player's record reaches CREATING (its loadout
     // or its last create message still on the way) is kept, once per player, and taken when

@@ -14,6 +14,7 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
@@ -29,6 +30,8 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 
 namespace
 {
@@ -187,6 +190,7 @@ void Talmor_DedicatedServer::RegisterConsoleCommands()
     Kelto_CommandConsole::AddCmd_Void(u"Dedicated.EndMatch", &Cmd_EndMatch);
     Kelto_CommandConsole::AddCmd_Void(u"Dedicated.MatchInfo", &Cmd_MatchInfo);
     Kelto_CommandConsole::AddCmd_UInt(u"Dedicated.MaxPlayers", &Cmd_MaxPlayers);
+    Kelto_CommandConsole::AddVar_UInt(u"Dedicated.PauseLimitSeconds", Talmor_Server::GetPauseLimitVariable(), 1, 3600);
     Talmor_MapRotation::RegisterConsoleCommands();
     // An operator's server has no use for them; a build without one of them is fine.
     for (const Kelto_UnicodeChar* wszName : {u"ListVars", u"Mute"})
@@ -305,10 +309,25 @@ bool Talmor_DedicatedServer::Cmd_MatchInfo(bool bHelp)
             Kelto_CommandConsole::Printf("    Current Map: %S (%S)  (%-2u players max) ", pxLevel->GetPrintableName(),
                                          Talmor_MapRotation::GetGameTypeName(uGameType), GetMaxPlayers());
     }
-    // In the unit the operator gave it ("TL=" is in seconds), so that what was typed is what
-    // is shown, a part of a minute included.
-    Kelto_CommandConsole::Printf(" Map time limit: %u seconds", GetTimeLimitSecs());
-    Kelto_CommandConsole::Printf("Map score limit: %u", GetScoreLimit());
+    // The limits the match uses: a running match's own, else what the next one takes (its rotation
+    // entry's, or the lobby's where the entry keeps the previous map's), whatever the lobby's page
+    // settings were given since. In the unit the operator gave it ("TL=" is in seconds).
+    u32 uTimeLimit = GetTimeLimitSecs();
+    u32 uScoreLimit = GetScoreLimit();
+    if (Talmor_MapRotation::IsMatchRunning())
+    {
+        uTimeLimit = Talmor_Multiplayer_GameRules::GetTimeLimitSecs();
+        uScoreLimit = Talmor_Multiplayer_GameRules::GetScoreLimit();
+    }
+    else if (const Talmor_MapRotation_Entry* pxEntry = Talmor_MapRotation::GetCurrentEntry())
+    {
+        if (pxEntry->iTimeLimit >= 0)
+            uTimeLimit = static_cast<u32>(pxEntry->iTimeLimit);
+        if (pxEntry->iScoreLimit >= 0)
+            uScoreLimit = static_cast<u32>(pxEntry->iScoreLimit);
+    }
+    Kelto_CommandConsole::Printf(" Map time limit: %u seconds", uTimeLimit);
+    Kelto_CommandConsole::Printf("Map score limit: %u", uScoreLimit);
     return true;
 }
 
@@ -429,6 +448,19 @@ void Talmor_DedicatedServer::GatherTitleInputs(Talmor_DedicatedServer_TitleInput
     rxInputs.uBitsPerSecondOut = uOut;
 }
 
+namespace
+{
+// " (N <what> before not shown)", or nothing; valid until the next call.
+const char* MoreNotShown(u32 uUnwritten, const char* szWhat)
+{
+    static char s_acMore[64];
+    s_acMore[0] = 0;
+    if (uUnwritten)
+        Kelto_PrintfToBfr(s_acMore, " (%u %s before not shown)", sizeof(s_acMore), true, uUnwritten, szWhat);
+    return s_acMore;
+}
+} // namespace
+
 void Talmor_DedicatedServer::AnnounceLobbyJoins()
 {
     std::vector<ServerState::AnnouncedMember>& raxAnnounced = s.axAnnouncedMembers;
@@ -453,8 +485,12 @@ void Talmor_DedicatedServer::AnnounceLobbyJoins()
         Kelto_StringUtil::WideToUTF8(rxData.awcName, acName, sizeof(acName));
         raxAnnounced.push_back({uPlayerID, acName});
         // The member's place in the lobby's list (what the client declares for itself is no slot).
-        Kelto_CommandConsole::Printf("Player \"%s\" joined the lobby (slot %u, player ID %016llx).", acName, u,
-                                     static_cast<unsigned long long>(uPlayerID));
+        // A host that joins and leaves in a loop meets the limiter.
+        static Kelto_WindowedReportLimiter s_xJoinLines;
+        u32 uUnwritten = 0;
+        if (s_xJoinLines.Allow(Kelto_Timers::GetMSecsSinceStart(), &uUnwritten))
+            Kelto_CommandConsole::Printf("Player \"%s\" joined the lobby (slot %u, player ID %016llx).%s", acName, u,
+                                         static_cast<unsigned long long>(uPlayerID), MoreNotShown(uUnwritten, "joins"));
     }
     for (auto it = raxAnnounced.begin(); it != raxAnnounced.end();)
     {
@@ -463,8 +499,12 @@ void Talmor_DedicatedServer::AnnounceLobbyJoins()
             ++it;
             continue;
         }
-        Kelto_CommandConsole::Printf("Player \"%s\" left the lobby (player ID %016llx).", it->sName.c_str(),
-                                     static_cast<unsigned long long>(it->uPlayerID));
+        static Kelto_WindowedReportLimiter s_xLeaveLines;
+        u32 uUnwritten = 0;
+        if (s_xLeaveLines.Allow(Kelto_Timers::GetMSecsSinceStart(), &uUnwritten))
+            Kelto_CommandConsole::Printf("Player \"%s\" left the lobby (player ID %016llx).%s", it->sName.c_str(),
+                                         static_cast<unsigned long long>(it->uPlayerID),
+                                         MoreNotShown(uUnwritten, "leaves"));
         it = raxAnnounced.erase(it);
     }
 }

@@ -163,8 +163,11 @@ TEST_F(ServerWithPlayerInfosTest, JoinersTakeThePlayerSlotTheirLobbyMemberChose)
     Kelto_Lobby_System::SetLobby(nullptr);
 }
 
-TEST_F(ServerWithPlayerInfosTest, APlayersPauseStopsTheServersGameTimeUntilEveryoneUnpauses)
+// On the dedicated server one player's pause cannot hold the other: the partner's resume ends it,
+// and a pause nobody resumes ends once it has held play for its bound.
+TEST_F(ServerWithPlayerInfosTest, APlayersPauseStopsTheServersGameTimeUntilAnyPlayerResumesOrItsBoundPasses)
 {
+    ASSERT_TRUE(Kelto_Network::IsDedicatedServer());
     for (u32 uGuid : {1001u, 1002u})
         Handle(TALMOR_MSGID_LOADOUT_CONFIRM, uGuid, Loadout(uGuid, 0, 0));
     auto ScaleAfter = [this](u16 usID, u32 uFrom) {
@@ -178,11 +181,17 @@ TEST_F(ServerWithPlayerInfosTest, APlayersPauseStopsTheServersGameTimeUntilEvery
     const f32 fGameTime = Kelto_Timers::GetGameTime();
     Frame(0.1);
     EXPECT_EQ(Kelto_Timers::GetGameTime(), fGameTime) << "game time stands still";
-    // One of two asking to go on keeps the pause; the second ends it.
-    EXPECT_EQ(ScaleAfter(TALMOR_MSGID_UNPAUSED, 1002), 0.0f);
-    EXPECT_EQ(ScaleAfter(TALMOR_MSGID_UNPAUSED, 1001), 1.0f);
+    // The partner's resume ends it at once.
+    EXPECT_EQ(ScaleAfter(TALMOR_MSGID_UNPAUSED, 1002), 1.0f);
     Frame(0.1);
     EXPECT_GT(Kelto_Timers::GetGameTime(), fGameTime);
+
+    // Paused again and never resumed: held until the bound, then play goes on.
+    EXPECT_EQ(ScaleAfter(TALMOR_MSGID_PAUSED, 1002), 0.0f);
+    Talmor_Server::UpdatePause(static_cast<f32>(TALMOR_SERVER_PAUSE_LIMIT_SECONDS) - 0.5f);
+    EXPECT_EQ(ScaleAfter(0, 0), 0.0f);
+    Talmor_Server::UpdatePause(1.0f);
+    EXPECT_EQ(ScaleAfter(0, 0), 1.0f);
 }
 TEST_F(ServerWithPlayerInfosTest, EveryPlayerMayAskForAnActorOnceTheMatchStarts)
 {

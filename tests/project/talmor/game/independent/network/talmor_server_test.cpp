@@ -556,9 +556,62 @@ TEST_F(ServerMessageTest, ActionQueriesFromTheLocalPlayerActAtOnce)
     Talmor_Game::ResetState();
 }
 
-TEST_F(ServerMessageTest, PauseHasOneOwnerAndEndsWhenEveryoneAsks)
+// On the dedicated server no player hosts: a pause has one owner, any player's resume ends it,
+// and one nobody resumes ends by itself after the operator's bound.
+TEST_F(ServerMessageTest, OnTheDedicatedServerAnyResumeEndsAPauseAndABoundEndsOneNobodyResumes)
 {
+    ASSERT_TRUE(Kelto_Network::IsDedicatedServer());
     Kelto_TestAssertCapture xCapture;
+    m_xInfos.Create(1001, 1, 4, 0);
+    m_xInfos.Create(1002, 0, 4, 0);
+    const auto Owners = [&] {
+        return std::vector<bool>{m_xInfos.IsPauseOwner(1001), m_xInfos.IsPauseOwner(1002)};
+    };
+    // A resume with nothing paused ends nothing, and is no standing vote for a later pause.
+    Handle(TALMOR_MSGID_UNPAUSED, 1002, {});
+    Handle(TALMOR_MSGID_PAUSED, 1001, {});
+    Handle(TALMOR_MSGID_PAUSED, 1002, {});
+    EXPECT_EQ(Owners(), std::vector<bool>({true, false}));
+    // The partner's resume ends it at once.
+    Handle(TALMOR_MSGID_UNPAUSED, 1002, {});
+    EXPECT_EQ(Owners(), std::vector<bool>({false, false}));
+    EXPECT_FALSE(m_xInfos.HasAskedToUnpause(1002));
+
+    // Nobody resumes: the bound (30 s, or the operator's) ends it, counted in real frame time.
+    u32* puLimit = Talmor_Server::GetPauseLimitVariable();
+    ASSERT_EQ(*puLimit, TALMOR_SERVER_PAUSE_LIMIT_SECONDS);
+    EXPECT_EQ(TALMOR_SERVER_PAUSE_LIMIT_SECONDS, 30u);
+    for (const u32 uLimit : {30u, 5u})
+    {
+        SCOPED_TRACE(uLimit);
+        *puLimit = uLimit;
+        Handle(TALMOR_MSGID_PAUSED, 1002, {});
+        for (u32 u = 0; u + 1 < uLimit * 10; ++u)
+            Talmor_Server::UpdatePause(0.1f);
+        EXPECT_EQ(Owners(), std::vector<bool>({false, true})) << "ended before its bound";
+        Talmor_Server::UpdatePause(0.2f);
+        EXPECT_EQ(Owners(), std::vector<bool>({false, false})) << "held past its bound";
+    }
+    *puLimit = TALMOR_SERVER_PAUSE_LIMIT_SECONDS;
+    // A pause after one the bound ended has a bound of its own.
+    Handle(TALMOR_MSGID_PAUSED, 1001, {});
+    Talmor_Server::UpdatePause(29.0f);
+    EXPECT_EQ(Owners(), std::vector<bool>({true, false}));
+    Handle(TALMOR_MSGID_UNPAUSED, 1001, {});
+    EXPECT_EQ(Owners(), std::vector<bool>({false, false}));
+
+    // A sender without a player info changes nothing.
+    Handle(TALMOR_MSGID_PAUSED, 1005, {});
+    EXPECT_TRUE(xCapture.Has("Can't find player info to process pause message"));
+    EXPECT_EQ(xCapture.Count("Only one player should be in control of the pause menu"), 0u);
+}
+
+// Where a player hosts, the game's own rule stands: the pause ends once every player asked.
+TEST_F(ServerMessageTest, OnAServerWithALocalPlayerAPauseEndsWhenEveryoneAsks)
+{
+    Kelto_Network::Shutdown();
+    ASSERT_TRUE(StartServer(true, 1, 8));
+    ASSERT_FALSE(Kelto_Network::IsDedicatedServer());
     m_xInfos.Create(1001, 1, 4, 0);
     m_xInfos.Create(1002, 0, 4, 0);
     Handle(TALMOR_MSGID_PAUSED, 1001, {});
@@ -566,6 +619,7 @@ TEST_F(ServerMessageTest, PauseHasOneOwnerAndEndsWhenEveryoneAsks)
     EXPECT_TRUE(m_xInfos.IsPauseOwner(1001));
     EXPECT_FALSE(m_xInfos.IsPauseOwner(1002));
     Handle(TALMOR_MSGID_UNPAUSED, 1002, {});
+    Talmor_Server::UpdatePause(1000.0f);
     EXPECT_TRUE(m_xInfos.IsPauseOwner(1001));
     EXPECT_TRUE(m_xInfos.HasAskedToUnpause(1002));
     Handle(TALMOR_MSGID_UNPAUSED, 1001, {});
@@ -574,10 +628,6 @@ TEST_F(ServerMessageTest, PauseHasOneOwnerAndEndsWhenEveryoneAsks)
         EXPECT_FALSE(m_xInfos.IsPauseOwner(uGuid));
         EXPECT_FALSE(m_xInfos.HasAskedToUnpause(uGuid));
     }
-    // A sender without a player info changes nothing.
-    Handle(TALMOR_MSGID_PAUSED, 1005, {});
-    EXPECT_TRUE(xCapture.Has("Can't find player info to process pause message"));
-    EXPECT_EQ(xCapture.Count("Only one player should be in control of the pause menu"), 0u);
 }
 
 TEST_F(ServerMessageTest, ShortPayloadsAreDroppedAndUnhandledMessagesReportedAFewTimes)

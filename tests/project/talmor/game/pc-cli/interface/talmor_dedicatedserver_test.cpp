@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_maprotation.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -202,6 +203,35 @@ TEST_F(DedicatedServerTest, MatchInfoNamesTheRotationsMapWhenThereIsOne)
         ASSERT_EQ(3u, asInfo.size());
         EXPECT_EQ(c.szLine, asInfo[1]);
     }
+}
+
+// The lobby page's settings (typed, or set by a file) are not what a rotation entry's match uses:
+// MatchInfo shows the limits the next match takes, and a running match's own.
+TEST_F(DedicatedServerTest, MatchInfoShowsTheLimitsTheNextOrTheRunningMatchUses)
+{
+    LoadLevels(Talmor_LevelData_DefaultLevels());
+    Run("MapRotation.AddMap TestLevel1 COOP TL=600 SL=5");
+    Run("MapRotation.AddMap TestLevel2 COOP");
+    Run("Frontend.Lobby.TimeLimitSeconds 20");
+    Run("Frontend.Lobby.ScoreLimit 3");
+    const auto Limits = [this] {
+        const Lines asInfo = Run("Dedicated.MatchInfo");
+        return asInfo.size() >= 2 ? Lines(asInfo.end() - 2, asInfo.end()) : asInfo;
+    };
+    EXPECT_EQ(Limits(), Lines({" Map time limit: 600 seconds", "Map score limit: 5"})) << "the next map's entry";
+
+    Talmor_MapRotation::BeginMatch();
+    Talmor_Multiplayer_GameRules::SetTimeLimitSecs(600);
+    Talmor_Multiplayer_GameRules::SetScoreLimit(5);
+    // As the operator types it mid-match: the page's setting only.
+    Run("Frontend.Lobby.TimeLimitSeconds 20");
+    EXPECT_EQ(Limits(), Lines({" Map time limit: 600 seconds", "Map score limit: 5"})) << "the running match's";
+    Talmor_MapRotation::EndMatch(true);
+
+    // An entry that keeps the previous map's limits: the lobby's are the next match's.
+    Talmor_FrontEnd_Lobby::SetTimeLimit(45);
+    Talmor_FrontEnd_Lobby::SetScoreLimit(2);
+    EXPECT_EQ(Limits(), Lines({" Map time limit: 45 seconds", "Map score limit: 2"})) << "a carried limit";
 }
 
 TEST_F(DedicatedServerTest, TitleCases)
