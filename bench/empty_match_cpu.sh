@@ -21,7 +21,8 @@
 # only while they patrol. The players kill them as they go: on TestLevel84 most of the 32 are
 # dead before the playing figure's 20 s are over. "--wound" fights as "--fight"
 # does but leaves each soldier once it is hurt, so every soldier fights the whole 20 s: the
-# figure for "32 fighting soldiers" is that one.
+# figure for "32 fighting soldiers" is that one. With either, the players are made immune
+# once the match plays, and the playing figure is taken from 2 s after they open fire.
 # Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 20] [level]
 set -u
 
@@ -139,6 +140,23 @@ print_threads "$WAITING_SECONDS"
 # START_MATCH reaches both clients once they have said they are connected.
 for name in a b; do wait_for 60 "$WORK/$name/out" " id 32862 "; done
 sleep 3
+# A fight is measured while it is fought: the players are immune (the soldiers down two test
+# clients' players well within the measured seconds, which ends the match), and the measurement
+# starts 2 s after a player has opened fire. The cheat is the game's: the console has it once the
+# level's game has started.
+case " ${EMPTY_MATCH_CLIENT_OPTIONS:-} " in
+    *" --wound "* | *" --fight "*)
+        for i in $(seq 30); do
+            printf '%s\n' "Cheat.Player.ImmunityToDamage 1" "Cheat.Player.ImmunityToDamage" >&7
+            sleep 1
+            plain < "$OUT" | grep -qaF "Cheat.Player.ImmunityToDamage: true" && break
+        done
+        plain < "$OUT" | grep -qaF "Cheat.Player.ImmunityToDamage: true" ||
+            { echo "the players could not be made immune" >&2; exit 2; }
+        wait_for 60 "$WORK/a/out" "fight fire opened"
+        sleep 2
+        ;;
+esac
 read -r PLAY_CPU PLAY_SWITCHES < <(measure)
 grep -qaF "Match ending." "$OUT" && { echo "the match ended while it was measured" >&2; exit 2; }
 echo "match playing, two actors:    $PLAY_CPU % of one core, $PLAY_SWITCHES voluntary context switches/s"

@@ -14,7 +14,8 @@
 #   since are compiled as without one); KELTO_PGO=retrain makes a new one. Without it (the
 #   default) the release build uses no profile, and its compiles are cached.
 # KELTO_LTO (release only): the server is linked with link-time optimisation; KELTO_LTO=0 links
-#   it without.
+#   it without. That link takes minutes: it is made for a first build, and for any build with
+#   KELTO_LTO=1; a rebuild after a change links the same objects without it, in seconds.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"; shift || true
@@ -91,6 +92,9 @@ if [ "$kind" = release ]; then
     fi
   fi
   lto=ON; [ "${KELTO_LTO:-1}" = 0 ] && lto=OFF
+  # A server linked the quick way (a rebuild) is linked again when KELTO_LTO=1 asks for the
+  # whole-program pass, though nothing changed (cmake/kelto_server_link.sh).
+  if [ "${KELTO_LTO:-}" = 1 ] && [ -e "$dir/talmor_server.quick-link" ]; then rm -f "$dir/talmor_server"; fi
   if build_in "$dir" "${args[@]}" -DKELTO_LTO="$lto" -DKELTO_PROFILE_GENERATE= -DKELTO_PROFILE_USE="$profile" "$@" \
     -- "${names[@]}"; then
     exit 0

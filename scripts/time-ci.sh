@@ -2,7 +2,8 @@
 # Times the test command as CI runs it on a 2-core machine: a fresh clone of one
 # commit, an empty compiler cache, two CPUs and KELTO_JOBS=2, then `.ci/run`.
 # Prints the wall time of the build and of the tests, the five slowest object
-# files and the five slowest tests, and ends with the test command's status.
+# files, the compile time of the test, level-data and product files, and the ten
+# slowest tests, and ends with the test command's status.
 #
 # Usage: scripts/time-ci.sh [commit]          (default: HEAD; uncommitted changes are not timed)
 #   KELTO_TIME_CPUS   CPUs to run on (default 0,1)
@@ -65,11 +66,15 @@ ninja_log="$work/src/build/asan/.ninja_log"
 if [ -f "$ninja_log" ]; then
   awk -F'\t' '!/^#/ && ($4 ~ /\.o$/ || $4 ~ /\.gch$/) { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$ninja_log" |
     sort -rn | head -5
+  # Where the compile time went: the test programs' files, the level-data tools', the product's.
+  awk -F'\t' '!/^#/ && ($4 ~ /\.o$/ || $4 ~ /\.gch$/) { t = ($2 - $1) / 1000
+      k = $4 ~ /^tests\// ? "tests" : $4 ~ /leveldata/ ? "level data" : "product"; s[k] += t; n[k]++ }
+    END { for (k in s) printf "%8.1f  in all, %d files: %s\n", s[k], n[k], k }' "$ninja_log" | sort -rn
 fi
 echo
 echo "Slowest tests (s):"
 sed -E -n 's/^[0-9.]+ +[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" |
-  sort -rn | head -5 | awk '{ printf "%8.1f  %s\n", $1, $2 }'
+  sort -rn | head -10 | awk '{ printf "%8.1f  %s\n", $1, $2 }'
 echo
 grep -E 'tests passed|tests failed' "$log" | cut -d' ' -f2- || true
 if [ "$status" != 0 ]; then

@@ -515,6 +515,37 @@ for name in "ab":
                     for l in messages(clients[name], "32857") if -2000 <= made(l) - died <= 500]
             print("%s: soldier %d lay at %.1f %.1f; damage told %s; blasts %s" % (name, g, lay[5], lay[6], told, near),
                   file=sys.stderr)
+            # And what its mates did between its fall and its death: each one's metres from it at the
+            # fall and at the death, the most it moved in a quarter of a second (a dive away from a
+            # grenade), and whether it showed reviving; then each grenade's last place in the 5 s
+            # before the death, with the metres from it to the nearest mate.
+            fell = down[0][0]
+            def place_at(rs, t):
+                before = [r for r in rs if r[0] <= t]
+                return before[-1] if before else None
+            mates = []
+            for m in SOLDIERS:
+                ms = [r for r in records[name].get(m, []) if fell - 250 <= r[0] <= died]
+                if m == g or not ms: continue
+                at_fall, at_death = place_at(ms, fell) or ms[0], place_at(ms, died) or ms[-1]
+                dist = lambda r: round(((r[5] - lay[5]) ** 2 + (r[6] - lay[6]) ** 2) ** 0.5, 1)
+                jump = max([((b[5] - a[5]) ** 2 + (b[6] - a[6]) ** 2) ** 0.5 for a in ms for b in ms
+                            if 0 < b[0] - a[0] <= 250] or [0.0])
+                mates.append((m, dist(at_fall), dist(at_death), round(jump, 1),
+                              bool([r for r in ms if r[4] & (1 << 11)])))
+            grenades = {}
+            for l in messages(clients[name], "152"):
+                d = bytes.fromhex(field(l, "data"))
+                if field(l, "class") == "32779" and len(d) >= 84 and died - 5000 <= made(l) <= died:
+                    grenades[int(field(l, "from"))] = (made(l) - died,) + struct.unpack_from("<3f", d, 16)
+            landed = []
+            for o, (t, x, y, z) in sorted(grenades.items()):
+                near_mate = [((r[5] - x) ** 2 + (r[6] - z) ** 2) ** 0.5 for m, *_ in mates
+                             for r in [place_at(records[name].get(m, []), died + t)] if r]
+                landed.append((o, t, round(x, 1), round(z, 1), round(min(near_mate), 1) if near_mate else None))
+            print("%s: soldier %d's mates from its fall to its death (guid, metres at the fall, at the death, most "
+                  "moved in 0.25 s, seen reviving): %s; grenades' last places in the 5 s before (guid, ms before, x, "
+                  "z, metres to the nearest mate): %s" % (name, g, mates, landed), file=sys.stderr)
 # Rescued (rescue mode): the player holds its fire once it sees a soldier felled; a squad mate
 # comes for it, its records showing it reviving while the felled one's show it being revived, and
 # the felled soldier stands again, alive, at both clients.

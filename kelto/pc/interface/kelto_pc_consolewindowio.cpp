@@ -60,6 +60,13 @@ bool s_bAtExitRegistered = false;
 
 volatile sig_atomic_t s_iQuitSignal = 0;
 volatile sig_atomic_t s_iCloseRequested = 0;
+// The last quit signal and who sent it, for the console's line before its "quit": a quit
+// nobody typed is otherwise untraceable once the sender is gone. The sender is known only
+// for a signal a process sent (si_code SI_USER, SI_QUEUE, SI_TKILL); the kernel's own (a
+// terminal's hang-up) has none.
+volatile sig_atomic_t s_iQuitSignalNumber = 0;
+volatile sig_atomic_t s_iQuitSenderKnown = 0;
+volatile sig_atomic_t s_iQuitSenderPid = 0;
 
 // A hang-up (the terminal closed) ends the server as cleanly as a termination.
 const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
@@ -115,11 +122,68 @@ void RestoreTerminalAtExit()
     RestoreTerminal();
 }
 
-void OnQuitSignal(int iSignal)
+void OnQuitSignal(int iSignal, siginfo_t* pxInfo, void*)
 {
+    s_iQuitSignalNumber = iSignal;
+    s_iQuitSenderKnown = pxInfo && (pxInfo->si_code == SI_USER || pxInfo->si_code == SI_QUEUE || pxInfo->si_code == SI_TKILL);
+    s_iQuitSenderPid = pxInfo ? pxInfo->si_pid : 0;
     s_iQuitSignal = 1;
     if (iSignal == SIGHUP)
         s_iCloseRequested = 1;
+}
+
+const char* QuitSignalName(int iSignal)
+{
+    switch (iSignal)
+    {
+        case SIGINT:
+            return "SIGINT (interrupt)";
+        case SIGTERM:
+            return "SIGTERM (termination)";
+        case SIGHUP:
+            return "SIGHUP (hang-up)";
+        default:
+            return "(not named)";
+    }
+}
+
+// The command name of a running process ("" once it is gone or unreadable).
+void ReadProcessName(int iProcess, char* szName, u32 uSize)
+{
+    szName[0] = 0;
+    char szPath[64];
+    Kelto_PrintfToBfr(szPath, "/proc/%d/comm", sizeof(szPath), true, iProcess);
+    const int iHandle = open(szPath, O_RDONLY | O_CLOEXEC);
+    if (iHandle < 0)
+        return;
+    const ssize_t iBytes = read(iHandle, szName, uSize - 1);
+    close(iHandle);
+    u32 uLength = iBytes > 0 ? static_cast<u32>(iBytes) : 0;
+    while (uLength && (szName[uLength - 1] == '\n' || szName[uLength - 1] == '\r'))
+        --uLength;
+    for (u32 u = 0; u < uLength; ++u)
+        if (static_cast<unsigned char>(szName[u]) < 0x20 || szName[u] == 0x7F)
+            szName[u] = '?';
+    szName[uLength] = 0;
+}
+
+// The console's line for the quit a signal asked: the signal, and its sender where a process sent it.
+void ReportQuitSignal()
+{
+    const int iSignal = s_iQuitSignalNumber;
+    const char* szSignal = QuitSignalName(iSignal);
+    if (!s_iQuitSenderKnown)
+    {
+        Kelto_CommandConsole::Printf("Quit asked by signal %s from the kernel, not from a process.", szSignal);
+        return;
+    }
+    const int iSender = s_iQuitSenderPid;
+    char szName[32];
+    ReadProcessName(iSender, szName, sizeof(szName));
+    if (szName[0])
+        Kelto_CommandConsole::Printf("Quit asked by signal %s from process %d (%s).", szSignal, iSender, szName);
+    else
+        Kelto_CommandConsole::Printf("Quit asked by signal %s from process %d (gone).", szSignal, iSender);
 }
 
 struct FatalSignalName
@@ -202,12 +266,20 @@ void InstallHandlers()
     if (!s_bHandlersInstalled)
     {
         s_iQuitSignal = 0;
+        s_iQuitSignalNumber = 0;
         for (u32 u = 0; u < KELTO_ARRAY_SIZE(QUIT_SIGNALS); ++u)
         {
             s_abQuitInstalled[u] = sigaction(QUIT_SIGNALS[u], nullptr, &s_axPreviousQuit[u]) == 0 &&
                                    s_axPreviousQuit[u].sa_handler != SIG_IGN;
             if (s_abQuitInstalled[u])
-                Install(QUIT_SIGNALS[u], &OnQuitSignal, nullptr);
+            {
+                struct sigaction xAction;
+                std::memset(&xAction, 0, sizeof(xAction));
+                xAction.sa_sigaction = &OnQuitSignal;
+                sigemptyset(&xAction.sa_mask);
+                xAction.sa_flags = SA_SIGINFO | SA_RESTART;
+                sigaction(QUIT_SIGNALS[u], &xAction, nullptr);
+            }
         }
         // A reader of the output that goes away must not end the server: the
         // write fails and the line is still in the mirror file.
@@ -509,7 +581,13 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     char szTitle[KELTO_CONSOLE_WINDOW_TITLE_LENGTH];
     Kelto_PrintfToBfr(szTitle, "%s : %s", sizeof(szTitle), true, szName ? szName : "", BUILD_TIMESTAMP);
     SetTitle(szTitle);
-    Clear();
+    // The screen stays as it was, the build's or the shell's lines above the prompt: the
+    // operator's "Clear" blanks it.
+    if (m_bRawActive)
+    {
+        m_uCursorRow = 0;
+        RefreshInputLine(false, false);
+    }
 }
 
 Kelto_PC_ConsoleWindowIO::~Kelto_PC_ConsoleWindowIO()
@@ -588,6 +666,7 @@ void Kelto_PC_ConsoleWindowIO::Update()
     if (s_iQuitSignal)
     {
         s_iQuitSignal = 0;
+        ReportQuitSignal();
         m_bQuitRequested = true;
         m_bQuitToRun = true;
     }

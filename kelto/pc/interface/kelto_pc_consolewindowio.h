@@ -11,7 +11,9 @@
 // service) input is read line by line as it arrives, without blocking, and
 // the end of the input leaves the server running. SIGINT, SIGTERM and SIGHUP
 // run "quit" in either form, each unless it was ignored when the first window
-// was made (nohup ignores SIGHUP; a shell's background job, SIGINT). The terminal's settings and its title are
+// was made (nohup ignores SIGHUP; a shell's background job, SIGINT); the console's line
+// before that "quit" names the signal and the process that sent it ("Quit asked by signal
+// SIGTERM (termination) from process 4242 (timeout)."). The terminal's settings and its title are
 // restored on every exit. Started in the background, the server leaves the
 // terminal alone (no raw mode, no reads, no prompt) until it is brought to the
 // foreground.

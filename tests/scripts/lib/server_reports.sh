@@ -263,10 +263,38 @@ report_check_stop_children() {
     done
 }
 
+# For a failed test, what its servers left that says how they ended, read before the test's own
+# clean-up removes their folders: the end of each standard error (a sanitizer's report, a crash
+# line) and every quit a signal asked, with the signal and its sender ("Quit asked by signal ...
+# from process N", from each server's dedicated_console.txt). The quits the check's own stop
+# asked come from this test's shell.
+report_check_show_ends() { # status
+    local dir file shown=0
+    local -A seen=()
+    [ "$1" -ne 141 ] || echo "(the test ended on SIGPIPE: it wrote to a server's console that no longer read it)"
+    for dir in "${WORK:-}" "${WORK_ROOT:-}" "${REPORT_CHECK_DIRS[@]}"; do
+        [ -n "$dir" ] && [ -d "$dir" ] || continue
+        [ -z "${seen[$dir]:-}" ] || continue
+        seen[$dir]=1
+        while IFS= read -r -d '' file; do
+            grep -aF "Quit asked by signal" "$file" 2> /dev/null | tr -d '\r' | sed "s|^|${file#"$dir"/}: |" | cut -c1-240
+        done < <(find "$dir" -name 'dedicated_console.txt' -type f -print0 2> /dev/null)
+        while IFS= read -r -d '' file; do
+            [ -s "$file" ] && [ "$shown" -lt 6 ] || continue
+            shown=$((shown + 1))
+            echo "--- the last lines of ${file#"$dir"/} (standard error):"
+            grep -av '^\s*$' "$file" | tail -n 20 | cut -c1-240
+            echo "---"
+        done < <(find "$dir" \( -name 'err' -o -name 'err_*' -o -name '*.err' \) -type f -print0 2> /dev/null)
+    done
+    echo "(this test's shell was process $$)"
+}
+
 report_check_on_exit() {
     local rc=$? findings
     trap - EXIT
     report_check_stop_children
+    [ "$rc" -eq 0 ] || report_check_show_ends "$rc"
     if ! findings="$(report_check_findings)"; then
         if [ "${REPORT_CHECK:-${REPORT_CHECK_TEST_DEFAULT:-$REPORT_CHECK_DEFAULT}}" != on ]; then
             [ -z "${REPORT_CHECK_LOG:-}" ] || printf '%s: %s\n' "$(basename "$0")" "$findings" >> "$REPORT_CHECK_LOG"

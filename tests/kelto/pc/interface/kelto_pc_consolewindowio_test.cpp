@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -475,6 +476,57 @@ TEST_F(ConsoleWindowTest, TerminationSignalRunsQuit)
     EXPECT_TRUE(Kelto_PCCLI_IsQuitRequested()) << "the frame loop keeps the quit until it ends";
     // The console updates twice in some frames: one signal, one "quit".
     Kelto_CommandConsole::Update();
+    char szOwnName[32] = {};
+    {
+        FILE* pxComm = fopen("/proc/self/comm", "r");
+        ASSERT_NE(pxComm, nullptr);
+        ASSERT_NE(fgets(szOwnName, sizeof(szOwnName), pxComm), nullptr);
+        fclose(pxComm);
+        szOwnName[strcspn(szOwnName, "\n")] = 0;
+    }
+    EXPECT_EQ(ReadAvailable(m_iOutputRead), "Quit asked by signal SIGTERM (termination) from process " +
+                                                std::to_string(getpid()) + " (" + szOwnName + ").\nBye!\n");
+
+    Kelto_Timers::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    // The process's own handling is back once the window is gone.
+    struct sigaction xAction;
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &xAction), 0);
+    EXPECT_EQ(xAction.sa_handler, SIG_DFL);
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &xAction), 0);
+    EXPECT_EQ(xAction.sa_handler, SIG_DFL);
+}
+
+// A quit nobody typed says which signal asked it and who sent it: a process that has ended
+// since, and the kernel's hang-up of a closed terminal, which no process sends.
+TEST_F(ConsoleWindowTest, AQuitSignalsLineNamesTheSignalAndItsSender)
+{
+    StartPiped();
+    // A child sends the interrupt and ends before the console reads it.
+    const pid_t iChild = fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0)
+    {
+        kill(getppid(), SIGINT);
+        _exit(0);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
+    Kelto_CommandConsole::Update();
+    EXPECT_EQ(ReadAvailable(m_iOutputRead),
+              "Quit asked by signal SIGINT (interrupt) from process " + std::to_string(iChild) + " (gone).\nBye!\n");
+    // A hang-up as the kernel sends it (si_code SI_KERNEL), queued to this process.
+    siginfo_t xInfo;
+    std::memset(&xInfo, 0, sizeof(xInfo));
+    xInfo.si_signo = SIGHUP;
+    xInfo.si_code = SI_KERNEL;
+    ASSERT_EQ(syscall(SYS_rt_sigqueueinfo, getpid(), SIGHUP, &xInfo), 0) << strerror(errno);
+    Kelto_CommandConsole::Update();
+    EXPECT_EQ(ReadAvailable(m_iOutputRead),
+              "Quit asked by signal SIGHUP (hang-up) from the kernel, not from a process.\nBye!\n");
+    // A typed quit is its own line: no signal line comes with it.
+    EXPECT_TRUE(Kelto_CommandConsole::ExecuteLineAllAccess(u"quit", nullptr, nullptr));
+    Kelto_CommandConsole::Update();
     EXPECT_EQ(ReadAvailable(m_iOutputRead), "Bye!\n");
 
     Kelto_Timers::Shutdown();
@@ -585,6 +637,9 @@ TEST_F(ConsoleWindowTest, TerminalKeysEditTheLineAndSettingsComeBack)
     const std::string sShown = ReadAvailable(m_iMaster);
     EXPECT_NE(sShown.find(std::string("\033]0;Talmor PC-CLI : ") + Kelto_PC_GetBuildTimeStamp() + "\007"),
               std::string::npos);
+    // The start draws its prompt below what the terminal showed (a build's lines): it clears nothing.
+    EXPECT_NE(sShown.find("> "), std::string::npos) << sShown;
+    EXPECT_EQ(sShown.find("\033[2J"), std::string::npos) << sShown;
 
     Type("helo\033[Dl");
     EXPECT_EQ(InputLine(), "hello|4");
