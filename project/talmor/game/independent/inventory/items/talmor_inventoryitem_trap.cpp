@@ -48,6 +48,18 @@ void ReportRefused(const char* szWhy, u32 uSender)
 {
     KELTO_LIMITED_ASSERTF(s_xRefusedPlacement, "Trap placement from 0x%08x refused: %s", uSender, szWhy);
 }
+
+// A peer's position and orientation place an entity in the world: nothing that is not a number.
+bool IsFinitePlacement(const u8* pucPayload, u32 uSender)
+{
+    for (u32 u = 0; u < 7; ++u)
+        if (!std::isfinite(Kelto_Endian_LoadLEF32(pucPayload + 4 * u)))
+        {
+            ReportRefused("position or orientation not finite", uSender);
+            return false;
+        }
+    return true;
+}
 } // namespace
 
 Kelto_Entity_Server* Talmor_TrapEntityFactory::CreateTrapEntity(u16, u32 uGuid, u32 uOwnerGuid, const u8* pucPayload,
@@ -89,6 +101,8 @@ Talmor_InventoryItem_Trap* Talmor_InventoryItem_Trap::FindPlacingItem(Talmor_Inv
                               uSenderGuid, uItemHash, pxItem->GetQuantity());
         return nullptr;
     }
+    if (!IsFinitePlacement(pucPayload, uSenderGuid))
+        return nullptr;
     if (!pxItem->IsWithinReach(pucPayload, uSize, xPlacerPosition))
     {
         KELTO_LIMITED_ASSERTF(s_xRefusedPlacement,
@@ -106,13 +120,8 @@ Kelto_Entity_Server* Talmor_InventoryItem_Trap::CreateServerTrap(const u8* pucPa
         ReportRefused("short payload", uSenderGuid);
         return nullptr;
     }
-    // A peer's position and orientation place an entity in the world: nothing that is not a number.
-    for (u32 u = 0; u < 7; ++u)
-        if (!std::isfinite(Kelto_Endian_LoadLEF32(pucPayload + 4 * u)))
-        {
-            ReportRefused("position or orientation not finite", uSenderGuid);
-            return nullptr;
-        }
+    if (!IsFinitePlacement(pucPayload, uSenderGuid))
+        return nullptr;
     const u32 uItemHash = Kelto_Endian_LoadLE32(pucPayload + 28);
     const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(uITEM_BLUEPRINT_TYPE, uItemHash);
     if (!pxBlueprint)
