@@ -892,6 +892,21 @@ for name in "ab":
     fired = sorted({b[1] for b in bursts[name] if b[1] in SOLDIERS and b[0] > ended})
     if (risen or fired) and ends[name][0][0] == 1:
         out.append("%s: after END_LEVEL soldiers %s were alive in their records and %s fired" % (name, risen, fired))
+# After END_LEVEL, in every mode, the fight is over: no damage is told of anyone (0x8056/0x8057, the
+# exit's 0x8069/0x806A), no blast goes off (0x8058/0x8059), nobody is downed (0x8037) and no soldier
+# begins a burst, by the server's stamps.
+AFTER_END = {"32854": "damage", "32855": "damage", "32873": "damage", "32874": "damage", "32856": "blast",
+             "32857": "blast", "32823": "a player downed"}
+for name in "ab":
+    if not ends[name]:
+        continue
+    ended = [made(l) for l in messages(clients[name], "32774")][0]
+    late = sorted({(AFTER_END[field(l, "id")], int(field(l, "from"))) for l in clients[name]
+                   if len(l) > 5 and l[2] == "id" and field(l, "id") in AFTER_END and
+                   made(l) > ended})
+    fired = sorted({b[1] for b in bursts[name] if b[1] in SOLDIERS and b[0] > ended})
+    if late or fired:
+        out.append("%s: after END_LEVEL came %s, and soldiers %s began bursts" % (name, late[:8], fired))
 # The blasts hurt (grenade mode): a soldier's health falls within a second of a blast of a grenade
 # the first player threw, and the second player's actor loses 20 or more within a second of its
 # own grenade's blast beside it, at both clients.

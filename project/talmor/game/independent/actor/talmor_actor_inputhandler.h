@@ -150,7 +150,16 @@ public:
     // The weapon the current one replaced in the hand (the binoculars' rifle), 0 for none.
     virtual u32 GetReplacedWeapon() { return 0; }
     virtual bool HasNoScope(u32 /*uWeapon*/) { return false; }
-    virtual void HandleWeaponInput() {}
+    // The controls the current weapon reads for itself this frame: reload, fire held and fire
+    // pressed (controls 32, 33 and 34), and whether the handler blocks firing input this frame.
+    struct WeaponControls
+    {
+        bool bReload = false;
+        bool bFireHeld = false;
+        bool bFirePressed = false;
+        bool bFiringBlocked = false;
+    };
+    virtual void HandleWeaponInput(const WeaponControls& /*xControls*/) {}
     virtual bool IsWeaponIdle() { return true; }
     // The current weapon in use, and with which usage type (1 fires).
     virtual bool GetWeaponUsage(u32& /*ruUsageType*/) { return false; }
@@ -286,6 +295,7 @@ public:
         FAST = 29,
         CROUCH = 30,
         PRONE = 31,
+        RELOAD = 32,
         FIRE = 33,
         ITEM_ACTION = 34,
         USE_ITEM = 35,

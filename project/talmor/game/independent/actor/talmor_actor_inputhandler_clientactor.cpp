@@ -230,6 +230,21 @@ public:
         const Talmor_Inventory_Item* pxItem = m_pxActor->GetCurrentItem();
         return pxItem && pxItem->IsUsing(true);
     }
+    void HandleWeaponInput(const WeaponControls& xControls) override
+    {
+        auto* pxWeapon = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(m_pxActor->GetCurrentWeapon());
+        if (!pxWeapon)
+            return;
+        Talmor_InventoryWeapon_RangedWeapon::Controls xWeapon;
+        xWeapon.bReload = xControls.bReload;
+        xWeapon.bFireHeld = xControls.bFireHeld;
+        xWeapon.bFirePressed = xControls.bFirePressed;
+        xWeapon.bFiringBlocked = xControls.bFiringBlocked;
+        // A move that forbids the weapon, a movement state other than emerging from cover, or a sprint.
+        xWeapon.bOwnerBlocked = !m_pxActor->IsWeaponUseAllowedByMove() ||
+                                (HasMovementState() && !IsEmergingFromCover()) || m_pxActor->GetMoveSpeed() == 3;
+        pxWeapon->HandleControls(xWeapon);
+    }
     bool IsWeaponIdle() override
     {
         const Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();

@@ -433,7 +433,14 @@ void Talmor_Actor_InputHandler::UpdateWeaponSelection(Talmor_Actor_InputHandler_
     if (uCurrent != 0 && rxActor.GetWeaponItemType(uCurrent) == uITEMTYPE_BUSY_STOPS && rxActor.IsProne())
         rxActor.SetStance(uSTANCE_CROUCHING);
     if (uCurrent != 0 && !rxActor.IsItemInUse())
-        rxActor.HandleWeaponInput();
+    {
+        Talmor_Actor_InputHandler_Actor::WeaponControls xControls;
+        xControls.bReload = Pressed(RELOAD);
+        xControls.bFireHeld = Pressed(FIRE);
+        xControls.bFirePressed = Pressed(ITEM_ACTION);
+        xControls.bFiringBlocked = (m_uStatusBits & STATUS_FIRE_BLOCKED) != 0;
+        rxActor.HandleWeaponInput(xControls);
+    }
     if (!rxActor.IsIncapacitated() && rxActor.IsWeaponUseAllowedByMove() && !rxActor.IsItemInUse() &&
         !rxActor.IsOnTurret())
     {

@@ -192,7 +192,8 @@ const char* Talmor_BulletCamRecord::Unpack(const u8* pData, u32 uSize, Record& r
     for (u32 u = 0; u < r.uNumNodes; ++u)
     {
         r.axNodes[u].Clear();
-        MC::UnpackImpact(xReader, r.axNodes[u]);
+        if (!MC::UnpackImpact(xReader, r.axNodes[u]))
+            return "more bone crossings than the record holds";
     }
     r.fScore = MC::UnpackFloat(xReader);
     r.uSequenceBlueprint = MC::UnpackOptionalU32(xReader);

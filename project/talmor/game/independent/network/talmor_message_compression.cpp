@@ -537,7 +537,7 @@ void Talmor_MessageCompression::PackImpact(Kelto_BitPacker& xPacker, const Talmo
         PackOptionalU32(xPacker, xNode.m_uEntityGuid);
 }
 
-void Talmor_MessageCompression::UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_BulletPathEntry& xNode)
+bool Talmor_MessageCompression::UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_BulletPathEntry& xNode)
 {
     UnpackPosition(xReader, xNode.m_xPosition);
     u32 uDescriptor = xNode.m_uTypeAndFlags &
@@ -564,12 +564,20 @@ void Talmor_MessageCompression::UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_
             pxRecord->m_uHitRecordHash = UnpackOptionalU32(xReader);
             pxRecord->m_iPartId = static_cast<s32>(UnpackOptionalU32(xReader));
             pxRecord->m_iExitPartId = static_cast<s32>(UnpackOptionalU32(xReader));
-            pxRecord->UnpackIntersections(xReader);
+            if (!pxRecord->UnpackIntersections(xReader))
+            {
+                // The crossings that should follow the count are not there, so where the bits
+                // after them begin is not known: nothing more is read from this stream.
+                delete pxRecord;
+                xReader.SkipBits(xReader.GetNumBitsRemaining());
+                return false;
+            }
             xNode.SetWoundRecord(pxRecord);
         }
     }
     else if (uType == Talmor_BulletPathNode::TYPE_STOP || uType == Talmor_BulletPathNode::TYPE_DEFLECTION)
         xNode.m_uEntityGuid = UnpackOptionalU32(xReader);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

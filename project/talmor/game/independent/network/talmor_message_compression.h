@@ -132,7 +132,10 @@ public:
     static u32 GetFlagValue(u32 uIndex);
     // The node's position, type, body part, both flags and, by type, its GUID and wound record.
     static void PackImpact(Kelto_BitPacker& xPacker, const Talmor_BulletPathEntry& xNode);
-    static void UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_BulletPathEntry& xNode);
+    // False when the wound record names more bone crossings than the bits left can hold: the
+    // node then keeps no wound record and the reader is left at its end, since the bits after
+    // the crossings cannot be found.
+    static bool UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_BulletPathEntry& xNode);
 
     static bool IsPositionInRange(const Kelto_Vector_3& xPosition);
     // Shortens the segment so that its end lies inside the box positions are packed in.

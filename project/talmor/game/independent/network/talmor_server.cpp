@@ -175,6 +175,9 @@ void NoteSharedBulletCam(const Kelto_Message& xMessage)
 // anything anywhere in the name of the server.
 void HandleRadialRequest(const Kelto_Message& xMessage)
 {
+    // Once the level has ended no blast hurts anyone (a grenade thrown before the end included).
+    if (Talmor_Multiplayer_Game::IsMatchEnding())
+        return;
     Talmor_EntityDamage_RequestRadial xRequest;
     if (!Talmor_EntityDamage_Message_RequestRadial::Read(xRequest, xMessage))
         return;

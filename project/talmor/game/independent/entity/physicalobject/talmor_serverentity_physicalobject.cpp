@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 
 #include <cstring>
@@ -599,6 +600,10 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     // The victim is the one the record names, which need not be this object. From another
     // machine the request must come from that machine's player or its actor.
     static Kelto_ReportLimiter s_xRefused;
+    // Once the level has ended nothing is hurt any more: a shot still in flight at the end, or
+    // fired after it, changes no result the end has told.
+    if (Talmor_Multiplayer_Game::IsMatchEnding())
+        return;
     Talmor_EntityDamage_RequestVictim xRequest;
     if (!Talmor_EntityDamage_Message_RequestVictim::Read(xRequest, xMessage))
         return;

@@ -85,6 +85,8 @@ void Talmor_InventoryItem_Health::SendRestore() const
 void Talmor_InventoryItem_Health::OnStateChange(u32 uFrom, u32 uTo)
 {
     Talmor_Inventory_Item::OnStateChange(uFrom, uTo);
+    if ((uTo == IDLING || uTo == INACTIVE) && IsServerSideCopy())
+        m_bUseUnitSpent = false;
     if (uTo == BEGIN_USING && IsClientSideCopy())
         if (Kelto_SoundEvent* pxUseSound = Kelto_SoundEvent_System::FindEvent(uUSE_SOUND))
             Kelto_SoundEvent_System::PlayEvent(pxUseSound, nullptr, nullptr);
@@ -153,6 +155,12 @@ bool Talmor_InventoryItem_Health::SpendOnRestore()
     if (m_uUnitsSpent <= m_uRestoresGiven)
         return false;
     ++m_uRestoresGiven;
+    // The restore of a use can come in the frame of its begin-using, before the copy's own step
+    // of that use (or before the copy has even entered it): the step then finds the use's unit
+    // spent.
+    const bool bEnteringUse = IsChangePending() && (GetNextState() == BEGIN_USING || GetNextState() == USING);
+    if (IsServerSideCopy() && (IsUsing(false) || bEnteringUse))
+        m_bUseUnitSpent = true;
     return true;
 }
 
@@ -171,7 +179,9 @@ void Talmor_InventoryItem_Health::UpdateServerState()
         const Talmor_Inventory_Item* pxTwin = Talmor_ItemUse::FindClientTwin(*this);
         if (!pxTwin || pxTwin->IsUsing(true) || pxTwin->GetDestinationState() != USING)
         {
-            RemoveQuantity(1);
+            if (!m_bUseUnitSpent)
+                RemoveQuantity(1);
+            m_bUseUnitSpent = true;
             ProgressUsage();
         }
         break;

@@ -59,6 +59,8 @@ private:
     f32 m_fRestoreDuration;
     u32 m_uUnitsSpent = 0;
     u32 m_uRestoresGiven = 0;
+    // Server copy: the use under way has had its unit spent, by its own step or by its restore.
+    bool m_bUseUnitSpent = false;
 };
 
 #endif

@@ -48,6 +48,18 @@ void ReportRefused(const char* szWhy, u32 uSender)
 {
     KELTO_LIMITED_ASSERTF(s_xRefusedPlacement, "Trap placement from 0x%08x refused: %s", uSender, szWhy);
 }
+
+// A peer's position and orientation place an entity in the world: nothing that is not a number.
+bool IsFinitePlacement(const u8* pucPayload, u32 uSender)
+{
+    for (u32 u = 0; u < 7; ++u)
+        if (!std::isfinite(Kelto_Endian_LoadLEF32(pucPayload + 4 * u)))
+        {
+            ReportRefused("position or orientation not finite", uSender);
+            return false;
+        }
+    return true;
+}
 } // namespace
 
 Kelto_Entity_Server* Talmor_TrapEntityFactory::CreateTrapEntity(u16, u32 uGuid, u32 uOwnerGuid, const u8* pucPayload,
@@ -65,7 +77,8 @@ void Talmor_InventoryItem_Trap::SetEntityFactory(Talmor_TrapEntityFactory* pxFac
 }
 
 Talmor_InventoryItem_Trap* Talmor_InventoryItem_Trap::FindPlacingItem(Talmor_Inventory_System* pxHolder,
-                                                                  const u8* pucPayload, u32 uSize, u32 uSenderGuid)
+                                                                  const u8* pucPayload, u32 uSize, u32 uSenderGuid,
+                                                                  const Kelto_Vector_3& xPlacerPosition)
 {
     if (!pucPayload || uSize < uPLACE_SIZE)
     {
@@ -88,6 +101,15 @@ Talmor_InventoryItem_Trap* Talmor_InventoryItem_Trap::FindPlacingItem(Talmor_Inv
                               uSenderGuid, uItemHash, pxItem->GetQuantity());
         return nullptr;
     }
+    if (!IsFinitePlacement(pucPayload, uSenderGuid))
+        return nullptr;
+    if (!pxItem->IsWithinReach(pucPayload, uSize, xPlacerPosition))
+    {
+        KELTO_LIMITED_ASSERTF(s_xRefusedPlacement,
+                              "Trap placement from 0x%08x refused: item 0x%08x is laid beyond its actor's reach", uSenderGuid,
+                              uItemHash);
+        return nullptr;
+    }
     return pxItem;
 }
 
@@ -98,13 +120,8 @@ Kelto_Entity_Server* Talmor_InventoryItem_Trap::CreateServerTrap(const u8* pucPa
         ReportRefused("short payload", uSenderGuid);
         return nullptr;
     }
-    // A peer's position and orientation place an entity in the world: nothing that is not a number.
-    for (u32 u = 0; u < 7; ++u)
-        if (!std::isfinite(Kelto_Endian_LoadLEF32(pucPayload + 4 * u)))
-        {
-            ReportRefused("position or orientation not finite", uSenderGuid);
-            return nullptr;
-        }
+    if (!IsFinitePlacement(pucPayload, uSenderGuid))
+        return nullptr;
     const u32 uItemHash = Kelto_Endian_LoadLE32(pucPayload + 28);
     const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(uITEM_BLUEPRINT_TYPE, uItemHash);
     if (!pxBlueprint)
@@ -128,7 +145,8 @@ Talmor_Inventory_Item* Talmor_InventoryItem_Trap::Create(Talmor_Inventory_Group*
 Talmor_InventoryItem_Trap::Talmor_InventoryItem_Trap(Talmor_Inventory_Group* pxGroup, u32 uItemHash)
     : Talmor_Inventory_Item(CLASS_TRAP, pxGroup, uItemHash), m_fValueK(4.0f), m_fProbeValue(2.0f),
       m_fForwardDistance(0.5f), m_iTrapKind(0), m_xPosition(0.0f, 0.0f, 0.0f), m_uTestFrame(uNO_FRAME),
-      m_bTestResult(false), m_uFlags(0), m_uLayingAnimation(0), m_bPlacedThisUse(false)
+      m_bTestResult(false), m_uFlags(0), m_uLayingAnimation(0), m_bPlacedThisUse(false),
+      m_bEndedUseOwesPlacement(false)
 {
     m_xOrientation.SetIdentity();
     AddValidState(USING);
@@ -369,7 +387,11 @@ void Talmor_InventoryItem_Trap::SetSyncQuantity(u32 uQuantity)
 
 bool Talmor_InventoryItem_Trap::TakesPlacement() const
 {
-    if (!IsServerSideCopy() || !IsUsing(false) || m_bPlacedThisUse)
+    if (!IsServerSideCopy())
+        return false;
+    if (m_bEndedUseOwesPlacement && !IsUsing(false))
+        return true;
+    if (!IsUsing(false) || m_bPlacedThisUse)
         return false;
     const Talmor_Inventory_System* pxSystem = GetParentSystem();
     return GetQuantity() > 0 || (pxSystem && pxSystem->HasInfiniteAmmo());
@@ -377,8 +399,24 @@ bool Talmor_InventoryItem_Trap::TakesPlacement() const
 
 void Talmor_InventoryItem_Trap::TakePlacement()
 {
+    if (m_bEndedUseOwesPlacement && !IsUsing(false))
+    {
+        m_bEndedUseOwesPlacement = false;
+        return;
+    }
     RemoveQuantity(1);
     m_bPlacedThisUse = true;
+}
+
+bool Talmor_InventoryItem_Trap::IsWithinReach(const u8* pucPayload, u32 uSize, const Kelto_Vector_3& xPlacerPosition) const
+{
+    if (!pucPayload || uSize < uPLACE_SIZE)
+        return false;
+    const Kelto_Vector_3 xTrap(Kelto_Endian_LoadLEF32(pucPayload), Kelto_Endian_LoadLEF32(pucPayload + 4),
+                               Kelto_Endian_LoadLEF32(pucPayload + 8));
+    const f32 fReach = m_fForwardDistance + fPLACER_MOVE_SLACK;
+    // Written so that a position that is not a number is out of reach.
+    return (xTrap - xPlacerPosition).MagnitudeSquared() <= fReach * fReach;
 }
 
 void Talmor_InventoryItem_Trap::UpdateServerState()

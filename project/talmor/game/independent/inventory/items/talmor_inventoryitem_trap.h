@@ -53,10 +53,11 @@ public:
     // The entity maker; null puts back the one that makes nothing.
     static void SetEntityFactory(Talmor_TrapEntityFactory* pxFactory);
     // The trap item of the holder's inventory that a place message names, when that server copy
-    // may lay it now (TakesPlacement); null otherwise, and the refusal is reported. A short
+    // may lay it now (TakesPlacement) where the message puts it (IsWithinReach of the placing
+    // actor's position on the server); null otherwise, and the refusal is reported. A short
     // payload is refused here too.
     static Talmor_InventoryItem_Trap* FindPlacingItem(Talmor_Inventory_System* pxHolder, const u8* pucPayload, u32 uSize,
-                                                      u32 uSenderGuid);
+                                                      u32 uSenderGuid, const Kelto_Vector_3& xPlacerPosition);
 
     Talmor_InventoryItem_Trap(Talmor_Inventory_Group* pxGroup, u32 uItemHash);
     ~Talmor_InventoryItem_Trap() override;
@@ -76,10 +77,17 @@ public:
     void SetSyncQuantity(u32 uQuantity) override;
 
     // On a server copy: the copy is in a use that has laid nothing yet and holds a unit (or its
-    // owner has infinite ammunition), so the master may lay one trap now.
+    // owner has infinite ammunition), or its last use ended with its unit spent and nothing laid
+    // yet, so the master may lay one trap now.
     bool TakesPlacement() const;
-    // Spends the unit of the use at once; the end of the use then spends no other.
+    // Spends the unit of the use at once, and the end of the use then spends no other; a
+    // placement that comes after the end of its use was paid for by that end.
     void TakePlacement();
+    // Room for the placing actor to have moved on while the place message travelled.
+    static constexpr f32 fPLACER_MOVE_SLACK = 10.0f;
+    // Whether the place message's trap lies where an actor at the position could have laid it:
+    // the trap no farther than its forward distance, with room for the actor's move.
+    virtual bool IsWithinReach(const u8* pucPayload, u32 uSize, const Kelto_Vector_3& xPlacerPosition) const;
     bool HasPlacedThisUse() const { return m_bPlacedThisUse; }
 
     virtual f32 GetPlacementFeedback() const { return 0.0f; }
@@ -119,6 +127,9 @@ protected:
     u32 m_uLayingAnimation;
     // Server copy: the use under way has laid its trap and spent its unit.
     bool m_bPlacedThisUse;
+    // Server copy: the last use ended with its unit spent and its trap not laid yet (the master
+    // sends a trip mine's placement after it announces the end of the use).
+    bool m_bEndedUseOwesPlacement;
 
 private:
     void PlaceTrap();

@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_tripmine.h"
 
+#include "kelto/independent/core/kelto_endian.h"
+
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
@@ -328,6 +330,8 @@ void Talmor_InventoryItem_TripMine::OnStateChange(u32 uFrom, u32 uTo)
     {
         if (uTo == IDLING || uTo == INACTIVE)
             m_bPlacedThisUse = false;
+        if (uTo == BEGIN_USING || uTo == INACTIVE)
+            m_bEndedUseOwesPlacement = false;
         return;
     }
     switch (uTo)
@@ -487,12 +491,31 @@ void Talmor_InventoryItem_TripMine::UpdateServerState()
     case USING: break;
     case BEGIN_USING: ProgressUsage(); break;
     case END_USING:
-        if (!m_bPlacedThisUse)
+        // The master fixes the wire and sends its placement only after it has told of this end,
+        // so the unit goes now and the placement, when it comes, lays the mine it paid for. A
+        // cancel lays nothing, and the master keeps its unit.
+        if (!m_bPlacedThisUse && GetTransitionType() != TRANSITION_CANCELLED)
+        {
             RemoveQuantity(1);
+            m_bEndedUseOwesPlacement = true;
+        }
         ProgressIdling();
         break;
     default: KELTO_ASSERT(false, "Unexpected state found when updating server-state of TripMine."); break;
     }
+}
+
+bool Talmor_InventoryItem_TripMine::IsWithinReach(const u8* pucPayload, u32 uSize,
+                                                  const Kelto_Vector_3& xPlacerPosition) const
+{
+    if (!Talmor_InventoryItem_Trap::IsWithinReach(pucPayload, uSize, xPlacerPosition) || uSize < uPLACE_SIZE)
+        return false;
+    const Kelto_Vector_3 xMine(Kelto_Endian_LoadLEF32(pucPayload), Kelto_Endian_LoadLEF32(pucPayload + 4),
+                               Kelto_Endian_LoadLEF32(pucPayload + 8));
+    const Kelto_Vector_3 xAnchor(Kelto_Endian_LoadLEF32(pucPayload + 32), Kelto_Endian_LoadLEF32(pucPayload + 36),
+                                 Kelto_Endian_LoadLEF32(pucPayload + 40));
+    const f32 fWire = m_fMaximumLength * m_fStretchFactor;
+    return (xAnchor - xMine).MagnitudeSquared() <= fWire * fWire;
 }
 
 // ---------------------------------------------------------------------------

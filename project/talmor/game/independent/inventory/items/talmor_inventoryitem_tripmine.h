@@ -57,6 +57,9 @@ public:
     void UpdateServerState() override;
     f32 GetPlacementFeedback() const override;
     void CreateLayingAnimation(u32 uState) override;
+    // The mine within the trap's reach, and the wire's anchor no farther from the mine than the
+    // master lets a wire stretch.
+    bool IsWithinReach(const u8* pucPayload, u32 uSize, const Kelto_Vector_3& xPlacerPosition) const override;
 
     const Kelto_Vector_3& GetMinePosition() const { return m_xMinePosition; }
     bool AreModelsOut() const { return m_bModelsOut; }

@@ -16,6 +16,9 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "support/kelto_test_clock.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "support/kelto_test_physicsenvironment.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -143,4 +146,50 @@ TEST_F(InputClientActorTest, TheCoverThrowFlagIsTheActorsAndNoMoveSteersWithoutA
     EXPECT_FALSE(pxView->GetMoveSteering(xDirection, iSpeedLevel));
     EXPECT_EQ(xDirection, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(iSpeedLevel, 7);
+}
+
+// The player's controls reach the weapon it holds: a press of fire begins a single shot of a rifle
+// that is not automatic, unless the player sprints, and holding fire alone never does.
+TEST_F(InputClientActorTest, TheControlsTheHandlerReadsReachTheCurrentRangedWeapon)
+{
+    typedef Talmor_InventoryWeapon_RangedWeapon W;
+    using kelto_attachment_test::Param;
+    const u32 uRifle = 0x57100020;
+    kelto_attachment_test::AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, uRifle,
+                                        {Param{0x51DDE356, 'i', 0, 1, 0.0f}, Param::BoolKey(0x1C3963E8, false),
+                                         Param{0x1DFDA195, 'i', 0, 30, 0.0f}});
+    IcaActor* pxActor = Place(5780, Kelto_Vector_3(0.0f, 0.0f, 0.0f), false);
+    pxActor->CreateInventorySystem();
+    pxActor->GetInventorySystem()->SetMaster();
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(pxActor->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    W* pxRifle = W::Create(pxGroup, uRifle);
+    ASSERT_NE(pxRifle, nullptr);
+    ASSERT_TRUE(pxGroup->SetCurrentItem(uRifle, true, false, false));
+    pxRifle->SetSyncAmmo(30);
+    Kelto_TestClock xClock;
+    pxRifle->ChangeState(Talmor_Inventory_Item::IDLING);
+    for (int i = 0; i < 3; ++i)
+    {
+        xClock.StepFrames(1, 0.05f);
+        pxRifle->Update();
+    }
+    ASSERT_EQ(pxRifle->GetCurrentState(), Talmor_Inventory_Item::IDLING);
+    Talmor_Actor_InputHandler_Services xServices;
+    Talmor_Actor_InputHandler_Actor* pxView = xServices.FindActor(pxActor->GetGuid());
+    ASSERT_NE(pxView, nullptr);
+
+    Talmor_Actor_InputHandler_Actor::WeaponControls xHeld;
+    xHeld.bFireHeld = true;
+    pxView->HandleWeaponInput(xHeld);
+    EXPECT_TRUE(pxRifle->IsIdling(true)) << "held alone";
+    Talmor_Actor_InputHandler_Actor::WeaponControls xPressed = xHeld;
+    xPressed.bFirePressed = true;
+    pxActor->SetMoveSpeed(3);
+    pxView->HandleWeaponInput(xPressed);
+    EXPECT_TRUE(pxRifle->IsIdling(true)) << "pressed while sprinting";
+    pxActor->SetMoveSpeed(1);
+    pxView->HandleWeaponInput(xPressed);
+    EXPECT_TRUE(pxRifle->IsUsing(false));
+    EXPECT_EQ(pxRifle->GetCurrentUsageType(), 3u) << "a single shot";
 }

@@ -83,6 +83,7 @@ public:
     }
     bool HasFallenPastThreshold() override { return m_bFallenPastThreshold; }
     bool IsItemInUse() override { return m_bItemInUse; }
+    void HandleWeaponInput(const WeaponControls& xControls) override { m_axWeaponControls.push_back(xControls); }
     void SetViewDirection(const Kelto_Vector_3& xDirection) override { m_xView = xDirection; }
     bool GetPosition(Kelto_Vector_3& rxPosition) override
     {
@@ -208,6 +209,7 @@ public:
     std::vector<u32> m_auSlots{1, 2, 3, 0};
     u32 m_uCurrent = 1;
     std::vector<u32> m_auRequested;
+    std::vector<WeaponControls> m_axWeaponControls;
     f32 m_fZoom = 0.0f;
     u32 m_uPartner = IH::NO_GUID;
     std::vector<Item> m_axItems;
@@ -1283,3 +1285,47 @@ TEST_F(InputHandlerTest, FrameServicesAnswerThroughTheHandler)
     EXPECT_FALSE(m_pxHandler->GetIsControlDisabled(IH::FIRE));
 }
 } // namespace
+
+// The current weapon reads its own controls each frame: reload (32), fire held (33) and fire
+// pressed (34), and whether the handler blocks firing; not while an item is in use or with no weapon.
+TEST_F(InputHandlerTest, TheCurrentWeaponIsHandedItsFireAndReloadControlsEachFrame)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uControl;
+        bool bItemInUse;
+        u32 uWeapon;
+        bool bHanded;
+        bool bReload;
+        bool bFireHeld;
+        bool bFirePressed;
+    } axCases[] = {
+        {"reload", IH::RELOAD, false, 1, true, true, false, false},
+        {"fire held", IH::FIRE, false, 1, true, false, true, false},
+        {"fire pressed", IH::ITEM_ACTION, false, 1, true, false, false, true},
+        {"nothing pressed", IH::NUM_CONTROLS, false, 1, true, false, false, false},
+        {"an item in use", IH::FIRE, true, 1, false, false, false, false},
+        {"no weapon", IH::FIRE, false, 0, false, false, false, false},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_xActor.m_bItemInUse = x.bItemInUse;
+        m_xActor.m_uCurrent = x.uWeapon;
+        m_xActor.m_axWeaponControls.clear();
+        if (x.uControl < IH::NUM_CONTROLS)
+            Set(x.uControl, 1.0f);
+        Frames(1);
+        if (x.uControl < IH::NUM_CONTROLS)
+            Set(x.uControl, 0.0f);
+        ASSERT_EQ(m_xActor.m_axWeaponControls.size(), x.bHanded ? 1u : 0u);
+        if (!x.bHanded)
+            continue;
+        const Talmor_Actor_InputHandler_Actor::WeaponControls& xSeen = m_xActor.m_axWeaponControls[0];
+        EXPECT_EQ(xSeen.bReload, x.bReload);
+        EXPECT_EQ(xSeen.bFireHeld, x.bFireHeld);
+        EXPECT_EQ(xSeen.bFirePressed, x.bFirePressed);
+        EXPECT_FALSE(xSeen.bFiringBlocked) << "nothing blocks firing here";
+    }
+}

@@ -99,6 +99,8 @@ protected:
     void TearDown() override
     {
         Talmor_Game::SetStepObserver(nullptr);
+        // A game that ended its match leaves no later test's fight over.
+        Talmor_Multiplayer_Game::ResetState();
         Talmor_Core::ResetState();
         Kelto_Core::ClearFrameSequences();
         Kelto_CommandConsole::Shutdown();

@@ -504,6 +504,50 @@ TEST(MessageCompression, ImpactRecordsCarryTheirGuidAndWoundByKind)
     EXPECT_EQ(xCopy.m_pxWound, nullptr);
 }
 
+// A wound record cut short after its count of bone crossings: the crossings that should follow
+// are not there, so neither the record nor anything after it in the stream is read.
+TEST(MessageCompression, AnImpactWhoseBoneCrossingsAreMissingKeepsNoWoundAndReadsNoFurther)
+{
+    Talmor_BulletPathNode xHit;
+    xHit.m_uTypeAndFlags = Talmor_BulletPathNode::TYPE_HITENT | Talmor_BulletPathNode::FLAG_VICTIM;
+    xHit.m_uEntityGuid = 5000;
+    Talmor_WoundRecord* pxWound = new Talmor_WoundRecord;
+    Talmor_BoneIntersection xCrossing;
+    xCrossing.m_xPoint = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    xCrossing.m_xNormal = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+    xCrossing.m_uMaterial = 0;
+    xCrossing.m_iBone = 2;
+    xCrossing.m_fDistance = 0.5f;
+    xCrossing.m_bExit = false;
+    for (int i = 0; i < 3; ++i)
+        pxWound->AddIntersection(xCrossing);
+    xHit.SetWoundRecord(pxWound);
+    Kelto_BitPacker xPacker(256);
+    MC::PackImpact(xPacker, xHit);
+    u32 uLength = 0;
+    const u8* puc = xPacker.GetPackedData(uLength);
+    const struct
+    {
+        const char* szName;
+        u32 uCut;
+        bool bWound;
+    } axCases[] = {{"whole", 0, true}, {"the last crossing cut", 8, false}, {"every crossing cut", 30, false}};
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        ASSERT_GT(uLength, x.uCut);
+        Kelto_BitUnpacker xReader(puc, uLength - x.uCut);
+        Talmor_BulletPathNode xOut;
+        const bool bRead = MC::UnpackImpact(xReader, xOut);
+        EXPECT_EQ(bRead, x.bWound);
+        ASSERT_EQ(xOut.m_pxWound != nullptr, x.bWound);
+        if (x.bWound)
+            EXPECT_EQ(xOut.m_pxWound->GetIntersectionCount(), 3u);
+        else
+            EXPECT_EQ(xReader.GetNumBitsRemaining(), 0u) << "the bits after a refused count are not the next field's";
+    }
+}
+
 TEST(MessageCompression, LookAtTargetsAreClampedIntoThePackableBox)
 {
     const struct

@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
@@ -41,6 +42,8 @@ protected:
     void TearDown() override
     {
         Talmor_Server::SetPlayerInfos(nullptr);
+        // A test that ended the match leaves no later test's fight over.
+        Talmor_Multiplayer_Game::ResetState();
         Talmor_Core::ResetState();
         NetworkFixture::TearDown();
     }

@@ -205,13 +205,17 @@ void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMe
 
 void Talmor_ServerActor_World::CreateTrap(const Kelto_Message& rxMessage, Talmor_Inventory_System* pxHolder)
 {
-    // The item's checks come first (a unit of a trap the actor holds and is laying, a whole, finite
-    // placement naming a trap the game knows); the trap entity then places itself, takes its
-    // blueprint and tells every client. The unit goes only with a trap made.
+    // The item's checks come first (a unit of a trap the actor holds and is laying, laid within
+    // the actor's reach, a whole, finite placement naming a trap the game knows); the trap entity
+    // then places itself, takes its blueprint and tells every client. The unit goes only with a
+    // trap made.
     const u8* pucPayload = static_cast<const u8*>(rxMessage.GetConstData());
     const u32 uSize = pucPayload ? rxMessage.GetDataSize() : 0;
-    Talmor_InventoryItem_Trap* pxItem =
-        Talmor_InventoryItem_Trap::FindPlacingItem(pxHolder, pucPayload, uSize, rxMessage.GetFromGuid());
+    const Talmor_ServerEntity_Actor* pxPlacer = Talmor_ServerEntity_Actor::FindByGUID(rxMessage.GetFromGuid());
+    if (!pxPlacer)
+        return;
+    Talmor_InventoryItem_Trap* pxItem = Talmor_InventoryItem_Trap::FindPlacingItem(
+        pxHolder, pucPayload, uSize, rxMessage.GetFromGuid(), pxPlacer->GetPosition());
     if (pxItem && Talmor_InventoryItem_Trap::CreateServerTrap(pucPayload, uSize, rxMessage.GetFromGuid()))
         pxItem->TakePlacement();
 }

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +44,12 @@ const u32 uCONTAINER_MATERIAL_RESPONSE_KEY = 0xAC705D67u;
 class RoadDamageSink : public Talmor_ProjectileDamageSink
 {
 public:
-    void ApplyVictim(Talmor_EntityDamage_RequestVictim& rxRequest) override { rxRequest.Apply(); }
+    // A projectile that strikes someone after the level has ended hurts nobody.
+    void ApplyVictim(Talmor_EntityDamage_RequestVictim& rxRequest) override
+    {
+        if (!Talmor_Multiplayer_Game::IsMatchEnding())
+            rxRequest.Apply();
+    }
     void ApplyRadial(Talmor_EntityDamage_RequestRadial& rxRequest) override { rxRequest.Apply(); }
     void SendToEnvironment(const Talmor_EntityDamage_ApplyToEnvironment& xRecord, u32 uFromGuid) override
     {
@@ -623,7 +629,8 @@ void Talmor_ServerProjectile_GenericProjectile::Explode()
             if (Talmor_Inventory_System* pxInventory = pxHolder->GetInventorySystem())
                 if (Talmor_Inventory_Item* pxItem = pxInventory->GetCurrentItem(uITEM_GROUP))
                     pxItem->RequestEndUsage(false, 3);
-    if (!m_bInert)
+    // A grenade whose fuse runs out after the level has ended goes without its blast.
+    if (!m_bInert && !Talmor_Multiplayer_Game::IsMatchEnding())
     {
         KELTO_ASSERTF(m_fDamageMultiplier <= 1.0f,
                       "Talmor_ServerProjectile_GenericProjectile::Explode - suspiciously high damage multiplier may "

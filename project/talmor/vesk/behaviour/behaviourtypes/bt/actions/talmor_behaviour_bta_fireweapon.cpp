@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_weapon.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_weapon.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
@@ -297,8 +298,9 @@ void Talmor_Behaviour_BTA_FireWeapon::UpdateFiring(Talmor_Inventory_Item* pxWeap
 
 void Talmor_Behaviour_BTA_FireWeapon::BeginBurst(Talmor_Inventory_Item* pxWeapon)
 {
+    // No soldier opens fire once the level has ended.
     if (!pxWeapon || pxWeapon->GetRoundsInMagazine() == 0 || !pxWeapon->IsReadyToUse() ||
-        pxWeapon->GetItemClass() != Talmor_Inventory_Item::CLASS_WEAPON)
+        pxWeapon->GetItemClass() != Talmor_Inventory_Item::CLASS_WEAPON || Talmor_Multiplayer_Game::IsMatchEnding())
         return;
     const Talmor_BehaviourParams_BTA_FireWeapon* pxParams = FireParamsOf(*this);
     const bool bSecond = pxWeapon->HasAlternativeUsage() && pxParams && pxParams->m_bUseSecondUsage;

@@ -13,6 +13,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
@@ -87,7 +88,9 @@ bool Talmor_Behaviour_BTA_ThrowGrenade::Activate()
         const Talmor_Inventory_Item* pxWeapon =
             pxInventory ? pxInventory->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
         m_pxGrenade = FindGrenade();
-        if (pxWeapon && pxWeapon->IsReadyToUse() && m_pxGrenade && m_pxGrenade->GetCount() != 0)
+        // No soldier throws once the level has ended.
+        if (pxWeapon && pxWeapon->IsReadyToUse() && m_pxGrenade && m_pxGrenade->GetCount() != 0 &&
+            !Talmor_Multiplayer_Game::IsMatchEnding())
         {
             m_uCountAtStart = m_pxGrenade->GetCount();
             bStarted = m_pxGrenade->RequestBeginUsage(1, 0);

@@ -151,3 +151,38 @@ TEST_F(TalmorHealthItemTest, TheInfiniteAmmunitionCheatRefillsAnEmptyPackOnAPlay
         EXPECT_EQ(pxPack->GetQuantity(), x.bRefilled ? pxPack->GetMaxQuantity() : 0u);
     }
 }
+
+// The begin-using and restore messages of one use may reach the server in one frame, and the
+// restore is then handled before the copy's own step of that use: still one unit a use.
+TEST_F(TalmorHealthItemTest, TheServerCopySpendsOneUnitAUseWhateverItsRestoresOrder)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bRestoreFirst;
+    } axCases[] = {{"the restore after the copy's step", false}, {"the restore in the frame of the begin-using", true}};
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Owner xServerSide(false, OWNER + 1);
+        H* pxCopy = xServerSide.Make<H>(false, MEDKIT);
+        ASSERT_EQ(pxCopy->GetQuantity(), 2u);
+        for (u32 uUse = 1; uUse <= 2; ++uUse)
+        {
+            ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
+            if (x.bRestoreFirst)
+                EXPECT_TRUE(pxCopy->SpendOnRestore());
+            for (int i = 0; i < 3; ++i)
+                Tick(pxCopy);
+            ASSERT_EQ(pxCopy->GetCurrentState(), I::USING);
+            if (!x.bRestoreFirst)
+                EXPECT_TRUE(pxCopy->SpendOnRestore());
+            EXPECT_EQ(pxCopy->GetQuantity(), 2u - uUse) << "use " << uUse;
+            ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
+            for (int i = 0; i < 3; ++i)
+                Tick(pxCopy);
+            ASSERT_EQ(pxCopy->GetCurrentState(), I::IDLING);
+        }
+        EXPECT_FALSE(pxCopy->SpendOnRestore()) << "two uses, two restores, nothing left for a third";
+    }
+}

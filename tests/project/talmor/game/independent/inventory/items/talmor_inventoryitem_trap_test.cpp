@@ -236,9 +236,10 @@ TEST_F(TalmorTrapItemTest, AServerCopyLaysOneTrapAUseFromTheUnitsItHolds)
     const u32 uSender = OWNER + 1;
     Kelto_TestAssertCapture xAsserts;
     const u32 uRefusedBefore = T::GetRefusedPlacements();
-    auto Takes = [&]() { return T::FindPlacingItem(pxHolder, aucPlace.data(), (u32)aucPlace.size(), uSender); };
+    const Kelto_Vector_3 xPlacer(1.0f, 0.0f, 1.5f);
+    auto Takes = [&]() { return T::FindPlacingItem(pxHolder, aucPlace.data(), (u32)aucPlace.size(), uSender, xPlacer); };
     EXPECT_EQ(Takes(), nullptr) << "no such item held";
-    EXPECT_EQ(T::FindPlacingItem(nullptr, aucPlace.data(), 32, uSender), nullptr) << "no inventory";
+    EXPECT_EQ(T::FindPlacingItem(nullptr, aucPlace.data(), 32, uSender, xPlacer), nullptr) << "no inventory";
 
     T* pxCopy = xServerSide.Make<T>(false, SNARE);
     ASSERT_EQ(pxCopy->GetQuantity(), 3u);
@@ -270,18 +271,22 @@ TEST_F(TalmorTrapItemTest, AServerCopyLaysOneTrapAUseFromTheUnitsItHolds)
     }
     EXPECT_EQ(T::GetRefusedPlacements(), uRefusedBefore + 5) << "none held, no inventory, no use, twice a use, none left";
 
-    // A trip mine's copy spends its unit in END_USING unless the placement did.
+    // A trip mine's copy spends its unit in END_USING unless the placement did: here the
+    // begin-idling and the placement reach it in one frame, before its own step.
     M* pxMine = xServerSide.Make<M>(false, TRIPMINE);
     ASSERT_TRUE(pxMine->BeginUsing(1, 0));
     Tick(pxMine);
+    Tick(pxMine);
+    ASSERT_EQ(pxMine->GetCurrentState(), I::USING);
+    ASSERT_TRUE(pxMine->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
     const std::vector<u8> aucMine = PlacePayload(TRIPMINE, 1.0f, 1.0f, 60);
-    T* pxLaying = T::FindPlacingItem(pxHolder, aucMine.data(), 60, uSender);
+    T* pxLaying = T::FindPlacingItem(pxHolder, aucMine.data(), 60, uSender, xPlacer);
     ASSERT_EQ(pxLaying, pxMine);
     pxLaying->TakePlacement();
-    ASSERT_TRUE(pxMine->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
     Tick(pxMine);
     Tick(pxMine);
     EXPECT_EQ(pxMine->GetCurrentState(), I::IDLING);
+    EXPECT_EQ(T::FindPlacingItem(pxHolder, aucMine.data(), 60, uSender, xPlacer), nullptr) << "one mine a use";
     EXPECT_EQ(pxMine->GetQuantity(), 2u);
     EXPECT_FALSE(pxMine->HasPlacedThisUse());
 }
@@ -548,8 +553,9 @@ TEST_F(TalmorTrapItemTest, AFixedWireSendsBothEndsAndTheServerCopySpendsInEndUsi
     EXPECT_EQ(pxMine->GetQuantity(), 2u);
     EXPECT_FALSE(pxMine->AreModelsOut());
 
-    // The server copy spends its unit in END_USING whether or not the master laid the mine.
-    for (u32 uTransition : {(u32)I::TRANSITION_ORDINARY, (u32)I::TRANSITION_CANCELLED})
+    // The server copy spends its unit in END_USING whether or not the master's placement has come
+    // yet; a cancel, which keeps the master's unit, keeps the copy's too.
+    for (auto [uTransition, uLeft] : {std::pair<u32, u32>{I::TRANSITION_ORDINARY, 2}, {I::TRANSITION_CANCELLED, 3}})
     {
         Owner xServerSide(false, OWNER + 1);
         M* pxCopy = xServerSide.Make<M>(false, TRIPMINE);
@@ -561,7 +567,7 @@ TEST_F(TalmorTrapItemTest, AFixedWireSendsBothEndsAndTheServerCopySpendsInEndUsi
         Tick(pxCopy);
         Tick(pxCopy);
         EXPECT_EQ(pxCopy->GetCurrentState(), I::IDLING);
-        EXPECT_EQ(pxCopy->GetQuantity(), 2u) << uTransition;
+        EXPECT_EQ(pxCopy->GetQuantity(), uLeft) << uTransition;
     }
 }
 
@@ -622,5 +628,116 @@ TEST_F(TalmorWireLineTest, AnEntityOnTheWireBlocksItButNotTheOwnerOrOneBeyondOrB
         EXPECT_EQ(x.bClear, xView.IsLineClear(uOwner, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f), 5.0f));
         pxBox->PreDestructionShutdown();
         delete pxBox;
+    }
+}
+
+// The master tells the server of the end of the use at once and sends the place message only
+// later, at the fixing animation's event; by then the server's copy has ended its use. The mine
+// is laid all the same, once, for the one unit both copies spend.
+TEST_F(TalmorTrapItemTest, ATripMineFixedOnTheMasterIsLaidOnceOnTheServerInTheOrderTheMasterSends)
+{
+    Owner xOwner;
+    m_xView.m_xGround = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    M* pxMine = LayMineBody(xOwner);
+    m_xView.m_xGround = Kelto_Vector_3(1.0f, 0.0f, 3.0f);
+    Frame(1.0 / 60.0);
+    ASSERT_TRUE(pxMine->CanUse());
+    ASSERT_TRUE(pxMine->RequestEndUsage(false, 0));
+    Tick(pxMine);
+    ASSERT_EQ(pxMine->GetCurrentState(), I::END_USING);
+    EXPECT_EQ(Sent(TALMOR_MSGID_ITEM_BEGIN_IDLING).size(), 1u) << "the server hears of the end now";
+    EXPECT_TRUE(Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP).empty()) << "the place message comes later";
+    Tick(pxMine);
+    Event(pxMine, T::uEVENT_PLACE);
+    const std::vector<SeenMessage> axPlace = Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP);
+    ASSERT_EQ(axPlace.size(), 1u);
+    ASSERT_EQ(axPlace[0].auWords.size(), 15u) << "60 bytes";
+    EXPECT_EQ(pxMine->GetQuantity(), 2u);
+    std::vector<u8> aucPlace(60);
+    for (u32 u = 0; u < 15; ++u)
+        Kelto_Endian_StoreLE32(aucPlace.data() + 4 * u, axPlace[0].auWords[u]);
+
+    // The server copy takes the messages in that order, a server frame apart.
+    const Kelto_Vector_3 xPlacer(0.0f, 0.0f, 0.0f);
+    Owner xServerSide(false, OWNER + 1);
+    Talmor_Inventory_System* pxHolder = &xServerSide.xServer;
+    M* pxCopy = xServerSide.Make<M>(false, TRIPMINE);
+    ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
+    Tick(pxCopy);
+    Tick(pxCopy);
+    ASSERT_EQ(pxCopy->GetCurrentState(), I::USING);
+    ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
+    Tick(pxCopy);
+    Tick(pxCopy);
+    ASSERT_EQ(pxCopy->GetCurrentState(), I::IDLING);
+    EXPECT_EQ(pxCopy->GetQuantity(), 2u) << "the end of the use spends its unit";
+    Kelto_TestAssertCapture xAsserts;
+    T* pxLaying = T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer);
+    ASSERT_EQ(pxLaying, pxCopy) << xAsserts.Text();
+    pxLaying->TakePlacement();
+    EXPECT_EQ(pxCopy->GetQuantity(), 2u) << "the mine laid is the one that unit paid for";
+    EXPECT_EQ(T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer), nullptr) << "one mine a use";
+
+    // A cancelled use lays nothing and, as on the master, spends nothing; nor does a later
+    // placement lay a mine for it.
+    ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
+    Tick(pxCopy);
+    Tick(pxCopy);
+    ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, I::TRANSITION_CANCELLED));
+    for (int i = 0; i < 3; ++i)
+        Tick(pxCopy);
+    ASSERT_EQ(pxCopy->GetCurrentState(), I::IDLING);
+    EXPECT_EQ(pxCopy->GetQuantity(), 2u);
+    EXPECT_EQ(T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer), nullptr);
+}
+
+// A placement lies where its actor could have laid it: the trap within its forward distance of
+// the actor as the server has it (with room for the actor's move while the message travelled),
+// and a trip mine's anchor no farther from the mine than the wire stretches (4 m x 1.05 here).
+TEST_F(TalmorTrapItemTest, APlacementBeyondItsActorsReachIsRefused)
+{
+    Owner xServerSide(false, OWNER + 1);
+    Talmor_Inventory_System* pxHolder = &xServerSide.xServer;
+    T* pxTrap = xServerSide.Make<T>(false, SNARE);
+    M* pxMine = xServerSide.Make<M>(false, TRIPMINE);
+    for (T* pxItem : {pxTrap, static_cast<T*>(pxMine)})
+    {
+        ASSERT_TRUE(pxItem->BeginUsing(1, 0));
+        Tick(pxItem);
+        Tick(pxItem);
+        ASSERT_TRUE(pxItem->IsUsing(true));
+    }
+    const f32 fNaN = std::numeric_limits<f32>::quiet_NaN();
+    struct Case
+    {
+        const char* szName;
+        u32 uHash;
+        Kelto_Vector_3 xPlacer;
+        f32 fAnchorZ;
+        bool bTaken;
+    } axCases[] = {
+        {"a trap before its actor", SNARE, Kelto_Vector_3(1.0f, 0.0f, 1.5f), 0.0f, true},
+        {"a trap where a moving actor was", SNARE, Kelto_Vector_3(1.0f, 0.0f, 12.0f), 0.0f, true},
+        {"a trap across the level", SNARE, Kelto_Vector_3(1.0f, 0.0f, 40.0f), 0.0f, false},
+        {"a trap at no number", SNARE, Kelto_Vector_3(fNaN, 0.0f, 0.0f), 0.0f, false},
+        {"a trip mine's anchor at the wire's stretch", TRIPMINE, Kelto_Vector_3(1.0f, 0.0f, 1.5f), 6.1f, true},
+        {"a trip mine's anchor beyond it", TRIPMINE, Kelto_Vector_3(1.0f, 0.0f, 1.5f), 6.3f, false},
+        {"a trip mine across the level", TRIPMINE, Kelto_Vector_3(1.0f, 0.0f, 40.0f), 3.0f, false},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        // The trap or mine lies at (1, 0, 2); the anchor along z.
+        std::vector<u8> aucPlace = PlacePayload(x.uHash, 1.0f, 1.0f, x.uHash == TRIPMINE ? 60 : 32);
+        if (x.uHash == TRIPMINE)
+        {
+            Kelto_Endian_StoreLEF32(aucPlace.data() + 32, 1.0f);
+            Kelto_Endian_StoreLEF32(aucPlace.data() + 40, x.fAnchorZ);
+        }
+        Kelto_TestAssertCapture xAsserts;
+        const u32 uRefusedBefore = T::GetRefusedPlacements();
+        T* pxTaken = T::FindPlacingItem(pxHolder, aucPlace.data(), (u32)aucPlace.size(), OWNER + 1, x.xPlacer);
+        EXPECT_EQ(pxTaken != nullptr, x.bTaken);
+        EXPECT_EQ(T::GetRefusedPlacements(), uRefusedBefore + (x.bTaken ? 0 : 1)) << "a refusal is counted for the report";
     }
 }
