@@ -171,12 +171,16 @@ TEST_F(TalmorHealthItemTest, TheServerCopySpendsOneUnitAUseWhateverItsRestoresOr
         {
             ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
             if (x.bRestoreFirst)
+            {
                 EXPECT_TRUE(pxCopy->SpendOnRestore());
+            }
             for (int i = 0; i < 3; ++i)
                 Tick(pxCopy);
             ASSERT_EQ(pxCopy->GetCurrentState(), I::USING);
             if (!x.bRestoreFirst)
+            {
                 EXPECT_TRUE(pxCopy->SpendOnRestore());
+            }
             EXPECT_EQ(pxCopy->GetQuantity(), 2u - uUse) << "use " << uUse;
             ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
             for (int i = 0; i < 3; ++i)
