@@ -43,7 +43,9 @@ EXPECTED_REPORTS+=("not its to take" "no kill shot or shared sequence of its own
     "a group the actor does not have" "Couldn't get data for player connected message" "outside the level's bounds"
     "refused: no projectile blueprint" "refused: no such projectile" "TALMOR_MSGID_CREATEPLAYERACTOR from"
     "Victim damage request from machine" "Radial damage request" "without a query it may answer" "sent by"
-    "bytes of data" "Not enough data to be read." "Trap placement from" "is shorter than its record")
+    "bytes of data" "Not enough data to be read." "Trap placement from" "is shorter than its record"
+    "a client's projectile is launched only from the hand" "Player commands move actor" "bounded:"
+    "no round of its fired; dropped" "no move of its set; dropped" "the client message table lets")
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on

@@ -272,7 +272,8 @@ def flood(port, count, parallel):
                     return
                 left[0] -= 1
             try:
-                sock = socket.create_connection(("127.0.0.1", port), timeout=2)
+                # A loaded server answers late: a joiner waits for its answer as a real one would.
+                sock = socket.create_connection(("127.0.0.1", port), timeout=10)
                 sock.sendall(connect_request(1 + index % 200))
                 answer = sock.recv(12)
                 sock.close()

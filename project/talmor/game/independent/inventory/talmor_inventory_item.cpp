@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -790,6 +791,9 @@ bool Talmor_Inventory_Item::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_ITEM_REQUEST_BEGIN_USAGE:
         if (!pxSystem->IsMaster() || !bHasData || !NamesOwnGroup(*pxMessage))
+            return true;
+        // A soldier's burst asked for in the frame the level ended begins no use after the end.
+        if (Talmor_Multiplayer_Game::IsMatchEnding())
             return true;
         RequestBeginUsage(xPayload.GetUsageType(), xPayload.GetTransition());
         m_fLastMessageTime = pxMessage->GetTime();
