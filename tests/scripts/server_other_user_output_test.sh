@@ -97,27 +97,8 @@ start_client a
 start_client b
 wait_joined a b
 
-# Each client got the server's entity records from..to (ms) at their rate: at least 20 a second
-# on the whole (the server sends about 30), and never a silence of 2.5 s. A server held by its
-# output would fall silent for as long as nobody reads.
-check_records() { # from to what
-    local c CHECK
-    for c in a b; do
-        CHECK="$(awk -v from="$1" -v to="$2" '
-            $1 ~ /^[0-9]+$/ && $1 >= from && $1 < to && / id 152 / {
-                n++
-                if ($1 - last > gap) gap = $1 - last
-                last = $1
-            }
-            BEGIN { last = from; gap = 0 }
-            END {
-                if (to - last > gap) gap = to - last
-                if (n < 20 * (to - from) / 1000) printf "only %d records in %.1f s", n, (to - from) / 1000
-                if (gap >= 2500) printf "%sno record for %.1f s", (n < 20 * (to - from) / 1000 ? "; " : ""), gap / 1000
-            }' "$WORK/$c/out")"
-        [ -z "$CHECK" ] || fail "client $c $3: $CHECK"
-    done
-}
+# check_records (the library) holds each client to the server's entity records at their rate: a
+# server held by its output would fall silent for as long as nobody reads.
 
 # The reader stops; 4,000 typed lines give far more answers than the pipe holds, then the match
 # starts, and its players cannot die while it is watched.

@@ -343,3 +343,25 @@ data = open(sys.argv[1], "rb").read()
 open(sys.argv[1], "wb").write(data[:8] + bytes(len(data) - 8))
 PYEOF
 }
+
+# Each of the clients a and b got the server's entity records from..to (ms, by the clients' own
+# stamps) at their rate: at least 20 a second on the whole (the server sends about 30), and never
+# a silence of 2.5 s; otherwise fails, naming the client and what (the third argument) it was.
+check_records() { # from to what
+    local c CHECK
+    for c in a b; do
+        CHECK="$(awk -v from="$1" -v to="$2" '
+            $1 ~ /^[0-9]+$/ && $1 >= from && $1 < to && / id 152 / {
+                n++
+                if ($1 - last > gap) gap = $1 - last
+                last = $1
+            }
+            BEGIN { last = from; gap = 0 }
+            END {
+                if (to - last > gap) gap = to - last
+                if (n < 20 * (to - from) / 1000) printf "only %d records in %.1f s", n, (to - from) / 1000
+                if (gap >= 2500) printf "%sno record for %.1f s", (n < 20 * (to - from) / 1000 ? "; " : ""), gap / 1000
+            }' "$WORK/$c/out")"
+        [ -z "$CHECK" ] || fail "client $c $3: $CHECK"
+    done
+}

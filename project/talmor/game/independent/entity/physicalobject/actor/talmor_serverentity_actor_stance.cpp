@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -303,6 +304,9 @@ void Talmor_ServerEntity_Actor::UpdateInvulnerabilityAndBleedOut(f32 fFrameTime)
             m_fInvulnerabilityLeft = 0.0f;
     }
     if (!IsIncapacitated() || IsDead() || IsBeingResuscitated() || (m_uFlagsA & FLAGA_RESCUE_LOCK))
+        return;
+    // Once the level has ended nobody dies any more: the end has told the result.
+    if (Talmor_Multiplayer_Game::IsMatchEnding())
         return;
     m_fBleedOutLeft -= fFrameTime;
     if (m_fBleedOutLeft >= 0.0f)
