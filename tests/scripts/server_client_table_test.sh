@@ -1,7 +1,7 @@
 #!/bin/bash
 # The client message table (docs/server.md, "Every message a client can send") played against the
 # real server: in a co-op match of Quarry, client b, a forger with the empty loadout that never
-# fires, sends four a second the forgeries each row taken from a client names below (wrong sender,
+# fires, sends eight a second the forgeries each row taken from a client names below (wrong sender,
 # no item, implausible position, time or speed), while its partner a fights the soldiers with its
 # rifle. Shown, from what both clients receive:
 # - no damage is charged to the forger (it holds nothing that could do any), and the forger's actor
@@ -10,7 +10,7 @@
 #   from 5 s to 20 s after it (or after the fight's start; to 40 s after a pause, which the rules end
 #   after 30 s), and the partner's own hits are taken;
 # - the match ends by the co-op rules: END_LEVEL reaches both clients, a completed level no sooner
-#   than 15 s into play.
+#   than 8 s into play.
 # A failure names the row and the forgery it follows: those the forger sent in the last second before it.
 # SERVER_CLIENT_TABLE_SKIP="0x8063 0x8034" leaves those rows' forgeries out.
 # Usage: server_client_table_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -142,7 +142,8 @@ FORGERIES="$(while IFS= read -r line; do
     row="${line%%|*}"
     [ -n "$row" ] && [[ "$SKIP" != *" $row "* ]] && echo "$line"
 done <<< "$FORGERIES")"
-# Four a second, so that all are sent while the soldiers have not yet downed the partner.
+# Eight a second, so that all are sent before the partner, fighting alone, can win or fall (it won in
+# 14.3 s once on a loaded machine).
 STEPS=()
 step=0
 second=1
@@ -151,7 +152,7 @@ while IFS='|' read -r row what spec window; do
     if [ -n "$window" ]; then
         second=$((second + 6))
     else
-        second=$((1 + step / 4))
+        second=$((1 + step / 8))
         step=$((step + 1))
     fi
     # A burst (N*SPEC) goes as N sends in the same second.
@@ -264,7 +265,8 @@ for l in a:
     if f(l, "id") == "32774" and len(l) > 14:
         data = bytes.fromhex(f(l, "data"))
         completed, reason = data[0] != 0, struct.unpack_from("<I", data, 8)[0]
-        if completed and start is not None and int(l[0]) - start < 15000:
+        # One honest fighter wins in no less than about 10 s; the forged grenades of the old server won in 2.5 s.
+        if completed and start is not None and int(l[0]) - start < 8000:
             blame(int(l[0]), "the level completed %.1f s into play" % ((int(l[0]) - start) / 1000.0))
         if not completed and reason not in (5, 6):
             problems.append("the level ended for reason %d" % reason)

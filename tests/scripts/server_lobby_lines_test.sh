@@ -84,7 +84,9 @@ before="$(count "was refused")"
 flooded="$(python3 "$PEER" flood "$LOBBY_PORT" 300 8 2> /dev/null)"
 type_lines_and_wait 30 "Dedicated.MatchInfo"
 refused="$(($(count "was refused") - before))"
-[ "${flooded:-0}" -ge 100 ] || fail "only ${flooded:-0} of the flood's joiners were refused"
+# More refusals than the limiter writes in full in a minute (30), however many a loaded machine's server
+# answered in time.
+[ "${flooded:-0}" -ge 40 ] || fail "only ${flooded:-0} of the flood's joiners were refused"
 [ "$refused" -ge 4 ] && [ "$refused" -le 40 ] || fail "${flooded:-0} refused joiners wrote $refused console lines"
 plain < "$OUT" | grep -aqE "was refused: .*\. \([0-9]+ refusals before not shown\)$" ||
     fail "the refusal lines do not say how many were not shown"
