@@ -15,14 +15,13 @@
 # - back in the lobby (the game's end runs the level reset) "Cheat.Player.Invisible" is no console
 #   name again;
 # - then the rotation's "TestLevel1" with two clients: with "Cheat.Player.ImmunityToDamage 1" a
-#   radial request of client c in its own name at the level's origin (the blast of a grenade it
-#   holds), between the two players' start positions and 1 m from the blast crate, and a hit of
-#   10 that c claims on its own actor
+#   hit of its rifle that client c claims on the blast crate, 1 m from the level's origin between
+#   the two players' start positions, and a hit of 10 that c claims on its own actor
 #   and one on the other player's: the hits reach both players' actors (their damage messages come
 #   to both clients), and those actors stay at full health in every record the clients receive,
-#   while the crate still takes the blast; with "Cheat.Player.InfiniteAmmo 1" the player whose
-#   loadout's two grenades went, one to its hand and one to the blast, gets three in the hand from
-#   three requests (the most the item holds), none refused.
+#   while the crate still takes its hit; with "Cheat.Player.InfiniteAmmo 1" the player whose
+#   loadout holds two grenades gets three in the hand from three requests (the most the item
+#   holds), none refused.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh): all
 # of it up to the second match, whatever the caller asks; the rest, with what "TestLevel1" reports
 # on purpose, as the caller asks (on unless the caller says otherwise).
@@ -210,11 +209,10 @@ GRENADE="rawas:myactor:myactor:803f:$HELD"
 CLIENT_SECONDS=180
 CLIENT_OPTIONS=(--sent-times --projectiles)
 # Client c, whose loadout holds two grenades, asks for one in the hand as soon as it knows its
-# actor; the rest waits for the gate: the blast (the other grenade's: Quarry's, which the rotation
-# keeps, 100 within 1.5 m and none beyond 5 m) and the two hits on the gate's first three lines,
-# two more grenades on the next two.
+# actor; the rest waits for the gate: the hit on the crate and the two hits on the players on the
+# gate's first three lines, two more grenades on the next two.
 start_client c --slot 1 --loadout 0x51A76750,0x51A76751,0,0,0,0,1,0,0x51A76500,2 --send-on-actor --send "$GRENADE" \
-    --action-gate "$GATE" --gated-send radialat:self:0:0:0:50:1.5:5 --gated-send victim:myactor:10 \
+    --action-gate "$GATE" --gated-send "victim:$BLAST_CRATE:10" --gated-send victim:myactor:10 \
     --gated-send victim:otheractor:10 \
     --gated-send "$GRENADE" --gated-send "$GRENADE"
 start_client d --slot 0
@@ -228,15 +226,15 @@ for name in Cheat.Player.ImmunityToDamage Cheat.Player.InfiniteAmmo; do
 done
 wait_for 60 "$WORK/c/out" " 803f sent size" || fail "client c did not ask for its first grenade"
 
-printf '%s\n' blast "hit c" "hit d" >> "$GATE"
-wait_for 60 "$WORK/c/out" "radial sent attacker" || fail "client c did not send its blast"
+printf '%s\n' "hit crate" "hit c" "hit d" >> "$GATE"
+wait_for 60 "$WORK/c/out" "victim sent victim $BLAST_CRATE" || fail "client c did not send its hit on the crate"
 for c in c d; do
-    wait_for 30 "$WORK/$c/out" " id 32855 class 0 size " || fail "client $c heard of no damage"
-    python3 - "$WORK/$c/out" "$BLAST_CRATE" << 'PYEOF' || fail "client $c did not hear of the blast's hit on the crate"
+    wait_for_grep E 30 "$WORK/$c/out" " id 3285[45] class 0 size " || fail "client $c heard of no damage"
+    python3 - "$WORK/$c/out" "$BLAST_CRATE" << 'PYEOF' || fail "client $c did not hear of the hit on the crate"
 import sys
 for line in open(sys.argv[1], errors="replace"):
     words = line.split()
-    if len(words) > 9 and words[1] == "entity" and words[3] == "32855" and words[9] == sys.argv[2]:
+    if len(words) > 9 and words[1] == "entity" and words[3] in ("32854", "32855") and words[9] == sys.argv[2]:
         sys.exit(0)
 sys.exit("no damage message from the crate")
 PYEOF

@@ -1,9 +1,8 @@
 #!/bin/bash
 # Traps on the real server binary: two test clients in a match on the level whose trap (GUID
 # 6850, health 10, set off only by shots) floats 5 m above the origin. Once the match has
-# started, client a sends a radial damage request (0x805B) of the level's "Bullet" type with its
-# own actor as the attacker, centred on the trap (the blast of one of the level's demolition
-# charges, which a holds): the trap is shot to pieces and explodes, both
+# started, client a claims a hit of its rifle on the trap (a victim damage request, 0x805A): the
+# trap is shot to pieces and explodes, both
 # clients get its destruct (2) with data byte 1, and a's machine gets the reward for destroying it
 # (140 from a's player info: 0x664C29C9 and the trap blueprint's value 25). Client a confirms a
 # loadout holding one of the level's carried traps (0x51A70129) and begins using it. Its actor is sent a
@@ -59,19 +58,18 @@ PLACEMENT="000040400000000000004040000000000000000000000000""0000803f""2901a751"
 NAN_PLACEMENT="0000c07f0000000000004040000000000000000000000000""0000803f""2901a751"
 start_client b
 wait_joined b
-# The level's loadout with the carried trap and a demolition charge (whose blast the radial request
-# is) as its items; beginning to use the trap names the item group (0x00317B13), the trap, usage 1
-# and the master's quantity 1.
-LOADOUT=0x51A76750,0,0,0,0,0,2,0,0x51A70129,1,0x51A76503,1
+# The level's loadout with the rifle that shoots the trap and the carried trap as its item;
+# beginning to use the trap names the item group (0x00317B13), the trap, usage 1 and the master's
+# quantity 1.
+LOADOUT=0x51A76750,0x51A76751,0,0,0,0,1,0,0x51A70129,1
 USE="137b3100""2901a751""00010100"
-start_client a --loadout "$LOADOUT" --send-on-start --send "radial:myactor:1:2:-5:Bullet" \
+start_client a --loadout "$LOADOUT" --send-on-start --send "victim:6850:20:myactor:Bullet" \
     --send "rawto:myactor:8043:$USE" --send "rawas:myactor:myactor:806b:$SHORT_PLACEMENT" \
     --send "rawas:myactor:myactor:806b:$NAN_PLACEMENT" --send "rawas:myactor:myactor:806b:$PLACEMENT"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawas" 3 || fail "client a did not send its messages"
-ACTOR_A="$(grep -a "radial sent attacker" "$WORK/a/out" | head -1 | awk '{ print $5 }')"
-[ -n "$ACTOR_A" ] && [ "$ACTOR_A" != 999 ] || fail "client a knew no actor of its own to name"
+grep -qaF "victim sent victim 6850" "$WORK/a/out" || fail "client a did not claim its hit on the trap"
 
 # The trap's destruct, its exploded flag set, on both client machines.
 for c in a b; do

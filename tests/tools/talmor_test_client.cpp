@@ -613,10 +613,12 @@ void PutU32(u8* puc, u32 u)
 //                            ATTACKER is "self" (this client's player), "other" (the other player
 //                            of a two-player match), "myactor" (its player's actor) or a GUID
 //   radialat:ATTACKER:X:Y:Z:DAMAGE:R100:R0  the same, of DAMAGE at (X, Y, Z), of no damage type
-//   victim:VICTIM:DAMAGE     a bit-packed victim damage request of DAMAGE on VICTIM (named as TO of
-//                            rawto is) in this client's player's name, sent to its player as a
-//                            weapon's hit is: a hit of the players' rifle at the victim's chest
-//                            where its last record put it (an entity that sends none: at the origin)
+//   victim:VICTIM:DAMAGE[:ATTACKER[:TYPE]]  a bit-packed victim damage request of DAMAGE on VICTIM
+//                            (named as TO of rawto is) in this client's player's name (or ATTACKER's,
+//                            named as TO is), of the level's damage type TYPE (none by default),
+//                            sent to its player as a weapon's hit is: a hit of the players' rifle at
+//                            the victim's chest where its last record put it (an entity that sends
+//                            none: at the origin)
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
@@ -741,13 +743,16 @@ bool SendOneMessage(const std::string& sWritten)
     if (sSpec.rfind("victim:", 0) == 0)
     {
         char szVictim[32] = {};
+        char szAttacker[32] = {};
+        char szType[32] = {};
         float fDamage = 0.0f;
-        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f", szVictim, &fDamage) < 2)
+        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f:%31[^:]:%31s", szVictim, &fDamage, szAttacker, szType) < 2)
             return false;
         Talmor_EntityDamage_RequestVictim xRequest;
-        xRequest.m_uDamageTypeHash = 0;
+        LoadDamageTypes();
+        xRequest.m_uDamageTypeHash = szType[0] ? Kelto_GetHashID(szType) : 0;
         xRequest.m_pxItemBlueprint = nullptr;
-        xRequest.m_uAttackerGuid = uSelf;
+        xRequest.m_uAttackerGuid = szAttacker[0] ? ResolveTarget(szAttacker) : uSelf;
         xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
         xRequest.m_uSequenceId = 0;
         xRequest.m_fDamage = fDamage;
@@ -782,7 +787,6 @@ bool SendOneMessage(const std::string& sWritten)
             rb = false;
         Talmor_Settings::SetIsSinglePlayer(false);
         Talmor_MessageCompression::SetPositionCompression();
-        LoadDamageTypes();
         Talmor_EntityDamage_Message_RequestVictim xMessage;
         xMessage.WriteRecord(xRequest);
         SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize(), uSelf);
