@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -166,10 +167,10 @@ const Talmor_ClientMessageTable::Row* Talmor_ClientMessageTable::GetRows(u32& ru
 
 const Talmor_ClientMessageTable::Row* Talmor_ClientMessageTable::Find(u16 usID)
 {
-    for (const Row& rx : s_axRows)
-        if (rx.usID == usID)
-            return &rx;
-    return nullptr;
+    // The rows are in id order (a test holds them to it): every received message asks.
+    const Row* pxEnd = s_axRows + NUM_ROWS;
+    const Row* pxRow = std::lower_bound(s_axRows, pxEnd, usID, [](const Row& rx, u16 us) { return rx.usID < us; });
+    return pxRow != pxEnd && pxRow->usID == usID ? pxRow : nullptr;
 }
 
 bool Talmor_ClientMessageTable::IsTakenBy(u16 usID, u32 uTakers)

@@ -147,24 +147,34 @@ template <class F> void ForEachInventory(const Talmor_ServerEntity_Actor& xActor
                 fnVisit(pxCarrier->GetInventorySystem());
 }
 
-// The weapon of the item hash that the actor, or the turret or vehicle it mans, holds: a ranged
-// weapon that fires bullets; null when it holds none.
-const Talmor_InventoryWeapon_RangedWeapon* FindNamedWeapon(const Talmor_ServerEntity_Actor& xActor, u32 uHash)
+// Visits every gun (a ranged weapon that fires bullets) the actor, or the turret or vehicle it mans,
+// holds, until the visit answers false.
+template <class F> void ForEachHeldGun(const Talmor_ServerEntity_Actor& xActor, F&& fnVisit)
 {
-    const Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
+    bool bGoOn = true;
     ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) {
-        if (!pxInventory || pxNamed)
+        if (!pxInventory || !bGoOn)
             return;
         pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
             pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
-                const Talmor_InventoryWeapon_RangedWeapon* pxRanged =
-                    dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
-                if (pxRanged && pxRanged->GetBlueprint() == uHash && pxRanged->GetItemType() != iITEM_TYPE_LAUNCHER)
-                    pxNamed = pxRanged;
-                return !pxNamed;
+                auto* pxRanged = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
+                if (pxRanged && pxRanged->GetItemType() != iITEM_TYPE_LAUNCHER)
+                    bGoOn = fnVisit(pxRanged);
+                return bGoOn;
             });
-            return !pxNamed;
+            return bGoOn;
         });
+    });
+}
+
+// The gun of the item hash that the actor holds (as above); null when it holds none.
+const Talmor_InventoryWeapon_RangedWeapon* FindNamedWeapon(const Talmor_ServerEntity_Actor& xActor, u32 uHash)
+{
+    const Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
+    ForEachHeldGun(xActor, [&](Talmor_InventoryWeapon_RangedWeapon* pxGun) {
+        if (pxGun->GetBlueprint() == uHash)
+            pxNamed = pxGun;
+        return !pxNamed;
     });
     return pxNamed;
 }
@@ -383,20 +393,10 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
     // held gun that reaches farthest.
     const Talmor_InventoryWeapon_RangedWeapon* pxGun = FindNamedWeapon(xShooter, xRequest.m_uWeaponHash);
     if (!pxGun && xRequest.m_uWeaponHash == 0)
-        ForEachInventory(xShooter, [&](const Talmor_Inventory_System* pxInventory) {
-            if (!pxInventory)
-                return;
-            pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
-                pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
-                    const Talmor_InventoryWeapon_RangedWeapon* pxRanged =
-                        dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
-                    if (pxRanged && pxRanged->GetItemType() != iITEM_TYPE_LAUNCHER &&
-                        (!pxGun || MeasureWeapon(*pxRanged).fRange > MeasureWeapon(*pxGun).fRange))
-                        pxGun = pxRanged;
-                    return true;
-                });
-                return true;
-            });
+        ForEachHeldGun(xShooter, [&](Talmor_InventoryWeapon_RangedWeapon* pxHeld) {
+            if (!pxGun || MeasureWeapon(*pxHeld).fRange > MeasureWeapon(*pxGun).fRange)
+                pxGun = pxHeld;
+            return true;
         });
     if (!pxGun)
         return Verdict::NO_EXPLOSIVE;
@@ -452,23 +452,13 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
     rfRoundsPerSecond = 0.0f;
     Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
     Talmor_InventoryWeapon_RangedWeapon* pxFastest = nullptr;
-    ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) {
-        if (!pxInventory)
-            return;
-        pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
-            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
-                Talmor_InventoryWeapon_RangedWeapon* pxRanged = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
-                if (!pxRanged || pxRanged->GetItemType() == iITEM_TYPE_LAUNCHER)
-                    return true;
-                if (!pxNamed && pxRanged->GetBlueprint() == uWeaponHash)
-                    pxNamed = pxRanged;
-                if (!pxFastest || RoundsPerSecond(*pxRanged) * HitsPerRound(*pxRanged) >
-                                      RoundsPerSecond(*pxFastest) * HitsPerRound(*pxFastest))
-                    pxFastest = pxRanged;
-                return true;
-            });
-            return true;
-        });
+    ForEachHeldGun(xActor, [&](Talmor_InventoryWeapon_RangedWeapon* pxRanged) {
+        if (!pxNamed && pxRanged->GetBlueprint() == uWeaponHash)
+            pxNamed = pxRanged;
+        if (!pxFastest || RoundsPerSecond(*pxRanged) * HitsPerRound(*pxRanged) >
+                              RoundsPerSecond(*pxFastest) * HitsPerRound(*pxFastest))
+            pxFastest = pxRanged;
+        return true;
     });
     Talmor_InventoryWeapon_RangedWeapon* pxWeapon = pxNamed ? pxNamed : pxFastest;
     if (!pxWeapon)
