@@ -87,7 +87,9 @@ refused="$(($(count "was refused") - before))"
 # More refusals than the limiter writes in full in a minute (30), however many a loaded machine's server
 # answered in time.
 [ "${flooded:-0}" -ge 40 ] || fail "only ${flooded:-0} of the flood's joiners were refused"
-[ "$refused" -ge 4 ] && [ "$refused" -le 40 ] || fail "${flooded:-0} refused joiners wrote $refused console lines"
+# The limiter's minute starts at the first refusal before the flood, so a flood can span two of them:
+# at most 30 lines in full and a few counted ones in each.
+[ "$refused" -ge 4 ] && [ "$refused" -le 80 ] || fail "${flooded:-0} refused joiners wrote $refused console lines"
 plain < "$OUT" | grep -aqE "was refused: .*\. \([0-9]+ refusals before not shown\)$" ||
     fail "the refusal lines do not say how many were not shown"
 
