@@ -6,6 +6,8 @@
 # KELTO_JOBS: parallel compile jobs (default: every core).
 # KELTO_TARGET: build only these targets, separated by spaces (default: everything, tests included).
 # KELTO_PROGRESS=1: show the build's progress lines.
+# KELTO_CONFIGURED=1: the build folder is configured as this build wants it (a second build of one
+#   run, beside tests that read the folder's test list): cmake is not run again before the build.
 # KELTO_PGO (release only): KELTO_PGO=1 optimises the release build with a profile of the server
 #   hosting fights, for an operator who hosts many matches (a fight costs about a sixth less; the
 #   first such build takes twice as long). Its first build makes the profile: an instrumented
@@ -48,6 +50,8 @@ build_in() { # folder cmake-args... -- targets...
   if [ $# -gt 0 ]; then targets=(--target "$@"); fi
   if [ ! -f "$folder/build.ninja" ]; then
     cmake -S "$root" -B "$folder" -G Ninja "${cargs[@]}" >/dev/null
+  elif [ "${KELTO_CONFIGURED:-0}" = 1 ]; then
+    :
   else
     cmake "$folder" "${cargs[@]}" >/dev/null
   fi

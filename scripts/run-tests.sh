@@ -3,10 +3,25 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" asan
+# The server, its level data and the test client first. The script tests, most of the run, need
+# only those, and they mostly wait on their servers: the unit-test program then compiles beside
+# them at the lowest priority, in the CPU time they leave, and the tests that run it wait for
+# it (tests/CMakeLists.txt, test_program_built).
+KELTO_TARGET="talmor_server talmor_test_client" "$root/scripts/build.sh" asan
+cd "$root/build/asan"
+build_log="$PWD/test-program-build.log"
+export KELTO_TEST_PROGRAM_BUILD="$PWD/test-program-build.status"
+rm -f "$KELTO_TEST_PROGRAM_BUILD"
+(
+  set +e
+  KELTO_TARGET="" KELTO_CONFIGURED=1 nice -n 19 "$root/scripts/build.sh" asan > "$build_log" 2>&1
+  echo "$?" > "$KELTO_TEST_PROGRAM_BUILD"
+) &
+builder=$!
+trap 'kill "$builder" 2> /dev/null || true' EXIT
+export KELTO_TEST_PROGRAM_BUILDER="$builder"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cd "$root/build/asan"
 # Three slots a CPU: a test that keeps a CPU busy takes three (tests/CMakeLists.txt), a script
 # test that mostly waits on its server takes one (its server and clients use about a third of
 # a CPU). Four loaded a 2-CPU machine until script tests' servers missed what their tests
@@ -17,4 +32,15 @@ cd "$root/build/asan"
 jobs="$((${KELTO_JOBS:-$(nproc)} * 3))"
 memory_jobs="$(awk '/^MemAvailable:/ { print int($2 / 1024 / 800) }' /proc/meminfo 2> /dev/null)"
 if [ -n "$memory_jobs" ] && [ "$memory_jobs" -ge 1 ] && [ "$memory_jobs" -lt "$jobs" ]; then jobs="$memory_jobs"; fi
-ctest --output-on-failure -j "$jobs"
+status=0
+ctest --output-on-failure -j "$jobs" || status=$?
+wait "$builder" || true
+trap - EXIT
+# The unit-test program's build said what it says (warnings) while the tests ran; it is shown now.
+echo "The unit-test program's build:"
+cat "$build_log"
+if [ "$(cat "$KELTO_TEST_PROGRAM_BUILD" 2> /dev/null)" != 0 ]; then
+  echo "The unit-test program did not build." >&2
+  exit 1
+fi
+exit "$status"
