@@ -45,7 +45,8 @@ EXPECTED_REPORTS+=("not its to take" "no kill shot or shared sequence of its own
     "Victim damage request from machine" "Radial damage request" "without a query it may answer" "sent by"
     "bytes of data" "Not enough data to be read." "Trap placement from" "is shorter than its record"
     "a client's projectile is launched only from the hand" "Player commands move actor" "bounded:"
-    "no round of its fired; dropped" "no move of its set; dropped" "the client message table lets")
+    "no round of its fired; dropped" "no move of its set; dropped" "the client message table lets"
+    "a move a player's machine never starts; dropped")
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -87,6 +88,7 @@ FORGERIES="
 0x00AD|a look-at count sent to the partner's actor|rawto:otheractor:ad:0000000001000000
 0x00B1|a cutscene skip that carries data|raw:b1:01
 0x00BA|a move start for the partner's actor|rawto:otheractor:ba:$(printf '00%.0s' $(seq 1 60))
+0x00BA|a grenade reaction started on its own actor|rawto:myactor:ba:a5fe7606$(printf '00%.0s' $(seq 1 56))
 0x00BB|a move abort for the partner's actor|rawto:otheractor:bb:
 0x00D6|a level action of two bytes|raw:d6:0102
 0x8006|a death report from a living actor|raw:8006:$(hexu 0 0 5 0)
@@ -258,6 +260,10 @@ for t, row, what in marks:
         if fight_goes_on(t, w):
             continue
     problems.append("row %s (%s): no damage of the fight from 5 s to %d s after it" % (row, what, w // 1000))
+# A move only the server starts (the soldiers' grenade reaction) is not played on the partner's machine.
+for l in a:
+    if l[1:2] == ["entity"] and f(l, "id") == "186" and f(l, "from") == str(ab) and (f(l, "data") or "").startswith("a5fe7606"):
+        blame(int(l[0]), "the forger's start of a move only the server starts reached its partner")
 if not any(int(f(l, "attacker")) in (ga, aa) for l in hits):
     problems.append("none of the partner's hits was taken")
 start = next((int(l[0]) for l in a if f(l, "id") == "32862"), None)

@@ -50,7 +50,7 @@ const Table::Row s_axRows[] = {
     ROW(KELTO_MSG_LOOKATTRIGGER_CLIENTCOUNTCHANGE, TRIGGER, "the lookers that exist",
         "server_world_triggers_test.sh"),
     ROW(KELTO_MSG_SKIP_CUTSCENES, SERVER, "the sender's own player", "server_client_gate_test.sh"),
-    ROW(KELTO_MSG_MOVE_START, OWN_ACTOR, "the sender's own actor", "server_client_relays_test.sh"),
+    ROW(KELTO_MSG_MOVE_START, OWN_ACTOR, "the sender's own actor", "ServerActorMessagesTest"),
     ROW(KELTO_MSG_MOVE_ABORT, OWN_ACTOR, "the sender's own actor", "server_client_relays_test.sh"),
     ROW(KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED, NONE, "the server's own containers only",
         "server_client_gate_test.sh"),

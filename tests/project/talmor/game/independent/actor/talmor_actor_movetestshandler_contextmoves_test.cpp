@@ -230,6 +230,26 @@ TEST(MoveTestsContextMoves, KindsStartedElsewhereAreUnknownAndSendNothing)
     }
 }
 
+TEST(MoveTestsContextMoves, EveryStartAPlayersMachineSendsIsOneTheServerPassesOn)
+{
+    // The body grab goes as its own message, which the server checks and turns into the start.
+    u32 uStarted = 0;
+    for (Talmor_ContextMove eKind = 0; eKind < 64; ++eKind)
+        for (const bool bProneRequested : {false, true})
+        {
+            SCOPED_TRACE(eKind);
+            CtxMoves::StartFacts xFacts;
+            xFacts.bProneRequested = bProneRequested;
+            Kelto_TestAssertCapture xUnknown;
+            const std::vector<u8> auc = CtxRecordOf(eKind, xFacts, nullptr);
+            if (auc.empty() || eKind == 22)
+                continue;
+            ++uStarted;
+            EXPECT_TRUE(Talmor_IsMoveStartedByPlayersMachine(CtxLoad32(auc, 0))) << std::hex << CtxLoad32(auc, 0);
+        }
+    EXPECT_GT(uStarted, 0u);
+}
+
 TEST(MoveTestsContextMoves, StanceAnimationKeysFollowTheStanceComeFromSpeedAndMovement)
 {
     enum : u32

@@ -651,6 +651,8 @@ public:
     void GrantCollect(u32 uItemHash);
     // The reports of refused inventory messages from a client.
     static Kelto_ReportLimiter& GetRefusedInventoryReportLimiter();
+    // The reports of move starts from a client that are dropped.
+    static Kelto_ReportLimiter& GetRefusedMoveStartReportLimiter();
     static constexpr u32 uMAX_COLLECT_GRANTS = 16;
     // The end of a passenger's dismount: the brain resumes, the seats are cleared.
     void FinishDismount();

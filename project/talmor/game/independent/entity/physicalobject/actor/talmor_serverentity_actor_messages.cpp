@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
@@ -684,17 +685,24 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
     }
     case KELTO_MSG_MOVE_START:
     {
-        // A player's machine starts for its actor only the moves the actor's own set holds: the
-        // others would start nothing on any machine, and every machine would report it.
+        // A player's machine starts for its actor only its own context moves, its fall and what
+        // those hand over to, and only moves the actor's set holds: a reaction, an AI move or a body
+        // grab started at its word would play on every machine without the server's cause.
         Kelto_Message_MoveStart xStart;
-        if (rxMessage.IsReceived() && (!rxMessage.GetConstData() ||
-                                       !xStart.Read(rxMessage.GetConstData(), rxMessage.GetDataSize()) ||
-                                       !rxWorld.TwinHasMove(uGuid, xStart.GetMoveHash())))
+        if (rxMessage.IsReceived())
         {
-            static Kelto_ReportLimiter s_xNoMove;
-            KELTO_LIMITED_ASSERTF(s_xNoMove, "Move start 0x%08X for actor %u from machine %d: no move of its set; dropped.",
-                                  xStart.GetMoveHash(), uGuid, (int)rxMessage.GetSourceMachine());
-            return true;
+            const char* szWhy = nullptr;
+            if (!rxMessage.GetConstData() || !xStart.Read(rxMessage.GetConstData(), rxMessage.GetDataSize()) ||
+                !rxWorld.TwinHasMove(uGuid, xStart.GetMoveHash()))
+                szWhy = "no move of its set";
+            else if (!Talmor_IsMoveStartedByPlayersMachine(xStart.GetMoveHash()))
+                szWhy = "a move a player's machine never starts";
+            if (szWhy)
+            {
+                KELTO_LIMITED_ASSERTF(GetRefusedMoveStartReportLimiter(), "Move start 0x%08X for actor %u from machine %d: %s; dropped.",
+                                      xStart.GetMoveHash(), uGuid, (int)rxMessage.GetSourceMachine(), szWhy);
+                return true;
+            }
         }
         Relay(true);
         return true;
@@ -738,6 +746,12 @@ void Talmor_ServerEntity_Actor::GrantCollect(u32 uItemHash)
         --m_uNumCollectGrants;
     }
     m_auCollectGrants[m_uNumCollectGrants++] = uItemHash;
+}
+
+Kelto_ReportLimiter& Talmor_ServerEntity_Actor::GetRefusedMoveStartReportLimiter()
+{
+    static Kelto_ReportLimiter s_xRefusedMoveStart;
+    return s_xRefusedMoveStart;
 }
 
 Kelto_ReportLimiter& Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter()

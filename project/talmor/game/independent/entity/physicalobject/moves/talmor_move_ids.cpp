@@ -70,3 +70,39 @@ u32 Talmor_GetMoveID(const char* szClassName)
             return s_xTable.ax[u].uMoveID;
     return uHash;
 }
+
+namespace
+{
+const char* const aszPLAYER_STARTED_MOVES[] = {
+    // Offered by the move tests and started on the player's input or stance request.
+    "Talmor_Move_Vault", "Talmor_Move_MantleOn", "Talmor_Move_ClimbUp", "Talmor_Move_EnterCover",
+    "Talmor_Move_ExitCover", "Talmor_Move_Cover_CornerTurn", "Talmor_Move_CoverEmerge", "Talmor_Move_Cover_StopAtEnd",
+    "Talmor_Move_ToProne", "Talmor_Move_ToStand", "Talmor_Move_ToCrouch", "Talmor_Move_ToIncapacitated",
+    "Talmor_Move_Prone_EdgeTurn", "Talmor_Move_ResuscitationStart", "Talmor_Move_Mount", "Talmor_Move_Dismount",
+    "Talmor_Move_DropBody", "Talmor_Move_StealthKill", "Talmor_Move_SearchCorpse", "Talmor_Move_UseCrate",
+    // The local player's fall.
+    "Talmor_Move_Fall",
+    // Handed over to on the player's machine, which sends their start as it does its own.
+    "Talmor_Move_Impact", "Talmor_Move_ToPlayerIncapacitated", "Talmor_Move_ResuscitationLoop",
+    "Talmor_Move_ResuscitationEnd",
+};
+} // namespace
+
+bool Talmor_IsMoveStartedByPlayersMachine(u32 uMoveID)
+{
+    struct Table
+    {
+        u32 au[sizeof(aszPLAYER_STARTED_MOVES) / sizeof(aszPLAYER_STARTED_MOVES[0])];
+    };
+    static const Table s_xTable = [] {
+        Table xTable{};
+        u32 u = 0;
+        for (const char* szName : aszPLAYER_STARTED_MOVES)
+            xTable.au[u++] = Talmor_GetMoveID(szName);
+        return xTable;
+    }();
+    for (u32 uListed : s_xTable.au)
+        if (uListed == uMoveID)
+            return uMoveID != 0;
+    return false;
+}

@@ -20,4 +20,10 @@ extern const u32 g_uTalmorNumFixedMoveIDs;
 // The identifier of the move class of that name.
 u32 Talmor_GetMoveID(const char* szClassName);
 
+// Whether a player's machine starts the move of that identifier for its own actor and tells the
+// server: the context moves its move tests offer, its fall, and the moves those hand over to. The
+// others (the AI's moves, hit and death reactions, vehicle moves, the passive sides of paired moves,
+// the body grab the server starts once it has checked the body) are only ever started by the server.
+bool Talmor_IsMoveStartedByPlayersMachine(u32 uMoveID);
+
 #endif

@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
@@ -178,6 +179,59 @@ TEST_F(ServerActorMessagesTest, ARemoteMessageActsOnlyWhenItsMachineMaySendIt)
 // A player tags a soldier and then takes the tag back, through the server, which takes the tag
 // from the player's machine and passes it on to the tagged soldier: the soldier follows both,
 // and nothing is reported as a message the soldier may not take.
+TEST_F(ServerActorMessagesTest, APlayersMachineStartsOnlyItsOwnMovesForItsActor)
+{
+    // The twin holds the whole move set, as a player's actor does: what the set holds is not
+    // enough, the move must be one the player's own machine starts.
+    Make(ACTOR, PLAYER_INFO);
+    ListeningClient& rxA = Listen(ACTOR);
+    for (u32 u = 0; u < Talmor_ClientEntity_Actor::GetNumMoveSetClasses(); ++u)
+        m_xFrameWorld.m_auTwinMoves.push_back(Talmor_ClientEntity_Actor::GetMoveSetClassHash(u));
+    const struct
+    {
+        const char* szMove;  // null: the hash below, of no move
+        bool bRelayed;
+        const char* szWhy;
+    } axCases[] = {
+        {"Talmor_Move_Vault", true, nullptr},
+        {"Talmor_Move_ToProne", true, nullptr},
+        {"Talmor_Move_CoverEmerge", true, nullptr},
+        {"Talmor_Move_ResuscitationStart", true, nullptr},
+        {"Talmor_Move_ResuscitationEnd", true, nullptr},
+        {"Talmor_Move_ToPlayerIncapacitated", true, nullptr},
+        {"Talmor_Move_Fall", true, nullptr},
+        {"Talmor_Move_Impact", true, nullptr},
+        {"Talmor_Move_StealthKill", true, nullptr},
+        {"Talmor_Move_ShotReaction", false, "a move a player's machine never starts"},
+        {"Talmor_Move_AICover_Enter", false, "a move a player's machine never starts"},
+        {"Talmor_Move_VehicleDeath", false, "a move a player's machine never starts"},
+        {"Talmor_Move_StealthKilled", false, "a move a player's machine never starts"},
+        {"Talmor_Move_Dropped", false, "a move a player's machine never starts"},
+        {"Talmor_Move_GrabBody", false, "a move a player's machine never starts"},
+        {"Talmor_Move_AnimTemplateAnim", false, "a move a player's machine never starts"},
+        {nullptr, false, "no move of its set"},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szMove ? x.szMove : "no move");
+        std::vector<u8> aucStart(60, 0);
+        Put(aucStart, 0, x.szMove ? Talmor_GetMoveID(x.szMove) : 0xA1A1A1A1u);
+        const u32 uBefore = rxA.Count(KELTO_MSG_MOVE_START);
+        A::GetRefusedMoveStartReportLimiter().Reset();
+        Kelto_TestAssertCapture xCapture;
+        Deliver(ACTOR, KELTO_MSG_MOVE_START, aucStart, 1);
+        EXPECT_EQ(rxA.Count(KELTO_MSG_MOVE_START) - uBefore, x.bRelayed ? 1u : 0u);
+        if (x.szWhy)
+        {
+            EXPECT_TRUE(xCapture.Has(std::string(x.szWhy) + "; dropped")) << xCapture.Text();
+        }
+        else
+        {
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        }
+    }
+}
+
 TEST_F(ServerActorMessagesTest, APlayersTagThatTheServerTakesReachesTheTaggedSoldier)
 {
     Make(ACTOR, PLAYER_INFO);
