@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the test command as CI runs it on a 2-core machine: a fresh clone of one
 # commit, an empty compiler cache, two CPUs and KELTO_JOBS=2, then `.ci/run`.
-# Prints the wall time of the build and of the tests, the five slowest object
+# Prints the wall time of the build before the tests (the server and the test client; the unit-test
+# program compiles during the tests, so its files' times there are wall times of low-priority
+# compiles) and of the tests, the five slowest object
 # files, the compile time of the test, level-data and product files, and the ten
 # slowest tests, and ends with the test command's status.
 #
