@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
@@ -125,6 +126,16 @@ protected:
                    xView.auZoneClasses, xView.uNumZones, Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET));
     }
 
+    // The multiplier the server finds for a claim of that hit: its own twin of the soldier tested bone by bone
+    // along the claimed line, as it does for a claim above a plain hit.
+    static f32 ServerMultiplier(const QuarryZonesActor& rxActor, const Kelto_Vector_3& xAt)
+    {
+        const Talmor_HitClaimBounds::Zones xZones =
+            Talmor_HitClaimBounds::MeasureZones(rxActor.GetGuid(), xAt - Kelto_Vector_3(0.0f, 0.0f, 20.0f), xAt);
+        return Talmor_InventoryWeapon_RangedWeapon::ComputeZoneDamageMultiplier(
+            xZones.auZones, xZones.uNum, Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET));
+    }
+
     ScratchFolder m_xFolder;
     bool m_bOwnLists = false;
     std::vector<QuarryZonesActor*> m_apxActors;
@@ -133,7 +144,7 @@ protected:
 
 // Each of the soldier's hit boxes, shot through its middle where the skin's bones stand: from the feet up the
 // legs, the torso, the neck and the head, which take three quarters of the rifle's damage, the rifle's own,
-// the rifle's own and half as much again.
+// the rifle's own and half as much again, at the shooter's machine and by the server's own measure of the claim.
 TEST_F(QuarryHitZonesTest, ALegTakesThreeQuartersOfAChestHitAndTheHeadHalfAsMuchAgain)
 {
     QuarryZonesActor* pxSoldier = MakeSoldier(31970);
@@ -177,6 +188,7 @@ TEST_F(QuarryHitZonesTest, ALegTakesThreeQuartersOfAChestHitAndTheHeadHalfAsMuch
         // Each box stands where the body's part is over the feet, so a shot there is a shot at that part.
         EXPECT_NEAR(fFeet - axMiddles[u].y, axParts[u].fHeight, 1e-3f) << axParts[u].szPart;
         EXPECT_FLOAT_EQ(ShootDamage(*pxSoldier, axMiddles[u]), axParts[u].fDamage) << axParts[u].szPart;
+        EXPECT_FLOAT_EQ(fRifle * ServerMultiplier(*pxSoldier, axMiddles[u]), axParts[u].fDamage) << axParts[u].szPart;
     }
     EXPECT_FLOAT_EQ(axParts[0].fDamage, 0.75f * axParts[1].fDamage);
 }
