@@ -1921,7 +1921,8 @@ void Talmor_LevelData_WriteVertebrateSectionBoxes(Kelto_Chunk_Stream& rxStream,
     // The soldiers' animations hold bone i 0.5 + 0.25 i (i + 1) m over the feet (the hips 0.5, the torso 1,
     // the neck 2, the head 3.5), and their aim points (the eyes) 2.64 m; the boxes share the body out
     // between them within the skin's sphere (2.73 m high): the legs, the torso, the neck and the head round
-    // the eyes, each the height over the feet of its bottom and its top.
+    // the eyes, each the height over the feet of its bottom and its top. The legs' bone stands far up the
+    // chain of bones, and its box hangs from it down to the feet: a box lies in its bone's own space.
     struct Part
     {
         s32 iBone;

@@ -13,9 +13,9 @@
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
 // A bone's index is its hit location, whose hit region is the zone class a bullet's damage response reads:
-// the skin's four body bones are the hips (hit location 0), the torso (1), the neck (2) and the head (3), and
-// its legs are hit location 15, a leg's. The bones between are there only for their indices: they carry no
-// hit box.
+// the skin's body bones are the hips (hit location 0), the torso (1), the neck (2) and the head (3), and its
+// legs are hit location 15, a leg's. The hips and the bones between the head and the legs carry no hit box;
+// the others are there only for the legs' index.
 static const s32 TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES = 16;
 static const s32 TALMOR_LEVELDATA_VERTEBRATE_HEAD_BONE = 3;
 static const s32 TALMOR_LEVELDATA_VERTEBRATE_LEGS_BONE = 15;
