@@ -1050,14 +1050,14 @@ void Talmor_LevelData_WritePairedMoves(Kelto_Chunk_Stream& rxStream)
                                               TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER, iBones, 1.0f, false, 0.0f);
     Talmor_LevelData_WritePairedStates(rxStream);
-    // The carry marker sits on the skin's top bone, a little in front of it.
+    // The carry marker sits on the head's bone, a little in front of it.
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'M', 'P', 'T'), 0, 0);
     rxStream << 1;
     Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream << 0.0f << 0.0f << 0.3f;
     for (int i = 0; i < 9; ++i)
         rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
-    rxStream << (s32)(TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES - 1);
+    rxStream << TALMOR_LEVELDATA_VERTEBRATE_HEAD_BONE;
     Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_PAIRED_CARRY_MARKER);
     rxStream.EndChunk();
     for (const char* szAnimation : TALMOR_LEVELDATA_PAIRED_ANIMATIONS)
@@ -1918,18 +1918,34 @@ void Talmor_LevelData_WriteVertebrateSectionBoxes(Kelto_Chunk_Stream& rxStream,
                                                 const char* szSkin)
 {
     const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
-    // The soldiers' animations hold the bones 0.5, 1, 2 and 3.5 m over the feet, and their aim points (the
-    // eyes) 2.64 m; the boxes share the body out between them within the skin's sphere (2.73 m high): the
-    // legs, the torso, the neck and the head round the eyes, each the height over the feet of its bottom and
-    // its top.
-    const f32 afBoneHeight[TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES] = {0.5f, 1.0f, 2.0f, 3.5f};
-    const f32 afPart[TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES][2] = {{0.0f, 0.9f}, {0.9f, 1.6f}, {1.6f, 2.3f}, {2.3f, 2.72f}};
+    // The soldiers' animations hold bone i 0.5 + 0.25 i (i + 1) m over the feet (the hips 0.5, the torso 1,
+    // the neck 2, the head 3.5), and their aim points (the eyes) 2.64 m; the boxes share the body out
+    // between them within the skin's sphere (2.73 m high): the legs, the torso, the neck and the head round
+    // the eyes, each the height over the feet of its bottom and its top. The legs' bone stands far up the
+    // chain of bones, and its box hangs from it down to the feet: a box lies in its bone's own space.
+    struct Part
+    {
+        s32 iBone;
+        f32 fBottom, fTop;
+    };
+    const Part axParts[] = {{TALMOR_LEVELDATA_VERTEBRATE_LEGS_BONE, 0.0f, 0.9f},
+                            {1, 0.9f, 1.6f},
+                            {2, 1.6f, 2.3f},
+                            {TALMOR_LEVELDATA_VERTEBRATE_HEAD_BONE, 2.3f, 2.72f}};
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
     Talmor_LevelData_WriteString(rxStream, szSkin);
     rxStream << (u32)iBones;
     for (s32 i = 0; i < iBones; ++i)
-        rxStream << -0.35f << 0.35f << afBoneHeight[i] - afPart[i][1] << afBoneHeight[i] - afPart[i][0] << -0.35f << 0.35f
-                 << 1u;
+    {
+        const f32 fHeight = 0.5f + 0.25f * (f32)(i * (i + 1));
+        const Part* pxPart = nullptr;
+        for (const Part& rxPart : axParts)
+            pxPart = rxPart.iBone == i ? &rxPart : pxPart;
+        if (pxPart)
+            rxStream << -0.35f << 0.35f << fHeight - pxPart->fTop << fHeight - pxPart->fBottom << -0.35f << 0.35f << 1u;
+        else
+            rxStream << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0u;
+    }
     rxStream.EndChunk();
 }
 

@@ -12,7 +12,13 @@
 #include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
-static const s32 TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES = 4;
+// A bone's index is its hit location, whose hit region is the zone class a bullet's damage response reads:
+// the skin's body bones are the hips (hit location 0), the torso (1), the neck (2) and the head (3), and its
+// legs are hit location 15, a leg's. The hips and the bones between the head and the legs carry no hit box;
+// the others are there only for the legs' index.
+static const s32 TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES = 16;
+static const s32 TALMOR_LEVELDATA_VERTEBRATE_HEAD_BONE = 3;
+static const s32 TALMOR_LEVELDATA_VERTEBRATE_LEGS_BONE = 15;
 static const u32 TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_GUID = 8550;
 static const u32 TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_GUID = 8551;
 static const u32 TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT = 0x51A79001u;
@@ -48,9 +54,9 @@ void Talmor_LevelData_WriteVertebrateStates(Kelto_Chunk_Stream& rxStream, u32 uW
                                             u32 uFlinchBlueprint = 0, u32 uAnimationSet = 0);
 
 // The soldiers' hit boxes ("HSBB"), one a bone in the bone's own space (the model's -y is up): the
-// legs, the torso, the neck and the head, one over the other up to the eyes and just over them, so
-// that a ray anywhere along the body meets one and a ray through the head meets the head's bone (3)
-// alone.
+// legs (on the legs' bone), the torso, the neck and the head, one over the other up to the eyes and
+// just over them, so that a ray anywhere along the body meets one and a ray through the head meets
+// the head's bone (3) alone; the other bones' boxes are marked as none.
 void Talmor_LevelData_WriteVertebrateSectionBoxes(Kelto_Chunk_Stream& rxStream,
                                                 const char* szSkin = TALMOR_LEVELDATA_VERTEBRATE_SKIN);
 
