@@ -15,6 +15,8 @@
 // Thread-safe: any thread may write a line. Not for signal handlers (it takes a lock);
 // a handler writes through Kelto_PC_StandardError_WriteFromSignalHandler.
 
+#include <memory>
+
 #include "kelto/independent/core/kelto_types.h"
 
 static const u32 KELTO_PC_STANDARD_ERROR_QUEUE_BYTES = 8192;
@@ -37,6 +39,37 @@ u32 Kelto_PC_PolledOutputPiece(int iHandle);
 // Async-signal-safe. At most uPiece bytes when poll says the output has room now; -1 with
 // EAGAIN when it has none. A reader that went away gives write's own error.
 long Kelto_PC_WriteWhatFits(int iHandle, u32 uPiece, const char* pcBytes, u32 uLength);
+
+// For a pipe or a terminal that could not be opened again: the one thread that writes to its
+// inherited blocking description, so that no other thread ever waits in a write there. Bytes
+// are taken into a bounded buffer of its own without waiting, and written in order.
+class Kelto_PC_OutputWriter
+{
+public:
+    explicit Kelto_PC_OutputWriter(int iHandle);
+    // Never waits for a write under way: a reader that never reads again keeps only the thread.
+    ~Kelto_PC_OutputWriter();
+    Kelto_PC_OutputWriter(const Kelto_PC_OutputWriter&) = delete;
+    Kelto_PC_OutputWriter& operator=(const Kelto_PC_OutputWriter&) = delete;
+
+    // False when no thread could be started (nothing is taken then).
+    bool IsRunning() const;
+    // As many of the bytes as there is room for, at once: their count; -1 with EAGAIN when
+    // there is none, -1 with EPIPE once a write failed (a reader that went away).
+    long Offer(const char* pcBytes, u32 uLength);
+    // Everything taken has been written.
+    bool IsIdle() const;
+    // At most the time given, for a reader that reads; true when everything was written.
+    bool WaitUntilIdle(u32 uMilliseconds);
+
+    // Bytes taken and not yet written: a few pages.
+    static const u32 BUFFER_BYTES = 4096;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_pxState;
+};
 
 // Queues the text as one line (its first line end ends it; a line end is added) and
 // offers what waits. False when it was dropped: the queue had no room.
