@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -15,8 +16,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <cstdlib>
+#include <new>
 
 #include "kelto/independent/core/kelto_printf.h"
 
@@ -54,6 +55,9 @@ struct StandardErrorState
     Kelto_PC_OutputWriter* pxWriter = nullptr;
 };
 
+// Standard error's writer lives in place, like the rest of this state: nothing to free at exit.
+alignas(Kelto_PC_OutputWriter) unsigned char s_acWriter[sizeof(Kelto_PC_OutputWriter)];
+
 // A plain mutex: it has no destructor to run before the reports written at exit.
 std::mutex s_xLock;
 StandardErrorState s;
@@ -85,10 +89,10 @@ void OpenRoad()
         s.eRoad = S_ISSOCK(xStat.st_mode) ? Road::SOCKET : s.uPiece ? Road::POLLED : Road::PLAIN;
         if (s.eRoad == Road::POLLED)
         {
-            s.pxWriter = new Kelto_PC_OutputWriter(STDERR_FILENO);
+            s.pxWriter = new (s_acWriter) Kelto_PC_OutputWriter(STDERR_FILENO);
             if (!s.pxWriter->IsRunning())
             {
-                delete s.pxWriter;
+                s.pxWriter->~Kelto_PC_OutputWriter();
                 s.pxWriter = nullptr;
             }
         }
@@ -110,7 +114,8 @@ void FollowStandardError()
         s_iSignalHandle.store(-1);
         close(s.iHandle);
     }
-    delete s.pxWriter;
+    if (s.pxWriter)
+        s.pxWriter->~Kelto_PC_OutputWriter();
     s.pxWriter = nullptr;
     s.iHandle = -1;
     s.eRoad = Road::NOT_OPENED;
@@ -243,63 +248,88 @@ struct Kelto_PC_OutputWriter::State
     bool bFailed = false;
     bool bStop = false;
     int iHandle = -1;
+    // The owner and the thread: the last to let go frees it.
+    std::atomic<int> iUsers{1};
 };
 
 namespace
 {
-void RunOutputWriter(const std::shared_ptr<Kelto_PC_OutputWriter::State>& rpxState)
+void ReleaseWriterState(Kelto_PC_OutputWriter::State* pxState)
 {
-    Kelto_PC_OutputWriter::State& rxState = *rpxState;
+    if (pxState->iUsers.fetch_sub(1) != 1)
+        return;
+    close(pxState->iHandle);
+    pxState->~State();
+    std::free(pxState);
+}
+
+void* RunOutputWriter(void* pxArgument)
+{
+    Kelto_PC_OutputWriter::State& rxState = *static_cast<Kelto_PC_OutputWriter::State*>(pxArgument);
     char acWriting[Kelto_PC_OutputWriter::BUFFER_BYTES];
-    std::unique_lock<std::mutex> xGuard(rxState.xLock);
-    for (;;)
     {
-        rxState.xWork.wait(xGuard, [&rxState] { return rxState.bStop || rxState.uLength; });
-        if (rxState.bStop)
-            break;
-        const u32 uLength = rxState.uLength;
-        std::memcpy(acWriting, rxState.acBuffer, uLength);
-        rxState.uLength = 0;
-        rxState.bWriting = true;
-        xGuard.unlock();
-        bool bFailed = false;
-        for (u32 uWritten = 0; uWritten < uLength && !bFailed;)
+        std::unique_lock<std::mutex> xGuard(rxState.xLock);
+        for (;;)
         {
-            const ssize_t iWritten = write(rxState.iHandle, acWriting + uWritten, uLength - uWritten);
-            if (iWritten > 0)
-                uWritten += static_cast<u32>(iWritten);
-            else if (!(iWritten < 0 && errno == EINTR))
-                bFailed = true;
-        }
-        xGuard.lock();
-        rxState.bWriting = false;
-        rxState.bFailed = rxState.bFailed || bFailed;
-        if (rxState.bFailed)
+            rxState.xWork.wait(xGuard, [&rxState] { return rxState.bStop || rxState.uLength; });
+            if (rxState.bStop)
+                break;
+            const u32 uLength = rxState.uLength;
+            std::memcpy(acWriting, rxState.acBuffer, uLength);
             rxState.uLength = 0;
-        rxState.xIdle.notify_all();
+            rxState.bWriting = true;
+            xGuard.unlock();
+            bool bFailed = false;
+            for (u32 uWritten = 0; uWritten < uLength && !bFailed;)
+            {
+                const ssize_t iWritten = write(rxState.iHandle, acWriting + uWritten, uLength - uWritten);
+                if (iWritten > 0)
+                    uWritten += static_cast<u32>(iWritten);
+                else if (!(iWritten < 0 && errno == EINTR))
+                    bFailed = true;
+            }
+            xGuard.lock();
+            rxState.bWriting = false;
+            rxState.bFailed = rxState.bFailed || bFailed;
+            if (rxState.bFailed)
+                rxState.uLength = 0;
+            rxState.xIdle.notify_all();
+        }
     }
-    close(rxState.iHandle);
+    ReleaseWriterState(&rxState);
+    return nullptr;
 }
 } // namespace
 
-Kelto_PC_OutputWriter::Kelto_PC_OutputWriter(int iHandle) : m_pxState(std::make_shared<State>())
+Kelto_PC_OutputWriter::Kelto_PC_OutputWriter(int iHandle) : m_pxState(nullptr)
 {
     // A description of its own, the same open file: the owner's handle may be closed or reused
     // while a write of this thread still waits.
-    m_pxState->iHandle = iHandle >= 0 ? fcntl(iHandle, F_DUPFD_CLOEXEC, 0) : -1;
-    if (m_pxState->iHandle < 0)
+    const int iOwn = iHandle >= 0 ? fcntl(iHandle, F_DUPFD_CLOEXEC, 0) : -1;
+    void* pxMemory = iOwn >= 0 ? std::malloc(sizeof(State)) : nullptr;
+    if (!pxMemory)
     {
-        m_pxState.reset();
+        if (iOwn >= 0)
+            close(iOwn);
         return;
     }
-    try
+    m_pxState = new (pxMemory) State;
+    m_pxState->iHandle = iOwn;
+    m_pxState->iUsers.store(2);
+    pthread_attr_t xAttributes;
+    pthread_t xThread;
+    bool bStarted = pthread_attr_init(&xAttributes) == 0;
+    if (bStarted)
     {
-        std::thread(RunOutputWriter, m_pxState).detach();
+        pthread_attr_setdetachstate(&xAttributes, PTHREAD_CREATE_DETACHED);
+        bStarted = pthread_create(&xThread, &xAttributes, RunOutputWriter, m_pxState) == 0;
+        pthread_attr_destroy(&xAttributes);
     }
-    catch (const std::system_error&)
+    if (!bStarted)
     {
-        close(m_pxState->iHandle);
-        m_pxState.reset();
+        m_pxState->iUsers.store(1);
+        ReleaseWriterState(m_pxState);
+        m_pxState = nullptr;
     }
 }
 
@@ -307,9 +337,12 @@ Kelto_PC_OutputWriter::~Kelto_PC_OutputWriter()
 {
     if (!m_pxState)
         return;
-    std::lock_guard<std::mutex> xGuard(m_pxState->xLock);
-    m_pxState->bStop = true;
-    m_pxState->xWork.notify_all();
+    {
+        std::lock_guard<std::mutex> xGuard(m_pxState->xLock);
+        m_pxState->bStop = true;
+        m_pxState->xWork.notify_all();
+    }
+    ReleaseWriterState(m_pxState);
 }
 
 bool Kelto_PC_OutputWriter::IsRunning() const

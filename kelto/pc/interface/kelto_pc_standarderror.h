@@ -15,8 +15,6 @@
 // Thread-safe: any thread may write a line. Not for signal handlers (it takes a lock);
 // a handler writes through Kelto_PC_StandardError_WriteFromSignalHandler.
 
-#include <memory>
-
 #include "kelto/independent/core/kelto_types.h"
 
 static const u32 KELTO_PC_STANDARD_ERROR_QUEUE_BYTES = 8192;
@@ -68,7 +66,9 @@ public:
     struct State;
 
 private:
-    std::shared_ptr<State> m_pxState;
+    // Shared with the thread, which may outlive the owner; outside the tracked heap, as the
+    // thread of standard error's road lives to the end of the process.
+    State* m_pxState;
 };
 
 // Queues the text as one line (its first line end ends it; a line end is added) and
