@@ -6,7 +6,8 @@
 //
 // A line joins a bounded queue whole, or is dropped and counted when the queue has no
 // room for it; the queue is offered to standard error through a description of its own
-// opened non-blocking (the shell's stays as it was), so a terminal or a pipe that stops
+// opened non-blocking (the shell's stays as it was), or, where none can be opened (another
+// user's output), to a writer thread of its own, so a terminal or a pipe that stops
 // reading never holds up the thread that wrote. While a console window writes to the
 // same terminal or pipe, that window takes the queued lines into its own output between
 // its own lines (Kelto_PC_StandardError_TakeLines), so that neither splits a line of
@@ -28,11 +29,10 @@ int Kelto_PC_OpenNonBlockingOutput(int iHandle);
 
 // For a pipe or a terminal that could not be opened again (made by another user, such as root
 // for a server run with setpriv or sudo -u): the most bytes one write may offer once poll has
-// said the output has room, so that the inherited blocking description never waits; 0 for an
-// output that never blocks (a file, a device). A pipe with room has a free page (PIPE_BUF bytes).
-// A terminal says only that it has some room: a small piece, which may still wait on a terminal
-// that is nearly full (only one that is neither this process's controlling terminal nor open to
-// this user by its name comes here).
+// said the output has room; 0 for an output that never blocks (a file, a device). A pipe with
+// room has a free page (PIPE_BUF bytes). A terminal says only that it has some room: a small
+// piece, which may still wait on a terminal that is nearly full. So the frame's writes go through
+// a Kelto_PC_OutputWriter there; a signal handler, which may start no thread, writes pieces.
 u32 Kelto_PC_PolledOutputPiece(int iHandle);
 // Async-signal-safe. At most uPiece bytes when poll says the output has room now; -1 with
 // EAGAIN when it has none. A reader that went away gives write's own error.
