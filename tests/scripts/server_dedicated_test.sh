@@ -1,9 +1,9 @@
 #!/bin/bash
 # Drives the real server binary with piped lines: the dedicated banner, the refusals of
-# the "Dedicated." commands, the removed "ListVars", and hosting from the shipped
-# configuration file up to the game server's start lines; then, on a terminal, a lobby
-# hosted for one player that a searcher on 127.0.0.1 finds with its published
-# attributes and rules and that a player joins.
+# the "Dedicated." commands and of the lobby page's limits typed, the removed "ListVars",
+# and hosting from the shipped configuration file up to the game server's start lines;
+# then, on a terminal, a lobby hosted for one player that a searcher on 127.0.0.1 finds
+# with its published attributes and rules and that a player joins.
 # Usage: server_dedicated_test.sh <path of talmor_server>
 set -u
 
@@ -26,10 +26,13 @@ EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 
 install_server "$SERVER" "$DATA" "$WORK"
 cp "$SOURCE/host.cfg" "$WORK/host.cfg"
+# A file run with "Exec" still sets what a typed line may not.
+printf '%s\n' 'Frontend.Lobby.ScoreLimit 4' > "$WORK/limits.cfg"
 
 {
     printf '%s\n' "Dedicated.StartMatch" "Dedicated.EndMatch" "Dedicated.MaxPlayers" "Dedicated.MaxPlayers 3" \
-        "Dedicated.Host" "ListVars" "Exec host.cfg"
+        "Frontend.Lobby.TimeLimitSeconds 20" "Frontend.Lobby.TimeLimitSeconds" "Frontend.Lobby.ScoreLimit 3" \
+        "Exec limits.cfg" "Frontend.Lobby.ScoreLimit" "Dedicated.Host" "ListVars" "Exec host.cfg"
     # The lines after these are typed once the hosting they test has started: all of them at
     # once would reach a server that is still starting on a loaded machine together, and it
     # would quit before it had entered the hosting state.
@@ -46,6 +49,13 @@ expect_answer "$OUT" "Dedicated.StartMatch" "You must host before starting the m
 expect_answer "$OUT" "Dedicated.EndMatch" "The match is not in progress"
 expect_answer "$OUT" "Dedicated.MaxPlayers" "Max players is currently 2"
 expect_answer "$OUT" "Dedicated.MaxPlayers 3" "Max players must be in the range 1 - 2"
+# The lobby page's limits are not a match's here: typed, they are refused with where a limit is set.
+expect_answer "$OUT" "Frontend.Lobby.TimeLimitSeconds 20" \
+    'Frontend.Lobby.TimeLimitSeconds was not changed: a match takes its time limit from "MapRotation.AddMap ... TL=".'
+expect_answer "$OUT" "Frontend.Lobby.TimeLimitSeconds" "Frontend.Lobby.TimeLimitSeconds: 0"
+expect_answer "$OUT" "Frontend.Lobby.ScoreLimit 3" \
+    'Frontend.Lobby.ScoreLimit was not changed: a match takes its score limit from "MapRotation.AddMap ... SL=".'
+expect_answer "$OUT" "Frontend.Lobby.ScoreLimit" "Frontend.Lobby.ScoreLimit: 4"
 [ "$(answer "$OUT" "Dedicated.Host" | head -1)" = "Cannot host, no maps in map rotation" ] ||
     fail "hosting without a map was not refused"
 expect_answer "$OUT" "ListVars" "Invalid command or variable 'ListVars'."

@@ -578,6 +578,8 @@ bool Kelto_CommandConsole::ExecuteLine(const Kelto_UnicodeChar* wszLine, bool bE
                 Printf_Wide(u"Variable '%s' is read-only.", pxVar->GetName());
                 bResult = true;
             }
+            else if (pxVar->GetTypedRefusal() && iCallerKind == KELTO_CONSOLE_ACCESS_CONSOLE)
+                Printf("%S was not changed: %s", pxVar->GetName(), pxVar->GetTypedRefusal());
             else
                 bResult = SetVarFromString(awcName, awcParameter, pbResult);
         }

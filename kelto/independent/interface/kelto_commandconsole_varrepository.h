@@ -64,6 +64,11 @@ public:
         u32 GetAccessFlags() const { return m_uAccessFlags; }
         void SetCategory(u32 uCategory) { m_uCategory = uCategory; }
         u32 GetCategory() const { return m_uCategory; }
+        // A value this program never uses when the operator types it (another setting decides):
+        // a typed line that gives one is answered with the reason and changes nothing. Files run
+        // with "Exec" and menu bindings set it as before. The text is kept, not copied.
+        void SetTypedRefusal(const char* szReason) { m_szTypedRefusal = szReason; }
+        const char* GetTypedRefusal() const { return m_szTypedRefusal; }
 
         // Rebinds the storage when the type matches (unsigned binds to an int variable).
         void SetDataPointer(bool* pbData);
@@ -78,6 +83,7 @@ public:
         u32 m_uLifetime;
         u32 m_uAccessFlags;
         u32 m_uCategory = 0;
+        const char* m_szTypedRefusal = nullptr;
         Data m_xData;
         Kelto_UnicodeChar* m_wszName;
         int m_eType;

@@ -505,6 +505,7 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
       m_hWrite(iOutputHandle),
       m_bOutputSocket(false),
       m_uPolledPiece(0),
+      m_pxWriter(nullptr),
       m_uPendingLength(0),
       m_uDroppedLines(0),
       m_bSharesStandardError(false),
@@ -538,6 +539,15 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     {
         m_bOutputSocket = m_hOutput >= 0 && fstat(m_hOutput, &xOutput) == 0 && S_ISSOCK(xOutput.st_mode);
         m_uPolledPiece = m_bOutputSocket ? 0 : Kelto_PC_PolledOutputPiece(m_hOutput);
+        if (m_uPolledPiece)
+        {
+            m_pxWriter = new Kelto_PC_OutputWriter(m_hOutput);
+            if (!m_pxWriter->IsRunning())
+            {
+                delete m_pxWriter;
+                m_pxWriter = nullptr;
+            }
+        }
     }
 
     const bool bInputValid = m_hInput >= 0;
@@ -595,12 +605,23 @@ Kelto_PC_ConsoleWindowIO::~Kelto_PC_ConsoleWindowIO()
     TakeStandardErrorLines(false);
     if (m_bRawActive)
         EraseInputLine();
+    // The writer thread puts the title back after the last lines: nothing else writes there.
+    if (m_pxWriter && m_bOwnsTerminalSettings && s_iTitleHandle == m_hWrite)
+    {
+        s_iTitleHandle = -1;
+        WriteBytes(TITLE_POP, sizeof(TITLE_POP) - 1);
+    }
     // The last lines ("Bye!") for a reader that reads, a short while at most for one that does not.
     for (u32 uWait = 0; uWait < 10 && !FlushPending(); ++uWait)
     {
         pollfd xPoll = {m_hWrite, POLLOUT, 0};
-        poll(&xPoll, 1, 10);
+        if (m_pxWriter)
+            m_pxWriter->WaitUntilIdle(10);
+        else
+            poll(&xPoll, 1, 10);
     }
+    delete m_pxWriter;
+    m_pxWriter = nullptr;
     if (m_bOwnsTerminalSettings)
         RestoreTerminal();
     if (m_hWrite != m_hOutput && m_hWrite >= 0)
@@ -964,9 +985,10 @@ bool Kelto_PC_ConsoleWindowIO::FlushPending()
     {
         // A socket (a service manager's journal) is sent to without waiting, its description left as it is.
         // The inherited description of a pipe or terminal this user could not open again blocks:
-        // it is offered only what fits.
+        // only the writer thread writes there (or, without one, only what fits is offered).
         const ssize_t iWritten =
             m_bOutputSocket ? send(m_hWrite, m_acPending, m_uPendingLength, MSG_DONTWAIT | MSG_NOSIGNAL)
+            : m_pxWriter    ? m_pxWriter->Offer(m_acPending, m_uPendingLength)
             : m_uPolledPiece ? Kelto_PC_WriteWhatFits(m_hWrite, m_uPolledPiece, m_acPending, m_uPendingLength)
                              : write(m_hWrite, m_acPending, m_uPendingLength);
         if (iWritten < 0 && errno == EINTR)
@@ -982,7 +1004,8 @@ bool Kelto_PC_ConsoleWindowIO::FlushPending()
         std::memmove(m_acPending, m_acPending + iWritten, m_uPendingLength - static_cast<u32>(iWritten));
         m_uPendingLength -= static_cast<u32>(iWritten);
     }
-    return true;
+    // What the writer thread holds has not reached the reader yet either.
+    return !m_pxWriter || m_pxWriter->IsIdle();
 }
 
 bool Kelto_PC_ConsoleWindowIO::WriteBytes(const char* pcBytes, u32 uLength)

@@ -20,8 +20,8 @@
 //
 // Output to a terminal, a pipe or a socket (a journal) never waits for its reader: it
 // goes through a description of its own opened non-blocking, a send that does not
-// wait, or, where the output cannot be opened again (another user's), writes of no more
-// than it has room for (the shell's description stays as it was), what
+// wait, or, where the output cannot be opened again (another user's), a thread of its own
+// that alone writes to the inherited description (the shell's stays as it was), what
 // the reader has not taken yet waits in a bounded buffer that each frame offers
 // again, lines that do not fit are dropped and counted (the mirror file keeps
 // them), and the title is sent only when it changed and nothing waits before it.
@@ -36,6 +36,8 @@
 #include <cstdarg>
 
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
+
+class Kelto_PC_OutputWriter;
 
 static const u32 KELTO_CONSOLE_WINDOW_LINE_LENGTH = 128;
 // The first title (name and build stamp) is cut to this; a title set later may be longer.
@@ -146,6 +148,8 @@ private:
     // The output is the inherited blocking description of a pipe or a terminal: the most one
     // write offers once it has room (0 otherwise).
     u32 m_uPolledPiece;
+    // For that description, the thread that writes to it (none when it could not be started).
+    Kelto_PC_OutputWriter* m_pxWriter;
     char m_acPending[KELTO_CONSOLE_WINDOW_PENDING_BYTES];
     u32 m_uPendingLength;
     u32 m_uDroppedLines;

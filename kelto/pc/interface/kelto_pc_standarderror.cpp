@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -11,8 +12,12 @@
 #include <climits>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <cstdlib>
+#include <new>
 
 #include "kelto/independent/core/kelto_printf.h"
 
@@ -44,9 +49,14 @@ struct StandardErrorState
     dev_t xDevice = 0;
     ino_t xNode = 0;
     const void* pxSharer = nullptr;
-    // For Road::POLLED, the most one write offers.
+    // For Road::POLLED, the most one write offers, and the thread that does write there
+    // (none when it could not be started: then only what fits is written).
     u32 uPiece = 0;
+    Kelto_PC_OutputWriter* pxWriter = nullptr;
 };
+
+// Standard error's writer lives in place, like the rest of this state: nothing to free at exit.
+alignas(Kelto_PC_OutputWriter) unsigned char s_acWriter[sizeof(Kelto_PC_OutputWriter)];
 
 // A plain mutex: it has no destructor to run before the reports written at exit.
 std::mutex s_xLock;
@@ -77,6 +87,15 @@ void OpenRoad()
         s.iHandle = STDERR_FILENO;
         s.uPiece = Kelto_PC_PolledOutputPiece(STDERR_FILENO);
         s.eRoad = S_ISSOCK(xStat.st_mode) ? Road::SOCKET : s.uPiece ? Road::POLLED : Road::PLAIN;
+        if (s.eRoad == Road::POLLED)
+        {
+            s.pxWriter = new (s_acWriter) Kelto_PC_OutputWriter(STDERR_FILENO);
+            if (!s.pxWriter->IsRunning())
+            {
+                s.pxWriter->~Kelto_PC_OutputWriter();
+                s.pxWriter = nullptr;
+            }
+        }
     }
     s_bSignalSocket.store(s.eRoad == Road::SOCKET);
     s_uSignalPiece.store(s.eRoad == Road::POLLED ? s.uPiece : 0);
@@ -95,6 +114,9 @@ void FollowStandardError()
         s_iSignalHandle.store(-1);
         close(s.iHandle);
     }
+    if (s.pxWriter)
+        s.pxWriter->~Kelto_PC_OutputWriter();
+    s.pxWriter = nullptr;
     s.iHandle = -1;
     s.eRoad = Road::NOT_OPENED;
     OpenRoad();
@@ -105,7 +127,8 @@ ssize_t Offer(const char* pcBytes, u32 uLength)
     if (s.eRoad == Road::SOCKET)
         return send(s.iHandle, pcBytes, uLength, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (s.eRoad == Road::POLLED)
-        return Kelto_PC_WriteWhatFits(s.iHandle, s.uPiece, pcBytes, uLength);
+        return s.pxWriter ? s.pxWriter->Offer(pcBytes, uLength)
+                          : Kelto_PC_WriteWhatFits(s.iHandle, s.uPiece, pcBytes, uLength);
     return write(s.iHandle, pcBytes, uLength);
 }
 
@@ -211,6 +234,164 @@ long Kelto_PC_WriteWhatFits(int iHandle, u32 uPiece, const char* pcBytes, u32 uL
         return -1;
     }
     return write(iHandle, pcBytes, uLength < uPiece ? uLength : uPiece);
+}
+
+struct Kelto_PC_OutputWriter::State
+{
+    std::mutex xLock;
+    // Told when bytes arrive or the owner leaves, and when what was taken has been written.
+    std::condition_variable xWork;
+    std::condition_variable xIdle;
+    char acBuffer[BUFFER_BYTES];
+    u32 uLength = 0;
+    bool bWriting = false;
+    bool bFailed = false;
+    bool bStop = false;
+    int iHandle = -1;
+    // The owner and the thread: the last to let go frees it.
+    std::atomic<int> iUsers{1};
+};
+
+namespace
+{
+void ReleaseWriterState(Kelto_PC_OutputWriter::State* pxState)
+{
+    if (pxState->iUsers.fetch_sub(1) != 1)
+        return;
+    close(pxState->iHandle);
+    pxState->~State();
+    std::free(pxState);
+}
+
+void* RunOutputWriter(void* pxArgument)
+{
+    Kelto_PC_OutputWriter::State& rxState = *static_cast<Kelto_PC_OutputWriter::State*>(pxArgument);
+    char acWriting[Kelto_PC_OutputWriter::BUFFER_BYTES];
+    {
+        std::unique_lock<std::mutex> xGuard(rxState.xLock);
+        for (;;)
+        {
+            rxState.xWork.wait(xGuard, [&rxState] { return rxState.bStop || rxState.uLength; });
+            if (rxState.bStop)
+                break;
+            const u32 uLength = rxState.uLength;
+            std::memcpy(acWriting, rxState.acBuffer, uLength);
+            rxState.uLength = 0;
+            rxState.bWriting = true;
+            xGuard.unlock();
+            bool bFailed = false;
+            for (u32 uWritten = 0; uWritten < uLength && !bFailed;)
+            {
+                const ssize_t iWritten = write(rxState.iHandle, acWriting + uWritten, uLength - uWritten);
+                if (iWritten > 0)
+                    uWritten += static_cast<u32>(iWritten);
+                else if (!(iWritten < 0 && errno == EINTR))
+                    bFailed = true;
+            }
+            xGuard.lock();
+            rxState.bWriting = false;
+            rxState.bFailed = rxState.bFailed || bFailed;
+            if (rxState.bFailed)
+                rxState.uLength = 0;
+            rxState.xIdle.notify_all();
+        }
+    }
+    ReleaseWriterState(&rxState);
+    return nullptr;
+}
+} // namespace
+
+Kelto_PC_OutputWriter::Kelto_PC_OutputWriter(int iHandle) : m_pxState(nullptr)
+{
+    // A description of its own, the same open file: the owner's handle may be closed or reused
+    // while a write of this thread still waits.
+    const int iOwn = iHandle >= 0 ? fcntl(iHandle, F_DUPFD_CLOEXEC, 0) : -1;
+    void* pxMemory = iOwn >= 0 ? std::malloc(sizeof(State)) : nullptr;
+    if (!pxMemory)
+    {
+        if (iOwn >= 0)
+            close(iOwn);
+        return;
+    }
+    m_pxState = new (pxMemory) State;
+    m_pxState->iHandle = iOwn;
+    m_pxState->iUsers.store(2);
+    pthread_attr_t xAttributes;
+    pthread_t xThread;
+    bool bStarted = pthread_attr_init(&xAttributes) == 0;
+    if (bStarted)
+    {
+        pthread_attr_setdetachstate(&xAttributes, PTHREAD_CREATE_DETACHED);
+        bStarted = pthread_create(&xThread, &xAttributes, RunOutputWriter, m_pxState) == 0;
+        pthread_attr_destroy(&xAttributes);
+    }
+    if (!bStarted)
+    {
+        m_pxState->iUsers.store(1);
+        ReleaseWriterState(m_pxState);
+        m_pxState = nullptr;
+    }
+}
+
+Kelto_PC_OutputWriter::~Kelto_PC_OutputWriter()
+{
+    if (!m_pxState)
+        return;
+    {
+        std::lock_guard<std::mutex> xGuard(m_pxState->xLock);
+        m_pxState->bStop = true;
+        m_pxState->xWork.notify_all();
+    }
+    ReleaseWriterState(m_pxState);
+}
+
+bool Kelto_PC_OutputWriter::IsRunning() const
+{
+    return m_pxState != nullptr;
+}
+
+long Kelto_PC_OutputWriter::Offer(const char* pcBytes, u32 uLength)
+{
+    if (!m_pxState)
+    {
+        errno = EPIPE;
+        return -1;
+    }
+    std::lock_guard<std::mutex> xGuard(m_pxState->xLock);
+    if (m_pxState->bFailed)
+    {
+        errno = EPIPE;
+        return -1;
+    }
+    const u32 uRoom = BUFFER_BYTES - m_pxState->uLength;
+    if (uRoom == 0)
+    {
+        errno = EAGAIN;
+        return -1;
+    }
+    const u32 uTaken = uLength < uRoom ? uLength : uRoom;
+    std::memcpy(m_pxState->acBuffer + m_pxState->uLength, pcBytes, uTaken);
+    m_pxState->uLength += uTaken;
+    m_pxState->xWork.notify_one();
+    return uTaken;
+}
+
+bool Kelto_PC_OutputWriter::IsIdle() const
+{
+    if (!m_pxState)
+        return true;
+    std::lock_guard<std::mutex> xGuard(m_pxState->xLock);
+    return m_pxState->uLength == 0 && !m_pxState->bWriting;
+}
+
+bool Kelto_PC_OutputWriter::WaitUntilIdle(u32 uMilliseconds)
+{
+    if (!m_pxState)
+        return true;
+    std::unique_lock<std::mutex> xGuard(m_pxState->xLock);
+    return m_pxState->xIdle.wait_for(xGuard, std::chrono::milliseconds(uMilliseconds), [this] {
+        return m_pxState->uLength == 0 && !m_pxState->bWriting;
+    });
 }
 
 bool Kelto_PC_StandardError_WriteLine(const char* pcText, u32 uLength)

@@ -6,7 +6,8 @@
 //
 // A line joins a bounded queue whole, or is dropped and counted when the queue has no
 // room for it; the queue is offered to standard error through a description of its own
-// opened non-blocking (the shell's stays as it was), so a terminal or a pipe that stops
+// opened non-blocking (the shell's stays as it was), or, where none can be opened (another
+// user's output), to a writer thread of its own, so a terminal or a pipe that stops
 // reading never holds up the thread that wrote. While a console window writes to the
 // same terminal or pipe, that window takes the queued lines into its own output between
 // its own lines (Kelto_PC_StandardError_TakeLines), so that neither splits a line of
@@ -28,15 +29,47 @@ int Kelto_PC_OpenNonBlockingOutput(int iHandle);
 
 // For a pipe or a terminal that could not be opened again (made by another user, such as root
 // for a server run with setpriv or sudo -u): the most bytes one write may offer once poll has
-// said the output has room, so that the inherited blocking description never waits; 0 for an
-// output that never blocks (a file, a device). A pipe with room has a free page (PIPE_BUF bytes).
-// A terminal says only that it has some room: a small piece, which may still wait on a terminal
-// that is nearly full (only one that is neither this process's controlling terminal nor open to
-// this user by its name comes here).
+// said the output has room; 0 for an output that never blocks (a file, a device). A pipe with
+// room has a free page (PIPE_BUF bytes). A terminal says only that it has some room: a small
+// piece, which may still wait on a terminal that is nearly full. So the frame's writes go through
+// a Kelto_PC_OutputWriter there; a signal handler, which may start no thread, writes pieces.
 u32 Kelto_PC_PolledOutputPiece(int iHandle);
 // Async-signal-safe. At most uPiece bytes when poll says the output has room now; -1 with
 // EAGAIN when it has none. A reader that went away gives write's own error.
 long Kelto_PC_WriteWhatFits(int iHandle, u32 uPiece, const char* pcBytes, u32 uLength);
+
+// For a pipe or a terminal that could not be opened again: the one thread that writes to its
+// inherited blocking description, so that no other thread ever waits in a write there. Bytes
+// are taken into a bounded buffer of its own without waiting, and written in order.
+class Kelto_PC_OutputWriter
+{
+public:
+    explicit Kelto_PC_OutputWriter(int iHandle);
+    // Never waits for a write under way: a reader that never reads again keeps only the thread.
+    ~Kelto_PC_OutputWriter();
+    Kelto_PC_OutputWriter(const Kelto_PC_OutputWriter&) = delete;
+    Kelto_PC_OutputWriter& operator=(const Kelto_PC_OutputWriter&) = delete;
+
+    // False when no thread could be started (nothing is taken then).
+    bool IsRunning() const;
+    // As many of the bytes as there is room for, at once: their count; -1 with EAGAIN when
+    // there is none, -1 with EPIPE once a write failed (a reader that went away).
+    long Offer(const char* pcBytes, u32 uLength);
+    // Everything taken has been written.
+    bool IsIdle() const;
+    // At most the time given, for a reader that reads; true when everything was written.
+    bool WaitUntilIdle(u32 uMilliseconds);
+
+    // Bytes taken and not yet written: a few pages.
+    static const u32 BUFFER_BYTES = 4096;
+
+    struct State;
+
+private:
+    // Shared with the thread, which may outlive the owner; outside the tracked heap, as the
+    // thread of standard error's road lives to the end of the process.
+    State* m_pxState;
+};
 
 // Queues the text as one line (its first line end ends it; a line end is added) and
 // offers what waits. False when it was dropped: the queue had no room.

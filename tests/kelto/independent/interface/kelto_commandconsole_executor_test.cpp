@@ -80,6 +80,24 @@ TEST_F(ConsoleExecutorTest, LinesSplitIntoNameAndParameter)
     EXPECT_NE(std::string::npos, TakeReports().find("Assert"));
 }
 
+// A variable whose typed value nothing would use: a typed line that gives one is told why and
+// changes nothing, while reading it, a file run with every right and a menu binding go on as before.
+TEST_F(ConsoleExecutorTest, ATypedValueTheProgramWouldNotUseIsRefusedWithItsReason)
+{
+    int iLimit = 7;
+    {
+        Kelto_CommandConsole_AccessScope xScope(KELTO_CONSOLE_ACCESS_CONSOLE | KELTO_CONSOLE_ACCESS_GUIMENU);
+        Kelto_CommandConsole::AddVar_Int(u"Page.Limit", &iLimit, 0, 99)->SetTypedRefusal("set elsewhere.");
+    }
+    EXPECT_EQ(Lines({"> Page.Limit 20", "Page.Limit was not changed: set elsewhere."}), Type("Page.Limit 20"));
+    EXPECT_EQ(7, iLimit);
+    EXPECT_EQ(Lines({"> Page.Limit", "Page.Limit: 7"}), Type("Page.Limit"));
+    Run("Page.Limit 20");
+    EXPECT_EQ(20, iLimit);
+    EXPECT_TRUE(Kelto_CommandConsole::SetVar_Int("Page.Limit", 30));
+    EXPECT_EQ(30, iLimit);
+}
+
 TEST_F(ConsoleExecutorTest, OutputHookTakesEveryLineOfTheItemAndUnknownNamesBecomeReports)
 {
     const std::u16string sLine = u"Print";

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <signal.h>
@@ -733,6 +734,111 @@ TEST_F(ConsoleWindowTest, AJournalSocketThatDoesNotReadNeverBlocksTheOutput)
     std::string sShown = ReadWhileUpdating(m_iOutputRead, "console lines not shown");
     EXPECT_NE(sShown.find("console lines not shown: the output was not read; see dedicated_console.txt)\n"),
               std::string::npos);
+}
+
+// A server run as another user on a terminal root made (setpriv or sudo -u in root's terminal):
+// it cannot open the terminal again for writes that never wait, and it is not its controlling
+// terminal. A reader that stops still holds up no frame: the lines that do not fit are dropped
+// and counted, and those the reader later reads are whole and in order. Checked in a child that
+// gives up root's rights; the parent is the watchdog that finds a child held up in a write.
+TEST_F(ConsoleWindowTest, AnotherUsersTerminalThatStopsReadingNeverHoldsUpTheFrame)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "only root makes a terminal another user cannot open again";
+    m_iMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(m_iMaster, 0);
+    ASSERT_EQ(grantpt(m_iMaster), 0);
+    ASSERT_EQ(unlockpt(m_iMaster), 0);
+    const std::string sName = ptsname(m_iMaster);
+    ASSERT_EQ(chmod(sName.c_str(), 0600), 0);
+    const int iTerminal = open(sName.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(iTerminal, 0);
+    int aiInput[2], aiReport[2], aiStop[2];
+    ASSERT_EQ(pipe(aiInput), 0);
+    ASSERT_EQ(pipe(aiReport), 0);
+    ASSERT_EQ(pipe(aiStop), 0);
+    const u32 uNumLines = 4000;
+    const std::string sFill(100, 'x');
+    const pid_t iChild = fork();
+    if (iChild == 0)
+    {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        if (open(sName.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK) >= 0)
+            _exit(2);
+        u32 uDropped = 0;
+        {
+            Kelto_PC_ConsoleWindowIO xWindow("Other user", aiInput[0], iTerminal);
+            for (u32 u = 0; u < uNumLines; ++u)
+            {
+                xWindow.OutputLine(Kelto_ToWide("line " + std::to_string(u) + " " + sFill).c_str());
+                xWindow.Update();
+            }
+            uDropped = xWindow.GetDroppedLines();
+            if (write(aiReport[1], &uDropped, sizeof(uDropped)) != sizeof(uDropped))
+                _exit(4);
+            // Frames go on while the reader catches up, until the parent has read it all.
+            for (pollfd xStop = {aiStop[0], POLLIN, 0}; poll(&xStop, 1, 1) == 0;)
+                xWindow.Update();
+        }
+        _exit(0);
+    }
+    close(iTerminal);
+    pollfd xReport = {aiReport[0], POLLIN, 0};
+    if (poll(&xReport, 1, 60000) != 1)
+    {
+        kill(iChild, SIGKILL);
+        waitpid(iChild, nullptr, 0);
+        FAIL() << "a write to the terminal that was not read held up the frame";
+    }
+    u32 uDropped = 0;
+    const ssize_t iReport = read(aiReport[0], &uDropped, sizeof(uDropped));
+    if (iReport != sizeof(uDropped))
+    {
+        int iStatus = 0;
+        waitpid(iChild, &iStatus, 0);
+        if (WIFEXITED(iStatus) && (WEXITSTATUS(iStatus) == 2 || WEXITSTATUS(iStatus) == 3))
+            GTEST_SKIP() << "no unprivileged user kept from the terminal";
+        FAIL() << "the child ended with status " << iStatus;
+    }
+    EXPECT_GT(uDropped, 0u);
+
+    // The reader is back: what waited arrives whole, then the note of what it missed.
+    const std::string sNote = "(" + std::to_string(uDropped) + " console lines not shown";
+    std::string sShown;
+    for (pollfd xRead = {m_iMaster, POLLIN, 0}; sShown.find(sNote) == std::string::npos && poll(&xRead, 1, 30000) == 1;)
+    {
+        char acBuffer[4096];
+        const ssize_t iBytes = read(m_iMaster, acBuffer, sizeof(acBuffer));
+        if (iBytes <= 0)
+            break;
+        sShown.append(acBuffer, static_cast<size_t>(iBytes));
+    }
+    ASSERT_EQ(write(aiStop[1], "x", 1), 1);
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+    EXPECT_NE(sShown.find(sNote), std::string::npos) << sShown.substr(sShown.size() > 300 ? sShown.size() - 300 : 0);
+
+    u32 uNumWhole = 0;
+    long iLast = -1;
+    const std::regex xLine("line ([0-9]+) " + sFill + "\r?");
+    std::smatch xMatch;
+    size_t uStart = 0;
+    for (size_t uEnd; (uEnd = sShown.find('\n', uStart)) != std::string::npos; uStart = uEnd + 1)
+    {
+        const std::string sLine = sShown.substr(uStart, uEnd - uStart);
+        if (sLine.rfind(sNote, 0) == 0)
+            continue;
+        ASSERT_TRUE(std::regex_match(sLine, xMatch, xLine)) << "not a whole line: " << sLine;
+        const long iNumber = std::stol(xMatch[1]);
+        EXPECT_GT(iNumber, iLast);
+        iLast = iNumber;
+        ++uNumWhole;
+    }
+    EXPECT_EQ(uNumWhole + uDropped, uNumLines);
+    for (int iHandle : {aiInput[0], aiInput[1], aiReport[0], aiReport[1], aiStop[0], aiStop[1]})
+        close(iHandle);
 }
 
 // Standard error on the same pipe as the console (as "2>&1" or a terminal gives it): its lines

@@ -192,6 +192,19 @@ void Talmor_DedicatedServer::RegisterConsoleCommands()
     Kelto_CommandConsole::AddCmd_UInt(u"Dedicated.MaxPlayers", &Cmd_MaxPlayers);
     Kelto_CommandConsole::AddVar_UInt(u"Dedicated.PauseLimitSeconds", Talmor_Server::GetPauseLimitVariable(), 1, 3600);
     Talmor_MapRotation::RegisterConsoleCommands();
+    // The lobby page's limits are its menu's; a match here takes its rotation entry's, so an
+    // operator who types one is told where the limit is set.
+    const struct
+    {
+        const Kelto_UnicodeChar* wszName;
+        const char* szReason;
+    } axRefused[] = {
+        {u"Frontend.Lobby.TimeLimitSeconds", "a match takes its time limit from \"MapRotation.AddMap ... TL=\"."},
+        {u"Frontend.Lobby.ScoreLimit", "a match takes its score limit from \"MapRotation.AddMap ... SL=\"."},
+    };
+    for (const auto& rxRefused : axRefused)
+        if (Kelto_CommandConsole::Var* pxVar = Kelto_CommandConsole::FindVar(rxRefused.wszName))
+            pxVar->SetTypedRefusal(rxRefused.szReason);
     // An operator's server has no use for them; a build without one of them is fine.
     for (const Kelto_UnicodeChar* wszName : {u"ListVars", u"Mute"})
         if (Kelto_CommandConsole::CmdExists(wszName))
