@@ -1,17 +1,22 @@
 #!/bin/bash
 # The client message table (docs/server.md, "Every message a client can send") played against the
-# real server: in a co-op match of Quarry, client b, a forger with the empty loadout that never
-# fires, sends eight a second the forgeries each row taken from a client names below (wrong sender,
-# no item, implausible position, time or speed), while its partner a fights the soldiers with its
-# rifle. Shown, from what both clients receive:
-# - no damage is charged to the forger (it holds nothing that could do any), and the forger's actor
-#   never moves faster than it can (it stands still: no record moves it more than 8 m from the last);
+# real server: in a co-op match of Quarry, client b, a forger that holds the players' rifle and
+# never fires it, sends eight a second the forgeries each row taken from a client names below (wrong
+# sender, no item, implausible position, time or speed), while its partner a fights the soldiers
+# with its rifle. Shown, from what both clients receive:
+# - no damage is charged to the forger but its own on itself (every other hit it claims is forged),
+#   no soldier is hurt before the partner's first hit on one (the forger's grenades and its hit
+#   under the floor harm none), and the forger's actor never moves faster than it can (it stands
+#   still: no record moves it more than 8 m from the last);
+# - the forger's actor is not kept from harm: after its hit on no entity, its own bullet-camera
+#   sequence and that camera's end claimed, the soldiers' hits or its own later hit on itself take
+#   it below its full health within 25 s;
 # - the fight goes on after each forgery (a pause among them): a damage message of the fight comes
-#   from 5 s to 20 s after it (or after the fight's start; to 40 s after a pause, which the rules end
+#   from 5 s to 20 s after it (or after the fight's start; to 60 s after a pause, which the rules end
 #   after 30 s), and the partner's own hits are taken;
 # - the match ends by the co-op rules: END_LEVEL reaches both clients, a completed level no sooner
 #   than 8 s into play.
-# A failure names the row and the forgery it follows: those the forger sent in the last second before it.
+# A failure names the row and the forgery it follows: those the forger sent in the 3 s before it.
 # SERVER_CLIENT_TABLE_SKIP="0x8063 0x8034" leaves those rows' forgeries out.
 # Usage: server_client_table_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -64,9 +69,12 @@ hexu() { python3 -c "import struct,sys; print(b''.join(struct.pack('<I', int(v, 
 # Player commands as server_actor_commands_test.sh writes them, the position at offset 24.
 COMMANDS="00000000000000000000803f000000000000000000000000000000000000c07f000000000000000000000000000000000000803f0100000000000000000000000000000000000000"
 commands_at() { echo "${COMMANDS:0:48}$(hexf "$@")${COMMANDS:72}"; }
-# A generic projectile record: position, spare vector, orientation, damage multiplier, blueprint,
-# launched, spare GUID, no fuse.
-LAUNCHED="$(hexf 0 1 0 0 0 0 0 0 0 1 1)$(hexu 0 1 999 1)"
+# A generic projectile record of the level's grenade: position, spare vector, orientation, damage
+# multiplier, blueprint, launched, spare GUID, no fuse. One is made on each soldier's post (x = -7,
+# -5, ..., 7 at z = -8), a little over the floor (-y up).
+GRENADE=0x51A76500
+POSTS=()
+for x in -7 -5 -3 -1 1 3 5 7; do POSTS+=("$(hexf "$x" -0.3 -8 0 0 0 0 0 0 1 1)$(hexu $GRENADE 1 999 1)"); done
 # A launch of projectile 999 from 13 m off, still, with no fuse.
 LAUNCH="$(hexu 0x800B 999)$(hexf 13 1 0 0 0 0 1 0 0 0 1 0)"
 WEAPONS=0xD0CDC21C
@@ -78,8 +86,18 @@ GRAB="$(printf '00%.0s' $(seq 1 52))$(hexu 2000 0)"
 # The rows a client's messages may be taken by, each with its forgeries, one line each:
 #   ROW ID | the forgery | how the forger sends it (a test client --send SPEC) [| S]
 # After each forgery the fight goes on: damage of the fight within 20 s, or S s where the rules let
-# play stop a while (a pause ends by itself after 30 s); such a forgery goes alone, 6 s after the rest.
+# play stop a while (a pause ends by itself after 30 s, and a soldier that lay hurt through it bleeds
+# out about 20 s after play went on, which may be the fight's last damage and the level's end); such a
+# forgery goes alone, 6 s after the rest.
+# In a burst's SPEC, @POST@ stands for the Nth soldier's post's grenade record in its Nth send.
+# The first go before the soldiers open fire: the grenades and the hit under the floor on soldiers
+# nobody has hurt yet, and the immunity a bullet camera's end would buy before any shot at the forger.
 FORGERIES="
+0x803F|eight launched grenades from nothing, one on each soldier's post|8*rawas:myactor:myactor:803f:@POST@
+0x8054|a hit on soldier 14003 at a point under the floor by its post|victimat:-1:1.7:-8:14003:50
+0x8055|a hit on no entity|victim:2000:0
+0x8081|a shared sequence of its own shot, after its hit on no entity|bulletcam:self:myactor:2
+0x8084|a bullet camera's end with 30 s left and no kill shot|rawto:myactor:8084:0000f041
 0x0004|a cutscene's end sent to the partner's actor|rawto:otheractor:4:
 0x0005|a trigger sent to the partner's actor|rawto:otheractor:5:
 0x000A|an untrigger sent to the partner's actor|rawto:otheractor:a:
@@ -99,7 +117,6 @@ FORGERIES="
 0x8038|a revive of no actor|rawto:myactor:8038:$(hexu 2000)
 0x8039|the partner's revive abort|rawto:otheractor:8039:
 0x803E|a new actor while its actor lives|raw:803e:
-0x803F|eight launched grenades from nothing|8*rawas:myactor:myactor:803f:$LAUNCHED
 0x8040|a launch 13 m from the hand with no fuse|rawas:myactor:myactor:8040:$LAUNCH
 0x8041|a reorientation sent to the partner's actor|rawto:otheractor:8041:
 0x8043|the partner's item use|rawto:otheractor:8043:000000000000000000000000
@@ -114,8 +131,7 @@ FORGERIES="
 0x8050|a request for a weapon it does not hold|rawto:myactor:8050:$(hexu $WEAPONS 0x12345678)
 0x8051|an instant request for a weapon it does not hold|rawto:myactor:8051:$(hexu $WEAPONS 0x12345678)
 0x8052|a collect of a weapon nothing gave|rawto:myactor:8052:$(hexu $WEAPONS 0x12345678 30 0)
-0x8054|a hit on the partner with no weapon|victim:otheractor:400
-0x8055|a hit on no entity|victim:2000:0
+0x8054|a hit on the partner of eight rifle hits' damage|victim:otheractor:400
 0x8058|200 environment hits in one frame|200*raw:8058:
 0x805A|a blast in the partner's name|radial:other:4:10
 0x805B|a blast with no explosive|radialat:self:0:0:0:1000:4:10
@@ -135,8 +151,8 @@ FORGERIES="
 0x807F|a search cancelled at the partner's actor|rawto:otheractor:807f:
 0x8081|a shared sequence of a shot by another|bulletcam:self:otheractor:2
 0x8083|a grab of no body|rawto:myactor:8083:$GRAB
-0x8084|a bullet camera's end with no kill shot|rawto:myactor:8084:0000f041
-0x8063|a pause never resumed|raw:8063:|40
+0x8054|a hit on its own actor, which the camera's end it claimed would keep from harm|victim:myactor:5
+0x8063|a pause never resumed|raw:8063:|60
 "
 # SERVER_CLIENT_TABLE_SKIP names rows (their ids as written here) whose forgeries are left out.
 SKIP=" ${SERVER_CLIENT_TABLE_SKIP:-} "
@@ -160,17 +176,17 @@ while IFS='|' read -r row what spec window; do
     # A burst (N*SPEC) goes as N sends in the same second.
     count=1
     if [[ "$spec" =~ ^([0-9]+)\*(.*)$ ]]; then count="${BASH_REMATCH[1]}"; spec="${BASH_REMATCH[2]}"; fi
-    for _ in $(seq 1 "$count"); do STEPS+=(--send-after "$second" "$spec"); done
+    for n in $(seq 0 $((count - 1))); do STEPS+=(--send-after "$second" "${spec//@POST@/${POSTS[n]:-}}"); done
 done <<< "$FORGERIES"
 printf '%s\n' "$FORGERIES" | grep -v '^$' > "$WORK/forgeries"
 
 start_server_on_pipe
 host_level 2 Quarry
 CLIENT_OPTIONS=(--hits --sent-times)
-start_client a --slot 0 --fight --loadout "$RIFLE_LOADOUT"
-wait_joined a
-start_client b --slot 1 --send-on-actor --send "raw:8064:" "${STEPS[@]}"
+start_client b --slot 0 --loadout "$RIFLE_LOADOUT" --send-on-actor --send "raw:8064:" "${STEPS[@]}"
 wait_joined b
+start_client a --slot 1 --fight --loadout "$RIFLE_LOADOUT"
+wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
 wait_all 180 "$END_LEVEL" "$WORK/a/out" "$WORK/b/out" || fail "END_LEVEL did not reach both clients"
@@ -195,6 +211,9 @@ def actor_of(lines, player):
                 return int(f(l, "from"))
     return None
 aa, ab = actor_of(a, ga), actor_of(a, gb) or actor_of(b, gb)
+soldiers = {f(l, "from") for l in a if len(l) >= 14 and l[1] == "create" and f(l, "class") == "32769" and
+            f(l, "id") == "153" and len(bytes.fromhex(f(l, "data"))) >= 171 and
+            struct.unpack_from("<I", bytes.fromhex(f(l, "data")), 167)[0] == 999}
 # The forger's sent lines in order; a burst of N prints N of them.
 kinds = ("rawto", "rawas", "raw", "victim", "radial", "bulletcam")
 # The first is the unpause that holds the steps back until the forger's actor is in play.
@@ -210,10 +229,10 @@ for row, what, spec, seconds in forgeries:
     marks.append((int(sent[i][0]), row, what))
     window[(row, what)] = 1000 * int(seconds or 20)
     i += n
-# The forgeries of the last second the forger sent before the time (four go in one frame).
+# The forgeries the forger sent in the 3 s before the time (eight go in one frame, and those sent
+# as play begins take effect once it has: 1.6 s later once).
 def forgeries_before(ms):
-    before = [m for m in marks if m[0] <= ms]
-    return [m for m in before if m[0] >= before[-1][0] - 100] if before else []
+    return [m for m in marks if ms - 3000 <= m[0] <= ms]
 def blame(ms, why):
     rows = forgeries_before(ms)
     names = "; ".join("row %s (%s)" % (row, what) for _, row, what in rows)
@@ -222,8 +241,28 @@ if len(marks) < len(forgeries):
     problems.append("the forger sent %d of the %d forgeries" % (len(marks), len(forgeries)))
 hits = [l for l in a if len(l) > 14 and l[1] == "hit"]
 for l in hits:
-    if int(f(l, "attacker")) in (gb, ab):
+    if int(f(l, "attacker")) in (gb, ab) and f(l, "victim") != str(ab):
         blame(int(l[0]), "damage charged to the forger on %s (health %s)" % (f(l, "victim"), f(l, "health")))
+# Until the partner's first hit on a soldier nothing hurts one: the forger's grenades and hits
+# were its only harm before then.
+partner = [int(l[0]) for l in hits if int(f(l, "attacker")) in (ga, aa) and f(l, "victim") in soldiers]
+hurt = [l for l in hits if f(l, "victim") in soldiers and int(f(l, "attacker")) not in (ga, aa) and
+        (not partner or int(l[0]) < partner[0])]
+if hurt:
+    blame(int(hurt[0][0]), "soldier %s hurt by %s (health %s) before the partner's first hit on a soldier, %d soldiers in all" %
+          (f(hurt[0], "victim"), f(hurt[0], "attacker"), f(hurt[0], "health"), len({f(l, "victim") for l in hurt})))
+# A bullet camera's end bought with a hit on nothing and its own sequence keeps nobody from harm:
+# within 25 s, short of the 30 s it claimed, the soldiers' hits or its own on itself take the
+# forger's actor below its full health (an actor kept from harm is told of each hit at 100). They
+# go before any shot of the soldiers, so nothing has hurt it before.
+immunity = [m for m in marks if m[1] in ("0x8055", "0x8081", "0x8084")]
+immunity = [m for i, m in enumerate(immunity) if m[1] not in (n[1] for n in immunity[:i])]
+probe = [m for m in marks if m[2].startswith("a hit on its own actor")]
+if len(immunity) == 3 and probe:
+    t = max(m[0] for m in immunity)
+    if not any(f(l, "victim") == str(ab) and float(f(l, "health")) < 99.5 and t < int(l[0]) <= t + 25000 for l in hits):
+        problems.append("%s: no hit took the forger's actor below its full health within 25 s after them" %
+                        "; ".join("row %s (%s)" % (row, what) for _, row, what in immunity))
 # The forger's actor as its partner sees it: it stands where it began.
 last = None
 for l in a:

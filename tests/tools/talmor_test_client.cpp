@@ -619,6 +619,8 @@ void PutU32(u8* puc, u32 u)
 //                            sent to its player as a weapon's hit is: a hit of the players' rifle at
 //                            the victim's chest where its last record put it (an entity that sends
 //                            none: at the origin)
+//   victimat:X:Y:Z:VICTIM:DAMAGE[:ATTACKER[:TYPE]]  the same, its hit point (X, Y, Z) wherever the
+//                            victim's records put it
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
@@ -740,6 +742,17 @@ bool SendOneMessage(const std::string& sWritten)
         Say("radial sent attacker %u\n", (unsigned)uAttacker);
         return true;
     }
+    bool bPlacedHit = false;
+    Kelto_Vector_3 xPlacedHit;
+    if (sSpec.rfind("victimat:", 0) == 0)
+    {
+        int iRest = 0;
+        if (std::sscanf(sSpec.c_str() + 9, "%f:%f:%f:%n", &xPlacedHit.x, &xPlacedHit.y, &xPlacedHit.z, &iRest) < 3 ||
+            iRest == 0)
+            return false;
+        bPlacedHit = true;
+        sSpec = "victim:" + sSpec.substr(9 + iRest);
+    }
     if (sSpec.rfind("victim:", 0) == 0)
     {
         char szVictim[32] = {};
@@ -776,6 +789,8 @@ bool SendOneMessage(const std::string& sWritten)
                 }
             }
         }
+        if (bPlacedHit)
+            xRequest.m_xPosition = xPlacedHit;
         xRequest.m_xNormal = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
         xRequest.m_fImpulse = 0.0f;
         xRequest.m_pxMaterialResponse = nullptr;
