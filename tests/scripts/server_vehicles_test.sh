@@ -58,10 +58,10 @@ CLIENT_SECONDS=150
 start_client b
 wait_joined b
 f32() { python3 -c 'import struct, sys; print(struct.pack("<f", float(sys.argv[1])).hex())' "$1"; }
-# a stands 15 m from the tank, its hand 1.5 m above its feet (y points down); the blast (none beyond
+# a stands 18 m from the tank, its hand 1.5 m above its feet (y points down); the blast (none beyond
 # 8 m) leaves it be.
-STAND_X=29.5
-STAND_Z=29.5
+STAND_X=27
+STAND_Z=27
 # The level's demolition charge (0x51A76503) held in the hand: the hand's position, orientation
 # (0, 0, 0, 1), multiplier 1, not launched, the data's fuse.
 HELD="rawas:myactor:myactor:803f:$(f32 $STAND_X)$(f32 -1.5)$(f32 $STAND_Z)000000000000000000000000"
@@ -69,7 +69,7 @@ HELD+="000000000000000000000000""0000803f""0000803f""0365a751""00000000""e703000
 # Its launch from within the hand's reach, out of a's body towards the tank, a lob at 45 degrees
 # that comes down 11 m off, 3 m short of the tank's centre (gravity 10 m/s2: 7.42 m/s across and
 # up), under its throw speed and with the data's whole fuse (5 s).
-LAUNCH="rawas:myactor:myactor:8040:0b800000{projectile}$(f32 31)$(f32 -1.5)$(f32 31)"
+LAUNCH="rawas:myactor:myactor:8040:0b800000{projectile}$(f32 28.5)$(f32 -1.5)$(f32 28.5)"
 LAUNCH+="000000000000000000000000""0000803f""$(f32 5.244)$(f32 -7.416)$(f32 5.244)""0000803f""$(f32 5)"
 GATE="$WORK/gate"
 : > "$GATE"

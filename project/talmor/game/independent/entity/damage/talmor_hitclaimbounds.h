@@ -11,11 +11,11 @@
 // A blast is the burst of an explosive the server knows of, no stronger and no wider than that
 // explosive's blueprint names: a round of a weapon the actor holds that fires explosive rounds,
 // charged as a hit of that weapon; a projectile of the actor's that the server itself set off
-// there a moment ago, which backs one claim and has dealt its blast already; or an explosive another actor carries, struck by a
-// hit of the claimant's that these bounds take, which the blast spends. A thrown explosive the
-// actor still holds backs nothing: it bursts only when the server sets it off. Whether the world
-// shields a body from the blast is the server's test. A claim on the claimant's own actor (a fall) harms nobody else
-// and is taken as it is.
+// there a moment ago, which backs one claim and has dealt its blast already; or an explosive
+// another actor carries, struck by a hit of the claimant's that these bounds take, which the
+// blast spends. A thrown explosive the actor still holds backs nothing: it bursts only when the
+// server sets it off. Whether the world shields a body from the blast is the server's test. A
+// claim on the claimant's own actor (a fall) harms nobody else and is taken as it is.
 //
 // The weapons counted are every one the actor holds, and the turret it is mounted on: a shot
 // fired before a weapon change may arrive after it.
