@@ -1,13 +1,13 @@
 #!/bin/bash
 # Radial damage requests that a client machine sends the real server binary: two test
 # clients in a match of "TestLevel1"; client a holds the level's grenades (which name no damage
-# and no radii: a harmless blast within the 10 m default) and sends bit-packed radial requests
-# (0x805B) to the server. Its own player as the attacker, of the grenade's own blast: applied
-# without a report (a metre above the floor, both clients get the floor's environment hit).
-# Wider or stronger than the grenade's, or from client b, which holds no explosive: refused and
-# noted, and the crate beside them, which two blasts of 50 would have destroyed, stays. The
-# other player as the attacker, or three zero bytes of data: dropped, with the limited report of
-# the refused sender.
+# and no radii: a harmless blast within the 10 m default), throws none, and sends bit-packed
+# radial requests (0x805B) to the server. Its own player as the attacker: a grenade still in the
+# hand has not gone off, so each blast, the grenade's own harmless one (a metre above the floor,
+# whose environment hit neither client gets) or wider or stronger ones, is refused and noted, as
+# is client b's, which holds no explosive; the crate beside them, which two blasts of 50 would
+# have destroyed, stays. The other player as the attacker, or three zero bytes of data: dropped,
+# with the limited report of the refused sender.
 # Usage: server_damage_requests_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -34,7 +34,7 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
-# The requests refused on purpose: the blasts no explosive held backs, the other player's name,
+# The requests refused on purpose: the blasts nothing gone off backs, the other player's name,
 # and the three bytes (too short to unpack) that name no one.
 EXPECTED_REPORTS+=("Radial damage request from machine" "invalid unpack amount requested")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -61,32 +61,31 @@ start_client a --sent-times --hold 3 --loadout "$GRENADES" --send radialat:self:
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "raw 805b sent size 3" || fail "client a did not send its requests"
-# A blast a metre above the level's floor: its downward ray meets the floor, and both client
-# machines get the bit-packed environment hit (0x8059).
-for c in a b; do
-    wait_for 10 "$WORK/$c/out" " id 32857 " || fail "client $c did not get the environment hit of the floor"
-done
 GUID_A="$(grep -a " guid " "$WORK/a/out" | head -1 | awk '{ print $3 }')"
 GUID_B="$(grep -a " guid " "$WORK/b/out" | head -1 | awk '{ print $3 }')"
 [ -n "$GUID_A" ] && [ -n "$GUID_B" ] || fail "a client got no GUID"
 grep -qaF "radial sent attacker $GUID_B" "$WORK/a/out" || fail "client a's third request did not name player $GUID_B"
 wait_for 20 "$ASSERTS" "; dropped." 2 || fail "the refused senders were not reported"
-for why in "a blast wider than any explosive its actor holds makes" \
-    "more damage than any explosive its actor holds deals" "its actor holds no explosive the blast could come from"; do
-    wait_for 20 "$ASSERTS" "$why" || fail "no blast was refused: $why"
-done
-# A second more of the server's play, so that another refusal would show.
+NO_EXPLOSIVE="its actor holds no explosive the blast could come from"
+wait_for 20 "$ASSERTS" "$NO_EXPLOSIVE" 4 || fail "the four blasts were not refused for want of an explosive"
+# A second more of the server's play, so that another refusal, or an applied blast, would show.
 wait_server_seconds 1 "$WORK/a/out" || fail "client a did not see the server play a second more"
+# The grenade's own blast a metre above the level's floor would have met the floor, and both
+# client machines would have got the bit-packed environment hit (0x8059).
+for c in a b; do
+    grep -qaF " id 32857 " "$WORK/$c/out" && fail "client $c got the environment hit of a blast nothing backs"
+done
 
 # Exactly the two dropped requests: the other player's name, and the three bytes that name no one;
-# and the three refused blasts, once each.
+# and the four refused blasts, once each.
 [ "$(grep -caF "; dropped." "$ASSERTS")" -eq 2 ] || fail "the dropped requests were not reported once each"
-[ "$(grep -caF "); refused." "$ASSERTS")" -eq 3 ] || fail "the refused blasts were not reported once each"
+[ "$(grep -caF "); refused." "$ASSERTS")" -eq 4 ] || fail "the refused blasts were not reported once each"
+[ "$(grep -caF "$NO_EXPLOSIVE" "$ASSERTS")" -eq 4 ] || fail "a blast was refused for another reason"
 grep -qaF "for attacker $GUID_B and instigator 999; dropped." "$ASSERTS" ||
     fail "the request in player $GUID_B's name was not refused"
 grep -qaF "for attacker 999 and instigator 999; dropped." "$ASSERTS" ||
     fail "the three-byte request was not refused"
-grep -qaF "of 0 damage within 8 m" "$ASSERTS" && fail "the grenade's own blast was refused"
+grep -qaF "of 0 damage within 8 m: $NO_EXPLOSIVE" "$ASSERTS" || fail "the held grenade's own blast was not refused"
 # The crate resting 1 m from the blasts, which the two refused blasts of 50 would have
 # destroyed, is still there: nobody is told it went.
 for c in a b; do

@@ -11,8 +11,8 @@
 #   5 m among the soldiers and one of the grenade's 100 over 10 m: all three refused and noted,
 #   no soldier dead, no END_LEVEL.
 # - Quarry: client e, holding two grenades and no gun, claims 100 blasts of 10 (the grenade's
-#   radii) centred on soldier 14003 in one frame: its two grenades' worth is taken (14003 at
-#   about 80), the rest refused and noted, no END_LEVEL.
+#   radii) centred on soldier 14003 in one frame: a grenade still in the hand has not gone off,
+#   so none is taken (14003 stays at 100), every one refused and noted, no END_LEVEL.
 # Usage: server_fight_claims_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -129,7 +129,7 @@ done
 no_end_level c d
 next_match Quarry c d
 
-# --- Quarry: 100 blasts in one frame from a player with two grenades and no gun.
+# --- Quarry: 100 blasts in one frame from a player with two grenades, neither thrown, and no gun.
 start_client f --slot 0 --loadout "$RIFLE_LOADOUT"
 wait_joined f
 start_client e --slot 1 --loadout "$TWO_GRENADES" --send-on-start --send "100*radialat:myactor:-1:0:-8:10:1.5:5"
@@ -137,12 +137,12 @@ wait_joined e
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/e/out" "$WORK/f/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
 wait_for 60 "$WORK/e/out" "radial sent attacker" 100 || fail "client e did not send its 100 blasts"
-wait_for 20 "$ASSERTS" "$NO_EXPLOSIVE" 4 || fail "the blasts past the two grenades were not refused and noted"
+wait_for 20 "$ASSERTS" "$NO_EXPLOSIVE" 4 || fail "the blasts of the grenades held were not refused and noted"
 wait_server_seconds 3 "$WORK/f/out" || fail "the server did not play on for 3 s"
 snapshot f
-# Two blasts of 10 on the soldier at the centre (nearly full); 100 would have killed it.
+# No blast of 10 on the soldier at the centre; two would have left it at 80, 100 would have killed it.
 low="$(lowest_at_claims f 14003)"
-within "$low" 79.9 90 || fail "soldier 14003 went down to '$low', not 80 or a little more (two grenades' worth)"
+within "$low" 90.1 100 || fail "soldier 14003 went down to '$low': a grenade still held backed a blast"
 no_end_level e f
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the claims"
 

@@ -2,11 +2,14 @@
 # The level's tank on the real server binary: two test clients in a match, b in player slot 0 and
 # a in slot 1. Each client gets the tank's create message (153) and its 124-byte updates (152):
 # alive, not destroyed, no destroyed wheels, a german crew of five, the driver alive, and both
-# players' vision timers between 0 and 1. Then client a's actor sets off a blast of
-# 2000 on the tank (one of the level's demolition charges it holds): each client gets one destroy-via-explosive message (0x8078: the hit position,
-# the attacker, no instigator), and any update after one that says destroyed says so too; a second
-# blast on the wreck sends nothing more. The tank leaves a wreck container, an entity of class 83 whose GUID
-# is a game-created one.
+# players' vision timers between 0 and 1. Then client a walks its actor to 14 m from the tank and
+# throws one of the level's demolition charges it holds at it, as a game client throws: a charge
+# held in the hand (0x803F), then its launch (0x8040) from the hand, lobbed to come down beside the
+# tank. The server's own detonation of it, 2000 within 3 m, destroys the tank: each client gets
+# one destroy-via-explosive message (0x8078: the hit position, the charge as the attacker, a's
+# actor as the instigator), and any update after one that says destroyed says so too; a second
+# charge thrown at the wreck sends nothing more. The tank leaves a wreck container, an entity of
+# class 83 whose GUID is a game-created one.
 # Usage: server_vehicles_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -35,6 +38,9 @@ trap cleanup EXIT
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 REPORT_CHECK_TEST_DEFAULT=on
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+# The level's demolition charge names no skin: held in a hand, it has no look and no bone to hang from.
+EXPECTED_REPORTS+=("Projectile 1369924867 has no skin"
+    "Child entity doesn't have an animation to link to")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -46,16 +52,32 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
-# Each message line ends with the server's stamp (--sent-times).
+# Each message line ends with the server's stamp (--sent-times); a's walk and two throws take a while.
 CLIENT_OPTIONS+=(--sent-times)
+CLIENT_SECONDS=150
 start_client b
 wait_joined b
-# The blast's centre is 2 m above the tank's base (y points down), inside its 4.8 m box.
-BLAST="radialat:myactor:40:-2:40:2000:3:8"
-# a's loadout holds two of the level's demolition charges, which make such a blast: one for the
-# tank, one for its wreck.
-start_client a --hold 3 --slot 1 --loadout 0x51A76750,0,0,0,0,0,1,0,0x51A76503,2 --send-on-start --send "$BLAST" \
-    --send-late "$BLAST"
+f32() { python3 -c 'import struct, sys; print(struct.pack("<f", float(sys.argv[1])).hex())' "$1"; }
+# a stands 18 m from the tank, its hand 1.5 m above its feet (y points down); the blast (none beyond
+# 8 m) leaves it be.
+STAND_X=27
+STAND_Z=27
+# The level's demolition charge (0x51A76503) held in the hand: the hand's position, orientation
+# (0, 0, 0, 1), multiplier 1, not launched, the data's fuse.
+HELD="rawas:myactor:myactor:803f:$(f32 $STAND_X)$(f32 -1.5)$(f32 $STAND_Z)000000000000000000000000"
+HELD+="000000000000000000000000""0000803f""0000803f""0365a751""00000000""e7030000""00000000"
+# Its launch from within the hand's reach, out of a's body towards the tank, a lob at 45 degrees
+# that comes down 11 m off, 3 m short of the tank's centre (gravity 10 m/s2: 7.42 m/s across and
+# up), under its throw speed and with the data's whole fuse (5 s).
+LAUNCH="rawas:myactor:myactor:8040:0b800000{projectile}$(f32 28.5)$(f32 -1.5)$(f32 28.5)"
+LAUNCH+="000000000000000000000000""0000803f""$(f32 5.244)$(f32 -7.416)$(f32 5.244)""0000803f""$(f32 5)"
+GATE="$WORK/gate"
+: > "$GATE"
+# a's loadout holds two of the level's demolition charges: one for the tank, one for its wreck. Its
+# first message, a hit of nothing on its own actor, lets the gated ones go.
+start_client a --hold 3 --slot 1 --loadout 0x51A76750,0,0,0,0,0,1,0,0x51A76503,2 --projectiles --send-on-start \
+    --send "victim:myactor:0" --revive "$STAND_X,$STAND_Z" --action-gate "$GATE" --gated-send "$HELD" --gated-send "$LAUNCH" \
+    --gated-send "$HELD" --gated-send "$LAUNCH"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 for c in a b; do
@@ -63,23 +85,41 @@ for c in a b; do
     wait_for 30 "$WORK/$c/out" "entity id 152 class $TANK_CLASS size 124 from $TANK " ||
         fail "client $c got no 124-byte update of the tank"
 done
-wait_for 60 "$WORK/a/out" "radial sent attacker" 2 || fail "client a did not send its two blasts"
-ACTOR_A="$(grep -a "radial sent attacker" "$WORK/a/out" | head -1 | awk '{ print $5 }')"
+wait_for 90 "$WORK/a/out" "revive place reached" || fail "client a's actor did not walk to the tank"
+# One charge: held, and once a is told of it (a projectile it had not seen), thrown.
+PROJECTILE=" entity id 152 class 32779 "
+charges_seen() {
+    grep -a "$PROJECTILE" "$WORK/a/out" | awk '{ for (i = 1; i < NF; ++i) if ($i == "from") print $(i + 1) }' | sort -u | wc -l
+}
+throw_charge() { # nth
+    local end=$((SECONDS + 30))
+    echo held >> "$GATE"
+    wait_for_match 30 "$WORK/a/out" "rawas [0-9]+ [0-9]+ 803f sent size 60" "$1" || fail "client a did not ask for charge $1"
+    while [ "$(charges_seen)" -lt "$1" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
+    [ "$(charges_seen)" -ge "$1" ] || fail "client a was told of no charge $1 held"
+    echo launch >> "$GATE"
+    wait_for_match 30 "$WORK/a/out" "rawas [0-9]+ [0-9]+ 8040 sent size 56" "$1" || fail "client a did not throw charge $1"
+}
+throw_charge 1
+ACTOR_A="$(grep -a "rawas [0-9]* [0-9]* 803f sent" "$WORK/a/out" | head -1 | awk '{ print $3 }')"
 [ -n "$ACTOR_A" ] && [ "$ACTOR_A" != 999 ] || fail "client a knew no actor of its own to name"
 DESTROY_ID=$((0x8078))
 for c in a b; do
     wait_for 60 "$WORK/$c/out" "entity id $DESTROY_ID class $TANK_CLASS size 20 from $TANK " ||
         fail "client $c got no destroy message of the tank"
 done
-# Time for the second blast's messages, had it sent any, and for updates after the destruction:
-# three seconds of the server's play after the second blast went.
+CHARGE="$(grep -a "$PROJECTILE" "$WORK/a/out" | head -1 | awk '{ for (i = 1; i < NF; ++i) if ($i == "from") print $(i + 1) }')"
+throw_charge 2
+# Time for the second charge's fuse and its blast's messages, had it sent any, and for updates
+# after the destruction: eight seconds of the server's play after the second throw.
 for c in a b; do
-    wait_server_seconds 3 "$WORK/$c/out" || fail "client $c did not see the server play three seconds more"
+    wait_server_seconds 8 "$WORK/$c/out" || fail "client $c did not see the server play eight seconds more"
 done
 for c in a b; do
-    python3 - "$WORK/$c/out" "$TANK" "$DESTROY_ID" "$ACTOR_A" << 'EOF' || fail "client $c: the tank's messages are not what it holds"
+    python3 - "$WORK/$c/out" "$TANK" "$DESTROY_ID" "$CHARGE" "$ACTOR_A" << 'EOF' || fail "client $c: the tank's messages are not what it holds"
 import struct, sys
-path, tank, destroy_id, attacker = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+path, tank, destroy_id = sys.argv[1], sys.argv[2], sys.argv[3]
+attacker, instigator = int(sys.argv[4]), int(sys.argv[5])
 create = None
 alive_updates = 0
 destroyed_updates = 0
@@ -93,9 +133,9 @@ for line in open(path, errors="replace"):
         create = data
     elif words[3] == destroy_id:
         destroys += 1
-        x, y, z, by, instigator = struct.unpack("<3f2I", data)
-        if by != attacker or instigator != 999:
-            sys.exit("destroy message: attacker %u instigator %u, not %u and 999" % (by, instigator, attacker))
+        x, y, z, by, through = struct.unpack("<3f2I", data)
+        if by != attacker or through != instigator:
+            sys.exit("destroy message: attacker %u instigator %u, not %u and %u" % (by, through, attacker, instigator))
         if abs(x - 40.0) > 6.0 or abs(z - 40.0) > 6.0:
             sys.exit("destroy message: hit at (%g, %g, %g), away from the tank" % (x, y, z))
     elif words[3] == "152":

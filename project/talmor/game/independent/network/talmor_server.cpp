@@ -194,6 +194,10 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
     {
         f32 fMeasure = 0.0f;
         const Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::JudgeRadial(xMessage, xRequest, fMeasure);
+        // The thrower's machine claims the blast of its projectile too; the server's detonation
+        // dealt it once already.
+        if (eVerdict == Talmor_HitClaimBounds::Verdict::DEALT_AT_DETONATION)
+            return;
         if (eVerdict != Talmor_HitClaimBounds::Verdict::TAKEN)
         {
             KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(),

@@ -21,7 +21,6 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
-#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
@@ -149,7 +148,7 @@ template <class F> void ForEachInventory(const Talmor_ServerEntity_Actor& xActor
 
 // Visits every gun (a ranged weapon that fires bullets) the actor, or the turret or vehicle it mans,
 // holds, until the visit answers false.
-template <class F> void ForEachHeldGun(const Talmor_ServerEntity_Actor& xActor, F&& fnVisit)
+template <class F> void WalkHeldGuns(const Talmor_ServerEntity_Actor& xActor, F&& fnVisit)
 {
     bool bGoOn = true;
     ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) {
@@ -171,7 +170,7 @@ template <class F> void ForEachHeldGun(const Talmor_ServerEntity_Actor& xActor, 
 const Talmor_InventoryWeapon_RangedWeapon* FindNamedWeapon(const Talmor_ServerEntity_Actor& xActor, u32 uHash)
 {
     const Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
-    ForEachHeldGun(xActor, [&](Talmor_InventoryWeapon_RangedWeapon* pxGun) {
+    WalkHeldGuns(xActor, [&](Talmor_InventoryWeapon_RangedWeapon* pxGun) {
         if (pxGun->GetBlueprint() == uHash)
             pxNamed = pxGun;
         return !pxNamed;
@@ -254,7 +253,6 @@ struct Blast
     Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::Verdict::NO_EXPLOSIVE;
     f32 fMeasure = 0.0f;
     const Talmor_InventoryWeapon_RangedWeapon* pxRoundWeapon = nullptr;
-    Talmor_Inventory_Item* pxThrown = nullptr;
 
     // Whether the claim is a burst of the explosive; a refusal keeps the nearest miss, one only
     // too strong before one too wide.
@@ -312,30 +310,18 @@ bool ReadExplosiveRounds(const Talmor_InventoryWeapon_RangedWeapon& xWeapon, Exp
     return std::isfinite(rxExplosive.fDamage) && rxExplosive.fDamage > 0.0f;
 }
 
-// The explosive rounds of a weapon the actor holds or mans (bThrown false), or a thrown explosive
-// it holds a unit of (bThrown true).
-void FindHeldBlast(const Talmor_ServerEntity_Actor& xActor, const Talmor_EntityDamage_RequestRadial& xRequest,
-                   bool bThrown, Blast& rxBlast)
+// The explosive rounds of a gun the actor holds or mans: the claim's blast is one such round's.
+const Talmor_InventoryWeapon_RangedWeapon* FindExplosiveRounds(const Talmor_ServerEntity_Actor& xActor,
+                                                               const Talmor_EntityDamage_RequestRadial& xRequest,
+                                                               Blast& rxBlast)
 {
-    auto Found = [&] { return rxBlast.pxRoundWeapon || rxBlast.pxThrown; };
-    ForEachInventory(xActor, [&](const Talmor_Inventory_System* pxInventory) {
-        if (!pxInventory || Found())
-            return;
-        pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
-            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
-                Explosive xExplosive;
-                const auto* pxRanged = dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
-                if (!bThrown && pxRanged && ReadExplosiveRounds(*pxRanged, xExplosive) && rxBlast.Judge(xExplosive, xRequest))
-                    rxBlast.pxRoundWeapon = pxRanged;
-                else if (bThrown && !pxRanged && pxItem->GetQuantity() > 0 &&
-                         dynamic_cast<const Talmor_InventoryItem_Projectile*>(pxItem) && ReadExplosive(*pxItem, xExplosive) &&
-                         rxBlast.Judge(xExplosive, xRequest))
-                    rxBlast.pxThrown = pxItem;
-                return !Found();
-            });
-            return !Found();
-        });
+    WalkHeldGuns(xActor, [&](Talmor_InventoryWeapon_RangedWeapon* pxGun) {
+        Explosive xExplosive;
+        if (ReadExplosiveRounds(*pxGun, xExplosive) && rxBlast.Judge(xExplosive, xRequest))
+            rxBlast.pxRoundWeapon = pxGun;
+        return !rxBlast.pxRoundWeapon;
     });
+    return rxBlast.pxRoundWeapon;
 }
 
 // The server's own detonations of its actors' projectiles, oldest first.
@@ -393,7 +379,7 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
     // held gun that reaches farthest.
     const Talmor_InventoryWeapon_RangedWeapon* pxGun = FindNamedWeapon(xShooter, xRequest.m_uWeaponHash);
     if (!pxGun && xRequest.m_uWeaponHash == 0)
-        ForEachHeldGun(xShooter, [&](Talmor_InventoryWeapon_RangedWeapon* pxHeld) {
+        WalkHeldGuns(xShooter, [&](Talmor_InventoryWeapon_RangedWeapon* pxHeld) {
             if (!pxGun || MeasureWeapon(*pxHeld).fRange > MeasureWeapon(*pxGun).fRange)
                 pxGun = pxHeld;
             return true;
@@ -446,13 +432,19 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
 }
 }  // namespace
 
+void Talmor_HitClaimBounds::ForEachHeldGun(const Talmor_ServerEntity_Actor& xActor,
+                                           const std::function<bool(Talmor_InventoryWeapon_RangedWeapon&)>& fnVisit)
+{
+    WalkHeldGuns(xActor, [&](Talmor_InventoryWeapon_RangedWeapon* pxGun) { return fnVisit(*pxGun); });
+}
+
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash,
                                                                  f32& rfRoundsPerSecond)
 {
     rfRoundsPerSecond = 0.0f;
     Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
     Talmor_InventoryWeapon_RangedWeapon* pxFastest = nullptr;
-    ForEachHeldGun(xActor, [&](Talmor_InventoryWeapon_RangedWeapon* pxRanged) {
+    WalkHeldGuns(xActor, [&](Talmor_InventoryWeapon_RangedWeapon* pxRanged) {
         if (!pxNamed && pxRanged->GetBlueprint() == uWeaponHash)
             pxNamed = pxRanged;
         if (!pxFastest || RoundsPerSecond(*pxRanged) * HitsPerRound(*pxRanged) >
@@ -618,23 +610,17 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
     // A blast is the burst of an explosive the server knows of: a round of a weapon that fires
     // explosive rounds (one it fired), a projectile of the claimant's it set off there, or an
     // explosive a taken hit of the claimant's struck. Its damage and radii are that explosive's own.
-    // A thrown explosive the actor still holds comes last: it spends a unit of the item.
+    // A thrown explosive the actor still holds has not gone off: only its detonation backs a blast.
     Blast xBlast;
-    FindHeldBlast(*pxShooter, xRequest, false, xBlast);
-    if (xBlast.pxRoundWeapon)
-        return ChargeHit(*pxShooter, xBlast.pxRoundWeapon->GetBlueprint(), rfMeasure);
+    if (const Talmor_InventoryWeapon_RangedWeapon* pxRounds = FindExplosiveRounds(*pxShooter, xRequest, xBlast))
+        return ChargeHit(*pxShooter, pxRounds->GetBlueprint(), rfMeasure);
+    // The server's detonation applied its blast to everyone in reach when it went off.
     if (TakeDetonation(xMessage, xRequest, xBlast))
-        return Verdict::TAKEN;
+        return Verdict::DEALT_AT_DETONATION;
     f32 fCarriedMeasure = 0.0f;
     const Verdict eCarried = TakeCarriedExplosive(*pxShooter, xRequest, fCarriedMeasure);
     if (eCarried == Verdict::TAKEN)
         return eCarried;
-    FindHeldBlast(*pxShooter, xRequest, true, xBlast);
-    if (xBlast.pxThrown)
-    {
-        xBlast.pxThrown->RemoveQuantity(1);
-        return Verdict::TAKEN;
-    }
     rfMeasure = eCarried != Verdict::NO_EXPLOSIVE ? fCarriedMeasure : xBlast.fMeasure;
     return eCarried != Verdict::NO_EXPLOSIVE ? eCarried : xBlast.eVerdict;
 }
@@ -705,6 +691,8 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
         return "more hits than its weapon fires in the time";
     case Verdict::NO_ROUNDS:
         return "its weapon holds no round the hit could come from";
+    case Verdict::DEALT_AT_DETONATION:
+        return "the server dealt that blast when its projectile went off";
     }
     return "unknown";
 }

@@ -11,11 +11,11 @@
 // A blast is the burst of an explosive the server knows of, no stronger and no wider than that
 // explosive's blueprint names: a round of a weapon the actor holds that fires explosive rounds,
 // charged as a hit of that weapon; a projectile of the actor's that the server itself set off
-// there a moment ago, which backs one claim; an explosive another actor carries, struck by a
-// hit of the claimant's that these bounds take, which the blast spends; or a thrown explosive
-// the actor holds, which spends one of the item's count. Whether the world shields a body from
-// the blast is the server's test. A claim on the claimant's own actor (a fall) harms nobody else
-// and is taken as it is.
+// there a moment ago, which backs one claim and has dealt its blast already; or an explosive
+// another actor carries, struck by a hit of the claimant's that these bounds take, which the
+// blast spends. A thrown explosive the actor still holds backs nothing: it bursts only when the
+// server sets it off. Whether the world shields a body from the blast is the server's test. A
+// claim on the claimant's own actor (a fall) harms nobody else and is taken as it is.
 //
 // The weapons counted are every one the actor holds, and the turret it is mounted on: a shot
 // fired before a weapon change may arrive after it.
@@ -29,6 +29,8 @@
 // the reserve and makes none. A charge to a weapon the actor does not hold goes to its fastest.
 // The ledger this needs lives here, keyed by actor and weapon, and is read on the main thread only.
 
+#include <functional>
+
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
@@ -36,6 +38,7 @@ class Kelto_Message;
 class Kelto_ReportLimiter;
 class Talmor_EntityDamage_RequestRadial;
 class Talmor_EntityDamage_RequestVictim;
+class Talmor_InventoryWeapon_RangedWeapon;
 class Talmor_ServerEntity_Actor;
 
 class Talmor_HitClaimBounds
@@ -92,6 +95,9 @@ public:
         NO_EXPLOSIVE,
         // A blast stronger than any explosive the actor holds of its width makes.
         BLAST_TOO_STRONG,
+        // The claim is of a projectile of the actor's that the server set off there, whose blast the
+        // server dealt when it went off: the claim is the thrower's honest word, and adds nothing.
+        DEALT_AT_DETONATION,
     };
 
     // The zones the server's twin of a victim shows along a line, tested bone by bone: each zone once, the
@@ -125,7 +131,8 @@ public:
                                f32& rfMeasure);
     // Judges a radial request a remote machine sent: its centre within a shot's reach of the
     // claimant's actor, its damage and radii those of an explosive the server knows of (above),
-    // whose round, detonation or carried item it spends.
+    // whose round, detonation or carried item it spends. A claim of a detonation is
+    // DEALT_AT_DETONATION: that blast has hurt its victims already, and is not applied again.
     static Verdict JudgeRadial(const Kelto_Message& xMessage, const Talmor_EntityDamage_RequestRadial& xRequest,
                                f32& rfMeasure);
     // The server set off a projectile of that owner at that place, with that blast; it backs one
@@ -143,6 +150,10 @@ public:
     // it) at this frame's time: TAKEN, TOO_FAST or NO_ROUNDS (also for an actor that holds no
     // ranged weapon). rfRoundsPerSecond is the rate it was held to, for a report.
     static Verdict ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash, f32& rfRoundsPerSecond);
+    // Visits every gun (a ranged weapon that fires bullets, launchers aside) the actor holds, and
+    // those of the turret or vehicle it mans, until the visit answers false.
+    static void ForEachHeldGun(const Talmor_ServerEntity_Actor& xActor,
+                               const std::function<bool(Talmor_InventoryWeapon_RangedWeapon&)>& fnVisit);
     // Forgets every claimant's ledger and every detonation (a new match, or a test's next case).
     static void ForgetClaims();
 };

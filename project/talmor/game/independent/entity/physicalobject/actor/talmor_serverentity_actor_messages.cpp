@@ -24,6 +24,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -195,23 +196,6 @@ Talmor_InventoryItem_Health* FindHealthItem(const Talmor_Inventory_System* pxInv
         });
     return pxHeld;
 }
-// The ranged weapons a near miss may come from: every gun the inventory holds, launchers aside
-// (their rounds burst; they do not whistle past).
-const s32 iITEM_TYPE_LAUNCHER = 5;
-template <class Visit> void ForEachGun(const Talmor_Inventory_System* pxInventory, Visit fnVisit)
-{
-    if (!pxInventory)
-        return;
-    pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
-        pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
-            Talmor_InventoryWeapon_RangedWeapon* pxGun = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxItem);
-            if (pxGun && pxGun->GetItemType() != iITEM_TYPE_LAUNCHER)
-                fnVisit(*pxGun);
-            return true;
-        });
-        return true;
-    });
-}
 } // namespace
 
 bool Talmor_ServerEntity_Actor::TakeNearMissClaim()
@@ -219,7 +203,12 @@ bool Talmor_ServerEntity_Actor::TakeNearMissClaim()
     // Rounds the server's copies of its guns fired (or were told their owner fired) since the
     // last near miss counted them, each backing a few near misses for a short while.
     u32 uSpent = 0;
-    ForEachGun(m_pxInventory, [&](Talmor_InventoryWeapon_RangedWeapon& rxGun) { uSpent += rxGun.GetRoundsSpent(); });
+    // A near miss may come from any gun the actor holds or mans; a launcher's rounds burst and do
+    // not whistle past.
+    Talmor_HitClaimBounds::ForEachHeldGun(*this, [&](Talmor_InventoryWeapon_RangedWeapon& rxGun) {
+        uSpent += rxGun.GetRoundsSpent();
+        return true;
+    });
     const f32 fNow = Kelto_Timers::GetSyncedTime();
     if (uSpent < m_uNearMissRoundsCounted)
         m_uNearMissRoundsCounted = uSpent;
@@ -241,9 +230,10 @@ bool Talmor_ServerEntity_Actor::TakeNearMissClaim()
     // A near miss no round the copies heard of backs fires a gun's next round, as the shot must
     // have: the magazine bounds it as it bounds the shots.
     Talmor_InventoryWeapon_RangedWeapon* pxLoaded = nullptr;
-    ForEachGun(m_pxInventory, [&](Talmor_InventoryWeapon_RangedWeapon& rxGun) {
-        if (!pxLoaded && rxGun.GetRoundsInClip() > 0)
+    Talmor_HitClaimBounds::ForEachHeldGun(*this, [&](Talmor_InventoryWeapon_RangedWeapon& rxGun) {
+        if (rxGun.GetRoundsInClip() > 0)
             pxLoaded = &rxGun;
+        return !pxLoaded;
     });
     if (!pxLoaded || !pxLoaded->SpendRoundForHit())
         return false;

@@ -753,8 +753,6 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
     Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(ACTOR_ON_1);
     ASSERT_NE(pxActor, nullptr);
     Arm(*pxActor, ITEM_RIFLE);
-    // The blasts are the grenades' it holds.
-    GiveThrown(*pxActor, ITEM_GRENADE, 100);
     const bool abFlags[6] = {false, false, false, false, false, false};
     const struct
     {
@@ -816,13 +814,17 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
             pxMessage->SetReceivedFrom(x.iMachine);
         pxVictim->m_axRequests.clear();
         Talmor_HitClaimBounds::ForgetClaims();
+        // Each blast is of a projectile of the actor's that the server set off there a moment before.
+        if (x.bRadial)
+            Talmor_HitClaimBounds::NoteDetonation(ACTOR_ON_1, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 100.0f, 2.0f, 8.0f);
         Kelto_TestAssertCapture xCapture;
         if (x.bRadial)
             Talmor_Server::HandleMessage(pxMessage);
         else
             pxReceiver->HandleMessage(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);
-        EXPECT_EQ(pxVictim->m_axRequests.size(), x.bApplied ? 1u : 0u);
+        // The server dealt each blast when it set the projectile off: a claim of it is taken and adds none.
+        EXPECT_EQ(pxVictim->m_axRequests.size(), x.bApplied && !x.bRadial ? 1u : 0u);
         EXPECT_TRUE(pxReceiver->m_axRequests.empty());
         const std::string sReport = std::string(x.bRadial ? "Radial" : "Victim") + " damage request from machine " +
                                     std::to_string(x.iMachine);
@@ -928,34 +930,45 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         Kelto_Network::FreeMessage(pxMessage);
     }
 
-    // A blast: the burst of an explosive the actor holds, no stronger and no wider than its
-    // blueprint names (a thrown item that names no radii bursts within the 10 m default, and one
-    // that names no damage deals none); a thrown one spends a unit, an explosive round a round
-    // of its gun. What the actor holds comes first; the expected count is what it holds after.
+    // A blast: the burst of an explosive the server knows of, no stronger and no wider than it
+    // bursts with: a round of a gun of explosive rounds the actor holds, which spends the round, or
+    // a grenade of the actor's that the server set off there a moment before. A thrown item the
+    // actor still holds has not gone off: it backs no blast, however well the claim matches it,
+    // and keeps its count. What the actor holds comes first; the expected count is what it holds
+    // after.
     m_xWorld.m_auBodies = {pxPartner->GetGuid()};
     pxPartner->m_xCentre = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
     const struct
     {
         const char* szName;
-        u32 uThrown;  // 0: none
-        u32 uGun;     // 0: none
+        u32 uThrown;    // 0: none
+        bool bGoneOff;  // a grenade of the actor's went off at the centre
+        u32 uGun;       // 0: none
         f32 fInner;
         f32 fOuter;
         f32 fDamage;
         const char* szWhy;  // null: taken
         u32 uLeft;          // the thrown item's count, or the gun's magazine, after the claim
     } axBlastCases[] = {
-        {"the grenade's own blast", ITEM_GRENADE, ITEM_RIFLE, 2.0f, GRENADE_RADIUS, GRENADE_DAMAGE, nullptr, 2},
-        {"a blast of radius 1e5", ITEM_GRENADE, 0, 1e5f, 1e5f, 100.0f, "a blast wider than any explosive", 3},
-        {"a wider inner radius only", ITEM_GRENADE, 0, 3.0f, GRENADE_RADIUS, 100.0f, "a blast wider than any explosive", 3},
-        {"1,000,000 within the grenade's radii", ITEM_GRENADE, 0, 2.0f, 5.0f, 1e6f, "more damage than any explosive", 3},
-        {"damage that would heal", ITEM_GRENADE, 0, 2.0f, 5.0f, -10.0f, "more damage than any explosive", 3},
-        {"a dud's harmless blast within the default radius", ITEM_DUD, 0, 0.0f, 10.0f, 0.0f, nullptr, 2},
-        {"a dud's blast wider than the default", ITEM_DUD, 0, 0.0f, 11.0f, 0.0f, "a blast wider than any explosive", 3},
-        {"a dud's blast that harms", ITEM_DUD, 0, 0.0f, 10.0f, 1.0f, "more damage than any explosive", 3},
-        {"a rifle holder's blast: the rifle fires no explosive", 0, ITEM_RIFLE, 1.0f, 4.0f, 1.0f, "holds no explosive", MAGAZINE},
-        {"an explosive round's blast", 0, ITEM_SHELLER, 1.0f, 4.0f, SHELL_DAMAGE, nullptr, 1},
-        {"an explosive round's blast, stronger", 0, ITEM_SHELLER, 1.0f, 4.0f, SHELL_DAMAGE * 2.0f, "more damage than any explosive", 2},
+        {"a held grenade's own blast", ITEM_GRENADE, false, ITEM_RIFLE, 2.0f, GRENADE_RADIUS, GRENADE_DAMAGE,
+         "holds no explosive", 3},
+        {"a held grenade's weaker blast", ITEM_GRENADE, false, 0, 2.0f, 5.0f, 100.0f, "holds no explosive", 3},
+        {"a held dud's harmless blast within the default radius", ITEM_DUD, false, 0, 0.0f, 10.0f, 0.0f,
+         "holds no explosive", 3},
+        {"the blast of a grenade of its that went off", ITEM_GRENADE, true, ITEM_RIFLE, 2.0f, GRENADE_RADIUS,
+         GRENADE_DAMAGE, nullptr, 3},
+        {"a blast of radius 1e5 where it went off", ITEM_GRENADE, true, 0, 1e5f, 1e5f, 100.0f,
+         "a blast wider than any explosive", 3},
+        {"a wider inner radius only", ITEM_GRENADE, true, 0, 3.0f, GRENADE_RADIUS, 100.0f,
+         "a blast wider than any explosive", 3},
+        {"1,000,000 within the grenade's radii", ITEM_GRENADE, true, 0, 2.0f, 5.0f, 1e6f,
+         "more damage than any explosive", 3},
+        {"damage that would heal", ITEM_GRENADE, true, 0, 2.0f, 5.0f, -10.0f, "more damage than any explosive", 3},
+        {"a rifle holder's blast: the rifle fires no explosive", 0, false, ITEM_RIFLE, 1.0f, 4.0f, 1.0f,
+         "holds no explosive", MAGAZINE},
+        {"an explosive round's blast", 0, false, ITEM_SHELLER, 1.0f, 4.0f, SHELL_DAMAGE, nullptr, 1},
+        {"an explosive round's blast, stronger", 0, false, ITEM_SHELLER, 1.0f, 4.0f, SHELL_DAMAGE * 2.0f,
+         "more damage than any explosive", 2},
     };
     for (const auto& x : axBlastCases)
     {
@@ -975,20 +988,27 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         pxPartner->m_axRequests.clear();
         Talmor_HitClaimBounds::Reports().Reset();
         Talmor_HitClaimBounds::ForgetClaims();
+        if (x.bGoneOff)
+            Talmor_HitClaimBounds::NoteDetonation(ACTOR, xBlast.m_xCentre, GRENADE_DAMAGE, 2.0f, GRENADE_RADIUS);
         Kelto_TestAssertCapture xCapture;
         Send(pxMessage, true);
-        EXPECT_EQ(pxPartner->m_axRequests.size(), x.szWhy ? 0u : 1u) << xCapture.Text();
-        EXPECT_TRUE(!x.szWhy || xCapture.Has(x.szWhy)) << xCapture.Text();
+        // A blast of a projectile that went off the server dealt then; a claim of it adds none.
+        EXPECT_EQ(pxPartner->m_axRequests.size(), x.szWhy || x.bGoneOff ? 0u : 1u) << xCapture.Text();
+        EXPECT_TRUE(x.szWhy ? xCapture.Has(x.szWhy) : !xCapture.Has("refused")) << xCapture.Text();
         EXPECT_EQ(pxThrown ? pxThrown->GetQuantity() : pxGun->GetRoundsInClip(), x.uLeft);
     }
 
-    // A player with two grenades and no gun: 100 blasts in one frame take its two, and the rest
-    // are refused; a blast is never charged to a gun's rounds.
+    // A player holding two grenades and no gun, two of whose grenades went off there: 100 blasts
+    // in one frame take the two detonations, which add nothing to what they dealt, and the rest are
+    // refused; the grenades it holds stay, and a blast is never charged to a gun's rounds.
     {
         pxActor->GetInventory()->DeleteAllGroups();
         Talmor_Inventory_Item* pxGrenades = GiveThrown(*pxActor, ITEM_GRENADE, 2);
         pxPartner->m_axRequests.clear();
         Talmor_HitClaimBounds::ForgetClaims();
+        for (u32 u = 0; u < 2; ++u)
+            Talmor_HitClaimBounds::NoteDetonation(ACTOR, Kelto_Vector_3(0.0f, 0.0f, 0.0f), GRENADE_DAMAGE, 2.0f,
+                                                  GRENADE_RADIUS);
         Kelto_TestAssertCapture xCapture;
         for (u32 u = 0; u < 100; ++u)
         {
@@ -1001,8 +1021,8 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
             pxMessage->SetToGuid(KELTO_GUID_SERVER);
             Send(pxMessage, true);
         }
-        EXPECT_EQ(pxPartner->m_axRequests.size(), 2u);
-        EXPECT_EQ(pxGrenades->GetQuantity(), 0u);
+        EXPECT_TRUE(pxPartner->m_axRequests.empty());
+        EXPECT_EQ(pxGrenades->GetQuantity(), 2u);
         EXPECT_TRUE(xCapture.Has("holds no explosive the blast could come from")) << xCapture.Text();
     }
 }
@@ -1345,8 +1365,9 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
     const Kelto_Vector_3 xAtCarrier(10.0f, 0.0f, 0.0f);
     pxCarrier->SetPosition(xAtCarrier);
     const Kelto_Vector_3 xGoneOff(15.0f, 0.0f, 0.0f);
-    auto Claim = [&](const Kelto_Vector_3& xCentre, f32 fDamage, bool bSight = true) {
-        Talmor_EntityDamage_RequestRadial xBlast = Blast(2.0f, GRENADE_RADIUS);
+    auto Claim = [&](const Kelto_Vector_3& xCentre, f32 fDamage, bool bSight = true, f32 fInner = 2.0f,
+                     f32 fOuter = GRENADE_RADIUS) {
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(fInner, fOuter);
         xBlast.m_uAttackerGuid = PLAYER;
         xBlast.m_fDamage = fDamage;
         xBlast.m_xCentre = xCentre;
@@ -1380,8 +1401,8 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
     } axCases[] = {
         {"a rifle holder's shot at the grenade a soldier carries", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE,
          1e30f, 1, "holds no explosive the blast could come from"},
-        {"a grenade holder's shot at it: the soldier's goes, not its own", true, 3, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE,
-         1e30f, 2, nullptr},
+        {"a grenade holder's shot at it: the soldier's goes, and its own back no second", true, 3, 1, 0, 0.0f, xAtCarrier,
+         GRENADE_DAMAGE, 1e30f, 1, "holds no explosive the blast could come from"},
         {"a blast at the soldier stronger than its grenade", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE * 2.0f, 1e30f,
          0, "holds no explosive the blast could come from"},
         {"a soldier behind a wall", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE, 5.0f, 0, "hides the victim"},
@@ -1415,10 +1436,17 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
             Talmor_HitClaimBounds::NoteDetonation(x.uGoneOffOwner, xGoneOff, GRENADE_DAMAGE, 2.0f, GRENADE_RADIUS);
         Frame(x.fSecondsAfter);
         Kelto_TestAssertCapture xCapture;
-        u32 uTaken = 0;
+        // Taken: not refused. A claim of a detonation adds nothing to the blast the server dealt.
+        u32 uTaken = 0, uApplied = 0;
         for (u32 u = 0; u < 2; ++u)
-            uTaken += Claim(x.xCentre, x.fDamage) ? 1 : 0;
+        {
+            const size_t uRefused = xCapture.Count("refused");
+            const bool bApplied = Claim(x.xCentre, x.fDamage);
+            uApplied += bApplied ? 1 : 0;
+            uTaken += bApplied || xCapture.Count("refused") == uRefused ? 1 : 0;
+        }
         EXPECT_EQ(uTaken, x.uTaken) << xCapture.Text();
+        EXPECT_EQ(uApplied, x.uGoneOffOwner ? 0u : x.uTaken) << xCapture.Text();
         if (x.uTaken < 2)
         {
             EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
@@ -1427,10 +1455,10 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         {
             EXPECT_EQ(pxCarried->GetQuantity(), x.uTaken > 0 ? 0u : x.uCarried);
         }
-        // The second of two alike, once the soldier's grenade is gone, is the claimant's own.
+        // The grenades the claimant holds back no claim: none is spent.
         if (pxOwn)
         {
-            EXPECT_EQ(pxOwn->GetQuantity(), x.uOwnGrenades - (x.uTaken > 1 ? 1u : 0u));
+            EXPECT_EQ(pxOwn->GetQuantity(), x.uOwnGrenades);
         }
         if (pxRifle && pxCarried)
         {
@@ -1438,6 +1466,34 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         }
     }
     m_xWorld.m_fWallDistance = 1e30f;
+
+    // A carried explosive bursts as its blueprint reads: a dud that names no radii within the 10 m
+    // default, and one that names no damage deals none.
+    const struct
+    {
+        const char* szName;
+        f32 fInner;
+        f32 fOuter;
+        f32 fDamage;
+        bool bTaken;
+    } axDudCases[] = {
+        {"a dud's harmless blast within the default radius", 0.0f, 10.0f, 0.0f, true},
+        {"a dud's blast wider than the default", 0.0f, 11.0f, 0.0f, false},
+        {"a dud's blast that harms", 0.0f, 10.0f, 1.0f, false},
+    };
+    for (const auto& x : axDudCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxActor->GetInventory()->DeleteAllGroups();
+        pxCarrier->GetInventory()->DeleteAllGroups();
+        Arm(*pxActor, ITEM_RIFLE);
+        Talmor_Inventory_Item* pxDud = GiveThrown(*pxCarrier, ITEM_DUD, 1);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(Claim(xAtCarrier, x.fDamage, true, x.fInner, x.fOuter), x.bTaken) << xCapture.Text();
+        EXPECT_EQ(pxDud->GetQuantity(), x.bTaken ? 0u : 1u);
+    }
 
     // A blast the world keeps from the partner leaves it untouched, though the claim says it needs
     // no sight.
@@ -1455,6 +1511,32 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
     }
     m_xWorld.m_axHiddenPoints.clear();
     m_xWorld.m_uRenderable = 0;
+
+    // The partner stands in the blast of the claimant's grenade, which the server sets off and
+    // deals as its projectile does; the thrower's machine then claims that blast, as an honest
+    // client does, and again: the partner is hurt once, the first claim is taken without a note and
+    // the second refused.
+    {
+        pxActor->GetInventory()->DeleteAllGroups();
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        pxPartner->m_axRequests.clear();
+        const Kelto_Vector_3 xBesidePartner = pxPartner->m_xCentre + Kelto_Vector_3(-3.0f, 0.0f, 0.0f);
+        Talmor_EntityDamage_RequestRadial xServersBlast = Blast(2.0f, GRENADE_RADIUS);
+        xServersBlast.m_uInstigatorGuid = ACTOR;
+        xServersBlast.m_fDamage = GRENADE_DAMAGE;
+        xServersBlast.m_xCentre = xBesidePartner;
+        Talmor_HitClaimBounds::NoteDetonation(ACTOR, xBesidePartner, GRENADE_DAMAGE, 2.0f, GRENADE_RADIUS);
+        xServersBlast.Apply();
+        ASSERT_EQ(pxPartner->m_axRequests.size(), 1u);
+        Frame(0.5f);
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(Claim(xBesidePartner, GRENADE_DAMAGE)) << xCapture.Text();
+        EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+        EXPECT_FALSE(Claim(xBesidePartner, GRENADE_DAMAGE)) << xCapture.Text();
+        EXPECT_TRUE(xCapture.Has("refused")) << xCapture.Text();
+        EXPECT_EQ(pxPartner->m_axRequests.size(), 1u);
+    }
     pxCarrier->Destroy();
 }
 
