@@ -102,6 +102,15 @@ bool FindVictim(u32 uGuid, Kelto_Vector_3& rxCentre, f32& rfRadius)
     return pxEntity->GetPosition(rxCentre);
 }
 
+// How fast the server's copy of the victim moves now; 0 for what holds no speed.
+f32 VictimSpeed(u32 uGuid)
+{
+    const Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<const Talmor_ServerEntity_PhysicalObject*>(Kelto_Entity_System::FindServerEntity(uGuid, true));
+    const f32 fSpeed = pxObject ? pxObject->GetVelocity().Magnitude() : 0.0f;
+    return std::isfinite(fSpeed) ? fSpeed : 0.0f;
+}
+
 // Whether a ray from the eyes meets the world before it comes within the slack of the point.
 bool IsHidden(const Kelto_Vector_3& xEyes, const Kelto_Vector_3& xPoint, u32 uIgnoreGuid)
 {
@@ -515,6 +524,13 @@ void Talmor_HitClaimBounds::ForgetClaims()
     Detonations().clear();
 }
 
+f32 Talmor_HitClaimBounds::HitPointMargin(f32 fVictimSpeed)
+{
+    const f32 fSpeed = std::isfinite(fVictimSpeed) ? std::max(fVictimSpeed, Talmor_ServerEntity_Actor::fFASTEST_ON_FOOT)
+                                                   : Talmor_ServerEntity_Actor::fFASTEST_ON_FOOT;
+    return fSpeed * fHIT_LAG_SECONDS + fHIT_BODY_SLACK;
+}
+
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Message& xMessage,
                                                                   const Talmor_EntityDamage_RequestVictim& xRequest,
                                                                   f32& rfMeasure)
@@ -535,6 +551,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
     const f32 fScale = PlayerOnAIFactor() * fDAMAGE_SLACK;
     const Kelto_Vector_3& xHit = xRequest.m_xPosition;
     const f32 fOffVictim = (xHit - xVictim).Magnitude();
+    const f32 fHitRoom = fVictimRadius + HitPointMargin(VictimSpeed(xRequest.m_uVictimGuid));
     ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
         if (eBest == Verdict::TAKEN)
             return;
@@ -551,7 +568,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
             eVerdict = Verdict::BEYOND_RANGE;
             fMeasure = fDistance;
         }
-        else if (!(fOffVictim <= fVictimRadius + fMOVE_SLACK))
+        else if (!(fOffVictim <= fHitRoom))
         {
             eVerdict = Verdict::OFF_VICTIM;
             fMeasure = fOffVictim;
@@ -566,7 +583,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
         {
             // The line of fire reaches the hit point; a point off the victim's body as the server
             // has it (the victim moved while the claim travelled) needs the victim in sight too,
-            // or a point just short of a wall would stand for a victim behind it.
+            // or a point just short of a wall would stand for a victim close behind it.
             const Kelto_Vector_3 xEyes = EyesOf(xActor);
             if (IsHidden(xEyes, xHit, xActor.GetGuid()) ||
                 (fOffVictim > fVictimRadius + fSIGHT_SLACK && IsHidden(xEyes, xVictim, xActor.GetGuid())))
