@@ -102,15 +102,6 @@ bool FindVictim(u32 uGuid, Kelto_Vector_3& rxCentre, f32& rfRadius)
     return pxEntity->GetPosition(rxCentre);
 }
 
-// How fast the server's copy of the victim moves now; 0 for what holds no speed.
-f32 VictimSpeed(u32 uGuid)
-{
-    const Talmor_ServerEntity_PhysicalObject* pxObject =
-        dynamic_cast<const Talmor_ServerEntity_PhysicalObject*>(Kelto_Entity_System::FindServerEntity(uGuid, true));
-    const f32 fSpeed = pxObject ? pxObject->GetVelocity().Magnitude() : 0.0f;
-    return std::isfinite(fSpeed) ? fSpeed : 0.0f;
-}
-
 // Whether a ray from the eyes meets the world before it comes within the slack of the point.
 bool IsHidden(const Kelto_Vector_3& xEyes, const Kelto_Vector_3& xPoint, u32 uIgnoreGuid)
 {
@@ -531,6 +522,18 @@ f32 Talmor_HitClaimBounds::HitPointMargin(f32 fVictimSpeed)
     return fSpeed * fHIT_LAG_SECONDS + fHIT_BODY_SLACK;
 }
 
+f32 Talmor_HitClaimBounds::HitPointRoom(u32 uVictimGuid)
+{
+    const Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<const Talmor_ServerEntity_PhysicalObject*>(Kelto_Entity_System::FindServerEntity(uVictimGuid, true));
+    const f32 fSpeed = pxObject ? pxObject->GetVelocity().Magnitude() : 0.0f;
+    const Talmor_ServerEntity_Actor* pxActor = dynamic_cast<const Talmor_ServerEntity_Actor*>(pxObject);
+    const f32 fStep = pxActor ? pxActor->GetRecentReportStep(Talmor_ServerEntity_Actor::fMOVE_CATCH_UP_SECONDS +
+                                                             fHIT_LAG_SECONDS)
+                              : 0.0f;
+    return HitPointMargin(fSpeed) + (std::isfinite(fStep) ? fStep : 0.0f);
+}
+
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Message& xMessage,
                                                                   const Talmor_EntityDamage_RequestVictim& xRequest,
                                                                   f32& rfMeasure)
@@ -551,7 +554,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
     const f32 fScale = PlayerOnAIFactor() * fDAMAGE_SLACK;
     const Kelto_Vector_3& xHit = xRequest.m_xPosition;
     const f32 fOffVictim = (xHit - xVictim).Magnitude();
-    const f32 fHitRoom = fVictimRadius + HitPointMargin(VictimSpeed(xRequest.m_uVictimGuid));
+    const f32 fHitRoom = fVictimRadius + HitPointRoom(xRequest.m_uVictimGuid);
     ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
         if (eBest == Verdict::TAKEN)
             return;

@@ -52,10 +52,15 @@ public:
     // vehicle, or a body riding one). A limb the claimant's machine animates may also reach a
     // little past the server's bounds. A claim over a slower link is refused rather than let a
     // point beside a victim stand for it.
+    // A player's body moves by its reports: until the claimant's machine draws the newest, it may
+    // still draw the body where the one before left it, so a report's step, while it is recent
+    // (reports held up by loss arrive together, as the movement bound allows), adds to the room.
     static constexpr f32 fHIT_LAG_SECONDS = 0.2f;
     static constexpr f32 fHIT_BODY_SLACK = 0.5f;
     // The room for a victim that moves at that speed (its server copy's), at least a body on foot's.
     static f32 HitPointMargin(f32 fVictimSpeed);
+    // The room beside that victim's bounds, as the server's copy of it moves now.
+    static f32 HitPointRoom(u32 uVictimGuid);
     // Rounding between the client's product of factors and the server's.
     static constexpr f32 fDAMAGE_SLACK = 1.001f;
     // How far short of its target a sight ray may stop and still count as reaching it.
