@@ -507,6 +507,25 @@ void Talmor_HitClaimBounds::ForgetClaims()
     Detonations().clear();
 }
 
+f32 Talmor_HitClaimBounds::HitPointMargin(f32 fVictimSpeed)
+{
+    const f32 fSpeed = std::isfinite(fVictimSpeed) ? std::max(fVictimSpeed, Talmor_ServerEntity_Actor::fFASTEST_ON_FOOT)
+                                                   : Talmor_ServerEntity_Actor::fFASTEST_ON_FOOT;
+    return fSpeed * fHIT_LAG_SECONDS + fHIT_BODY_SLACK;
+}
+
+f32 Talmor_HitClaimBounds::HitPointRoom(u32 uVictimGuid)
+{
+    const Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<const Talmor_ServerEntity_PhysicalObject*>(Kelto_Entity_System::FindServerEntity(uVictimGuid, true));
+    const f32 fSpeed = pxObject ? pxObject->GetVelocity().Magnitude() : 0.0f;
+    const Talmor_ServerEntity_Actor* pxActor = dynamic_cast<const Talmor_ServerEntity_Actor*>(pxObject);
+    const f32 fStep = pxActor ? pxActor->GetRecentReportStep(Talmor_ServerEntity_Actor::fMOVE_CATCH_UP_SECONDS +
+                                                             fHIT_LAG_SECONDS)
+                              : 0.0f;
+    return HitPointMargin(fSpeed) + (std::isfinite(fStep) ? fStep : 0.0f);
+}
+
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Message& xMessage,
                                                                   const Talmor_EntityDamage_RequestVictim& xRequest,
                                                                   f32& rfMeasure)
@@ -527,6 +546,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
     const f32 fScale = PlayerOnAIFactor() * fDAMAGE_SLACK;
     const Kelto_Vector_3& xHit = xRequest.m_xPosition;
     const f32 fOffVictim = (xHit - xVictim).Magnitude();
+    const f32 fHitRoom = fVictimRadius + HitPointRoom(xRequest.m_uVictimGuid);
     ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
         if (eBest == Verdict::TAKEN)
             return;
@@ -543,7 +563,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
             eVerdict = Verdict::BEYOND_RANGE;
             fMeasure = fDistance;
         }
-        else if (!(fOffVictim <= fVictimRadius + fMOVE_SLACK))
+        else if (!(fOffVictim <= fHitRoom))
         {
             eVerdict = Verdict::OFF_VICTIM;
             fMeasure = fOffVictim;
@@ -558,7 +578,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
         {
             // The line of fire reaches the hit point; a point off the victim's body as the server
             // has it (the victim moved while the claim travelled) needs the victim in sight too,
-            // or a point just short of a wall would stand for a victim behind it.
+            // or a point just short of a wall would stand for a victim close behind it.
             const Kelto_Vector_3 xEyes = EyesOf(xActor);
             if (IsHidden(xEyes, xHit, xActor.GetGuid()) ||
                 (fOffVictim > fVictimRadius + fSIGHT_SLACK && IsHidden(xEyes, xVictim, xActor.GetGuid())))

@@ -4,10 +4,11 @@
 // What a client's hit claim may name. The owner's client reports its own hits, and the server
 // takes its word, but only within what the claimant's actor could have done with the one weapon
 // the claim names, which it must hold: a victim the server has, within that weapon's range (with
-// room for both to have moved while the claim travelled), a hit point on the victim's bounds
-// (with the same room) that a clear line joins to the actor's eyes unless the weapon's rounds pass
-// through the world, at most the damage one hit of that weapon deals with every multiplier the
-// shot applies before the victim's own response.
+// room for both to have moved while the claim travelled), a hit point within the victim's bounds
+// grown only by how far the victim can have moved since the claimant's machine drew it, that a
+// clear line joins to the actor's eyes unless the weapon's rounds pass through the world, at most
+// the damage one hit of that weapon deals with every multiplier the shot applies before the
+// victim's own response.
 // A blast is the burst of an explosive the server knows of, no stronger and no wider than that
 // explosive's blueprint names: a round of a weapon the actor holds that fires explosive rounds,
 // charged as a hit of that weapon; a projectile of the actor's that the server itself set off
@@ -46,6 +47,23 @@ class Talmor_HitClaimBounds
 public:
     // Room for the claimant's and the victim's moves between the shot and the server's copies.
     static constexpr f32 fMOVE_SLACK = 10.0f;
+    // How far a hit point may lie off the victim's bounds as the server holds them: the victim
+    // moved between the copy the claimant's machine drew and the server's copy the claim meets,
+    // for the playback offset a remote body is drawn behind its newest report (0.1 s) and the way
+    // of that report to the claimant and of the claim back, over a link of up to 50 ms each way. It
+    // moves at most as fast as a body on foot can, or as fast as the server sees it go (a
+    // vehicle, or a body riding one). A limb the claimant's machine animates may also reach a
+    // little past the server's bounds. A claim over a slower link is refused rather than let a
+    // point beside a victim stand for it.
+    // A player's body moves by its reports: until the claimant's machine draws the newest, it may
+    // still draw the body where the one before left it, so a report's step, while it is recent
+    // (reports held up by loss arrive together, as the movement bound allows), adds to the room.
+    static constexpr f32 fHIT_LAG_SECONDS = 0.2f;
+    static constexpr f32 fHIT_BODY_SLACK = 0.5f;
+    // The room for a victim that moves at that speed (its server copy's), at least a body on foot's.
+    static f32 HitPointMargin(f32 fVictimSpeed);
+    // The room beside that victim's bounds, as the server's copy of it moves now.
+    static f32 HitPointRoom(u32 uVictimGuid);
     // Rounding between the client's product of factors and the server's.
     static constexpr f32 fDAMAGE_SLACK = 1.001f;
     // How far short of its target a sight ray may stop and still count as reaching it.

@@ -482,6 +482,9 @@ public:
     bool ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime);
     // The travel a player's next report may still take (metres), as of now.
     f32 GetMoveAllowance();
+    // How far the newest report the server took within the last fWithinSeconds carried the body
+    // (0 when none did): the other machines may still draw the body where that report found it.
+    f32 GetRecentReportStep(f32 fWithinSeconds) const;
     // A client's near miss of this actor's shot at a soldier: true when a round the server's copy
     // of one of its guns fired lately backs it (one spent from a magazine when none did).
     bool TakeNearMissClaim();
@@ -767,6 +770,9 @@ private:
     f32 m_fMoveAllowance = 0.0f;
     f32 m_fMoveAllowanceTime = -1.0f;
     f32 m_fLastMoveCorrectionTime = -1.0f;
+    // The travel of the newest taken report and when it was taken (synced clock; below 0: none).
+    f32 m_fLastReportStep = 0.0f;
+    f32 m_fLastReportStepTime = -1.0f;
     // The rounds of its guns that near misses have counted, the near misses they still back and
     // since when (synced clock).
     u32 m_uNearMissRoundsCounted = 0;

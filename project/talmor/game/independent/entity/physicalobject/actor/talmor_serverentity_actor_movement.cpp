@@ -87,6 +87,12 @@ f32 Talmor_ServerEntity_Actor::GetMoveAllowance()
     return m_fMoveAllowance;
 }
 
+f32 Talmor_ServerEntity_Actor::GetRecentReportStep(f32 fWithinSeconds) const
+{
+    const f32 fAge = Kelto_Timers::GetSyncedTime() - m_fLastReportStepTime;
+    return m_fLastReportStepTime >= 0.0f && fAge >= 0.0f && fAge <= fWithinSeconds ? m_fLastReportStep : 0.0f;
+}
+
 bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime)
 {
     static Kelto_ReportLimiter s_xNotPlayer;
@@ -141,6 +147,8 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
             return false;
         }
         m_fMoveAllowance -= fDistance;
+        m_fLastReportStep = fDistance;
+        m_fLastReportStepTime = Kelto_Timers::GetSyncedTime();
     }
 
     SetCommandedMovementDirection(xCommands.m_xAimDirection);

@@ -1027,9 +1027,10 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
     }
 }
 
-// A hit claim's point must lie on its victim, with room for the victim's move, and a clear line
-// must join the claimant's eyes to it through the level's own collision: a point short of a wall,
-// at the claimant's feet or far under the floor does not stand for a victim behind the wall.
+// A hit claim's point must lie on its victim, with room only for how far the victim can have moved
+// since the claimant's machine drew it, and a clear line must join the claimant's eyes to it through
+// the level's own collision: a point beside the victim, short of a wall, at the claimant's feet or
+// far under the floor does not stand for it.
 TEST_F(RemoteClaimTest, AHitPointLiesOnTheVictimInAClearLineFromTheEyes)
 {
     Talmor_ServerEntity_Actor* pxActor = m_pxActor;
@@ -1040,18 +1041,30 @@ TEST_F(RemoteClaimTest, AHitPointLiesOnTheVictimInAClearLineFromTheEyes)
     // The eyes at the origin, the partner (a sphere of radius 1) 20 m along x; a wall is a
     // two-sided plane of constant x, 40 m across.
     const f32 NONE = 0.0f;
+    // The room beside the partner's sphere for a body on foot: well under 3 m.
+    const f32 fRoom = 1.0f + Talmor_HitClaimBounds::HitPointMargin(0.0f);
+    ASSERT_LT(fRoom, 4.0f);
     const struct
     {
         const char* szName;
         f32 fWallX;  // NONE: no wall
         Kelto_Vector_3 xHit;
         const char* szWhy;  // null: taken
+        f32 fSpeed = 0.0f;  // how fast the server's copy of the partner moves
     } axCases[] = {
         {"on the partner's near side, nothing between", NONE, Kelto_Vector_3(19.0f, 0.0f, 0.0f), nullptr},
+        {"on the partner's bounds, atop it", NONE, Kelto_Vector_3(20.0f, 1.0f, 0.0f), nullptr},
         {"on the partner, a wall behind it", 25.0f, Kelto_Vector_3(19.0f, 0.0f, 0.0f), nullptr},
-        {"where the partner could have moved to, in sight", NONE, Kelto_Vector_3(20.0f, 0.0f, 9.0f), nullptr},
+        {"just within where the partner could have moved to", NONE, Kelto_Vector_3(20.0f, 0.0f, fRoom - 0.05f), nullptr},
+        {"just past where the partner could have moved to", NONE, Kelto_Vector_3(20.0f, 0.0f, fRoom + 0.05f),
+         "lies off the victim"},
+        {"3 m off the partner's bounds, in sight", NONE, Kelto_Vector_3(20.0f, 0.0f, 4.0f), "lies off the victim"},
+        {"3 m off a partner that drives at 20 m/s", NONE, Kelto_Vector_3(20.0f, 0.0f, 4.0f), nullptr, 20.0f},
+        {"9 m off a partner that drives at 20 m/s", NONE, Kelto_Vector_3(20.0f, 0.0f, 10.0f), "lies off the victim", 20.0f},
         {"on the partner, a wall between", 10.0f, Kelto_Vector_3(19.0f, 0.0f, 0.0f), "hides the victim"},
-        {"just short of a wall that hides the partner", 15.0f, Kelto_Vector_3(14.5f, 0.0f, 0.0f), "hides the victim"},
+        {"within the room, short of a wall that hides the partner", 18.0f, Kelto_Vector_3(17.5f, 0.0f, 0.0f),
+         "hides the victim"},
+        {"short of a wall 5 m before the partner", 15.0f, Kelto_Vector_3(14.5f, 0.0f, 0.0f), "lies off the victim"},
         {"before a wall, a metre from the eyes", 10.0f, Kelto_Vector_3(1.0f, 0.0f, 0.0f), "lies off the victim"},
         {"at the claimant's own feet", 10.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), "lies off the victim"},
         {"50 m under the floor, under the partner", 10.0f, Kelto_Vector_3(20.0f, 50.0f, 0.0f), "lies off the victim"},
@@ -1060,6 +1073,7 @@ TEST_F(RemoteClaimTest, AHitPointLiesOnTheVictimInAClearLineFromTheEyes)
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
+        pxPartner->SetLinearVelocity(Kelto_Vector_3(0.0f, 0.0f, x.fSpeed));
         Kelto_Physics_Environment::Reset();
         if (x.fWallX != NONE)
         {
@@ -1090,6 +1104,7 @@ TEST_F(RemoteClaimTest, AHitPointLiesOnTheVictimInAClearLineFromTheEyes)
         EXPECT_EQ(pxPartner->m_axRequests.size(), x.szWhy ? 0u : 1u) << xCapture.Text();
         EXPECT_TRUE(!x.szWhy || xCapture.Has(x.szWhy)) << xCapture.Text();
     }
+    pxPartner->SetLinearVelocity(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     Kelto_Physics_Environment::Reset();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
@@ -209,6 +210,49 @@ TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
         EXPECT_EQ(uCorrections > 0, uRefused > 0);
         EXPECT_LE(uCorrections, uRefused);
         EXPECT_LE(uCorrections, static_cast<u32>((fTime - NOW) / A::fMOVE_CORRECTION_INTERVAL) + 1u);
+    }
+}
+
+// Until the other machines draw a player's newest report, they may draw its body where the one
+// before left it: a hit on it has room for that report's step while it is recent, and no more for
+// a report the server refused.
+TEST_F(ServerActorMovementTest, AHitOnTheBodyHasRoomForItsNewestTakenStepWhileItIsRecent)
+{
+    const Kelto_Vector_3 xStart(6.0f, 0.0f, 4.0f);
+    const f32 fStill = Talmor_HitClaimBounds::HitPointMargin(0.0f);
+    Kelto_Timers::UpdateSyncedTime(NOW, 0.0f, true);
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    pxActor->SetPosition(xStart);
+    ListenTo(ACTOR);
+    Talmor_Message_PlayerCommands xCommands = Commands();
+    xCommands.m_xPosition = xStart;
+    ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, NOW));
+    EXPECT_FLOAT_EQ(Talmor_HitClaimBounds::HitPointRoom(ACTOR), fStill);
+    const struct
+    {
+        const char* szName;
+        f32 fAt;  // seconds after the first report
+        f32 fStep;  // along x from where the body stands; 0: no report
+        bool bTaken;
+        f32 fExtraRoom;
+    } axCases[] = {
+        {"a step of 5.5 m a second later", 1.0f, 5.5f, true, 5.5f},
+        {"a report of 17 m, refused", 1.1f, 17.0f, false, 5.5f},
+        {"a second on, with no report", 2.1f, 0.0f, false, 5.5f},
+        {"past the time reports held up by loss arrive in", 2.3f, 0.0f, false, 0.0f},
+        {"a step of 1 m", 2.4f, 1.0f, true, 1.0f},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Timers::UpdateSyncedTime(NOW + x.fAt, 0.0f, true);
+        if (x.fStep > 0.0f)
+        {
+            xCommands.m_xPosition = pxActor->GetPosition() + Kelto_Vector_3(x.fStep, 0.0f, 0.0f);
+            Kelto_TestAssertCapture xCapture;
+            EXPECT_EQ(pxActor->ApplyPlayerCommands(xCommands, NOW + x.fAt), x.bTaken);
+        }
+        EXPECT_NEAR(Talmor_HitClaimBounds::HitPointRoom(ACTOR), fStill + x.fExtraRoom, 1e-4f);
     }
 }
 
