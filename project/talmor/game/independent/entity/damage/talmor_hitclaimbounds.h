@@ -50,7 +50,8 @@ public:
     // How far a hit point may lie off the victim's bounds as the server holds them: the victim
     // moved between the copy the claimant's machine drew and the server's copy the claim meets,
     // for the playback offset a remote body is drawn behind its newest report (0.1 s) and the way
-    // of that report to the claimant and of the claim back, over a link of up to 50 ms each way. It
+    // of that report to the claimant and of the claim back, over a link of up to 150 ms each way (a
+    // player across a continent). It
     // moves at most as fast as a body on foot can, or as fast as the server sees it go (a
     // vehicle, or a body riding one). A limb the claimant's machine animates may also reach a
     // little past the server's bounds. A claim over a slower link is refused rather than let a
@@ -58,7 +59,7 @@ public:
     // A player's body moves by its reports: until the claimant's machine draws the newest, it may
     // still draw the body where the one before left it, so a report's step, while it is recent
     // (reports held up by loss arrive together, as the movement bound allows), adds to the room.
-    static constexpr f32 fHIT_LAG_SECONDS = 0.2f;
+    static constexpr f32 fHIT_LAG_SECONDS = 0.4f;
     static constexpr f32 fHIT_BODY_SLACK = 0.5f;
     // The room for a victim that moves at that speed (its server copy's), at least a body on foot's.
     static f32 HitPointMargin(f32 fVictimSpeed);

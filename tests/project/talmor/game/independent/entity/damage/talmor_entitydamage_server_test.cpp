@@ -1041,9 +1041,9 @@ TEST_F(RemoteClaimTest, AHitPointLiesOnTheVictimInAClearLineFromTheEyes)
     // The eyes at the origin, the partner (a sphere of radius 1) 20 m along x; a wall is a
     // two-sided plane of constant x, 40 m across.
     const f32 NONE = 0.0f;
-    // The room beside the partner's sphere for a body on foot: well under 3 m.
+    // The partner's sphere and the room beside it for a body on foot: well under 6 m.
     const f32 fRoom = 1.0f + Talmor_HitClaimBounds::HitPointMargin(0.0f);
-    ASSERT_LT(fRoom, 4.0f);
+    ASSERT_LT(fRoom, 6.0f);
     const struct
     {
         const char* szName;
@@ -1058,7 +1058,7 @@ TEST_F(RemoteClaimTest, AHitPointLiesOnTheVictimInAClearLineFromTheEyes)
         {"just within where the partner could have moved to", NONE, Kelto_Vector_3(20.0f, 0.0f, fRoom - 0.05f), nullptr},
         {"just past where the partner could have moved to", NONE, Kelto_Vector_3(20.0f, 0.0f, fRoom + 0.05f),
          "lies off the victim"},
-        {"3 m off the partner's bounds, in sight", NONE, Kelto_Vector_3(20.0f, 0.0f, 4.0f), "lies off the victim"},
+        {"6 m off the partner's bounds, in sight", NONE, Kelto_Vector_3(20.0f, 0.0f, 7.0f), "lies off the victim"},
         {"3 m off a partner that drives at 20 m/s", NONE, Kelto_Vector_3(20.0f, 0.0f, 4.0f), nullptr, 20.0f},
         {"9 m off a partner that drives at 20 m/s", NONE, Kelto_Vector_3(20.0f, 0.0f, 10.0f), "lies off the victim", 20.0f},
         {"on the partner, a wall between", 10.0f, Kelto_Vector_3(19.0f, 0.0f, 0.0f), "hides the victim"},

@@ -239,8 +239,8 @@ TEST_F(ServerActorMovementTest, AHitOnTheBodyHasRoomForItsNewestTakenStepWhileIt
         {"a step of 5.5 m a second later", 1.0f, 5.5f, true, 5.5f},
         {"a report of 17 m, refused", 1.1f, 17.0f, false, 5.5f},
         {"a second on, with no report", 2.1f, 0.0f, false, 5.5f},
-        {"past the time reports held up by loss arrive in", 2.3f, 0.0f, false, 0.0f},
-        {"a step of 1 m", 2.4f, 1.0f, true, 1.0f},
+        {"past the time reports held up by loss arrive in", 2.5f, 0.0f, false, 0.0f},
+        {"a step of 1 m", 2.6f, 1.0f, true, 1.0f},
     };
     for (const auto& x : axCases)
     {
