@@ -59,9 +59,9 @@ TWO_GRENADES=0x51A76750,0,0,0,0,0,1,0,0x51A76500,2
 
 start_client b --slot 0 --loadout "$TWO_GRENADES" --send-on-start --burst "2000:150:$ASK"
 wait_joined b
-# a holds the level's rifle and no grenade, and shoots the trap with it after the bursts.
+# a holds the level's rifle and no grenade, and shoots the trap (5 m over the origin) with it after the bursts.
 RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
-start_client a --slot 1 --loadout "$RIFLE_LOADOUT" --send-on-start --burst "2000:150:$ASK" --send-after 16 "victim:6850:30"
+start_client a --slot 1 --loadout "$RIFLE_LOADOUT" --send-on-start --burst "2000:150:$ASK" --send-after 16 "victimat:0:-5:0:6850:30"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 for c in a b; do
