@@ -86,12 +86,18 @@ bool Talmor_Behaviour_BTD_LockRescue::OnStop()
     // go (its rescuer felled) released the lock with it, and a lock found since is a second
     // rescuer's, whose revive must not end with this one.
     const bool bOwnLock = m_pxProjectBrain->GetRescueActorGUID() == m_uLockedGuid;
+    // A rescue that ended without a revive (its subtree failed: the ally could not be reached or
+    // revived) gives the ally up, with no time left to bleed. One cut off while it still ran, by a
+    // branch above it in the tree (a grenade to get away from), gave nothing up: the ally bleeds on
+    // from what it had left, and its squad sends a rescuer again.
+    const bool bGivenUp = IsFinished();
     m_pxProjectBrain->SetRescueActorGUID(KELTO_GUID_UNREGISTERED);
     if (Talmor_ServerEntity_Actor* pxLocked = bOwnLock ? Talmor_ServerEntity_Actor::FindByGUID(m_uLockedGuid) : nullptr)
         if (pxLocked->IsRescueLocked())
         {
             pxLocked->SetRescueLocked(false);
-            pxLocked->ClearIncapacitationDuration();
+            if (bGivenUp)
+                pxLocked->ClearIncapacitationDuration();
         }
     return Vesk_Behaviour_BTD_Base::OnStop();
 }

@@ -378,23 +378,62 @@ TEST_F(RescueTest, LosingTheAllyEndsAnInterruptibleSubtree)
     EXPECT_TRUE(pxLock->IsFinished() && pxLock->HasFailed());
 }
 
+// A rescue given up (its subtree failed) leaves the ally no time to bleed; one cut off while it
+// still ran, as a grenade to get away from takes the rescuer's tree over, leaves the ally bleeding
+// on from the time it had, alive and free for another rescuer.
 TEST_F(RescueTest, StoppingTheLockHandsTheAllyBack)
 {
-    m_pxBrain->SetRescueActorGUID(FRIEND);
-    RescueChild* pxChild = nullptr;
-    Talmor_Behaviour_BTD_LockRescue* pxLock = Lock(&pxChild);
-    ASSERT_TRUE(pxLock->Start());
-    ASSERT_TRUE(m_pxAlly->IsRescueLocked());
-    ASSERT_GT(m_pxAlly->GetIncapacitationDuration(), 0.0f);
-    pxLock->Stop();
-    EXPECT_EQ(m_pxBrain->GetRescueActorGUID(), 999u);
-    EXPECT_FALSE(m_pxAlly->IsRescueLocked());
-    EXPECT_EQ(m_pxAlly->GetIncapacitationDuration(), 0.0f);
+    struct Case
+    {
+        const char* szWhat;
+        bool bChildFails;
+        bool bTimeKept;
+    };
+    const Case axCases[] = {
+        {"given up: the subtree failed", true, false},
+        {"cut off while it ran", false, true},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        m_pxAlly->StartBleedOut();
+        m_pxBrain->SetRescueActorGUID(FRIEND);
+        RescueChild* pxChild = nullptr;
+        Talmor_Behaviour_BTD_LockRescue* pxLock = Lock(&pxChild);
+        ASSERT_TRUE(pxLock->Start());
+        ASSERT_TRUE(m_pxAlly->IsRescueLocked());
+        const f32 fLeft = m_pxAlly->GetIncapacitationDuration();
+        ASSERT_GT(fLeft, 0.0f);
+        if (c.bChildFails)
+        {
+            pxChild->SetFailed(true);
+            pxChild->SetFinished(true);
+            pxLock->Update(0.1f);
+        }
+        ASSERT_EQ(pxLock->IsFinished(), c.bChildFails);
+        pxLock->Stop();
+        EXPECT_EQ(m_pxBrain->GetRescueActorGUID(), 999u);
+        EXPECT_FALSE(m_pxAlly->IsRescueLocked());
+        EXPECT_FLOAT_EQ(m_pxAlly->GetIncapacitationDuration(), c.bTimeKept ? fLeft : 0.0f);
+        if (c.bTimeKept)
+        {
+            m_pxAlly->UpdateInvulnerabilityAndBleedOut(0.5f);
+            EXPECT_FALSE(m_pxAlly->IsDead());
+            EXPECT_FLOAT_EQ(m_pxAlly->GetIncapacitationDuration(), fLeft - 0.5f);
+        }
+        DestroyNodes();
+    }
 
     // An ally whose lock someone else already took off keeps its time.
     m_pxAlly->StartBleedOut();
     m_pxBrain->SetRescueActorGUID(FRIEND);
+    RescueChild* pxChild = nullptr;
+    Talmor_Behaviour_BTD_LockRescue* pxLock = Lock(&pxChild);
     ASSERT_TRUE(pxLock->Start());
+    pxChild->SetFailed(true);
+    pxChild->SetFinished(true);
+    pxLock->Update(0.1f);
+    ASSERT_TRUE(pxLock->IsFinished());
     m_pxAlly->SetRescueLocked(false);
     pxLock->Stop();
     EXPECT_GT(m_pxAlly->GetIncapacitationDuration(), 0.0f);
