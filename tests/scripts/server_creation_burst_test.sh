@@ -71,7 +71,7 @@ start_client a --loadout "$LOADOUT_A" --send-on-start --send "300*$PLACE" \
     --send-step "$(use 3)" --send-step "150*$PLACE" --send-step "$(idle 2)" \
     --send-step "$(use 2)" --send-step "150*$PLACE" --send-step "$(idle 1)" \
     --send-step "150*rawas:myactor:myactor:803f:$HELD" --send-step "150*rawas:myactor:myactor:803f:$HELD" \
-    --send-step "victim:6850:30"
+    --send-step "victimat:0:-5:0:6850:30"
 wait_joined a
 start_client b --loadout "$LOADOUT_B" --send-on-start --send "$(use 1)" \
     --send-step "150*$PLACE" --send-step "$(idle 0)" --send-step "$(use 0)" --send-step "150*$PLACE" \

@@ -63,7 +63,7 @@ wait_joined b
 # quantity 1.
 LOADOUT=0x51A76750,0x51A76751,0,0,0,0,1,0,0x51A70129,1
 USE="137b3100""2901a751""00010100"
-start_client a --loadout "$LOADOUT" --send-on-start --send "victim:6850:20:myactor:Bullet" \
+start_client a --loadout "$LOADOUT" --send-on-start --send "victimat:0:-5:0:6850:20:myactor:Bullet" \
     --send "rawto:myactor:8043:$USE" --send "rawas:myactor:myactor:806b:$SHORT_PLACEMENT" \
     --send "rawas:myactor:myactor:806b:$NAN_PLACEMENT" --send "rawas:myactor:myactor:806b:$PLACEMENT"
 wait_joined a
