@@ -17,6 +17,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc/interface/kelto_pc_standarderror.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_other_user_terminal.h"
 
 namespace
 {
@@ -180,57 +181,25 @@ TEST(PolledOutput, ABlockingPipeTakesWhatFitsAndNeverWaits)
 // the watchdog that finds a child held up in a write.
 TEST(PolledOutput, AnotherUsersTerminalThatStopsReadingNeverHoldsUpTheWriter)
 {
-    if (getuid() != 0)
-        GTEST_SKIP() << "only root makes a terminal another user cannot open again";
-    const int iMaster = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(iMaster, 0);
-    ASSERT_EQ(grantpt(iMaster), 0);
-    ASSERT_EQ(unlockpt(iMaster), 0);
-    const std::string sName = ptsname(iMaster);
-    ASSERT_EQ(chmod(sName.c_str(), 0600), 0);
-    const int iTerminal = open(sName.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(iTerminal, 0);
-    int aiReport[2], aiStop[2];
-    ASSERT_EQ(pipe(aiReport), 0);
-    ASSERT_EQ(pipe(aiStop), 0);
     const u32 uNumLines = 4000;
     const std::string sFill(100, 'x');
-    const pid_t iChild = fork();
-    if (iChild == 0)
-    {
-        if (dup2(iTerminal, STDERR_FILENO) < 0 || setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(3);
-        if (open(sName.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK) >= 0)
-            _exit(2);
-        for (u32 u = 0; u < uNumLines; ++u)
-        {
-            const std::string sLine = "report " + std::to_string(u) + " " + sFill;
-            Kelto_PC_StandardError_WriteLine(sLine.c_str(), static_cast<u32>(sLine.size()));
-        }
-        const u32 uDone = 1;
-        if (write(aiReport[1], &uDone, sizeof(uDone)) != sizeof(uDone))
-            _exit(4);
-        for (pollfd xStop = {aiStop[0], POLLIN, 0}; poll(&xStop, 1, 1) == 0;)
-            Kelto_PC_StandardError_Flush();
-        _exit(0);
-    }
-    close(iTerminal);
-    pollfd xReport = {aiReport[0], POLLIN, 0};
-    if (poll(&xReport, 1, 60000) != 1)
-    {
-        kill(iChild, SIGKILL);
-        waitpid(iChild, nullptr, 0);
-        FAIL() << "a write to the terminal that was not read held up the writer";
-    }
+    Kelto_TestOtherUserTerminal xTerminal;
     u32 uDone = 0;
-    if (read(aiReport[0], &uDone, sizeof(uDone)) != sizeof(uDone))
-    {
-        int iStatus = 0;
-        waitpid(iChild, &iStatus, 0);
-        if (WIFEXITED(iStatus) && (WEXITSTATUS(iStatus) == 2 || WEXITSTATUS(iStatus) == 3))
-            GTEST_SKIP() << "no unprivileged user kept from the terminal";
-        FAIL() << "the child ended with status " << iStatus;
-    }
+    if (!xTerminal.Run(Kelto_TestOtherUserTerminal::Use::StandardError,
+                       "a write to the terminal that was not read held up the writer",
+                       [&]
+                       {
+                           for (u32 u = 0; u < uNumLines; ++u)
+                           {
+                               const std::string sLine = "report " + std::to_string(u) + " " + sFill;
+                               Kelto_PC_StandardError_WriteLine(sLine.c_str(), static_cast<u32>(sLine.size()));
+                           }
+                           xTerminal.Report(1);
+                           while (!xTerminal.StopAsked())
+                               Kelto_PC_StandardError_Flush();
+                       },
+                       uDone))
+        return;
 
     // The reader is back: what waited arrives, and notes of what it missed, until every line is
     // accounted for (or nothing more comes).
@@ -240,16 +209,10 @@ TEST(PolledOutput, AnotherUsersTerminalThatStopsReadingNeverHoldsUpTheWriter)
     u32 uNumWhole = 0, uNumDropped = 0;
     long iLast = -1;
     std::string sShown;
-    for (pollfd xRead = {iMaster, POLLIN, 0}; uNumWhole + uNumDropped < uNumLines && poll(&xRead, 1, 30000) == 1;)
+    while (uNumWhole + uNumDropped < uNumLines && xTerminal.ReadMore(sShown))
     {
-        char acBuffer[4096];
-        const ssize_t iBytes = read(iMaster, acBuffer, sizeof(acBuffer));
-        if (iBytes <= 0)
-            break;
-        sShown.append(acBuffer, static_cast<size_t>(iBytes));
-        for (size_t uEnd; (uEnd = sShown.find('\n')) != std::string::npos; sShown.erase(0, uEnd + 1))
+        for (std::string sLine; Kelto_TestOtherUserTerminal::TakeWholeLine(sShown, sLine);)
         {
-            const std::string sLine = sShown.substr(0, uEnd);
             if (std::regex_match(sLine, xMatch, xNote))
             {
                 uNumDropped += static_cast<u32>(std::stoul(xMatch[1]));
@@ -262,13 +225,8 @@ TEST(PolledOutput, AnotherUsersTerminalThatStopsReadingNeverHoldsUpTheWriter)
             ++uNumWhole;
         }
     }
-    ASSERT_EQ(write(aiStop[1], "x", 1), 1);
-    int iStatus = 0;
-    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
-    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+    ASSERT_NO_FATAL_FAILURE(xTerminal.Stop());
     EXPECT_GT(uNumDropped, 0u);
     EXPECT_EQ(uNumWhole + uNumDropped, uNumLines) << uNumWhole << " whole, " << uNumDropped << " dropped, the last line "
                                                   << iLast;
-    for (int iHandle : {iMaster, aiReport[0], aiReport[1], aiStop[0], aiStop[1]})
-        close(iHandle);
 }
