@@ -81,6 +81,8 @@
 //                ends " head" or " chest".
 //   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
 //                incapacitated flag), and from then on never shoots: the squad may come for it.
+//                Should that soldier die where it lies before any is seen reviving one, it fights
+//                on until it sees another lying hurt.
 //   --cut        plays as --spare, but once a soldier is down it shoots the first soldier it sees
 //                reviving one (its record's reviving flag) until that one is dead, and from then on
 //                fights as --fight does: a rescue cut short by the rescuer's death.
@@ -1258,12 +1260,28 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
             Say("fight fire opened\n");
     }
     static bool s_bSparing = false;
+    static u32 s_uSpared = KELTO_GUID_UNREGISTERED;
     for (const auto& [uGuid, rxActor] : g_xFightActors)
         if (g_bSpare && !s_bSparing && rxActor.bDown && !IsPlayersActor(uGuid))
         {
             s_bSparing = true;
+            s_uSpared = uGuid;
             Say("fight fire held: soldier %u is down\n", (unsigned)uGuid);
         }
+    // --spare: a soldier that dies where it lies before any mate has begun reviving it (its own
+    // squad's grenade) leaves no rescue to watch: the fight goes on until another one falls.
+    if (g_bSpare && !g_bCut && s_bSparing && g_xFightActors[s_uSpared].fHealth <= 0.0f)
+    {
+        bool bRevived = false;
+        for (const auto& [uGuid, rxActor] : g_xFightActors)
+            bRevived = bRevived || (rxActor.bReviving && !IsPlayersActor(uGuid));
+        if (!bRevived)
+        {
+            Say("fight spared soldier %u died unrevived: fire again\n", (unsigned)s_uSpared);
+            s_bSparing = false;
+            s_uSpared = KELTO_GUID_UNREGISTERED;
+        }
+    }
     // --cut: the rescuer is the one target while it lives; once it is dead the fire is free again.
     static u32 s_uRescuer = KELTO_GUID_UNREGISTERED;
     static bool s_bCutDone = false;
