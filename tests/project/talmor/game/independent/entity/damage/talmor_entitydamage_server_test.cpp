@@ -331,6 +331,19 @@ protected:
         DamageServerTest::TearDown();
     }
 
+    // The hit claim as the player's machine (machine 1) sends it, handled by the victim.
+    static void ClaimHitOn(Victim* pxVictim, const Talmor_EntityDamage_RequestVictim& xRequest)
+    {
+        Talmor_EntityDamage_Message_RequestVictim xWriter;
+        xWriter.WriteRecord(xRequest);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        pxVictim->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+
     talmor_server_test::PlayerInfosDouble m_xInfos;
     Talmor_ServerEntity_Actor* m_pxActor = nullptr;
     Victim* m_pxPartner = nullptr;
@@ -1092,15 +1105,8 @@ TEST_F(RemoteClaimTest, AHitPointLiesOnTheVictimInAClearLineFromTheEyes)
         Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, RIFLE_DAMAGE, 0.0f,
                                                    ITEM_RIFLE, pxPartner->GetGuid(), x.xHit, xDirection,
                                                    xDirection * -1.0f, 2.0f, nullptr, 0, -1, -1, -1, abFlags);
-        Talmor_EntityDamage_Message_RequestVictim xWriter;
-        xWriter.WriteRecord(xRequest);
-        Kelto_Message* pxMessage =
-            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
-        pxMessage->SetFromGuid(PLAYER);
-        pxMessage->SetReceivedFrom(1);
         Kelto_TestAssertCapture xCapture;
-        pxPartner->HandleMessage(pxMessage);
-        Kelto_Network::FreeMessage(pxMessage);
+        ClaimHitOn(pxPartner, xRequest);
         EXPECT_EQ(pxPartner->m_axRequests.size(), x.szWhy ? 0u : 1u) << xCapture.Text();
         EXPECT_TRUE(!x.szWhy || xCapture.Has(x.szWhy)) << xCapture.Text();
     }
@@ -1292,14 +1298,7 @@ TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenKillShotOn
         Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, 1.0f, 0.0f, ITEM_RIFLE,
                                                    uVictim, pxPartner->m_xCentre, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
                                                    Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
-        Talmor_EntityDamage_Message_RequestVictim xWriter;
-        xWriter.WriteRecord(xRequest);
-        Kelto_Message* pxMessage =
-            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
-        pxMessage->SetFromGuid(PLAYER);
-        pxMessage->SetReceivedFrom(1);
-        pxPartner->HandleMessage(pxMessage);
-        Kelto_Network::FreeMessage(pxMessage);
+        ClaimHitOn(pxPartner, xRequest);
         pxPartner->m_fnOnDamage = nullptr;
     };
     // The sequence of the machine's shot, naming the bodies; whether it granted the waiting claim.
@@ -1576,14 +1575,7 @@ TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)
                                                    uWeapon, pxPartner->GetGuid(), pxPartner->m_xCentre,
                                                    Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
                                                    2.0f, nullptr, 0, -1, -1, -1, abFlags);
-        Talmor_EntityDamage_Message_RequestVictim xWriter;
-        xWriter.WriteRecord(xRequest);
-        Kelto_Message* pxMessage =
-            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
-        pxMessage->SetFromGuid(PLAYER);
-        pxMessage->SetReceivedFrom(1);
-        pxPartner->HandleMessage(pxMessage);
-        Kelto_Network::FreeMessage(pxMessage);
+        ClaimHitOn(pxPartner, xRequest);
         return pxPartner->m_axRequests.size() == 1;
     };
     // What the player's master inventory sends its server copy: to and from the actor, from machine 1,
