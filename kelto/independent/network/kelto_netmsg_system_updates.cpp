@@ -62,6 +62,8 @@ struct SystemState
     UpdatePackage* m_pxSparePackage = nullptr;
     std::vector<UpdatePackage*> m_apxActive;
     std::vector<Kelto_BitPacker*> m_apxActivePackers;
+    // The players of the active packages while a full one is sent (sized once, at start).
+    std::vector<u32> m_auChosenPlayers;
     bool m_bPackagesPrepared = false;
     // Counts the packages prepared since start; the current ones' number.
     u32 m_uPackageSerial = 1;
@@ -310,6 +312,7 @@ void Kelto_NetMsg_System::Initialise()
     s.m_pxSparePackage = new UpdatePackage;
     s.m_apxActive.reserve(s.m_uMaxDistinctClientUpdates);
     s.m_apxActivePackers.reserve(s.m_uMaxDistinctClientUpdates);
+    s.m_auChosenPlayers.reserve(s.m_uMaxDistinctClientUpdates);
     s.m_bPackagesPrepared = false;
     s.m_uNumPreparedPackages = 0;
     s.m_pxPendingMessage = nullptr;
@@ -567,18 +570,39 @@ bool Kelto_NetMsg_System::SendEntityUpdate(Kelto_NetMsg_ServerEntityState& xStat
     };
     if (!AllHaveRoom())
     {
-        // The active list names packages by slot; sending and preparing keeps the slots.
-        std::vector<UpdatePackage*> apxActive = s.m_apxActive;
+        // The record goes to the players it was chosen for, in the packages that are theirs once
+        // sent and prepared again. The slots themselves can change hands: packages prepared while
+        // a player who has left since still had one keep that player's slot, and a new preparing
+        // hands the players on to slots that start from the first.
+        s.m_auChosenPlayers.clear();
+        for (const UpdatePackage* pxPackage : s.m_apxActive)
+            s.m_auChosenPlayers.push_back(pxPackage->m_uPlayerGuid);
         SendUpdatePackages();
         PrepareUpdatePackages();
         s.m_pxPendingMessage = pxMessage;
+        s.m_apxActive.clear();
+        s.m_apxActivePackers.clear();
+        for (const u32 uChosen : s.m_auChosenPlayers)
+        {
+            for (u32 u = 0; u < s.m_uNumPreparedPackages; ++u)
+            {
+                UpdatePackage* pxPackage = s.m_apxPackages[u];
+                if (pxPackage->m_uPlayerGuid != uChosen)
+                    continue;
+                if (!s.m_bUsingLODUpdates || PlayerHasRemoteMachine(pxPackage->m_uPlayerGuid))
+                {
+                    s.m_apxActive.push_back(pxPackage);
+                    s.m_apxActivePackers.push_back(&pxPackage->m_xPacker);
+                }
+                break;
+            }
+        }
         if (!AllHaveRoom())
         {
             KELTO_ASSERT(false, "no room for update package");
             s.m_pxPendingMessage = nullptr;
             return false;
         }
-        (void)apxActive;
     }
 
     if (!bFull)

@@ -403,3 +403,69 @@ TEST_F(NetMsgUpdates, DistanceLevelsAndTheLODSwitches)
     EXPECT_TRUE(xCapture.Has("LOD updates are not allowed"));
     EXPECT_FALSE(Kelto_NetMsg_System::IsUsingLODUpdates());
 }
+
+// One package a player, as the game's server sends them.
+class NetMsgPlayerPackages : public NetMsgUpdates
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        // The network starts the system: allowed before it starts, it makes one package a player.
+        Kelto_NetMsg_System::SetLODUpdatesAllowed(true);
+        ASSERT_TRUE(StartServer(true));
+        Kelto_NetMsg_System::SetPlayerEntityClassForProject(usPLAYER_CLASSNetmsgUpdates);
+        Kelto_NetMsg* px = new Kelto_NetMsg;
+        px->BeginRegistration(KELTO_MSG_CLIENTUPDATE, usPLAYER_CLASSNetmsgUpdates, 6, 8);
+        px->RegisterField("b", Kelto_FieldType_uchar, 0, 8, 6, Kelto_Threshold_AnyChange, 0.0f);
+        px->EndRegistration();
+    }
+    void TearDown() override
+    {
+        NetMsgUpdates::TearDown();
+        Kelto_NetMsg_System::SetLODUpdatesAllowed(false);
+    }
+    // Records of this many new entities, one each, from 2000 up: each a full record.
+    static u32 RecordsTaken(u32 uEntities)
+    {
+        u32 uTaken = 0;
+        for (u32 u = 0; u < uEntities; ++u)
+            uTaken += Update(2000 + u, Bytes6{{static_cast<u8>(u), 1, 2, 3, 4, 5, 6, 7}}) ? 1 : 0;
+        return uTaken;
+    }
+};
+
+TEST_F(NetMsgPlayerPackages, ARecordThatFillsAPackageGoesOnInThePackageOfItsPlayerAfterAnotherHasLeft)
+{
+    ASSERT_TRUE(Kelto_NetMsg_System::IsUsingLODUpdates());
+    const s32 iFirst = Kelto_Network::AddMachine(1);
+    Kelto_Network::AddPlayerToMachine(1001, iFirst);
+    const s32 iSecond = Kelto_Network::AddMachine(1);
+    Kelto_Network::AddPlayerToMachine(1002, iSecond);
+    // Packages prepared between two ticks (a record that left by another road sends them early)
+    // while both players are in, one package each: 1001's first, 1002's second.
+    Kelto_NetMsg_System::PrepareUpdatePackages();
+    ASSERT_TRUE(Kelto_Network::RemoveMachine(iFirst));
+    ASSERT_EQ(Kelto_Network::GetNumberOfPlayers(), 1u);
+    // The tick's own preparing finds them prepared. 1002's records then fill its package more
+    // than once: each time it is sent, and what follows goes to 1002's package of the next
+    // preparing, the first slot now.
+    Kelto_NetMsg_System::PrepareUpdatePackages();
+    Kelto_TestAssertCapture xCapture;
+    m_xPlatform.m_axSent.clear();
+    EXPECT_EQ(RecordsTaken(300), 300u);
+    EXPECT_FALSE(xCapture.Has("no room for update package"));
+    Kelto_NetMsg_System::SendUpdatePackages();
+    Kelto_Network::FlushMessageBuffers();
+    // Every package went to 1002's machine, none to the machine that left.
+    u32 uPackages = 0;
+    for (const SentMessage& x : OpenPacked(m_xPlatform.m_axSent))
+    {
+        if (x.usID != KELTO_MSG_NETMSGUPDATE)
+            continue;
+        EXPECT_EQ(x.iMachine, iSecond);
+        EXPECT_EQ(x.uFrom, 1002u);
+        ++uPackages;
+    }
+    EXPECT_GE(uPackages, 3u);
+}
