@@ -221,10 +221,11 @@ expect_level_refused() { # line next-map what
         grep -qaF " id 32862 " "$WORK/$c/out" && fail "client $c got START_MATCH from $what"
     done
 }
+# A client's start and join have taken more than 20 s on a loaded machine.
 wait_joined() { # clients...
     local c
     for c in "$@"; do
-        wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+        wait_for 60 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
     done
 }
 
