@@ -5,7 +5,8 @@
 # - From the server's game port to client b: b's window is left where it was, so the server's
 #   reliable messages keep reaching b, and at the match's end b gets END_LEVEL.
 # - From client a's game port to the server: the server's window for a is left where it was, so
-#   a's next reliable message (a map marker, which the server relays to every player) is taken.
+#   a's next reliable message (a map marker, which the server relays to every player) is taken,
+#   and after the last sweep a's pause and resume: the server says who paused and who resumed.
 # The datagrams go through a raw socket (the source port of another program), which needs root.
 # Usage: server_numbered_sweeps_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -56,7 +57,8 @@ CLIENT_SECONDS=300
 start_server_on_pipe
 host_level 2 TestLevel2
 start_client a --send-on-start --send "raw:806c:$MARKER" --action-gate "$GATE" \
-    --gated-send "raw:806c:$MARKER" --gated-send "raw:806c:$MARKER" --gated-send "raw:806c:$MARKER"
+    --gated-send "raw:806c:$MARKER" --gated-send "raw:806c:$MARKER" --gated-send "raw:806c:$MARKER" \
+    --gated-send "rawas:self:0:8063:" --gated-send "rawas:self:0:8064:"
 start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"
@@ -100,6 +102,12 @@ for kind in keepaliveall challengerequestall challengeresponseall; do
         fail "after the $kind sweep from a's port the server did not take a's next marker"
     [ "$FAILURES" -eq "$before" ] && echo "after the $kind sweeps b plays on and the server took a's next marker"
 done
+
+# After the sweeps from its port, a's pause and its resume.
+echo go >> "$GATE"
+wait_for_match 20 "$OUT" "^Player [0-9]+ paused the match; " || fail "after the sweeps from a's port the server did not take a's pause"
+echo go >> "$GATE"
+wait_for_match 20 "$OUT" "^Play goes on: player [0-9]+ resumed the match\.$" || fail "after the sweeps from a's port the server did not take a's resume"
 
 type_lines "Dedicated.EndMatch"
 wait_for 30 "$OUT" "Match ending." || fail "the match did not end"
