@@ -1,12 +1,13 @@
 #!/bin/bash
 # What a client claims for its own actor, on the real server binary, in a co-op match of Quarry
-# (the default level), where the soldiers fire at the player in slot 0. That player, b, holds the
-# empty loadout, fires no shot, and claims once a second a bullet camera's end with 30 s left
-# (which would keep its actor from harm), and by turns, once a second beside it, claims a hit of
-# nothing on the body its sequence names (a GUID that is no entity), shares a bullet-camera
-# sequence of a shot it never fired and claims a health item's restore of 40 (which would heal
-# it). It took no kill shot and holds no health item: the server refuses and notes every claim, the
-# soldiers' hits land on b's actor, and its health never jumps back up (it only regenerates, a
+# (the default level). The player in slot 0, b, holds the players' rifle and claims once a second a
+# bullet camera's end with 30 s left (which would keep its actor from harm), and by turns, once a
+# second beside it, claims a hit of nothing on the body its sequence names (a GUID that is no
+# entity), shares a bullet-camera sequence of a shot it never fired and claims a health item's
+# restore of 40 (which would heal it); 20 s in, it claims two rifle hits of 10 on its own actor, its
+# only rounds. It took no kill shot and holds no health item: the server refuses and notes every
+# claim, harm lands on b's actor (its own hits, whether or not the soldiers fire at it before they
+# down its partner and end the match), and its health never jumps back up (it only regenerates, a
 # little at a time). Its partner a plays along.
 # Usage: server_self_claims_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -82,7 +83,8 @@ STEPS=()
 for _ in $(seq 1 45); do
     STEPS+=(--send-step "victim:2000:0" --send-step "bulletcam:self:myactor:2" --send-step "$RESTORE_CLAIM")
 done
-start_client b --slot 0 --send-on-actor --burst "90:1:$END_CLAIM" "${STEPS[@]}"
+start_client b --slot 0 --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --send-on-actor --burst "90:1:$END_CLAIM" \
+    "${STEPS[@]}" --send-after 20 "victim:myactor:10" --send-after 22 "victim:myactor:10"
 wait_joined b
 start_client a --slot 1
 wait_joined a
@@ -91,8 +93,8 @@ wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH di
 wait_for 60 "$ASSERTS" "no kill shot or shared sequence of its own started one" ||
     fail "the bullet camera's end was not refused"
 wait_for 60 "$ASSERTS" "on 2000 of 0 damage: the victim is no entity" || fail "the hit on no entity was not refused"
-# Hit after hit lands: at most 60 s of the server's play (a bound on a hang) until b's actor is
-# down to 90 (the soldiers' rounds take 2 each).
+# Hit after hit lands: at most 120 s (a bound on a hang) until b's actor is down to 90 (its own two
+# hits take 10 each, the soldiers' rounds 2).
 end=$((SECONDS + 120))
 low=100
 while [ "$SECONDS" -lt "$end" ]; do
@@ -100,8 +102,8 @@ while [ "$SECONDS" -lt "$end" ]; do
     awk -v h="$low" 'BEGIN { exit !(h <= 90) }' && break
     sleep 0.5
 done
-awk -v h="$low" 'BEGIN { exit !(h <= 90) }' || fail "b's actor was kept from the soldiers' hits (lowest $low)"
-wait_for 60 "$ASSERTS" "it holds no health item" || fail "the restore from an empty loadout was not refused"
+awk -v h="$low" 'BEGIN { exit !(h <= 90) }' || fail "b's actor was kept from harm (lowest $low)"
+wait_for 60 "$ASSERTS" "it holds no health item" || fail "the restore from a loadout without a health item was not refused"
 # It never healed by the 40 claimed: each rise between records is regeneration's, a point or two.
 jump="$(python3 "$HEALTHS" "$WORK/b/out" | awk 'NR > 1 && $2 - p > m { m = $2 - p } { p = $2 } END { print m + 0 }')"
 awk -v j="$jump" 'BEGIN { exit !(j <= 3) }' || fail "b's actor's health rose by $jump between two records"
