@@ -81,8 +81,8 @@
 //                ends " head" or " chest".
 //   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
 //                incapacitated flag), and from then on never shoots: the squad may come for it.
-//                Should that soldier die where it lies before any is seen reviving one, it fights
-//                on until it sees another lying hurt.
+//                Should that soldier be dead while no soldier is seen reviving one, it fights on
+//                until it sees another lying hurt.
 //   --cut        plays as --spare, but once a soldier is down it shoots the first soldier it sees
 //                reviving one (its record's reviving flag) until that one is dead, and from then on
 //                fights as --fight does: a rescue cut short by the rescuer's death.
@@ -1268,8 +1268,8 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
             s_uSpared = uGuid;
             Say("fight fire held: soldier %u is down\n", (unsigned)uGuid);
         }
-    // --spare: a soldier that dies where it lies before any mate has begun reviving it (its own
-    // squad's grenade) leaves no rescue to watch: the fight goes on until another one falls.
+    // --spare: the spared soldier dead while no mate is reviving one (its own squad's grenade
+    // killed it where it lay) leaves no rescue to watch: the fight goes on until another one falls.
     if (g_bSpare && !g_bCut && s_bSparing && g_xFightActors[s_uSpared].fHealth <= 0.0f)
     {
         bool bRevived = false;

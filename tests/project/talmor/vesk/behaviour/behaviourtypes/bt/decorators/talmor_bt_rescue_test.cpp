@@ -348,6 +348,13 @@ TEST_F(RescueTest, LosingTheAllyEndsAnInterruptibleSubtree)
         {"killed, not interruptible", true, FRIEND, false, false, false},
         {"nothing happened", false, FRIEND, true, false, false},
     };
+    // The lock's subtree fails, and the lock with it: the rescue is given up.
+    const auto GiveUp = [](RescueChild* pxChild, Talmor_Behaviour_BTD_LockRescue* pxLock)
+    {
+        pxChild->SetFailed(true);
+        pxChild->SetFinished(true);
+        pxLock->Update(0.1f);
+    };
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szWhat);
@@ -393,6 +400,13 @@ TEST_F(RescueTest, StoppingTheLockHandsTheAllyBack)
         {"given up: the subtree failed", true, false},
         {"cut off while it ran", false, true},
     };
+    // The lock's subtree fails, and the lock with it: the rescue is given up.
+    const auto GiveUp = [](RescueChild* pxChild, Talmor_Behaviour_BTD_LockRescue* pxLock)
+    {
+        pxChild->SetFailed(true);
+        pxChild->SetFinished(true);
+        pxLock->Update(0.1f);
+    };
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szWhat);
@@ -405,11 +419,7 @@ TEST_F(RescueTest, StoppingTheLockHandsTheAllyBack)
         const f32 fLeft = m_pxAlly->GetIncapacitationDuration();
         ASSERT_GT(fLeft, 0.0f);
         if (c.bChildFails)
-        {
-            pxChild->SetFailed(true);
-            pxChild->SetFinished(true);
-            pxLock->Update(0.1f);
-        }
+            GiveUp(pxChild, pxLock);
         ASSERT_EQ(pxLock->IsFinished(), c.bChildFails);
         pxLock->Stop();
         EXPECT_EQ(m_pxBrain->GetRescueActorGUID(), 999u);
@@ -430,9 +440,7 @@ TEST_F(RescueTest, StoppingTheLockHandsTheAllyBack)
     RescueChild* pxChild = nullptr;
     Talmor_Behaviour_BTD_LockRescue* pxLock = Lock(&pxChild);
     ASSERT_TRUE(pxLock->Start());
-    pxChild->SetFailed(true);
-    pxChild->SetFinished(true);
-    pxLock->Update(0.1f);
+    GiveUp(pxChild, pxLock);
     ASSERT_TRUE(pxLock->IsFinished());
     m_pxAlly->SetRescueLocked(false);
     pxLock->Stop();
