@@ -82,7 +82,7 @@
 //   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
 //                incapacitated flag), and from then on never shoots: the squad may come for it.
 //                Should that soldier be dead while no soldier is seen reviving one, it fights on
-//                until it sees another lying hurt.
+//                until it sees another lying hurt (so does --cut while it has no rescuer to shoot).
 //   --cut        plays as --spare, but once a soldier is down it shoots the first soldier it sees
 //                reviving one (its record's reviving flag) until that one is dead, and from then on
 //                fights as --fight does: a rescue cut short by the rescuer's death.
@@ -1268,9 +1268,11 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
             s_uSpared = uGuid;
             Say("fight fire held: soldier %u is down\n", (unsigned)uGuid);
         }
-    // --spare: the spared soldier dead while no mate is reviving one (its own squad's grenade
-    // killed it where it lay) leaves no rescue to watch: the fight goes on until another one falls.
-    if (g_bSpare && !g_bCut && s_bSparing && g_xFightActors[s_uSpared].fHealth <= 0.0f)
+    // --spare, and --cut until it has a rescuer to shoot: the spared soldier dead while no mate is
+    // reviving one (its own squad's grenade killed it where it lay) leaves no rescue to watch or
+    // cut: the fight goes on until another one falls.
+    static u32 s_uRescuer = KELTO_GUID_UNREGISTERED;
+    if (g_bSpare && s_uRescuer == KELTO_GUID_UNREGISTERED && s_bSparing && g_xFightActors[s_uSpared].fHealth <= 0.0f)
     {
         bool bRevived = false;
         for (const auto& [uGuid, rxActor] : g_xFightActors)
@@ -1283,7 +1285,6 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         }
     }
     // --cut: the rescuer is the one target while it lives; once it is dead the fire is free again.
-    static u32 s_uRescuer = KELTO_GUID_UNREGISTERED;
     static bool s_bCutDone = false;
     if (g_bCut && s_bSparing && !s_bCutDone)
     {
