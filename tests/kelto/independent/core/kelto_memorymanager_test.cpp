@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -796,11 +797,15 @@ TEST(GlobalMemoryManager, ThreadsAllocateAndReleaseWhileReportsRun)
                 delete piBlock;
         });
     }
+    // A report holds the manager's lock while it walks every live block; between two the reporter
+    // lets the allocating threads in, which otherwise wait minutes on a loaded machine for a lock
+    // the reporter takes back at once.
     std::thread xReporter([&] {
         while (!bStop)
         {
             Kelto_MemoryManagement_DumpMallocSummary(nullptr, nullptr);
             Kelto_MemoryManagement_Checkpoint(4);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     for (std::thread& xThread : axThreads)
