@@ -18,7 +18,8 @@ rm -f "$KELTO_TEST_PROGRAM_BUILD"
   echo "$?" > "$KELTO_TEST_PROGRAM_BUILD"
 ) &
 builder=$!
-trap 'kill "$builder" 2> /dev/null || true' EXIT
+# Only while it still runs: the number of a builder that has ended can be another's process by then.
+trap 'running="$(jobs -pr)"; [ -z "$running" ] || kill $running 2> /dev/null || true' EXIT
 export KELTO_TEST_PROGRAM_BUILDER="$builder"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
