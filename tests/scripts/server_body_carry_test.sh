@@ -60,15 +60,34 @@ start_client a --send-on-start --send "victim:myactor:0" --send-after 2 "rawto:s
     --send-after 3 "rawto:myactor:8083:$GRAB" \
     --send-after 6 "rawto:self:8034:$(walk -3)" --send-after 7 "rawto:self:8034:$(walk -1)" \
     --send-after 8 "rawto:self:8034:$(walk 1)" --send-after 9 "rawto:self:8034:$(walk 3)" \
-    --send-after 11 "rawto:myactor:ba:$DROP" --action-gate "$WORK/gate" --gated-send "rawto:self:8034:$(walk 5)"
+    --action-gate "$WORK/gate" --gated-send "rawto:myactor:ba:$DROP" --gated-send "rawto:self:8034:$(walk 5)"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its grab"
 wait_for 60 "$WORK/a/out" "8034 sent size 72" || fail "client a did not walk"
+# a drops the body once the server has carried it at x 3 for a second and a half of its play: on
+# a loaded machine a drop sent by the client's clock could reach the server with the walk there.
+python3 - "$WORK/b/out" "$WORK/a/out" << 'PYEOF' || fail "b's records did not show a's actor at x 3"
+import struct, sys, time
+def field(l, k): return l[l.index(k) + 1]
+deadline = time.monotonic() + 60
+while time.monotonic() < deadline:
+    a = [l.split() for l in open(sys.argv[2], errors="replace")]
+    guids = [l[2] for l in a if len(l) > 5 and l[1] == "rawto" and l[3] == "8083"]
+    for l in (l.split() for l in open(sys.argv[1], errors="replace")):
+        if guids and len(l) > 12 and l[2] == "id" and field(l, "id") == "152" and field(l, "from") == guids[0]:
+            data = bytes.fromhex(field(l, "data"))
+            if len(data) >= 36 and abs(struct.unpack("<f", data[20:24])[0] - 3.0) < 0.05:
+                sys.exit(0)
+    time.sleep(0.2)
+sys.exit(1)
+PYEOF
+wait_server_seconds 1.5 "$WORK/b/out" || fail "the server did not play 1.5 s of the carry at x 3"
+echo drop >> "$WORK/gate"
+wait_for 60 "$WORK/a/out" " 00ba sent size " || fail "client a did not send its drop"
 # a walks on once the server has played 3 s of the drop: on a loaded machine the server's game
 # time falls behind the client's clock, and a walk sent by that clock could come while the drop
 # still holds the body.
-wait_for 60 "$WORK/a/out" " 00ba sent size " || fail "client a did not send its drop"
 wait_server_seconds 3 "$WORK/b/out" || fail "the server did not play 3 s of the drop"
 echo walk >> "$WORK/gate"
 # Six walks, the last 14 s after the kill; records come at least once a second.
@@ -77,23 +96,29 @@ while [ "$(grep -ac "rawto .* 8034 sent" "$WORK/a/out")" -lt 6 ] && [ "$SECONDS"
 wait_server_seconds 4 "$WORK/b/out" || fail "the server did not play 4 s more"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the carry"
 
-CHECK="$(python3 - "$WORK/b/out" "$WORK/a/out" << 'PYEOF'
+CHECK="$(python3 - "$WORK/b/out" "$WORK/a/out" "$DROP" << 'PYEOF'
 import re, struct, sys
 def lines(path):
     return [l.split() for l in open(path, errors="replace") if re.match(r"^\d+ ", l)]
 b, a = lines(sys.argv[1]), lines(sys.argv[2])
 def field(l, k): return l[l.index(k) + 1]
 records = [l for l in b if len(l) > 12 and l[2] == "id" and field(l, "id") == "152"]
+# (arrival, x, y, z, health, the server's stamp)
 def placed(guid):
     out = []
     for l in records:
         data = bytes.fromhex(field(l, "data"))
         if field(l, "from") == guid and len(data) >= 36:
-            out.append((int(l[0]),) + struct.unpack("<4f", data[20:36]))
+            out.append((int(l[0]),) + struct.unpack("<4f", data[20:36]) + (float(l[-1]),))
     return out
 guids = [l[2] for l in a if len(l) > 5 and l[1] == "rawto" and l[3] == "8083"]
 body, carrier = placed("12650"), placed(guids[0]) if guids else []
-out = []
+# The drop's start as the server relayed it to b, by the server's stamp: from then on the body
+# is no longer carried but put down.
+drops = [float(l[-1]) for l in b if len(l) > 12 and l[2] == "id" and field(l, "id") == "186" and
+         guids and field(l, "from") == guids[0] and field(l, "data").startswith(sys.argv[3][:8])]
+dropped_at = drops[0] if drops else 1e9
+out = [] if drops else ["b was not told of the drop's start"]
 near = lambda u, v: abs(u - v) < 0.05
 if not body or body[0][4] != 100.0 or not near(body[0][1], -4.0) or not near(body[0][3], 4.0):
     out.append("the soldier did not start alive at (-4, 0, 4)")
@@ -103,7 +128,7 @@ if not carrier: out.append("b got no records of a's actor")
 heights = set()
 for x in (-1.0, 1.0, 3.0):
     since = [r[0] for r in carrier if near(r[1], x) and near(r[3], 3.0)]
-    follow = [r for r in body if since and r[0] >= since[0] and near(r[1], x) and near(r[3], 3.3)]
+    follow = [r for r in body if since and r[0] >= since[0] and r[5] < dropped_at and near(r[1], x) and near(r[3], 3.3)]
     if not follow: out.append("the body did not follow a's actor to x %g" % x)
     heights |= {round(r[2], 2) for r in follow}
 if len(heights) != 1 or 0.0 in heights: out.append("the carried body was not held at one marker height: %s" % sorted(heights))

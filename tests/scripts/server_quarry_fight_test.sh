@@ -196,10 +196,17 @@ if [ -n "$RESCUE_OVER" ]; then
             sleep 0.1
         done
         type_lines "Cheat.Player.ImmunityToDamage 1"
+        # The bound counts from the newest felling the shooter holds its fire for: when the first
+        # felled soldier died unrevived, the shooter fights on for another.
         FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
+        HELD="$(grep -acF "$RESCUE_FROM" "$WORK/a/out")"
         until grep -qaF "$RESCUE_OVER" "$WORK/a/out" || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
             awk -v u="$FROM" '$(NF - 1) == "sent" && $NF + 0 >= u + 45 { f = 1; exit } END { exit !f }' \
                 "$WORK/a/out"; do
+            if [ "$(grep -acF "$RESCUE_FROM" "$WORK/a/out")" -gt "$HELD" ]; then
+                HELD="$(grep -acF "$RESCUE_FROM" "$WORK/a/out")"
+                FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
+            fi
             sleep 0.2
         done
         if [ "$FIGHT_MODE" = rescue ]; then
@@ -207,7 +214,7 @@ if [ -n "$RESCUE_OVER" ]; then
             # weapon use of usage 3, the byte after the two hashes; taking up its rifle is a use too),
             # a second and a duck's 7.5 s after the revive's end, within 25 s of the server's play (the
             # 10 s it has from standing, and a margin).
-            DOWN="$(sed -n 's/.*fight fire held: soldier \([0-9]*\) is down.*/\1/p' "$WORK/a/out" | head -n 1)"
+            DOWN="$(sed -n 's/.*fight fire held: soldier \([0-9]*\) is down.*/\1/p' "$WORK/a/out" | tail -n 1)"
             OVER="$(awk '$4 == "32826" && $(NF - 1) == "sent" { print $NF; exit }' "$WORK/a/out")"
             until [ -z "$OVER" ] || grep -qaF "$END_LEVEL" "$WORK/a/out" ||
                 awk -v g="$DOWN" -v o="$OVER" '$(NF - 1) == "sent" && (($2 == "received" && $4 == "32835" &&

@@ -81,8 +81,9 @@
 //                ends " head" or " chest".
 //   --spare      plays a fight as --fight does until it sees a soldier lying hurt (its record's
 //                incapacitated flag), and from then on never shoots: the squad may come for it.
-//                Should that soldier be dead while no soldier is seen reviving one, it fights on
-//                until it sees another lying hurt (so does --cut while it has no rescuer to shoot).
+//                Should that soldier be dead while no soldier is seen reviving one, it fights on,
+//                from the end of the server's felling cooldown after the last felling, until it
+//                sees another lying hurt (so does --cut while it has no rescuer to shoot).
 //   --cut        plays as --spare, but once a soldier is down it shoots the first soldier it sees
 //                reviving one (its record's reviving flag) until that one is dead, and from then on
 //                fights as --fight does: a rescue cut short by the rescuer's death.
@@ -1020,6 +1021,16 @@ const u32 ACTOR_RECORD_POSITION_OFFSET = 20;
 const u32 ACTOR_RECORD_HEALTH_OFFSET = 32;
 const u32 ACTOR_RECORD_FLAGS_OFFSET = 124;
 
+// The server fells a soldier only once the soldiers' felling cooldown has passed since the last
+// felling (their tuning value, 30 s of play unless a level sets another, as Quarry does not): a
+// killing shot within it kills outright. Timed by the server's stamps on the actors' records, with
+// a margin: the stamps follow the server's clock, while its play counts a frame longer than a
+// fifth of a second as a fifth.
+const f32 FIGHT_FELLING_COOLDOWN = 30.0f;
+f32 g_fNewestStamp = 0.0f;
+f32 g_fLastFallStamp = -1e9f;
+bool IsPlayersActor(u32 uGuid);
+
 void NoteActorRecord(const Kelto_Message* pxMessage)
 {
     if (pxMessage->GetID() != KELTO_MSG_CLIENTUPDATE || pxMessage->GetEntityClassification() != ACTOR_CLASS)
@@ -1039,7 +1050,11 @@ void NoteActorRecord(const Kelto_Message* pxMessage)
     FightActor& rxActor = g_xFightActors[pxMessage->GetFromGuid()];
     rxActor.xPosition = xPosition;
     rxActor.fHealth = fHealth;
+    const bool bWasDown = !bNew && rxActor.bDown;
     rxActor.bDown = (uFlags & TALMOR_ACTORFLAG_INCAPACITATED) != 0;
+    g_fNewestStamp = std::max(g_fNewestStamp, pxMessage->GetTime());
+    if (rxActor.bDown && !bWasDown && !IsPlayersActor(pxMessage->GetFromGuid()))
+        g_fLastFallStamp = pxMessage->GetTime();
     rxActor.bReviving = (uFlags & TALMOR_ACTORFLAG_REVIVING) != 0;
     if (bNew)
         rxActor.fFirstHealth = fHealth;
@@ -1270,8 +1285,10 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         }
     // --spare, and --cut until it has a rescuer to shoot: the spared soldier dead while no mate is
     // reviving one (its own squad's grenade killed it where it lay) leaves no rescue to watch or
-    // cut: the fight goes on until another one falls.
+    // cut: the fight goes on until another one falls, from the end of the felling cooldown (a
+    // shot before it would kill the soldiers outright, one by one, and none would fall).
     static u32 s_uRescuer = KELTO_GUID_UNREGISTERED;
+    static f32 s_fFireAgainAt = 0.0f;
     if (g_bSpare && s_uRescuer == KELTO_GUID_UNREGISTERED && s_bSparing && g_xFightActors[s_uSpared].fHealth <= 0.0f)
     {
         bool bRevived = false;
@@ -1279,7 +1296,9 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
             bRevived = bRevived || (rxActor.bReviving && !IsPlayersActor(uGuid));
         if (!bRevived)
         {
-            Say("fight spared soldier %u died unrevived: fire again\n", (unsigned)s_uSpared);
+            s_fFireAgainAt = g_fLastFallStamp + FIGHT_FELLING_COOLDOWN + 3.0f;
+            Say("fight spared soldier %u died unrevived: fire again from the server's %.3f\n", (unsigned)s_uSpared,
+                (double)s_fFireAgainAt);
             s_bSparing = false;
             s_uSpared = KELTO_GUID_UNREGISTERED;
         }
@@ -1310,7 +1329,8 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         }
     }
     const bool bHeld = s_bSparing && !(g_bCut && (s_bCutDone || s_uRescuer != KELTO_GUID_UNREGISTERED));
-    if (g_bFlank || bHeld || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
+    if (g_bFlank || bHeld || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot ||
+        (g_bSpare && g_fNewestStamp < s_fFireAgainAt))
         return;
     // --spare: no shot while the last one's victim has not been seen hit, so that the shot that
     // fells a soldier is never followed by one already on its way before its fall is seen (a
