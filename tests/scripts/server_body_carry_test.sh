@@ -70,16 +70,26 @@ wait_for 60 "$WORK/a/out" "8034 sent size 72" || fail "client a did not walk"
 python3 - "$WORK/b/out" "$WORK/a/out" << 'PYEOF' || fail "b's records did not show a's actor at x 3"
 import struct, sys, time
 def field(l, k): return l[l.index(k) + 1]
+# a's actor, as its grab's line names it; b's records are read as they come.
+grabs = lambda: [l[2] for l in (l.split() for l in open(sys.argv[2], errors="replace")) if len(l) > 5 and l[1] == "rawto" and l[3] == "8083"]
+guids = []
 deadline = time.monotonic() + 60
-while time.monotonic() < deadline:
-    a = [l.split() for l in open(sys.argv[2], errors="replace")]
-    guids = [l[2] for l in a if len(l) > 5 and l[1] == "rawto" and l[3] == "8083"]
-    for l in (l.split() for l in open(sys.argv[1], errors="replace")):
-        if guids and len(l) > 12 and l[2] == "id" and field(l, "id") == "152" and field(l, "from") == guids[0]:
-            data = bytes.fromhex(field(l, "data"))
-            if len(data) >= 36 and abs(struct.unpack("<f", data[20:24])[0] - 3.0) < 0.05:
-                sys.exit(0)
-    time.sleep(0.2)
+with open(sys.argv[1], errors="replace") as b:
+    rest = ""
+    while time.monotonic() < deadline:
+        guids = guids or grabs()
+        if not guids:
+            time.sleep(0.2)
+            continue
+        text = rest + b.read()
+        lines = text.split("\n")
+        rest = lines.pop()
+        for l in (l.split() for l in lines):
+            if len(l) > 12 and l[2] == "id" and field(l, "id") == "152" and field(l, "from") == guids[0]:
+                data = bytes.fromhex(field(l, "data"))
+                if len(data) >= 36 and abs(struct.unpack("<f", data[20:24])[0] - 3.0) < 0.05:
+                    sys.exit(0)
+        time.sleep(0.2)
 sys.exit(1)
 PYEOF
 wait_server_seconds 1.5 "$WORK/b/out" || fail "the server did not play 1.5 s of the carry at x 3"

@@ -235,6 +235,13 @@ protected:
         }
         return static_cast<Talmor_Behaviour_BTD_LockRescue*>(pxNode);
     }
+    // The lock's subtree fails, and the lock with it at its next update: the rescue is given up.
+    static void GiveUp(RescueChild* pxChild, Talmor_Behaviour_BTD_LockRescue* pxLock)
+    {
+        pxChild->SetFailed(true);
+        pxChild->SetFinished(true);
+        pxLock->Update(0.1f);
+    }
     void DestroyNodes()
     {
         for (Vesk_Behaviour* pxNode : m_apxNodes)
@@ -348,13 +355,6 @@ TEST_F(RescueTest, LosingTheAllyEndsAnInterruptibleSubtree)
         {"killed, not interruptible", true, FRIEND, false, false, false},
         {"nothing happened", false, FRIEND, true, false, false},
     };
-    // The lock's subtree fails, and the lock with it: the rescue is given up.
-    const auto GiveUp = [](RescueChild* pxChild, Talmor_Behaviour_BTD_LockRescue* pxLock)
-    {
-        pxChild->SetFailed(true);
-        pxChild->SetFinished(true);
-        pxLock->Update(0.1f);
-    };
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szWhat);
@@ -379,9 +379,7 @@ TEST_F(RescueTest, LosingTheAllyEndsAnInterruptibleSubtree)
     RescueChild* pxChild = nullptr;
     Talmor_Behaviour_BTD_LockRescue* pxLock = Lock(&pxChild);
     ASSERT_TRUE(pxLock->Activate());
-    pxChild->SetFailed(true);
-    pxChild->SetFinished(true);
-    pxLock->Update(0.1f);
+    GiveUp(pxChild, pxLock);
     EXPECT_TRUE(pxLock->IsFinished() && pxLock->HasFailed());
 }
 
@@ -399,13 +397,6 @@ TEST_F(RescueTest, StoppingTheLockHandsTheAllyBack)
     const Case axCases[] = {
         {"given up: the subtree failed", true, false},
         {"cut off while it ran", false, true},
-    };
-    // The lock's subtree fails, and the lock with it: the rescue is given up.
-    const auto GiveUp = [](RescueChild* pxChild, Talmor_Behaviour_BTD_LockRescue* pxLock)
-    {
-        pxChild->SetFailed(true);
-        pxChild->SetFinished(true);
-        pxLock->Update(0.1f);
     };
     for (const Case& c : axCases)
     {
