@@ -44,7 +44,9 @@ LOG="$WORK/logfiles/debugger_output.txt"
 # The level's tank (tools/leveldata/talmor_leveldata_vehicledriving_ids.h).
 TANK=8710
 TANK_CLASS=32791
-FIRE_ACTION=51a79421
+# The level's fire order on the action of a player's objectives button: its own fire order
+# (0x51A79421) only the server's logic gives, and a client's naming of it is refused.
+FIRE_ACTION=a0f8c73d
 # The tank's main-gun group (Talmor_ServerVehicle_Tank::uMAIN_GUN_GROUP), as item messages carry it.
 MAIN_GUN_GROUP=a4ee0986
 BEGIN_USING=32835

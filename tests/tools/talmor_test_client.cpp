@@ -60,6 +60,7 @@
 //   frame (a burst). In a message's hex, "{myactor}" stands for the four bytes of this client's own
 //   actor's GUID (999 before it is known), "{projectile}" for the last generic projectile's, "{self}"
 //   for this client's own GUID.
+//   "{otheractor}" stands for the four bytes of the other player's actor's GUID (999 before it is known).
 //   --burst COUNT:RATE:SPEC  sends SPEC (as --send) COUNT times, RATE a second, from when the
 //                --send messages go; repeatable, each burst starting when the one before it
 //                ended. Each burst prints one line when it starts and one when its last
@@ -684,6 +685,15 @@ bool SendOneMessage(const std::string& sWritten)
         for (u32 i = 0; i < 4; ++i)
             std::snprintf(szGuid + 2 * i, 3, "%02x", (unsigned)((uActor >> (8 * i)) & 0xFF));
         sSpec.replace(uAt, std::strlen("{myactor}"), szGuid);
+    }
+    // "{otheractor}": the four bytes of the other player's actor's GUID, as "{myactor}" is this one's.
+    for (size_t uAt = sSpec.find("{otheractor}"); uAt != std::string::npos; uAt = sSpec.find("{otheractor}"))
+    {
+        const u32 uActor = FindActor(false);
+        char szGuid[9] = {};
+        for (u32 i = 0; i < 4; ++i)
+            std::snprintf(szGuid + 2 * i, 3, "%02x", (unsigned)((uActor >> (8 * i)) & 0xFF));
+        sSpec.replace(uAt, std::strlen("{otheractor}"), szGuid);
     }
     for (size_t uAt = sSpec.find("{self}"); uAt != std::string::npos; uAt = sSpec.find("{self}"))
     {

@@ -29,6 +29,10 @@ static const u32 TALMOR_LEVELDATA_DRIVING_STOP_ACTION = 0x51A79420u;
 static const u16 TALMOR_LEVELDATA_DRIVING_STOP_BLOCK = 1;
 static const u16 TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK = 2;
 static const u32 TALMOR_LEVELDATA_DRIVING_FIRE_ACTION = 0x51A79421u;
+// The same order on the action a player's machine names for its objectives button: the fire
+// order a client may give (the one above only the server's own logic gives).
+static const u32 TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_TRIGGER_GUID = 8713;
+static const u32 TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_ACTION = 0xA0F8C73Du;
 // The chain runs along x, 40 m a link; the truck stands 5 m to the side of the first node.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[TALMOR_LEVELDATA_DRIVING_NUM_NODES] = {
     Kelto_Vector_3(-60.0f, 0.0f, 60.0f), Kelto_Vector_3(-20.0f, 0.0f, 60.0f), Kelto_Vector_3(20.0f, 0.0f, 60.0f),

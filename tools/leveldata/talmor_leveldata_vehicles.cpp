@@ -297,6 +297,9 @@ void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
     // The fire order may be given again and again.
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_FIRE_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK, TALMOR_LEVELDATA_DRIVING_FIRE_ACTION, false);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK, TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_ACTION,
+                                        false);
 }
 
 void Talmor_LevelData_WriteSpawnedActorBlueprints(Kelto_Chunk_Stream& rxStream)

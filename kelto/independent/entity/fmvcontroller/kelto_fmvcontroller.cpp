@@ -4,6 +4,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
@@ -132,7 +133,8 @@ Kelto_Entity_Server* Kelto_ServerEntity_FMVController::Create(u32 uGuid)
 
 Kelto_ServerEntity_FMVController::Kelto_ServerEntity_FMVController(u32 uGuid)
     : Kelto_ServerEntity_Activatable(KeltoEntityClass_FMVController, uGuid), m_uVideoFlags(0), m_fResumeTime(-1.0f),
-      m_uSoundMixerHash(0), m_uMixerPresetHash(0), m_bFilmPlaying(false)
+      m_uSoundMixerHash(0), m_uMixerPresetHash(0), m_bFilmPlaying(false), m_uMachinesPlaying(0),
+      m_fFirstEndTime(-1.0f)
 {
     GetList().AddToList(this, true);
 }
@@ -167,22 +169,39 @@ bool Kelto_ServerEntity_FMVController::HandleMessage(Kelto_Message* pxMessage)
             KELTO_ASSERT(false, "No FMV selected");
             return true;
         }
-        m_bFilmPlaying = true;
+        StartFilm();
         ForwardToClients(pxMessage);
         return true;
     case KELTO_MSG_FMV_CONTROLLER_STOP:
         m_bFilmPlaying = false;
+        m_uMachinesPlaying = 0;
         ForwardToClients(pxMessage);
         return true;
     case KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE: return TakePlayComplete(*pxMessage);
     default:
         // The clients' controllers play on a trigger and stop on an untrigger as on play and stop.
         if (pxMessage->GetID() == KELTO_MSG_TRIGGER)
-            m_bFilmPlaying = true;
+            StartFilm();
         else if (pxMessage->GetID() == KELTO_MSG_UNTRIGGER)
+        {
             m_bFilmPlaying = false;
+            m_uMachinesPlaying = 0;
+        }
         ForwardToClients(pxMessage);
         return Kelto_ServerEntity_Activatable::HandleMessage(pxMessage);
+    }
+}
+
+void Kelto_ServerEntity_FMVController::StartFilm()
+{
+    m_bFilmPlaying = true;
+    m_fFirstEndTime = -1.0f;
+    m_uMachinesPlaying = Kelto_FMV_VideoLayer::Get() ? 1u : 0u;
+    for (u32 u = 0; u < Kelto_Network::GetNumberOfPlayers(); ++u)
+    {
+        const s32 iMachine = Kelto_Network::GetMachineOfPlayer(Kelto_Network::GetPlayerGuid(u), true);
+        if (iMachine > 0 && iMachine < 32)
+            m_uMachinesPlaying |= 1u << iMachine;
     }
 }
 
@@ -190,19 +209,53 @@ bool Kelto_ServerEntity_FMVController::TakePlayComplete(const Kelto_Message& rxM
 {
     // Level logic hangs on the completion: it fires once for each film, and never without one.
     static Kelto_ReportLimiter s_xRefused;
-    // Every machine that played the film reports its end, so a report after the first is no fault.
-    if (!m_bFilmPlaying || !Kelto_ClientRelayGate::Allow(rxMessage))
+    const s32 iMachine = rxMessage.IsReceived() ? rxMessage.GetSourceMachine() : 0;
+    const u32 uBit = iMachine >= 0 && iMachine < 32 ? 1u << iMachine : 0u;
+    const char* szWhy = !m_bFilmPlaying                            ? "no film plays"
+                        : !(m_uMachinesPlaying & uBit)             ? "its machine plays none or has ended it"
+                        : !Kelto_ClientRelayGate::Allow(rxMessage) ? "over the relay budget"
+                                                                   : nullptr;
+    if (szWhy)
     {
         u32 uUnwritten = 0;
         if (s_xRefused.Allow(&uUnwritten))
             Kelto_DebugPrintf("FMV controller %u: a play complete from machine %d dropped: %s (%u more not shown).\n",
-                              GetGuid(), (int)rxMessage.GetSourceMachine(),
-                              m_bFilmPlaying ? "over the relay budget" : "no film plays", uUnwritten);
+                              GetGuid(), (int)iMachine, szWhy, uUnwritten);
         return true;
     }
-    m_bFilmPlaying = false;
-    FireEvent(EVENT_FMV_COMPLETE);
+    // One machine's end is its own: the film plays on where it has not ended.
+    m_uMachinesPlaying &= ~uBit;
+    if (m_fFirstEndTime < 0.0f)
+        m_fFirstEndTime = Kelto_Timers::GetSyncedTime();
+    EndFilmIfEnded();
     return true;
+}
+
+void Kelto_ServerEntity_FMVController::EndFilmIfEnded()
+{
+    if (!m_bFilmPlaying)
+        return;
+    u32 uStill = m_uMachinesPlaying & 1u;
+    for (u32 u = 0; u < Kelto_Network::GetNumberOfPlayers(); ++u)
+    {
+        const s32 iMachine = Kelto_Network::GetMachineOfPlayer(Kelto_Network::GetPlayerGuid(u), true);
+        if (iMachine > 0 && iMachine < 32)
+            uStill |= m_uMachinesPlaying & (1u << iMachine);
+    }
+    m_uMachinesPlaying = uStill;
+    const bool bLate = m_fFirstEndTime >= 0.0f && Kelto_Timers::GetSyncedTime() - m_fFirstEndTime >= fOTHERS_END_WITHIN;
+    if (m_uMachinesPlaying != 0 && !bLate)
+        return;
+    m_bFilmPlaying = false;
+    m_uMachinesPlaying = 0;
+    FireEvent(EVENT_FMV_COMPLETE);
+}
+
+void Kelto_ServerEntity_FMVController::Update()
+{
+    // Only a film some machine has ended can be waiting on a machine that left or takes too long.
+    if (m_bFilmPlaying && m_fFirstEndTime >= 0.0f)
+        EndFilmIfEnded();
 }
 
 bool Kelto_ServerEntity_FMVController::TakesMessageFromClient(const Kelto_Message& rxMessage)

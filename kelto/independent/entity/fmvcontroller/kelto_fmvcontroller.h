@@ -5,7 +5,9 @@
 // into the texture "/FMV_Output.bmp"; speakers (class 88) place its sound in
 // the world. The server halves keep the links, forward play and stop to their
 // client halves and fire event 13 when the movie has ended; the client halves
-// drive the video layer and report the end back with message 208.
+// drive the video layer and report the end back with message 208. A film has ended once every
+// machine that plays it has reported its end (a machine that leaves is no longer waited for), or,
+// since the server knows no film's length, a while after the first machine's end.
 
 #include "kelto/independent/collections/kelto_collection_binarytree.h"
 #include "kelto/independent/collections/kelto_collection_linkedlist.h"
@@ -77,12 +79,16 @@ class Kelto_ServerEntity_FMVController : public Kelto_ServerEntity_Activatable
 public:
     static const s32 CURRENT_CHUNK_VERSION = 3;
     static const u16 EVENT_FMV_COMPLETE = 13;
+    // How long after the first machine's end the others may take to end the film: their playback
+    // starts when the start reaches them and runs at their own pace.
+    static constexpr float fOTHERS_END_WITHIN = 20.0f;
 
     explicit Kelto_ServerEntity_FMVController(u32 uGuid);
     ~Kelto_ServerEntity_FMVController() override;
 
     bool HandleMessage(Kelto_Message* pxMessage) override;
     bool TakesMessageFromClient(const Kelto_Message& rxMessage) override;
+    void Update() override;
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
 
@@ -90,8 +96,10 @@ public:
     u32 GetVideoFlags() const { return m_uVideoFlags; }
     float GetResumeTime() const { return m_fResumeTime; }
     Kelto_FMV_GuidSet& GetLinkedSpeakers() { return m_xLinkedSpeakers; }
-    // From a start (play or trigger) sent to the clients until a stop or the first report of its end.
+    // From a start (play or trigger) sent to the clients until a stop or the film's end.
     bool IsFilmPlaying() const { return m_bFilmPlaying; }
+    // The machines that play the film and have not ended it: bit N for machine N (0: this one).
+    u32 GetMachinesPlaying() const { return m_uMachinesPlaying; }
 
     static Kelto_HashedList<Kelto_ServerEntity_FMVController>& GetList();
     static Kelto_ServerEntity_FMVController* Find(u32 uGuid);
@@ -99,8 +107,12 @@ public:
 
 private:
     void ForwardToClients(const Kelto_Message* pxMessage);
+    // The film starts on every machine of a player, and on this one when it can show video.
+    void StartFilm();
     // A client's (or this machine's) report that its playback ended; always handled.
     bool TakePlayComplete(const Kelto_Message& rxMessage);
+    // Forgets the machines that have left; fires the completion once no machine plays the film.
+    void EndFilmIfEnded();
 
     Kelto_String m_xFMVName;
     u32 m_uVideoFlags;
@@ -109,6 +121,9 @@ private:
     u32 m_uSoundMixerHash;
     u32 m_uMixerPresetHash;
     bool m_bFilmPlaying;
+    u32 m_uMachinesPlaying;
+    // The synchronised time of the first machine's end; negative before it.
+    float m_fFirstEndTime;
 };
 
 class Kelto_ServerEntity_FMVSpeaker : public Kelto_ServerEntity_ActivatableWithPosition

@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
+#include "project/talmor/game/independent/network/talmor_clientlevelactions.h"
 #include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
@@ -156,7 +157,12 @@ const char* WhyRefused(const Kelto_Message& rxMessage)
             return "not a skip of the sender's own";
         return nullptr;
     case KELTO_MSG_TRIGGER_ACTION:
-        return rxMessage.GetDataSize() == TRIGGER_ACTION_SIZE ? nullptr : "not an action record";
+    {
+        u32 uAction = 0;
+        if (rxMessage.GetDataSize() != TRIGGER_ACTION_SIZE || !rxMessage.ReadU32(0, uAction))
+            return "not an action record";
+        return Talmor_ClientLevelActions::WhyRefused(uAction);
+    }
     default: return nullptr;
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/entity/kelto_clientrelaygate.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
@@ -214,9 +215,10 @@ TEST_F(FMVTest, StopSendsPlayCompleteAndTheServerControllerFiresItsEvent)
     EXPECT_FALSE(pxClient->IsPlaying());
 }
 
-// The completion that level logic hangs on fires once for each film the server started, and
-// only while it plays; a client's report of it first meets the installed relay budget.
-TEST_F(FMVTest, TheCompletionFiresOnceAFilmAndOnlyWhileItPlays)
+// The completion that level logic hangs on fires once for each film the server started, once
+// every machine that plays it has ended it (a machine that left is not waited for), or a while
+// after the first machine's end; a client's report of it first meets the installed relay budget.
+TEST_F(FMVTest, TheCompletionFiresOnceEveryMachineThatPlaysTheFilmHasEndedIt)
 {
     new TestServerEntity(KeltoEntityClass_TimeTrigger, LISTENER);
     Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
@@ -227,6 +229,14 @@ TEST_F(FMVTest, TheCompletionFiresOnceAFilmAndOnlyWhileItPlays)
     rxHandler.GetMessageBlock(0)->AddMessage(xMessage);
     Kelto_ServerEntity_FMVController* pxServer = LoadServer(ControllerChunk(3, {}, -1.0f, {{13, 0}}));
     ASSERT_NE(pxServer, nullptr);
+    // A dedicated server shows no video: the two players' machines play the film.
+    Kelto_FMV_VideoLayer::Install(nullptr);
+    Kelto_Network::Shutdown();
+    ASSERT_TRUE(StartServer(true));
+    ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+    ASSERT_EQ(Kelto_Network::AddMachine(1), 2);
+    Kelto_Network::AddPlayerToMachine(1001, 1);
+    Kelto_Network::AddPlayerToMachine(1002, 2);
     static u32 s_uAsked = 0;
     static bool s_bAllow = true;
     s_uAsked = 0;
@@ -240,18 +250,24 @@ TEST_F(FMVTest, TheCompletionFiresOnceAFilmAndOnlyWhileItPlays)
         const char* szName;
         u16 usStart;  // 0: no film started
         bool bAllow;
-        u32 uCompletes;
+        std::vector<s32> aiEnds;  // the machines whose ends come, in order (0: this machine's own)
+        f32 fLater;  // the seconds the server plays on after them
         bool bFired;
         u32 uAsked;
     } axCases[] = {
-        {"completes with no film playing", 0, true, 5, false, 0},
-        {"a played film's first complete fires, the rest do not", KELTO_MSG_FMV_CONTROLLER_PLAY, true, 5, true, 1},
-        {"a triggered film completes as a played one", KELTO_MSG_TRIGGER, true, 2, true, 1},
-        {"a complete over the budget is dropped", KELTO_MSG_FMV_CONTROLLER_PLAY, false, 3, false, 3},
+        {"ends with no film playing", 0, true, {1, 2}, 0.0f, false, 0},
+        {"one machine's ends alone, however many", KELTO_MSG_FMV_CONTROLLER_PLAY, true, {1, 1, 1}, 19.0f, false, 1},
+        {"a played film ends at the last machine's end", KELTO_MSG_FMV_CONTROLLER_PLAY, true, {2, 1, 1, 2}, 0.0f, true, 2},
+        {"a triggered film ends as a played one", KELTO_MSG_TRIGGER, true, {1, 2}, 0.0f, true, 2},
+        {"this machine plays none", KELTO_MSG_FMV_CONTROLLER_PLAY, true, {0, 3, 1}, 0.0f, false, 1},
+        {"the others are not waited for long after the first end", KELTO_MSG_FMV_CONTROLLER_PLAY, true, {2}, 21.0f, true, 1},
+        {"ends over the budget are dropped", KELTO_MSG_FMV_CONTROLLER_PLAY, false, {1, 2}, 0.0f, false, 2},
     };
+    f32 fNow = 100.0f;
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
+        Kelto_Timers::UpdateSyncedTime(fNow, 0.0f, true);
         Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_STOP);
         if (x.usStart)
             Deliver(pxServer, x.usStart);
@@ -259,18 +275,32 @@ TEST_F(FMVTest, TheCompletionFiresOnceAFilmAndOnlyWhileItPlays)
         s_bAllow = x.bAllow;
         s_uAsked = 0;
         Events().clear();
-        for (u32 u = 0; u < x.uCompletes; ++u)
-            Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, 1);
+        for (s32 iMachine : x.aiEnds)
+            Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, iMachine);
+        fNow += x.fLater;
+        Kelto_Timers::UpdateSyncedTime(fNow, 0.0f, true);
+        pxServer->Update();
         EXPECT_EQ(TakeEvents(), x.bFired ? axFired : std::vector<std::string>{});
         EXPECT_EQ(s_uAsked, x.uAsked);
+        fNow += 100.0f;
     }
-    // A stop ends the film: its late complete fires nothing.
     s_bAllow = true;
+    // A stop ends the film: its late ends fire nothing.
     Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_PLAY);
     Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_STOP);
     Events().clear();
     Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, 1);
+    Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, 2);
+    pxServer->Update();
     EXPECT_TRUE(TakeEvents().empty());
+    // A machine that leaves while the film plays is not waited for.
+    Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_PLAY);
+    Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, 1);
+    EXPECT_TRUE(TakeEvents().empty());
+    ASSERT_TRUE(Kelto_Network::RemoveMachine(2));
+    Events().clear();
+    pxServer->Update();
+    EXPECT_EQ(TakeEvents(), axFired);
     Kelto_ClientRelayGate::Install(nullptr);
 }
 

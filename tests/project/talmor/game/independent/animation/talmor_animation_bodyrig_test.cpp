@@ -114,7 +114,7 @@ class RigTurretDouble : public Talmor_ClientActor_Turret
 public:
     Talmor_Inventory_Item* GetCurrentWeapon() override { return nullptr; }
     f32 GetHeading() override { return 0.0f; }
-    void ClearUser() override {}
+    void ClearUser(u32) override {}
     u32 GetTurnAnimation(bool bPositive) override { return bPositive ? 0x7777A001u : 0x7777A002u; }
 };
 RigTurretDouble* RigTheTurret()

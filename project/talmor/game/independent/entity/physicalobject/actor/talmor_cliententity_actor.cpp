@@ -1844,7 +1844,7 @@ void Talmor_ClientEntity_Actor::ReleaseTurret()
             Talmor_Inventory_Item* pxWeapon = pxTurret->GetCurrentWeapon();
             if (pxWeapon && pxWeapon->IsIdling(false))
                 pxWeapon->Deactivate(false, Talmor_Inventory_Item::TRANSITION_ORDINARY);
-            pxTurret->ClearUser();
+            pxTurret->ClearUser(GetGuid());
         }
         m_uTurretGuid = KELTO_GUID_UNREGISTERED;
         m_uMountedTurretGuid = KELTO_GUID_UNREGISTERED;
@@ -1856,7 +1856,7 @@ void Talmor_ClientEntity_Actor::ReleaseTurret()
     {
         if (m_uTurretGuid != KELTO_GUID_UNREGISTERED && S().pfnTurretLookup)
             if (Talmor_ClientActor_Turret* pxTurret = S().pfnTurretLookup(m_uTurretGuid))
-                pxTurret->ClearUser();
+                pxTurret->ClearUser(GetGuid());
         m_uTurretGuid = KELTO_GUID_UNREGISTERED;
     }
 }

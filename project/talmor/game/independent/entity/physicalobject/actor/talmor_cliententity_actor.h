@@ -171,7 +171,8 @@ public:
     virtual Talmor_Inventory_Item* GetCurrentWeapon() = 0;
     // The yaw of the turret's facing, radians.
     virtual f32 GetHeading() = 0;
-    virtual void ClearUser() = 0;
+    // Frees the seat if that actor holds it: another actor's seat stays as it is.
+    virtual void ClearUser(u32 uUserGuid) = 0;
     // The animation the user plays to turn with the turret towards positive or negative angles; 0 for none.
     virtual u32 GetTurnAnimation(bool /*bPositiveSide*/) { return 0; }
 };

@@ -21,8 +21,10 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
@@ -48,6 +50,12 @@ const u32 uNEAR_MISS_SHOOTER_OFFSET = 24;
 const u32 uRESTORE_HEALTH_SIZE = 12;
 const u32 uMOVE_CHAIN_HASH_OFFSET = 4;
 const u32 uSET_PAUSED_SIZE = 8;
+// The move tests offer a mount within 2.5 m of a point up to 1 m ahead of the turret, and a stealth kill
+// within 1.5 m of the victim; each with the grab's room for both to have moved since.
+const f32 fMOUNT_REACH = 2.5f + 1.0f + 3.0f;
+const f32 fSTEALTH_KILL_REACH = 1.5f + 3.0f;
+// A mount's record places the actor at the turret's mount point, a stealth kill's at the victim.
+const f32 fPAIRED_PLACE_ROOM = 1.0f;
 
 bool Finite(f32 f) { return std::isfinite(f); }
 
@@ -178,6 +186,69 @@ bool IsActorOfMachine(u32 uActorGuid, s32 iMachine)
 }
 
 Kelto_ReportLimiter s_xRefusedRemote;
+
+f32 Distance(const Kelto_Vector_3& a, const Kelto_Vector_3& b) { return (a - b).Magnitude(); }
+
+// Why the server's copy of the actor cannot play a move that a player's machine started on another
+// entity (a turret's seat, a victim, a body it carries); null when it can, or when the move names no
+// other. A move naming the actor itself is left to the move, which refuses it on every machine.
+const char* PairedMoveRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMoveHash, const Kelto_Message& rxMessage)
+{
+    static const u32 s_uMOUNT = Talmor_GetMoveID("Talmor_Move_Mount");
+    static const u32 s_uDISMOUNT = Talmor_GetMoveID("Talmor_Move_Dismount");
+    static const u32 s_uSTEALTH_KILL = Talmor_GetMoveID("Talmor_Move_StealthKill");
+    static const u32 s_uDROP_BODY = Talmor_GetMoveID("Talmor_Move_DropBody");
+    if (uMoveHash != s_uMOUNT && uMoveHash != s_uDISMOUNT && uMoveHash != s_uSTEALTH_KILL && uMoveHash != s_uDROP_BODY)
+        return nullptr;
+    Talmor_MoveStartData xData;
+    const bool bRead = xData.Read(rxMessage.GetConstData(), rxMessage.GetDataSize()) && xData.AreVectorsFinite();
+    const u32 uGuid = rxActor.GetGuid();
+    if (uMoveHash == s_uDISMOUNT)
+    {
+        // The dismount takes the actor off the seat it holds, and there is none to leave otherwise.
+        for (Kelto_HashedList_It<Talmor_ServerEntity_Turret> xIt(&Talmor_ServerEntity_Turret::GetList(), true);
+             !xIt.IsFinished(); xIt.Next())
+            if (xIt.GetCurrent() && xIt.GetCurrent()->GetOccupierGuid() == uGuid)
+                return nullptr;
+        return "no seat of its own to leave";
+    }
+    if (!bRead)
+        return "no whole record of its target";
+    if (xData.m_uTargetGuid == uGuid)
+        return nullptr;
+    if (uMoveHash == s_uMOUNT)
+    {
+        const Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(xData.m_uTargetGuid);
+        if (!pxTurret || !pxTurret->IsActive())
+            return "no active turret";
+        if (pxTurret->GetOccupierGuid() != KELTO_GUID_UNREGISTERED && pxTurret->GetOccupierGuid() != uGuid)
+            return "a seat another actor holds";
+        Kelto_Vector_3 xSeat;
+        pxTurret->GetMountPosition(xSeat);
+        if (!(Distance(xSeat, rxActor.GetPosition()) <= fMOUNT_REACH) ||
+            !(Distance(xSeat, xData.m_xStartPosition) <= fPAIRED_PLACE_ROOM))
+            return "a turret beyond its reach";
+        return nullptr;
+    }
+    const Talmor_ServerEntity_Actor* pxPartner = Talmor_ServerEntity_Actor::FindByGUID(xData.m_uTargetGuid);
+    if (uMoveHash == s_uDROP_BODY)
+    {
+        // The body it put down lies where the grab found it or went with the carrier: near it either way.
+        const bool bBody = pxPartner && pxPartner->IsDownForMatch() &&
+                           (pxPartner->GetCarrierGuid() == KELTO_GUID_UNREGISTERED || pxPartner->GetCarrierGuid() == uGuid);
+        if (!bBody)
+            return "no body down or dead to put down";
+        return Distance(pxPartner->GetPosition(), rxActor.GetPosition()) <= fGRAB_BODY_REACH ? nullptr
+                                                                                              : "a body beyond its reach";
+    }
+    // The players' side is one and the soldiers the other: a player's actor is never a victim.
+    if (!pxPartner || pxPartner->IsPlayer() || pxPartner->IsDownForMatch())
+        return "no enemy on its feet";
+    if (!(Distance(pxPartner->GetPosition(), rxActor.GetPosition()) <= fSTEALTH_KILL_REACH) ||
+        !(Distance(pxPartner->GetPosition(), xData.m_xStartPosition) <= fSTEALTH_KILL_REACH))
+        return "an enemy beyond its reach";
+    return nullptr;
+}
 
 // The health item a restore may come from: one with a unit spent for it or left to spend,
 // whatever its use state.
@@ -687,6 +758,8 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
                 szWhy = "no move of its set";
             else if (!Talmor_IsMoveStartedByPlayersMachine(xStart.GetMoveHash()))
                 szWhy = "a move a player's machine never starts";
+            else
+                szWhy = PairedMoveRefusal(*this, xStart.GetMoveHash(), rxMessage);
             if (szWhy)
             {
                 KELTO_LIMITED_ASSERTF(GetRefusedMoveStartReportLimiter(), "Move start 0x%08X for actor %u from machine %d: %s; dropped.",

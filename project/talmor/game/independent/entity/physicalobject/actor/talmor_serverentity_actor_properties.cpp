@@ -10,13 +10,13 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
 const u16 TALMOR_ENTITYCLASS_GS2NODE = KeltoEntityClass_GS2Node;
-const u16 TALMOR_ENTITYCLASS_TURRET = 0x8018;
 
 struct StanceName
 {

@@ -72,8 +72,12 @@ bool Talmor_Move_Mount::Start(const Kelto_Message_MoveStart* pxRequest)
         return false;
     Talmor_ClientEntity_Actor* pxActor = GetActor();
     ForgetAnimation(m_pxAnimationMoveData);
+    Talmor_ClientEntity_Turret* pxTurret = FindTurret(xData.m_uTargetGuid);
+    // A seat another actor holds is not taken from it: the mount does not start.
+    if (pxTurret && pxActor && pxTurret->GetOccupierGuid() != KELTO_GUID_UNREGISTERED &&
+        pxTurret->GetOccupierGuid() != pxActor->GetGuid())
+        return false;
     m_uTurretGuid = xData.m_uTargetGuid;
-    Talmor_ClientEntity_Turret* pxTurret = FindTurret(m_uTurretGuid);
     if (pxTurret && pxTurret->GetAnimationHash(uTURRET_MOUNT_ANIMATION) != 0)
         SetAnimHash(pxTurret->GetAnimationHash(uTURRET_MOUNT_ANIMATION));
     if (!HasAnimation(m_pxAnimationMoveData) && !SetAnimationFromAnimationSet(m_uAnimationKey))
@@ -141,7 +145,7 @@ void Talmor_Move_Mount::Abort()
         pxActor->LeaveTurret();
     TakeWeaponOut();
     if (Talmor_ClientEntity_Turret* pxTurret = FindTurret(m_uTurretGuid))
-        pxTurret->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
+        pxTurret->ReleaseSeatOf(pxActor ? pxActor->GetGuid() : KELTO_GUID_UNREGISTERED);
     Talmor_Move::Abort();
 }
 
@@ -268,9 +272,10 @@ Kelto_Move* Talmor_Move_Dismount::Update()
 
 void Talmor_Move_Dismount::Finish()
 {
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
     if (Talmor_ClientEntity_Turret* pxTurret = FindTurret(m_uTurretGuid))
-        pxTurret->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
-    if (Talmor_ClientEntity_Actor* pxActor = GetActor())
+        pxTurret->ReleaseSeatOf(pxActor ? pxActor->GetGuid() : KELTO_GUID_UNREGISTERED);
+    if (pxActor)
         pxActor->SetTurretGuids(KELTO_GUID_UNREGISTERED, pxActor->GetMountedTurretGuid());
     Talmor_Move::Finish();
 }

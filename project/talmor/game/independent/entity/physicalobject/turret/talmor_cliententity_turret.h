@@ -60,11 +60,17 @@ public:
 
     // What the actor on the turret asks of it.
     f32 GetHeading() override;
-    void ClearUser() override { SetOccupierGuid(KELTO_GUID_UNREGISTERED); }
+    void ClearUser(u32 uUserGuid) override { ReleaseSeatOf(uUserGuid); }
 
     u32 GetOccupierGuid() const { return m_uOccupierGuid; }
     // The inventory follows the occupier: it is the master copy exactly while the occupier's is.
     void SetOccupierGuid(u32 uGuid);
+    // Frees the seat only if that actor holds it.
+    void ReleaseSeatOf(u32 uActorGuid)
+    {
+        if (uActorGuid != KELTO_GUID_UNREGISTERED && m_uOccupierGuid == uActorGuid)
+            SetOccupierGuid(KELTO_GUID_UNREGISTERED);
+    }
     void GetMountPosition(Kelto_Vector_3& rxPosition) const { rxPosition = m_xMountPosition; }
     using Talmor_ClientEntity_PhysicalObject::GetOrientation;
     void GetOrientation(Kelto_Matrix_3x3& rxOrientation) { rxOrientation = Talmor_ClientEntity_PhysicalObject::GetOrientation(); }

@@ -202,7 +202,8 @@ void Talmor_ServerEntity_Turret::Update()
         if (!pxOccupier || pxOccupier->IsDead())
             m_fReleaseTime = Kelto_Timers::GetGameTime() + m_fReleaseDelay;
     }
-    // The client turret hears of every mount and dismount first: it is the authority on who sits here.
+    // The client turret hears of every mount and dismount first, each one the server's copy of its actor
+    // let through (a free seat within reach): it is the authority on who sits here.
     if (const Talmor_ClientEntity_Turret* pxClient = Talmor_ClientEntity_Turret::FindByGUID(GetGuid()))
     {
         const u32 uOccupier = pxClient->GetOccupierGuid();

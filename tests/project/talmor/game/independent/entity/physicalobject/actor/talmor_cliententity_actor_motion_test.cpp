@@ -171,7 +171,7 @@ class TurretDouble : public Talmor_ClientActor_Turret
 public:
     Talmor_Inventory_Item* GetCurrentWeapon() override { return m_pxWeapon; }
     f32 GetHeading() override { return m_fHeading; }
-    void ClearUser() override { ++m_uUserCleared; }
+    void ClearUser(u32) override { ++m_uUserCleared; }
     Talmor_Inventory_Item* m_pxWeapon = nullptr;
     f32 m_fHeading = 0.0f;
     u32 m_uUserCleared = 0;

@@ -13,6 +13,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
@@ -201,7 +203,7 @@ TEST_F(ServerActorMessagesTest, APlayersMachineStartsOnlyItsOwnMovesForItsActor)
         {"Talmor_Move_ToPlayerIncapacitated", true, nullptr},
         {"Talmor_Move_Fall", true, nullptr},
         {"Talmor_Move_Impact", true, nullptr},
-        {"Talmor_Move_StealthKill", true, nullptr},
+        {"Talmor_Move_StealthKill", false, "no enemy on its feet"},
         {"Talmor_Move_ShotReaction", false, "a move a player's machine never starts"},
         {"Talmor_Move_AICover_Enter", false, "a move a player's machine never starts"},
         {"Talmor_Move_VehicleDeath", false, "a move a player's machine never starts"},
@@ -230,6 +232,97 @@ TEST_F(ServerActorMessagesTest, APlayersMachineStartsOnlyItsOwnMovesForItsActor)
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
         }
     }
+}
+
+// A move a player's machine starts on another entity is played only on what the server's copy of
+// the actor can reach: a free seat of an active turret beside it, an enemy on its feet beside it, a
+// body down beside it; a dismount only from a seat it holds.
+TEST_F(ServerActorMessagesTest, APairedMoveIsTakenOnlyOnATargetWithinTheActorsReach)
+{
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    ListeningClient& rxA = Listen(ACTOR);
+    for (u32 u = 0; u < Talmor_ClientEntity_Actor::GetNumMoveSetClasses(); ++u)
+        m_xFrameWorld.m_auTwinMoves.push_back(Talmor_ClientEntity_Actor::GetMoveSetClassHash(u));
+    pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    const u32 NEAR_TURRET = 30020, FAR_TURRET = 30021, HELD_TURRET = 30022, IDLE_TURRET = 30023;
+    const Kelto_Vector_3 xNear(2.0f, 0.0f, 0.0f), xFar(20.0f, 0.0f, 0.0f);
+    std::vector<Talmor_ServerEntity_Turret*> apxTurrets;
+    {
+        Kelto_TestAssertCapture xTurretReports;
+        for (const auto& x : {std::make_pair(NEAR_TURRET, xNear), std::make_pair(FAR_TURRET, xFar),
+                              std::make_pair(HELD_TURRET, xNear), std::make_pair(IDLE_TURRET, xNear)})
+        {
+            Talmor_ServerEntity_Turret* pxTurret = new Talmor_ServerEntity_Turret(TALMOR_ENTITYCLASS_TURRET, x.first, true);
+            pxTurret->SetPosition(x.second);
+            pxTurret->PostLoadInitialise();
+            pxTurret->SetActive(x.first != IDLE_TURRET);
+            apxTurrets.push_back(pxTurret);
+        }
+    }
+    Talmor_ServerEntity_Turret::FindByGUID(HELD_TURRET)->SetOccupierGuid(AI);
+    A* pxEnemy = Make(AI);
+    pxEnemy->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    A* pxFarEnemy = Make(AI + 1);
+    pxFarEnemy->SetPosition(Kelto_Vector_3(9.0f, 0.0f, 0.0f));
+    A* pxBody = Make(AI + 2);
+    pxBody->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    pxBody->SetHealth(0.0f);
+    A* pxPartner = Make(OTHER, PLAYER_B);
+    pxPartner->SetPosition(Kelto_Vector_3(-1.0f, 0.0f, 0.0f));
+
+    const char* MOUNT = "Talmor_Move_Mount";
+    const char* DISMOUNT = "Talmor_Move_Dismount";
+    const char* KILL = "Talmor_Move_StealthKill";
+    const char* DROP = "Talmor_Move_DropBody";
+    const struct
+    {
+        const char* szName;
+        const char* szMove;
+        u32 uTarget;
+        Kelto_Vector_3 xStart;
+        u32 uOwnSeat;  // the turret the actor sits on, 999 for none
+        const char* szWhy;  // null: relayed
+    } axCases[] = {
+        {"a mount of a free turret beside it", MOUNT, NEAR_TURRET, xNear, 999, nullptr},
+        {"a mount of a turret 20 m off", MOUNT, FAR_TURRET, xFar, 999, "a turret beyond its reach"},
+        {"a mount beside it that places the actor 20 m off", MOUNT, NEAR_TURRET, xFar, 999, "a turret beyond its reach"},
+        {"a mount of a soldier's seat", MOUNT, HELD_TURRET, xNear, 999, "a seat another actor holds"},
+        {"a mount of an inactive turret", MOUNT, IDLE_TURRET, xNear, 999, "no active turret"},
+        {"a mount of no turret", MOUNT, AI, xNear, 999, "no active turret"},
+        {"a dismount with no seat", DISMOUNT, 0, xNear, 999, "no seat of its own to leave"},
+        {"a dismount from its own seat", DISMOUNT, 0, xNear, NEAR_TURRET, nullptr},
+        {"a stealth kill of a soldier beside it", KILL, AI, Kelto_Vector_3(1.0f, 0.0f, 0.0f), 999, nullptr},
+        {"a stealth kill of a soldier 9 m off", KILL, AI + 1, Kelto_Vector_3(9.0f, 0.0f, 0.0f), 999,
+         "an enemy beyond its reach"},
+        {"a stealth kill of the partner", KILL, OTHER, Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 999, "no enemy on its feet"},
+        {"a stealth kill of a dead soldier", KILL, AI + 2, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 999, "no enemy on its feet"},
+        {"a stealth kill of itself, which the move refuses everywhere", KILL, ACTOR, xNear, 999, nullptr},
+        {"a drop of a body beside it", DROP, AI + 2, xNear, 999, nullptr},
+        {"a drop of a soldier on its feet", DROP, AI, xNear, 999, "no body down or dead to put down"},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_ServerEntity_Turret::FindByGUID(NEAR_TURRET)->SetOccupierGuid(x.uOwnSeat == NEAR_TURRET ? ACTOR : 999);
+        Talmor_MoveStartData xData;
+        xData.SetMoveHash(Talmor_GetMoveID(x.szMove));
+        xData.m_xStartPosition = x.xStart;
+        xData.m_xStartDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        xData.m_uTargetGuid = x.uTarget;
+        std::vector<u8> aucStart(Talmor_MoveStartData::uSIZE, 0);
+        xData.Write(aucStart.data());
+        const u32 uBefore = rxA.Count(KELTO_MSG_MOVE_START);
+        A::GetRefusedMoveStartReportLimiter().Reset();
+        Kelto_TestAssertCapture xCapture;
+        Deliver(ACTOR, KELTO_MSG_MOVE_START, aucStart, 1);
+        EXPECT_EQ(rxA.Count(KELTO_MSG_MOVE_START) - uBefore, x.szWhy ? 0u : 1u);
+        if (x.szWhy)
+            EXPECT_TRUE(xCapture.Has(std::string(x.szWhy) + "; dropped")) << xCapture.Text();
+        else
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    }
+    for (Talmor_ServerEntity_Turret* pxTurret : apxTurrets)
+        delete pxTurret;
 }
 
 TEST_F(ServerActorMessagesTest, APlayersTagThatTheServerTakesReachesTheTaggedSoldier)

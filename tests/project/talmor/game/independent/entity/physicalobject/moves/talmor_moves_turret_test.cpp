@@ -293,6 +293,56 @@ TEST_F(TalmorMovesTurretTest, TurnPlaysTheRigsAnimationAndRefusesWithoutABodyRig
     EXPECT_FALSE(SystemOf(pxBare).StartMove(pxBareTurn, &xRequest));
     EXPECT_TRUE(xAsserts.Has("Turret Turn Move: could not get body rig!"));
 }
+// A seat is one actor's at a time: a mount does not take a seat another holds, and an abort or a
+// dismount frees the seat only while its own actor holds it.
+TEST_F(TalmorMovesTurretTest, AMountTakesOnlyAFreeSeatAndItsEndFreesOnlyItsOwn)
+{
+    MTUActor* pxPlayer = MakeMTUActor(uMTU_PLAYER, false);
+    Kelto_TestAssertCapture xAsserts;
+    Talmor_Move_Mount* pxMount = Move<Talmor_Move_Mount>(pxPlayer, "Talmor_Move_Mount");
+    const std::vector<u8> auc = MountRecord(uMTU_TURRET);
+    const Kelto_Message_MoveStart xRequest = Request(auc);
+
+    m_pxTurret->SetOccupierGuid(uMTU_SOLDIER);
+    EXPECT_FALSE(SystemOf(pxPlayer).StartMove(pxMount, &xRequest)) << "the soldier's seat";
+    EXPECT_EQ(m_pxTurret->GetOccupierGuid(), uMTU_SOLDIER);
+    EXPECT_EQ(SystemOf(pxPlayer).GetCurrentMove(), nullptr);
+
+    const struct
+    {
+        const char* szName;
+        bool bPastHalfWay;  // the actor counts as on the turret when its mount ends
+    } axAborts[] = {{"an abort before half-way", false}, {"an abort once on the turret", true}};
+    for (const auto& x : axAborts)
+    {
+        SCOPED_TRACE(x.szName);
+        m_pxTurret->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
+        StartMount(pxPlayer);
+        ASSERT_EQ(m_pxTurret->GetOccupierGuid(), uMTU_PLAYER) << "a free seat is taken";
+        SetProgress(x.bPastHalfWay ? 0.6f : 0.3f);
+        RunFrame(pxPlayer);
+        ASSERT_EQ(pxPlayer->IsOnTurret(), x.bPastHalfWay);
+        // Another actor has the seat by now: the player's abort leaves it with that actor.
+        m_pxTurret->SetOccupierGuid(uMTU_SOLDIER);
+        SystemOf(pxPlayer).StopCurrentMove(true, true);
+        EXPECT_EQ(m_pxTurret->GetOccupierGuid(), uMTU_SOLDIER);
+        EXPECT_FALSE(pxPlayer->IsOnTurret());
+    }
+
+    // The same for a dismount's end.
+    pxPlayer->SetTurretGuids(KELTO_GUID_UNREGISTERED, uMTU_TURRET);
+    m_pxTurret->SetOccupierGuid(uMTU_PLAYER);
+    Talmor_Move_Dismount* pxDismount = Move<Talmor_Move_Dismount>(pxPlayer, "Talmor_Move_Dismount");
+    ASSERT_TRUE(SystemOf(pxPlayer).StartMove(pxDismount, nullptr));
+    pxDismount->StartAnimationData();
+    m_pxTurret->SetOccupierGuid(uMTU_SOLDIER);
+    m_xSkin.m_xAnimation.Last().bFinished = true;
+    for (u32 u = 0; u < 12 && SystemOf(pxPlayer).GetCurrentMove(); ++u)
+        RunFrame(pxPlayer);
+    ASSERT_EQ(SystemOf(pxPlayer).GetCurrentMove(), nullptr);
+    EXPECT_EQ(m_pxTurret->GetOccupierGuid(), uMTU_SOLDIER);
+}
+
 TEST_F(TalmorMovesTurretTest, ABodyInFrontOfTheActorStopsTheMount)
 {
     MTUActor* pxActor = MakeMTUActor(uMTU_SOLDIER, true);
