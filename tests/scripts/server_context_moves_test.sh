@@ -6,7 +6,7 @@
 # test checks: the grab point 0x51A79D05 at +48, the level's AI soldier 7403 as the target at +52).
 # The server checks the body and relays the record as KELTO_MSG_MOVE_START (186) with flag bit 0
 # set: client b receives exactly those bytes. A stealth-kill start (kind 28, sent as already
-# started) reaches b the same way. A grab naming a body that is not there is dropped by the
+# started) of the soldier beside a's actor reaches b the same way. A grab naming a body that is not there is dropped by the
 # server's check and reaches nobody.
 # Usage: server_context_moves_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -52,9 +52,9 @@ OUT="$WORK/out"
 GRAB="5c83db94000000000000803f000000000000004000000000000000000000803f00000000000000000000803f00000000059da751eb1c000000000000"
 # What the server relays of it: the same with flag bit 0 set.
 GRAB_RELAYED="${GRAB:0:8}01000000${GRAB:16}"
-# A stealth kill of soldier 7404 as the killer's machine sends it on once started: the kill's move,
-# flag bit 0, keys 0x5DBB8516 and 0x9356C105.
-KILL="0f5674b0010000000000803f000000000000004000000000000000000000803f00000000000000000000803f1685bb5d05c15693ec1c000000000000"
+# A stealth kill of soldier 7404 (at (5, 0, -8), 1.4 m from a's actor) as the killer's machine sends it
+# on once started: the kill's move, flag bit 0, the start at the victim, keys 0x5DBB8516 and 0x9356C105.
+KILL="0f5674b0010000000000a04000000000000000c100000000000000000000803f00000000000000000000803f1685bb5d05c15693ec1c000000000000"
 # A grab naming a body that does not exist (9253).
 GRAB_NOBODY="${GRAB:0:104}25240000${GRAB:112}"
 
