@@ -2,10 +2,9 @@
 # The turret's seat and the paired moves a client starts, on the real server binary in a co-op match
 # of the generated "TestLevel90" (turret 13430 at (0, 0, -20), activated by the action 0x51A7B410;
 # the players start at x -2 and 2, z 0, 20 m from it). Client a, on its start, starts a mount of the
-# free turret and uses it. Client b walks to the turret, mounts it from
-# beside it and uses it: its use is taken. Client a, on its
-# start 20 m away, then starts a mount of the same turret, aborts its own move, starts a stealth kill
-# naming b's actor as its victim, and uses the turret. Shown:
+# free turret and uses it. Client b walks to the turret, mounts it from beside it and uses it: its use
+# is taken. Client a, still on its start 20 m away, then starts a mount of the same turret, aborts its
+# own move, starts a stealth kill naming b's actor as its victim, and uses the turret. Shown:
 # - the server drops and notes a's mounts (of a turret beyond its reach, of b's seat) and its stealth
 #   kill, and passes none of them on to b; a's first use is dropped: its mount took no seat;
 # - b keeps its seat through a's mount and abort: its next use is taken, a's use is dropped.
@@ -37,7 +36,7 @@ trap cleanup EXIT
 EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b407 for camera shake"
     "Couldn't find blueprint 0x51a7b40e for camera shake")
 # a's forged moves and its use of a turret it does not sit on are refused with a note.
-EXPECTED_REPORTS+=("; dropped." "not its to take")
+EXPECTED_REPORTS+=("Move start 0xE7E91C19 for actor" "Move start 0xB074560F for actor")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"

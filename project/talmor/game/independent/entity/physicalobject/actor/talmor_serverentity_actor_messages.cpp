@@ -189,6 +189,21 @@ Kelto_ReportLimiter s_xRefusedRemote;
 
 f32 Distance(const Kelto_Vector_3& a, const Kelto_Vector_3& b) { return (a - b).Magnitude(); }
 
+// A body a player's machine says its actor searches (or has searched): the search is offered for a
+// body the grab test finds, down or dead within its reach; any other is dropped and noted.
+bool IsSearchableBy(const Talmor_ServerEntity_Actor& rxBody, u32 uSearcherGuid, const Kelto_Message& rxMessage)
+{
+    const Talmor_ServerEntity_Actor* pxSearcher = Talmor_ServerEntity_Actor::FindByGUID(uSearcherGuid);
+    const f32 fDistance = pxSearcher ? Distance(pxSearcher->GetPosition(), rxBody.GetPosition()) : 0.0f;
+    if (pxSearcher && rxBody.IsDownForMatch() && fDistance <= fGRAB_BODY_REACH)
+        return true;
+    static Kelto_ReportLimiter s_xFarSearch;
+    KELTO_LIMITED_ASSERTF(s_xFarSearch, "Search of actor %u by actor %u (machine %d) %g m away%s; dropped.",
+                          rxBody.GetGuid(), uSearcherGuid, (int)rxMessage.GetSourceMachine(), (double)fDistance,
+                          rxBody.IsDownForMatch() ? "" : ", which is neither down nor dead");
+    return false;
+}
+
 // Why the server's copy of the actor cannot play a move that a player's machine started on another
 // entity (a turret's seat, a victim, a body it carries); null when it can, or when the move names no
 // other. A move naming the actor itself is left to the move, which refuses it on every machine.
@@ -647,11 +662,15 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         return true;
     }
     case TALMOR_MSGID_CORPSE_SEARCHED:
+        if (rxMessage.IsReceived() && !IsSearchableBy(*this, rxMessage.GetFromGuid(), rxMessage))
+            return true;
         m_uFlagsA |= FLAGA_CORPSE_SEARCHED;
         FireEvent(EVENT_CORPSE_SEARCHED);
         return true;
     case TALMOR_MSGID_SEARCHING_CORPSE:
         if (!HasPayload(rxMessage, 4) || m_uSearchingCorpseGuid != KELTO_GUID_UNREGISTERED)
+            return true;
+        if (rxMessage.IsReceived() && !IsSearchableBy(*this, ReadU32(rxMessage, 0), rxMessage))
             return true;
         m_uSearchingCorpseGuid = ReadU32(rxMessage, 0);
         Relay(true);

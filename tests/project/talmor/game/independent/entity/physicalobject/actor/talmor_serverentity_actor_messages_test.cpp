@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
@@ -239,6 +240,7 @@ TEST_F(ServerActorMessagesTest, APlayersMachineStartsOnlyItsOwnMovesForItsActor)
 // body down beside it; a dismount only from a seat it holds.
 TEST_F(ServerActorMessagesTest, APairedMoveIsTakenOnlyOnATargetWithinTheActorsReach)
 {
+    Talmor_ClientMessages::ResetRelayBudgets();
     A* pxActor = Make(ACTOR, PLAYER_INFO);
     ListeningClient& rxA = Listen(ACTOR);
     for (u32 u = 0; u < Talmor_ClientEntity_Actor::GetNumMoveSetClasses(); ++u)
@@ -323,6 +325,44 @@ TEST_F(ServerActorMessagesTest, APairedMoveIsTakenOnlyOnATargetWithinTheActorsRe
     }
     for (Talmor_ServerEntity_Turret* pxTurret : apxTurrets)
         delete pxTurret;
+    Talmor_ClientMessages::ResetRelayBudgets();
+}
+
+// A player's machine searches only a body down or dead beside its actor: its search and its report
+// of a search done (which the level's logic hangs on) of any other are dropped and noted.
+TEST_F(ServerActorMessagesTest, ABodyIsSearchedOnlyFromBesideIt)
+{
+    // The relays a machine may make a second are counted across the tests' one frozen second.
+    Talmor_ClientMessages::ResetRelayBudgets();
+    Make(ACTOR, PLAYER_INFO)->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    const struct
+    {
+        const char* szName;
+        f32 fHealth;
+        f32 fX;
+        bool bTaken;
+    } axCases[] = {
+        {"a dead body beside it", 0.0f, 1.0f, true},
+        {"a dead body 20 m off", 0.0f, 20.0f, false},
+        {"a soldier on its feet beside it", 100.0f, 1.0f, false},
+    };
+    u32 uBody = AI;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        A* pxBody = Make(++uBody);
+        pxBody->SetHealth(x.fHealth);
+        pxBody->SetPosition(Kelto_Vector_3(x.fX, 0.0f, 0.0f));
+        ListeningClient& rxBody = Listen(uBody);
+        Kelto_TestAssertCapture xCapture;
+        Deliver(uBody, TALMOR_MSGID_SEARCHING_CORPSE, Word(ACTOR), 1);
+        Deliver(uBody, TALMOR_MSGID_CORPSE_SEARCHED, {}, 1, ACTOR);
+        EXPECT_EQ(rxBody.Count(TALMOR_MSGID_SEARCHING_CORPSE), x.bTaken ? 1u : 0u);
+        EXPECT_EQ(pxBody->GetSearchingCorpseGuid(), x.bTaken ? ACTOR : 999u);
+        EXPECT_EQ((pxBody->GetFlagsA() & A::FLAGA_CORPSE_SEARCHED) != 0, x.bTaken);
+        EXPECT_EQ(xCapture.Has("; dropped"), !x.bTaken) << xCapture.Text();
+    }
+    Talmor_ClientMessages::ResetRelayBudgets();
 }
 
 TEST_F(ServerActorMessagesTest, APlayersTagThatTheServerTakesReachesTheTaggedSoldier)
