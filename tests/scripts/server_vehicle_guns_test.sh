@@ -3,8 +3,8 @@
 # tree is the Tank Turret node firing on command only, and the level gives its turret a shoot-at
 # entity aimed at the players. With the client's actor in the level, the tank fires only when
 # told: the test client's own fire order (0x8020) sent to the tank is dropped and reported and
-# brings no shot; each time the client's action sets off the trigger whose block orders the tank
-# to fire (five times, each once the shot before has come and the server has played 3 s more), the
+# brings no shot; each time the client names the action of a player's objectives button, which
+# sets off the trigger whose block orders the tank to fire (five times, each once the shot before has come and the server has played 3 s more), the
 # client is told of a main-gun shot (its begin-usage, 0x8043, usage 3): its guns are ready again. Its
 # turret aims at the nearest player through the shoot-at entity, and its shots land: after the first
 # order (and never before it) both clients are told of a hit on a player's actor (the damage applied
