@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -179,6 +180,26 @@ bool IsActorOfMachine(u32 uActorGuid, s32 iMachine)
 
 Kelto_ReportLimiter s_xRefusedRemote;
 
+// What a client's machine asks of its actor that acts in the fight: a move, a throw, a revive or
+// a grab. Once the level has ended none is taken.
+bool IsFightAct(u16 usID)
+{
+    switch (usID)
+    {
+    case TALMOR_MSGID_PLAYERCOMMANDS:
+    case TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED:
+    case KELTO_MSG_MOVE_START:
+    case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
+    case TALMOR_MSGID_LAUNCH_PROJECTILE:
+    case TALMOR_MSGID_RESUSCITATION_START:
+    case TALMOR_MSGID_GRAB_BODY:
+    case TALMOR_MSGID_INVENTORY_CREATE_TRAP: return true;
+    default: return false;
+    }
+}
+
+Kelto_ReportLimiter s_xAfterEnd;
+
 // The health item a restore may come from: one with a unit spent for it or left to spend,
 // whatever its use state.
 Talmor_InventoryItem_Health* FindHealthItem(const Talmor_Inventory_System* pxInventory)
@@ -278,6 +299,12 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
     {
         KELTO_LIMITED_ASSERTF(s_xRefusedRemote, "Actor %u dropped message %u from machine %d (From %u): not its to take.",
                               GetGuid(), (unsigned)usID, (int)rxMessage.GetSourceMachine(), rxMessage.GetFromGuid());
+        return true;
+    }
+    if (rxMessage.IsReceived() && IsFightAct(usID) && Talmor_Multiplayer_Game::IsMatchEnding())
+    {
+        KELTO_LIMITED_ASSERTF(s_xAfterEnd, "Actor %u dropped %s from machine %d: the match has ended.", GetGuid(),
+                              Kelto_Network::GetMsgIDName(usID), (int)rxMessage.GetSourceMachine());
         return true;
     }
     // Refused whole, so that the server and the other machines do not part ways over it.
