@@ -3,8 +3,9 @@
 # the match ("Dedicated.EndMatch"); the moment END_LEVEL reaches client a it sends a pause
 # (PAUSED from its player), a move of its actor 3 m off (plain player commands) and a hit claim of
 # its rifle on soldier 14003. The console says the pause was refused because the match has
-# ended, and says no pause; the server notes the move dropped, a's actor stays where it stood in
-# every record both clients get after the end, and the soldier stays unhurt.
+# ended, and says no pause; a's actor stays where it stood in every record both clients get in
+# the two seconds after the end, and the soldier stays unhurt. An honest machine sends its moves
+# until it hears of the end, so the dropped move is not noted.
 # Usage: server_after_end_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -29,13 +30,10 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
-# The move after the end is dropped and noted.
-EXPECTED_REPORTS+=("the match has ended")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
 START_MATCH=" id 32862 class 0 size 12 from "
 END_LEVEL=" id 32774 class 0 size 16 from "
 RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
@@ -65,7 +63,6 @@ wait_for_match 30 "$WORK/a/out" "rawto [0-9]+ 8034 sent size" || fail "client a 
 
 wait_for 20 "$OUT" "pause refused: the match has ended." || fail "the pause after the end was not refused on the console"
 grep -qaE "paused the match" "$OUT" && fail "a pause was taken after the end: $(grep -a "paused the match" "$OUT")"
-wait_for 20 "$ASSERTS" "dropped TALMOR_MSGID_PLAYERCOMMANDS from machine" || fail "the move after the end was not noted as dropped"
 # Two seconds of the server's records after the end (its actors' records go on once a second),
 # where a move taken would show.
 ended_at="$(grep -aF "$END_LEVEL" "$WORK/b/out" | head -1 | awk '{ print $NF }')"

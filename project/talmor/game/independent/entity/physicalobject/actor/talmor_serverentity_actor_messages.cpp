@@ -198,7 +198,6 @@ bool IsFightAct(u16 usID)
     }
 }
 
-Kelto_ReportLimiter s_xAfterEnd;
 
 // The health item a restore may come from: one with a unit spent for it or left to spend,
 // whatever its use state.
@@ -301,12 +300,9 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
                               GetGuid(), (unsigned)usID, (int)rxMessage.GetSourceMachine(), rxMessage.GetFromGuid());
         return true;
     }
+    // An honest machine goes on sending these until it hears of the end: they are dropped unnoted.
     if (rxMessage.IsReceived() && IsFightAct(usID) && Talmor_Multiplayer_Game::IsMatchEnding())
-    {
-        KELTO_LIMITED_ASSERTF(s_xAfterEnd, "Actor %u dropped %s from machine %d: the match has ended.", GetGuid(),
-                              Kelto_Network::GetMsgIDName(usID), (int)rxMessage.GetSourceMachine());
         return true;
-    }
     // Refused whole, so that the server and the other machines do not part ways over it.
     if (rxMessage.IsReceived() && IsRelayedToClients(usID) && !Talmor_ClientMessages::AllowRelay(rxMessage))
         return true;

@@ -984,7 +984,8 @@ TEST_F(ServerActorMessagesTest, AClientsClaimsForItsOwnActorNeedWhatTheServerSaw
 }
 
 // Once the level has ended a client's machine moves, throws, revives, grabs and lays nothing through
-// its actor: each such message is dropped and noted; in play the same move and revive are taken.
+// its actor (an honest one sends them until it hears of the end, so nothing is noted); in play the
+// same move and revive are taken.
 TEST_F(ServerActorMessagesTest, AfterTheLevelHasEndedAClientsActorTakesNoMoveThrowReviveOrGrab)
 {
     A* pxActor = Make(ACTOR, PLAYER_INFO);
@@ -1014,23 +1015,15 @@ TEST_F(ServerActorMessagesTest, AfterTheLevelHasEndedAClientsActorTakesNoMoveThr
         Kelto_TestAssertCapture xCapture;
         for (const u16 usID : ausActs)
             Handle(*pxActor, usID, usID == TALMOR_MSGID_PLAYERCOMMANDS ? Move(1.0f) : Word(OTHER), 1);
-        // The notes go through a limiter: the first four in full.
-        for (u32 u = 0; u < 4; ++u)
-            EXPECT_TRUE(xCapture.Has(std::string("dropped ") + Kelto_Network::GetMsgIDName(ausActs[u]) +
-                                     " from machine 1: the match has ended"))
-                << xCapture.Text();
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
     }
     EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(pxPartner->GetReviverGuid(), 999u);
 
     // In play the same move and revive are taken.
     Talmor_Multiplayer_Game::Initialise();
-    {
-        Kelto_TestAssertCapture xCapture;
-        Handle(*pxActor, TALMOR_MSGID_PLAYERCOMMANDS, Move(1.0f), 1);
-        Handle(*pxActor, TALMOR_MSGID_RESUSCITATION_START, Word(OTHER), 1);
-        EXPECT_FALSE(xCapture.Has("the match has ended")) << xCapture.Text();
-    }
+    Handle(*pxActor, TALMOR_MSGID_PLAYERCOMMANDS, Move(1.0f), 1);
+    Handle(*pxActor, TALMOR_MSGID_RESUSCITATION_START, Word(OTHER), 1);
     EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(pxPartner->GetReviverGuid(), ACTOR);
 }
