@@ -9,10 +9,11 @@
 # - Client a sends 2,000 such records, 200 a second, 50 m above and 52 m behind the soldiers:
 #   refused and noted without a flood, both players' machines still get the server's play after
 #   the burst and no soldier is hurt.
-# - Client a, holding two grenades, makes one held in its hand as a game client does, then
-#   launches it at soldier 14003, 13 m from its hand, at rest and with a fuse of 0: the server
-#   places it at the hand it holds it in, with what the grenade's own fuse has left after the
-#   server's holding, so it goes off beside a, a second later, and no soldier is hurt.
+# - Client a, holding two grenades, makes one held in its hand as a game client does, holds it
+#   4 s, then launches it beside soldier 14000, about 12 m from its hand, at rest and with a fuse
+#   of 0: the server places it at the hand it holds it in, with the grenade's whole fuse (the
+#   game client's item sends it as its data gives it, and no holding burns it), as the launch
+#   both clients are told of says, so it goes off beside a, 3.5 s later, and no soldier is hurt.
 # Usage: server_launched_grenades_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -39,7 +40,7 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # The grenades nothing backs are refused, and the launch beyond the hand bounded, and noted.
 REFUSED="a client's projectile is launched only from the hand"
-BOUNDED="bounded: placed at the hand it is held in; its fuse kept to what its holding left;"
+BOUNDED="bounded: placed at the hand it is held in; its speed kept between its drop and its throw speed; its fuse given its data's full time;"
 EXPECTED_REPORTS+=("$REFUSED" "$BOUNDED")
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon")
@@ -158,23 +159,44 @@ refusals="$(grep -caF "$REFUSED" "$ASSERTS")"
 no_end_level a2 b2
 next_match a2 b2
 
-# --- A held grenade launched at soldier 14003, 13 m from the thrower's hand, at rest, fuse 0.
+# --- A held grenade held 4 s, then launched beside soldier 14000, 12 m from the thrower's hand,
+# at rest, fuse 0.
 HELD="rawas:myactor:myactor:803f:$(create_record 0 1 0 0 0)"
-# Class 0x800B, the projectile, position (-1, -0.3, -8), orientation (0, 0, 0, 1), velocity 0,
+# Class 0x800B, the projectile, position (-7, -0.3, -7.5), orientation (0, 0, 0, 1), velocity 0,
 # multiplier 1, fuse 0.
-LAUNCH="0b800000{projectile}$(f32 -1)$(f32 -0.3)$(f32 -8)000000000000000000000000""0000803f"
+LAUNCH="0b800000{projectile}$(f32 -7)$(f32 -0.3)$(f32 -7.5)000000000000000000000000""0000803f"
 LAUNCH+="000000000000000000000000""0000803f""00000000"
 start_client b3 --slot 0 --loadout "$RIFLE_LOADOUT"
 wait_joined b3
 start_client a3 --slot 1 --loadout "$TWO_GRENADES" --projectiles --send-on-start --send "$HELD" \
-    --send-after 1.5 "rawas:myactor:myactor:8040:$LAUNCH"
+    --send-after 4.0 "rawas:myactor:myactor:8040:$LAUNCH"
 wait_joined a3
 begin_match a3 b3
 wait_for_match 60 "$WORK/a3/out" "rawas [0-9]+ [0-9]+ 8040 sent size 56" || fail "client a did not launch its grenade"
-wait_for 20 "$ASSERTS" "$BOUNDED" || fail "the launch 13 m from the hand was not placed at the hand and noted"
+wait_for 20 "$ASSERTS" "$BOUNDED" || fail "the launch 12 m from the hand was not placed at the hand with its whole fuse, and noted"
 # The grenade's own fuse, and more, in the server's play.
-wait_server_seconds 5 "$WORK/b3/out" || fail "the server did not play on for 5 s after the launch"
-soldiers_unhurt b3 "the grenade launched 13 m from the hand"
+wait_server_seconds 6 "$WORK/b3/out" || fail "the server did not play on for 6 s after the launch"
+soldiers_unhurt b3 "the grenade launched 12 m from the hand"
+# The launch the thrower's machine, which is told of projectiles, is told of is the server's: at
+# a's hand, with the grenade's whole 3.5 s fuse.
+for c in a3; do
+    python3 - "$WORK/$c/out" << 'PYEOF' || fail "client $c was not told of the launch as the server bounded it"
+import struct, sys
+launches = []
+for l in open(sys.argv[1], errors="replace"):
+    w = l.split()
+    f = lambda k: w[w.index(k) + 1] if k in w else None
+    if len(w) >= 14 and w[0][:1].isdigit() and f("id") == "32832" and f("size") == "56" and f("data") != "sent":
+        launches.append(bytes.fromhex(f("data")))
+if not launches:
+    sys.exit("no launch told")
+x, y, z = struct.unpack_from("<3f", launches[-1], 8)
+fuse = struct.unpack_from("<f", launches[-1], 52)[0]
+print("launch told at (%.1f, %.1f, %.1f), fuse %.2f s" % (x, y, z, fuse))
+if abs(fuse - 3.5) > 0.01 or ((x + 6) ** 2 + (z - 4) ** 2) ** 0.5 > 3:
+    sys.exit("the launch told was not at a's hand with the whole fuse")
+PYEOF
+done
 # Where the thrower's machine, which is told of projectiles, last saw the grenade (the position
 # at byte 16 of its records): beside a, not at the soldier.
 python3 - "$WORK/a3/out" << 'PYEOF' || fail "the launched grenade did not stay by its thrower's hand"

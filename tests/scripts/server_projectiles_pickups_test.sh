@@ -1,8 +1,8 @@
 #!/bin/bash
 # Projectiles and pickups on the real server binary, in a co-op match on the generated
 # "TestLevel1". Client a, holding two grenades, asks its own actor for one held in the hand
-# (0x803F, From and To its actor) and a second later launches it (0x8040) with half a second of
-# fuse: both clients get the projectile's 104-byte record (class 0x800B, a's actor as owner at
+# (0x803F, From and To its actor) and a second later drops it (0x8040, at 1 m/s) with its data's
+# whole fuse, as a game client's item sends it: both clients get the projectile's 104-byte record (class 0x800B, a's actor as owner at
 # 80, not launched at 88, no target at 100), a record of it launched, then its destruct once it
 # has exploded. A request for b's actor is dropped with one report. The level's grenade
 # pickup (GUID 6500) reaches both clients as a create message ending in the game's fields, not
@@ -56,9 +56,9 @@ HELD+="0000803f""0065a751""00000000""e7030000""00000000"
 # another's actor either.
 CREATE="${HELD:0:96}01000000e703000001000000"
 # The launch of the held grenade: class 0x800B, its GUID, at (0, 1, 0), the identity orientation,
-# at rest, multiplier 1, 0.5 s of its 2 s fuse left.
+# dropped at 1 m/s down (+y), multiplier 1, its whole 2 s fuse.
 LAUNCH="0b800000{projectile}000000000000803f00000000""000000000000000000000000""0000803f"
-LAUNCH+="000000000000000000000000""0000803f""0000003f"
+LAUNCH+="000000000000803f00000000""0000803f""00000040"
 # The level's loadout with no weapons and one item: two grenades.
 TWO_GRENADES=0x51A76750,0,0,0,0,0,1,0,0x51A76500,2
 PICKUP=6500

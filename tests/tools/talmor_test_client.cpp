@@ -1416,8 +1416,9 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
 // the throw), asks its actor's server copy for a grenade held in the hand (0x803F, not launched),
 // and once the server's record of that grenade names its actor as the holder, holds it half a
 // second more and throws it (0x8040): from the hand, a lob at 45 degrees that comes down 2 m
-// short of the nearest living soldier (the floor's up is -y, gravity 10 m/s2), with what is
-// left of the grenade's fuse; then the item idles. The next throw comes 8 s after one.
+// short of the nearest living soldier (the floor's up is -y, gravity 10 m/s2), with the grenade's
+// whole fuse, which the game client's item loads as the throw begins and sends as it is; then the
+// item idles. The next throw comes 8 s after one.
 const f32 GRENADE_FUSE = TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE;
 const f32 GRENADE_HAND_HEIGHT = 1.5f;
 const f32 GRENADE_SHORT_OF = 2.0f;
@@ -1594,12 +1595,11 @@ void UpdateGrenade(std::chrono::steady_clock::time_point xNow, std::chrono::stea
     const f32 fSpeed = std::sqrt(GRENADE_GRAVITY * fDistance * 0.5f);
     const Kelto_Vector_3 xVelocity = xAcross * fSpeed + Kelto_Vector_3(0.0f, -fSpeed, 0.0f);
     const Kelto_Vector_3 xHand = xFeet + Kelto_Vector_3(0.0f, -GRENADE_HAND_HEIGHT, 0.0f);
-    const f32 fHeld = std::chrono::duration<f32>(xNow - s_xAskedAt).count();
     u8 aucLaunch[56] = {};
     PutU32(aucLaunch, TALMOR_ENTITYCLASS_GENERICPROJECTILE);
     PutU32(aucLaunch + 4, s_uHeld);
     const f32 afLaunch[12] = {xHand.x,     xHand.y,     xHand.z,     0.0f, 0.0f, 0.0f, 1.0f,
-                              xVelocity.x, xVelocity.y, xVelocity.z, 1.0f, std::max(GRENADE_FUSE - fHeld, 0.5f)};
+                              xVelocity.x, xVelocity.y, xVelocity.z, 1.0f, GRENADE_FUSE};
     for (u32 i = 0; i < 12; ++i)
         PutF32(aucLaunch + 8 + 4 * i, afLaunch[i]);
     SendToServer(TALMOR_MSGID_LAUNCH_PROJECTILE, aucLaunch, sizeof(aucLaunch), uMine, uMine);

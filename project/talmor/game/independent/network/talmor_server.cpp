@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/network/talmor_server.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -111,6 +112,12 @@ struct JoinDeadline
     u32 uDeadline;
 };
 
+struct PauseSpent
+{
+    u32 uGuid;
+    f32 fSeconds;
+};
+
 struct ServerState
 {
     // Newest first, as records are inserted at the head.
@@ -130,13 +137,20 @@ struct ServerState
     bool bQueryPending = false;
     u32 uQueryRequester = KELTO_GUID_UNREGISTERED;
     Talmor_Server_PlayerInfos* pxPlayerInfos = nullptr;
-    // The dedicated server's pause: who holds it, and for how long it has held play (real time).
+    // The dedicated server's pause: who holds it, for how long it has held play (real time), and
+    // how long it may (its bound, or what was left of its pauser's budget when it began).
     u32 uPausedBy = KELTO_GUID_UNREGISTERED;
     f32 fPausedSeconds = 0.0f;
+    f32 fPauseAllowedSeconds = 0.0f;
+    bool bPauseEndsWithBudget = false;
+    // What each player's pauses have held of this match, one entry per player that paused.
+    std::vector<PauseSpent> axPauseSpent;
 };
 
-// The operator's bound on a pause ("Dedicated.PauseLimitSeconds"); it outlives every reset.
+// The operator's bound on a pause ("Dedicated.PauseLimitSeconds") and on one player's pauses in a
+// match ("Dedicated.PauseBudgetSeconds"); they outlive every reset.
 u32 g_uPauseLimitSeconds = TALMOR_SERVER_PAUSE_LIMIT_SECONDS;
+u32 g_uPauseBudgetSeconds = TALMOR_SERVER_PAUSE_BUDGET_SECONDS;
 
 ServerState& S()
 {
@@ -616,6 +630,8 @@ void Talmor_Server::OnCreateMessagesSent(u32 uPlayerGuid)
 void Talmor_Server::BeginClientInitialisation()
 {
     ServerState& s = S();
+    // Each match gives every player its whole pause budget.
+    s.axPauseSpent.clear();
     // Set while nobody has been found.
     s.bClientsInitialised = true;
     if (const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
@@ -1109,18 +1125,25 @@ bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStre
 
 namespace
 {
-// A client can send its pause messages in a loop: their console lines have a limiter.
+// A client can send its pause messages in a loop: their console lines have a limiter, and its
+// refused pauses one of their own, so that they cannot hide the others' pauses.
 Kelto_WindowedReportLimiter& PauseLines()
 {
     static Kelto_WindowedReportLimiter s_xLimiter;
     return s_xLimiter;
 }
 
+Kelto_WindowedReportLimiter& RefusedPauseLines()
+{
+    static Kelto_WindowedReportLimiter s_xLimiter;
+    return s_xLimiter;
+}
+
 // A console line of the pause (who paused, when play went on), through its limiter.
-void PrintPauseLine(const char* szFormat, u32 uGuid, u32 uSeconds)
+void PrintPauseLine(Kelto_WindowedReportLimiter& rxLimiter, const char* szFormat, u32 uGuid, u32 uSeconds)
 {
     u32 uUnwritten = 0;
-    if (!PauseLines().Allow(Kelto_Timers::GetMSecsSinceStart(), &uUnwritten))
+    if (!rxLimiter.Allow(Kelto_Timers::GetMSecsSinceStart(), &uUnwritten))
         return;
     char acLine[160];
     Kelto_PrintfToBfr(acLine, szFormat, sizeof(acLine), true, uGuid, uSeconds);
@@ -1128,6 +1151,25 @@ void PrintPauseLine(const char* szFormat, u32 uGuid, u32 uSeconds)
         Kelto_CommandConsole::Printf("%s (%u pause lines before not shown)", acLine, uUnwritten);
     else
         Kelto_CommandConsole::Printf("%s", acLine);
+}
+
+void PrintPauseLine(const char* szFormat, u32 uGuid, u32 uSeconds)
+{
+    PrintPauseLine(PauseLines(), szFormat, uGuid, uSeconds);
+}
+
+PauseSpent* FindPauseSpent(u32 uGuid)
+{
+    for (PauseSpent& x : S().axPauseSpent)
+        if (x.uGuid == uGuid)
+            return &x;
+    return nullptr;
+}
+
+// Whole seconds of a time the console tells, a part of one counting as one.
+u32 WholeSeconds(f32 fSeconds)
+{
+    return static_cast<u32>(std::ceil(std::max(fSeconds, 0.0f)));
 }
 
 void EndPause(Talmor_Server_PlayerInfos* pxInfos)
@@ -1139,6 +1181,27 @@ void EndPause(Talmor_Server_PlayerInfos* pxInfos)
     }
     S().uPausedBy = KELTO_GUID_UNREGISTERED;
     S().fPausedSeconds = 0.0f;
+    S().fPauseAllowedSeconds = 0.0f;
+    S().bPauseEndsWithBudget = false;
+}
+
+// On the dedicated server, why a new pause of the player is refused (null: it is taken), and how
+// long it may hold play when it is taken.
+const char* JudgeDedicatedPause(u32 uGuid, f32& rfAllowedSeconds, bool& rbEndsWithBudget)
+{
+    rfAllowedSeconds = 0.0f;
+    rbEndsWithBudget = false;
+    if (g_uPauseLimitSeconds == 0 || g_uPauseBudgetSeconds == 0)
+        return "Player %u's pause refused: the operator allows no pause on this server.";
+    const PauseSpent* pxSpent = FindPauseSpent(uGuid);
+    const f32 fLeft = static_cast<f32>(g_uPauseBudgetSeconds) - (pxSpent ? pxSpent->fSeconds : 0.0f);
+    // What a pause of less than a tenth of a second would leave is spent.
+    if (!(fLeft >= 0.1f))
+        return "Player %u's pause refused: its pauses have held this match for their budget of %u seconds.";
+    const f32 fLimit = static_cast<f32>(g_uPauseLimitSeconds);
+    rbEndsWithBudget = fLeft < fLimit;
+    rfAllowedSeconds = rbEndsWithBudget ? fLeft : fLimit;
+    return nullptr;
 }
 } // namespace
 
@@ -1159,6 +1222,12 @@ void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
     const bool bDedicated = Kelto_Network::IsDedicatedServer();
     if (pxMessage->GetID() == TALMOR_MSGID_PAUSED)
     {
+        // The end has told the result: nothing holds the lobby's return.
+        if (Talmor_Multiplayer_Game::IsMatchEnding())
+        {
+            PrintPauseLine(RefusedPauseLines(), "Player %u's pause refused: the match has ended.", uRequester, 0);
+            return;
+        }
         bool bOtherOwner = false;
         for (u32 u = 0; u < uNumPlayers; ++u)
         {
@@ -1169,10 +1238,19 @@ void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
         {
             if (bDedicated && !pxInfos->IsPauseOwner(uRequester))
             {
+                f32 fAllowed = 0.0f;
+                bool bEndsWithBudget = false;
+                if (const char* szRefusal = JudgeDedicatedPause(uRequester, fAllowed, bEndsWithBudget))
+                {
+                    PrintPauseLine(RefusedPauseLines(), szRefusal, uRequester, g_uPauseBudgetSeconds);
+                    return;
+                }
                 S().uPausedBy = uRequester;
                 S().fPausedSeconds = 0.0f;
+                S().fPauseAllowedSeconds = fAllowed;
+                S().bPauseEndsWithBudget = bEndsWithBudget;
                 PrintPauseLine("Player %u paused the match; play goes on when a player resumes, or after %u seconds.",
-                               uRequester, g_uPauseLimitSeconds);
+                               uRequester, WholeSeconds(fAllowed));
             }
             pxInfos->SetPauseOwner(uRequester, true);
         }
@@ -1216,22 +1294,52 @@ void Talmor_Server::UpdatePause(f32 fRealFrameSeconds)
     // The pauser left (its record went with it): nothing holds play any more.
     if (!bPaused)
     {
-        s.uPausedBy = KELTO_GUID_UNREGISTERED;
-        s.fPausedSeconds = 0.0f;
+        EndPause(pxInfos);
         return;
     }
-    s.fPausedSeconds += fRealFrameSeconds;
-    if (s.fPausedSeconds < static_cast<f32>(g_uPauseLimitSeconds))
-        return;
     const u32 uPauser = s.uPausedBy;
+    // The held time is spent from the pauser's budget as it passes.
+    const f32 fFrame = std::max(fRealFrameSeconds, 0.0f);
+    const f32 fLeft = s.fPauseAllowedSeconds - s.fPausedSeconds;
+    const bool bEnds = !(fFrame < fLeft);
+    const f32 fHeld = bEnds ? std::max(fLeft, 0.0f) : fFrame;
+    s.fPausedSeconds += fHeld;
+    PauseSpent* pxSpent = FindPauseSpent(uPauser);
+    if (!pxSpent)
+    {
+        s.axPauseSpent.push_back(PauseSpent{uPauser, 0.0f});
+        pxSpent = &s.axPauseSpent.back();
+    }
+    pxSpent->fSeconds += fHeld;
+    if (!bEnds)
+        return;
+    const bool bBudget = s.bPauseEndsWithBudget;
+    // A budget used up is spent whole, whatever the sum of its frames rounded to.
+    if (bBudget)
+        pxSpent->fSeconds = std::max(pxSpent->fSeconds, static_cast<f32>(g_uPauseBudgetSeconds));
     EndPause(pxInfos);
-    PrintPauseLine("Play goes on: the pause of player %u reached its limit of %u seconds.", uPauser,
-                   g_uPauseLimitSeconds);
+    if (bBudget)
+        PrintPauseLine("Play goes on: player %u's pauses reached their budget of %u seconds for this match.", uPauser,
+                       g_uPauseBudgetSeconds);
+    else
+        PrintPauseLine("Play goes on: the pause of player %u reached its limit of %u seconds.", uPauser,
+                       g_uPauseLimitSeconds);
 }
 
 u32* Talmor_Server::GetPauseLimitVariable()
 {
     return &g_uPauseLimitSeconds;
+}
+
+u32* Talmor_Server::GetPauseBudgetVariable()
+{
+    return &g_uPauseBudgetSeconds;
+}
+
+f32 Talmor_Server::GetPauseSecondsSpent(u32 uGuid)
+{
+    const PauseSpent* pxSpent = FindPauseSpent(uGuid);
+    return pxSpent ? pxSpent->fSeconds : 0.0f;
 }
 
 void Talmor_Server::ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessage)
@@ -1628,6 +1736,7 @@ void Talmor_Server::ResetState()
 {
     S() = ServerState();
     PauseLines().Reset();
+    RefusedPauseLines().Reset();
     Talmor_ClientMessages::ResetRelayBudgets();
     ResetReports();
 }

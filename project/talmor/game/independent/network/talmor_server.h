@@ -16,6 +16,9 @@ class Kelto_Chunk_Stream;
 
 // How long a pause on the dedicated server holds play at most, unless the operator sets another bound.
 static const u32 TALMOR_SERVER_PAUSE_LIMIT_SECONDS = 30;
+// How long one player's pauses may hold play in one match on the dedicated server, all told, unless
+// the operator sets another budget: three pauses to their bound.
+static const u32 TALMOR_SERVER_PAUSE_BUDGET_SECONDS = 90;
 
 // A soldier's loadout: the loadout blueprint and the weapons, rock and items a player
 // confirmed. Kept by the player info and copied into the player's actor, which turns it into
@@ -167,13 +170,21 @@ public:
     // chooses it (the level's blueprint, else the fallback loadout); 0 when neither exists.
     static u32 GetLevelDefaultLoadout(bool bPlayerTwo);
     // A player's PAUSED or UNPAUSED. On the dedicated server any player's resume ends a pause,
-    // and the console says who paused and when play went on.
+    // and the console says who paused and when play went on. There a pause is refused (the console
+    // told, through a limiter) once the match has ended, and when the pauser's budget for the match
+    // is spent or the bound or the budget is 0.
     static void ProcessPauseMessage(const Kelto_Message* pxMessage);
     // Each frame of a match: a pause on the dedicated server that has held play for the operator's
-    // bound (real seconds) ends by itself.
+    // bound (real seconds), or for what was left of its pauser's budget, ends by itself.
     static void UpdatePause(f32 fRealFrameSeconds);
     // The bound, in seconds, for the console variable that sets it (TALMOR_SERVER_PAUSE_LIMIT_SECONDS at first).
     static u32* GetPauseLimitVariable();
+    // One player's budget of held seconds per match, for the console variable that sets it
+    // (TALMOR_SERVER_PAUSE_BUDGET_SECONDS at first).
+    static u32* GetPauseBudgetVariable();
+    // Seconds the player's pauses have held play in this match (every player's budget is whole
+    // again at each level start and restart).
+    static f32 GetPauseSecondsSpent(u32 uGuid);
     static void ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessage);
     // A PLAYERCONNECTED that comes before the player's record reaches CREATING (its loadout
     // or its last create message still on the way) is kept, once per player, and taken when

@@ -190,7 +190,10 @@ void Talmor_DedicatedServer::RegisterConsoleCommands()
     Kelto_CommandConsole::AddCmd_Void(u"Dedicated.EndMatch", &Cmd_EndMatch);
     Kelto_CommandConsole::AddCmd_Void(u"Dedicated.MatchInfo", &Cmd_MatchInfo);
     Kelto_CommandConsole::AddCmd_UInt(u"Dedicated.MaxPlayers", &Cmd_MaxPlayers);
-    Kelto_CommandConsole::AddVar_UInt(u"Dedicated.PauseLimitSeconds", Talmor_Server::GetPauseLimitVariable(), 1, 3600);
+    // 0 for either allows no pause at all.
+    Kelto_CommandConsole::AddVar_UInt(u"Dedicated.PauseLimitSeconds", Talmor_Server::GetPauseLimitVariable(), 0, 3600);
+    Kelto_CommandConsole::AddVar_UInt(u"Dedicated.PauseBudgetSeconds", Talmor_Server::GetPauseBudgetVariable(), 0,
+                                      36000);
     Talmor_MapRotation::RegisterConsoleCommands();
     // The lobby page's limits are its menu's; a match here takes its rotation entry's, so an
     // operator who types one is told where the limit is set.

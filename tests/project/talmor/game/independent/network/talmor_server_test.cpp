@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -603,6 +604,167 @@ TEST_F(ServerMessageTest, OnTheDedicatedServerAnyResumeEndsAPauseAndABoundEndsOn
     // A sender without a player info changes nothing.
     Handle(TALMOR_MSGID_PAUSED, 1005, {});
     EXPECT_TRUE(xCapture.Has("Can't find player info to process pause message"));
+    EXPECT_EQ(xCapture.Count("Only one player should be in control of the pause menu"), 0u);
+}
+
+// The dedicated server's pause budget: one player's pauses hold a match for no more than the
+// operator's budget of seconds all told, however often it pauses; the others keep theirs; every
+// match gives it back whole; 0 (budget or bound) allows no pause; a refused pause is told on the
+// console through a limiter of its own; nothing pauses a match that has ended.
+class ServerPauseBudgetTest : public ServerMessageTest
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+        Kelto_CommandConsole::Initialise();
+        ServerMessageTest::SetUp();
+        Talmor_Multiplayer_Game::Initialise();
+        m_xInfos.Create(1001, 1, 4, 0);
+        m_xInfos.Create(1002, 0, 4, 0);
+    }
+    void TearDown() override
+    {
+        *Talmor_Server::GetPauseLimitVariable() = TALMOR_SERVER_PAUSE_LIMIT_SECONDS;
+        *Talmor_Server::GetPauseBudgetVariable() = TALMOR_SERVER_PAUSE_BUDGET_SECONDS;
+        Talmor_Multiplayer_Game::Initialise();
+        ServerMessageTest::TearDown();
+        Kelto_CommandConsole::Shutdown();
+        Kelto_CommandConsole::SetIOFactory(nullptr);
+    }
+    static std::vector<std::string> PauseLines()
+    {
+        std::vector<std::string> asPause;
+        for (const std::string& s : Kelto_TestConsoleIO::Current()->TakeLines())
+            if (s.find("pause") != std::string::npos || s.find("Play goes on") != std::string::npos)
+                asPause.push_back(s);
+        return asPause;
+    }
+    bool Held() const { return m_xInfos.IsPauseOwner(1001) || m_xInfos.IsPauseOwner(1002); }
+    // A fresh server state, its console lines' limiters whole again (every budget with them).
+    void Fresh()
+    {
+        Talmor_Server::ResetState();
+        Talmor_Server::SetPlayerInfos(&m_xInfos);
+        PauseLines();
+    }
+    static bool Has(const std::vector<std::string>& as, const std::string& sLine)
+    {
+        return std::find(as.begin(), as.end(), sLine) != as.end();
+    }
+};
+
+TEST_F(ServerPauseBudgetTest, OnePlayersPausesHoldAMatchNoLongerThanItsBudget)
+{
+    ASSERT_TRUE(Kelto_Network::IsDedicatedServer());
+    EXPECT_EQ(*Talmor_Server::GetPauseBudgetVariable(), TALMOR_SERVER_PAUSE_BUDGET_SECONDS);
+    // An honest player's few pauses fit the budget the server starts with.
+    EXPECT_GE(TALMOR_SERVER_PAUSE_BUDGET_SECONDS, 3 * TALMOR_SERVER_PAUSE_LIMIT_SECONDS);
+    Kelto_TestAssertCapture xCapture;
+    *Talmor_Server::GetPauseBudgetVariable() = 12;
+
+    // Player 1001 sends PAUSED twice a second for a minute of frames; its partner never resumes, or
+    // resumes once a second. Either way play is held 12 s, and then goes on.
+    for (const bool bPartnerResumes : {false, true})
+    {
+        SCOPED_TRACE(bPartnerResumes ? "the partner resumes once a second" : "the partner never resumes");
+        Fresh();
+        f32 fHeld = 0.0f;
+        f32 fHeldLastHalf = 0.0f;
+        for (u32 uFrame = 0; uFrame < 600; ++uFrame)
+        {
+            if (uFrame % 5 == 0)
+                Handle(TALMOR_MSGID_PAUSED, 1001, {});
+            if (bPartnerResumes && uFrame % 10 == 9)
+                Handle(TALMOR_MSGID_UNPAUSED, 1002, {});
+            if (Held())
+            {
+                fHeld += 0.1f;
+                fHeldLastHalf += uFrame >= 300 ? 0.1f : 0.0f;
+            }
+            Talmor_Server::UpdatePause(0.1f);
+        }
+        EXPECT_LE(fHeld, 12.0f + 0.15f);
+        EXPECT_GE(fHeld, 12.0f - 1.05f);
+        EXPECT_EQ(fHeldLastHalf, 0.0f) << "the match played on once the budget was spent";
+        EXPECT_NEAR(Talmor_Server::GetPauseSecondsSpent(1001), 12.0f, 1e-3f);
+        EXPECT_EQ(Talmor_Server::GetPauseSecondsSpent(1002), 0.0f);
+        const std::vector<std::string> asLines = PauseLines();
+        ASSERT_FALSE(asLines.empty());
+        EXPECT_EQ(asLines.front(),
+                  "Player 1001 paused the match; play goes on when a player resumes, or after 12 seconds.");
+        const std::string sRefused = "Player 1001's pause refused: its pauses have held this match for their budget of 12 seconds.";
+        EXPECT_TRUE(Has(asLines, sRefused));
+        if (!bPartnerResumes)
+        {
+            EXPECT_TRUE(Has(asLines, "Play goes on: player 1001's pauses reached their budget of 12 seconds for this match."));
+        }
+        // The refusals have a limiter: a minute of them is not a minute of lines.
+        EXPECT_LT(std::count(asLines.begin(), asLines.end(), sRefused), 40);
+    }
+
+    // The partner keeps its own budget, and the next match gives every player its whole one.
+    Handle(TALMOR_MSGID_PAUSED, 1002, {});
+    EXPECT_TRUE(m_xInfos.IsPauseOwner(1002));
+    Handle(TALMOR_MSGID_UNPAUSED, 1002, {});
+    Handle(TALMOR_MSGID_PAUSED, 1001, {});
+    EXPECT_FALSE(Held());
+    Talmor_Server::BeginClientInitialisation();
+    EXPECT_EQ(Talmor_Server::GetPauseSecondsSpent(1001), 0.0f);
+    Handle(TALMOR_MSGID_PAUSED, 1001, {});
+    EXPECT_TRUE(m_xInfos.IsPauseOwner(1001));
+    Handle(TALMOR_MSGID_UNPAUSED, 1001, {});
+
+    // A pause ends at the bound, or at what is left of the budget.
+    Fresh();
+    *Talmor_Server::GetPauseLimitVariable() = 5;
+    Handle(TALMOR_MSGID_PAUSED, 1002, {});
+    EXPECT_TRUE(m_xInfos.IsPauseOwner(1002));
+    for (u32 u = 0; u < 51; ++u)
+        Talmor_Server::UpdatePause(0.1f);
+    EXPECT_FALSE(Held());
+    Handle(TALMOR_MSGID_PAUSED, 1002, {});
+    Talmor_Server::UpdatePause(3.0f);
+    EXPECT_TRUE(Held());
+    Handle(TALMOR_MSGID_UNPAUSED, 1001, {});
+    EXPECT_FALSE(Held()) << "any player's resume ends it";
+    Handle(TALMOR_MSGID_PAUSED, 1002, {});
+    Talmor_Server::UpdatePause(3.9f);
+    EXPECT_TRUE(Held());
+    Talmor_Server::UpdatePause(0.2f);
+    EXPECT_FALSE(Held());
+    EXPECT_NEAR(Talmor_Server::GetPauseSecondsSpent(1002), 12.0f, 1e-3f);
+    std::vector<std::string> asLines = PauseLines();
+    EXPECT_EQ(asLines, (std::vector<std::string>{
+                           "Player 1002 paused the match; play goes on when a player resumes, or after 5 seconds.",
+                           "Play goes on: the pause of player 1002 reached its limit of 5 seconds.",
+                           "Player 1002 paused the match; play goes on when a player resumes, or after 5 seconds.",
+                           "Play goes on: player 1001 resumed the match.",
+                           "Player 1002 paused the match; play goes on when a player resumes, or after 4 seconds.",
+                           "Play goes on: player 1002's pauses reached their budget of 12 seconds for this match.",
+                       }));
+
+    // 0, as the budget or as the bound, allows no pause at all.
+    Fresh();
+    for (const u32 uBudget : {0u, 12u})
+    {
+        *Talmor_Server::GetPauseBudgetVariable() = uBudget;
+        *Talmor_Server::GetPauseLimitVariable() = uBudget == 0 ? 30u : 0u;
+        Handle(TALMOR_MSGID_PAUSED, 1002, {});
+        EXPECT_FALSE(Held()) << uBudget;
+    }
+    asLines = PauseLines();
+    EXPECT_EQ(std::count(asLines.begin(), asLines.end(),
+                         "Player 1002's pause refused: the operator allows no pause on this server."),
+              2);
+
+    // Once the level has ended nothing pauses it.
+    *Talmor_Server::GetPauseBudgetVariable() = TALMOR_SERVER_PAUSE_BUDGET_SECONDS;
+    *Talmor_Server::GetPauseLimitVariable() = TALMOR_SERVER_PAUSE_LIMIT_SECONDS;
+    Talmor_Multiplayer_Game::SetMatchEnding();
+    Handle(TALMOR_MSGID_PAUSED, 1001, {});
+    EXPECT_FALSE(Held());
+    EXPECT_EQ(PauseLines(), std::vector<std::string>{"Player 1001's pause refused: the match has ended."});
     EXPECT_EQ(xCapture.Count("Only one player should be in control of the pause menu"), 0u);
 }
 

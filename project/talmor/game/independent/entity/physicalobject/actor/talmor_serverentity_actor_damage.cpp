@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -60,6 +61,10 @@ void Talmor_ServerEntity_Actor::ApplyDamage(const Talmor_PhysicalObject_DamageRe
 bool Talmor_ServerEntity_Actor::ApplyActorDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill,
                                                  bool bUnused)
 {
+    // Once the level has ended nobody is hurt any more, whatever road the damage came by (a trap,
+    // a level's blast or hazard, a kill request): the end has told the result.
+    if (Talmor_Multiplayer_Game::IsMatchEnding())
+        return false;
     Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
     const u32 uSquadGuid = m_uSquadGuid;
     const bool bAware = rxWorld.HasBrain(*this) && !IsDead() && rxWorld.BrainKnowsOf(*this, xRequest.m_uInstigatorGuid);

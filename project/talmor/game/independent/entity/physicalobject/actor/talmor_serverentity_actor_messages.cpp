@@ -31,6 +31,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -264,6 +265,24 @@ const char* PairedMoveRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMov
         return "an enemy beyond its reach";
     return nullptr;
 }
+// What a client's machine asks of its actor that acts in the fight: a move, a throw, a revive or
+// a grab. Once the level has ended none is taken.
+bool IsFightAct(u16 usID)
+{
+    switch (usID)
+    {
+    case TALMOR_MSGID_PLAYERCOMMANDS:
+    case TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED:
+    case KELTO_MSG_MOVE_START:
+    case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
+    case TALMOR_MSGID_LAUNCH_PROJECTILE:
+    case TALMOR_MSGID_RESUSCITATION_START:
+    case TALMOR_MSGID_GRAB_BODY:
+    case TALMOR_MSGID_INVENTORY_CREATE_TRAP: return true;
+    default: return false;
+    }
+}
+
 
 // The health item a restore may come from: one with a unit spent for it or left to spend,
 // whatever its use state.
@@ -366,6 +385,9 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
                               GetGuid(), (unsigned)usID, (int)rxMessage.GetSourceMachine(), rxMessage.GetFromGuid());
         return true;
     }
+    // An honest machine goes on sending these until it hears of the end: they are dropped unnoted.
+    if (rxMessage.IsReceived() && IsFightAct(usID) && Talmor_Multiplayer_Game::IsMatchEnding())
+        return true;
     // Refused whole, so that the server and the other machines do not part ways over it.
     if (rxMessage.IsReceived() && IsRelayedToClients(usID) && !Talmor_ClientMessages::AllowRelay(rxMessage))
         return true;

@@ -22,6 +22,7 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
@@ -36,9 +37,21 @@ namespace
 {
 // The difference between two copies of one fuse time that is only their rounding.
 const f32 fFUSE_ROUNDING = 0.01f;
-// The held time the thrower's machine counts before the server makes the projectile: the trip of
-// its request.
-const f32 fCOOK_LATENCY = 1.0f;
+// The speed a projectile leaves a felled holder's hand at: it is dropped, not thrown.
+const f32 fDROP_SPEED = 1.0f;
+// A world hit this near the hand is the surface the hand rests on, not a wall before it.
+const f32 fHAND_SURFACE = 0.1f;
+
+// Whether the static world stands between the hand and the launch point.
+bool IsHiddenFromHand(const Kelto_Vector_3& xHand, const Kelto_Vector_3& xPoint)
+{
+    const Kelto_Vector_3 xDirection = xPoint - xHand;
+    const f32 fLength = xDirection.Magnitude();
+    if (!(fLength > Talmor_HitClaimBounds::fSIGHT_SLACK))
+        return false;
+    const f32 fHit = Talmor_ServerActor_World::Get().QueryWorld(xHand, xDirection, fLength);
+    return fHit > fHAND_SURFACE && fHit < fLength - Talmor_HitClaimBounds::fSIGHT_SLACK;
+}
 // The key of a container blueprint part that names the container's material response.
 const u32 uCONTAINER_MATERIAL_RESPONSE_KEY = 0xAC705D67u;
 class RoadDamageSink : public Talmor_ProjectileDamageSink
@@ -150,43 +163,64 @@ bool Talmor_ServerEntity_Projectile::BoundRemoteLaunch(Talmor_ProjectileLaunchDa
         return false;
     const Talmor_ProjectileLaunchData xAsked = rxLaunch;
     const Kelto_Vector_3 xHand = pxProjectile->GetPosition();
-    const f32 fFromHand = std::min((xAsked.m_xPosition - xHand).Magnitude(),
-                                   (xAsked.m_xPosition - pxActor->GetPosition()).Magnitude());
-    const bool bPlaced = !(fFromHand <= fHAND_REACH + Talmor_HitClaimBounds::fMOVE_SLACK);
+    const f32 fFromHand = (xAsked.m_xPosition - xHand).Magnitude();
+    const f32 fReach = GetLaunchReach(pxActor->GetVelocity().Magnitude());
+    const bool bFar = !(fFromHand <= fReach);
+    const bool bHidden = !bFar && IsHiddenFromHand(xHand, xAsked.m_xPosition);
+    const bool bPlaced = bFar || bHidden;
     if (bPlaced)
         rxLaunch.m_xPosition = xHand;
-    bool bSlowed = false;
+    bool bSpeedBounded = false;
     bool bFused = false;
-    f32 fMostSpeed = 0.0f;
     const f32 fSpeed = xAsked.m_xVelocity.Magnitude();
     const auto* pxGeneric = dynamic_cast<const Talmor_ServerProjectile_GenericProjectile*>(pxProjectile);
     if (const Talmor_GenericProjectileData* pxData = pxGeneric ? pxGeneric->GetProjectileData() : nullptr)
     {
-        // A dropped projectile leaves the hand at 1 m/s, whatever its throw speed.
-        fMostSpeed = std::max(pxData->GetLaunchSpeed(), 1.0f) * Talmor_HitClaimBounds::fDAMAGE_SLACK;
-        bSlowed = !(fSpeed <= fMostSpeed);
-        if (bSlowed)
-            rxLaunch.m_xVelocity = std::isfinite(fSpeed) ? xAsked.m_xVelocity * (fMostSpeed / fSpeed)
-                                                         : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-        // A fuse burns from the projectile's making, held or not: the thrower's machine hands over
-        // what is left of it, which the server's own holding bounds.
+        // A projectile leaves the hand no faster than its data's throw speed, and no slower than
+        // it is dropped at: a felled holder's machine lets it fall.
+        const f32 fThrow = std::max(pxData->GetLaunchSpeed(), 0.0f);
+        const f32 fMostSpeed = std::max(fThrow, fDROP_SPEED) * Talmor_HitClaimBounds::fDAMAGE_SLACK;
+        const f32 fLeastSpeed = std::min(fThrow, fDROP_SPEED) / Talmor_HitClaimBounds::fDAMAGE_SLACK;
+        bSpeedBounded = !(fSpeed <= fMostSpeed && fSpeed >= fLeastSpeed);
+        if (bSpeedBounded)
+        {
+            // Without a direction of its own it goes the way the actor aims.
+            Kelto_Vector_3 xDirection = std::isfinite(fSpeed) && fSpeed > 0.0f ? xAsked.m_xVelocity * (1.0f / fSpeed)
+                                                                               : pxActor->GetAimDirection();
+            const f32 fDirection = xDirection.Magnitude();
+            xDirection = std::isfinite(fDirection) && fDirection > 0.0f ? xDirection * (1.0f / fDirection)
+                                                                       : Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+            const f32 fBounded = std::isfinite(fSpeed) && fSpeed > fMostSpeed ? fMostSpeed : fLeastSpeed;
+            rxLaunch.m_xVelocity = xDirection * fBounded;
+        }
+        // The thrower's item loads its data's fuse when the throw begins and hands it over as it is;
+        // nothing burns it while the projectile is held.
         const f32 fFull = std::max(pxData->GetFuseTime(), 0.0f);
-        const f32 fLeast = std::max(fFull - (pxGeneric->GetTimeSinceCreation() + fCOOK_LATENCY), 0.0f);
-        const f32 fFuse = std::clamp(std::isfinite(xAsked.m_fFuseTime) ? xAsked.m_fFuseTime : fFull, fLeast, fFull);
-        bFused = !(std::fabs(xAsked.m_fFuseTime - fFuse) <= fFUSE_ROUNDING);
-        rxLaunch.m_fFuseTime = fFuse;
+        bFused = !(std::fabs(xAsked.m_fFuseTime - fFull) <= fFUSE_ROUNDING);
+        rxLaunch.m_fFuseTime = fFull;
     }
-    if (!bPlaced && !bSlowed && !bFused)
+    if (!bPlaced && !bSpeedBounded && !bFused)
         return false;
     u32 uUnwritten = 0;
     if (S().xRefusedLaunch.Allow(&uUnwritten))
         KELTO_ASSERTF(false,
                       "Launch of projectile %u by %u bounded:%s%s%s (%g m from its hand, %g m/s, fuse %g s) (%u more not "
                       "reported)",
-                      rxLaunch.m_uProjectileGuid, uActorGuid, bPlaced ? " placed at the hand it is held in;" : "",
-                      bSlowed ? " slowed to its throw speed;" : "", bFused ? " its fuse kept to what its holding left;" : "",
-                      (double)fFromHand, (double)fSpeed, (double)xAsked.m_fFuseTime, uUnwritten);
+                      rxLaunch.m_uProjectileGuid, uActorGuid,
+                      bFar      ? " placed at the hand it is held in;"
+                      : bHidden ? " placed at the hand it is held in, the world hiding the launch point from it;"
+                                : "",
+                      bSpeedBounded ? " its speed kept between its drop and its throw speed;" : "",
+                      bFused ? " its fuse given its data's full time;" : "", (double)fFromHand, (double)fSpeed,
+                      (double)xAsked.m_fFuseTime, uUnwritten);
     return true;
+}
+
+f32 Talmor_ServerEntity_Projectile::GetLaunchReach(f32 fActorSpeed)
+{
+    const f32 fSpeed = std::isfinite(fActorSpeed) ? std::max(fActorSpeed, Talmor_ServerEntity_Actor::fFASTEST_ON_FOOT)
+                                                  : Talmor_ServerEntity_Actor::fFASTEST_ON_FOOT;
+    return fHAND_REACH + fSpeed * Talmor_HitClaimBounds::fHIT_LAG_SECONDS;
 }
 
 s32 Talmor_ServerEntity_Projectile::FindBodyHandle(u32 uGuid)

@@ -48,15 +48,19 @@ public:
     static Talmor_ServerEntity_Projectile* FindLaunchableBy(u32 uProjectileGuid, u32 uActorGuid);
     // The refused launches' reports, counted over the whole run.
     static Kelto_ReportLimiter& GetLaunchReportLimiter();
-    // Room beyond the held projectile, or the actor's feet, for the arm that throws it.
+    // Room beyond the held projectile for the arm that throws it.
     static constexpr f32 fHAND_REACH = 2.5f;
-    // Bounds a launch another machine sent to what its actor could throw: from within reach of
-    // where the server holds the projectile (with room for the moves a claim allows), no faster
-    // than its data's throw speed, with no more fuse than its data's and no less than what is
-    // left of it after the time the server has held it (and 1 s for the request's trip). A launch
-    // beyond them is placed at that hand, slowed to that speed, its fuse kept within those. True
-    // when the record was changed (reported, rate-limited through the launch limiter); a launch
-    // that names no projectile of the actor's is left to FindLaunchableBy.
+    // How far from where the server holds the projectile a launch may leave: the arm's reach, and
+    // what the actor can have moved (at the speed given, its server copy's, at least a body on foot's)
+    // over the lag a hit claim is allowed, by which the thrower's machine draws it ahead of that copy.
+    static f32 GetLaunchReach(f32 fActorSpeed);
+    // Bounds a launch another machine sent to what its actor could throw: within the launch reach of
+    // where the server holds the projectile, with a clear line from there, no faster than its data's
+    // throw speed and no slower than a drop (1 m/s), with its data's full fuse (the thrower's item
+    // loads it when the throw begins and sends it as it is). A launch beyond them is placed at that
+    // hand, its speed kept within those, its fuse made the data's. True when the record was changed
+    // (reported, rate-limited through the launch limiter); a launch that names no projectile of the
+    // actor's is left to FindLaunchableBy.
     static bool BoundRemoteLaunch(Talmor_ProjectileLaunchData& rxLaunch, u32 uActorGuid);
 
     void Update() override;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
@@ -28,6 +29,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "support/kelto_test_asserts.h"
@@ -660,6 +662,72 @@ TEST_F(DamageServerTest, VictimRequestsTakeTheVictimsMultiplier)
     Talmor_EntityDamage_RequestVictim xNobody = xRequest;
     xNobody.m_uVictimGuid = 26999;
     EXPECT_FALSE(xNobody.Apply());
+}
+
+// Once the level has ended no road hurts an actor: a trap's or a level's blast, a level's radial
+// force and a plain or a killing damage request all meet the actor's own damage, which refuses
+// them; before the end the same roads hurt it.
+TEST_F(DamageServerTest, AfterTheLevelHasEndedNoRoadHurtsAnActor)
+{
+    const u32 uActor = 27700;
+    Talmor_ServerEntity_Actor::Create(uActor);
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActor);
+    ASSERT_NE(pxActor, nullptr);
+    pxActor->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    m_xWorld.m_auBodies = {uActor};
+    const struct
+    {
+        const char* szName;
+        std::function<void()> fnRoad;
+    } axRoads[] = {
+        {"a trap's blast", [&] {
+             Talmor_EntityDamage_RequestRadial xBlast = Blast(2.0f, 6.0f);
+             xBlast.m_uAttackerGuid = 27701;
+             xBlast.m_fDamage = 30.0f;
+             xBlast.Apply();
+         }},
+        {"a level's radial force", [&] {
+             Kelto_ApplyForceData xForce;
+             xForce.m_fDamageNear = 30.0f;
+             xForce.m_fNearDistance = 3.0f;
+             xForce.m_fFarDistance = 9.0f;
+             xForce.m_fForceNear = 12.0f;
+             xForce.m_uDamageType = ENTITYDAMAGE_SERVER_EXPLOSIVE;
+             xForce.m_uBlueprint = 0x701;
+             Talmor_EntityDamage::ApplyRadialForce(xForce, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 27702, 27703);
+         }},
+        {"a hazard's damage request", [&] {
+             Talmor_PhysicalObject_DamageRequest xRequest;
+             xRequest.m_fAmount = 30.0f;
+             xRequest.m_uAttackerGuid = 27704;
+             xRequest.m_uVictimGuid = uActor;
+             pxActor->ApplyDamage(xRequest, false, false);
+         }},
+        {"a kill request", [&] {
+             Talmor_PhysicalObject_DamageRequest xRequest;
+             xRequest.m_fAmount = 0.0f;
+             xRequest.m_uAttackerGuid = 27705;
+             xRequest.m_uVictimGuid = uActor;
+             pxActor->ApplyDamage(xRequest, true, false);
+         }},
+    };
+    for (const bool bEnded : {false, true})
+        for (const auto& x : axRoads)
+        {
+            SCOPED_TRACE(std::string(x.szName) + (bEnded ? ", after the end" : ", in play"));
+            Talmor_Multiplayer_Game::Initialise();
+            if (bEnded)
+                Talmor_Multiplayer_Game::SetMatchEnding();
+            pxActor->SetHealth(100.0f);
+            Kelto_TestAssertCapture xCapture;
+            x.fnRoad();
+            if (bEnded)
+                EXPECT_EQ(pxActor->GetHealth(), 100.0f);
+            else
+                EXPECT_LT(pxActor->GetHealth(), 100.0f);
+        }
+    Talmor_Multiplayer_Game::Initialise();
+    pxActor->Destroy();
 }
 
 TEST_F(DamageServerTest, LevelForcesBecomeRadialDamageAndContainersRewardTheirDamager)

@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
@@ -1113,6 +1114,51 @@ TEST_F(ServerActorMessagesTest, AClientsClaimsForItsOwnActorNeedWhatTheServerSaw
         EXPECT_TRUE(!x.szWhy || xRevive.Has(x.szWhy)) << xRevive.Text();
     }
     Talmor_BulletCamClaims::Forget();
+}
+
+// Once the level has ended a client's machine moves, throws, revives, grabs and lays nothing through
+// its actor (an honest one sends them until it hears of the end, so nothing is noted); in play the
+// same move and revive are taken.
+TEST_F(ServerActorMessagesTest, AfterTheLevelHasEndedAClientsActorTakesNoMoveThrowReviveOrGrab)
+{
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    A* pxPartner = Make(OTHER, PLAYER_B);
+    Talmor_MessageCompression::SetPositionCompression();
+    pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    pxPartner->SetPosition(Kelto_Vector_3(1.5f, 0.0f, 0.0f));
+    pxPartner->ChangeStance(A::STANCE_INCAPACITATED, nullptr, true);
+    auto Move = [](f32 fZ) {
+        Talmor_Message_PlayerCommands x;
+        x.m_xAimDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        x.m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        x.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, fZ);
+        x.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+        x.m_uMoveSpeed = 1;
+        std::vector<u8> auc(Talmor_Message_PlayerCommands::uPLAIN_SIZE, 0);
+        x.WritePlain(auc.data(), static_cast<u32>(auc.size()));
+        return auc;
+    };
+    Talmor_Multiplayer_Game::Initialise();
+    Talmor_Multiplayer_Game::SetMatchEnding();
+    const u16 ausActs[] = {TALMOR_MSGID_PLAYERCOMMANDS,       TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED,
+                           KELTO_MSG_MOVE_START,              TALMOR_MSGID_CREATE_GENERICPROJECTILE,
+                           TALMOR_MSGID_LAUNCH_PROJECTILE,    TALMOR_MSGID_RESUSCITATION_START,
+                           TALMOR_MSGID_GRAB_BODY,            TALMOR_MSGID_INVENTORY_CREATE_TRAP};
+    {
+        Kelto_TestAssertCapture xCapture;
+        for (const u16 usID : ausActs)
+            Handle(*pxActor, usID, usID == TALMOR_MSGID_PLAYERCOMMANDS ? Move(1.0f) : Word(OTHER), 1);
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    }
+    EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(pxPartner->GetReviverGuid(), 999u);
+
+    // In play the same move and revive are taken.
+    Talmor_Multiplayer_Game::Initialise();
+    Handle(*pxActor, TALMOR_MSGID_PLAYERCOMMANDS, Move(1.0f), 1);
+    Handle(*pxActor, TALMOR_MSGID_RESUSCITATION_START, Word(OTHER), 1);
+    EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(pxPartner->GetReviverGuid(), ACTOR);
 }
 
 // A client's near miss makes a soldier duck and hear the shot only for a round the server's copy

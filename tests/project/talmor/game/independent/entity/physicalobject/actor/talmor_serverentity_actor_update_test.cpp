@@ -7,6 +7,7 @@
 
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
 #include "tests/support/talmor_test_cheats.h"
@@ -238,6 +239,25 @@ TEST_F(ServerActorUpdateTest, AFollowedRagdollTurnsTheSavedOrientationUnlessItsR
     m_xFrameWorld.m_bTwinFrame = false;
     UpdateFrame(*pxActor, 0.1f);
     EXPECT_FALSE(pxActor->IsFollowingBody());
+}
+
+// Once the level has ended neither the twin's kill request nor a finishing off kills anyone.
+TEST_F(ServerActorUpdateTest, AfterTheLevelHasEndedNeitherAKillRequestNorAFinishingOffKills)
+{
+    A* pxActor = Make();
+    Talmor_Multiplayer_Game::Initialise();
+    Talmor_Multiplayer_Game::SetMatchEnding();
+    m_xFrameWorld.m_bTwinFrame = true;
+    m_xFrameWorld.m_xTwinFrame.m_bHasAnimationHandler = true;
+    m_xFrameWorld.m_xTwinFrame.m_uKillRequestGuid = OTHER;
+    UpdateFrame(*pxActor, 0.1f);
+    EXPECT_FALSE(pxActor->IsDead());
+    pxActor->FinishOff();
+    EXPECT_FALSE(pxActor->IsDead());
+    EXPECT_EQ(pxActor->GetHealth(), pxActor->GetMaxHealth());
+    Talmor_Multiplayer_Game::Initialise();
+    pxActor->FinishOff();
+    EXPECT_TRUE(pxActor->IsDead()) << "in play it kills";
 }
 
 TEST_F(ServerActorUpdateTest, AKillRequestKillsAnAIAndADeadBodyAtRestSleeps)

@@ -982,7 +982,9 @@ TEST_F(ProjectileTest, AHeldOrLaunchedProjectilesBodyHasTheShapeOfItsExtents)
 
 // Another machine's actor throws only what it holds, from the hand the server holds it in: a
 // record asking for a projectile already flying is refused, and a launch of a held one leaves
-// within reach of that hand, no faster than the data's throw speed, with the data's fuse.
+// within a few metres of that hand in a clear line from it, between its drop speed and the data's
+// throw speed, with the data's whole fuse however long it was held; a launch off those bounds is
+// placed within them, never refused.
 TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThrowSpeedWithItsFuse)
 {
     Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
@@ -1043,12 +1045,18 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
         EXPECT_EQ(pxItem->GetQuantity(), 100u);
     }
 
-    const f32 fReach = Projectile::fHAND_REACH + Talmor_HitClaimBounds::fMOVE_SLACK;
+    // The arm's reach and what a body on foot moves over the lag a hit claim is allowed: a few metres.
+    const f32 fReach = Projectile::GetLaunchReach(0.0f);
+    EXPECT_NEAR(fReach, Projectile::fHAND_REACH + Talmor_ServerEntity_Actor::fFASTEST_ON_FOOT *
+                                                      Talmor_HitClaimBounds::fHIT_LAG_SECONDS, 1e-5f);
+    ASSERT_LT(fReach, 7.0f);
+    EXPECT_GT(Projectile::GetLaunchReach(20.0f), fReach) << "an actor the server sees riding fast";
     const Kelto_Vector_3 xForward(0.0f, 0.0f, 1.0f);
-    // A fuse burns from the grenade's making: the least left is what the server's holding, and a
-    // second for the request's trip, leave.
-    const f32 fCookedLeast = fFuse - (1.5f + 1.0f);
-    ASSERT_GT(fCookedLeast, 0.0f);
+    const f32 fLeastSpeed = 1.0f / Talmor_HitClaimBounds::fDAMAGE_SLACK;
+    const f32 fMostSpeed = fThrowSpeed * Talmor_HitClaimBounds::fDAMAGE_SLACK;
+    const char* const szPLACED = "placed at the hand it is held in;";
+    const char* const szFUSED = "its fuse given its data's full time;";
+    const char* const szSPEED = "its speed kept between its drop and its throw speed;";
     const struct
     {
         const char* szName;
@@ -1056,27 +1064,51 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
         Kelto_Vector_3 xFromHand;  // where the launch says it leaves, from the held projectile
         f32 fSpeed;
         f32 fFuse;                 // < 0: the data's
+        f32 fWallAhead;            // > 0: a wall across the way ahead of the hand, this far off
         bool bPlacedAtHand;
         f32 fSpeedAfter;
-        f32 fFuseAfter;
-        const char* szWhy;  // null: taken as sent, unreported
+        const char* szWhy;   // null: taken as sent, unreported
+        const char* szWhy2;  // a second part of the report, or null
     } axCases[] = {
-        {"a throw from the hand", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, -1.0f, false, fThrowSpeed, fFuse,
-         nullptr},
-        {"a drop from the hand", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1.0f, false, 1.0f, fFuse, nullptr},
-        {"a throw a lagging copy sees within the moves' room", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach - 0.5f),
-         fThrowSpeed, -1.0f, false, fThrowSpeed, fFuse, nullptr},
-        {"a grenade cooked as long as it was held", 1.5f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, fFuse - 1.5f,
-         false, fThrowSpeed, fFuse - 1.5f, nullptr},
+        {"a throw from the hand", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, -1.0f, 0.0f, false, fThrowSpeed,
+         nullptr, nullptr},
+        {"a drop from the hand", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1.0f, 0.0f, false, 1.0f, nullptr, nullptr},
+        {"a throw held long, with its whole fuse", 4.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, -1.0f, 0.0f,
+         false, fThrowSpeed, nullptr, nullptr},
+        {"a throw a lagging copy sees within the reach", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach - 0.5f), fThrowSpeed,
+         -1.0f, 0.0f, false, fThrowSpeed, nullptr, nullptr},
+        {"a throw in a clear line, a wall beyond it", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 3.0f), fThrowSpeed, -1.0f, 4.0f,
+         false, fThrowSpeed, nullptr, nullptr},
+        {"a throw from beyond a wall within the reach", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 3.0f), fThrowSpeed, -1.0f,
+         1.5f, true, fThrowSpeed, "the world hiding the launch point from it;", nullptr},
+        {"a grenade's fuse burnt down by its holding", 1.5f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, fFuse - 1.5f,
+         0.0f, false, fThrowSpeed, szFUSED, nullptr},
+        {"held 4 s, then at a soldier 12 m off, at rest, with no fuse", 4.0f, Kelto_Vector_3(5.0f, -1.3f, -10.8f), 0.0f,
+         0.0f, 0.0f, true, fLeastSpeed, szPLACED, szFUSED},
         {"a throw at a soldier 13 m off, at rest, with no fuse", 1.5f, Kelto_Vector_3(5.0f, -1.3f, -12.0f), 0.0f, 0.0f,
-         true, 0.0f, fCookedLeast, "placed at the hand it is held in; its fuse kept to what its holding left;"},
-        {"a throw just beyond the room", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach + 3.5f), fThrowSpeed, -1.0f, true,
-         fThrowSpeed, fFuse, "placed at the hand"},
-        {"ten times the throw speed", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed * 10.0f, -1.0f, false,
-         fThrowSpeed, fFuse, "slowed to its throw speed"},
-        {"a fuse a minute long", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, 60.0f, false, fThrowSpeed, fFuse,
-         "its fuse kept to what its holding left"},
+         0.0f, true, fLeastSpeed, szPLACED, szSPEED},
+        {"a throw just beyond the reach", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach + 0.5f), fThrowSpeed, -1.0f, 0.0f, true,
+         fThrowSpeed, szPLACED, nullptr},
+        {"ten times the throw speed", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed * 10.0f, -1.0f, 0.0f, false,
+         fMostSpeed, szSPEED, nullptr},
+        {"half the drop speed", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), 0.5f, -1.0f, 0.0f, false, fLeastSpeed, szSPEED,
+         nullptr},
+        {"a fuse a minute long", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, 60.0f, 0.0f, false, fThrowSpeed,
+         szFUSED, nullptr},
     };
+    // A world whose static part is one wall across the way ahead (+z) at the given z.
+    struct WalledWorld : Talmor_ServerActor_World
+    {
+        f32 fWallZ = 0.0f;
+        f32 QueryWorld(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength) override
+        {
+            const f32 fMagnitude = xDirection.Magnitude();
+            if (!(fMagnitude > 0.0f) || !(xDirection.z > 0.0f) || xFrom.z >= fWallZ)
+                return -1.0f;
+            const f32 fAt = (fWallZ - xFrom.z) * fMagnitude / xDirection.z;
+            return fAt <= fLength ? fAt : -1.0f;
+        }
+    } xWalled;
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
@@ -1086,6 +1118,7 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
         ASSERT_FALSE(px->IsLaunched());
         for (f32 fHeld = 0.0f; fHeld < x.fHeld - 0.01f; fHeld += 0.05f)
             Step(px);
+        ASSERT_FALSE(px->IsLaunched()) << "a held grenade never goes off in the hand";
         const Kelto_Vector_3 xHand = px->GetPosition();
         Talmor_ProjectileLaunchData xLaunch;
         xLaunch.m_uProjectileGuid = px->GetGuid();
@@ -1095,9 +1128,13 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
         u8 auc[Talmor_ProjectileLaunchData::uSIZE];
         xLaunch.Serialise(auc);
         Kelto_TestAssertCapture xCapture;
+        xWalled.fWallZ = xHand.z + x.fWallAhead;
+        if (x.fWallAhead > 0.0f)
+            Talmor_ServerActor_World::Set(&xWalled);
         Send(TALMOR_MSGID_LAUNCH_PROJECTILE, auc, sizeof(auc));
+        Talmor_ServerActor_World::Set(nullptr);
         ASSERT_TRUE(px->IsLaunched()) << xCapture.Text();
-        EXPECT_NEAR(px->GetFuseTime(), x.fFuseAfter, 1e-3f);
+        EXPECT_NEAR(px->GetFuseTime(), fFuse, 1e-3f) << "always the data's whole fuse";
         const Kelto_Vector_3 xAt = px->GetPosition();
         const Kelto_Vector_3 xExpected = x.bPlacedAtHand ? xHand : xLaunch.m_xPosition;
         EXPECT_LT((xAt - xExpected).Magnitude(), 1e-3f) << xAt.x << " " << xAt.y << " " << xAt.z;
@@ -1108,5 +1145,9 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
             EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
         else
             EXPECT_FALSE(xCapture.Has("Launch of projectile")) << xCapture.Text();
+        if (x.szWhy2)
+        {
+            EXPECT_TRUE(xCapture.Has(x.szWhy2)) << xCapture.Text();
+        }
     }
 }
