@@ -78,11 +78,6 @@ public:
     void Clear() override {}
 };
 
-void WatchBanks()
-{
-    static BankWatch s_xBankWatch;
-}
-
 template <class T> T* FindIn(DialogueMap<T>& rxMap, u32 uHash)
 {
     typename DialogueMap<T>::iterator it = rxMap.find(uHash);
@@ -92,7 +87,6 @@ template <class T> T* FindIn(DialogueMap<T>& rxMap, u32 uHash)
 template <class T>
 T* CreateIn(DialogueMap<T>& rxMap, const char* szMapName, const char* szName, bool* pbExisted, T** ppxNew)
 {
-    WatchBanks();
     const u32 uHash = Kelto_GetHashID(szName ? szName : "");
     const u32 uBankMask = Kelto_ResourceSet_GetBankMask(Kelto_Resource_System::PeekCurrentResourceBank());
     *ppxNew = nullptr;
@@ -207,13 +201,15 @@ struct Installer
 {
     ChunkAdapter m_xChunk;
     EntityAdapter m_xEntity;
+    // Made with the program, as every resource set is, so that its name is no leak at exit.
+    BankWatch m_xBanks;
     Installer()
     {
         Kelto_Chunk_DialogueSystem::Install(&m_xChunk);
         Kelto_DialogueEntity_DialogueSystem::Install(&m_xEntity);
     }
 };
-const Installer g_xDialogueInstaller;
+Installer g_xDialogueInstaller;
 } // namespace
 
 Kelto_Dialogue_Event* Kelto_Dialogue_Data::CreateEvent(const char* szName, bool* pbExisted)
