@@ -130,7 +130,7 @@ protected:
     // Server copy: the use under way has laid its trap and spent its unit.
     bool m_bPlacedThisUse;
     // Server copy: the last use ended with its trap not laid yet (the master sends a trip mine's
-    // placement after it announces the end of the use, or cancels and lays nothing).
+    // placement after it announces the end of the use, or lays nothing).
     bool m_bEndedUseOwesPlacement;
     // Server copy: the owed placement's unit is spent already, as the master's count told.
     bool m_bOwedPlacementPaid;

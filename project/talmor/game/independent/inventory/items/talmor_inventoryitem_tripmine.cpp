@@ -495,8 +495,8 @@ void Talmor_InventoryItem_TripMine::UpdateServerState()
     case BEGIN_USING: ProgressUsage(); break;
     case END_USING:
         // The master fixes the wire and sends its placement only after it has told of this end,
-        // and may still cancel within it (its placement probe failing), keeping its unit: so the
-        // unit goes only with the placement, or with the master's count that says it went.
+        // and may lay nothing then (no place message sent), keeping its unit: so the unit goes
+        // only with the placement, or with the master's count that says it went.
         if (!m_bPlacedThisUse && GetTransitionType() != TRANSITION_CANCELLED)
         {
             m_bEndedUseOwesPlacement = true;

@@ -693,9 +693,9 @@ TEST_F(TalmorTrapItemTest, ATripMineFixedOnTheMasterIsLaidOnceOnTheServerInTheOr
     EXPECT_EQ(T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer), nullptr);
 }
 
-// A trip mine's use that ends with nothing laid on the master (its placement probe failed within
-// END_USING, or its place message could not be sent) keeps the master's unit: the server copy's
-// count stays the master's, and a laying with the one unit left is taken. A unit goes once,
+// A trip mine's use that ends with nothing laid on the master (no place message sent after its
+// END_USING) keeps the master's unit: the server copy's count stays the master's, and a laying
+// with the one unit left is taken. A unit goes once,
 // whether the placement or the master's lower count comes first.
 TEST_F(TalmorTrapItemTest, ATripMineUseThatLaysNothingKeepsTheCountsEqualAndTheNextLayingIsTaken)
 {
