@@ -270,6 +270,8 @@ void Kelto_Scheduler::UnregisterCallback(int iID)
 {
     if (m_bUpdating)
     {
+        // Removed after the passes, so an entry another one unregisters may still run in this
+        // update: its owner must outlive the update, as every owner does (none is freed from a callback).
         IDArrayAppend(m_xPendingRemovals, iID);
         return;
     }

@@ -135,6 +135,8 @@ void LoaderThread(void*)
         }
     }
     s_bThreadAlive.store(false);
+    // Freed before the release: the shutdown may report leaks as soon as it sees it.
+    Platform_FreeThreadName();
     s_pxThreadTerminated->Release();
 }
 

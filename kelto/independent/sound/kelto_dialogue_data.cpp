@@ -6,6 +6,8 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_sortandsearch.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/resources/kelto_resourceset.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/sound/kelto_dialogueentity_dialoguesystem.h"
 #include "kelto/independent/sound/kelto_audio_buffer.h"
@@ -18,8 +20,14 @@
 
 namespace
 {
+// A record and the resource banks it is present in (one bit per bank slot).
+template <class T> struct DialogueEntry
+{
+    std::unique_ptr<T> m_px;
+    u32 m_uBanks = 0;
+};
 // Ordered maps keep lookups by hash cheap and the walk order stable.
-template <class T> using DialogueMap = std::map<u32, std::unique_ptr<T>>;
+template <class T> using DialogueMap = std::map<u32, DialogueEntry<T>>;
 DialogueMap<Kelto_Dialogue_Event>& Events()
 {
     static DialogueMap<Kelto_Dialogue_Event> s_xMap;
@@ -41,32 +49,63 @@ DialogueMap<Kelto_Dialogue_LineTemplate>& LineTemplates()
     return s_xMap;
 }
 
+template <class T> void ForgetBank(DialogueMap<T>& rxMap, u32 uBankMask)
+{
+    for (auto& rxEntry : rxMap)
+        rxEntry.second.m_uBanks &= ~uBankMask;
+}
+
+// Hears of a freed bank so that a level read again finds its records as not yet present in its
+// new bank. The records themselves stay until the system shuts down: playing dialogue and the
+// events' play history outlive a level change.
+class BankWatch : public Kelto_ResourceSet
+{
+public:
+    BankWatch() : Kelto_ResourceSet("Dialogue Data") {}
+    void GetEfficiencyReport(Kelto_ResourceSet_EfficiencyReport& xReport) const override
+    {
+        Kelto_ResourceSet_ClassifyBuckets(nullptr, 0, 0, xReport);
+    }
+    void Verify() const override {}
+    void FreeBank(int iBankSlot) override
+    {
+        const u32 uMask = Kelto_ResourceSet_GetBankMask(iBankSlot);
+        ForgetBank(Events(), uMask);
+        ForgetBank(Lines(), uMask);
+        ForgetBank(EventTemplates(), uMask);
+        ForgetBank(LineTemplates(), uMask);
+    }
+    void Clear() override {}
+};
+
 template <class T> T* FindIn(DialogueMap<T>& rxMap, u32 uHash)
 {
     typename DialogueMap<T>::iterator it = rxMap.find(uHash);
-    return it == rxMap.end() ? nullptr : it->second.get();
+    return it == rxMap.end() ? nullptr : it->second.m_px.get();
 }
 
-template <class T> void EndSubtitleOf(T*) {}
-template <> void EndSubtitleOf<Kelto_Dialogue_Line>(Kelto_Dialogue_Line* pxLine)
-{
-    Kelto_Dialogue_System::EndSubtitle(pxLine);
-}
-
-template <class T> T* CreateIn(DialogueMap<T>& rxMap, const char* szName, bool* pbExisted, T** ppxNew)
+template <class T>
+T* CreateIn(DialogueMap<T>& rxMap, const char* szMapName, const char* szName, bool* pbExisted, T** ppxNew)
 {
     const u32 uHash = Kelto_GetHashID(szName ? szName : "");
+    const u32 uBankMask = Kelto_ResourceSet_GetBankMask(Kelto_Resource_System::PeekCurrentResourceBank());
     *ppxNew = nullptr;
-    // Records live until the system shuts down, so a level read again replaces its records
-    // with what the data says now rather than failing on names it already holds.
+    DialogueEntry<T>& rxEntry = rxMap[uHash];
+    const bool bExisted = rxEntry.m_px != nullptr;
     if (pbExisted)
-        *pbExisted = false;
-    std::unique_ptr<T>& rpx = rxMap[uHash];
-    if (rpx)
-        EndSubtitleOf(rpx.get());
-    rpx.reset(new T);
-    *ppxNew = rpx.get();
-    return rpx.get();
+        *pbExisted = bExisted;
+    if (bExisted)
+    {
+        // The first definition stays; the reader skips the later chunk.
+        KELTO_ASSERTF((rxEntry.m_uBanks & uBankMask) == 0,
+                      "Resource already present in this Resource Bank for Resource Set %s", szMapName);
+        rxEntry.m_uBanks |= uBankMask;
+        return rxEntry.m_px.get();
+    }
+    rxEntry.m_px.reset(new T);
+    rxEntry.m_uBanks = uBankMask;
+    *ppxNew = rxEntry.m_px.get();
+    return rxEntry.m_px.get();
 }
 
 Kelto_Audio_Buffer* DynamicBuffer(u32 uLineKey)
@@ -162,19 +201,21 @@ struct Installer
 {
     ChunkAdapter m_xChunk;
     EntityAdapter m_xEntity;
+    // Made with the program, as every resource set is, so that its name is no leak at exit.
+    BankWatch m_xBanks;
     Installer()
     {
         Kelto_Chunk_DialogueSystem::Install(&m_xChunk);
         Kelto_DialogueEntity_DialogueSystem::Install(&m_xEntity);
     }
 };
-const Installer g_xDialogueInstaller;
+Installer g_xDialogueInstaller;
 } // namespace
 
 Kelto_Dialogue_Event* Kelto_Dialogue_Data::CreateEvent(const char* szName, bool* pbExisted)
 {
     Kelto_Dialogue_Event* pxNew = nullptr;
-    Kelto_Dialogue_Event* px = CreateIn(Events(), szName, pbExisted, &pxNew);
+    Kelto_Dialogue_Event* px = CreateIn(Events(), "Dialogue Events", szName, pbExisted, &pxNew);
     if (pxNew)
     {
         pxNew->m_xName = szName;
@@ -187,7 +228,7 @@ Kelto_Dialogue_Event* Kelto_Dialogue_Data::CreateEvent(const char* szName, bool*
 Kelto_Dialogue_Line* Kelto_Dialogue_Data::CreateLine(const char* szName, bool* pbExisted)
 {
     Kelto_Dialogue_Line* pxNew = nullptr;
-    Kelto_Dialogue_Line* px = CreateIn(Lines(), szName, pbExisted, &pxNew);
+    Kelto_Dialogue_Line* px = CreateIn(Lines(), "Dialogue Lines", szName, pbExisted, &pxNew);
     if (pxNew)
     {
         pxNew->m_xName = szName;
@@ -200,7 +241,7 @@ Kelto_Dialogue_Line* Kelto_Dialogue_Data::CreateLine(const char* szName, bool* p
 Kelto_Dialogue_EventTemplate* Kelto_Dialogue_Data::CreateEventTemplate(const char* szName, bool* pbExisted)
 {
     Kelto_Dialogue_EventTemplate* pxNew = nullptr;
-    Kelto_Dialogue_EventTemplate* px = CreateIn(EventTemplates(), szName, pbExisted, &pxNew);
+    Kelto_Dialogue_EventTemplate* px = CreateIn(EventTemplates(), "Dialogue Event Templates", szName, pbExisted, &pxNew);
     if (pxNew)
     {
         pxNew->m_xName = szName;
@@ -212,7 +253,7 @@ Kelto_Dialogue_EventTemplate* Kelto_Dialogue_Data::CreateEventTemplate(const cha
 Kelto_Dialogue_LineTemplate* Kelto_Dialogue_Data::CreateLineTemplate(const char* szName, bool* pbExisted)
 {
     Kelto_Dialogue_LineTemplate* pxNew = nullptr;
-    Kelto_Dialogue_LineTemplate* px = CreateIn(LineTemplates(), szName, pbExisted, &pxNew);
+    Kelto_Dialogue_LineTemplate* px = CreateIn(LineTemplates(), "Dialogue Line Templates", szName, pbExisted, &pxNew);
     if (pxNew)
     {
         pxNew->m_xName = szName;
@@ -230,18 +271,18 @@ void Kelto_Dialogue_Data::ResetPlayHistory()
 {
     for (auto& rxEntry : Events())
     {
-        rxEntry.second->m_iLastPlayedLine = -1;
-        rxEntry.second->m_fLastPlayTime = 0.0f;
+        rxEntry.second.m_px->m_iLastPlayedLine = -1;
+        rxEntry.second.m_px->m_fLastPlayTime = 0.0f;
     }
 }
 
 void Kelto_Dialogue_Data::ClearAll()
 {
     for (auto& rxEntry : Lines())
-        Kelto_Dialogue_System::EndSubtitle(rxEntry.second.get());
+        Kelto_Dialogue_System::EndSubtitle(rxEntry.second.m_px.get());
     for (auto& rxEntry : Events())
-        for (u32 u = 0; u < rxEntry.second->m_axLines.size(); ++u)
-            rxEntry.second->ReleaseLine(u);
+        for (u32 u = 0; u < rxEntry.second.m_px->m_axLines.size(); ++u)
+            rxEntry.second.m_px->ReleaseLine(u);
     Events().clear();
     Lines().clear();
     EventTemplates().clear();

@@ -278,12 +278,16 @@ bool Kelto_UnitTest::CheckEqual(const char* szFile, int iLine, const E& xExpecte
 // One static object of the class in the program's registry, in its file's place.
 #define KELTO_UNITTEST_REGISTER(ClassName) static ClassName s_x##ClassName KELTO_UNITTEST_IN_FILE_ORDER
 
+// The file a failed check names; a suite whose bodies are kept in .inl files (so that tests can
+// build them against broken variants) names its own source file instead.
+#define KELTO_UNITTEST_FILE __FILE__
+
 #define KELTO_CHECK(condition)                                                                       \
     do                                                                                               \
     {                                                                                                \
         if (!(condition))                                                                            \
         {                                                                                            \
-            this->ReportCheckFailure(__FILE__, __LINE__, #condition);                                \
+            this->ReportCheckFailure(KELTO_UNITTEST_FILE, __LINE__, #condition);                     \
             Kelto_Debug_Break();                                                                     \
         }                                                                                            \
     } while (0)
@@ -291,14 +295,14 @@ bool Kelto_UnitTest::CheckEqual(const char* szFile, int iLine, const E& xExpecte
 #define KELTO_CHECK_EQUAL(expected, actual)                                                          \
     do                                                                                               \
     {                                                                                                \
-        if (!this->CheckEqual(__FILE__, __LINE__, (expected), (actual)))                             \
+        if (!this->CheckEqual(KELTO_UNITTEST_FILE, __LINE__, (expected), (actual)))                  \
             Kelto_Debug_Break();                                                                     \
     } while (0)
 
 #define KELTO_CHECK_CLOSE(expected, actual, tolerance)                                               \
     do                                                                                               \
     {                                                                                                \
-        if (!this->CheckClose(__FILE__, __LINE__, (expected), (actual), (tolerance)))                \
+        if (!this->CheckClose(KELTO_UNITTEST_FILE, __LINE__, (expected), (actual), (tolerance)))     \
             Kelto_Debug_Break();                                                                     \
     } while (0)
 

@@ -23,6 +23,10 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
+// A failed check names this suite's file, not the file that keeps its body.
+#undef KELTO_UNITTEST_FILE
+#define KELTO_UNITTEST_FILE "kelto/independent/unittest/kelto_unittest_maths.cpp"
+
 #include "kelto/independent/unittest/kelto_unittest_maths.inl"
 #include "kelto/independent/unittest/kelto_unittest_maths_curves.inl"
 #include "kelto/independent/unittest/kelto_unittest_maths_boxes.inl"

@@ -5,6 +5,10 @@
 #include "kelto/pc/core/kelto_pc_soamaths.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
+// A failed check names this suite's file, not the file that keeps its body.
+#undef KELTO_UNITTEST_FILE
+#define KELTO_UNITTEST_FILE "kelto/independent/unittest/kelto_unittest_maths_soa.cpp"
+
 #include "kelto/independent/unittest/kelto_unittest_maths_soa.inl"
 
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SoA_Float_Equality);

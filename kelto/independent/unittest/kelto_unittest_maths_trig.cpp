@@ -4,6 +4,10 @@
 
 #include "kelto/independent/core/maths/kelto_maths.h"
 
+// A failed check names this suite's file, not the file that keeps its body.
+#undef KELTO_UNITTEST_FILE
+#define KELTO_UNITTEST_FILE "kelto/independent/unittest/kelto_unittest_maths_trig.cpp"
+
 #include "kelto/independent/unittest/kelto_unittest_maths_trig.inl"
 
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Trig_DegToRad);

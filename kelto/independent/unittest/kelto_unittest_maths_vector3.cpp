@@ -12,6 +12,10 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
+// A failed check names this suite's file, not the file that keeps its body.
+#undef KELTO_UNITTEST_FILE
+#define KELTO_UNITTEST_FILE "kelto/independent/unittest/kelto_unittest_maths_vector3.cpp"
+
 #include "kelto/independent/unittest/kelto_unittest_maths_vector3.inl"
 
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_AVector3_Constructors);

@@ -139,6 +139,11 @@ void Kelto_Resource_System::UnregisterResourceSet(Kelto_ResourceSet* pxSet)
     KELTO_ASSERT(false, "Trying to remove non existent Resource Set");
 }
 
+int Kelto_Resource_System::PeekCurrentResourceBank()
+{
+    return s_iCurrentResourceBankIndex;
+}
+
 u32 Kelto_Resource_System::GetNumResourceSets()
 {
     return s_uNumResourceSets;

@@ -26,6 +26,8 @@ public:
     static int FindResourceBankIndex(u32 uBankHash);
     static bool DestroyResourceBank(u32 uBankHash);
     static int GetCurrentResourceBank();
+    // -1 when no bank is current, without the report GetCurrentResourceBank makes.
+    static int PeekCurrentResourceBank();
     // Makes an existing bank the current one; a missing one is reported.
     static bool SetCurrentResourceBank(u32 uBankHash);
 

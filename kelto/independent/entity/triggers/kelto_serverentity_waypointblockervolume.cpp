@@ -117,7 +117,8 @@ void Kelto_ServerEntity_WaypointBlockerVolume::ReadFromChunkStream(Kelto_Chunk_S
     u32 uVersion = 0;
     xStream >> uVersion;
     KELTO_ASSERTF(uVersion <= CURRENT_CHUNK_VERSION,
-                  "Kelto_ServerEntity_WaypointBlockerVolume: Unknown chunk version (%u)", uVersion);
+                  "Kelto_ServerEntity_WaypointBlockerVolume::ReadFromChunkStream - unhandled chunk version number (%u)",
+                  uVersion);
     if (uVersion > CURRENT_CHUNK_VERSION)
         return;
     s32 iNumBoxes = 0;

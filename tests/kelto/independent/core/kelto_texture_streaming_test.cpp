@@ -9,6 +9,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_texture.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "support/kelto_test_asserts.h"
@@ -260,5 +261,19 @@ TEST_F(TextureStreamingTest, StoppingEndsTheLoaderThread)
     EXPECT_FALSE(Kelto_Texture_Streaming_System::IsLoadingThreadRunning());
     // A second stop returns at once.
     Kelto_Texture_Streaming_System::StopLoadingThread();
+}
+
+TEST_F(TextureStreamingTest, NoMemoryOfTheLoaderThreadOutlivesItsStop)
+{
+    // The leak report may follow the stop at once: a loader that signals its end before it frees
+    // its own name is caught now and then, so many starts and stops are run.
+    Kelto_Texture_Streaming_System::StopLoadingThread();
+    for (int i = 0; i < 500; ++i)
+    {
+        const std::size_t uBefore = Kelto_MemoryManagement_GetCurrentBytes();
+        Kelto_Texture_Streaming_System::Initialise();
+        Kelto_Texture_Streaming_System::StopLoadingThread();
+        ASSERT_EQ(uBefore, Kelto_MemoryManagement_GetCurrentBytes()) << "start and stop " << i;
+    }
 }
 } // namespace

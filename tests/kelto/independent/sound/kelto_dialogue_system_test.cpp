@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_sortandsearch.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -138,6 +139,69 @@ TEST_F(DialogueFixture, AShuffleFollowsThePrimeSearchsOrderAndDrawsANewOneWhenUs
     // Line 0 first; each choice takes effect one play later.
     EXPECT_EQ(aiPlayed, (std::vector<s32>{0, 1, 2, 3, 0, 3, 0, 2, 1}));
     EXPECT_TRUE(DialogueShuffleDraws().empty()) << "a new order is drawn each time one is used up";
+}
+
+// A name defined again finds the record it named first: within one bank that is reported and
+// the later definition is skipped; a level read again into a new bank keeps what was played.
+TEST_F(DialogueFixture, ARecordDefinedTwiceKeepsItsFirstDefinitionAndItsPlayHistory)
+{
+    const u32 uLEVEL_BANK = Kelto_GetHashID("DialogueTwiceLevel");
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uLEVEL_BANK, "DialogueTwiceLevel", 0));
+    Kelto_Dialogue_Event* pxFirst = Event("Twice", 1, 3);
+    m_xClock.StepFrames(20, 0.1f);
+    EXPECT_EQ(pxFirst->GetNextLine(), 0);
+    EXPECT_EQ(pxFirst->GetNextLine(), 1);
+    pxFirst->MarkPlayed();
+    const f32 fPlayed = pxFirst->m_fLastPlayTime;
+    ASSERT_GT(fPlayed, 0.0f);
+    Kelto_Dialogue_Line* pxLine = Line("TwiceLine");
+    pxLine->m_fValue4 = 4.0f;
+    Kelto_Dialogue_EventTemplate* pxEventTemplate = Kelto_Dialogue_Data::CreateEventTemplate("TwiceTemplate", nullptr);
+    pxEventTemplate->m_fVolume = 0.5f;
+    Kelto_Dialogue_LineTemplate* pxLineTemplate = Kelto_Dialogue_Data::CreateLineTemplate("TwiceTemplate", nullptr);
+    pxLineTemplate->m_bStreamed = true;
+    m_xAsserts.Clear();
+
+    // Each kind of record, found again: the same record, the flag set, and a report in the same bank.
+    auto FindAgain = [](bool* pbExisted) -> std::vector<const void*> {
+        std::vector<const void*> apx;
+        bool b = false;
+        apx.push_back(Kelto_Dialogue_Data::CreateEvent("Twice", &b));
+        *pbExisted = b;
+        apx.push_back(Kelto_Dialogue_Data::CreateLine("TwiceLine", &b));
+        *pbExisted = *pbExisted && b;
+        apx.push_back(Kelto_Dialogue_Data::CreateEventTemplate("TwiceTemplate", &b));
+        *pbExisted = *pbExisted && b;
+        apx.push_back(Kelto_Dialogue_Data::CreateLineTemplate("TwiceTemplate", &b));
+        *pbExisted = *pbExisted && b;
+        return apx;
+    };
+    const std::vector<const void*> apxFirst{pxFirst, pxLine, pxEventTemplate, pxLineTemplate};
+    bool bExisted = false;
+    EXPECT_EQ(FindAgain(&bExisted), apxFirst);
+    EXPECT_TRUE(bExisted);
+    EXPECT_EQ(m_xAsserts.Count("Resource already present in this Resource Bank for Resource Set Dialogue"), 4u)
+        << m_xAsserts.Text();
+    for (const char* szSet : {"Dialogue Events", "Dialogue Lines", "Dialogue Event Templates", "Dialogue Line Templates"})
+        EXPECT_TRUE(m_xAsserts.Has(std::string("for Resource Set ") + szSet)) << szSet;
+    EXPECT_EQ(pxFirst->m_iPlaybackType, 1);
+    EXPECT_EQ(pxLine->m_fValue4, 4.0f);
+    EXPECT_EQ(pxEventTemplate->m_fVolume, 0.5f);
+    EXPECT_TRUE(pxLineTemplate->m_bStreamed);
+
+    // The level read again: its bank is freed and made anew, and every record is found, quietly,
+    // with the lines its event played and the next it chose.
+    ASSERT_TRUE(Kelto_Resource_System::DestroyResourceBank(uLEVEL_BANK));
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uLEVEL_BANK, "DialogueTwiceLevel", 0));
+    m_xAsserts.Clear();
+    EXPECT_EQ(FindAgain(&bExisted), apxFirst);
+    EXPECT_TRUE(bExisted);
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
+    EXPECT_EQ(pxFirst->m_iLastPlayedLine, 1);
+    EXPECT_EQ(pxFirst->m_iNextLine, 2);
+    EXPECT_EQ(pxFirst->m_fLastPlayTime, fPlayed);
+    EXPECT_EQ(pxFirst->GetNextLine(), 2);
+    Kelto_Resource_System::DestroyResourceBank(uLEVEL_BANK);
 }
 
 TEST_F(DialogueFixture, ReplayIntervalProbabilityAndCharacterMaps)

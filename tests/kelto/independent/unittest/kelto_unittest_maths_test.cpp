@@ -110,6 +110,10 @@ TEST(KeltoUnitTestMaths, RoundingModeTestReportsTheRowsEachModeBreaks)
                     aiRows.insert(static_cast<int>(u + 1));
         EXPECT_EQ(aiRows, xCase.aiRows) << xCase.szMode << ":\n" << xRun.sOutput;
         EXPECT_EQ(xRun.iFailureCount, 4) << xCase.szMode;
+        // The built-in test names its suite's source file, not the file that keeps its body.
+        for (const std::string& sFailure : xRun.asFailures)
+            EXPECT_NE(sFailure.find(" in kelto/independent/unittest/kelto_unittest_maths.cpp"), std::string::npos)
+                << sFailure;
     }
 
     // Restored: the default mode passes again.

@@ -726,8 +726,10 @@ bool Talmor_Multiplayer_Game::ChooseMatchEndReason()
     // A player who is leaving is skipped: the actor lookup already misses their actor, which
     // goes in the same deletions as their player info, and a player who leaves is not down.
     u32 uStanding = 0;
+    u32 uPresent = 0;
     for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, true); !it.IsFinished(); it.Next())
     {
+        ++uPresent;
         // A player joining the running match has its player info before its actor: not down.
         if (Talmor_Server::GetInitialisationState(it.GetCurrent()->GetGuid()) >= 0)
             continue;
@@ -740,6 +742,9 @@ bool Talmor_Multiplayer_Game::ChooseMatchEndReason()
         if (!pxActor->IsIncapacitated())
             ++uStanding;
     }
+    // With every player gone the match was lost by their leaving, not by anyone going down.
+    if (uPresent == 0)
+        return Choose(TALMOR_MATCHEND_PLAYER_LEFT);
     if (uStanding == 0)
         return Choose(TALMOR_MATCHEND_ALL_INCAPACITATED);
     return false;
@@ -820,7 +825,7 @@ void Talmor_Multiplayer_Game::AnnounceMatchResult(bool bCompleted, u32 uReason, 
         Kelto_CommandConsole::Printf("%s", "Match ended: lost: every player down.");
         return;
     case TALMOR_MATCHEND_PLAYER_LEFT:
-        Kelto_CommandConsole::Printf("%s", "Match ended: lost: a player left.");
+        Kelto_CommandConsole::Printf("%s", "Match ended: lost: every player left.");
         return;
     default:
         if (bCompleted)

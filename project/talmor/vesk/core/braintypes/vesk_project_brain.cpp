@@ -603,6 +603,7 @@ void Vesk_Project_Brain::AddToSquad()
         {
             KELTO_ASSERTF(false, "Vesk_Project_Brain::AddToSquad(): default squad for actor allegiance 0x%08X not found",
                           pxActor->GetAllegiance());
+            m_bSquadNotFound = true;
             return;
         }
     }
@@ -612,9 +613,11 @@ void Vesk_Project_Brain::AddToSquad()
         if (!pxSquad)
         {
             KELTO_ASSERTF(false, "Vesk_Project_Brain::AddToSquad(): squad %u not found", uSquadID);
+            m_bSquadNotFound = true;
             return;
         }
     }
+    m_bSquadNotFound = false;
     const u32 uOwner = GetOwnerGUID();
     if (pxSquad->CanBeAddedToThisSquad(uOwner))
     {
@@ -641,7 +644,7 @@ void Vesk_Project_Brain::RemoveFromSquad()
     Talmor_ServerEntity_Squad* pxSquad = GetSquad();
     if (!pxSquad)
     {
-        KELTO_ASSERT(Kelto_Entity_System::IsDestroyingAllEntities(),
+        KELTO_ASSERT(Kelto_Entity_System::IsDestroyingAllEntities() || m_bSquadNotFound,
                      "Vesk_Project_Brain :: RemoveToSquad - Could not remove actor to squad");
         return;
     }

@@ -583,6 +583,8 @@ private:
     Assignment m_xDesiredAssignment;
     u32 m_uRescueActorGuid;
     u32 m_uRewardState = 1;
+    // The squad the actor was to join was not found (reported then): on its death it has none to leave.
+    bool m_bSquadNotFound = false;
     bool m_bRescueFromLeft;
     bool m_bResuscitateOnTheSpot;
     u32 m_uRequestedTurretGuid;

@@ -197,25 +197,27 @@ TEST_F(WaypointBlockerTest, OlderLayoutsAndWrittenChunksRead)
     EXPECT_EQ(pxCopy->GetUnusedValue(), 5.0f);
 }
 
-TEST_F(WaypointBlockerTest, CountsBeyondTheChunkAreRefused)
+TEST_F(WaypointBlockerTest, CountsBeyondTheChunkAndUnknownVersionsAreRefused)
 {
     struct Case
     {
         s32 iBoxes;
         u32 uConnections;
         const char* szReport;
+        u32 uVersion = 2;
     };
     const Case axCases[] = {
         {-1, 0, "boxes do not fit the chunk"},
         {1000000, 0, "boxes do not fit the chunk"},
         {1, 0x40000000u, "connections do not fit the chunk"},
+        {1, 1, "Kelto_ServerEntity_WaypointBlockerVolume::ReadFromChunkStream - unhandled chunk version number (3)", 3},
     };
     u32 uGuid = 6606;
     for (const Case& c : axCases)
     {
         const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& x) {
             PositionParts(x, true);
-            x << 2u << 5.0f;
+            x << c.uVersion << 5.0f;
             Boxes(x, c.iBoxes > 0 && c.iBoxes < 10 ? c.iBoxes : 0);
             x << c.uConnections << (u16)1 << (u16)1;
         });
@@ -230,7 +232,7 @@ TEST_F(WaypointBlockerTest, CountsBeyondTheChunkAreRefused)
         Kelto_ServerEntity_WaypointBlockerVolume* px = static_cast<Kelto_ServerEntity_WaypointBlockerVolume*>(
             Kelto_ServerEntity_WaypointBlockerVolume::Create(uGuid++));
         Read(*px, aucPatched);
-        EXPECT_TRUE(xAsserts.Has(c.szReport)) << c.iBoxes;
+        EXPECT_TRUE(xAsserts.Has(c.szReport)) << c.iBoxes << xAsserts.Text();
         EXPECT_EQ(px->GetNumConnections(), 0u);
         px->PostLoadInitialise();
         EXPECT_EQ(Calls(), 0u);

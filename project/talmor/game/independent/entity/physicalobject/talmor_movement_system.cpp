@@ -65,7 +65,8 @@ Talmor_MoveData* Talmor_Movement_System::GetCurrentMoveData()
 
 bool Talmor_Movement_System::IsCurrentMoveFlagBit7Set()
 {
-    return false;
+    const Talmor_Move_GameOperations* pxMove = GetCurrentGameMove();
+    return pxMove && (pxMove->GetGameFlags() & uGAME_MOVE_FLAG_BIT7) != 0;
 }
 
 void Talmor_Movement_System::PassAnimationFlagsToCurrentMove(u32 uFlags)

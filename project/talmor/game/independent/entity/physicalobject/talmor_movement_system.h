@@ -53,7 +53,6 @@ public:
     Talmor_ClientEntity_Actor* GetActor() const { return m_pxActor; }
 
     // The current move as a game move; each answers false or null, or does nothing, without one.
-    // No game move flag is bit 7, so the bit 7 test answers false.
     bool GetMoveDesiredVelocity(Kelto_Vector_3& rxDirection, u32& ruValue);
     Talmor_MoveData* GetCurrentMoveData();
     bool IsCurrentMoveFlagBit7Set();

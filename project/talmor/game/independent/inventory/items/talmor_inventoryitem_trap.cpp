@@ -146,7 +146,7 @@ Talmor_InventoryItem_Trap::Talmor_InventoryItem_Trap(Talmor_Inventory_Group* pxG
     : Talmor_Inventory_Item(CLASS_TRAP, pxGroup, uItemHash), m_fValueK(4.0f), m_fProbeValue(2.0f),
       m_fForwardDistance(0.5f), m_iTrapKind(0), m_xPosition(0.0f, 0.0f, 0.0f), m_uTestFrame(uNO_FRAME),
       m_bTestResult(false), m_uFlags(0), m_uLayingAnimation(0), m_bPlacedThisUse(false),
-      m_bEndedUseOwesPlacement(false)
+      m_bEndedUseOwesPlacement(false), m_bOwedPlacementPaid(false)
 {
     m_xOrientation.SetIdentity();
     AddValidState(USING);
@@ -380,8 +380,17 @@ void Talmor_InventoryItem_Trap::UpdateClientState()
 
 void Talmor_InventoryItem_Trap::SetSyncQuantity(u32 uQuantity)
 {
-    if (IsServerSideCopy() && uQuantity > GetQuantity())
+    if (!IsServerSideCopy())
+    {
+        Talmor_Inventory_Item::SetSyncQuantity(uQuantity);
         return;
+    }
+    if (uQuantity > GetQuantity())
+        return;
+    // A lower count while a placement is owed is the master telling that it laid it: the unit
+    // goes now, and the placement, when it comes, spends no other.
+    if (uQuantity < GetQuantity() && m_bEndedUseOwesPlacement && !IsUsing(false))
+        m_bOwedPlacementPaid = true;
     Talmor_Inventory_Item::SetSyncQuantity(uQuantity);
 }
 
@@ -389,19 +398,23 @@ bool Talmor_InventoryItem_Trap::TakesPlacement() const
 {
     if (!IsServerSideCopy())
         return false;
+    const Talmor_Inventory_System* pxSystem = GetParentSystem();
+    const bool bHasUnit = GetQuantity() > 0 || (pxSystem && pxSystem->HasInfiniteAmmo());
     if (m_bEndedUseOwesPlacement && !IsUsing(false))
-        return true;
+        return m_bOwedPlacementPaid || bHasUnit;
     if (!IsUsing(false) || m_bPlacedThisUse)
         return false;
-    const Talmor_Inventory_System* pxSystem = GetParentSystem();
-    return GetQuantity() > 0 || (pxSystem && pxSystem->HasInfiniteAmmo());
+    return bHasUnit;
 }
 
 void Talmor_InventoryItem_Trap::TakePlacement()
 {
     if (m_bEndedUseOwesPlacement && !IsUsing(false))
     {
+        if (!m_bOwedPlacementPaid)
+            RemoveQuantity(1);
         m_bEndedUseOwesPlacement = false;
+        m_bOwedPlacementPaid = false;
         return;
     }
     RemoveQuantity(1);

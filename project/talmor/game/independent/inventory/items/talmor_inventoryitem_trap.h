@@ -73,15 +73,17 @@ public:
     void OnStateChange(u32 uFrom, u32 uTo) override;
     void UpdateClientState() override;
     void UpdateServerState() override;
-    // A server copy never gains units from its master's word: a use only spends them.
+    // A server copy never gains units from its master's word: a use only spends them. A lower
+    // count while a trip mine's placement is owed pays for that placement.
     void SetSyncQuantity(u32 uQuantity) override;
 
     // On a server copy: the copy is in a use that has laid nothing yet and holds a unit (or its
-    // owner has infinite ammunition), or its last use ended with its unit spent and nothing laid
-    // yet, so the master may lay one trap now.
+    // owner has infinite ammunition), or its last use ended owing its placement (paid for by the
+    // master's count, or with a unit held), so the master may lay one trap now.
     bool TakesPlacement() const;
     // Spends the unit of the use at once, and the end of the use then spends no other; a
-    // placement that comes after the end of its use was paid for by that end.
+    // placement that comes after the end of its use spends that use's unit unless the master's
+    // count already took it.
     void TakePlacement();
     // Room for the placing actor to have moved on while the place message travelled.
     static constexpr f32 fPLACER_MOVE_SLACK = 10.0f;
@@ -127,9 +129,11 @@ protected:
     u32 m_uLayingAnimation;
     // Server copy: the use under way has laid its trap and spent its unit.
     bool m_bPlacedThisUse;
-    // Server copy: the last use ended with its unit spent and its trap not laid yet (the master
-    // sends a trip mine's placement after it announces the end of the use).
+    // Server copy: the last use ended with its trap not laid yet (the master sends a trip mine's
+    // placement after it announces the end of the use, or lays nothing).
     bool m_bEndedUseOwesPlacement;
+    // Server copy: the owed placement's unit is spent already, as the master's count told.
+    bool m_bOwedPlacementPaid;
 
 private:
     void PlaceTrap();

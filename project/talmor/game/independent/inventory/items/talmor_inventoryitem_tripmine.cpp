@@ -331,7 +331,10 @@ void Talmor_InventoryItem_TripMine::OnStateChange(u32 uFrom, u32 uTo)
         if (uTo == IDLING || uTo == INACTIVE)
             m_bPlacedThisUse = false;
         if (uTo == BEGIN_USING || uTo == INACTIVE)
+        {
             m_bEndedUseOwesPlacement = false;
+            m_bOwedPlacementPaid = false;
+        }
         return;
     }
     switch (uTo)
@@ -492,12 +495,12 @@ void Talmor_InventoryItem_TripMine::UpdateServerState()
     case BEGIN_USING: ProgressUsage(); break;
     case END_USING:
         // The master fixes the wire and sends its placement only after it has told of this end,
-        // so the unit goes now and the placement, when it comes, lays the mine it paid for. A
-        // cancel lays nothing, and the master keeps its unit.
+        // and may lay nothing then (no place message sent), keeping its unit: so the unit goes
+        // only with the placement, or with the master's count that says it went.
         if (!m_bPlacedThisUse && GetTransitionType() != TRANSITION_CANCELLED)
         {
-            RemoveQuantity(1);
             m_bEndedUseOwesPlacement = true;
+            m_bOwedPlacementPaid = false;
         }
         ProgressIdling();
         break;

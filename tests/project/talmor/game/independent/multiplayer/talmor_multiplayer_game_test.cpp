@@ -184,8 +184,7 @@ TEST_F(MatchTest, EndReasonsAreTestedInTheirOrder)
         {"too few players elsewhere", false, 0, 0.0f, 0, false, 0, 1, TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS},
         {"type 4 takes the minimum of type 0", false, 0, 0.0f, 0, false, TALMOR_NUM_GAMETYPES, 1,
          TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS},
-        {"an empty player list: all incapacitated", false, 0, 0.0f, 0, true, 0, 0,
-         TALMOR_MATCHEND_ALL_INCAPACITATED},
+        {"an empty player list: every player left", false, 0, 0.0f, 0, true, 0, 0, TALMOR_MATCHEND_PLAYER_LEFT},
     };
     for (const Case& c : CASES)
     {
@@ -283,7 +282,7 @@ TEST_F(MatchTest, APlayerLeavingIsNotAPlayerDown)
     Kelto_Entity_System::ProcessDeletions();
     EXPECT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
 
-    // The last player leaving leaves nobody standing.
+    // The last player leaving ends the match as lost by the players' leaving.
     pxDestruct = Kelto_Network::AllocateMessage(KELTO_MSG_DESTRUCT, 0, 0);
     ASSERT_NE(nullptr, pxDestruct);
     pxDestruct->SetToGuid(1001);
@@ -291,7 +290,7 @@ TEST_F(MatchTest, APlayerLeavingIsNotAPlayerDown)
     Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->HandleMessage(pxDestruct);
     Kelto_Network::FreeMessage(pxDestruct);
     EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
-    EXPECT_EQ(TALMOR_MATCHEND_ALL_INCAPACITATED, Talmor_Multiplayer_Game::GetMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_PLAYER_LEFT, Talmor_Multiplayer_Game::GetMatchEndReason());
 }
 
 // A player who joins the running match has its player info from its loadout on, and its actor
@@ -455,6 +454,7 @@ TEST_F(MatchTest, TheResultIsSaidOnceInWords)
         {true, TALMOR_MATCHEND_TIME_LIMIT, false, "Match ended: time limit."},
         {true, TALMOR_MATCHEND_FORCED, false, "Match ended: ended by the operator."},
         {false, TALMOR_MATCHEND_ALL_INCAPACITATED, false, "Match ended: lost: every player down."},
+        {false, TALMOR_MATCHEND_PLAYER_LEFT, false, "Match ended: lost: every player left."},
         // Neither player of the fixture has an actor: the rules take the first for dead.
         {false, TALMOR_MATCHEND_PLAYER_DOWN, true, "Match ended: lost: player 1001 dead."},
         {false, TALMOR_MATCHEND_PLAYER_DOWN, false, "Match ended: lost: a player dead."},

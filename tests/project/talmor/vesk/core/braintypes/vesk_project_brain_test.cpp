@@ -631,6 +631,8 @@ TEST_F(ActorBrainTest, JoiningASquadByIDOrTheAllegiancesDefault)
         EXPECT_EQ(pxDefault->GetMembers().GetSize(), 1u) << "a member already in changes nothing";
         EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
     }
+    // A squad not found is reported when the actor joins; its death, with no squad to leave,
+    // reports nothing more.
     const struct
     {
         u32 uSquad;
@@ -651,6 +653,20 @@ TEST_F(ActorBrainTest, JoiningASquadByIDOrTheAllegiancesDefault)
         xBrain.AddToSquad();
         EXPECT_TRUE(xCapture.Has(x.sReport)) << xCapture.Text();
         EXPECT_FALSE(pxRussian->IsMember(uBRAIN_ACTOR));
+        xBrain.RemoveFromSquad();
+        EXPECT_FALSE(xCapture.Has("Could not remove actor to squad")) << xCapture.Text();
+    }
+    {
+        // The squad it joined gone by its death: that is still reported.
+        pxActor->SetSquad(4200);
+        pxActor->SetAllegiance(Infantry::uALLEGIANCE_GERMAN);
+        xBrain.AddToSquad();
+        pxActor->SetSquad(4343);
+        Kelto_TestAssertCapture xCapture;
+        xBrain.RemoveFromSquad();
+        EXPECT_TRUE(xCapture.Has("Vesk_Project_Brain :: RemoveToSquad - Could not remove actor to squad")) << xCapture.Text();
+        pxActor->SetSquad(4200);
+        xBrain.RemoveFromSquad();
     }
     // An allegiance whose default squad the level did not give (a soldier spawned in play) gets one.
     pxActor->SetSquad(KELTO_GUID_UNREGISTERED);

@@ -284,7 +284,9 @@ void Talmor_ServerEntity_Actor::TellWhatTheLevelsEndCounts()
 
 void Talmor_ServerEntity_Actor::OnDeath()
 {
-    if (m_uControlModeFlags & uCONTROL_MODE_DRIVING)
+    // A seat bit without a vehicle is a soldier the vehicle never seated (its model lacks the
+    // seat's marker): there is no vehicle to stop, and a message to no one would come back here.
+    if ((m_uControlModeFlags & uCONTROL_MODE_DRIVING) && m_uVehicleGuid != KELTO_GUID_UNREGISTERED)
     {
         const u8 ucStop = 1;
         if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_STOP_VEHICLE, 1, GetClassification(), &ucStop))

@@ -131,8 +131,10 @@ TEST_F(TalmorMovementSystemTest, CurrentMoveAccessReachesTheGameMove)
     pxSystem->PassAnimationFlagsToCurrentMove(0x30);
     EXPECT_EQ(pxMove->m_uAnimationFlags, 0x30u);
     EXPECT_FALSE(pxSystem->IsCurrentMoveFlagBit7Set());
+    pxMove->m_uGameFlags = 0x7F;
+    EXPECT_FALSE(pxSystem->IsCurrentMoveFlagBit7Set()) << "the bits below";
     pxMove->m_uGameFlags = 0x80;
-    EXPECT_FALSE(pxSystem->IsCurrentMoveFlagBit7Set()) << "no game move flag is bit 7";
+    EXPECT_TRUE(pxSystem->IsCurrentMoveFlagBit7Set());
     pxSystem->SetCurrentMoveFlagBit3();
     EXPECT_EQ(pxMove->m_uGameFlags, 0x88u);
     EXPECT_EQ(pxMove->GetFlags() & 0x8u, KELTO_MOVEFLAG_LOOPING) << "the engine move's own flags are untouched";

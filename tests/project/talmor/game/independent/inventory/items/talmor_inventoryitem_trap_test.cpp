@@ -553,8 +553,8 @@ TEST_F(TalmorTrapItemTest, AFixedWireSendsBothEndsAndTheServerCopySpendsInEndUsi
     EXPECT_EQ(pxMine->GetQuantity(), 2u);
     EXPECT_FALSE(pxMine->AreModelsOut());
 
-    // The server copy spends its unit in END_USING whether or not the master's placement has come
-    // yet; a cancel, which keeps the master's unit, keeps the copy's too.
+    // The server copy's end of the use spends nothing yet: the unit goes with the placement or
+    // with the master's count, which here says it went (a laying) or stayed (a cancel).
     for (auto [uTransition, uLeft] : {std::pair<u32, u32>{I::TRANSITION_ORDINARY, 2}, {I::TRANSITION_CANCELLED, 3}})
     {
         Owner xServerSide(false, OWNER + 1);
@@ -567,6 +567,8 @@ TEST_F(TalmorTrapItemTest, AFixedWireSendsBothEndsAndTheServerCopySpendsInEndUsi
         Tick(pxCopy);
         Tick(pxCopy);
         EXPECT_EQ(pxCopy->GetCurrentState(), I::IDLING);
+        EXPECT_EQ(pxCopy->GetQuantity(), 3u) << uTransition;
+        pxCopy->SetSyncQuantity(uLeft);
         EXPECT_EQ(pxCopy->GetQuantity(), uLeft) << uTransition;
     }
 }
@@ -670,12 +672,12 @@ TEST_F(TalmorTrapItemTest, ATripMineFixedOnTheMasterIsLaidOnceOnTheServerInTheOr
     Tick(pxCopy);
     Tick(pxCopy);
     ASSERT_EQ(pxCopy->GetCurrentState(), I::IDLING);
-    EXPECT_EQ(pxCopy->GetQuantity(), 2u) << "the end of the use spends its unit";
+    EXPECT_EQ(pxCopy->GetQuantity(), 3u) << "the end of the use waits for its placement";
     Kelto_TestAssertCapture xAsserts;
     T* pxLaying = T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer);
     ASSERT_EQ(pxLaying, pxCopy) << xAsserts.Text();
     pxLaying->TakePlacement();
-    EXPECT_EQ(pxCopy->GetQuantity(), 2u) << "the mine laid is the one that unit paid for";
+    EXPECT_EQ(pxCopy->GetQuantity(), 2u) << "the mine laid spends the use's unit";
     EXPECT_EQ(T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer), nullptr) << "one mine a use";
 
     // A cancelled use lays nothing and, as on the master, spends nothing; nor does a later
@@ -689,6 +691,68 @@ TEST_F(TalmorTrapItemTest, ATripMineFixedOnTheMasterIsLaidOnceOnTheServerInTheOr
     ASSERT_EQ(pxCopy->GetCurrentState(), I::IDLING);
     EXPECT_EQ(pxCopy->GetQuantity(), 2u);
     EXPECT_EQ(T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer), nullptr);
+}
+
+// A trip mine's use that ends with nothing laid on the master (no place message sent after its
+// END_USING) keeps the master's unit: the server copy's count stays the master's, and a laying
+// with the one unit left is taken. A unit goes once,
+// whether the placement or the master's lower count comes first.
+TEST_F(TalmorTrapItemTest, ATripMineUseThatLaysNothingKeepsTheCountsEqualAndTheNextLayingIsTaken)
+{
+    const Kelto_Vector_3 xPlacer(0.0f, 0.0f, 0.0f);
+    const std::vector<u8> aucPlace = PlacePayload(TRIPMINE, 1.0f, 1.0f, 60);
+    auto EndAUse = [this](M* pxCopy) {
+        ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
+        Tick(pxCopy);
+        Tick(pxCopy);
+        ASSERT_EQ(pxCopy->GetCurrentState(), I::USING);
+        // The master tells of its END_USING before it fixes the wire.
+        ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
+        Tick(pxCopy);
+        Tick(pxCopy);
+        ASSERT_EQ(pxCopy->GetCurrentState(), I::IDLING);
+    };
+    {
+        Owner xServerSide(false, OWNER + 1);
+        Talmor_Inventory_System* pxHolder = &xServerSide.xServer;
+        M* pxCopy = xServerSide.Make<M>(false, TRIPMINE);
+        pxCopy->SetQuantity(1);
+        EndAUse(pxCopy);
+        // The master lays nothing and tells its count, unchanged.
+        pxCopy->SetSyncQuantity(1);
+        EXPECT_EQ(pxCopy->GetQuantity(), 1u) << "both copies hold the unit";
+        pxCopy->SetSyncQuantity(2);
+        EXPECT_EQ(pxCopy->GetQuantity(), 1u) << "a count above the server's own is still refused";
+
+        EndAUse(pxCopy);
+        Kelto_TestAssertCapture xAsserts;
+        T* pxLaying = T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer);
+        ASSERT_EQ(pxLaying, pxCopy) << xAsserts.Text();
+        pxLaying->TakePlacement();
+        EXPECT_EQ(pxCopy->GetQuantity(), 0u);
+        pxCopy->SetSyncQuantity(0);
+        EXPECT_EQ(pxCopy->GetQuantity(), 0u);
+        EXPECT_EQ(T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer), nullptr) << "one mine a use";
+    }
+    for (bool bCountFirst : {false, true})
+    {
+        SCOPED_TRACE(bCountFirst ? "the master's count first" : "the placement first");
+        Owner xServerSide(false, OWNER + 1);
+        Talmor_Inventory_System* pxHolder = &xServerSide.xServer;
+        M* pxCopy = xServerSide.Make<M>(false, TRIPMINE);
+        EndAUse(pxCopy);
+        ASSERT_EQ(pxCopy->GetQuantity(), 3u);
+        if (bCountFirst)
+            pxCopy->SetSyncQuantity(2);
+        Kelto_TestAssertCapture xAsserts;
+        T* pxLaying = T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer);
+        ASSERT_EQ(pxLaying, pxCopy) << xAsserts.Text();
+        pxLaying->TakePlacement();
+        if (!bCountFirst)
+            pxCopy->SetSyncQuantity(2);
+        EXPECT_EQ(pxCopy->GetQuantity(), 2u);
+        EXPECT_EQ(T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer), nullptr) << "one mine a use";
+    }
 }
 
 // A placement lies where its actor could have laid it: the trap within its forward distance of

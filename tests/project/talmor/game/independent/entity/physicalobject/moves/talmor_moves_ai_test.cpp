@@ -172,6 +172,29 @@ TEST_F(TalmorMovesAITest, SharedSequencePlaysEveryEntryBeforeARepeatAcrossActors
     Kelto_PrimeSearch::SetRandomFunction(nullptr);
 }
 
+// The level's end frees the shared sequence of each of the four reactions that made one.
+TEST_F(TalmorMovesAITest, FreeingTheSharedDataFreesTheSequenceOfEachReaction)
+{
+    const u32 auBlueprints[] = {Talmor_Move_ShotReaction::uBLUEPRINT, Talmor_Move_LookAround::uBLUEPRINT,
+                                Talmor_Move_GrenadeReaction::uBLUEPRINT, Talmor_Move_ReturnToPassive::uBLUEPRINT};
+    std::vector<TestBlueprint> axSets;
+    for (u32 uBlueprint : auBlueprints)
+        axSets.push_back({uBlueprint, uBlueprint, 0, {TestParam::Hash("Anim.01", 0xE01), TestParam::Hash("Anim.02", 0xE02)}});
+    LoadBlueprints({{Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE, axSets}});
+    Talmor_Moves_FreeSharedData();
+    for (u32 uMade = 0; uMade <= 4; ++uMade)
+    {
+        const std::size_t uBefore = Kelto_MemoryManagement_GetCurrentBytes();
+        for (u32 u = 0; u < uMade; ++u)
+            EXPECT_NE(Talmor_Moves_PickSharedAnimation(auBlueprints[u]), 0u) << u;
+        EXPECT_EQ(Kelto_MemoryManagement_GetCurrentBytes() > uBefore, uMade > 0) << uMade;
+        Talmor_Moves_FreeSharedData();
+        EXPECT_EQ(Kelto_MemoryManagement_GetCurrentBytes(), uBefore) << uMade << " made";
+        Talmor_Moves_FreeSharedData();
+        EXPECT_EQ(Kelto_MemoryManagement_GetCurrentBytes(), uBefore) << "a second call frees nothing";
+    }
+}
+
 TEST_F(TalmorMovesAITest, PointForwardDrawsFromTheWholeListAndEmptyReactionsFail)
 {
     LoadBlueprints({{Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE,

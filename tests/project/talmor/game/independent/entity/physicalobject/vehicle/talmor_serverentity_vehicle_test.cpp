@@ -194,6 +194,27 @@ TEST_F(ServerVehicleTest, SeatsFillOnlyAtAMarkerAndEmptyWhenThePassengerLeaves)
     EXPECT_EQ(pxVehicle->GetPassengerCount(), 0u);
 }
 
+// A driver who dies stops the vehicle it sits in; one that no seat records (its marker missing)
+// has no vehicle to stop, and its stop does not come back to the soldier as a message for it.
+TEST_F(ServerVehicleTest, ADyingDriverStopsItsVehicleAndOneNoSeatRecordsStopsNothing)
+{
+    Vehicle* pxVehicle = MakeVehicle(TALMOR_ENTITYCLASS_ARMOUREDCAR, 7450, CAR);
+    m_xWorld.m_xMissingMarkers.insert(SEAT_MARKER + 0x100 * 3);
+    Talmor_ServerEntity_Actor* pxSeated = Seat(*pxVehicle, 2, 7460);
+    Talmor_ServerEntity_Actor* pxUnseated = Seat(*pxVehicle, 3, 7461);
+    ASSERT_EQ(pxUnseated->GetVehicleGuid(), (u32)KELTO_GUID_UNREGISTERED);
+    for (Talmor_ServerEntity_Actor* pxActor : {pxSeated, pxUnseated})
+        pxActor->SetInTruckSeat(0, true);
+    m_xBrain.m_ausPosted.clear();
+    Kelto_TestAssertCapture xAsserts;
+    pxUnseated->Kill();
+    EXPECT_FALSE(xAsserts.Has("Unhandled message")) << xAsserts.Text();
+    EXPECT_TRUE(m_xBrain.m_ausPosted.empty());
+    pxSeated->Kill();
+    EXPECT_EQ(m_xBrain.m_ausPosted, std::vector<u16>{TALMOR_MSGID_STOP_VEHICLE});
+    EXPECT_FALSE(xAsserts.Has("Unhandled message")) << xAsserts.Text();
+}
+
 TEST_F(ServerVehicleTest, AnAttackerOfTheVehiclesOwnAllegianceChangesNothingEvenWhenFatal)
 {
     Vehicle* pxVehicle = MakeVehicle(TALMOR_ENTITYCLASS_ARMOUREDCAR, 7450, CAR);
