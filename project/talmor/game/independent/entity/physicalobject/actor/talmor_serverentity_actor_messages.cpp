@@ -227,20 +227,9 @@ bool Talmor_ServerEntity_Actor::TakeNearMissClaim()
         --m_uNearMissesBacked;
         return true;
     }
-    // A near miss no round the copies heard of backs fires a gun's next round, as the shot must
-    // have: the magazine bounds it as it bounds the shots.
-    Talmor_InventoryWeapon_RangedWeapon* pxLoaded = nullptr;
-    Talmor_HitClaimBounds::ForEachHeldGun(*this, [&](Talmor_InventoryWeapon_RangedWeapon& rxGun) {
-        if (rxGun.GetRoundsInClip() > 0)
-            pxLoaded = &rxGun;
-        return !pxLoaded;
-    });
-    if (!pxLoaded || !pxLoaded->SpendRoundForHit())
-        return false;
-    ++m_uNearMissRoundsCounted;
-    m_uNearMissesBacked = uNEAR_MISSES_PER_ROUND - 1;
-    m_fNearMissBackedTime = fNow;
-    return true;
+    // A round the near miss could stand for but no shot fired backs nothing: the claim spends no
+    // round of its own.
+    return false;
 }
 
 bool Talmor_ServerEntity_Actor::AcceptsFromMachine(const Kelto_Message& rxMessage) const
