@@ -200,13 +200,14 @@ Talmor_InventoryItem_Health* FindHealthItem(const Talmor_Inventory_System* pxInv
 
 bool Talmor_ServerEntity_Actor::TakeNearMissClaim()
 {
-    // Rounds the server's copies of its guns fired (or were told their owner fired) since the
-    // last near miss counted them, each backing a few near misses for a short while.
+    // Rounds the server's copies of its guns fired by a shot (or were told their owner fired) since
+    // the last near miss counted them, each backing a few near misses for a short while; a round a
+    // hit claim spent is no shot the server saw.
     u32 uSpent = 0;
     // A near miss may come from any gun the actor holds or mans; a launcher's rounds burst and do
     // not whistle past.
     Talmor_HitClaimBounds::ForEachHeldGun(*this, [&](Talmor_InventoryWeapon_RangedWeapon& rxGun) {
-        uSpent += rxGun.GetRoundsSpent();
+        uSpent += rxGun.GetRoundsShot();
         return true;
     });
     const f32 fNow = Kelto_Timers::GetSyncedTime();

@@ -1039,4 +1039,7 @@ TEST_F(ServerActorMessagesTest, AClientsNearMissNeedsARoundItsActorFired)
     for (u32 u = 0; u < 50; ++u)
         EXPECT_FALSE(NearMissHeard()) << u;
     EXPECT_EQ(pxRifle->GetRoundsInClip(), 3u);
+    // A round a hit claim spent is the claim's word, not a shot the server saw: it backs none.
+    ASSERT_TRUE(pxRifle->SpendRoundForHit());
+    EXPECT_FALSE(NearMissHeard());
 }
