@@ -251,5 +251,36 @@ TEST_F(TalmorClientMessageTableGate, AnEntityTakesFromAClientOnlyWhatARowGivesIt
         EXPECT_EQ(Talmor_ClientMessageTable::GetNumRefused() - uRefused, x.bPassesTheTable ? 0u : 1u);
         Kelto_Network::FreeMessage(pxMessage);
     }
+
+    // A create request is answered to its sender: only the sending machine's own player may ask.
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+        Kelto_Network::AddPlayerToMachine(1001, 1);
+    }
+    const struct
+    {
+        const char* szName;
+        u32 uFrom;
+        bool bPassesTheTable;
+    } axRequests[] = {
+        {"the machine's own player", 1001, true},
+        {"no player", KELTO_GUID_UNREGISTERED, false},
+        {"an entity", uActor, false},
+    };
+    for (const auto& x : axRequests)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Message* pxMessage = ClientMessageFrom(KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1);
+        pxMessage->SetToGuid(uActor);
+        pxMessage->SetFromGuid(x.uFrom);
+        const u32 uRefused = Talmor_ClientMessageTable::GetNumRefused();
+        {
+            Kelto_TestAssertCapture xQuiet;
+            EXPECT_EQ(Talmor_ClientMessageTable::AdmitsToEntity(*pxMessage, *pxActor), x.bPassesTheTable);
+        }
+        EXPECT_EQ(Talmor_ClientMessageTable::GetNumRefused() - uRefused, x.bPassesTheTable ? 0u : 1u);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
     Kelto_Entity_System::SetClientMessageList(nullptr);
 }
