@@ -183,7 +183,7 @@ bool Talmor_ServerEntity_Actor::IsSparedByFriendlyFireOf(u32 uGuid) const
 const Talmor_ServerEntity_PlayerInfo* Talmor_ServerEntity_Actor::FindPlayerSideOf(u32 uGuid)
 {
     // A claim names its player as a client's weapon does, or its actor; the server's own damage names
-    // the projectile or trap, whose owner (a player or an actor) is the side. Two steps reach any of them.
+    // the projectile or trap, whose owner (a player or an actor) is the side: each step goes to an owner.
     for (u32 uStep = 0; uStep < 3 && uGuid != KELTO_GUID_UNREGISTERED; ++uStep)
     {
         if (const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
