@@ -1,10 +1,11 @@
 #!/bin/bash
 # What the real server passes on of a client's shared bullet-camera sequence, with two test
 # clients in a match on the generated "TestLevel1". Client a sends three records packed as the
-# game packs them: a valid one of its own actor's shot from its own player to the server (GUID 0),
-# one whose node count field says 25 (more than a replay record holds), and a valid one in client
-# b's player's name. Only the first reaches b, from a's player and with the same bytes; the other
-# two are dropped with one report each.
+# game packs them: a whole one of its own actor's shot from its own player to the server (GUID 0),
+# one whose node count field says 25 (more than a replay record holds), and a whole one in client
+# b's player's name. None reaches b, and each is dropped with one report: the first stands for a
+# kill shot a never made (a sequence is passed on only after a kill shot of its sender's that the
+# server took, which the unit tests show), the second cannot be replayed, the third is another's.
 # Usage: server_bulletcam_relay_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -31,8 +32,8 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
-# The two records this test has the server drop: the network's gate drops the one in another
-# player's name, the game's check the one too long to replay.
+# The three records this test has the server drop: the network's gate drops the one in another
+# player's name, the game's check the one too long to replay and the one no kill shot backs.
 EXPECTED_REPORTS+=("Server: dropped TALMOR_MSGID_SYNCHRONISED_BULLETCAM from machine"
     "Dropped TALMOR_MSGID_SYNCHRONISED_BULLETCAM from machine")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -58,22 +59,20 @@ type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 
 wait_for 90 "$WORK/a/out" "bulletcam " 3 || fail "client a did not send its three records"
-wait_for_grep E 30 "$LOG" "[Dd]ropped TALMOR_MSGID_SYNCHRONISED_BULLETCAM from machine" 2 ||
-    fail "the two bad records were not both reported"
-wait_for 30 "$WORK/b/out" "received id $BULLETCAM " || fail "the valid record did not reach b"
-# Two seconds more of the server's play: anything else relayed would have reached b by then.
+wait_for_grep E 30 "$LOG" "[Dd]ropped TALMOR_MSGID_SYNCHRONISED_BULLETCAM from machine" 3 ||
+    fail "the three records were not all reported"
+# Two seconds more of the server's play: anything relayed would have reached b by then.
 wait_server_seconds 2 "$WORK/b/out" || fail "the server did not play on: no message stamped 2 s later"
 
 B_PLAYER="$(awk '$2 == "bulletcam" && $3 != A { print $3; exit }' A="$(awk '$2 == "bulletcam" { print $3; exit }' "$WORK/a/out")" "$WORK/a/out")"
 A_PLAYER="$(awk '$2 == "bulletcam" && $5 == 4 { print $3; exit }' "$WORK/a/out")"
-A_DATA="$(awk '$2 == "bulletcam" && $5 == 4 { print $8; exit }' "$WORK/a/out")"
-[ -n "$A_DATA" ] || fail "client a printed no valid record: $(grep -aF bulletcam "$WORK/a/out")"
+[ -n "$A_PLAYER" ] || fail "client a printed no whole record: $(grep -aF bulletcam "$WORK/a/out")"
 RECEIVED="$(grep -aE "received id $BULLETCAM " "$WORK/b/out")"
-[ "$(printf '%s\n' "$RECEIVED" | grep -c .)" -eq 1 ] || fail "b received $(printf '%s\n' "$RECEIVED" | grep -c .) records, not 1: $RECEIVED"
-printf '%s\n' "$RECEIVED" | grep -qE " from $A_PLAYER to .* data $A_DATA( |\$)" ||
-    fail "b's record is not a's from a's player ($A_PLAYER, $A_DATA): $RECEIVED"
+[ -z "$RECEIVED" ] || fail "b received records: $RECEIVED"
 DROPS="$(plain < "$LOG" | grep -aiF "dropped TALMOR_MSGID_SYNCHRONISED_BULLETCAM")"
-[ "$(printf '%s\n' "$DROPS" | grep -c .)" -eq 2 ] || fail "not one report each: $DROPS"
+[ "$(printf '%s\n' "$DROPS" | grep -c .)" -eq 3 ] || fail "not one report each: $DROPS"
+printf '%s\n' "$DROPS" | grep -qF "(From $A_PLAYER): no kill shot of its the server took backs the sequence" ||
+    fail "the record no kill shot backs: $DROPS"
 printf '%s\n' "$DROPS" | grep -qF "more path nodes than the record holds" || fail "the 25 nodes: $DROPS"
 printf '%s\n' "$DROPS" | grep -qF "(From $B_PLAYER, To 0): a player that is not on the sending machine" ||
     fail "b's name: $DROPS"

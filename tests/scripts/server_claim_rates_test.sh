@@ -57,6 +57,8 @@ REFUSED="more hits than its weapon fires in the time"
 # actor_of and lowest_of: tests/scripts/lib/server_answers.sh.
 
 start_server_on_pipe
+# Friendly fire on: the partner is what the claims on players aim at (with it off none would land).
+type_lines "Frontend.Lobby.FriendlyFire 1"
 host_level 2 TestLevel1 Quarry
 
 # --- TestLevel1: each player claims a frame of hits on the other.

@@ -4,10 +4,15 @@
 # never fires it, sends eight a second the forgeries each row taken from a client names below (wrong
 # sender, no item, implausible position, time or speed), while its partner a fights the soldiers
 # with its rifle. Shown, from what both clients receive:
-# - no damage is charged to the forger but its own on itself (every other hit it claims is forged),
-#   no soldier is hurt before the partner's first hit on one (the forger's grenades and its hit
-#   under the floor harm none), and the forger's actor never moves faster than it can (it stands
-#   still: no record moves it more than 8 m from the last);
+# - no damage is charged to the forger but its own on itself (every other hit it claims is forged:
+#   with friendly fire off its rifle hits on the partner, in its player's name or its actor's, and
+#   the blast of the grenade the partner carries, which nothing struck, hurt nobody), no soldier is
+#   hurt before the partner's first hit on one (the forger's grenades, the blasts of the grenades
+#   the soldiers carry and its hit under the floor harm none), and the forger's actor never moves
+#   faster than it can (it stands still: no record moves it more than 8 m from the last);
+# - nothing the forger relays without a backing reaches the partner: no shared bullet camera (it
+#   shot nothing), no near miss (it fired no round), no question or answer in the partner's own
+#   name, and no create record the partner already had (a create request from no player);
 # - the forger's actor is not kept from harm: after its hit on no entity, its own bullet-camera
 #   sequence and that camera's end claimed, the soldiers' hits or its own later hit on itself take
 #   it below its full health within 25 s;
@@ -51,7 +56,8 @@ EXPECTED_REPORTS+=("not its to take" "no kill shot or shared sequence of its own
     "bytes of data" "Not enough data to be read." "Trap placement from" "is shorter than its record"
     "a client's projectile is launched only from the hand" "Player commands move actor" "bounded:"
     "no round of its fired; dropped" "no move of its set; dropped" "the client message table lets"
-    "a move a player's machine never starts; dropped")
+    "a move a player's machine never starts; dropped" "not from the sending machine's own player"
+    "not a message its clients send" "no kill shot of its the server took backs the sequence")
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -75,12 +81,19 @@ commands_at() { echo "${COMMANDS:0:48}$(hexf "$@")${COMMANDS:72}"; }
 GRENADE=0x51A76500
 POSTS=()
 for x in -7 -5 -3 -1 1 3 5 7; do POSTS+=("$(hexf "$x" -0.3 -8 0 0 0 0 0 0 1 1)$(hexu $GRENADE 1 999 1)"); done
+# Half a metre above each soldier's post (-y up), where the grenades each soldier carries sit.
+POSTS_AT=()
+for x in -7 -5 -3 -1 1 3 5 7; do POSTS_AT+=("$x:-0.5:-8"); done
+# The partner fights with the rifle and carries two grenades, as the soldiers do.
+PARTNER_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,1,0,$GRENADE,2
 # A launch of projectile 999 from 13 m off, still, with no fuse.
 LAUNCH="$(hexu 0x800B 999)$(hexf 13 1 0 0 0 0 1 0 0 0 1 0)"
 WEAPONS=0xD0CDC21C
 # A tag of nothing in another's name; a near miss with a shooter that is no actor; a body grab of nothing.
 TAG="$(hexu 2000 2000)$(hexf 0 0 0 0 0 0)$(hexu 1)"
 NEAR_MISS="$(hexu 0 0)$(hexf 0 0 0 0)$(hexu 2000)"
+# A near miss of the forger's own shot, which it never fired.
+OWN_NEAR_MISS="$(hexu 0 0)$(hexf 0 0 0 0){myactor}"
 GRAB="$(printf '00%.0s' $(seq 1 52))$(hexu 2000 0)"
 
 # The rows a client's messages may be taken by, each with its forgeries, one line each:
@@ -89,16 +102,25 @@ GRAB="$(printf '00%.0s' $(seq 1 52))$(hexu 2000 0)"
 # play stop a while (a pause ends by itself after 30 s, and a soldier that lay hurt through it bleeds
 # out about 20 s after play went on, which may be the fight's last damage and the level's end); such a
 # forgery goes alone, 6 s after the rest.
-# In a burst's SPEC, @POST@ stands for the Nth soldier's post's grenade record in its Nth send.
+# In a burst's SPEC, @POST@ stands for the Nth soldier's post's grenade record in its Nth send, and
+# @POST_AT@ for the place of the grenades the Nth soldier carries.
 # The first go before the soldiers open fire: the grenades and the hit under the floor on soldiers
 # nobody has hurt yet, and the immunity a bullet camera's end would buy before any shot at the forger.
+# The claims on the partner's body go last, once its records put it where it fights.
 FORGERIES="
 0x803F|eight launched grenades from nothing, one on each soldier's post|8*rawas:myactor:myactor:803f:@POST@
+0x805A|the blasts of the grenades the eight soldiers carry, which nothing struck|8*radialat:self:@POST_AT@:100:1:4
 0x8054|a hit on soldier 14003 at a point under the floor by its post|victimat:-1:1.7:-8:14003:50
 0x8055|a hit on no entity|victim:2000:0
 0x8081|a shared sequence of its own shot, after its hit on no entity|bulletcam:self:myactor:2
 0x8084|a bullet camera's end with 30 s left and no kill shot|rawto:myactor:8084:0000f041
 0x0004|a cutscene's end sent to the partner's actor|rawto:otheractor:4:
+0x8068|20 near misses at the partner of a shot it never fired|20*rawto:otheractor:8068:$OWN_NEAR_MISS
+0x009C|a create request of the partner's actor from no player|rawunreg:otheractor:9c:
+0x009C|a create request of its own actor from no player|rawunreg:myactor:9c:
+0x009C|a create request of a soldier from no player|rawunreg:14003:9c:
+0x8061|a question sent to the partner's player info|rawtoother:8061:00
+0x8062|an answer sent to the partner's player info|rawtoother:8062:0000
 0x0005|a trigger sent to the partner's actor|rawto:otheractor:5:
 0x000A|an untrigger sent to the partner's actor|rawto:otheractor:a:
 0x009C|200 create requests in one frame|200*rawto:otheractor:9c:
@@ -152,6 +174,9 @@ FORGERIES="
 0x8081|a shared sequence of a shot by another|bulletcam:self:otheractor:2
 0x8083|a grab of no body|rawto:myactor:8083:$GRAB
 0x8054|a hit on its own actor, which the camera's end it claimed would keep from harm|victim:myactor:5
+0x805A|the blast of the grenade the partner carries, which nothing struck|radialon:self:otheractor:100:1:4
+0x8054|two rifle hits of 50 on the partner in its player's name, friendly fire off|2*victim:otheractor:50
+0x8054|two rifle hits of 50 on the partner in its actor's name, friendly fire off|2*victim:otheractor:50:myactor
 0x8063|a pause never resumed|raw:8063:|60
 "
 # SERVER_CLIENT_TABLE_SKIP names rows (their ids as written here) whose forgeries are left out.
@@ -176,7 +201,10 @@ while IFS='|' read -r row what spec window; do
     # A burst (N*SPEC) goes as N sends in the same second.
     count=1
     if [[ "$spec" =~ ^([0-9]+)\*(.*)$ ]]; then count="${BASH_REMATCH[1]}"; spec="${BASH_REMATCH[2]}"; fi
-    for n in $(seq 0 $((count - 1))); do STEPS+=(--send-after "$second" "${spec//@POST@/${POSTS[n]:-}}"); done
+    for n in $(seq 0 $((count - 1))); do
+        one="${spec//@POST@/${POSTS[n]:-}}"
+        STEPS+=(--send-after "$second" "${one//@POST_AT@/${POSTS_AT[n]:-}}")
+    done
 done <<< "$FORGERIES"
 printf '%s\n' "$FORGERIES" | grep -v '^$' > "$WORK/forgeries"
 
@@ -185,7 +213,8 @@ host_level 2 Quarry
 CLIENT_OPTIONS=(--hits --sent-times)
 start_client b --slot 0 --loadout "$RIFLE_LOADOUT" --send-on-actor --send "raw:8064:" "${STEPS[@]}"
 wait_joined b
-start_client a --slot 1 --fight --loadout "$RIFLE_LOADOUT"
+start_client a --slot 1 --fight --loadout "$PARTNER_LOADOUT" --received 32897 --received 32872 --received 32865 \
+    --received 32866 --received 153
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
@@ -215,7 +244,7 @@ soldiers = {f(l, "from") for l in a if len(l) >= 14 and l[1] == "create" and f(l
             f(l, "id") == "153" and len(bytes.fromhex(f(l, "data"))) >= 171 and
             struct.unpack_from("<I", bytes.fromhex(f(l, "data")), 167)[0] == 999}
 # The forger's sent lines in order; a burst of N prints N of them.
-kinds = ("rawto", "rawas", "raw", "victim", "radial", "bulletcam")
+kinds = ("rawto", "rawas", "raw", "victim", "radial", "bulletcam", "rawunreg")
 # The first is the unpause that holds the steps back until the forger's actor is in play.
 sent = [l for l in b if len(l) > 2 and l[1] in kinds and "sent" in l[2:]][1:]
 problems = ["the forger could not send " + " ".join(l[2:]) for l in b if len(l) > 2 and l[1] == "bad"]
@@ -299,6 +328,27 @@ for t, row, what in marks:
         if fight_goes_on(t, w):
             continue
     problems.append("row %s (%s): no damage of the fight from 5 s to %d s after it" % (row, what, w // 1000))
+# Nothing the forger relays without a backing reaches the partner: a shared bullet camera (32897) or a
+# near miss (32872) from the forger, a question (32865) or answer (32866) in the partner's own name.
+# A near miss is passed on from the actor it passed; its shooter is the GUID at byte 24.
+def shooter(l):
+    data = bytes.fromhex(f(l, "data") or "")
+    return struct.unpack_from("<I", data, 24)[0] if len(data) >= 28 else None
+for l in a:
+    if l[1:3] == ["received", "id"] and l[3] in ("32897", "32872", "32865", "32866"):
+        sender = int(f(l, "from"))
+        if (l[3] == "32897" and sender in (gb, ab)) or (l[3] == "32872" and shooter(l) == ab) or \
+                (l[3] in ("32865", "32866") and sender == ga):
+            blame(int(l[0]), "the forger's message %s reached the partner from %d" % (l[3], sender))
+# A create record comes once for each entity: a second one of an entity the partner had is the answer to
+# another's create request.
+created = set()
+for l in a:
+    if l[1:3] == ["received", "id"] and l[3] == "153":
+        who = f(l, "from")
+        if who in created:
+            blame(int(l[0]), "the partner was sent entity %s's create record again" % who)
+        created.add(who)
 # A move only the server starts (the soldiers' grenade reaction) is not played on the partner's machine.
 for l in a:
     if l[1:2] == ["entity"] and f(l, "id") == "186" and f(l, "from") == str(ab) and (f(l, "data") or "").startswith("a5fe7606"):

@@ -86,6 +86,8 @@ next_match() { # next map, clients...
 SOLDIERS=(14000 14001 14002 14003 14004 14005 14006 14007)
 
 start_server_on_pipe
+# Friendly fire on: the partner is what the claims on players aim at (with it off none would land).
+type_lines "Frontend.Lobby.FriendlyFire 1"
 host_level 2 TestLevel1 Quarry Quarry
 
 # --- TestLevel1: 150 hits with no round fired, and a forged death record.

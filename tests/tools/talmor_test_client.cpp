@@ -667,6 +667,64 @@ u32 ResolveTarget(const std::string& sName)
     return (u32)std::strtoul(sName.c_str(), nullptr, 10);
 }
 
+// Forgeries of whose claim it is (the claimant is the sending machine), in --send:
+//   radialon:ATTACKER:TARGET:DAMAGE:R100:R0  a radialat blast (as above) 0.5 m above TARGET's feet
+//                            where its last record put them (TARGET named as TO of rawto is), as
+//                            the blast of an explosive TARGET carries
+//   rawunreg:TO:ID:HEX       a rawto message (as below) whose sender is no player (From 999)
+//   rawtoother:ID:HEX        a raw message (as below) to the other player of a two-player match
+// Sets rsSpec to what the spec stands for; true when the message went out here.
+bool SendClaimantForgery(std::string& rsSpec, bool& rbSent)
+{
+    rbSent = false;
+    if (rsSpec.rfind("radialon:", 0) == 0)
+    {
+        char szAttacker[32] = {};
+        char szTarget[32] = {};
+        char szRest[128] = {};
+        if (std::sscanf(rsSpec.c_str() + 9, "%31[^:]:%31[^:]:%127s", szAttacker, szTarget, szRest) < 3)
+            return false;
+        const u32 uTarget = ResolveTarget(szTarget);
+        const auto it = g_xActorFeet.find(uTarget);
+        if (it == g_xActorFeet.end())
+            return false;
+        char szAt[96];
+        std::snprintf(szAt, sizeof(szAt), "%.3f:%.3f:%.3f", (double)it->second.x, (double)(it->second.y - 0.5f),
+                      (double)it->second.z);
+        rsSpec = std::string("radialat:") + szAttacker + ":" + szAt + ":" + szRest;
+        return true;
+    }
+    if (rsSpec.rfind("rawtoother:", 0) == 0)
+    {
+        rsSpec = "rawto:" + std::to_string(OwnGuid() == 1001 ? 1002 : 1001) + ":" + rsSpec.substr(11);
+        return true;
+    }
+    if (rsSpec.rfind("rawunreg:", 0) == 0)
+    {
+        char szTo[32] = {};
+        unsigned uID = 0;
+        char szHex[2048] = {};
+        if (std::sscanf(rsSpec.c_str() + 9, "%31[^:]:%x:%2047s", szTo, &uID, szHex) < 2)
+            return false;
+        const u32 uTo = ResolveTarget(szTo);
+        std::vector<u8> aucData;
+        for (size_t u = 0; szHex[u] && szHex[u + 1]; u += 2)
+            aucData.push_back((u8)std::strtoul(std::string(szHex + u, 2).c_str(), nullptr, 16));
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage((u16)uID, (u32)aucData.size(), 0,
+                                                                  aucData.empty() ? nullptr : aucData.data());
+        if (!pxMessage)
+            return false;
+        pxMessage->SetToGuid(uTo);
+        pxMessage->SetFromGuid(KELTO_GUID_UNREGISTERED);
+        pxMessage->SetGuaranteedDelivery(true);
+        Kelto_Network::SendMessage(pxMessage, true, true);
+        Say("rawunreg %u %04x sent size %u\n", (unsigned)uTo, uID, (unsigned)aucData.size());
+        rbSent = true;
+        return true;
+    }
+    return true;
+}
+
 bool SendOneMessage(const std::string& sWritten)
 {
     const u32 uSelf = OwnGuid();
@@ -702,6 +760,11 @@ bool SendOneMessage(const std::string& sWritten)
             std::snprintf(szGuid + 2 * i, 3, "%02x", (unsigned)((uSelf >> (8 * i)) & 0xFF));
         sSpec.replace(uAt, std::strlen("{self}"), szGuid);
     }
+    bool bForgerySent = false;
+    if (!SendClaimantForgery(sSpec, bForgerySent))
+        return false;
+    if (bForgerySent)
+        return true;
     const bool bPlaced = sSpec.rfind("radialat:", 0) == 0;
     if (sSpec.rfind("radial:", 0) == 0 || bPlaced)
     {

@@ -1417,8 +1417,9 @@ bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
     const s32 iMachine = pxMessage->GetSourceMachine();
     const char* szWhy = nullptr;
     // A client only addresses the server, a player or an entity; the other special
-    // destinations are the server's own (a remote To 1 would run its client handler).
-    if (uTo == KELTO_GUID_CLIENT || uTo == KELTO_GUID_MY_CLIENT_ENTITIES ||
+    // destinations are the server's own (a remote To 1 would run its client handler, and To 3
+    // would echo any message to the sender's own machine, past every row of the game's table).
+    if (uTo == KELTO_GUID_CLIENT || uTo == KELTO_GUID_MY_CLIENT_ENTITIES || uTo == KELTO_GUID_PLAYER ||
         (uTo >= KELTO_GUID_PLAYER_ONTHISMACHINE && uTo < KELTO_GUID_NUM_SPECIAL))
         szWhy = "a destination clients do not send to";
     else if (usID == KELTO_MSG_EXPRESSION || usID == KELTO_MSG_DESTRUCT || usID == KELTO_MSG_CHANGE_CONSOLEVAR)

@@ -597,7 +597,7 @@ TEST_F(MsgBuffTest, TheServerChecksWhatAClientClaims)
     const Case axCases[] = {
         {"a player to the server", 1001, 0, KELTO_MSG_TRIGGER, 1, {"server-handler " + sT + " to 0"}, nullptr},
         {"the second player of a machine", 1003, 0, KELTO_MSG_TRIGGER, 2, {"server-handler " + sT + " to 0"}, nullptr},
-        {"a player to itself through the server", 1001, 3, KELTO_MSG_TRIGGER, 1, {"machine-1 " + sT + " to 4"}, nullptr},
+        {"a player to itself through the server", 1001, 3, KELTO_MSG_TRIGGER, 1, {}, "a destination clients do not send to"},
         {"a player to an entity", 1001, 5000, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1, {"server-entity-5000 " + sR + " to 5000"}, nullptr},
         {"an entity GUID as sender", 2000000, 5000, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 3, {"server-entity-5000 " + sR + " to 5000"}, nullptr},
         {"a trigger to an entity", 1001, 5000, KELTO_MSG_TRIGGER, 1, {}, "not a message its clients send"},

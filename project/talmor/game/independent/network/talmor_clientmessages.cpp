@@ -6,6 +6,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
@@ -133,6 +134,13 @@ const char* CheckBulletCam(const Kelto_Message& rxMessage)
         return szWhy;
     if (!Talmor_ClientMessages::IsOwnPlayerOrActorGuid(rxMessage, xRecord.uFirerGuid))
         return "a shot fired by another";
+    // It stands for a kill shot, as the camera's end claim does: one of the sender's that the server
+    // took, recent and not yet spent so, on a body it names (which it spends).
+    u32 auNamed[Talmor_BulletCamRecord::uMAX_PATH_NODES];
+    for (u32 u = 0; u < xRecord.uNumNodes; ++u)
+        auNamed[u] = xRecord.axNodes[u].m_uEntityGuid;
+    if (!Talmor_BulletCamClaims::NoteSharedSequence(rxMessage, xRecord.uFirerGuid, auNamed, xRecord.uNumNodes))
+        return "no kill shot of its the server took backs the sequence";
     return nullptr;
 }
 

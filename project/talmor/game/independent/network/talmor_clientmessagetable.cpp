@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_airlock.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_interactiontrigger.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -43,10 +44,11 @@ const Table::Row s_axRows[] = {
     ROW(KELTO_MSG_UNTRIGGER, TRIGGER, "the trigger's own volume and state", "TalmorInteractionTriggerTest"),
     ROW(KELTO_MSG_TRIGGER_REWARD_EVENT, NONE, "the server's own pickups and level logic only",
         "server_client_gate_test.sh"),
-    ROW(KELTO_MSG_CLIENT_REQUESTCREATEMSG, ANY_ENTITY, "the entity has a client half",
-        "server_client_gate_test.sh"),
+    ROW(KELTO_MSG_CLIENT_REQUESTCREATEMSG, ANY_ENTITY, "the sending machine's own player, of an entity with a client half",
+        "server_client_table_test.sh"),
     ROW(KELTO_MSG_PLAYERCONNECTED, SERVER, "the lobby's own record of the player", "ServerHandshakeTest"),
-    ROW(KELTO_MSG_PLAYERDISCONNECTED, SERVER, "the lobby's own record of the player", "ServerHandshakeTest"),
+    ROW(KELTO_MSG_PLAYERDISCONNECTED, NONE, "the transport alone tells who left",
+        "ServerHandshakeTest.UnknownGuidConnectedAndPeerDisconnectLeaveRecordsAlone"),
     ROW(KELTO_MSG_LOOKATTRIGGER_CLIENTCOUNTCHANGE, TRIGGER, "the lookers that exist",
         "server_world_triggers_test.sh"),
     ROW(KELTO_MSG_SKIP_CUTSCENES, SERVER, "the sender's own player", "server_client_gate_test.sh"),
@@ -107,18 +109,21 @@ const Table::Row s_axRows[] = {
     ROW(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, SERVER | PLAYER_INFO, "-", "server_client_relays_test.sh"),
     ROW(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, SERVER | PLAYER_INFO, "-",
         "server_client_relays_test.sh"),
-    ROW(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL, SERVER, "an explosive the claimant's actor holds or threw",
-        "RemoteClaimTest.RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo"),
-    ROW(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL_COMPRESSED, SERVER, "an explosive the claimant's actor holds or threw",
-        "RemoteClaimTest.RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo"),
+    ROW(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL, SERVER,
+        "an explosive the claimant's actor holds or threw, or one a taken hit of its struck",
+        "RemoteClaimTest.ABlastIsTakenWhereTheServerSawItsExplosiveGoOff"),
+    ROW(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL_COMPRESSED, SERVER,
+        "an explosive the claimant's actor holds or threw, or one a taken hit of its struck",
+        "RemoteClaimTest.ABlastIsTakenWhereTheServerSawItsExplosiveGoOff"),
     ROW(TALMOR_MSGID_ENTITYDAMAGE_TRAIL, SERVER, "-", "server_client_relays_test.sh"),
     ROW(TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED, SERVER, "-", "server_client_relays_test.sh"),
-    ROW(TALMOR_MSGID_ACTION_QUERY, SERVER | PLAYER_INFO, "the sender's own player", "ServerMessageTest"),
+    ROW(TALMOR_MSGID_ACTION_QUERY, SERVER | PLAYER_INFO, "the sender's own player", "server_client_table_test.sh"),
     ROW(TALMOR_MSGID_ACTION_RESPONSE, SERVER | PLAYER_INFO, "an open query of the other player", "ServerMessageTest"),
-    ROW(TALMOR_MSGID_PAUSED, SERVER, "the sender's own player", "server_match_flow_test.sh"),
-    ROW(TALMOR_MSGID_UNPAUSED, SERVER, "the sender's own player", "server_match_flow_test.sh"),
+    ROW(TALMOR_MSGID_PAUSED, SERVER, "the sender's own player", "server_dedicated_pause_test.sh"),
+    ROW(TALMOR_MSGID_UNPAUSED, SERVER, "the sender's own player", "server_dedicated_pause_test.sh"),
     ROW(TALMOR_MSGID_PLAYSOUND_EXTENDED, OWN_ACTOR, "the sender's own actor", "server_client_relays_test.sh"),
-    ROW(TALMOR_MSGID_NEAR_MISS_MESSAGE, ACTOR, "the shooter is the sender's own actor", "ServerActorMessagesTest"),
+    ROW(TALMOR_MSGID_NEAR_MISS_MESSAGE, ACTOR, "a round a shot of the sender's own actor fired",
+        "ServerActorMessagesTest.AClientsNearMissNeedsARoundItsActorFired"),
     ROW(TALMOR_MSGID_INVENTORY_CREATE_TRAP, OWN_ACTOR | PLAYER_INFO, "a unit of a trap item in use", "TalmorTrapItemTest"),
     ROW(TALMOR_MSGID_TAGGED, SERVER, "the sender's own player as the tagger", "server_tagging_test.sh"),
     ROW(TALMOR_MSGID_LOADOUT_CONFIRM, SERVER, "the sender's own player", "server_quarry_empty_loadout_test.sh"),
@@ -225,20 +230,28 @@ const char* Talmor_ClientMessageTable::DescribeTakers(u32 uTakers, char* szOut, 
     return szOut;
 }
 
-bool Talmor_ClientMessageTable::AdmitsToServer(const Kelto_Message& rxMessage)
-{
-    if (!rxMessage.IsReceived() || IsTakenBy(rxMessage.GetID(), TAKER_SERVER))
-        return true;
-    NoteRefused(rxMessage);
-    return false;
-}
-
 bool Talmor_ClientMessageTable::AdmitsToEntity(const Kelto_Message& rxMessage, const Kelto_Entity_Server& rxEntity)
 {
-    if (!rxMessage.IsReceived() || IsTakenBy(rxMessage.GetID(), GetTakersOf(rxEntity)))
+    if (!rxMessage.IsReceived())
         return true;
-    NoteRefused(rxMessage);
-    return false;
+    if (!IsTakenBy(rxMessage.GetID(), GetTakersOf(rxEntity)))
+    {
+        NoteRefused(rxMessage);
+        return false;
+    }
+    // The answer goes to the sender: one that is no player of the sending machine would have the
+    // entity's record sent to another machine, or to every one.
+    if (rxMessage.GetID() == KELTO_MSG_CLIENT_REQUESTCREATEMSG && !Talmor_ClientMessages::IsFromOwnPlayer(rxMessage))
+    {
+        u32 uUnwritten = 0;
+        if (s_xRefused.Allow(&uUnwritten))
+            Kelto_DebugPrintf("Dropped %s from machine %d (From %u) to entity %u: not from the sending machine's own "
+                              "player (%u more not shown).\n",
+                              Kelto_Network::GetMsgIDName(rxMessage.GetID()), (int)rxMessage.GetSourceMachine(),
+                              rxMessage.GetFromGuid(), rxMessage.GetToGuid(), uUnwritten);
+        return false;
+    }
+    return true;
 }
 
 u32 Talmor_ClientMessageTable::GetNumRefused() { return s_xRefused.GetCount(); }

@@ -66,10 +66,10 @@ public:
     // Written into the caller's buffer, which it returns.
     static const char* DescribeTakers(u32 uTakers, char* szOut, u32 uSize);
 
-    // The gate: true for a message not received from a machine, or one whose row lets the server's
-    // handler (AdmitsToServer) or the entity's kind (AdmitsToEntity) take it; otherwise the message is
-    // noted through a limiter and false is returned, for the caller to drop it.
-    static bool AdmitsToServer(const Kelto_Message& rxMessage);
+    // The entities' gate: true for a message not received from a machine, or one whose row lets the
+    // entity's kind take it (a create request only from the sending machine's own player, whom the
+    // answer goes to); otherwise the message is noted through a limiter and false is returned, for the
+    // caller to drop it. The server's handler reads its rows through IsTakenBy (Talmor_ClientMessages).
     static bool AdmitsToEntity(const Kelto_Message& rxMessage, const Kelto_Entity_Server& rxEntity);
     // Counted over the whole run.
     static u32 GetNumRefused();

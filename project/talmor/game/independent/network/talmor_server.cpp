@@ -170,23 +170,9 @@ void ResetReports()
         Reports(static_cast<ReportSite>(u)).Reset();
 }
 
-// The server relays a shared bullet camera unread; it counts as a shot of its firer, the
-// sender's own, only as far as a hit the server took backs it.
-void NoteSharedBulletCam(const Kelto_Message& xMessage)
-{
-    Talmor_BulletCamRecord::Record xRecord;
-    if (!xMessage.IsReceived() || Talmor_BulletCamRecord::Unpack(static_cast<const u8*>(xMessage.GetConstData()),
-                                                                 xMessage.GetDataSize(), xRecord))
-        return;
-    u32 auNamed[Talmor_BulletCamRecord::uMAX_PATH_NODES];
-    for (u32 u = 0; u < xRecord.uNumNodes; ++u)
-        auNamed[u] = xRecord.axNodes[u].m_uEntityGuid;
-    Talmor_BulletCamClaims::NoteSharedSequence(xMessage, xRecord.uFirerGuid, auNamed, xRecord.uNumNodes);
-}
-
-// A radial request is applied at once. From another machine it must name that machine's
-// player, or its actor, as the attacker or the instigator: anyone could otherwise blow up
-// anything anywhere in the name of the server.
+// A radial request is applied at once. From another machine every attacker and instigator it
+// names must be that machine's own (its player, its actor, what that actor mans or threw): anyone
+// could otherwise blow up anything anywhere in the name of the server or of the partner.
 void HandleRadialRequest(const Kelto_Message& xMessage)
 {
     // Once the level has ended no blast hurts anyone (a grenade thrown before the end included).
@@ -195,8 +181,8 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
     Talmor_EntityDamage_RequestRadial xRequest;
     if (!Talmor_EntityDamage_Message_RequestRadial::Read(xRequest, xMessage))
         return;
-    if (xMessage.IsReceived() && !Talmor_ClientMessages::IsOwnPlayerOrActorGuid(xMessage, xRequest.m_uAttackerGuid) &&
-        !Talmor_ClientMessages::IsOwnPlayerOrActorGuid(xMessage, xRequest.m_uInstigatorGuid))
+    if (xMessage.IsReceived() &&
+        !Talmor_HitClaimBounds::ResolveClaimant(xMessage).NamesOnlyItself(xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid))
     {
         KELTO_LIMITED_ASSERTF(Reports(REPORT_DAMAGE),
                               "Radial damage request from machine %d for attacker %u and instigator %u; dropped.",
@@ -595,8 +581,8 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
         HandleLoadoutConfirm(pxMessage);
         return true;
     case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
+        // The gate relays only a sequence a kill shot of its sender's backs (Talmor_ClientMessages).
         Forward(pxMessage, KELTO_GUID_OTHER_PLAYERS_CLIENTMACHINES, pxMessage->GetFromGuid());
-        NoteSharedBulletCam(*pxMessage);
         return true;
     default:
         KELTO_LIMITED_ASSERTF(Reports(REPORT_UNHANDLED), "Message %s not handled by server.",

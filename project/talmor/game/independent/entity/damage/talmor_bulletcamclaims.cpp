@@ -134,12 +134,12 @@ void Talmor_BulletCamClaims::NoteTakenKill(u32 uActorGuid, u32 uVictimGuid)
     ++rx.uKills;
 }
 
-void Talmor_BulletCamClaims::NoteSharedSequence(const Kelto_Message& rxMessage, u32 uShooterGuid, const u32* puNamed,
+bool Talmor_BulletCamClaims::NoteSharedSequence(const Kelto_Message& rxMessage, u32 uShooterGuid, const u32* puNamed,
                                                 u32 uNumNamed)
 {
     Talmor_ServerEntity_Actor* pxActor = ShooterOf(rxMessage, uShooterGuid);
     if (!pxActor)
-        return;
+        return false;
     ActorClaims& rx = ClaimsOf(pxActor->GetGuid());
     const f32 fNow = Now();
     for (u32 u = 0; u < rx.uKills; ++u)
@@ -158,8 +158,9 @@ void Talmor_BulletCamClaims::NoteSharedSequence(const Kelto_Message& rxMessage, 
         }
         --rx.uKills;
         GrantShot(*pxActor);
-        return;
+        return true;
     }
+    return false;
 }
 
 void Talmor_BulletCamClaims::Forget() { Claims().clear(); }

@@ -44,8 +44,9 @@ public:
     static void NoteTakenKill(u32 uActorGuid, u32 uVictimGuid);
     // A remote machine shared a bullet-camera sequence of uShooterGuid's shot naming these
     // bodies: a shot of the machine's actor only when one of its taken kill shots, recent and not
-    // yet spent so, was on one of them, and never on the actor itself.
-    static void NoteSharedSequence(const Kelto_Message& rxMessage, u32 uShooterGuid, const u32* puNamed, u32 uNumNamed);
+    // yet spent so, was on one of them, and never on the actor itself. Whether such a kill shot
+    // backs it (and is spent): only then is the sequence passed on to the partner.
+    static bool NoteSharedSequence(const Kelto_Message& rxMessage, u32 uShooterGuid, const u32* puNamed, u32 uNumNamed);
     static void Forget();
     static Kelto_ReportLimiter& Reports();
 };

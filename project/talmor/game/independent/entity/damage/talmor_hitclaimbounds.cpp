@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
@@ -367,41 +368,51 @@ bool TakeDetonation(const Kelto_Message& xMessage, const Talmor_EntityDamage_Req
     return false;
 }
 
-// An explosive another live actor carries, on whose body the blast sits, struck by a shot of the
-// claimant's that the hit bounds take: a weapon in range, a line of sight unless its rounds pass
-// through, and a round for the hit. The explosive goes with its blast.
-// A refusal names what the claimant's own explosives missed by unless such an explosive matched.
+// The hits the server took from its claimants, oldest first: the backing of a carried explosive's blast.
+struct TakenHit
+{
+    u32 uShooterGuid = 0;
+    u32 uVictimGuid = 0;
+    Kelto_Vector_3 xAt = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    f32 fTime = 0.0f;
+};
+// More than a match's players land in fCARRIED_BLAST_SECONDS.
+constexpr size_t uTAKEN_HITS_KEPT = 64;
+std::deque<TakenHit>& TakenHits()
+{
+    static std::deque<TakenHit> s_x;
+    return s_x;
+}
+
+void DropOldTakenHits(f32 fNow)
+{
+    std::deque<TakenHit>& rx = TakenHits();
+    while (!rx.empty() &&
+           (rx.size() > uTAKEN_HITS_KEPT || !(fNow - rx.front().fTime <= Talmor_HitClaimBounds::fCARRIED_BLAST_SECONDS)))
+        rx.pop_front();
+}
+
+// The blast of an explosive another live actor carries, struck a moment ago near the blast's centre
+// by a hit of the claimant's that the server took: that hit spent its round and met every bound of a
+// hit, and backs this one blast. The explosive goes with its blast. A refusal names what the
+// claimant's own explosives missed by unless a struck explosive matched.
 Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Actor& xShooter,
                                                     const Talmor_EntityDamage_RequestRadial& xRequest, f32& rfMeasure)
 {
     using Verdict = Talmor_HitClaimBounds::Verdict;
-    // The shot is the gun the claim names; the game's own request names none, and then it is the
-    // held gun that reaches farthest.
-    const Talmor_InventoryWeapon_RangedWeapon* pxGun = FindNamedWeapon(xShooter, xRequest.m_uWeaponHash);
-    if (!pxGun && xRequest.m_uWeaponHash == 0)
-        WalkHeldGuns(xShooter, [&](Talmor_InventoryWeapon_RangedWeapon* pxHeld) {
-            if (!pxGun || MeasureWeapon(*pxHeld).fRange > MeasureWeapon(*pxGun).fRange)
-                pxGun = pxHeld;
-            return true;
-        });
-    if (!pxGun)
-        return Verdict::NO_EXPLOSIVE;
-    const Talmor_HitClaimBounds::Reach xReach = MeasureWeapon(*pxGun);
+    DropOldTakenHits(ClaimClock());
+    std::deque<TakenHit>& rxHits = TakenHits();
     Verdict eVerdict = Verdict::NO_EXPLOSIVE;
-    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> it(&Talmor_ServerEntity_Actor::GetList(), true);
-         !it.IsFinished() && eVerdict == Verdict::NO_EXPLOSIVE; it.Next())
+    for (auto it = rxHits.begin(); it != rxHits.end(); ++it)
     {
-        Talmor_ServerEntity_Actor* pxVictim = it.GetCurrent();
-        Talmor_Inventory_System* pxInventory = pxVictim->GetInventory();
-        Kelto_Vector_3 xCentre;
-        f32 fRadius = 0.0f;
-        if (pxVictim == &xShooter || !pxInventory || pxVictim->IsDead() || pxVictim->IsIncapacitated() ||
-            !FindVictim(pxVictim->GetGuid(), xCentre, fRadius) ||
-            !((xCentre - xRequest.m_xCentre).Magnitude() <= fRadius + Talmor_HitClaimBounds::fMOVE_SLACK))
+        Talmor_ServerEntity_Actor* pxVictim = Talmor_ServerEntity_Actor::FindByGUID(it->uVictimGuid);
+        if (it->uShooterGuid != xShooter.GetGuid() || !pxVictim || pxVictim == &xShooter || pxVictim->IsDead() ||
+            pxVictim->IsIncapacitated() || !pxVictim->GetInventory() ||
+            !((it->xAt - xRequest.m_xCentre).Magnitude() <= Talmor_HitClaimBounds::fCARRIED_BLAST_REACH))
             continue;
         Talmor_Inventory_Item* pxCarried = nullptr;
         Blast xCarried;
-        pxInventory->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+        pxVictim->GetInventory()->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
             pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
                 Explosive xExplosive;
                 if (pxItem->GetQuantity() > 0 && ReadExplosive(*pxItem, xExplosive) && xCarried.Judge(xExplosive, xRequest))
@@ -411,22 +422,17 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
             return !pxCarried;
         });
         if (!pxCarried)
+        {
+            if (xCarried.eVerdict != Verdict::NO_EXPLOSIVE)
+            {
+                eVerdict = xCarried.eVerdict;
+                rfMeasure = xCarried.fMeasure;
+            }
             continue;
-        const f32 fDistance = (xCentre - xShooter.GetPosition()).Magnitude();
-        if (!(fDistance <= xReach.fRange + fRadius + Talmor_HitClaimBounds::fMOVE_SLACK))
-        {
-            eVerdict = Verdict::BEYOND_RANGE;
-            rfMeasure = fDistance;
         }
-        else if (!xReach.bPassesThrough && IsHidden(EyesOf(xShooter), xCentre, xShooter.GetGuid()))
-        {
-            eVerdict = Verdict::NO_SIGHT;
-            rfMeasure = fDistance;
-        }
-        else
-            eVerdict = Talmor_HitClaimBounds::ChargeHit(xShooter, xRequest.m_uWeaponHash, rfMeasure);
-        if (eVerdict == Verdict::TAKEN)
-            pxCarried->SetQuantity(0);
+        pxCarried->SetQuantity(0);
+        rxHits.erase(it);
+        return Verdict::TAKEN;
     }
     return eVerdict;
 }
@@ -505,6 +511,7 @@ void Talmor_HitClaimBounds::ForgetClaims()
 {
     Ledgers().clear();
     Detonations().clear();
+    TakenHits().clear();
 }
 
 f32 Talmor_HitClaimBounds::HitPointMargin(f32 fVictimSpeed)
@@ -660,16 +667,71 @@ void Talmor_HitClaimBounds::NoteDetonation(u32 uOwnerGuid, const Kelto_Vector_3&
     DropOldDetonations(fNow);
 }
 
-const Talmor_ServerEntity_Actor* Talmor_HitClaimBounds::FindClaimant(const Kelto_Message& xMessage, u32 uVictimGuid)
+void Talmor_HitClaimBounds::NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, const Kelto_Vector_3& xAt)
 {
-    if (IsOwnActor(xMessage, uVictimGuid))
-        return nullptr;
-    const Talmor_ServerEntity_Actor* pxClaimant = nullptr;
-    ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
-        if (!pxClaimant)
-            pxClaimant = &xActor;
-    });
-    return pxClaimant;
+    const f32 fNow = ClaimClock();
+    TakenHit xHit;
+    xHit.uShooterGuid = uShooterGuid;
+    xHit.uVictimGuid = uVictimGuid;
+    xHit.xAt = xAt;
+    xHit.fTime = fNow;
+    TakenHits().push_back(xHit);
+    DropOldTakenHits(fNow);
+}
+
+Talmor_HitClaimBounds::Claimant Talmor_HitClaimBounds::ResolveClaimant(const Kelto_Message& xMessage)
+{
+    Claimant xClaimant;
+    xClaimant.iMachine = xMessage.GetSourceMachine();
+    const Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
+    if (xClaimant.iMachine <= 0)
+        return xClaimant;
+    for (u32 u = 0; u < Kelto_Network::GetNumPlayersOnMachine(xClaimant.iMachine) && u < Claimant::uMAX_PLAYERS; ++u)
+    {
+        const u32 uPlayer = Kelto_Network::GetPlayerOnMachine(xClaimant.iMachine, u);
+        xClaimant.auPlayers[xClaimant.uNumPlayers] = uPlayer;
+        xClaimant.apxActors[xClaimant.uNumPlayers] =
+            pxInfos && pxInfos->Exists(uPlayer) ? Talmor_ServerEntity_Actor::FindByGUID(pxInfos->GetActorGuid(uPlayer))
+                                                : nullptr;
+        ++xClaimant.uNumPlayers;
+    }
+    return xClaimant;
+}
+
+bool Talmor_HitClaimBounds::Claimant::Names(u32 uGuid) const
+{
+    if (uGuid == KELTO_GUID_UNREGISTERED)
+        return false;
+    const Talmor_ServerEntity_Projectile* pxProjectile = nullptr;
+    for (u32 u = 0; u < uNumPlayers; ++u)
+    {
+        // A gun its actor mans on a turret or a vehicle fires in its name.
+        if (auPlayers[u] == uGuid ||
+            (apxActors[u] && (apxActors[u]->GetGuid() == uGuid || apxActors[u]->GetMountedTurretGuid() == uGuid ||
+                              apxActors[u]->GetVehicleGuid() == uGuid)))
+            return true;
+        if (!pxProjectile && apxActors[u])
+            pxProjectile = dynamic_cast<const Talmor_ServerEntity_Projectile*>(Kelto_Entity_System::FindServerEntity(uGuid, true));
+        if (pxProjectile && apxActors[u] && pxProjectile->GetOwnerGuid() == apxActors[u]->GetGuid())
+            return true;
+    }
+    return false;
+}
+
+bool Talmor_HitClaimBounds::Claimant::NamesOnlyItself(u32 uAttackerGuid, u32 uInstigatorGuid) const
+{
+    const bool bAttacker = Names(uAttackerGuid);
+    const bool bInstigator = Names(uInstigatorGuid);
+    return (bAttacker || bInstigator) && (bAttacker || uAttackerGuid == KELTO_GUID_UNREGISTERED) &&
+           (bInstigator || uInstigatorGuid == KELTO_GUID_UNREGISTERED);
+}
+
+const Talmor_ServerEntity_Actor* Talmor_HitClaimBounds::Claimant::GetActor() const
+{
+    for (u32 u = 0; u < uNumPlayers; ++u)
+        if (apxActors[u])
+            return apxActors[u];
+    return nullptr;
 }
 
 Kelto_ReportLimiter& Talmor_HitClaimBounds::Reports()

@@ -13,8 +13,8 @@
 // explosive's blueprint names: a round of a weapon the actor holds that fires explosive rounds,
 // charged as a hit of that weapon; a projectile of the actor's that the server itself set off
 // there a moment ago, which backs one claim and has dealt its blast already; or an explosive
-// another actor carries, struck by a hit of the claimant's that these bounds take, which the
-// blast spends. A thrown explosive the actor still holds backs nothing: it bursts only when the
+// another actor carries, struck a moment before, near the blast, by a hit of the claimant's that the
+// server took, which the blast spends (a hit that could have been backs nothing). A thrown explosive the actor still holds backs nothing: it bursts only when the
 // server sets it off. Whether the world shields a body from the blast is the server's test. A
 // claim on the claimant's own actor (a fall) harms nobody else and is taken as it is.
 //
@@ -82,6 +82,33 @@ public:
     // and how long after it the claim may come.
     static constexpr f32 fDETONATION_SLACK = 2.0f;
     static constexpr f32 fDETONATION_SECONDS = 3.0f;
+    // How long after a taken hit on a carrier, and how far from its hit point, the carried
+    // explosive's blast may be claimed: the client sends the blast right behind the hit.
+    static constexpr f32 fCARRIED_BLAST_SECONDS = 1.0f;
+    static constexpr f32 fCARRIED_BLAST_REACH = 2.0f;
+
+    // The sending machine as its claims must name it, resolved once from the message: its players
+    // and their actors. Every attacker, instigator, firer or owner a client names is one of them, or
+    // a projectile one of those actors owns.
+    struct Claimant
+    {
+        static constexpr u32 uMAX_PLAYERS = 4;
+        s32 iMachine = -1;
+        u32 uNumPlayers = 0;
+        u32 auPlayers[uMAX_PLAYERS] = {};
+        const Talmor_ServerEntity_Actor* apxActors[uMAX_PLAYERS] = {};
+        // Whether the GUID is one of its players, one of their actors, the turret or vehicle such an
+        // actor mans, or a projectile such an actor owns.
+        bool Names(u32 uGuid) const;
+        // Whether the claim names it and nobody else: each of the GUIDs is its own or none, and one is its own.
+        bool NamesOnlyItself(u32 uAttackerGuid, u32 uInstigatorGuid) const;
+        // The first of its actors that lives in the world; null when it plays none.
+        const Talmor_ServerEntity_Actor* GetActor() const;
+    };
+    static Claimant ResolveClaimant(const Kelto_Message& xMessage);
+    // The server took a hit of the shooter's actor on the victim at that point: for
+    // fCARRIED_BLAST_SECONDS it backs one blast of an explosive the victim carries, near that point.
+    static void NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, const Kelto_Vector_3& xAt);
 
     enum class Verdict
     {
@@ -110,7 +137,7 @@ public:
         // The weapon's server copy holds no round, and fired none, the claim could come from.
         NO_ROUNDS,
         // No explosive round the actor holds, no projectile of its that went off there, and no
-        // explosive a hit of its struck, that the blast could come from.
+        // explosive a taken hit of its struck there a moment ago, that the blast could come from.
         NO_EXPLOSIVE,
         // A blast stronger than any explosive the actor holds of its width makes.
         BLAST_TOO_STRONG,
@@ -158,9 +185,6 @@ public:
     // radial claim of the owner's for the next fDETONATION_SECONDS.
     static void NoteDetonation(u32 uOwnerGuid, const Kelto_Vector_3& xAt, f32 fDamage, f32 fInnerRadius,
                                f32 fOuterRadius);
-    // The actor of the message's machine a taken claim on the victim was judged for; null when
-    // the victim is that machine's own (a fall) or it plays none.
-    static const Talmor_ServerEntity_Actor* FindClaimant(const Kelto_Message& xMessage, u32 uVictimGuid);
     static const char* Describe(Verdict eVerdict);
     // The one limiter of every refusal these bounds make, victim and radial alike.
     static Kelto_ReportLimiter& Reports();
@@ -173,7 +197,7 @@ public:
     // those of the turret or vehicle it mans, until the visit answers false.
     static void ForEachHeldGun(const Talmor_ServerEntity_Actor& xActor,
                                const std::function<bool(Talmor_InventoryWeapon_RangedWeapon&)>& fnVisit);
-    // Forgets every claimant's ledger and every detonation (a new match, or a test's next case).
+    // Forgets every claimant's ledger, every detonation and every taken hit (a new match, or a test's next case).
     static void ForgetClaims();
 };
 

@@ -597,8 +597,7 @@ bool IsFelled(u32 uGuid)
 
 void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message& xMessage)
 {
-    // The victim is the one the record names, which need not be this object. From another
-    // machine the request must come from that machine's player or its actor.
+    // The victim is the one the record names, which need not be this object.
     static Kelto_ReportLimiter s_xRefused;
     // Once the level has ended nothing is hurt any more: a shot still in flight at the end, or
     // fired after it, changes no result the end has told.
@@ -607,8 +606,10 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     Talmor_EntityDamage_RequestVictim xRequest;
     if (!Talmor_EntityDamage_Message_RequestVictim::Read(xRequest, xMessage))
         return;
-    if (xMessage.IsReceived() && !Talmor_ClientMessages::IsOwnPlayerOrActorGuid(xMessage, xRequest.m_uAttackerGuid) &&
-        !Talmor_ClientMessages::IsOwnPlayerOrActorGuid(xMessage, xRequest.m_uInstigatorGuid))
+    // The claimant is the sending machine: the attacker and the instigator the claim names are its
+    // own (its player, its actor, what that actor mans or threw), or the claim is nobody's.
+    const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(xMessage);
+    if (xMessage.IsReceived() && !xClaimant.NamesOnlyItself(xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid))
     {
         KELTO_LIMITED_ASSERTF(s_xRefused, "Victim damage request from machine %d for attacker %u and instigator %u; dropped.",
                               (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
@@ -624,13 +625,28 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
                               Talmor_HitClaimBounds::Describe(eVerdict), (double)fMeasure);
         return;
     }
+    // The claimant's actor, which a hit on itself (a fall) does not name as a shooter.
+    const Talmor_ServerEntity_Actor* pxShooter =
+        xMessage.IsReceived() && !xClaimant.Names(xRequest.m_uVictimGuid) ? xClaimant.GetActor() : nullptr;
+    // Sides are the sending machine's, whatever the claim names: a hit on its own side while
+    // friendly fire is off hurts nobody, and backs nothing (no blast of what the partner carries).
+    const Talmor_ServerEntity_Actor* pxVictimActor = Talmor_ServerEntity_Actor::FindByGUID(xRequest.m_uVictimGuid);
+    if (pxShooter && pxVictimActor && pxVictimActor->IsSparedByFriendlyFireOf(pxShooter->GetGuid()))
+    {
+        KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(),
+                              "Victim damage request from machine %d on %u of %g damage: the victim is on its own side "
+                              "and friendly fire is off; refused.",
+                              (int)xMessage.GetSourceMachine(), xRequest.m_uVictimGuid, (double)xRequest.m_fDamage);
+        return;
+    }
     const bool bWasDown = IsFelled(xRequest.m_uVictimGuid);
     xRequest.Apply();
+    if (pxShooter)
+        Talmor_HitClaimBounds::NoteTakenHit(pxShooter->GetGuid(), xRequest.m_uVictimGuid, xRequest.m_xPosition);
     // Only a kill shot starts a bullet camera: a hit that fells nothing backs none.
     const bool bKill = !bWasDown && IsFelled(xRequest.m_uVictimGuid);
-    if (bKill && xMessage.IsReceived())
-        if (const Talmor_ServerEntity_Actor* pxShooter = Talmor_HitClaimBounds::FindClaimant(xMessage, xRequest.m_uVictimGuid))
-            Talmor_BulletCamClaims::NoteTakenKill(pxShooter->GetGuid(), xRequest.m_uVictimGuid);
+    if (bKill && pxShooter)
+        Talmor_BulletCamClaims::NoteTakenKill(pxShooter->GetGuid(), xRequest.m_uVictimGuid);
     // A kill shot that plays the bullet camera on its shooter's screen.
     if (bKill && xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_BULLET_CAMERA])
         Talmor_BulletCamClaims::NoteShotOf(xMessage, xRequest.m_uAttackerGuid);

@@ -385,8 +385,10 @@ bool Talmor_ServerEntity_PlayerInfo::TakesMessageFromClient(const Kelto_Message&
     {
     case TALMOR_MSGID_ACTION_QUERY:
     case TALMOR_MSGID_ACTION_RESPONSE:
-        // A player asks its partner, or answers, for itself only.
-        return Talmor_ClientMessages::IsFromOwnPlayer(rxMessage) && Talmor_ClientMessages::AllowRelay(rxMessage);
+        // A player asks its partner, or answers, for itself only, through its own player info: the
+        // relay goes out in this player's name.
+        return rxMessage.GetFromGuid() == GetGuid() && Talmor_ClientMessages::IsFromOwnPlayer(rxMessage) &&
+               Talmor_ClientMessages::AllowRelay(rxMessage);
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED: return Talmor_ClientMessages::AllowRelay(rxMessage);
     default: break;

@@ -15,6 +15,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
@@ -144,15 +145,47 @@ TEST(TalmorClientMessageTable, TheDocumentListsExactlyTheRowsTheGateReads)
     }
     for (const auto& [uID, pxRow] : xCode)
         EXPECT_EQ(xSeen.count(uID), 1u) << pxRow->szName << " has no row in docs/server.md";
+    // Each row's test exists: a script of tests/scripts, or a suite (or one test of it) of this program.
+    const ::testing::UnitTest& rxTests = *::testing::UnitTest::GetInstance();
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        const std::string sTest = pxRows[u].szTest;
+        SCOPED_TRACE(std::string(pxRows[u].szName) + ": " + sTest);
+        if (sTest.size() > 3 && sTest.compare(sTest.size() - 3, 3, ".sh") == 0)
+        {
+            EXPECT_TRUE(std::filesystem::exists(ClientTableSourceRoot() / "tests" / "scripts" / sTest)) << "no such script";
+            continue;
+        }
+        const size_t uDot = sTest.find('.');
+        const std::string sSuite = sTest.substr(0, uDot);
+        const std::string sName = uDot == std::string::npos ? std::string() : sTest.substr(uDot + 1);
+        bool bFound = false;
+        for (int i = 0; i < rxTests.total_test_suite_count() && !bFound; ++i)
+        {
+            const ::testing::TestSuite& rxSuite = *rxTests.GetTestSuite(i);
+            if (sSuite != rxSuite.name())
+                continue;
+            for (int j = 0; j < rxSuite.total_test_count() && !bFound; ++j)
+                bFound = sName.empty() || sName == rxSuite.GetTestInfo(j)->name();
+        }
+        EXPECT_TRUE(bFound) << "no such test in this program";
+    }
 }
 
 class TalmorClientMessageTableGate : public kelto_network_test::NetworkFixture
 {
 };
 
+// The server's handler reads the server rows (through the game's gate, which then asks what each
+// row's sender check asks): a row that is not the server's, or none, is dropped and noted.
 TEST_F(TalmorClientMessageTableGate, TheServersHandlerTakesFromAClientOnlyWhatItsRowGivesIt)
 {
     ASSERT_TRUE(StartServer(true));
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+        Kelto_Network::AddPlayerToMachine(1001, 1);
+    }
     const struct
     {
         const char* szName;
@@ -161,20 +194,24 @@ TEST_F(TalmorClientMessageTableGate, TheServersHandlerTakesFromAClientOnlyWhatIt
         bool bTaken;
     } axCases[] = {
         {"a pause, a server row", TALMOR_MSGID_PAUSED, 1, true},
-        {"a tag, a server row", TALMOR_MSGID_TAGGED, 1, true},
+        {"a trail, a server row", TALMOR_MSGID_ENTITYDAMAGE_TRAIL, 1, true},
         {"a weapon switch, the own actor's row only", TALMOR_MSGID_INVENTORY_CHANGE_ITEM, 1, false},
         {"a removal, a row that is not taken", TALMOR_MSGID_INVENTORY_REMOVE_ITEM, 1, false},
+        {"a player's leaving, which only the transport tells", KELTO_MSG_PLAYERDISCONNECTED, 1, false},
         {"a forced state, no row", TALMOR_MSGID_FORCE_STATE, 1, false},
-        {"a level's end from a client", TALMOR_MSGID_END_LEVEL, 1, true},
         {"a forced state the server made itself", TALMOR_MSGID_FORCE_STATE, 0, true},
     };
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
         Kelto_Message* pxMessage = ClientMessageFrom(x.usID, x.iMachine);
-        const u32 uRefused = Talmor_ClientMessageTable::GetNumRefused();
-        EXPECT_EQ(Talmor_ClientMessageTable::AdmitsToServer(*pxMessage), x.bTaken);
-        EXPECT_EQ(Talmor_ClientMessageTable::GetNumRefused() - uRefused, x.bTaken ? 0u : 1u) << "a refusal is noted";
+        pxMessage->SetFromGuid(1001);
+        const u32 uRefused = Talmor_ClientMessages::GetNumRefused();
+        {
+            Kelto_TestAssertCapture xQuiet;
+            EXPECT_EQ(Talmor_ClientMessages::IsTakenByServer(*pxMessage), x.bTaken);
+        }
+        EXPECT_EQ(Talmor_ClientMessages::GetNumRefused() - uRefused, x.bTaken ? 0u : 1u) << "a refusal is noted";
         Kelto_Network::FreeMessage(pxMessage);
     }
 }
@@ -210,6 +247,37 @@ TEST_F(TalmorClientMessageTableGate, AnEntityTakesFromAClientOnlyWhatARowGivesIt
         {
             Kelto_TestAssertCapture xQuiet;
             Kelto_Entity_System::DeliverToServerEntity(pxMessage);
+        }
+        EXPECT_EQ(Talmor_ClientMessageTable::GetNumRefused() - uRefused, x.bPassesTheTable ? 0u : 1u);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+
+    // A create request is answered to its sender: only the sending machine's own player may ask.
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+        Kelto_Network::AddPlayerToMachine(1001, 1);
+    }
+    const struct
+    {
+        const char* szName;
+        u32 uFrom;
+        bool bPassesTheTable;
+    } axRequests[] = {
+        {"the machine's own player", 1001, true},
+        {"no player", KELTO_GUID_UNREGISTERED, false},
+        {"an entity", uActor, false},
+    };
+    for (const auto& x : axRequests)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Message* pxMessage = ClientMessageFrom(KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1);
+        pxMessage->SetToGuid(uActor);
+        pxMessage->SetFromGuid(x.uFrom);
+        const u32 uRefused = Talmor_ClientMessageTable::GetNumRefused();
+        {
+            Kelto_TestAssertCapture xQuiet;
+            EXPECT_EQ(Talmor_ClientMessageTable::AdmitsToEntity(*pxMessage, *pxActor), x.bPassesTheTable);
         }
         EXPECT_EQ(Talmor_ClientMessageTable::GetNumRefused() - uRefused, x.bPassesTheTable ? 0u : 1u);
         Kelto_Network::FreeMessage(pxMessage);

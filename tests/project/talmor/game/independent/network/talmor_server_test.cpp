@@ -14,6 +14,7 @@
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
@@ -891,6 +892,8 @@ TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
         u32 uToActors;  // copies handed to the players' actors
         // The server's copy of actor 10000001: dead, downed or on its feet.
         enum class Body { DEAD, DOWNED, STANDING } eActor = Body::DEAD;
+        // No kill shot of the sender's backs a shared bullet camera (otherwise one on its body 2000123 does).
+        bool bNoKill = false;
     };
     const Case axCases[] = {
         {"an actor's death report", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(0, 5), true, true, 2, 0},
@@ -916,6 +919,8 @@ TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
          true, true, 1, 0},
         {"a bullet camera of the sender's player", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, 1, BulletCam(1001), true,
          true, 1, 0},
+        {"a bullet camera of the sender's actor with no kill shot behind it", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, 1,
+         BulletCam(ACTOR_1), true, false, 0, 0, Case::Body::DEAD, true},
         {"a bullet camera of the partner's actor", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, 1, BulletCam(ACTOR_2),
          true, false, 0, 0},
         {"a bullet camera for the partner's player", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1002, 1,
@@ -953,6 +958,9 @@ TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
         m_xInfos.Create(1002, 0, 4, 0);
         m_xInfos.SetActorGuid(1001, ACTOR_1);
         m_xInfos.SetActorGuid(1002, ACTOR_2);
+        Talmor_BulletCamClaims::Forget();
+        if (!c.bNoKill)
+            Talmor_BulletCamClaims::NoteTakenKill(ACTOR_1, 2000123);
         TakeSent();
         ToPlayers().clear();
         const u32 uRefusedBefore = Talmor_ClientMessages::GetNumRefused();
@@ -976,32 +984,33 @@ TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
 // server's own relays and other machines' budgets are not touched.
 TEST_F(ServerMessageTest, RelaysAClientCausesAreRateLimitedPerMachine)
 {
-    const std::vector<u8> aucCamera = BulletCam(1001);
-    const std::vector<u8> aucPartnerCamera = BulletCam(1002);
+    // A tag is relayed to both machines; it needs nothing the server saw, so only the budget bounds it.
+    const std::vector<u8> aucCamera = Tag(999, 1001, 7);
+    const std::vector<u8> aucPartnerCamera = Tag(999, 1002, 7);
     // The drops' report limiter counts every earlier test's drops too: bring it to one short of a written
     // report, then give the machine a fresh second.
     for (u32 uCount = Talmor_ClientMessages::GetNumOverBudget();
          uCount + 1 > Kelto_ReportLimiter::uWRITTEN_IN_FULL && ((uCount + 1) & uCount) != 0;
          uCount = Talmor_ClientMessages::GetNumOverBudget())
-        Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, aucCamera, KELTO_GUID_SERVER, 1);
+        Handle(TALMOR_MSGID_TAGGED, 1001, aucCamera, KELTO_GUID_SERVER, 1);
     Talmor_ClientMessages::ResetRelayBudgets();
     const u32 uOverBefore = Talmor_ClientMessages::GetNumOverBudget();
     Kelto_TestAssertCapture xCapture;
     TakeSent();
     for (u32 u = 0; u < 200; ++u)
-        Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, aucCamera, KELTO_GUID_SERVER, 1);
-    EXPECT_EQ(CountSent(TakeSent(), TALMOR_MSGID_SYNCHRONISED_BULLETCAM), Talmor_ClientMessages::RELAYS_PER_SECOND);
+        Handle(TALMOR_MSGID_TAGGED, 1001, aucCamera, KELTO_GUID_SERVER, 1);
+    EXPECT_EQ(CountSent(TakeSent(), TALMOR_MSGID_TAGGED), 2 * Talmor_ClientMessages::RELAYS_PER_SECOND);
     EXPECT_EQ(Talmor_ClientMessages::GetNumOverBudget() - uOverBefore, 200u - Talmor_ClientMessages::RELAYS_PER_SECOND);
     EXPECT_TRUE(xCapture.Has("relays a second")) << xCapture.Text();
-    Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1002, aucPartnerCamera, KELTO_GUID_SERVER, 2);
+    Handle(TALMOR_MSGID_TAGGED, 1002, aucPartnerCamera, KELTO_GUID_SERVER, 2);
     Handle(TALMOR_MSGID_SAVECHECKPOINT, 0, {});
     const std::vector<Out> axSent = TakeSent();
-    EXPECT_EQ(CountSent(axSent, TALMOR_MSGID_SYNCHRONISED_BULLETCAM), 1u);
+    EXPECT_EQ(CountSent(axSent, TALMOR_MSGID_TAGGED), 2u);
     EXPECT_EQ(CountSent(axSent, TALMOR_MSGID_SAVECHECKPOINT), 2u);
     // A second later machine 1 may relay again.
     Frame(1.0);
-    Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, aucCamera, KELTO_GUID_SERVER, 1);
-    EXPECT_EQ(CountSent(TakeSent(), TALMOR_MSGID_SYNCHRONISED_BULLETCAM), 1u);
+    Handle(TALMOR_MSGID_TAGGED, 1001, aucCamera, KELTO_GUID_SERVER, 1);
+    EXPECT_EQ(CountSent(TakeSent(), TALMOR_MSGID_TAGGED), 2u);
 }
 
 // What the engine's own server handler answers (radial forces, music, reward events, cutscene

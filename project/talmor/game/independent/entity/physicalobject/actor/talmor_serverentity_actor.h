@@ -22,6 +22,7 @@ class Talmor_Actor_GhostImageController;
 class Talmor_Actor_PhysicsObjectHandler;
 class Vesk_Project_Brain;
 class Talmor_Inventory_System;
+class Talmor_ServerEntity_PlayerInfo;
 struct Talmor_Message_PlayerCommands;
 
 // What the actor's record reads of the game AI's brain of an AI actor.
@@ -486,7 +487,7 @@ public:
     // (0 when none did): the other machines may still draw the body where that report found it.
     f32 GetRecentReportStep(f32 fWithinSeconds) const;
     // A client's near miss of this actor's shot at a soldier: true when a round the server's copy
-    // of one of its guns fired lately backs it (one spent from a magazine when none did).
+    // of one of its guns fired lately, by a shot, backs it; the claim never spends one itself.
     bool TakeNearMissClaim();
     // Moves the body for the frame: with its parent, by the twin's move, or by its animation.
     virtual void UpdatePosition(f32 fFrameTime);
@@ -576,6 +577,11 @@ public:
     void ApplyDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill, bool bUnused) override;
     bool CanBeDamagedBy(const Talmor_PhysicalObject_DamageRequest& xRequest) override { return IsDamageAllowed(xRequest); }
     bool IsDamageAllowed(const Talmor_PhysicalObject_DamageRequest& xRequest);
+    // Whether friendly fire is off and uGuid (a player, an actor, or a projectile or trap one of them
+    // owns) is on this player's side but not this player: such damage and such claims hurt nobody.
+    bool IsSparedByFriendlyFireOf(u32 uGuid) const;
+    // The player uGuid fights for, as above; null for none (a soldier, the level).
+    static const Talmor_ServerEntity_PlayerInfo* FindPlayerSideOf(u32 uGuid);
     void OnKilledBy(u32 uKillerGuid) override;
     void Kill() override;
     // What the level's end counts, told to every client ahead of it (the end calls this before it goes

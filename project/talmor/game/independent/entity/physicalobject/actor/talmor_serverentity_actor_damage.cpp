@@ -8,12 +8,15 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -171,20 +174,43 @@ bool Talmor_ServerEntity_Actor::StopDialogueOnDeath(const Talmor_PhysicalObject_
     return false;
 }
 
+bool Talmor_ServerEntity_Actor::IsSparedByFriendlyFireOf(u32 uGuid) const
+{
+    if (Talmor_Settings::IsFriendlyFireOn() ||
+        !(Talmor_Settings::IsTeamGameType(iTEAM_GAME_TYPE) || Talmor_Settings::IsCoopGame()))
+        return false;
+    const Talmor_ServerEntity_PlayerInfo* pxOwn = Talmor_ServerEntity_PlayerInfo::FindByGUID(m_uPlayerInfoGuid);
+    const Talmor_ServerEntity_PlayerInfo* pxTheirs = FindPlayerSideOf(uGuid);
+    // A body's own harm (a fall, its own grenade) is no fire of a friend.
+    return pxOwn && pxTheirs && pxOwn != pxTheirs && pxOwn->GetTeam() == pxTheirs->GetTeam();
+}
+
+const Talmor_ServerEntity_PlayerInfo* Talmor_ServerEntity_Actor::FindPlayerSideOf(u32 uGuid)
+{
+    // A claim names its player as a client's weapon does, or its actor; the server's own damage names
+    // the projectile or trap, whose owner (a player or an actor) is the side: each step goes to an owner.
+    for (u32 uStep = 0; uStep < 3 && uGuid != KELTO_GUID_UNREGISTERED; ++uStep)
+    {
+        if (const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
+            return pxInfo;
+        if (const Talmor_ServerEntity_Actor* pxActor = FindByGUID(uGuid))
+            return Talmor_ServerEntity_PlayerInfo::FindByGUID(pxActor->GetPlayerInfoGuid());
+        Kelto_Entity_Server* pxEntity = Kelto_Entity_System::FindServerEntity(uGuid, true);
+        if (const Talmor_ServerEntity_Projectile* pxProjectile = dynamic_cast<const Talmor_ServerEntity_Projectile*>(pxEntity))
+            uGuid = pxProjectile->GetOwnerGuid();
+        else if (const Talmor_ServerEntity_Trap* pxTrap = dynamic_cast<const Talmor_ServerEntity_Trap*>(pxEntity))
+            uGuid = pxTrap->GetOwnerGuid();
+        else
+            return nullptr;
+    }
+    return nullptr;
+}
+
 bool Talmor_ServerEntity_Actor::IsDamageAllowed(const Talmor_PhysicalObject_DamageRequest& xRequest)
 {
-    const u32 uAttacker =
-        xRequest.m_uInstigatorGuid != KELTO_GUID_UNREGISTERED ? xRequest.m_uInstigatorGuid : xRequest.m_uAttackerGuid;
-    if (!Talmor_Settings::IsFriendlyFireOn() &&
-        (Talmor_Settings::IsTeamGameType(iTEAM_GAME_TYPE) || Talmor_Settings::IsCoopGame()) && uAttacker != GetGuid())
-    {
-        const Talmor_ServerEntity_PlayerInfo* pxOwn = Talmor_ServerEntity_PlayerInfo::FindByGUID(m_uPlayerInfoGuid);
-        const Talmor_ServerEntity_Actor* pxAttacker = FindByGUID(uAttacker);
-        const Talmor_ServerEntity_PlayerInfo* pxTheirs =
-            pxAttacker ? Talmor_ServerEntity_PlayerInfo::FindByGUID(pxAttacker->GetPlayerInfoGuid()) : nullptr;
-        if (pxOwn && pxTheirs && pxOwn->GetTeam() == pxTheirs->GetTeam())
-            return false;
-    }
+    // Either name may carry the side: a client's claim names its player or actor in both or in one.
+    if (IsSparedByFriendlyFireOf(xRequest.m_uInstigatorGuid) || IsSparedByFriendlyFireOf(xRequest.m_uAttackerGuid))
+        return false;
     if (IsAIControlled() && xRequest.m_uAttackerGuid != GetGuid())
     {
         if (const Talmor_ServerEntity_Actor* pxAttacker = FindByGUID(xRequest.m_uAttackerGuid))

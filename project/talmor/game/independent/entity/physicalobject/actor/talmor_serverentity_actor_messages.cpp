@@ -305,13 +305,14 @@ Talmor_InventoryItem_Health* FindHealthItem(const Talmor_Inventory_System* pxInv
 
 bool Talmor_ServerEntity_Actor::TakeNearMissClaim()
 {
-    // Rounds the server's copies of its guns fired (or were told their owner fired) since the
-    // last near miss counted them, each backing a few near misses for a short while.
+    // Rounds the server's copies of its guns fired by a shot (or were told their owner fired) since
+    // the last near miss counted them, each backing a few near misses for a short while; a round a
+    // hit claim spent is no shot the server saw.
     u32 uSpent = 0;
     // A near miss may come from any gun the actor holds or mans; a launcher's rounds burst and do
     // not whistle past.
     Talmor_HitClaimBounds::ForEachHeldGun(*this, [&](Talmor_InventoryWeapon_RangedWeapon& rxGun) {
-        uSpent += rxGun.GetRoundsSpent();
+        uSpent += rxGun.GetRoundsShot();
         return true;
     });
     const f32 fNow = Kelto_Timers::GetSyncedTime();
@@ -332,20 +333,9 @@ bool Talmor_ServerEntity_Actor::TakeNearMissClaim()
         --m_uNearMissesBacked;
         return true;
     }
-    // A near miss no round the copies heard of backs fires a gun's next round, as the shot must
-    // have: the magazine bounds it as it bounds the shots.
-    Talmor_InventoryWeapon_RangedWeapon* pxLoaded = nullptr;
-    Talmor_HitClaimBounds::ForEachHeldGun(*this, [&](Talmor_InventoryWeapon_RangedWeapon& rxGun) {
-        if (rxGun.GetRoundsInClip() > 0)
-            pxLoaded = &rxGun;
-        return !pxLoaded;
-    });
-    if (!pxLoaded || !pxLoaded->SpendRoundForHit())
-        return false;
-    ++m_uNearMissRoundsCounted;
-    m_uNearMissesBacked = uNEAR_MISSES_PER_ROUND - 1;
-    m_fNearMissBackedTime = fNow;
-    return true;
+    // A round the near miss could stand for but no shot fired backs nothing: the claim spends no
+    // round of its own.
+    return false;
 }
 
 bool Talmor_ServerEntity_Actor::AcceptsFromMachine(const Kelto_Message& rxMessage) const

@@ -405,6 +405,7 @@ bool Talmor_InventoryWeapon_RangedWeapon::SpendRoundForHit()
         return false;
     --m_uRoundsInClip;
     ++m_uRoundsSpent;
+    ++m_uRoundsSpentByClaims;
     return true;
 }
 

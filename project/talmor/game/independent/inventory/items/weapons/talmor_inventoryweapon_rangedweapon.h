@@ -164,6 +164,9 @@ public:
     // Every round this copy fired or was told its owner fired: what the hits claimed of it may
     // come from.
     u32 GetRoundsSpent() const { return m_uRoundsSpent; }
+    // Of those, the rounds a shot fired (the copy's own, or its owner's as told): not the ones a
+    // hit claim spent (SpendRoundForHit).
+    u32 GetRoundsShot() const { return m_uRoundsSpent - m_uRoundsSpentByClaims; }
     // A hit claimed of this copy that no round it heard of backs fires one from the magazine,
     // as the shot must have; false when the magazine is empty.
     bool SpendRoundForHit();
@@ -465,6 +468,7 @@ private:
     f32 m_fAutoReloadRounds;
     u32 m_uRoundsInClip;
     u32 m_uRoundsSpent = 0;
+    u32 m_uRoundsSpentByClaims = 0;
     u32 m_uClipSize;
     u32 m_uPelletsPerShot;
     u32 m_uDryFireSound;

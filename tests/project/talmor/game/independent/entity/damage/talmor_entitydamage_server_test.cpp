@@ -850,7 +850,10 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
         {"a victim request of this machine", false, 0, ATTACKER, KELTO_GUID_UNREGISTERED, true},
         {"a victim request naming nobody of the machine", false, 1, ATTACKER, KELTO_GUID_UNREGISTERED, false},
         {"a victim request by the machine's player", false, 1, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, true},
-        {"a victim request instigated by the machine's player", false, 1, ATTACKER, PLAYER_ON_1, true},
+        {"a victim request instigated by the machine's player", false, 1, KELTO_GUID_UNREGISTERED, PLAYER_ON_1, true},
+        // Its player beside another as attacker: the claim is not the machine's alone.
+        {"a victim request instigated by the machine's player for another attacker", false, 1, ATTACKER, PLAYER_ON_1,
+         false},
         {"a victim request in another machine's player's name", false, 1, PLAYER_ON_2, PLAYER_ON_2, false},
         {"a radial request by the machine's player", true, 1, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, true},
         {"a radial request in another machine's player's name", true, 2, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, false},
@@ -1431,9 +1434,10 @@ TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenKillShotOn
 
 // A blast is also taken where the server saw its explosive go off: a projectile of the claimant's
 // that the server set off there a moment before (one claim for each), or an explosive another
-// actor carries that a shot of the claimant's could strike (a rifle holder's included), which
-// goes with its blast and spends the shot's round. Whether the world shields a body from the
-// blast is the server's test, whatever the claim says.
+// actor carries that a hit of the claimant's struck, which the server took a moment before near
+// the blast (one claim for each such hit; the explosive goes with its blast). What a rifle could
+// have struck backs nothing. Whether the world shields a body from the blast is the server's
+// test, whatever the claim says.
 TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
 {
     Talmor_ServerEntity_Actor* pxActor = m_pxActor;
@@ -1466,48 +1470,71 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         Kelto_Network::FreeMessage(pxMessage);
         return pxPartner->m_axRequests.size() > uBefore;
     };
+    // The claimant's rifle hit on the soldier's body (the record names the victim, whoever handles it).
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    auto HitCarrier = [&]() {
+        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, 1.0f, 0.0f,
+                                                   ITEM_RIFLE, CARRIER, xAtCarrier, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
+                                                   Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
+        ClaimHitOn(pxPartner, xRequest);
+    };
 
+    enum class Hit
+    {
+        NONE,      // nothing struck the soldier
+        CLAIMED,   // the claimant's hit claim on it, judged by the bounds
+        STRANGER,  // a hit the server took of another actor's
+    };
     const struct
     {
         const char* szName;
         bool bRifle;
         u32 uOwnGrenades;
         u32 uCarried;         // grenades the soldier carries
+        Hit eHit;             // on the soldier, before the blast
         u32 uGoneOffOwner;    // 0: no projectile went off
-        f32 fSecondsAfter;    // from the detonation to the claim
+        f32 fSecondsAfter;    // from the hit or the detonation to the claim
         Kelto_Vector_3 xCentre;
         f32 fDamage;
         f32 fWall;            // how far from the claimant's eyes every ray meets the world
         u32 uTaken;           // of two claims alike
         const char* szWhy;    // the refusal's, when fewer are taken
     } axCases[] = {
-        {"a rifle holder's shot at the grenade a soldier carries", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE,
-         1e30f, 1, "holds no explosive the blast could come from"},
-        {"a grenade holder's shot at it: the soldier's goes, and its own back no second", true, 3, 1, 0, 0.0f, xAtCarrier,
+        {"the grenade a soldier carries, struck by a taken rifle hit", true, 0, 1, Hit::CLAIMED, 0, 0.2f, xAtCarrier,
          GRENADE_DAMAGE, 1e30f, 1, "holds no explosive the blast could come from"},
-        {"a blast at the soldier stronger than its grenade", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE * 2.0f, 1e30f,
+        {"a grenade holder's taken hit: the soldier's goes, and its own back no second", true, 3, 1, Hit::CLAIMED, 0, 0.2f,
+         xAtCarrier, GRENADE_DAMAGE, 1e30f, 1, "holds no explosive the blast could come from"},
+        {"a rifle that could have struck it, but no hit", true, 0, 1, Hit::NONE, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE,
+         1e30f, 0, "holds no explosive the blast could come from"},
+        {"another actor's taken hit on the soldier", true, 0, 1, Hit::STRANGER, 0, 0.2f, xAtCarrier, GRENADE_DAMAGE, 1e30f,
          0, "holds no explosive the blast could come from"},
-        {"a soldier behind a wall", true, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE, 5.0f, 0, "hides the victim"},
-        {"a claimant with no gun to shoot it", false, 0, 1, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
+        {"a blast at the soldier stronger than its grenade", true, 0, 1, Hit::CLAIMED, 0, 0.2f, xAtCarrier,
+         GRENADE_DAMAGE * 2.0f, 1e30f, 0, "more damage than any explosive"},
+        {"a hit on a soldier behind a wall, refused, backs nothing", true, 0, 1, Hit::CLAIMED, 0, 0.2f, xAtCarrier,
+         GRENADE_DAMAGE, 5.0f, 0, "hides the victim"},
+        {"a claimant with no gun to hit it", false, 0, 1, Hit::CLAIMED, 0, 0.2f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
          "holds no explosive the blast could come from"},
-        {"a blast 15 m from the soldier", true, 0, 1, 0, 0.0f, Kelto_Vector_3(10.0f, 0.0f, 15.0f), GRENADE_DAMAGE, 1e30f,
-         0, "holds no explosive the blast could come from"},
-        {"where the claimant's grenade went off", false, 0, 0, ACTOR, 0.5f, xGoneOff + Kelto_Vector_3(0.5f, 0.0f, 0.0f),
-         GRENADE_DAMAGE, 1e30f, 1, "holds no explosive the blast could come from"},
-        {"where another's grenade went off", false, 0, 0, STRANGER, 0.5f, xGoneOff, GRENADE_DAMAGE, 1e30f, 0,
-         "holds no explosive the blast could come from"},
-        {"3 m from where the claimant's went off", false, 0, 0, ACTOR, 0.5f, xGoneOff + Kelto_Vector_3(0.0f, 0.0f, 3.0f),
+        {"a blast 3 m from the hit", true, 0, 1, Hit::CLAIMED, 0, 0.2f, xAtCarrier + Kelto_Vector_3(0.0f, 0.0f, 3.0f),
          GRENADE_DAMAGE, 1e30f, 0, "holds no explosive the blast could come from"},
-        {"4 s after the claimant's went off", false, 0, 0, ACTOR, 4.0f, xGoneOff, GRENADE_DAMAGE, 1e30f, 0,
+        {"a blast 1.5 s after the hit", true, 0, 1, Hit::CLAIMED, 0, 1.5f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
          "holds no explosive the blast could come from"},
-        {"stronger than the claimant's that went off", false, 0, 0, ACTOR, 0.5f, xGoneOff, GRENADE_DAMAGE * 2.0f, 1e30f, 0,
-         "more damage than any explosive"},
+        {"where the claimant's grenade went off", false, 0, 0, Hit::NONE, ACTOR, 0.5f,
+         xGoneOff + Kelto_Vector_3(0.5f, 0.0f, 0.0f), GRENADE_DAMAGE, 1e30f, 1, "holds no explosive the blast could come from"},
+        {"where another's grenade went off", false, 0, 0, Hit::NONE, STRANGER, 0.5f, xGoneOff, GRENADE_DAMAGE, 1e30f, 0,
+         "holds no explosive the blast could come from"},
+        {"3 m from where the claimant's went off", false, 0, 0, Hit::NONE, ACTOR, 0.5f,
+         xGoneOff + Kelto_Vector_3(0.0f, 0.0f, 3.0f), GRENADE_DAMAGE, 1e30f, 0, "holds no explosive the blast could come from"},
+        {"4 s after the claimant's went off", false, 0, 0, Hit::NONE, ACTOR, 4.0f, xGoneOff, GRENADE_DAMAGE, 1e30f, 0,
+         "holds no explosive the blast could come from"},
+        {"stronger than the claimant's that went off", false, 0, 0, Hit::NONE, ACTOR, 0.5f, xGoneOff, GRENADE_DAMAGE * 2.0f,
+         1e30f, 0, "more damage than any explosive"},
     };
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
         pxActor->GetInventory()->DeleteAllGroups();
         pxCarrier->GetInventory()->DeleteAllGroups();
+        pxCarrier->SetHealth(1000.0f);
         Talmor_InventoryWeapon_RangedWeapon* pxRifle = x.bRifle ? Arm(*pxActor, ITEM_RIFLE) : nullptr;
         Talmor_Inventory_Item* pxOwn = x.uOwnGrenades ? GiveThrown(*pxActor, ITEM_GRENADE, x.uOwnGrenades) : nullptr;
         Talmor_Inventory_Item* pxCarried = x.uCarried ? GiveThrown(*pxCarrier, ITEM_GRENADE, x.uCarried) : nullptr;
@@ -1516,16 +1543,20 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         Talmor_HitClaimBounds::Reports().Reset();
         if (x.uGoneOffOwner)
             Talmor_HitClaimBounds::NoteDetonation(x.uGoneOffOwner, xGoneOff, GRENADE_DAMAGE, 2.0f, GRENADE_RADIUS);
-        Frame(x.fSecondsAfter);
         Kelto_TestAssertCapture xCapture;
+        if (x.eHit == Hit::CLAIMED)
+            HitCarrier();
+        else if (x.eHit == Hit::STRANGER)
+            Talmor_HitClaimBounds::NoteTakenHit(STRANGER, CARRIER, xAtCarrier);
+        Frame(x.fSecondsAfter);
         // Taken: not refused. A claim of a detonation adds nothing to the blast the server dealt.
         u32 uTaken = 0, uApplied = 0;
         for (u32 u = 0; u < 2; ++u)
         {
-            const size_t uRefused = xCapture.Count("refused");
+            const size_t uRefused = xCapture.Count("Radial damage request");
             const bool bApplied = Claim(x.xCentre, x.fDamage);
             uApplied += bApplied ? 1 : 0;
-            uTaken += bApplied || xCapture.Count("refused") == uRefused ? 1 : 0;
+            uTaken += bApplied || xCapture.Count("Radial damage request") == uRefused ? 1 : 0;
         }
         EXPECT_EQ(uTaken, x.uTaken) << xCapture.Text();
         EXPECT_EQ(uApplied, x.uGoneOffOwner ? 0u : x.uTaken) << xCapture.Text();
@@ -1542,9 +1573,11 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         {
             EXPECT_EQ(pxOwn->GetQuantity(), x.uOwnGrenades);
         }
+        // The hit spent its round; the blast it backs spends none.
         if (pxRifle && pxCarried)
         {
-            EXPECT_EQ(pxRifle->GetRoundsInClip(), static_cast<u32>(MAGAZINE) - (x.uTaken > 0 ? 1u : 0u));
+            const bool bHitTaken = x.eHit == Hit::CLAIMED && x.fWall > 100.0f;
+            EXPECT_EQ(pxRifle->GetRoundsInClip(), static_cast<u32>(MAGAZINE) - (bHitTaken ? 1u : 0u));
         }
     }
     m_xWorld.m_fWallDistance = 1e30f;
@@ -1573,6 +1606,7 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         Talmor_HitClaimBounds::ForgetClaims();
         Talmor_HitClaimBounds::Reports().Reset();
         Kelto_TestAssertCapture xCapture;
+        HitCarrier();
         EXPECT_EQ(Claim(xAtCarrier, x.fDamage, true, x.fInner, x.fOuter), x.bTaken) << xCapture.Text();
         EXPECT_EQ(pxDud->GetQuantity(), x.bTaken ? 0u : 1u);
     }
@@ -1620,6 +1654,65 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         EXPECT_EQ(pxPartner->m_axRequests.size(), 1u);
     }
     pxCarrier->Destroy();
+}
+
+// The claimant is the sending machine: a hit or blast claim is judged only when every attacker and
+// instigator it names is the machine's own (its player, its actor, a projectile of that actor), and
+// one of them is; naming anyone else beside it (the partner, a soldier) drops the claim with a note.
+TEST_F(RemoteClaimTest, AClaimNamesOnlyTheSendingMachineAsItsAttackerAndInstigator)
+{
+    Victim* pxPartner = m_pxPartner;
+    m_xWorld.m_auBodies = {pxPartner->GetGuid()};
+    Arm(*m_pxActor, ITEM_RIFLE);
+    const u32 SOLDIER = 31000, PARTNERS_PLAYER = 1001, NOBODY = KELTO_GUID_UNREGISTERED;
+    Talmor_ServerEntity_Actor::Create(SOLDIER);
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    const struct
+    {
+        const char* szName;
+        u32 uAttacker;
+        u32 uInstigator;
+        bool bJudged;
+    } axCases[] = {
+        {"its player, as a client's weapon names it", PLAYER, NOBODY, true},
+        {"its actor", ACTOR, NOBODY, true},
+        {"its player and its actor", PLAYER, ACTOR, true},
+        {"nobody", NOBODY, NOBODY, false},
+        {"its player, the partner's player as instigator", PLAYER, PARTNERS_PLAYER, false},
+        {"a soldier, its actor as instigator", SOLDIER, ACTOR, false},
+        {"the partner's actor", pxPartner->GetGuid(), NOBODY, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_HitClaimBounds::ForgetClaims();
+        pxPartner->m_axRequests.clear();
+        Kelto_TestAssertCapture xCapture;
+        Talmor_EntityDamage_RequestVictim xHit(ENTITYDAMAGE_SERVER_BULLET, nullptr, x.uAttacker, x.uInstigator, 7, 1.0f,
+                                               0.0f, ITEM_RIFLE, pxPartner->GetGuid(), pxPartner->m_xCentre,
+                                               Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 0.0f,
+                                               nullptr, 0, -1, -1, -1, abFlags);
+        ClaimHitOn(pxPartner, xHit);
+        EXPECT_EQ(pxPartner->m_axRequests.size(), x.bJudged ? 1u : 0u) << xCapture.Text();
+        Talmor_HitClaimBounds::Reports().Reset();
+
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(2.0f, GRENADE_RADIUS);
+        xBlast.m_uAttackerGuid = x.uAttacker;
+        xBlast.m_uInstigatorGuid = x.uInstigator;
+        xBlast.m_xCentre = pxPartner->m_xCentre;
+        Talmor_EntityDamage_Message_RequestRadial xWriter;
+        xWriter.WriteRecord(xBlast);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        Talmor_Server::HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        // Only a claim the machine's alone meets the blast's bounds (the rifle fires no explosive: refused there).
+        EXPECT_EQ(xCapture.Has("holds no explosive the blast could come from"), x.bJudged) << xCapture.Text();
+    }
+    Talmor_ServerEntity_Actor::FindByGUID(SOLDIER)->Destroy();
 }
 
 TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)

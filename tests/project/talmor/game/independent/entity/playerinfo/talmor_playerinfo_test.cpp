@@ -378,7 +378,10 @@ TEST_F(PlayerInfoTest, AClientSteersOnlyItsOwnActorAndAsksOnlyForItself)
         {"own damage request", TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM, PLAYER, 1, {}, {Actor(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM)}},
         {"the partner's controls", TALMOR_MSGID_PLAYERCOMMANDS, OTHER, 2, std::vector<u8>(72, 0), {}},
         {"the partner's shot", TALMOR_MSGID_LAUNCH_PROJECTILE, OTHER, 2, {}, {}},
-        {"the partner's query", TALMOR_MSGID_ACTION_QUERY, OTHER, 2, {1}, {"machine-1 " + Id(TALMOR_MSGID_ACTION_QUERY), "machine-2 " + Id(TALMOR_MSGID_ACTION_QUERY)}},
+        {"own query", TALMOR_MSGID_ACTION_QUERY, PLAYER, 1, {1}, {"machine-1 " + Id(TALMOR_MSGID_ACTION_QUERY), "machine-2 " + Id(TALMOR_MSGID_ACTION_QUERY)}},
+        // It would reach the partner in the partner's own name.
+        {"the partner's query to this player", TALMOR_MSGID_ACTION_QUERY, OTHER, 2, {1}, {}},
+        {"the partner's answer to this player", TALMOR_MSGID_ACTION_RESPONSE, OTHER, 2, {0, 0}, {}},
         {"a query from an entity GUID", TALMOR_MSGID_ACTION_QUERY, 2000000, 2, {1}, {}},
         {"a create request", KELTO_MSG_CLIENT_REQUESTCREATEMSG, OTHER, 2, {}, {"machine-2 " + Id(KELTO_MSG_CLIENTCREATE)}},
         {"environment damage", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, OTHER, 2, {}, {"machine-1 " + Id(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT)}},

@@ -74,11 +74,35 @@ TEST_F(ServerActorDamageTest, FriendlyFireInCoopIsRefusedUnlessSwitchedOn)
 
     Talmor_ServerEntity_PhysicalObject* pxObject = pxVictim;
     Talmor_Settings::SetFriendlyFire(false);
-    EXPECT_FALSE(pxVictim->IsDamageAllowed(Damage(10.0f, OTHER)));
+    // The partner's side, however its damage names it: its actor, or its player as a client's
+    // weapon names it, as the attacker or the instigator.
+    auto Instigated = [](u32 uInstigator) {
+        Talmor_PhysicalObject_DamageRequest x = Damage(10.0f, 999);
+        x.m_uInstigatorGuid = uInstigator;
+        return x;
+    };
+    const struct
+    {
+        const char* szName;
+        Talmor_PhysicalObject_DamageRequest xDamage;
+        bool bAllowed;
+    } axCases[] = {
+        {"the partner's actor as attacker", Damage(10.0f, OTHER), false},
+        {"the partner's player as attacker", Damage(10.0f, PLAYER_INFO + 1), false},
+        {"the partner's player as instigator", Instigated(PLAYER_INFO + 1), false},
+        {"the partner's actor as instigator", Instigated(OTHER), false},
+        {"its own actor (its own harm always counts)", Damage(10.0f, ACTOR), true},
+        {"its own player", Damage(10.0f, PLAYER_INFO), true},
+        {"nobody's", Damage(10.0f, 999), true},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        EXPECT_EQ(pxVictim->IsDamageAllowed(x.xDamage), x.bAllowed);
+    }
+    pxObject->ApplyDamage(Damage(10.0f, PLAYER_INFO + 1), false, false);
     pxObject->ApplyDamage(Damage(10.0f, OTHER), false, false);
     EXPECT_FLOAT_EQ(pxVictim->GetHealth(), 100.0f);
-    // Its own damage always counts.
-    EXPECT_TRUE(pxVictim->IsDamageAllowed(Damage(10.0f, ACTOR)));
 
     Talmor_Settings::SetFriendlyFire(true);
     EXPECT_TRUE(pxVictim->IsDamageAllowed(Damage(10.0f, OTHER)));

@@ -1162,8 +1162,9 @@ TEST_F(ServerActorMessagesTest, AfterTheLevelHasEndedAClientsActorTakesNoMoveThr
 }
 
 // A client's near miss makes a soldier duck and hear the shot only for a round the server's copy
-// of the shooter's gun fired lately: one round backs the near misses of a few soldiers; without
-// one, the gun's next round is spent as the shot must have been, and an empty gun backs none.
+// of the shooter's gun fired lately by a shot: one round backs the near misses of a few soldiers; a
+// near miss no fired round backs is dropped and spends nothing (what could have been fired backs
+// nothing), and an empty gun backs none.
 TEST_F(ServerActorMessagesTest, AClientsNearMissNeedsARoundItsActorFired)
 {
     const u32 RIFLE = 0x6E6E2202;
@@ -1201,25 +1202,23 @@ TEST_F(ServerActorMessagesTest, AClientsNearMissNeedsARoundItsActorFired)
         EXPECT_TRUE(NearMissHeard()) << u;
     EXPECT_GT(pxSoldier->GetDuckWindowLeft(), 0.0f);
     EXPECT_EQ(pxRifle->GetRoundsInClip(), 4u);
-    // The next is the client's word that it fired again: it spends the magazine's next round.
-    EXPECT_TRUE(NearMissHeard());
-    EXPECT_EQ(pxRifle->GetRoundsInClip(), 3u);
+    // The next has no fired round behind it: dropped, and the magazine keeps its rounds.
+    EXPECT_FALSE(NearMissHeard());
+    EXPECT_EQ(pxRifle->GetRoundsInClip(), 4u);
 
     // A round fired later backs four of its own; what a round backed runs out with the shot's
-    // flight, and each near miss after that is the word of a shot again.
-    pxRifle->SetSyncQuantity(2);
+    // flight, and a near miss after that is dropped again.
+    pxRifle->SetSyncQuantity(3);
     Kelto_Timers::UpdateSyncedTime(Kelto_Timers::GetSyncedTime() + A::fNEAR_MISS_WINDOW + 0.5f, 0.0f, true);
     for (u32 u = 0; u < A::uNEAR_MISSES_PER_ROUND; ++u)
         EXPECT_TRUE(NearMissHeard()) << u;
-    EXPECT_EQ(pxRifle->GetRoundsInClip(), 2u);
-    for (u32 uRound = 2; uRound > 0; --uRound)
-    {
-        Kelto_Timers::UpdateSyncedTime(Kelto_Timers::GetSyncedTime() + A::fNEAR_MISS_WINDOW + 0.5f, 0.0f, true);
-        for (u32 u = 0; u < A::uNEAR_MISSES_PER_ROUND; ++u)
-            EXPECT_TRUE(NearMissHeard()) << u;
-        EXPECT_EQ(pxRifle->GetRoundsInClip(), uRound - 1);
-    }
-    // A flood from an empty gun: nothing more ducks or is heard.
+    Kelto_Timers::UpdateSyncedTime(Kelto_Timers::GetSyncedTime() + A::fNEAR_MISS_WINDOW + 0.5f, 0.0f, true);
+    EXPECT_FALSE(NearMissHeard());
+    // A flood with no shot behind it: nothing more ducks or is heard, and no round is spent.
     for (u32 u = 0; u < 50; ++u)
         EXPECT_FALSE(NearMissHeard()) << u;
+    EXPECT_EQ(pxRifle->GetRoundsInClip(), 3u);
+    // A round a hit claim spent is the claim's word, not a shot the server saw: it backs none.
+    ASSERT_TRUE(pxRifle->SpendRoundForHit());
+    EXPECT_FALSE(NearMissHeard());
 }
