@@ -5,7 +5,8 @@
 # tsan:    the thread tests' build with ThreadSanitizer (build/tsan; scripts/run-tsan-tests.sh).
 # KELTO_JOBS: parallel compile jobs (default: every core).
 # KELTO_TARGET: build only these targets, separated by spaces (default: everything, tests included).
-# KELTO_PROGRESS=1: show the build's progress lines.
+# KELTO_PROGRESS=1: show the build's progress lines (without it, one progress line a minute at most;
+#   KELTO_PROGRESS_SECONDS sets how often).
 # KELTO_CONFIGURED=1: the build folder is configured as this build wants it (a second build of one
 #   run, beside tests that read the folder's test list): cmake is not run again before the build.
 # KELTO_PGO (release only): KELTO_PGO=1 optimises the release build with a profile of the server
@@ -42,6 +43,23 @@ jobs="${KELTO_JOBS:-$(nproc)}"
 names=()
 if [ -n "${KELTO_TARGET:-}" ]; then read -r -a names <<< "$KELTO_TARGET"; fi
 
+# Ninja's "[n/m] ..." lines, one a minute at most, so that a long build is seen to go on; every other line.
+quiet_progress() {
+  local line step last="$SECONDS"
+  while IFS= read -r line; do
+    case "$line" in
+      \[*/*\]*)
+        if [ $((SECONDS - last)) -ge "${KELTO_PROGRESS_SECONDS:-60}" ]; then
+          last="$SECONDS"
+          step="${line%%]*}"
+          echo "  still building: step ${step#[} done"
+        fi ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done
+  return 0
+}
+
 build_in() { # folder cmake-args... -- targets...
   local folder="$1" cargs=() targets=() status
   shift
@@ -58,9 +76,9 @@ build_in() { # folder cmake-args... -- targets...
   if [ "${KELTO_PROGRESS:-0}" = 1 ]; then
     cmake --build "$folder" -j "$jobs" "${targets[@]}"
   else
-    # The build's own status decides, not the filter's (which fails when it passes no line).
+    # The build's own status decides, not the filter's.
     set +e
-    cmake --build "$folder" -j "$jobs" "${targets[@]}" | grep -v '^\['
+    cmake --build "$folder" -j "$jobs" "${targets[@]}" | quiet_progress
     status=("${PIPESTATUS[@]}")
     set -e
     return "${status[0]}"
