@@ -13,4 +13,5 @@ KELTO_TARGET=talmor_server KELTO_PROGRESS=1 "$root/scripts/build.sh" release
 if [ "${TALMOR_UNHOSTED:-0}" = 1 ]; then
     exec "$root/build/release/talmor_server" "$@"
 fi
-exec "$root/build/release/talmor_server" -exec=host.cfg "$@"
+# After the operator's arguments: a switch given first wins, so "-exec=<file>" there takes its place.
+exec "$root/build/release/talmor_server" "$@" -exec=host.cfg
