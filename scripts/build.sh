@@ -16,9 +16,10 @@
 #   is compiled with what it ran. Later KELTO_PGO=1 builds keep that profile (functions changed
 #   since are compiled as without one); KELTO_PGO=retrain makes a new one. Without it (the
 #   default) the release build uses no profile, and its compiles are cached.
-# KELTO_LTO (release only): the server is linked with link-time optimisation; KELTO_LTO=0 links
-#   it without. That link takes minutes: it is made for a first build, and for any build with
-#   KELTO_LTO=1; a rebuild after a change links the same objects without it, in seconds.
+# KELTO_LTO=1 (release only): the server is linked with link-time optimisation, an opt-in: that
+#   link takes minutes at every first build and at every KELTO_LTO=1 build, and side by side with
+#   the plain link it bought the fight no CPU time that stood out of the runs' own spread (bench/README.md,
+#   "Link-time optimisation"). Without it (the default, or KELTO_LTO=0) the server links in seconds.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"; shift || true
@@ -113,7 +114,7 @@ if [ "$kind" = release ]; then
       fi
     fi
   fi
-  lto=ON; [ "${KELTO_LTO:-1}" = 0 ] && lto=OFF
+  lto=OFF; [ "${KELTO_LTO:-0}" = 1 ] && lto=ON
   # A server linked the quick way (a rebuild) is linked again when KELTO_LTO=1 asks for the
   # whole-program pass, though nothing changed (cmake/kelto_server_link.sh).
   if [ "${KELTO_LTO:-}" = 1 ] && [ -e "$dir/talmor_server.quick-link" ]; then rm -f "$dir/talmor_server"; fi
