@@ -22,7 +22,8 @@
 # dead before the playing figure's 20 s are over. "--wound" fights as "--fight"
 # does but leaves each soldier once it is hurt, so every soldier fights the whole 20 s: the
 # figure for "32 fighting soldiers" is that one. With either, the players are made immune
-# once the match plays, and the playing figure is taken from 2 s after they open fire.
+# once the soldiers have opened fire (a player was hit, a few seconds into play), and the
+# playing figure is taken from 2 s after that, while both sides fire.
 # Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 20] [level]
 set -u
 
@@ -139,13 +140,17 @@ print_threads "$WAITING_SECONDS"
 
 # START_MATCH reaches both clients once they have said they are connected.
 for name in a b; do wait_for 60 "$WORK/$name/out" " id 32862 "; done
+PLAY_STARTED="$(date +%s)"
 sleep 3
-# A fight is measured while it is fought: the players are immune (the soldiers down two test
-# clients' players well within the measured seconds, which ends the match), and the measurement
-# starts 2 s after a player has opened fire. The cheat is the game's: the console has it once the
-# level's game has started.
+# A fight is measured while it is fought: the players are made immune (the soldiers down two test
+# clients' players well within the measured seconds, which ends the match) once the soldiers have
+# opened fire, and the measurement starts 2 s later. Immune before that, no player would be hit,
+# and the client would say the fire opened only at its 30 s bound, when the fight is mostly over.
+# The cheat is the game's: the console has it once the level's game has started.
 case " ${EMPTY_MATCH_CLIENT_OPTIONS:-} " in
     *" --wound "* | *" --fight "*)
+        wait_for 60 "$WORK/a/out" "fight fire opened"
+        echo "fight fire opened:            $(( $(date +%s) - PLAY_STARTED )) s into play"
         for i in $(seq 30); do
             printf '%s\n' "Cheat.Player.ImmunityToDamage 1" "Cheat.Player.ImmunityToDamage" >&7
             sleep 1
@@ -153,7 +158,6 @@ case " ${EMPTY_MATCH_CLIENT_OPTIONS:-} " in
         done
         plain < "$OUT" | grep -qaF "Cheat.Player.ImmunityToDamage: true" ||
             { echo "the players could not be made immune" >&2; exit 2; }
-        wait_for 60 "$WORK/a/out" "fight fire opened"
         sleep 2
         ;;
 esac

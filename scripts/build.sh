@@ -5,7 +5,8 @@
 # tsan:    the thread tests' build with ThreadSanitizer (build/tsan; scripts/run-tsan-tests.sh).
 # KELTO_JOBS: parallel compile jobs (default: every core).
 # KELTO_TARGET: build only these targets, separated by spaces (default: everything, tests included).
-# KELTO_PROGRESS=1: show the build's progress lines.
+# KELTO_PROGRESS=1: show the build's progress lines (without it, one progress line a minute at most;
+#   KELTO_PROGRESS_SECONDS sets how often).
 # KELTO_CONFIGURED=1: the build folder is configured as this build wants it (a second build of one
 #   run, beside tests that read the folder's test list): cmake is not run again before the build.
 # KELTO_PGO (release only): KELTO_PGO=1 optimises the release build with a profile of the server
@@ -15,9 +16,10 @@
 #   is compiled with what it ran. Later KELTO_PGO=1 builds keep that profile (functions changed
 #   since are compiled as without one); KELTO_PGO=retrain makes a new one. Without it (the
 #   default) the release build uses no profile, and its compiles are cached.
-# KELTO_LTO (release only): the server is linked with link-time optimisation; KELTO_LTO=0 links
-#   it without. That link takes minutes: it is made for a first build, and for any build with
-#   KELTO_LTO=1; a rebuild after a change links the same objects without it, in seconds.
+# KELTO_LTO=1 (release only): the server is linked with link-time optimisation, an opt-in: that
+#   link takes minutes at every first build and at every KELTO_LTO=1 build, and side by side with
+#   the plain link it bought the fight no CPU time that stood out of the runs' own spread (bench/README.md,
+#   "Link-time optimisation"). Without it (the default, or KELTO_LTO=0) the server links in seconds.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"; shift || true
@@ -42,6 +44,23 @@ jobs="${KELTO_JOBS:-$(nproc)}"
 names=()
 if [ -n "${KELTO_TARGET:-}" ]; then read -r -a names <<< "$KELTO_TARGET"; fi
 
+# Ninja's "[n/m] ..." lines, one a minute at most, so that a long build is seen to go on; every other line.
+quiet_progress() {
+  local line step last="$SECONDS"
+  while IFS= read -r line; do
+    case "$line" in
+      \[*/*\]*)
+        if [ $((SECONDS - last)) -ge "${KELTO_PROGRESS_SECONDS:-60}" ]; then
+          last="$SECONDS"
+          step="${line%%]*}"
+          echo "  still building: step ${step#[} done"
+        fi ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done
+  return 0
+}
+
 build_in() { # folder cmake-args... -- targets...
   local folder="$1" cargs=() targets=() status
   shift
@@ -58,9 +77,9 @@ build_in() { # folder cmake-args... -- targets...
   if [ "${KELTO_PROGRESS:-0}" = 1 ]; then
     cmake --build "$folder" -j "$jobs" "${targets[@]}"
   else
-    # The build's own status decides, not the filter's (which fails when it passes no line).
+    # The build's own status decides, not the filter's.
     set +e
-    cmake --build "$folder" -j "$jobs" "${targets[@]}" | grep -v '^\['
+    cmake --build "$folder" -j "$jobs" "${targets[@]}" | quiet_progress
     status=("${PIPESTATUS[@]}")
     set -e
     return "${status[0]}"
@@ -95,7 +114,7 @@ if [ "$kind" = release ]; then
       fi
     fi
   fi
-  lto=ON; [ "${KELTO_LTO:-1}" = 0 ] && lto=OFF
+  lto=OFF; [ "${KELTO_LTO:-0}" = 1 ] && lto=ON
   # A server linked the quick way (a rebuild) is linked again when KELTO_LTO=1 asks for the
   # whole-program pass, though nothing changed (cmake/kelto_server_link.sh).
   if [ "${KELTO_LTO:-}" = 1 ] && [ -e "$dir/talmor_server.quick-link" ]; then rm -f "$dir/talmor_server"; fi

@@ -7,6 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # only those, and they mostly wait on their servers: the unit-test program then compiles beside
 # them at the lowest priority, in the CPU time they leave, and the tests that run it wait for
 # it (tests/CMakeLists.txt, test_program_built).
+echo "Building the server and the test client in build/asan, the sanitizer build (a first build takes a few minutes)..."
 KELTO_TARGET="talmor_server talmor_test_client" "$root/scripts/build.sh" asan
 cd "$root/build/asan"
 build_log="$PWD/test-program-build.log"
@@ -33,6 +34,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 jobs="$((${KELTO_JOBS:-$(nproc)} * 3))"
 memory_jobs="$(awk '/^MemAvailable:/ { print int($2 / 1024 / 800) }' /proc/meminfo 2> /dev/null)"
 if [ -n "$memory_jobs" ] && [ "$memory_jobs" -ge 1 ] && [ "$memory_jobs" -lt "$jobs" ]; then jobs="$memory_jobs"; fi
+echo "Running the tests; the unit-test program builds beside them at the lowest priority (its build's lines come last)..."
 status=0
 ctest --output-on-failure -j "$jobs" || status=$?
 wait "$builder" || true

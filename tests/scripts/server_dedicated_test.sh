@@ -28,6 +28,8 @@ install_server "$SERVER" "$DATA" "$WORK"
 cp "$SOURCE/host.cfg" "$WORK/host.cfg"
 # A file run with "Exec" still sets what a typed line may not.
 printf '%s\n' 'Frontend.Lobby.ScoreLimit 4' > "$WORK/limits.cfg"
+# A typo of a configuration file is its one line, with no report beside it.
+printf '%s\n' '// a typo' 'MapRotation.AddMapp "Quarry" COOP' > "$WORK/typo.cfg"
 
 {
     printf '%s\n' "Dedicated.StartMatch" "Dedicated.EndMatch" "Dedicated.MaxPlayers" "Dedicated.MaxPlayers 3" \
@@ -37,11 +39,30 @@ printf '%s\n' 'Frontend.Lobby.ScoreLimit 4' > "$WORK/limits.cfg"
     # once would reach a server that is still starting on a loaded machine together, and it
     # would quit before it had entered the hosting state.
     wait_for 60 "$WORK/out" "SteamGameServer_Init() called."
-    printf '%s\n' "Dedicated.Host" "Dedicated.MaxPlayers 1" "IP 127.0.0.1" "Quit"
+    printf '%s\n' "Dedicated.Host" "Dedicated.MaxPlayers 1" "IP 127.0.0.1" "Exec host.cfg" "MapRotation.ListMapRotation" \
+        "ListCmds operator" "Exec typo.cfg" "Quit"
 } | ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
 OUT="$WORK/out"
+# A healthy start, hosting, refusals and a configuration file's typo write no report.
+grep -a "Assertion failed" "$WORK/err" && fail "standard error holds an assertion report"
+grep -qa "Assertion failed" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "Assert!.txt holds a report"
+# "Exec host.cfg" again keeps the rotation it built.
+[ "$(answer "$OUT" "MapRotation.ListMapRotation" | head -1)" = "1 maps in rotation:" ] ||
+    fail "Exec host.cfg twice did not keep one rotation: $(answer "$OUT" "MapRotation.ListMapRotation")"
+grep -qxF "Map Quarry is in the rotation from this file already (slot 0): kept, with this line's limits" "$OUT" ||
+    fail "the second Exec host.cfg did not say it kept the map"
+# The operator's short list: the server's own commands, none of a game client's menus.
+OPERATOR="$(answer "$OUT" "ListCmds operator")"
+head -1 <<< "$OPERATOR" | grep -qF "Operator commands (ListCmds lists every command" || fail "no operator list: $OPERATOR"
+for name in Exec Dedicated.Host Dedicated.StartMatch MapRotation.AddMap ListPlayers RemovePlayer Quit; do
+    grep -qE "^    $name +[^ ]" <<< "$OPERATOR" || fail "the operator list has no $name: $OPERATOR"
+done
+grep -qF "Frontend." <<< "$OPERATOR" && fail "the operator list holds a menu item: $OPERATOR"
+[ "$(wc -l <<< "$OPERATOR")" -le 30 ] || fail "the operator list is not short: $(wc -l <<< "$OPERATOR") lines"
+answer "$OUT" "Exec typo.cfg" | grep -qxF "Invalid command or variable 'MapRotation.AddMapp' at line 2 of config 'typo.cfg'." ||
+    fail "the typo's line was not said: $(answer "$OUT" "Exec typo.cfg")"
 
 grep -qx "      Talmor Dedicated Server" "$OUT" || fail "no banner title line"
 grep -qx " Network ID   - 54" "$OUT" || fail "no network ID line"
@@ -66,6 +87,19 @@ grep -qx "A game is already being hosted." "$OUT" || fail "a second host was not
 grep -qx "Max players must be set before hosting" "$OUT" || fail "max players changed while hosting"
 expect_answer "$OUT" "IP 127.0.0.1" "IP command ignored; already hosting"
 grep -q "Failed to create server" "$OUT" && fail "hosting failed"
+
+# "-exec=host.cfg" (scripts/run-server.sh) hosts as the operator's first line.
+{
+    wait_for 60 "$WORK/out_exec" "SteamGameServer_Init() called."
+    printf '%s\n' "MapRotation.ListMapRotation" "Quit"
+} | ./bin/talmor_server -exec=host.cfg -logdir=exec_logs > "$WORK/out_exec" 2> "$WORK/err_exec"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the -exec=host.cfg run ended with $rc"
+[ "$(grep -a "^> " "$WORK/out_exec" | head -1)" = "> Exec host.cfg" ] || fail "-exec=host.cfg did not run first"
+grep -qx "Starting server..." "$WORK/out_exec" || fail "-exec=host.cfg did not host"
+[ "$(answer "$WORK/out_exec" "MapRotation.ListMapRotation" | head -1)" = "1 maps in rotation:" ] ||
+    fail "-exec=host.cfg: not one map in the rotation"
+grep -a "Assertion failed" "$WORK/err_exec" && fail "the -exec=host.cfg run's standard error holds an assertion report"
 
 # On a terminal the title line is set every frame.
 if command -v script > /dev/null; then

@@ -26,7 +26,7 @@ trap cleanup EXIT
 # Started from the build folder without the game's data, with hostile lines and switches: what it
 # reports for them is the test's own doing.
 EXPECTED_REPORTS+=("Suspiciously we found no damage blueprints" "font '\\Fonts\\Arial_11_Bold' not loaded"
-    "Hit EOF unexpectedly" "Invalid command or variable 'Bad" "Invalid command or variable 'MapRotation.AddMapp'"
+    "Hit EOF unexpectedly"
     "Process finishing with Error Value -1" "Error in parsing commandline, make sure it doesnt have missmatched"
     "command line too long, max length is 2047 chars")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -220,23 +220,23 @@ else
 fi
 chmod 755 "$WORK/readonly" "$WORK/rotree"
 
-# 10. Every -port value that is not a port is refused with the same line.
-for value in abc 12345abc 0 70000; do
-    printf 'Quit\n' | timeout 60 "$BIN" -logdir=port_logs "-port=$value" > "$WORK/out_port" 2>&1
-    expect_in "$WORK/out_port" "Invalid port $value on the command line (1 to 65535); the default port is used." \
-        "-port=$value"
-done
-
-# 10b. A bind address that is none, or a switch that names nothing, ends the start with its
-#      reason and 255, as the other failed starts do: the server would otherwise bind every
-#      network, or log where the operator did not ask.
-for value in -ip=abc -ip=999.1.1.1 -ip=127.0.0.1x -ip= -logdir=; do
+# 10. A bind address that is none or not this machine's, a port that is none, or a switch that
+#     names nothing, ends the start with its reason and 255, as the other failed starts do: the
+#     server would otherwise bind every network, fail to host 10 s later, serve on a port nobody
+#     asked for, or log where the operator did not ask. (10.9.9.9 is only bound, never sent to:
+#     the check refuses it before any socket exists.)
+for value in -ip=abc -ip=999.1.1.1 -ip=127.0.0.1x -ip= -ip=10.9.9.9 -ip=224.0.0.1 -ip=255.255.255.255 \
+    -port=abc -port=12345abc -port=0 -port=70000 -port= -logdir=; do
     timeout 30 "$BIN" "$value" > "$WORK/out_switch" 2> "$WORK/err_switch" < /dev/null
     rc=$?
     [ "$rc" -eq 255 ] || fail "$value ended with $rc, not 255"
     grep -q "^talmor_server: .*; not started\.$" "$WORK/err_switch" || fail "$value: no reason on standard error: $(cat "$WORK/err_switch")"
     grep -q "Assertion failed" "$WORK/err_switch" && fail "$value: its line was followed by an assertion"
     grep -q "Logging to" "$WORK/out_switch" && fail "$value: the server started"
+    case "$value" in
+        -port=*) expect_in "$WORK/err_switch" "invalid port \"${value#-port=}\" for -port (a whole number from 1 to 65535)" "$value" ;;
+        -ip=10.9.9.9) expect_in "$WORK/err_switch" "no interface of this machine has the address 10.9.9.9 given by -ip" "$value" ;;
+    esac
 done
 expect_in "$WORK/err_switch" '"-logdir=" names no directory' "an empty -logdir"
 
@@ -294,8 +294,10 @@ expect_in "$OUT" "DVS.AllowFromConsole: true" "the first line after a byte-order
 expect_in "$OUT" "Config file line 2 is not valid UTF-8. Ignoring command DVS.AllowFromConsole 0"$'\xef\xbf\xbd'"." \
     "a line not UTF-8"
 expect_in "$OUT" "Config file line 4 of 'cfgs/hostile.cfg' is too long. Max length 127. Ignoring command xxxx" "an over-long configuration line"
-# A file's unknown name is reported through the assertion log (and standard error).
-expect_in "$WORK/cfg_logs/Assert!.txt" "Invalid command or variable 'Bad?]0;owned??[2J'." "control characters of a file"
+# A file's unknown name is its console line with the file's line, and no report beside it.
+expect_in "$OUT" "Invalid command or variable 'Bad" "control characters of a file"
+expect_in "$OUT" "at line 5 of config 'cfgs/hostile.cfg'." "control characters of a file"
+grep -qaF "Invalid command or variable" "$WORK/cfg_logs/Assert!.txt" && fail "a file's unknown name was also a report"
 expect_in "$OUT" "Config file line 2 holds a 0 byte. Ignoring the rest of the file." "a 0 byte"
 expect_in "$OUT" "Failed to load config 'cfgs/fifo.cfg'" "Exec of a FIFO"
 expect_in "$OUT" "    Could not find the specified file." "Run of a FIFO"
@@ -327,6 +329,8 @@ for end in lf crlf cr; do
             fail "not mirrored at each run: $line"
     done
 done
+grep -aF "Assertion failed: false: Invalid command or variable" "$WORK/out_typos" &&
+    fail "a configuration file's typo wrote an assertion report beside its line"
 
 # 13. A hang-up (the terminal closed) ends the server cleanly.
 mkfifo "$WORK/in_hup"

@@ -59,13 +59,12 @@ real_server() { # work
     cd "$PROBES" || exit 1
 }
 
-# A healthy start writes only the README's expected start report.
+# A healthy start writes no report.
 real_server "$PROBES/healthy"
 probe "$PROBES/healthy" ||
     fail "a healthy start failed the check: $(cat "$PROBES/healthy/probe_out")"
-grep -qaF "Starting a timer before the total frame timer has been started" \
-    "$PROBES/healthy/logfiles/Assert!.txt" ||
-    fail "the healthy server did not quit with its start report written (the check did not wait for it)"
+grep -aA2 "Assertion failed" "$PROBES/healthy/logfiles/Assert!.txt" 2> /dev/null &&
+    fail "a healthy start wrote a report"
 
 # A report in a test client's log passes as that client's expected report, and fails anywhere else.
 for folder in a b; do

@@ -28,6 +28,10 @@ struct ProfileLevel
 };
 
 u32 g_uInProfileDepth = 0;
+// The program times its frames (it has started the whole-frame timer): only then is a timer
+// outside a frame misplaced. A program that never does (this console server) gets timers of
+// their own, each outermost one counting everything.
+bool g_bFramesTimed = false;
 ProfileLevel g_axProfileStack[KELTO_CPU_PROFILE__MAX_DEPTH];
 u64 g_auTimerTicks[NUM_TYPES];
 const char* g_aszProfileNames[NUM_TYPES];
@@ -136,6 +140,7 @@ void DrawKeySquare(int iPixelX, int iPixelY, u32 uARGB)
 void Kelto_CPUProfile::Initialise()
 {
     s_bPaused = false;
+    g_bFramesTimed = false;
     Kelto_CommandConsole::AddVar_Bool(u"Profiling.DetailedEntityRender", &s.bDetailedEntityRender);
     Kelto_CommandConsole::AddVar_Bool(u"Profiling.DetailedSpecialFX", &s.bDetailedSpecialFX);
     Kelto_CommandConsole::AddVar_Bool(u"Profiling.CPUBars", &s.bCPUBars);
@@ -171,8 +176,11 @@ void Kelto_CPUProfile::StartTimer(int iProfileType)
         return;
     }
     if (iProfileType == KELTO_CPU_PROFILE__TOTALFRAME)
+    {
         KELTO_ASSERT(g_uInProfileDepth == 0, "Starting the total frame timer while other timers are already active");
-    else
+        g_bFramesTimed = true;
+    }
+    else if (g_bFramesTimed)
         KELTO_ASSERT(g_uInProfileDepth != 0, "Starting a timer before the total frame timer has been started");
     ProfileLevel& rxLevel = g_axProfileStack[g_uInProfileDepth++];
     rxLevel.iType = iProfileType;

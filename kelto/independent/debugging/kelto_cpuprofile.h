@@ -4,8 +4,10 @@
 // How the main thread's frame time divides among the engine's and game's
 // systems. Each system brackets its work with StartTimer and StopTimer and a
 // profile type (0 is the whole frame). Nested timers are exclusive, except the
-// outermost one, which counts everything. Calls from other threads, and all
-// calls while paused, do nothing, so the state needs no lock.
+// outermost one, which counts everything. A program that times its frames (type 0
+// around each) has every other timer started inside one; a program that never starts
+// type 0 may start any timer outermost. Calls from other threads, and all calls while
+// paused, do nothing, so the state needs no lock.
 
 #include "kelto/independent/core/kelto_types.h"
 
@@ -34,6 +36,7 @@ static const u32 KELTO_CPU_PROFILE__MAX_DEPTH = 8;
 class Kelto_CPUProfile
 {
 public:
+    // Also forgets whether the frames were timed (a new run).
     static void Initialise();
     static void Shutdown();
 

@@ -410,6 +410,21 @@ Kelto_CommandConsole::Var* Kelto_CommandConsole::FindVarByHash(u32 uHashID)
     return ppxVar ? *ppxVar : nullptr;
 }
 
+void Kelto_CommandConsole::SetOperatorItems(const Kelto_CommandConsole_OperatorItem* pxItems, u32 uNumItems)
+{
+    State& s = GetState();
+    s.pxOperatorItems = pxItems;
+    s.uNumOperatorItems = pxItems ? uNumItems : 0;
+}
+
+const Kelto_CommandConsole_OperatorItem* Kelto_CommandConsole::GetOperatorItems(u32* puNumItems)
+{
+    const State& s = GetState();
+    if (puNumItems)
+        *puNumItems = s.uNumOperatorItems;
+    return s.pxOperatorItems;
+}
+
 Kelto_CommandConsole_Cmd* Kelto_CommandConsole::GetFirstCmd()
 {
     return GetState().pxCmdList;

@@ -30,6 +30,14 @@ static const u32 KELTO_COMMAND_CONSOLE_MAX_FILE_DEPTH = 16;
 // lines run, so the size bounds the memory and the time one file can take.
 static const u32 KELTO_COMMAND_CONSOLE_MAX_FILE_BYTES = 256 * 1024;
 
+// One row of a program's short list of the items that run it ("ListCmds operator").
+struct Kelto_CommandConsole_OperatorItem
+{
+    const Kelto_UnicodeChar* wszName;
+    // What it does, in a few words.
+    const char* szSummary;
+};
+
 class Kelto_CommandConsole
 {
 public:
@@ -75,6 +83,11 @@ public:
     static Var* AddVar_String(const Kelto_UnicodeChar* wszName, Kelto_UnicodeChar* pwData, int iBufferSize);
     static Var* AddVar(const Kelto_UnicodeChar* wszName, int eType,
                        const Kelto_CommandConsole_VarRepository::Data& rxData, u32 uLifetime, bool bNoEntityCheck);
+
+    // The program's short list for "ListCmds operator" (borrowed for the console's lifetime;
+    // null: there is none, and "operator" is a prefix as any other).
+    static void SetOperatorItems(const Kelto_CommandConsole_OperatorItem* pxItems, u32 uNumItems);
+    static const Kelto_CommandConsole_OperatorItem* GetOperatorItems(u32* puNumItems);
 
     // Lookup and removal.
     static bool CmdExists(const Kelto_UnicodeChar* wszName);
@@ -145,6 +158,10 @@ public:
     // The configuration file and line the next lines run from, which a refusal of an
     // unknown name then gives; null for none. The name is borrowed until the next call.
     static void SetLineSource(const Kelto_UnicodeChar* wszFileName, u32 uLine);
+    // For a line run from a configuration file: true, with the file's name (borrowed for the
+    // line) and the number of this run of it (each entered file is a new run, never 0).
+    // False for a typed line.
+    static bool GetLineSource(const Kelto_UnicodeChar** ppwcFileName, u32* puRun);
 
     // Output: one line of at most 127 characters per call.
     static void Printf(const char* szFormat, ...);

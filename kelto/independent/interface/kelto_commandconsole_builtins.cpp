@@ -78,9 +78,16 @@ bool Command_Help(const Kelto_UnicodeChar* wszName, bool bNoParameter, bool bHel
         };
         // A program that removed ListVars (the dedicated server) is not told to type it.
         const bool bListVars = Kelto_CommandConsole::FindCmd(u"ListVars", false) != nullptr;
+        u32 uOperatorItems = 0;
+        Kelto_CommandConsole::GetOperatorItems(&uOperatorItems);
         for (const char* szLine : s_aszLines)
+        {
             if (bListVars || !Kelto_StringUtil::Contains(szLine, "'listvars"))
                 Kelto_CommandConsole::Printf("%s", szLine);
+            // The few items that run the program come first among the lists.
+            if (uOperatorItems && Kelto_StringUtil::Contains(szLine, "'listcmds' for"))
+                Kelto_CommandConsole::Printf("%s", "    Type 'listcmds operator' for the commands that run this server.");
+        }
         return true;
     }
     // Help is given whatever the item's access flags.
@@ -103,6 +110,34 @@ bool Command_Help(const Kelto_UnicodeChar* wszName, bool bNoParameter, bool bHel
     return true;
 }
 
+// "ListCmds operator": the program's short list, each item that is there with what it does.
+// False when that is not what was asked (or the program has no list).
+bool PrintOperatorItems(const Kelto_UnicodeChar* wszParameter)
+{
+    u32 uNumItems = 0;
+    const Kelto_CommandConsole_OperatorItem* pxItems = Kelto_CommandConsole::GetOperatorItems(&uNumItems);
+    if (!pxItems || !wszParameter || Kelto_StringUtil::Length_Wide(wszParameter) != 8 ||
+        !StartsWithNoCase(u"operator", wszParameter))
+        return false;
+    Kelto_CommandConsole::Printf("Operator commands (ListCmds lists every command, Help <command> tells more):");
+    for (u32 u = 0; u < uNumItems; ++u)
+    {
+        const Kelto_CommandConsole_OperatorItem& rxItem = pxItems[u];
+        if (!Kelto_CommandConsole::FindCmd(rxItem.wszName, false) && !Kelto_CommandConsole::FindVar(rxItem.wszName))
+            continue;
+        // The names are ASCII: padded by hand into one column.
+        char acName[40];
+        u32 uLength = 0;
+        for (const Kelto_UnicodeChar* p = rxItem.wszName; *p && uLength < sizeof(acName) - 1; ++p)
+            acName[uLength++] = static_cast<char>(*p);
+        while (uLength < 28)
+            acName[uLength++] = ' ';
+        acName[uLength] = 0;
+        Kelto_CommandConsole::Printf("    %s %s", acName, rxItem.szSummary ? rxItem.szSummary : "");
+    }
+    return true;
+}
+
 bool Command_ListCmds(const Kelto_UnicodeChar* wszPrefix, bool, bool bHelp)
 {
     if (bHelp)
@@ -111,8 +146,14 @@ bool Command_ListCmds(const Kelto_UnicodeChar* wszPrefix, bool, bool bHelp)
         Kelto_CommandConsole::Printf("    Lists all available console commands. If the prefix");
         Kelto_CommandConsole::Printf("    parameter is specified then only commands beginning");
         Kelto_CommandConsole::Printf("    with that string are listed.");
+        u32 uOperatorItems = 0;
+        Kelto_CommandConsole::GetOperatorItems(&uOperatorItems);
+        if (uOperatorItems)
+            Kelto_CommandConsole::Printf("ListCmds operator: only the commands that run this server, with what each does.");
         return true;
     }
+    if (PrintOperatorItems(wszPrefix))
+        return true;
     const Kelto_CommandConsole_Cmd* pxCmd = Kelto_CommandConsole::GetFirstCmd();
     if (!pxCmd)
     {

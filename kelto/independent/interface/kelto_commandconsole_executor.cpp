@@ -391,6 +391,8 @@ void Kelto_CommandConsole::Shutdown()
     // A console brought up again draws its input line before it empties it.
     ClearInputLine();
     s.pfnHook = nullptr;
+    s.pxOperatorItems = nullptr;
+    s.uNumOperatorItems = 0;
     s.uFileDepth = 0;
     s.pwcSourceFile = nullptr;
     s.uSourceLine = 0;
@@ -586,8 +588,9 @@ bool Kelto_CommandConsole::ExecuteLine(const Kelto_UnicodeChar* wszLine, bool bE
         if (!bRan)
         {
             // A name the caller may not use reads like an unknown one. A file's refusal
-            // is said every time with its line, whatever the assertion's site said before.
-            if (s.pfnHook)
+            // is said every time with its file and line, which is all the operator needs:
+            // no report beside it. Only another hooked caller's (a menu item) is a report.
+            if (s.pfnHook && !s.pwcSourceFile)
                 KELTO_ASSERTF(false, "Invalid command or variable '%S'.", awcName);
             if (s.pwcSourceFile)
                 Printf_Wide(u"Invalid command or variable '%s' at line %u of config '%s'.", awcName, s.uSourceLine,
@@ -620,7 +623,19 @@ bool Kelto_CommandConsole::EnterFile(const Kelto_UnicodeChar* wszFileName)
                     static_cast<int>(KELTO_COMMAND_CONSOLE_MAX_FILE_DEPTH), wszFileName ? wszFileName : u"");
         return false;
     }
-    ++s.uFileDepth;
+    s.auFileRun[s.uFileDepth++] = ++s.uFileRuns;
+    return true;
+}
+
+bool Kelto_CommandConsole::GetLineSource(const Kelto_UnicodeChar** ppwcFileName, u32* puRun)
+{
+    const State& s = GetState();
+    if (!s.pwcSourceFile || s.uFileDepth == 0)
+        return false;
+    if (ppwcFileName)
+        *ppwcFileName = s.pwcSourceFile;
+    if (puRun)
+        *puRun = s.auFileRun[s.uFileDepth - 1];
     return true;
 }
 

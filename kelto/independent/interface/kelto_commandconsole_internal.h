@@ -51,7 +51,14 @@ struct State
     bool bExtendedAccess = true;
     bool bGUIMenuAccess = false;
 
+    // "ListCmds operator"'s list (borrowed from the program).
+    const Kelto_CommandConsole_OperatorItem* pxOperatorItems = nullptr;
+    u32 uNumOperatorItems = 0;
+
     u32 uFileDepth = 0;
+    // Each file entered is one run, numbered from 1: the run of each file now entered, by depth.
+    u32 uFileRuns = 0;
+    u32 auFileRun[KELTO_COMMAND_CONSOLE_MAX_FILE_DEPTH] = {};
     // Where the running line of a configuration file comes from (borrowed; null otherwise).
     const Kelto_UnicodeChar* pwcSourceFile = nullptr;
     u32 uSourceLine = 0;

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,11 +37,8 @@ const u32 PORT_MAX = 65535;
 
 bool g_bLogDirectoryGiven = false;
 u32 g_uPort = 0;
-// A "-port" value outside 1..65535, reported once the console is up.
-bool g_bPortRefused = false;
 const u32 PORT_TEXT_SIZE = 32;
-char g_szRefusedPort[PORT_TEXT_SIZE] = {};
-// A "-steamappid" value that is no whole number, reported with the refused port.
+// A "-steamappid" value that is no whole number, reported once the console is up.
 bool g_bAppIDRefused = false;
 char g_szRefusedAppID[PORT_TEXT_SIZE] = {};
 // The reason of a failed start has been said where the operator looks: the closing
@@ -47,7 +46,10 @@ char g_szRefusedAppID[PORT_TEXT_SIZE] = {};
 bool g_bExitExplained = false;
 
 // The switches this program reads; any other is named, so that a typo (-prot) is seen.
-const char* const KNOWN_SWITCHES[] = {"logdir", "port", "lanonly", "ip", "steamappid", "mute", "noassert"};
+const char* const KNOWN_SWITCHES[] = {"logdir", "port", "lanonly", "ip", "steamappid", "mute", "noassert", "exec"};
+// "-exec=<file>": run as the operator's first line ("Exec <file>"), once the server is up.
+const u32 START_CONFIG_SIZE = 100;
+char g_szStartConfig[START_CONFIG_SIZE] = {};
 char g_szBindAddress[KELTO_PCCLI_BIND_ADDRESS_SIZE] = {};
 char* g_pszKeptCommandLine = nullptr;
 
@@ -151,7 +153,7 @@ void ReportUnknownSwitches()
         if (bKnown)
             continue;
         ReportEarlyExit("talmor_server: unknown switch \"%s\" ignored (switches: -logdir=<dir>, -port=<port>, "
-                        "-lanonly, -ip=<address>, -steamappid=<id>).",
+                        "-ip=<address>, -exec=<file>, -steamappid=<id>, -lanonly, -mute, -noassert).",
                         szToken);
         Kelto_DebugPrintf("Unknown switch \"%s\" on the command line, ignored.\n", szToken);
     }
@@ -231,9 +233,14 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
         return -1;
     }
 
+    bool bFirstFrame = true;
     while (Kelto_PCCLI_ApplicationUpdate())
     {
         Platform_PumpHook();
+        // Where a typed or piped first line would run.
+        if (bFirstFrame)
+            Kelto_PCCLI_RunStartConfig();
+        bFirstFrame = false;
         Kelto_CommandConsole::Update();
         Kelto_PCCLI_PostFrame();
     }
@@ -283,6 +290,8 @@ int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
         iError = Kelto_PCCLI_Main(szLine);
     }
     KELTO_ASSERTF(0 == iError || g_bExitExplained, "Process finishing with Error Value %d", iError);
+    // The last lines (a refusal, a report) reach a reader that reads; one that stopped holds the exit briefly.
+    Kelto_PC_StandardError_FlushAtExit(KELTO_PC_EXIT_FLUSH_MILLISECONDS);
     return iError;
 }
 
@@ -294,17 +303,57 @@ bool Kelto_PCCLI_IsBindAddress(const char* szText)
     in_addr xAddress;
     if (!szText || inet_pton(AF_INET, szText, &xAddress) != 1)
         return false;
-    return xAddress.s_addr != htonl(INADDR_ANY) && xAddress.s_addr != htonl(INADDR_BROADCAST);
+    // A multicast or broadcast address is no interface's: no player could reach a server there.
+    return xAddress.s_addr != htonl(INADDR_ANY) && xAddress.s_addr != htonl(INADDR_BROADCAST) &&
+           !IN_MULTICAST(ntohl(xAddress.s_addr));
+}
+
+bool Kelto_PCCLI_IsInterfaceAddress(const char* szText, char* szOwn, u32 uOwnSize)
+{
+    if (szOwn && uOwnSize)
+        szOwn[0] = 0;
+    in_addr xWanted;
+    if (!szText || inet_pton(AF_INET, szText, &xWanted) != 1)
+        return false;
+    ifaddrs* pxList = nullptr;
+    if (getifaddrs(&pxList) != 0)
+        return false;
+    bool bFound = false;
+    for (const ifaddrs* pxEntry = pxList; pxEntry; pxEntry = pxEntry->ifa_next)
+    {
+        if (!pxEntry->ifa_addr || pxEntry->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr xOwn = reinterpret_cast<const sockaddr_in*>(pxEntry->ifa_addr)->sin_addr;
+        bool bMatch = xOwn.s_addr == xWanted.s_addr;
+        // The kernel answers a loopback interface's whole subnet (127.0.0.2 as 127.0.0.1).
+        if (!bMatch && (pxEntry->ifa_flags & IFF_LOOPBACK) && pxEntry->ifa_netmask &&
+            pxEntry->ifa_netmask->sa_family == AF_INET)
+        {
+            const in_addr_t uMask = reinterpret_cast<const sockaddr_in*>(pxEntry->ifa_netmask)->sin_addr.s_addr;
+            bMatch = (xOwn.s_addr & uMask) == (xWanted.s_addr & uMask);
+        }
+        bFound = bFound || bMatch;
+        char szOne[INET_ADDRSTRLEN] = {};
+        if (szOwn && inet_ntop(AF_INET, &xOwn, szOne, sizeof(szOne)) &&
+            Kelto_StringUtil::Length(szOwn) + Kelto_StringUtil::Length(szOne) + 3 < uOwnSize)
+        {
+            if (szOwn[0])
+                Kelto_StringUtil::Concatenate(szOwn, ", ", uOwnSize);
+            Kelto_StringUtil::Concatenate(szOwn, szOne, uOwnSize);
+        }
+    }
+    freeifaddrs(pxList);
+    return bFound;
 }
 
 bool Kelto_PCCLI_ReadSwitches(char* szReason, u32 uReasonSize)
 {
     g_bLogDirectoryGiven = false;
     g_uPort = 0;
-    g_bPortRefused = false;
     g_bAppIDRefused = false;
     // Switches whose loss would change where the server writes or listens: a start without
-    // them would log to another folder or bind every network, so it does not happen.
+    // them would log to another folder, bind every network or serve on a port nobody asked
+    // for, so it does not happen.
     if (!SwitchHasValue("logdir"))
     {
         Kelto_StringUtil::Copy(szReason, "\"-logdir=\" names no directory", uReasonSize);
@@ -317,13 +366,58 @@ bool Kelto_PCCLI_ReadSwitches(char* szReason, u32 uReasonSize)
         return false;
     }
     char szIP[64] = {};
-    if (Kelto_CommandLine::HasOption("ip") &&
-        (Kelto_CommandLine::GetString("ip", szIP, sizeof(szIP)) >= sizeof(szIP) || !Kelto_PCCLI_IsBindAddress(szIP)))
+    if (Kelto_CommandLine::HasOption("ip"))
     {
-        Kelto_PrintfToBfr(szReason, "invalid address \"%s\" for -ip (a dotted IPv4 address of this machine, such "
-                                    "as 192.168.1.20)", uReasonSize, true, szIP);
-        return false;
+        if (Kelto_CommandLine::GetString("ip", szIP, sizeof(szIP)) >= sizeof(szIP) || !Kelto_PCCLI_IsBindAddress(szIP))
+        {
+            Kelto_PrintfToBfr(szReason, "invalid address \"%s\" for -ip (a dotted IPv4 address of this machine, such "
+                                        "as 192.168.1.20)", uReasonSize, true, szIP);
+            return false;
+        }
+        // Checked here, before anything binds: a socket on it would fail only once hosting starts.
+        char szOwn[160] = {};
+        if (!Kelto_PCCLI_IsInterfaceAddress(szIP, szOwn, sizeof(szOwn)))
+        {
+            Kelto_PrintfToBfr(szReason, "no interface of this machine has the address %s given by -ip (this "
+                                        "machine's: %s)", uReasonSize, true, szIP, szOwn[0] ? szOwn : "none");
+            return false;
+        }
     }
+    g_szStartConfig[0] = 0;
+    if (Kelto_CommandLine::HasOption("exec"))
+    {
+        if (!SwitchHasValue("exec"))
+        {
+            Kelto_StringUtil::Copy(szReason, "\"-exec=\" names no configuration file", uReasonSize);
+            return false;
+        }
+        if (Kelto_CommandLine::GetString("exec", g_szStartConfig, sizeof(g_szStartConfig)) >= sizeof(g_szStartConfig))
+        {
+            g_szStartConfig[0] = 0;
+            Kelto_PrintfToBfr(szReason, "the file name of -exec is longer than %u characters", uReasonSize, true,
+                              START_CONFIG_SIZE - 2);
+            return false;
+        }
+    }
+    // A UDP port has 16 bits: a value that is not a whole number from 1 to 65535
+    // ("abc", "12345abc", 0, 70000) refuses the start, rather than serving on the
+    // default port or on one cut to 16 bits, neither of which the operator asked for.
+    char szPort[PORT_TEXT_SIZE] = {};
+    u32 uPort = 0;
+    if (Kelto_CommandLine::HasOption("port"))
+    {
+        if (SwitchHasValue("port"))
+            Kelto_CommandLine::GetString("port", szPort, sizeof(szPort));
+        const int iPort = ParsePort(szPort);
+        if (iPort < 1 || static_cast<u32>(iPort) > PORT_MAX)
+        {
+            Kelto_PrintfToBfr(szReason, "invalid port \"%s\" for -port (a whole number from 1 to %u)", uReasonSize,
+                              true, szPort, PORT_MAX);
+            return false;
+        }
+        uPort = static_cast<u32>(iPort);
+    }
+
     char szLogDirectory[PATH_LENGTH] = {};
     if (Kelto_CommandLine::GetString("logdir", szLogDirectory, sizeof(szLogDirectory)) && szLogDirectory[0])
     {
@@ -335,35 +429,19 @@ bool Kelto_PCCLI_ReadSwitches(char* szReason, u32 uReasonSize)
         // The instance lock decides between "logfiles" and "logfiles_<pid>".
         Kelto_LogFile_ChooseDirectory(nullptr, true);
     }
-
-    // A UDP port has 16 bits: a value that is not a whole number from 1 to 65535
-    // ("abc", "12345abc", 0, 70000) is refused with one console line, rather than
-    // ignored or cut to a port the operator did not ask for.
-    char szPort[PORT_TEXT_SIZE] = {};
-    if (Kelto_CommandLine::HasOption("port"))
+    if (uPort)
     {
-        Kelto_CommandLine::GetString("port", szPort, sizeof(szPort));
-        const int iPort = ParsePort(szPort);
-        if (iPort < 1 || static_cast<u32>(iPort) > PORT_MAX)
-        {
-            g_bPortRefused = true;
-            Kelto_StringUtil::Copy(g_szRefusedPort, szPort, sizeof(g_szRefusedPort));
-            Kelto_DebugPrintf("Invalid port %s on the command line (1 to %u); the default port is used.\n", szPort,
-                              PORT_MAX);
-        }
-        else
-        {
-            g_uPort = static_cast<u32>(iPort);
-            Kelto_NetTransport_System::SetPort(static_cast<u16>(g_uPort));
-        }
+        g_uPort = uPort;
+        Kelto_NetTransport_System::SetPort(static_cast<u16>(g_uPort));
     }
 
-    // An application ID is a whole number: "abc" or "-5" is refused as a bad port is, and
-    // the game platform then keeps its default.
+    // An application ID is a whole number: "abc" or "-5" is refused with a console line, and
+    // the game platform then keeps its default (it changes where nothing listens).
     char szAppID[PORT_TEXT_SIZE] = {};
     if (Kelto_CommandLine::HasOption("steamappid"))
     {
-        Kelto_CommandLine::GetString("steamappid", szAppID, sizeof(szAppID));
+        if (SwitchHasValue("steamappid"))
+            Kelto_CommandLine::GetString("steamappid", szAppID, sizeof(szAppID));
         u32 uAppID = 0;
         if (!Kelto_CommandLine::GetWholeNumber("steamappid", &uAppID))
         {
@@ -380,6 +458,26 @@ bool Kelto_PCCLI_ReadSwitches(char* szReason, u32 uReasonSize)
     return true;
 }
 
+const char* Kelto_PCCLI_GetStartConfig()
+{
+    return g_szStartConfig;
+}
+
+void Kelto_PCCLI_RunStartConfig()
+{
+    if (!g_szStartConfig[0])
+        return;
+    Kelto_UnicodeChar awcLine[KELTO_COMMAND_CONSOLE_LINE_LENGTH];
+    u32 uLength = 0;
+    for (const char* p = "Exec "; *p; ++p)
+        awcLine[uLength++] = static_cast<Kelto_UnicodeChar>(*p);
+    for (const char* p = g_szStartConfig; *p && uLength + 1 < KELTO_COMMAND_CONSOLE_LINE_LENGTH; ++p)
+        awcLine[uLength++] = static_cast<Kelto_UnicodeChar>(static_cast<unsigned char>(*p));
+    awcLine[uLength] = 0;
+    // Echoed and run as the operator's typed line is.
+    Kelto_CommandConsole::ExecuteLine(awcLine, true, false, nullptr, nullptr, KELTO_CONSOLE_ACCESS_CONSOLE);
+}
+
 bool Kelto_PCCLI_WasLogDirectoryGiven()
 {
     return g_bLogDirectoryGiven;
@@ -392,9 +490,6 @@ u32 Kelto_PCCLI_GetPort()
 
 void Kelto_PCCLI_ReportSwitchProblems()
 {
-    if (g_bPortRefused)
-        Kelto_CommandConsole::Printf("Invalid port %s on the command line (1 to %u); the default port is used.",
-                                     g_szRefusedPort, PORT_MAX);
     if (g_bAppIDRefused)
         Kelto_CommandConsole::Printf("Invalid application ID %s on the command line (a whole number); the default is used.",
                                      g_szRefusedAppID);
@@ -577,6 +672,13 @@ bool Kelto_PCCLI_IPCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParame
     if (!bValid)
     {
         Kelto_CommandConsole::Printf("Invalid IP address %S", wszParameter ? wszParameter : u"");
+        return false;
+    }
+    char szOwn[160] = {};
+    if (!Kelto_PCCLI_IsInterfaceAddress(szAddress, szOwn, sizeof(szOwn)))
+    {
+        Kelto_CommandConsole::Printf("No interface of this machine has the address %s (this machine's: %s).", szAddress,
+                                     szOwn[0] ? szOwn : "none");
         return false;
     }
     Kelto_StringUtil::Copy(g_szBindAddress, szAddress, sizeof(g_szBindAddress));

@@ -21,15 +21,23 @@ bool Kelto_PCCLI_CommandLineError();
 // Called once after the command line is parsed: log directory (and the
 // instance lock), UDP port, LAN switch, bind address. False when a switch the
 // start cannot go on without is unusable (an empty "-logdir=", a "-ip" that is no
-// address): the reason is in the buffer, and the server must not start.
+// address of this machine, a "-port" that is no port): the reason is in the buffer,
+// no log directory has been chosen, and the server must not start.
 bool Kelto_PCCLI_ReadSwitches(char* szReason, u32 uReasonSize);
-// A dotted IPv4 address of one interface (four numbers 0 to 255, nothing else), neither the
-// "any" address nor the broadcast one: the "-ip" switch and the "IP" command take only these.
+// The form of an interface's address: a dotted IPv4 address (four numbers 0 to 255, nothing
+// else), neither the "any" address nor a broadcast or multicast one.
 bool Kelto_PCCLI_IsBindAddress(const char* szText);
+// True when an interface of this machine has the dotted address (a loopback interface has
+// its whole subnet). The machine's own addresses go into szOwn (null: not wanted), ", " between.
+bool Kelto_PCCLI_IsInterfaceAddress(const char* szText, char* szOwn, u32 uOwnSize);
 bool Kelto_PCCLI_WasLogDirectoryGiven();
+// The "-exec" switch's file ("" when not given), and its run: "Exec <file>" as the operator's
+// first line, echoed (scripts/run-server.sh hosts with "-exec=host.cfg").
+const char* Kelto_PCCLI_GetStartConfig();
+void Kelto_PCCLI_RunStartConfig();
 // The UDP port handed to the lobby, 0 when none was given (or a given one was refused).
 u32 Kelto_PCCLI_GetPort();
-// Prints the console line about a refused "-port" value, once the console is up.
+// Prints the console line about a refused "-steamappid" value, once the console is up.
 void Kelto_PCCLI_ReportSwitchProblems();
 
 bool Kelto_PCCLI_RunCommandLineAsCommands(const char* szText, bool bSwitchTokens);

@@ -27,6 +27,31 @@ const float IDLE_FRAME_RATE = 20.0f;
 
 std::atomic<bool> g_bQuitRequested{false};
 
+// The items an operator runs the server with, in the order of a first hour; README's table is this one.
+const Kelto_CommandConsole_OperatorItem OPERATOR_ITEMS[] = {
+    {u"Exec", "<file>: runs a configuration file (\"Exec host.cfg\" hosts)"},
+    {u"Password", "<secret>: the password joiners must give (before Dedicated.Host)"},
+    {u"ClearPassword", "no password"},
+    {u"MapRotation.AddMap", "\"<map>\" COOP [TL=<seconds>] [SL=<score>]: adds a map to the rotation"},
+    {u"MapRotation.ListMaps", "the maps there are"},
+    {u"MapRotation.ListMapRotation", "the rotation, slot by slot"},
+    {u"MapRotation.RotateMapIndex", "<slot>: the next map"},
+    {u"MapRotation.RemoveMap", "<slot>: takes a map out of the rotation"},
+    {u"MapRotation.ClearMapRotation", "empties the rotation"},
+    {u"Dedicated.MaxPlayers", "<1|2>: players a lobby takes (before Dedicated.Host)"},
+    {u"Dedicated.Host", "starts the game server and opens the LAN lobby"},
+    {u"Dedicated.StartMatch", "starts the match once two players are in the lobby"},
+    {u"Dedicated.EndMatch", "ends the running match"},
+    {u"Dedicated.MatchInfo", "the current (or running) map and its limits"},
+    {u"Dedicated.PauseLimitSeconds", "[<seconds>]: the longest a player's pause holds the match"},
+    {u"ListPlayers", "the match's players with their GUIDs"},
+    {u"RemovePlayer", "#<GUID> (or <name>): removes a player from the match"},
+    {u"IP", "[<address>]: the address to bind (before hosting)"},
+    {u"Help", "[<command>]: how to use the console, or one command"},
+    {u"ListCmds", "[<prefix>|operator]: every command, those with a prefix, or this list"},
+    {u"Quit", "ends a running match and the server"},
+};
+
 void PrintEngineBanner()
 {
     Kelto_CommandConsole::Printf("%s", SEPARATOR);
@@ -92,6 +117,7 @@ bool Kelto_PCCLI_Startup(const char** pszCommandLine)
         Kelto_CommandConsole::AddCmd_WString(u"Exec", &Kelto_PCCLI_ExecCommand);
         Kelto_CommandConsole::AddCmd_WString(u"IP", &Kelto_PCCLI_IPCommand);
         Project_PCCLI_RegisterConsoleCommands();
+        Kelto_CommandConsole::SetOperatorItems(OPERATOR_ITEMS, sizeof(OPERATOR_ITEMS) / sizeof(OPERATOR_ITEMS[0]));
 
         if (Project_PCCLI_RunCommandLineAtStartup())
             Kelto_PCCLI_RunStartupCommandLine(pszCommandLine ? *pszCommandLine : nullptr);

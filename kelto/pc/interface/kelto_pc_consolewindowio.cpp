@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -612,7 +613,8 @@ Kelto_PC_ConsoleWindowIO::~Kelto_PC_ConsoleWindowIO()
         WriteBytes(TITLE_POP, sizeof(TITLE_POP) - 1);
     }
     // The last lines ("Bye!") for a reader that reads, a short while at most for one that does not.
-    for (u32 uWait = 0; uWait < 10 && !FlushPending(); ++uWait)
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(KELTO_PC_EXIT_FLUSH_MILLISECONDS);
+    while (!FlushPending() && std::chrono::steady_clock::now() < xEnd)
     {
         pollfd xPoll = {m_hWrite, POLLOUT, 0};
         if (m_pxWriter)

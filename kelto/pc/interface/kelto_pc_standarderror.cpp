@@ -11,6 +11,8 @@
 
 #include <climits>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -272,7 +274,9 @@ void* RunOutputWriter(void* pxArgument)
         for (;;)
         {
             rxState.xWork.wait(xGuard, [&rxState] { return rxState.bStop || rxState.uLength; });
-            if (rxState.bStop)
+            // What was taken before the owner left is still written: the owner's exit waits for
+            // it a bounded while (Kelto_PC_OutputWriter::WaitUntilIdle), nothing else does.
+            if (rxState.bStop && (rxState.uLength == 0 || rxState.bFailed))
                 break;
             const u32 uLength = rxState.uLength;
             std::memcpy(acWriting, rxState.acBuffer, uLength);
@@ -412,6 +416,33 @@ bool Kelto_PC_StandardError_WriteLine(const char* pcText, u32 uLength)
     }
     FlushLocked();
     return true;
+}
+
+void Kelto_PC_StandardError_FlushAtExit(u32 uMilliseconds)
+{
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(uMilliseconds);
+    std::lock_guard<std::mutex> xGuard(s_xLock);
+    for (;;)
+    {
+        FlushLocked();
+        NoteDroppedLocked();
+        // A sharing console window writes the queue itself; a road that is gone takes nothing.
+        if (s.pxSharer || s.eRoad == Road::NONE || s.eRoad == Road::NOT_OPENED ||
+            (s.uQueued == 0 && (!s.pxWriter || s.pxWriter->IsIdle())))
+            return;
+        const auto xNow = std::chrono::steady_clock::now();
+        if (xNow >= xEnd)
+            return;
+        const u32 uWait = static_cast<u32>(
+            std::min<long long>(10, std::chrono::duration_cast<std::chrono::milliseconds>(xEnd - xNow).count() + 1));
+        if (s.pxWriter)
+            s.pxWriter->WaitUntilIdle(uWait);
+        else
+        {
+            pollfd xPoll = {s.iHandle, POLLOUT, 0};
+            poll(&xPoll, 1, static_cast<int>(uWait));
+        }
+    }
 }
 
 void Kelto_PC_StandardError_Flush()

@@ -45,7 +45,8 @@ class Kelto_PC_OutputWriter
 {
 public:
     explicit Kelto_PC_OutputWriter(int iHandle);
-    // Never waits for a write under way: a reader that never reads again keeps only the thread.
+    // Never waits for a write under way: a reader that never reads again keeps only the thread,
+    // which still writes what it had taken (wait with WaitUntilIdle first for it to be written).
     ~Kelto_PC_OutputWriter();
     Kelto_PC_OutputWriter(const Kelto_PC_OutputWriter&) = delete;
     Kelto_PC_OutputWriter& operator=(const Kelto_PC_OutputWriter&) = delete;
@@ -76,6 +77,11 @@ private:
 bool Kelto_PC_StandardError_WriteLine(const char* pcText, u32 uLength);
 // Offers what waits to standard error again (the console window calls it each frame).
 void Kelto_PC_StandardError_Flush();
+// At exit: offers what waits until it has all been written (the writer thread's bytes too), or
+// the time given has passed, for a reader that stopped reading; the time a reader that reads needs.
+void Kelto_PC_StandardError_FlushAtExit(u32 uMilliseconds);
+// How long an exit waits for a reader to take the last lines (standard error's, and the console window's).
+static const u32 KELTO_PC_EXIT_FLUSH_MILLISECONDS = 500;
 
 // Lines dropped since the count was last taken; the count starts again from 0.
 u32 Kelto_PC_StandardError_TakeDroppedLines();

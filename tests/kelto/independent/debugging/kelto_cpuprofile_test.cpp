@@ -42,12 +42,27 @@ TEST_F(CPUProfileTest, InnerTimeIsTakenFromTheEnclosingTimerButNotFromTheOutermo
 {
     struct Case
     {
+        const char* szName;
+        bool bFramesTimedBefore;
         bool bUnderTotalFrame;
         u64 uExpected25;
+        bool bReported;
     };
-    for (const Case& c : {Case{true, 3 * MS}, Case{false, 5 * MS}})
+    const Case axCases[] = {
+        {"in a frame", false, true, 3 * MS, false},
+        // A program that never times its frames (this server) starts its timers outermost.
+        {"never timing frames", false, false, 5 * MS, false},
+        {"outside a frame of a program that times them", true, false, 5 * MS, true},
+    };
+    for (const Case& c : axCases)
     {
-        SCOPED_TRACE(c.bUnderTotalFrame);
+        SCOPED_TRACE(c.szName);
+        Kelto_CPUProfile::Initialise();
+        if (c.bFramesTimedBefore)
+        {
+            Kelto_CPUProfile::StartTimer(KELTO_CPU_PROFILE__TOTALFRAME);
+            Kelto_CPUProfile::StopTimer(KELTO_CPU_PROFILE__TOTALFRAME);
+        }
         Kelto_TestAssertCapture xAsserts;
         Kelto_CPUProfile::ResetTimers();
         if (c.bUnderTotalFrame)
@@ -65,9 +80,8 @@ TEST_F(CPUProfileTest, InnerTimeIsTakenFromTheEnclosingTimerButNotFromTheOutermo
         EXPECT_EQ(Kelto_CPUProfile::GetTimerTicks(25), c.uExpected25);
         EXPECT_EQ(Kelto_CPUProfile::GetTimerTicks(KELTO_CPU_PROFILE__TOTALFRAME), c.bUnderTotalFrame ? 5 * MS : 0);
         EXPECT_EQ(Kelto_CPUProfile::GetDepth(), 0u);
-        // Without the whole-frame timer the start is reported and then counted.
-        EXPECT_EQ(xAsserts.Has("Starting a timer before the total frame timer has been started"),
-                  !c.bUnderTotalFrame);
+        // A misplaced start is reported and then counted.
+        EXPECT_EQ(xAsserts.Has("Starting a timer before the total frame timer has been started"), c.bReported);
     }
 }
 

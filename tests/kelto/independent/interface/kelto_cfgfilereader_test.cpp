@@ -136,8 +136,8 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
     EXPECT_FLOAT_EQ(0.5f, m_fTimeScale);
     EXPECT_EQ(7, m_iCount);
     EXPECT_EQ("co op", Kelto_ToUTF8(m_awcName));
-    // Unknown names in files are reported through the assertion log.
-    EXPECT_NE(std::string::npos, TakeReports().find("Invalid command or variable 'No.Such.Name'."));
+    // A file's unknown name is its console line alone: no report beside it.
+    EXPECT_EQ(std::string::npos, TakeReports().find("Invalid command or variable"));
 
     // Typed lookups mark their lines used, and used lines are not run.
     LineReader xReader(sMain);

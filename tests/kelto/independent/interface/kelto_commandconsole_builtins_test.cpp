@@ -150,6 +150,44 @@ TEST_F(ConsoleBuiltInsTest, ListCmdsAndListVarsShowWhatTheOperatorMayUse)
     EXPECT_EQ(Lines({"> ListVars", "No variables available."}), Type("ListVars"));
 }
 
+TEST_F(ConsoleBuiltInsTest, ListCmdsOperatorShowsOnlyTheProgramsShortList)
+{
+    // Without a list of the program's, "operator" is a prefix as any other.
+    EXPECT_EQ(Lines({"> ListCmds operator", "Available console commands:", "    [none found matching specified prefix]"}),
+              Type("ListCmds operator"));
+
+    int iValue = 0;
+    Kelto_CommandConsole::AddVar_Int(u"Server.Limit", &iValue, 0, 9);
+    static const Kelto_CommandConsole_OperatorItem s_axItems[] = {
+        {u"Quit", "ends the program"},
+        {u"Not.Registered", "an item this program does not have"},
+        {u"Server.Limit", "[<n>]: a variable of the list"},
+        {u"Help", "[<command>]: how to use the console"},
+    };
+    Kelto_CommandConsole::SetOperatorItems(s_axItems, 4);
+    auto Row = [](const std::string& rsName, const std::string& rsSummary)
+    { return "    " + rsName + std::string(28 - rsName.size(), ' ') + " " + rsSummary; };
+    const Lines asShort = {"Operator commands (ListCmds lists every command, Help <command> tells more):",
+                           Row("Quit", "ends the program"), Row("Server.Limit", "[<n>]: a variable of the list"),
+                           Row("Help", "[<command>]: how to use the console")};
+    EXPECT_EQ(asShort, Run("ListCmds operator"));
+    EXPECT_EQ(asShort, Run("listcmds OPERATOR"));
+    // A prefix of it, or a longer word, is still a prefix.
+    EXPECT_EQ(Lines({"Available console commands:", "    [none found matching specified prefix]"}), Run("ListCmds oper"));
+    EXPECT_EQ(Lines({"Available console commands:", "    [none found matching specified prefix]"}),
+              Run("ListCmds operators"));
+    EXPECT_EQ(Type("ListCmds").size(), 2u + 12u) << "the whole list is unchanged";
+
+    // Help says it is there.
+    Lines asHelp = HELP_TEXT;
+    asHelp.insert(asHelp.begin() + 3, "    Type 'listcmds operator' for the commands that run this server.");
+    EXPECT_EQ(asHelp, Run("Help"));
+    const Lines asListCmdsHelp = Run("Help ListCmds");
+    ASSERT_FALSE(asListCmdsHelp.empty());
+    EXPECT_EQ(asListCmdsHelp.back(), "ListCmds operator: only the commands that run this server, with what each does.");
+    Kelto_CommandConsole::SetOperatorItems(nullptr, 0);
+}
+
 TEST_F(ConsoleBuiltInsTest, DisplaySettingsCommandsCheckTheirRanges)
 {
     const std::vector<std::pair<std::string, Lines>> axCases = {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -67,29 +68,25 @@ protected:
 };
 } // namespace
 
-TEST_F(PCCLITest, SwitchesChooseLogDirectoryAndRefuseEveryPortThatIsNotOne)
+TEST_F(PCCLITest, SwitchesChooseLogDirectoryAndPort)
 {
     struct Case
     {
         const char* szCommandLine;
         bool bLogDirectoryGiven;
         u32 uPort;
-        const char* szRefusal;
+        const char* szConsoleLine;
     };
     const Case axCases[] = {
         {"", false, 0, nullptr},
         {"-port=27015 -lanonly", false, 27015, nullptr},
-        {"-port=0", false, 0, "Invalid port 0 on the command line (1 to 65535); the default port is used."},
-        {"-port=abc", false, 0, "Invalid port abc on the command line (1 to 65535); the default port is used."},
-        {"-port=12345abc", false, 0,
-         "Invalid port 12345abc on the command line (1 to 65535); the default port is used."},
-        {"-port=655350", false, 0, "Invalid port 655350 on the command line (1 to 65535); the default port is used."},
         {"-port=1", false, 1, nullptr},
         {"-port=65535", false, 65535, nullptr},
-        // 70000 would otherwise bind 4464, a port nobody asked for.
-        {"-port=70000", false, 0, "Invalid port 70000 on the command line (1 to 65535); the default port is used."},
-        {"-port=-5", false, 0, "Invalid port -5 on the command line (1 to 65535); the default port is used."},
         {"-logdir=given_logs -port=4000", true, 4000, nullptr},
+        {"-ip=127.0.0.1 -port=4001", false, 4001, nullptr},
+        // An application ID changes where nothing listens: the default is used, and said.
+        {"-steamappid=-5 -port=4002", false, 4002,
+         "Invalid application ID -5 on the command line (a whole number); the default is used."},
     };
     const std::string sBefore = Kelto_LogFile_GetDirectory();
     for (const Case& rxCase : axCases)
@@ -109,14 +106,14 @@ TEST_F(PCCLITest, SwitchesChooseLogDirectoryAndRefuseEveryPortThatIsNotOne)
         IO().TakeLines();
         Kelto_PCCLI_ReportSwitchProblems();
         const Lines asLines = IO().TakeLines();
-        if (rxCase.szRefusal)
-            EXPECT_EQ(asLines, Lines({rxCase.szRefusal})) << rxCase.szCommandLine;
+        if (rxCase.szConsoleLine)
+            EXPECT_EQ(asLines, Lines({rxCase.szConsoleLine})) << rxCase.szCommandLine;
         else
             EXPECT_TRUE(asLines.empty()) << rxCase.szCommandLine;
     }
 }
 
-TEST_F(PCCLITest, AnEmptyLogDirectoryOrAnAddressThatIsNoneRefusesTheStart)
+TEST_F(PCCLITest, AnEmptyLogDirectoryOrAnAddressOrPortThatIsNoneRefusesTheStart)
 {
     struct Case
     {
@@ -124,39 +121,109 @@ TEST_F(PCCLITest, AnEmptyLogDirectoryOrAnAddressThatIsNoneRefusesTheStart)
         const char* szRefusal; // null: the start goes on
     };
     const char* const szNoAddress = "(a dotted IPv4 address of this machine, such as 192.168.1.20)";
+    const char* const szNoPort = "(a whole number from 1 to 65535)";
     const Case axCases[] = {
-        {"-ip=10.0.0.5", nullptr},
-        {"-ip=127.0.0.1 -port=4000", nullptr},
+        {"-ip=127.0.0.1", nullptr},
+        // A loopback interface answers its whole subnet.
+        {"-ip=127.0.0.2 -port=4000", nullptr},
         {"-ip=abc", "invalid address \"abc\" for -ip "},
         {"-ip=999.1.1.1", "invalid address \"999.1.1.1\" for -ip "},
         {"-ip=127.0.0.1x", "invalid address \"127.0.0.1x\" for -ip "},
         // Short forms an older parser took for 10.0.0.1, and the "any" address that binds every network.
         {"-ip=10.1", "invalid address \"10.1\" for -ip "},
         {"-ip=0.0.0.0", "invalid address \"0.0.0.0\" for -ip "},
+        // Addresses no player could reach a server at.
+        {"-ip=224.0.0.1", "invalid address \"224.0.0.1\" for -ip "},
+        {"-ip=239.255.255.250", "invalid address \"239.255.255.250\" for -ip "},
+        {"-ip=255.255.255.255", "invalid address \"255.255.255.255\" for -ip "},
+        // Well formed, but not this machine's: nothing would bind it.
+        {"-ip=10.9.9.9", "no interface of this machine has the address 10.9.9.9 given by -ip (this machine's: "},
         {"-ip=", "\"-ip=\" names no address"},
         {"-ip", "\"-ip=\" names no address"},
         {"-logdir=", "\"-logdir=\" names no directory"},
         {"-port=4000 -logdir", "\"-logdir=\" names no directory"},
+        {"-port=0", "invalid port \"0\" for -port "},
+        {"-port=abc", "invalid port \"abc\" for -port "},
+        {"-port=12345abc", "invalid port \"12345abc\" for -port "},
+        {"-port=655350", "invalid port \"655350\" for -port "},
+        // 70000 cut to 16 bits would bind 4464, a port nobody asked for.
+        {"-port=70000", "invalid port \"70000\" for -port "},
+        {"-port=-5", "invalid port \"-5\" for -port "},
+        {"-port=", "invalid port \"\" for -port "},
+        {"-port", "invalid port \"\" for -port "},
+        {"-exec=", "\"-exec=\" names no configuration file"},
+        {"-exec", "\"-exec=\" names no configuration file"},
     };
     const std::string sBefore = Kelto_LogFile_GetDirectory();
     for (const Case& rxCase : axCases)
     {
         CommandLine(rxCase.szCommandLine);
         char szReason[256] = {};
+        Kelto_TestAssertCapture xAsserts;
         const bool bStarts = Kelto_PCCLI_ReadSwitches(szReason, sizeof(szReason));
         EXPECT_EQ(bStarts, rxCase.szRefusal == nullptr) << rxCase.szCommandLine << ": " << szReason;
+        // A refusal is its one line: no report beside it.
+        EXPECT_EQ(xAsserts.Count(), 0u) << rxCase.szCommandLine;
         if (rxCase.szRefusal)
         {
-            EXPECT_EQ(std::string(szReason).rfind(rxCase.szRefusal, 0), 0u) << rxCase.szCommandLine << ": " << szReason;
-            if (std::string(rxCase.szCommandLine).rfind("-ip=", 0) == 0 && std::string(rxCase.szCommandLine) != "-ip=")
+            const std::string sReason = szReason;
+            const std::string sLine = rxCase.szCommandLine;
+            EXPECT_EQ(sReason.rfind(rxCase.szRefusal, 0), 0u) << sLine << ": " << sReason;
+            if (sLine.rfind("-ip=", 0) == 0 && sLine != "-ip=" && sLine != "-ip=10.9.9.9")
             {
-                EXPECT_NE(std::string(szReason).find(szNoAddress), std::string::npos) << szReason;
+                EXPECT_NE(sReason.find(szNoAddress), std::string::npos) << sReason;
             }
-            // A refused start has chosen no log directory of its own.
-            EXPECT_EQ(Kelto_LogFile_GetDirectory(), sBefore) << rxCase.szCommandLine;
+            if (sLine.rfind("-port", 0) == 0 && sLine.find("logdir") == std::string::npos)
+            {
+                EXPECT_NE(sReason.find(szNoPort), std::string::npos) << sReason;
+            }
+            if (sLine == "-ip=10.9.9.9")
+            {
+                // The refusal names the machine's own addresses.
+                EXPECT_NE(sReason.find("127.0.0.1"), std::string::npos) << sReason;
+            }
+            // A refused start has chosen no log directory of its own, and no port.
+            EXPECT_EQ(Kelto_LogFile_GetDirectory(), sBefore) << sLine;
+            EXPECT_EQ(Kelto_PCCLI_GetPort(), 0u) << sLine;
         }
         Kelto_LogFile_SetDirectory(sBefore.c_str(), false);
     }
+}
+
+TEST(PCCLIAddress, AnInterfaceAddressIsOneThisMachineHas)
+{
+    char szOwn[160] = "untouched";
+    EXPECT_TRUE(Kelto_PCCLI_IsInterfaceAddress("127.0.0.1", szOwn, sizeof(szOwn)));
+    EXPECT_NE(std::string(szOwn).find("127.0.0.1"), std::string::npos) << szOwn;
+    // Every address the machine lists is its own.
+    std::string sOwn = szOwn;
+    for (size_t uStart = 0; uStart < sOwn.size();)
+    {
+        const size_t uEnd = std::min(sOwn.find(", ", uStart), sOwn.size());
+        const std::string sOne = sOwn.substr(uStart, uEnd - uStart);
+        EXPECT_TRUE(Kelto_PCCLI_IsInterfaceAddress(sOne.c_str(), nullptr, 0)) << sOne;
+        uStart = uEnd + 2;
+    }
+    struct Case
+    {
+        const char* szAddress;
+        bool bOwn;
+    };
+    const Case axCases[] = {
+        {"127.0.0.2", true},   {"127.255.255.254", true}, {"10.9.9.9", false}, {"0.0.0.0", false},
+        {"224.0.0.1", false}, {"255.255.255.255", false}, {"abc", false},     {"", false},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        szOwn[0] = 'x';
+        EXPECT_EQ(Kelto_PCCLI_IsInterfaceAddress(rxCase.szAddress, szOwn, sizeof(szOwn)), rxCase.bOwn)
+            << rxCase.szAddress;
+    }
+    EXPECT_FALSE(Kelto_PCCLI_IsInterfaceAddress(nullptr, nullptr, 0));
+    // A list cut short keeps whole addresses only.
+    char szShort[12] = {};
+    Kelto_PCCLI_IsInterfaceAddress("127.0.0.1", szShort, sizeof(szShort));
+    EXPECT_TRUE(std::string(szShort).empty() || std::string(szShort).find(',') == std::string::npos) << szShort;
 }
 
 TEST_F(PCCLITest, IPCommandSetsAndRefusesBindAddresses)
@@ -166,25 +233,33 @@ TEST_F(PCCLITest, IPCommandSetsAndRefusesBindAddresses)
     EXPECT_FALSE(Kelto_PCCLI_GetBindAddress(szAddress, sizeof(szAddress)));
     EXPECT_STREQ(szAddress, "untouched");
 
-    EXPECT_EQ(Type("IP 10.0.0.5"), Lines({"> IP 10.0.0.5", "IP: 10.0.0.5"}));
-    EXPECT_EQ(Type("IP"), Lines({"> IP", "IP: 10.0.0.5"}));
+    EXPECT_EQ(Type("IP 127.0.0.1"), Lines({"> IP 127.0.0.1", "IP: 127.0.0.1"}));
+    EXPECT_EQ(Type("IP"), Lines({"> IP", "IP: 127.0.0.1"}));
     ASSERT_TRUE(Kelto_PCCLI_GetBindAddress(szAddress, sizeof(szAddress)));
-    EXPECT_STREQ(szAddress, "10.0.0.5");
+    EXPECT_STREQ(szAddress, "127.0.0.1");
     char szShort[KELTO_PCCLI_BIND_ADDRESS_SIZE - 1] = "short";
     EXPECT_FALSE(Kelto_PCCLI_GetBindAddress(szShort, sizeof(szShort)));
     EXPECT_STREQ(szShort, "short");
 
     // Refusals keep the previous address. "192.168.100.2000" cut to 15 characters
     // would read as 192.168.100.200; a blank would let trailing text through.
-    for (const char* szBad : {"abc", "0.0.0.0", "192.168.100.2000", "10.0.0.7 junk", "255.255.255.255", "10.1", "127.0.0.1x"})
+    for (const char* szBad : {"abc", "0.0.0.0", "192.168.100.2000", "10.0.0.7 junk", "255.255.255.255", "10.1", "127.0.0.1x",
+                              "224.0.0.1"})
     {
         bool bResult = true;
         const Lines asLines = Run(std::string("IP ") + szBad, &bResult);
         EXPECT_EQ(asLines, Lines({std::string("Invalid IP address ") + szBad})) << szBad;
         EXPECT_FALSE(bResult) << szBad;
     }
+    // Well formed, but no interface of this machine has it.
+    bool bForeign = true;
+    const Lines asForeign = Run("IP 10.9.9.9", &bForeign);
+    ASSERT_EQ(asForeign.size(), 1u);
+    EXPECT_EQ(asForeign[0].rfind("No interface of this machine has the address 10.9.9.9 (this machine's: ", 0), 0u)
+        << asForeign[0];
+    EXPECT_FALSE(bForeign);
     ASSERT_TRUE(Kelto_PCCLI_GetBindAddress(szAddress, sizeof(szAddress)));
-    EXPECT_STREQ(szAddress, "10.0.0.5");
+    EXPECT_STREQ(szAddress, "127.0.0.1");
 
     EXPECT_EQ(Run("? IP"), Lines({"Sets local IP address to bind to (dotted IP)."}));
 
@@ -194,7 +269,7 @@ TEST_F(PCCLITest, IPCommandSetsAndRefusesBindAddresses)
     EXPECT_EQ(Run("IP 10.0.0.6", &bResult), Lines({"IP command ignored; already set to 10.0.0.9 on command line"}));
     EXPECT_FALSE(bResult);
     ASSERT_TRUE(Kelto_PCCLI_GetBindAddress(szAddress, sizeof(szAddress)));
-    EXPECT_STREQ(szAddress, "10.0.0.5");
+    EXPECT_STREQ(szAddress, "127.0.0.1");
 }
 
 TEST_F(PCCLITest, ExecRunsAConfigFile)
@@ -212,6 +287,23 @@ TEST_F(PCCLITest, ExecRunsAConfigFile)
     EXPECT_EQ(ProbeCalls(), std::vector<std::string>({"from_file"}));
     Run("Exec " + sFile + ".missing", &bResult);
     EXPECT_FALSE(bResult);
+
+    // "-exec=<file>" is the operator's first line, echoed as typed; without it nothing runs.
+    ProbeCalls().clear();
+    char szReason[256] = {};
+    CommandLine("");
+    ASSERT_TRUE(Kelto_PCCLI_ReadSwitches(szReason, sizeof(szReason))) << szReason;
+    IO().TakeLines();
+    Kelto_PCCLI_RunStartConfig();
+    EXPECT_TRUE(IO().TakeLines().empty());
+    CommandLine(("-exec=" + sFile).c_str());
+    ASSERT_TRUE(Kelto_PCCLI_ReadSwitches(szReason, sizeof(szReason))) << szReason;
+    EXPECT_EQ(std::string(Kelto_PCCLI_GetStartConfig()), sFile);
+    Kelto_PCCLI_RunStartConfig();
+    const Lines asLines = IO().TakeLines();
+    ASSERT_FALSE(asLines.empty());
+    EXPECT_EQ(asLines[0], "> Exec " + sFile);
+    EXPECT_EQ(ProbeCalls(), std::vector<std::string>({"from_file"}));
 }
 
 TEST_F(PCCLITest, RunnerSplitsAtDashesAndPicksPieces)
@@ -336,7 +428,7 @@ TEST(PCCLIMain, StartsRunsPipedLinesAndQuitsWithZero)
     Kelto_TempLogDirectory xLogs;
     ASSERT_EQ(pipe(g_aiInput), 0);
     ASSERT_EQ(pipe(g_aiOutput), 0);
-    const std::string sInput = "IP 10.0.0.5\nMaxFrameRate 200\nquit\nIP 10.0.0.6\n";
+    const std::string sInput = "IP 127.0.0.1\nMaxFrameRate 200\nquit\nIP 127.0.0.2\n";
     ASSERT_EQ(write(g_aiInput[1], sInput.data(), sInput.size()), static_cast<ssize_t>(sInput.size()));
     close(g_aiInput[1]);
 
@@ -358,7 +450,7 @@ TEST(PCCLIMain, StartsRunsPipedLinesAndQuitsWithZero)
                            "  \"-logdir=<dir>\" on the command line.\n-----------------------------------------------\n"),
               std::string::npos)
         << sOutput;
-    EXPECT_NE(sOutput.find("> IP 10.0.0.5\nIP: 10.0.0.5\n"), std::string::npos) << sOutput;
+    EXPECT_NE(sOutput.find("> IP 127.0.0.1\nIP: 127.0.0.1\n"), std::string::npos) << sOutput;
     // Typed lines reach only the operator's items after start-up.
     EXPECT_EQ(sOutput.find("MaxFrameRate = 200"), std::string::npos) << sOutput;
     EXPECT_NE(sOutput.find("> quit\nBye!\n"), std::string::npos) << sOutput;

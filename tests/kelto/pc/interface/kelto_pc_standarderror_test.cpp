@@ -230,3 +230,51 @@ TEST(PolledOutput, AnotherUsersTerminalThatStopsReadingNeverHoldsUpTheWriter)
     EXPECT_EQ(uNumWhole + uNumDropped, uNumLines) << uNumWhole << " whole, " << uNumDropped << " dropped, the last line "
                                                   << iLast;
 }
+
+// The writer's owner leaves at exit right after its last lines ("Bye!"): what the thread had taken
+// is still written, and the pipe ends once it has been (the thread's own description closes).
+TEST(OutputWriter, WhatItTookIsWrittenAfterItsOwnerLeft)
+{
+    for (u32 uRound = 0; uRound < 20; ++uRound)
+    {
+        int aiPipe[2];
+        ASSERT_EQ(pipe(aiPipe), 0);
+        const std::string sLines = "round " + std::to_string(uRound) + ": Match ended.\nBye!\n";
+        {
+            Kelto_PC_OutputWriter xWriter(aiPipe[1]);
+            ASSERT_TRUE(xWriter.IsRunning());
+            ASSERT_EQ(xWriter.Offer(sLines.data(), static_cast<u32>(sLines.size())), static_cast<long>(sLines.size()));
+        }
+        close(aiPipe[1]);
+        std::string sRead;
+        char acBuffer[256];
+        ssize_t iBytes = 0;
+        while ((iBytes = read(aiPipe[0], acBuffer, sizeof(acBuffer))) > 0)
+            sRead.append(acBuffer, static_cast<size_t>(iBytes));
+        close(aiPipe[0]);
+        EXPECT_EQ(sRead, sLines) << "round " << uRound;
+    }
+}
+
+// At exit the queue waits for a reader that reads, and a bounded while only for one that stopped.
+TEST_F(StandardErrorTest, AtExitTheLastLinesReachAReaderAndAStoppedOneHoldsTheExitOnlyItsBound)
+{
+    Fill();
+    const std::string sLine = "the last report line";
+    ASSERT_TRUE(Kelto_PC_StandardError_WriteLine(sLine.c_str(), static_cast<u32>(sLine.size())));
+    const auto xStart = std::chrono::steady_clock::now();
+    Kelto_PC_StandardError_FlushAtExit(0);
+    EXPECT_LT(std::chrono::steady_clock::now() - xStart, std::chrono::seconds(2)) << "a stopped reader held the exit";
+
+    // The reader reads again: everything queued reaches it at exit.
+    char acBuffer[65536];
+    while (read(m_aiPipe[0], acBuffer, sizeof(acBuffer)) > 0)
+    {
+    }
+    Kelto_PC_StandardError_FlushAtExit(KELTO_PC_EXIT_FLUSH_MILLISECONDS);
+    std::string sRead;
+    ssize_t iBytes = 0;
+    while ((iBytes = read(m_aiPipe[0], acBuffer, sizeof(acBuffer))) > 0)
+        sRead.append(acBuffer, static_cast<size_t>(iBytes));
+    EXPECT_NE(sRead.find(sLine + "\n"), std::string::npos) << sRead;
+}

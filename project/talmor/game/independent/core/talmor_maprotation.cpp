@@ -34,6 +34,33 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// A key of a configuration file's name (any case), never 0.
+u32 SourceFileKey(const Kelto_UnicodeChar* pwcFileName)
+{
+    u32 uKey = 2166136261u;
+    for (const Kelto_UnicodeChar* p = pwcFileName; p && *p; ++p)
+    {
+        const Kelto_UnicodeChar wc = (*p >= u'A' && *p <= u'Z') ? static_cast<Kelto_UnicodeChar>(*p - u'A' + u'a') : *p;
+        uKey = (uKey ^ wc) * 16777619u;
+    }
+    return uKey ? uKey : 1u;
+}
+
+// A file run again (an edited host.cfg) finds the entries its earlier run added: the n-th line
+// of a map in this run takes the n-th such entry of an earlier run, in slot order, rather than
+// adding the map twice. -1 when there is none left.
+s32 FindEntryOfAnEarlierRun(u32 uLevelID, u32 uGameType, u32 uSourceFile, u32 uSourceRun)
+{
+    for (u32 u = 0; u < s_uNumEntries; ++u)
+    {
+        const Talmor_MapRotation_Entry& rxEntry = s_axEntries[u];
+        if (rxEntry.uSourceFile == uSourceFile && rxEntry.uSourceRun != uSourceRun && rxEntry.uLevelID == uLevelID &&
+            rxEntry.ucGameType == uGameType)
+            return static_cast<s32>(u);
+    }
+    return -1;
+}
+
 bool SlotValid(u32 uSlot)
 {
     KELTO_ASSERT(uSlot < s_uNumEntries, "Invalid map rotation slot.");
@@ -152,6 +179,21 @@ bool Command_AddMap(const char* szText, bool bNoParameter, bool bHelp)
                                      Talmor_MapRotation::GetGameTypeName(xRequest.uGameType));
         return false;
     }
+    const Kelto_UnicodeChar* pwcFile = nullptr;
+    u32 uRun = 0;
+    const u32 uFile = Kelto_CommandConsole::GetLineSource(&pwcFile, &uRun) ? SourceFileKey(pwcFile) : 0;
+    const s32 iKept = uFile ? FindEntryOfAnEarlierRun(pxLevel->GetMissionHash(), xRequest.uGameType, uFile, uRun) : -1;
+    if (iKept >= 0)
+    {
+        Talmor_MapRotation_Entry& rxEntry = s_axEntries[iKept];
+        rxEntry.iTimeLimit = xRequest.iTimeLimit;
+        rxEntry.iScoreLimit = xRequest.iScoreLimit;
+        rxEntry.uSourceRun = uRun;
+        Kelto_CommandConsole::Printf("Map %s is in the rotation from this file already (slot %d): kept, with this "
+                                     "line's limits",
+                                     xRequest.acMapName, iKept);
+        return true;
+    }
     if (!Talmor_MapRotation::AddMapToRotation(pxLevel->GetMissionHash(), xRequest.uGameType, xRequest.iTimeLimit,
                                               xRequest.iScoreLimit, 2))
     {
@@ -161,6 +203,8 @@ bool Command_AddMap(const char* szText, bool bNoParameter, bool bHelp)
             Kelto_CommandConsole::Printf("Failed to add map %s to rotation", xRequest.acMapName);
         return false;
     }
+    s_axEntries[s_uNumEntries - 1].uSourceFile = uFile;
+    s_axEntries[s_uNumEntries - 1].uSourceRun = uRun;
     return true;
 }
 
@@ -449,6 +493,8 @@ bool Talmor_MapRotation::AddMapToRotation(u32 uLevelID, u32 uGameType, s32 iTime
     rxEntry.iTimeLimit = iTimeLimit;
     rxEntry.iScoreLimit = iScoreLimit;
     rxEntry.ucNumTeams = (u8)(Talmor_Settings::IsTeamGameType(uGameType) ? uNumTeams : 1);
+    rxEntry.uSourceFile = 0;
+    rxEntry.uSourceRun = 0;
     Kelto_CommandConsole::Printf("Map added to rotation (slot %u)", s_uNumEntries);
     ++s_uNumEntries;
     if (s_uNumEntries == 1)

@@ -14,6 +14,10 @@ struct Talmor_MapRotation_Entry
     s32 iTimeLimit;  // seconds, -1 = not set
     s32 iScoreLimit; // -1 = not set
     u8 ucNumTeams;
+    // The configuration file whose "MapRotation.AddMap" line added the entry (a key of its
+    // name, 0 for a typed line) and that file's run, so that running the file again keeps it.
+    u32 uSourceFile;
+    u32 uSourceRun;
 };
 
 class Talmor_MapRotation

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "kelto/independent/interface/kelto_cfgfilereader.h"
 #include "support/kelto_test_asserts.h"
 
 namespace
@@ -342,4 +344,63 @@ TEST_F(MapRotationTest, AMatchEndedWithoutAStepKeepsItsMapUnlessAnotherWasChosen
     EXPECT_EQ(std::vector<std::string>{"Next map will be A Name (COOP)"},
               Capture([] { Talmor_MapRotation::EndMatch(true); }));
     EXPECT_EQ(0u, Talmor_MapRotation::GetRotationIndex());
+}
+
+// A configuration file run again (an edited host.cfg) keeps the rotation it built: each of its lines
+// takes the entry its earlier run added (the limits the line's), a new line adds; a typed line
+// and another file always add.
+TEST_F(MapRotationTest, AFileRunAgainKeepsTheEntriesItAddedAndAddsOnlyItsNewLines)
+{
+    LoadLevels({TestLevel("A", 0), TestLevel("B", 0), TestLevel("C", 0)});
+    auto Write = [this](const char* szName, const std::string& rsText)
+    {
+        const std::string sPath = m_xLogs.PathOf(szName);
+        std::ofstream(sPath, std::ios::binary) << rsText;
+        return sPath;
+    };
+    auto Exec = [](const std::string& rsPath)
+    {
+        const std::u16string sPath = Kelto_ToWide(rsPath);
+        return Capture([&] { Kelto_CfgFileReader::ExecFile(sPath.c_str()); });
+    };
+    auto Rotation = []
+    {
+        std::string sRotation;
+        for (u32 u = 0; u < Talmor_MapRotation::GetNumMapsInRotation(); ++u)
+            sRotation += (Talmor_MapRotation::GetMapLevelID(u) == Kelto_GetHashID("A")   ? "A"
+                          : Talmor_MapRotation::GetMapLevelID(u) == Kelto_GetHashID("B") ? "B"
+                                                                                          : "C") +
+                         std::to_string(Talmor_MapRotation::GetMapTimeLimit(u)) + " ";
+        return sRotation;
+    };
+    // A map twice in one file is two entries.
+    const std::string sHost = Write("host.cfg", "MapRotation.AddMap A COOP TL=600\nMapRotation.AddMap B COOP TL=60\n"
+                                                "MapRotation.AddMap A COOP TL=30\n");
+    Exec(sHost);
+    EXPECT_EQ("A600 B60 A30 ", Rotation());
+    std::vector<std::string> asLines = Exec(sHost);
+    EXPECT_EQ("A600 B60 A30 ", Rotation()) << Joined(asLines);
+    EXPECT_NE(std::string::npos, Joined(asLines).find("Map A is in the rotation from this file already (slot 0): kept, "
+                                                      "with this line's limits"))
+        << Joined(asLines);
+    EXPECT_EQ(std::string::npos, Joined(asLines).find("Map added to rotation")) << Joined(asLines);
+
+    // Edited: a limit changed, a line above the others, a map added at the end.
+    Write("host.cfg", "// edited\nMapRotation.AddMap A COOP TL=300\nMapRotation.AddMap B COOP TL=60\n"
+                      "MapRotation.AddMap A COOP TL=30\nMapRotation.AddMap C COOP TL=90\n");
+    asLines = Exec(sHost);
+    EXPECT_EQ("A300 B60 A30 C90 ", Rotation()) << Joined(asLines);
+    EXPECT_NE(std::string::npos, Joined(asLines).find("Map added to rotation (slot 3)")) << Joined(asLines);
+
+    // Typed, and from another file, a map is added again.
+    Run("MapRotation.AddMap A COOP TL=10");
+    Exec(Write("other.cfg", "MapRotation.AddMap B COOP TL=20\n"));
+    EXPECT_EQ("A300 B60 A30 C90 A10 B20 ", Rotation());
+    Exec(sHost);
+    EXPECT_EQ("A300 B60 A30 C90 A10 B20 ", Rotation());
+
+    // Cleared, the file builds its rotation anew.
+    Run("MapRotation.ClearMapRotation");
+    Exec(sHost);
+    EXPECT_EQ("A300 B60 A30 C90 ", Rotation());
 }
