@@ -130,6 +130,9 @@ PYEOF
 start_server_on_pipe
 type_lines_and_wait 30 "Cheat.Global.KillAll" || fail "the server did not answer before hosting"
 unknown_name "Cheat.Global.KillAll" || fail "before hosting 'Cheat.Global.KillAll' was a console name"
+# Friendly fire on (a setting the hosting takes): on TestLevel1 c's hit on the other player's actor is
+# to reach it, where with it off it is refused.
+type_lines "Frontend.Lobby.FriendlyFire 1"
 type_lines "Exec host.cfg"
 wait_for 30 "$OUT" "Server listening on" || { fail "host.cfg did not start the game server"; exit 1; }
 find_hosted_lobby

@@ -53,6 +53,8 @@ CLIENT_SECONDS=120
 RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
 
 start_server_on_pipe
+# Friendly fire on: the partner is what the claims aim at (with it off none would land).
+type_lines "Frontend.Lobby.FriendlyFire 1"
 host_level 2 TestLevel1
 
 # The player commands of a walk from a start position to a place on the floor, a step of 5.5 m

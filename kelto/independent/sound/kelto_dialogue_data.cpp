@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <type_traits>
 
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_sortandsearch.h"
@@ -84,6 +85,11 @@ template <class T> T* FindIn(DialogueMap<T>& rxMap, u32 uHash)
     return it == rxMap.end() ? nullptr : it->second.m_px.get();
 }
 
+// Events and their lines carry what was played, which outlives a level change.
+template <class T> struct KeepsPlayHistory : std::false_type {};
+template <> struct KeepsPlayHistory<Kelto_Dialogue_Event> : std::true_type {};
+template <> struct KeepsPlayHistory<Kelto_Dialogue_Line> : std::true_type {};
+
 template <class T>
 T* CreateIn(DialogueMap<T>& rxMap, const char* szMapName, const char* szName, bool* pbExisted, T** ppxNew)
 {
@@ -91,6 +97,10 @@ T* CreateIn(DialogueMap<T>& rxMap, const char* szMapName, const char* szName, bo
     const u32 uBankMask = Kelto_ResourceSet_GetBankMask(Kelto_Resource_System::PeekCurrentResourceBank());
     *ppxNew = nullptr;
     DialogueEntry<T>& rxEntry = rxMap[uHash];
+    // A template in no bank any more is one its level's freeing would have destroyed: it holds no
+    // play history, and the combined template record refuses a name it finds, so it is made anew.
+    if (rxEntry.m_px && rxEntry.m_uBanks == 0 && !KeepsPlayHistory<T>::value)
+        rxEntry.m_px.reset();
     const bool bExisted = rxEntry.m_px != nullptr;
     if (pbExisted)
         *pbExisted = bExisted;

@@ -189,13 +189,22 @@ TEST_F(DialogueFixture, ARecordDefinedTwiceKeepsItsFirstDefinitionAndItsPlayHist
     EXPECT_EQ(pxEventTemplate->m_fVolume, 0.5f);
     EXPECT_TRUE(pxLineTemplate->m_bStreamed);
 
-    // The level read again: its bank is freed and made anew, and every record is found, quietly,
-    // with the lines its event played and the next it chose.
+    // The level read again: its bank is freed and made anew. The event and the line are found,
+    // quietly, with the lines the event played and the next it chose; the templates, which hold no
+    // history, are made anew, so that the combined template record (which refuses a name it finds)
+    // reads again.
     ASSERT_TRUE(Kelto_Resource_System::DestroyResourceBank(uLEVEL_BANK));
     ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uLEVEL_BANK, "DialogueTwiceLevel", 0));
     m_xAsserts.Clear();
-    EXPECT_EQ(FindAgain(&bExisted), apxFirst);
-    EXPECT_TRUE(bExisted);
+    bool b = true;
+    EXPECT_EQ(Kelto_Dialogue_Data::CreateEvent("Twice", &b), pxFirst);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(Kelto_Dialogue_Data::CreateLine("TwiceLine", &b), pxLine);
+    EXPECT_TRUE(b);
+    Kelto_Dialogue_Data::CreateEventTemplate("TwiceTemplate", &b);
+    EXPECT_FALSE(b);
+    Kelto_Dialogue_Data::CreateLineTemplate("TwiceTemplate", &b);
+    EXPECT_FALSE(b);
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
     EXPECT_EQ(pxFirst->m_iLastPlayedLine, 1);
     EXPECT_EQ(pxFirst->m_iNextLine, 2);
