@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <deque>
 #include <string>
 #include <vector>
@@ -1148,4 +1152,57 @@ TEST_F(ForgedDatagrams, AnEngineMessageSweepHalfTheSpaceAwayGivesThePeerItsWindo
     ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
     for (u32 uWord = 78; uWord < 82; ++uWord)
         EXPECT_TRUE(SendsAndArrives(uWord)) << uWord;
+}
+
+namespace
+{
+std::string TransportTableLine(const Kelto_NetTransport_Row& rxRow)
+{
+    char szID[32];
+    if (rxRow.usFirstID == rxRow.usLastID)
+        std::snprintf(szID, sizeof(szID), "0x%04X", (unsigned)rxRow.usFirstID);
+    else
+        std::snprintf(szID, sizeof(szID), "0x%04X-0x%04X", (unsigned)rxRow.usFirstID, (unsigned)rxRow.usLastID);
+    return std::string("| ") + szID + " | " + rxRow.szName + " | " +
+           Kelto_NetTransport_Table::DescribeSender(rxRow.eSender) + " | " +
+           Kelto_NetTransport_Table::DescribeSerial(rxRow.eSerial) + " | " +
+           Kelto_NetTransport_Table::DescribeState(rxRow.eState) + " | " + rxRow.szJudge + " |";
+}
+} // namespace
+
+// docs/server.md's "Every transport message" shows exactly the code's rows, in its order.
+TEST(TransportTable, TheDocumentShowsTheCodesRows)
+{
+    std::filesystem::path xRoot;
+    if (const char* szRoot = std::getenv("KELTO_SOURCE_DIR"))
+        xRoot = szRoot;
+    else
+    {
+        // tests/kelto/independent/network/<this file>
+        xRoot = std::filesystem::path(__FILE__).parent_path();
+        for (int i = 0; i < 4; ++i)
+            xRoot = xRoot.parent_path();
+    }
+    std::ifstream xFile(xRoot / "docs" / "server.md", std::ios::binary);
+    ASSERT_TRUE(xFile.good()) << "no docs/server.md under " << xRoot;
+    std::vector<std::string> asDocumented;
+    std::string sLine;
+    bool bInSection = false;
+    while (std::getline(xFile, sLine))
+    {
+        if (sLine.rfind("## ", 0) == 0)
+            bInSection = sLine == "## Every transport message";
+        else if (bInSection && sLine.rfind("| 0x", 0) == 0)
+            asDocumented.push_back(sLine);
+    }
+    u32 uCount = 0;
+    const Kelto_NetTransport_Row* pxRows = Kelto_NetTransport_Table::GetRows(uCount);
+    std::string sExpected;
+    for (u32 u = 0; u < uCount; ++u)
+        sExpected += TransportTableLine(pxRows[u]) + "\n";
+    std::string sSeen;
+    for (const std::string& s : asDocumented)
+        sSeen += s + "\n";
+    EXPECT_EQ(sSeen, sExpected) << "docs/server.md's transport table differs from the code's; the code's rows:\n"
+                                << sExpected;
 }
