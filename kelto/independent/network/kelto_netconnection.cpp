@@ -413,7 +413,7 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bAccepted(false),
       m_bCloseHeld(false), m_bCloseRepeated(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0), m_uLastCloseProbe(0),
       m_uPeerSerialTravel(0), m_uOrderedFrom(0), m_bRequestTaken(false), m_uFirstEnginePosition(0),
-      m_uNextFarSerial(0), m_uLastNewSerialAt(0), m_uNumberOfHeld(0), m_uHeldBytes(0)
+      m_uLastNewSerialAt(0), m_uNumberOfHeld(0), m_uHeldBytes(0)
 {
     std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
     std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
@@ -470,7 +470,6 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     m_uFirstEnginePosition = 0;
     m_uLastNewSerialAt = Now();
     std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
-    m_uNextFarSerial = 0;
     FreeHeld();
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     m_fCloseCountdown = 0.0f;
@@ -887,9 +886,16 @@ bool Kelto_NetConnection::NoteFarSerial(u16 usSN)
                    (unsigned)usSN, (unsigned)s_xResyncs.GetCount(), (unsigned)uUnwritten);
         return true;
     }
-    FarSerial& rxSlot = m_axFarSerials[m_uNextFarSerial];
-    m_uNextFarSerial = (m_uNextFarSerial + 1) % KELTO_NETCONNECTION_FAR_SERIALS;
-    rxSlot = FarSerial{usSN, true, uNow};
+    // The first far serials are kept a while: a peer's resends come for its oldest ones first, and
+    // a flood of others must not push them out before they come again.
+    for (FarSerial& rxSlot : m_axFarSerials)
+    {
+        if (!rxSlot.m_bUsed || uNow - rxSlot.m_uSeenAt >= KELTO_NETCONNECTION_FAR_SERIAL_MEMORY_MSECS)
+        {
+            rxSlot = FarSerial{usSN, true, uNow};
+            break;
+        }
+    }
     return false;
 }
 

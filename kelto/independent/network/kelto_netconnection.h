@@ -83,6 +83,7 @@ const u32 KELTO_NETCONNECTION_ORDER_WAIT_MSECS = 5000;
 // window off): the window goes back to where the peer stands.
 const u32 KELTO_NETCONNECTION_DUPLICATE_REACH = 1024;
 const u32 KELTO_NETCONNECTION_FAR_SERIALS = 8;
+const u32 KELTO_NETCONNECTION_FAR_SERIAL_MEMORY_MSECS = 2000;
 const u32 KELTO_NETCONNECTION_RESEND_GAP_MSECS = 250;
 // Only while the window has taken no new serial for this long: a peer that sends fast has old
 // duplicates far behind, and its window moves all the while.
@@ -402,7 +403,6 @@ private:
         u32 m_uSeenAt;
     };
     FarSerial m_axFarSerials[KELTO_NETCONNECTION_FAR_SERIALS];
-    u32 m_uNextFarSerial;
     // When the window last took a serial newer than its highest.
     u32 m_uLastNewSerialAt;
     struct HeldMessage

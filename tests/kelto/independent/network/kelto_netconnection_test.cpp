@@ -1005,8 +1005,10 @@ std::vector<u16> SweptTransportIDs()
     std::vector<u16> ausIDs;
     u32 uCount = 0;
     const Kelto_NetTransport_Row* pxRows = Kelto_NetTransport_Table::GetRows(uCount);
+    // A test broadcast goes to its own check before any connection is looked up (whose report count
+    // is the process's: its own test reads it).
     for (u32 u = 0; u < uCount; ++u)
-        if (pxRows[u].usFirstID >= 0xF000)
+        if (pxRows[u].usFirstID >= 0xF000 && pxRows[u].usFirstID != KELTO_NETTRANSPORT_MSG_TEST_BROADCAST)
             ausIDs.push_back(pxRows[u].usFirstID);
     for (u16 usID : {0xF00D, 0xF012, 0xF0FF, 0xFFFF})
         ausIDs.push_back(usID);
