@@ -594,7 +594,7 @@ void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
         "it is a close or rejection without a serial",
         "it is a close whose serial is not just past the peer's latest",
         "it is a close after which the peer's traffic went on",
-        "it is a rejection or challenge response after the connection was accepted",
+        "it is a handshake message after the connection was accepted",
         "it is a numbered control message that does not belong to the connection's state",
         "its message ID is one the transport does not know",
         "its serial is behind the window",

@@ -122,8 +122,10 @@ for kind in numberedall:f00d numberedall:f010 numberedall:ffff engineall; do
         [ "$FAILURES" -eq "$before" ] && echo "after the $kind sweep $WHERE, quiet $quiet s, a's next marker reached b"
     done
 done
-grep -qaF "its message ID is one the transport does not know" "$NOTES" ||
-    fail "the server noted no unknown ID: the sweeps did not reach a connection's window"
+# The swept side's connection log: the server's, or client b's.
+if [ "$SIDE" = server ]; then swept_notes=("$NOTES"); else swept_notes=("$WORK"/b/*/client.txt); fi
+grep -qaF "its message ID is one the transport does not know" "${swept_notes[@]}" ||
+    fail "no unknown ID was noted $WHERE: the sweeps did not reach a connection's window"
 
 # A flood of unknown unnumbered datagrams at 500 a second for 8 s; a's marker 3 s into it.
 before=$FAILURES
