@@ -44,11 +44,13 @@ using State = Kelto_NetTransport_State;
 // In ID order; docs/server.md shows the same rows (a test holds them together).
 const Kelto_NetTransport_Row s_axTransportRows[] = {
     {0x0000, 0xEFFF, "engine or game message", Sender::EITHER, Serial::ANY, State::ANY,
-     "its size agrees with its 20-byte header; a reliable one goes on in its order; at a client the server's first stands for its accept"},
-    {KELTO_NETTRANSPORT_MSG_ENUMHOSTS, KELTO_NETTRANSPORT_MSG_ENUMHOSTS, "KELTO_NETTRANSPORT_MSG_ENUMHOSTS", Sender::CLIENT,
-     Serial::NONE, State::NO_CONNECTION, "answered with the host reply while the server answers searches"},
-    {KELTO_NETTRANSPORT_MSG_HOSTREPLY, KELTO_NETTRANSPORT_MSG_HOSTREPLY, "KELTO_NETTRANSPORT_MSG_HOSTREPLY", Sender::SERVER,
-     Serial::NONE, State::NO_CONNECTION, "goes to the search's list of sessions"},
+     "its size agrees with its 20-byte header; a reliable one goes on in its order; at a client the server's "
+     "first stands for its accept"},
+    {KELTO_NETTRANSPORT_MSG_ENUMHOSTS, KELTO_NETTRANSPORT_MSG_ENUMHOSTS, "KELTO_NETTRANSPORT_MSG_ENUMHOSTS",
+     Sender::CLIENT, Serial::NONE, State::NO_CONNECTION,
+     "answered with the host reply while the server answers searches"},
+    {KELTO_NETTRANSPORT_MSG_HOSTREPLY, KELTO_NETTRANSPORT_MSG_HOSTREPLY, "KELTO_NETTRANSPORT_MSG_HOSTREPLY",
+     Sender::SERVER, Serial::NONE, State::NO_CONNECTION, "goes to the search's list of sessions"},
     {KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST, KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST,
      "KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST", Sender::CLIENT, Serial::HANDSHAKE, State::BEFORE_ACCEPT,
      "a valid challenge answer makes the connection; then the game ID, a free place, the password and the lobby "
@@ -86,8 +88,9 @@ const Kelto_NetTransport_Row s_axTransportRows[] = {
      "read by the socket before any connection: the message test's broadcast"},
     {KELTO_NETTRANSPORT_MSG_CLIENTLIST, KELTO_NETTRANSPORT_MSG_CLIENTLIST, "KELTO_NETTRANSPORT_MSG_CLIENTLIST",
      Sender::NOBODY, Serial::NONE, State::ANY, "a name only: dropped"},
-    {KELTO_NETTRANSPORT_MSG_LAN_CHAT, KELTO_NETTRANSPORT_MSG_LAN_CHAT, "KELTO_NETTRANSPORT_MSG_LAN_CHAT", Sender::EITHER,
-     Serial::NONE, State::ANY, "handed to the LAN chat, which checks its magic number and its checksum"},
+    {KELTO_NETTRANSPORT_MSG_LAN_CHAT, KELTO_NETTRANSPORT_MSG_LAN_CHAT, "KELTO_NETTRANSPORT_MSG_LAN_CHAT",
+     Sender::EITHER, Serial::NONE, State::ANY,
+     "handed to the LAN chat, which checks its magic number and its checksum"},
     {KELTO_NETTRANSPORT_MSG_LATENCIES, KELTO_NETTRANSPORT_MSG_LATENCIES, "KELTO_NETTRANSPORT_MSG_LATENCIES",
      Sender::SERVER, Serial::NONE, State::ACCEPTED, "the client's lobby pings from its own server, 8 bytes a player"},
 };
@@ -130,7 +133,7 @@ const char* Kelto_NetTransport_Table::DescribeSerial(Kelto_NetTransport_Serial e
     case Serial::FIRST: return "its first serial";
     case Serial::HANDSHAKE: return "its serials 2 to 15";
     case Serial::CLOSE: return "within 8 past the latest";
-    case Serial::ANY: return "any in the window";
+    case Serial::ANY: return "0, or any in the window";
     }
     return "?";
 }
@@ -411,7 +414,8 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uLastReceiveTime(0), m_uLastKeepAliveTime(0), m_uLastPongTime(0), m_uNumberOfPendingAcks(0),
       m_uLastAckTime(0), m_uLastResendTime(0), m_uNumberOfExpectedSNs(0), m_usHighestReceivedSN(1),
       m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bAccepted(false),
-      m_bCloseHeld(false), m_bCloseRepeated(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0), m_uLastCloseProbe(0),
+      m_bCloseHeld(false), m_bCloseRepeated(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0),
+      m_uLastCloseProbe(0),
       m_uPeerSerialTravel(0), m_uOrderedFrom(0), m_bRequestTaken(false), m_uFirstEnginePosition(0),
       m_uLastNewSerialAt(0), m_uNumberOfHeld(0), m_uHeldBytes(0)
 {
@@ -1035,7 +1039,8 @@ Kelto_NetConnection_Drop Kelto_NetConnection::JudgeNumbered(u16 usSN, u16 usID, 
     const Kelto_NetTransport_Row* pxRow = Kelto_NetTransport_Table::Find(usID);
     if (!pxRow)
         return Drop::UNKNOWN_ID;
-    const Kelto_NetTransport_Sender ePeer = m_bInitiated ? Kelto_NetTransport_Sender::SERVER : Kelto_NetTransport_Sender::CLIENT;
+    const Kelto_NetTransport_Sender ePeer =
+        m_bInitiated ? Kelto_NetTransport_Sender::SERVER : Kelto_NetTransport_Sender::CLIENT;
     if (pxRow->eSender != Kelto_NetTransport_Sender::EITHER && pxRow->eSender != ePeer)
         return Drop::NOT_ITS_STATE;
     const u32 uPosition = GetSerialPosition(usSN);

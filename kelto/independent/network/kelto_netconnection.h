@@ -103,7 +103,7 @@ enum class Kelto_NetConnection_Drop : u32
     UNNUMBERED_CLOSE, // a close or rejection with serial 0 once the peer's numbered traffic has begun
     CLOSE_OUT_OF_REACH, // a numbered close not within a few serials past the highest received
     CLOSE_OVERTAKEN,  // a held close after which the peer's traffic went on
-    AFTER_ACCEPT,     // a handshake message once the connection has been accepted (and, at a server, its engine messages begun)
+    AFTER_ACCEPT,     // a handshake message once accepted (at a server: past the peer's first engine message)
     NOT_ITS_STATE,    // a numbered control message the peer never sends with that serial or on this side
     UNKNOWN_ID,       // a transport ID no row of the transport table lists
     BEHIND_WINDOW,    // a serial further behind the highest received than the awaited serials reach

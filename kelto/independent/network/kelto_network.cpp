@@ -1416,7 +1416,8 @@ bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
         // Only the server sends a client anything, and never what is addressed to the server: sent
         // back, a forged sweep of such messages would pile up in the client's resend store.
         static Kelto_ReportLimiter s_xAddressedToServer;
-        KELTO_LIMITED_DEBUGPRINTF(s_xAddressedToServer, "Dropped %s from the server (From %u, To %u): it is addressed to the server.\n",
+        KELTO_LIMITED_DEBUGPRINTF(s_xAddressedToServer,
+                                  "Dropped %s from the server (From %u, To %u): it is addressed to the server.\n",
                                   GetMsgIDName(pxMessage->GetID()), pxMessage->GetFromGuid(), pxMessage->GetToGuid());
         return false;
     }
