@@ -83,6 +83,10 @@ wait_server_seconds 3 "$WORK/b/out" || fail "client b did not see the match play
 BEFORE=$(($(grep -ca ' sent ' "$WORK/b/out") - records))
 echo "before anything was forged client b got $BEFORE records in 3 s of the server's play"
 
+# The notes of dropped datagrams come at powers of two of each reason's count (the challenge requests'
+# reason is another than the others'): over the three sweeps from a's port, both reasons are noted.
+state_noted="$(grep -caF "does not belong to the connection's state" "$NOTES")"
+accept_noted="$(grep -caF "a handshake message after the connection was accepted" "$NOTES")"
 for kind in keepaliveall challengerequestall challengeresponseall; do
     before=$FAILURES
     # At b, from the server's port.
@@ -92,16 +96,18 @@ for kind in keepaliveall challengerequestall challengeresponseall; do
     now="$(grep -ca ' sent ' "$WORK/b/out")"
     [ $((3 * (now - records))) -ge $((2 * BEFORE)) ] || fail "after the $kind sweep at b client b got $((now - records)) records in 3 s"
     # At the server, from a's port; then a's next reliable message.
-    noted="$(grep -caF "does not belong to the connection's state" "$NOTES")"
     python3 "$FORGE" "$A_PORT" "$GAME_PORT" "$kind" || fail "the $kind sweep from a's port was not sent"
-    [ "$(grep -caF "does not belong to the connection's state" "$NOTES")" -gt "$noted" ] ||
-        fail "the server noted nothing of the $kind sweep from a's port"
     relayed="$(grep -caF "$RELAYED" "$WORK/b/out")"
     echo go >> "$GATE"
     wait_for 20 "$WORK/b/out" "$RELAYED" $((relayed + 1)) ||
         fail "after the $kind sweep from a's port the server did not take a's next marker"
     [ "$FAILURES" -eq "$before" ] && echo "after the $kind sweeps b plays on and the server took a's next marker"
 done
+
+[ "$(grep -caF "does not belong to the connection's state" "$NOTES")" -gt "$state_noted" ] ||
+    fail "the server noted none of the keep-alives or challenge responses swept from a's port"
+[ "$(grep -caF "a handshake message after the connection was accepted" "$NOTES")" -gt "$accept_noted" ] ||
+    fail "the server noted none of the challenge requests swept from a's port"
 
 # After the sweeps from its port, a's pause and its resume.
 echo go >> "$GATE"

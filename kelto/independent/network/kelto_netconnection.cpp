@@ -34,6 +34,123 @@ bool IsBetweenExclusive(u16 usValue, u16 usLow, u16 usHigh)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// The transport table
+
+namespace
+{
+using Sender = Kelto_NetTransport_Sender;
+using Serial = Kelto_NetTransport_Serial;
+using State = Kelto_NetTransport_State;
+// In ID order; docs/server.md shows the same rows (a test holds them together).
+const Kelto_NetTransport_Row s_axTransportRows[] = {
+    {0x0000, 0xEFFF, "engine or game message", Sender::EITHER, Serial::ANY, State::ANY,
+     "its size agrees with its 20-byte header; a reliable one goes on in its order; at a client the server's "
+     "first stands for its accept"},
+    {KELTO_NETTRANSPORT_MSG_ENUMHOSTS, KELTO_NETTRANSPORT_MSG_ENUMHOSTS, "KELTO_NETTRANSPORT_MSG_ENUMHOSTS",
+     Sender::CLIENT, Serial::NONE, State::NO_CONNECTION,
+     "answered with the host reply while the server answers searches"},
+    {KELTO_NETTRANSPORT_MSG_HOSTREPLY, KELTO_NETTRANSPORT_MSG_HOSTREPLY, "KELTO_NETTRANSPORT_MSG_HOSTREPLY",
+     Sender::SERVER, Serial::NONE, State::NO_CONNECTION, "goes to the search's list of sessions"},
+    {KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST, KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST,
+     "KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST", Sender::CLIENT, Serial::HANDSHAKE, State::BEFORE_ACCEPT,
+     "a valid challenge answer makes the connection; then the game ID, a free place, the password and the lobby "
+     "membership, or a rejection; once the peer's engine messages have begun, none at a serial after its first"},
+    {KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT, KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT,
+     "KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT", Sender::SERVER, Serial::FIRST, State::ANY,
+     "the client's connection is accepted"},
+    {KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT, KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT,
+     "KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT", Sender::SERVER, Serial::FIRST, State::BEFORE_ACCEPT,
+     "with serial 0 only before numbered traffic; ends the connecting client's attempt with its reason"},
+    {KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE,
+     "KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE", Sender::EITHER, Serial::CLOSE, State::ANY,
+     "with serial 0 only before numbered traffic; held 2 s, and while the peer's lobby connection is up; taken "
+     "when the peer's traffic does not go on past it"},
+    {KELTO_NETTRANSPORT_MSG_KEEPALIVE, KELTO_NETTRANSPORT_MSG_KEEPALIVE, "KELTO_NETTRANSPORT_MSG_KEEPALIVE",
+     Sender::EITHER, Serial::NONE, State::ANY, "counts as the peer's traffic"},
+    {KELTO_NETTRANSPORT_MSG_PING, KELTO_NETTRANSPORT_MSG_PING, "KELTO_NETTRANSPORT_MSG_PING", Sender::EITHER,
+     Serial::NONE, State::ANY, "a 4-byte time, answered at most every 500 ms"},
+    {KELTO_NETTRANSPORT_MSG_PONG, KELTO_NETTRANSPORT_MSG_PONG, "KELTO_NETTRANSPORT_MSG_PONG", Sender::EITHER,
+     Serial::NONE, State::ANY, "a 4-byte time: a latency sample, and the peer still runs past a held close"},
+    {KELTO_NETTRANSPORT_MSG_ACK, KELTO_NETTRANSPORT_MSG_ACK, "KELTO_NETTRANSPORT_MSG_ACK", Sender::EITHER,
+     Serial::NONE, State::ANY, "1 to 32 serials, taken out of the resend store"},
+    {KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST, KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST,
+     "KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST", Sender::CLIENT, Serial::FIRST, State::BEFORE_ACCEPT,
+     "without a connection: answered with the challenge; on one, a repeat after 10 s of silence ends it, but not "
+     "while the peer's lobby connection is up"},
+    {KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE, KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE,
+     "KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE", Sender::SERVER, Serial::NONE, State::BEFORE_ACCEPT,
+     "the connecting client sends its connection request"},
+    {KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS, KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS,
+     "KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS", Sender::SERVER, Serial::NONE, State::ANY,
+     "taken from no one: the loss simulator is set at each machine"},
+    {KELTO_NETTRANSPORT_MSG_TEST_BROADCAST, KELTO_NETTRANSPORT_MSG_TEST_BROADCAST,
+     "KELTO_NETTRANSPORT_MSG_TEST_BROADCAST", Sender::EITHER, Serial::NONE, State::ANY,
+     "read by the socket before any connection: the message test's broadcast"},
+    {KELTO_NETTRANSPORT_MSG_CLIENTLIST, KELTO_NETTRANSPORT_MSG_CLIENTLIST, "KELTO_NETTRANSPORT_MSG_CLIENTLIST",
+     Sender::NOBODY, Serial::NONE, State::ANY, "a name only: dropped"},
+    {KELTO_NETTRANSPORT_MSG_LAN_CHAT, KELTO_NETTRANSPORT_MSG_LAN_CHAT, "KELTO_NETTRANSPORT_MSG_LAN_CHAT",
+     Sender::EITHER, Serial::NONE, State::ANY,
+     "handed to the LAN chat, which checks its magic number and its checksum"},
+    {KELTO_NETTRANSPORT_MSG_LATENCIES, KELTO_NETTRANSPORT_MSG_LATENCIES, "KELTO_NETTRANSPORT_MSG_LATENCIES",
+     Sender::SERVER, Serial::NONE, State::ACCEPTED, "the client's lobby pings from its own server, 8 bytes a player"},
+};
+} // namespace
+
+const Kelto_NetTransport_Row* Kelto_NetTransport_Table::GetRows(u32& ruCount)
+{
+    ruCount = (u32)(sizeof(s_axTransportRows) / sizeof(s_axTransportRows[0]));
+    return s_axTransportRows;
+}
+
+const Kelto_NetTransport_Row* Kelto_NetTransport_Table::Find(u16 usID)
+{
+    // The engine range first, then the transport's few IDs.
+    if (usID < 0xF000)
+        return &s_axTransportRows[0];
+    for (const Kelto_NetTransport_Row& rxRow : s_axTransportRows)
+        if (usID >= rxRow.usFirstID && usID <= rxRow.usLastID)
+            return &rxRow;
+    return nullptr;
+}
+
+const char* Kelto_NetTransport_Table::DescribeSender(Kelto_NetTransport_Sender eSender)
+{
+    switch (eSender)
+    {
+    case Sender::SERVER: return "server";
+    case Sender::CLIENT: return "client";
+    case Sender::EITHER: return "either";
+    case Sender::NOBODY: return "nobody";
+    }
+    return "?";
+}
+
+const char* Kelto_NetTransport_Table::DescribeSerial(Kelto_NetTransport_Serial eSerial)
+{
+    switch (eSerial)
+    {
+    case Serial::NONE: return "never";
+    case Serial::FIRST: return "its first serial";
+    case Serial::HANDSHAKE: return "its serials 2 to 15";
+    case Serial::CLOSE: return "within 8 past the latest";
+    case Serial::ANY: return "0, or any in the window";
+    }
+    return "?";
+}
+
+const char* Kelto_NetTransport_Table::DescribeState(Kelto_NetTransport_State eState)
+{
+    switch (eState)
+    {
+    case State::ANY: return "any";
+    case State::BEFORE_ACCEPT: return "before the accept";
+    case State::ACCEPTED: return "accepted";
+    case State::NO_CONNECTION: return "no connection";
+    }
+    return "?";
+}
+
+// ---------------------------------------------------------------------------
 // Outgoing buffer
 
 std::atomic<u32> Kelto_NetTransport_OutgoingBuffer::s_uOverflows{0};
@@ -297,9 +414,12 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uLastReceiveTime(0), m_uLastKeepAliveTime(0), m_uLastPongTime(0), m_uNumberOfPendingAcks(0),
       m_uLastAckTime(0), m_uLastResendTime(0), m_uNumberOfExpectedSNs(0), m_usHighestReceivedSN(1),
       m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bAccepted(false),
-      m_bCloseHeld(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0), m_uLastCloseProbe(0),
-      m_uPeerSerialTravel(0), m_uOrderedFrom(0), m_bRequestTaken(false), m_uNumberOfHeld(0), m_uHeldBytes(0)
+      m_bCloseHeld(false), m_bCloseRepeated(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0),
+      m_uLastCloseProbe(0),
+      m_uPeerSerialTravel(0), m_uOrderedFrom(0), m_bRequestTaken(false), m_uFirstEnginePosition(0),
+      m_uLastNewSerialAt(0), m_uNumberOfHeld(0), m_uHeldBytes(0)
 {
+    std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
     std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     std::memset(m_ausExpectedSNs, 0, sizeof(m_ausExpectedSNs));
@@ -351,6 +471,9 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     m_uPeerSerialTravel = 0;
     m_uOrderedFrom = 0;
     m_bRequestTaken = false;
+    m_uFirstEnginePosition = 0;
+    m_uLastNewSerialAt = Now();
+    std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
     FreeHeld();
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     m_fCloseCountdown = 0.0f;
@@ -475,8 +598,10 @@ void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
         "it is a close or rejection without a serial",
         "it is a close whose serial is not just past the peer's latest",
         "it is a close after which the peer's traffic went on",
-        "it is a rejection or challenge response after the connection was accepted",
+        "it is a handshake message after the connection was accepted",
         "it is a numbered control message that does not belong to the connection's state",
+        "its message ID is one the transport does not know",
+        "its serial is behind the window",
     };
     static Kelto_ReportLimiter s_axNotes[(u32)Kelto_NetConnection_Drop::COUNT];
     const u32 uWhy = (u32)eWhy;
@@ -662,9 +787,21 @@ bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
         // the serial is not its traffic: dropped unacknowledged, and the window stays where it was.
         if (m_uNumberOfExpectedSNs + uMissing > KELTO_NETCONNECTION_MAX_EXPECTED_SNS)
         {
+            if (usAhead > KELTO_NETCONNECTION_DUPLICATE_REACH && IsWindowQuiet() && NoteFarSerial(usSN))
+                return CheckSerialNumber(usSN);
             Drop(Kelto_NetConnection_Drop::OUTSIDE_WINDOW);
             return true;
         }
+    }
+    else if (usAhead != 0 && SerialDistance(usSN, m_usHighestReceivedSN) > KELTO_NETCONNECTION_DUPLICATE_REACH &&
+             IsWindowQuiet() && !IsSerialNotYetReceived(usSN))
+    {
+        // Not a duplicate the peer may still resend: acknowledging it would make the peer forget
+        // what it has not delivered.
+        if (NoteFarSerial(usSN))
+            return CheckSerialNumber(usSN);
+        Drop(Kelto_NetConnection_Drop::BEHIND_WINDOW);
+        return true;
     }
     m_ausNBOReceivedSNs[2 + m_uNumberOfPendingAcks++] = usSN;
     if (m_uNumberOfPendingAcks >= KELTO_NETCONNECTION_MAX_ACKS)
@@ -678,6 +815,7 @@ bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
                 m_ausExpectedSNs[m_uNumberOfExpectedSNs++] = usMissing;
         m_usHighestReceivedSN = usSN;
         m_uPeerSerialTravel += usAhead;
+        m_uLastNewSerialAt = Now();
         // An entry half the serial space behind can no longer be told from a new
         // serial: it is given up.
         for (u32 u = 0; u < m_uNumberOfExpectedSNs;)
@@ -698,6 +836,71 @@ bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
         }
     }
     return true;
+}
+
+bool Kelto_NetConnection::IsSerialNotYetReceived(u16 usSN) const
+{
+    const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
+    if (usAhead != 0 && usAhead < 0x8000)
+        return true;
+    for (u32 u = 0; u < m_uNumberOfExpectedSNs; ++u)
+        if (m_ausExpectedSNs[u] == usSN)
+            return true;
+    return false;
+}
+
+bool Kelto_NetConnection::IsWindowQuiet() const
+{
+    return Now() - m_uLastNewSerialAt >= KELTO_NETCONNECTION_WINDOW_QUIET_MSECS;
+}
+
+bool Kelto_NetConnection::NoteFarSerial(u16 usSN)
+{
+    const u32 uNow = Now();
+    for (const FarSerial& rxFar : m_axFarSerials)
+    {
+        if (!rxFar.m_bUsed || rxFar.m_usSN != usSN)
+            continue;
+        // The same serial again in the same burst proves nothing; after a resend's gap it is the
+        // peer's store sending what it still holds.
+        if (uNow - rxFar.m_uSeenAt < KELTO_NETCONNECTION_RESEND_GAP_MSECS)
+            return false;
+        // The peer's oldest unacknowledged serial near this one is where its sequence stands.
+        u16 usLowest = usSN;
+        for (const FarSerial& rxOther : m_axFarSerials)
+            if (rxOther.m_bUsed && SerialDistance(rxOther.m_usSN, usSN) < KELTO_NETWORK_BUFFER_MAX_MESSAGES &&
+                SerialDistance(rxOther.m_usSN, usSN) > SerialDistance(usLowest, usSN))
+                usLowest = rxOther.m_usSN;
+        while (m_uNumberOfHeld != 0)
+            ReleaseHeld(true);
+        m_uNumberOfExpectedSNs = 0;
+        std::memset(m_ausExpectedSNs, 0, sizeof(m_ausExpectedSNs));
+        u16 usBefore = usLowest;
+        do
+            --usBefore;
+        while (!IsSerialNumberUsed(usBefore));
+        m_usHighestReceivedSN = usBefore;
+        m_uOrderedFrom = m_uPeerSerialTravel;
+        std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
+        static Kelto_ReportLimiter s_xResyncs;
+        u32 uUnwritten = 0;
+        if (s_xResyncs.Allow(&uUnwritten))
+            Printf("The peer's serials came again far from the window (%u): the window goes back to them "
+                   "(%u so far; %u more not shown).",
+                   (unsigned)usSN, (unsigned)s_xResyncs.GetCount(), (unsigned)uUnwritten);
+        return true;
+    }
+    // The first far serials are kept a while: a peer's resends come for its oldest ones first, and
+    // a flood of others must not push them out before they come again.
+    for (FarSerial& rxSlot : m_axFarSerials)
+    {
+        if (!rxSlot.m_bUsed || uNow - rxSlot.m_uSeenAt >= KELTO_NETCONNECTION_FAR_SERIAL_MEMORY_MSECS)
+        {
+            rxSlot = FarSerial{usSN, true, uNow};
+            break;
+        }
+    }
+    return false;
 }
 
 bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
@@ -739,8 +942,10 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
         const u32 uIdle = GetTimeSinceLastReceive();
         if (CheckSerialNumber(usSN))
         {
+            // A restarted machine opens a new lobby connection too: while the peer's is up, a
+            // repeated challenge request is no restart, and the silence only a stall.
             if (usID == KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST && uIdle > 10000 &&
-                m_eState != KELTO_CONNECTION_CLOSED)
+                m_eState != KELTO_CONNECTION_CLOSED && !(m_uFirstEnginePosition != 0 && IsPeerPresentElsewhere()))
             {
                 Printf("Rejecting connection. Duplicate connection request after 10 seconds inactivity. ");
                 Reject(KELTO_NDR_CLIENT_RESET);
@@ -753,6 +958,8 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
             CancelHeldClose();
         if (usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST)
             m_bRequestTaken = true;
+        if (usID < 0xF000 && m_uFirstEnginePosition == 0)
+            m_uFirstEnginePosition = GetSerialPosition(usSN);
         // A handshake datagram may be what the held messages waited for.
         if (usID >= 0xF000 && m_uNumberOfHeld != 0)
             ReleaseHeld(false);
@@ -813,11 +1020,15 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     default:
         break;
     }
-    if (!Kelto_NetTransport_System::HandleOtherTransportMessage(m_xAddress, m_usPort, pcDatagram + 4, uLength - 4))
+    // What no row lists, or a row's message that nobody sends, costs only itself.
+    const Kelto_NetTransport_Row* pxRow = Kelto_NetTransport_Table::Find(usID);
+    if (!pxRow || pxRow->eSender == Kelto_NetTransport_Sender::NOBODY)
     {
-        KELTO_NET_REPORT("Unrecognised message ID: %u", (unsigned)usID);
-        return false;
+        Drop(pxRow ? Kelto_NetConnection_Drop::NOT_ITS_STATE : Kelto_NetConnection_Drop::UNKNOWN_ID);
+        return true;
     }
+    if (!Kelto_NetTransport_System::HandleOtherTransportMessage(m_xAddress, m_usPort, pcDatagram + 4, uLength - 4))
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
     return true;
 }
 
@@ -825,44 +1036,41 @@ Kelto_NetConnection_Drop Kelto_NetConnection::JudgeNumbered(u16 usSN, u16 usID, 
                                                             u32 uLength) const
 {
     using Drop = Kelto_NetConnection_Drop;
-    if (usID < 0xF000)
-    {
-        const u32 uHeaderEnd = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + KELTO_NETTRANSPORT_RAW_HEADER_SIZE;
-        if (uLength < uHeaderEnd)
-            return Drop::MALFORMED;
-        const u32 uDataSize = Kelto_Net_ReadU32(pcDatagram + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 16) & 0x7FFFFFFFu;
-        return uLength - uHeaderEnd == uDataSize ? Drop::COUNT : Drop::MALFORMED;
-    }
-    const u32 uPosition = GetSerialPosition(usSN);
-    switch (usID)
-    {
-    case KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST:
-        // The joining side's first serial; a restarted machine sends it again with the same serial.
-        return !m_bInitiated && uPosition == 1 ? Drop::COUNT : Drop::NOT_ITS_STATE;
-    case KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST:
-        // One for each challenge response, each resent until acknowledged.
-        return !m_bInitiated && uPosition >= 2 && uPosition < KELTO_NETCONNECTION_HANDSHAKE_SERIALS
-                   ? Drop::COUNT
-                   : Drop::NOT_ITS_STATE;
-    case KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT:
-    case KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT:
-        // The accepting side answers a request with its first serial, whichever it gives.
-        return m_bInitiated && uPosition == 1 ? Drop::COUNT : Drop::NOT_ITS_STATE;
-    case KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE:
-        return m_bInitiated && m_bAccepted ? Drop::AFTER_ACCEPT : Drop::NOT_ITS_STATE;
-    case KELTO_NETTRANSPORT_MSG_ENUMHOSTS:
-    case KELTO_NETTRANSPORT_MSG_HOSTREPLY:
-    case KELTO_NETTRANSPORT_MSG_KEEPALIVE:
-    case KELTO_NETTRANSPORT_MSG_PING:
-    case KELTO_NETTRANSPORT_MSG_PONG:
-    case KELTO_NETTRANSPORT_MSG_ACK:
-    case KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS:
-    case KELTO_NETTRANSPORT_MSG_LATENCIES:
-        // Always sent with serial 0.
+    const Kelto_NetTransport_Row* pxRow = Kelto_NetTransport_Table::Find(usID);
+    if (!pxRow)
+        return Drop::UNKNOWN_ID;
+    const Kelto_NetTransport_Sender ePeer =
+        m_bInitiated ? Kelto_NetTransport_Sender::SERVER : Kelto_NetTransport_Sender::CLIENT;
+    if (pxRow->eSender != Kelto_NetTransport_Sender::EITHER && pxRow->eSender != ePeer)
         return Drop::NOT_ITS_STATE;
-    default:
-        return Drop::COUNT;
+    const u32 uPosition = GetSerialPosition(usSN);
+    if (pxRow->eState == Kelto_NetTransport_State::BEFORE_ACCEPT && m_bAccepted)
+    {
+        // An accepted client hears the handshake's answers from no one. At the server, the client's
+        // own handshake lies before its first engine message: only its resends come later, and
+        // those still get their acknowledgements.
+        if (m_bInitiated || (m_uFirstEnginePosition != 0 && uPosition >= m_uFirstEnginePosition))
+            return Drop::AFTER_ACCEPT;
     }
+    switch (pxRow->eSerial)
+    {
+    case Kelto_NetTransport_Serial::NONE:
+        return Drop::NOT_ITS_STATE;
+    case Kelto_NetTransport_Serial::FIRST:
+        return uPosition == 1 ? Drop::COUNT : Drop::NOT_ITS_STATE;
+    case Kelto_NetTransport_Serial::HANDSHAKE:
+        // One for each challenge response, each resent until acknowledged.
+        return uPosition >= 2 && uPosition < KELTO_NETCONNECTION_HANDSHAKE_SERIALS ? Drop::COUNT : Drop::NOT_ITS_STATE;
+    case Kelto_NetTransport_Serial::CLOSE:
+        return Drop::COUNT;
+    case Kelto_NetTransport_Serial::ANY:
+        break;
+    }
+    const u32 uHeaderEnd = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + KELTO_NETTRANSPORT_RAW_HEADER_SIZE;
+    if (uLength < uHeaderEnd)
+        return Drop::MALFORMED;
+    const u32 uDataSize = Kelto_Net_ReadU32(pcDatagram + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 16) & 0x7FFFFFFFu;
+    return uLength - uHeaderEnd == uDataSize ? Drop::COUNT : Drop::MALFORMED;
 }
 
 u32 Kelto_NetConnection::GetSerialPosition(u16 usSN) const
@@ -954,8 +1162,10 @@ void Kelto_NetConnection::ReleaseHeld(bool bGiveUp)
 
 bool Kelto_NetConnection::IsPeerPresentElsewhere() const
 {
-    // Only a server sees its players' lobby connections.
-    if (m_bInitiated || !m_pxMachineInfo || !Kelto_Network::IsNetworkInitialised() || !Kelto_Network::IsServer())
+    // A client's lobby connection goes to its server's machine.
+    if (m_bInitiated)
+        return Kelto_Lobby_System::IsConnectedToHostAt(m_xAddress);
+    if (!m_pxMachineInfo || !Kelto_Network::IsNetworkInitialised() || !Kelto_Network::IsServer())
         return false;
     const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
     if (!pxLobby)
@@ -1155,9 +1365,15 @@ bool Kelto_NetConnection::HoldConnectionClose(u16 usSN, const u8* pcBody, u32 uB
         return true;
     }
     // The first close held stands for the rest: the peer answers what reaches it after its close
-    // with another one.
+    // with another one. A server that has dropped this client answers its pings so, a second or
+    // more apart; a blind forger's sweep does not land within reach again that soon.
     if (m_bCloseHeld)
+    {
+        if (Now() - m_uCloseHeldAt >= KELTO_NETCONNECTION_CLOSE_REPEAT_MSECS)
+            m_bCloseRepeated = true;
         return true;
+    }
+    m_bCloseRepeated = false;
     // Its serial is not taken into the window, so the peer's own datagram of that serial still counts.
     m_bCloseHeld = true;
     m_usHeldCloseSN = usSN;
@@ -1181,7 +1397,8 @@ bool Kelto_NetConnection::UpdateHeldClose()
     const u32 uNow = Now();
     // While the player is still present through the lobby, whose connection its honest quit ends at
     // once, a quiet peer is only stalled: the close waits for the connection's own time-out.
-    if (uNow - m_uCloseHeldAt < KELTO_NETCONNECTION_CLOSE_HOLD_MSECS || IsPeerPresentElsewhere())
+    if (uNow - m_uCloseHeldAt < KELTO_NETCONNECTION_CLOSE_HOLD_MSECS ||
+        (IsPeerPresentElsewhere() && !(m_bInitiated && m_bCloseRepeated)))
     {
         // A peer that still runs answers one of these, since it answers a ping every half second.
         if (uNow - m_uLastCloseProbe >= KELTO_NETCONNECTION_CLOSE_PROBE_MSECS)
@@ -1202,8 +1419,8 @@ bool Kelto_NetConnection::HandlePing(const u8* pcBody, u32 uBodyLength)
 {
     if (uBodyLength != 6)
     {
-        KELTO_NET_REPORT("Incorrect message data length");
-        return false;
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
+        return true;
     }
     const u32 uNow = Now();
     if (uNow - m_uLastPongTime < KELTO_NETCONNECTION_PONG_MSECS)

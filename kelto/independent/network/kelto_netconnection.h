@@ -34,6 +34,8 @@ enum : u16
     KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS = 0xF00C,
     KELTO_NETTRANSPORT_MSG_TEST_BROADCAST = 0xF00E,
     KELTO_NETTRANSPORT_MSG_CLIENTLIST = 0xF00F,
+    // The LAN chat's datagrams start with its magic number.
+    KELTO_NETTRANSPORT_MSG_LAN_CHAT = 0xF010,
     KELTO_NETTRANSPORT_MSG_LATENCIES = 0xF011,
 };
 
@@ -59,6 +61,9 @@ const u32 KELTO_NETCONNECTION_PONG_MSECS = 500;
 const u32 KELTO_NETCONNECTION_CLOSE_REACH = 8;
 const u32 KELTO_NETCONNECTION_CLOSE_HOLD_MSECS = 2000;
 const u32 KELTO_NETCONNECTION_CLOSE_PROBE_MSECS = 250;
+// While its lobby connection to the server is up, a client takes a held close only once a second
+// one within reach has come at least this long after it: how a server answers a dropped machine.
+const u32 KELTO_NETCONNECTION_CLOSE_REPEAT_MSECS = 900;
 // The handshake's numbered messages ride the first serials of a connection: the challenge request
 // (from the joining side) and the accept (from the accepting side) the first, the connection
 // requests the ones after it. Anywhere else in the serial sequence such a message is not the peer's.
@@ -71,6 +76,18 @@ const u32 KELTO_NETCONNECTION_HANDSHAKE_SERIALS = 16;
 const u32 KELTO_NETCONNECTION_MAX_HELD_MESSAGES = 256;
 const u32 KELTO_NETCONNECTION_MAX_HELD_BYTES = 512 * 1024;
 const u32 KELTO_NETCONNECTION_ORDER_WAIT_MSECS = 5000;
+
+// A serial this far behind the highest received (or further ahead than the peer can run) is not a
+// duplicate of the peer's: it is dropped unacknowledged, so the peer keeps it and sends it again. One
+// that comes again after a resend's gap is the peer's own sequence (a forger's sweep carried the
+// window off): the window goes back to where the peer stands.
+const u32 KELTO_NETCONNECTION_DUPLICATE_REACH = 1024;
+const u32 KELTO_NETCONNECTION_FAR_SERIALS = 8;
+const u32 KELTO_NETCONNECTION_FAR_SERIAL_MEMORY_MSECS = 2000;
+const u32 KELTO_NETCONNECTION_RESEND_GAP_MSECS = 250;
+// Only while the window has taken no new serial for this long: a peer that sends fast has old
+// duplicates far behind, and its window moves all the while.
+const u32 KELTO_NETCONNECTION_WINDOW_QUIET_MSECS = 500;
 
 // Size of the fixed part of a connection request (after the id and game id).
 const u32 KELTO_NETTRANSPORT_CONNECTION_REQUEST_SIZE = 64;
@@ -86,9 +103,59 @@ enum class Kelto_NetConnection_Drop : u32
     UNNUMBERED_CLOSE, // a close or rejection with serial 0 once the peer's numbered traffic has begun
     CLOSE_OUT_OF_REACH, // a numbered close not within a few serials past the highest received
     CLOSE_OVERTAKEN,  // a held close after which the peer's traffic went on
-    AFTER_ACCEPT,     // a rejection or challenge response once the connection has been accepted
+    AFTER_ACCEPT,     // a handshake message once accepted (at a server: past the peer's first engine message)
     NOT_ITS_STATE,    // a numbered control message the peer never sends with that serial or on this side
+    UNKNOWN_ID,       // a transport ID no row of the transport table lists
+    BEHIND_WINDOW,    // a serial further behind the highest received than the awaited serials reach
     COUNT
+};
+
+// The transport table: one row for every message ID the transport knows, saying who sends it over a
+// connection, which serials it may carry and in which state of the connection. A numbered datagram
+// whose row does not allow it (or whose ID has no row) is dropped before its serial is taken.
+enum class Kelto_NetTransport_Sender : u8
+{
+    SERVER, // the side that accepts connections
+    CLIENT, // the side that asks to connect
+    EITHER,
+    NOBODY, // a name only: never sent
+};
+enum class Kelto_NetTransport_Serial : u8
+{
+    NONE,      // serial 0 only
+    FIRST,     // the sender's first serial only
+    HANDSHAKE, // the sender's serials after its first, within the connection's first 16
+    CLOSE,     // a few serials past the highest received, held until the peer is seen gone
+    ANY,       // any serial within the window
+};
+enum class Kelto_NetTransport_State : u8
+{
+    ANY,           // whatever the connection's state
+    BEFORE_ACCEPT, // until the connection is accepted (once it is, only the sender's duplicates are acknowledged)
+    ACCEPTED,      // once the connection is accepted
+    NO_CONNECTION, // answered by the socket for a sender without a connection; dropped on a connection
+};
+struct Kelto_NetTransport_Row
+{
+    u16 usFirstID;
+    u16 usLastID;
+    const char* szName;
+    Kelto_NetTransport_Sender eSender;
+    Kelto_NetTransport_Serial eSerial;
+    Kelto_NetTransport_State eState;
+    // What the row's datagram must hold and where it goes, once its row allows it.
+    const char* szJudge;
+};
+class Kelto_NetTransport_Table
+{
+public:
+    static const Kelto_NetTransport_Row* GetRows(u32& ruCount);
+    // Null for an ID no row lists.
+    static const Kelto_NetTransport_Row* Find(u16 usID);
+    // The texts docs/server.md shows for a row's columns.
+    static const char* DescribeSender(Kelto_NetTransport_Sender eSender);
+    static const char* DescribeSerial(Kelto_NetTransport_Serial eSerial);
+    static const char* DescribeState(Kelto_NetTransport_State eState);
 };
 
 enum Kelto_NetConnection_State
@@ -279,6 +346,11 @@ private:
     bool SendNumberedOnce(const u8* pcPayload, u32 uLength);
     bool SendClose(u16 usReason);
     void RemoveExpected(u32 uIndex);
+    // A serial far from the window: true when it is the peer's resend and the window went back to it.
+    bool NoteFarSerial(u16 usSN);
+    bool IsWindowQuiet() const;
+    // Whether the serial is one the peer has not sent yet or that is still awaited.
+    bool IsSerialNotYetReceived(u16 usSN) const;
 
     Kelto_NetAddress m_xAddress;
     u16 m_usPort;
@@ -309,6 +381,8 @@ private:
     // Whether the handshake is over: this side accepted the peer, or the peer accepted it.
     bool m_bAccepted;
     bool m_bCloseHeld;
+    // Whether another close within reach came a while after the held one (a client's hold).
+    bool m_bCloseRepeated;
     u16 m_usHeldCloseSN;
     u16 m_usHeldCloseReason;
     u32 m_uCloseHeldAt;
@@ -319,6 +393,18 @@ private:
     u32 m_uOrderedFrom;
     // Whether the peer's connection request came: its first serial was then its challenge request.
     bool m_bRequestTaken;
+    // Where the peer's first numbered engine message lies (0: none yet); its handshake lies before it.
+    u32 m_uFirstEnginePosition;
+    // Far serials dropped unacknowledged lately, to tell the peer's resends from a forger's sweep.
+    struct FarSerial
+    {
+        u16 m_usSN;
+        bool m_bUsed;
+        u32 m_uSeenAt;
+    };
+    FarSerial m_axFarSerials[KELTO_NETCONNECTION_FAR_SERIALS];
+    // When the window last took a serial newer than its highest.
+    u32 m_uLastNewSerialAt;
     struct HeldMessage
     {
         u8* m_pcDatagram;

@@ -633,8 +633,14 @@ bool Kelto_NetSocket_BSD::Receive()
             continue;
         if (Kelto_InternetSimulation::AddToBuffer(m_acReceiveBuffer, (u32)iReceived, xSender, usSenderPort))
             continue;
+        // A refused datagram costs only itself: the pass reads on to what came behind it.
         if (!ProcessReceivedPacket(m_acReceiveBuffer, (u32)iReceived, xSender, usSenderPort))
-            return false;
+        {
+            ++m_uRefused;
+            static Kelto_ReportLimiter s_xRefused;
+            KELTO_LIMITED_DEBUGPRINTF(s_xRefused, "Dropped a refused datagram from %s; the receive pass reads on.\n",
+                                      Kelto_NetUtilities::GetAddressString(xSender, usSenderPort));
+        }
         if (m_iHandle < 0)
             return true;
     }

@@ -83,6 +83,8 @@ public:
         return uIndex < m_uNumConnections ? m_ppxConnections[uIndex] : nullptr;
     }
     int GetHandle() const { return m_iHandle; }
+    // Datagrams the receive passes refused since the socket was made (each read past).
+    u32 GetNumberOfRefused() const { return m_uRefused; }
 
     // A peer whose connection timed out here lately and that sends again (a machine that was
     // stalled and runs again) is told so with its connection's close, numbered as its traffic
@@ -117,6 +119,7 @@ protected:
     };
     DroppedPeer m_axDroppedPeers[MAX_DROPPED_PEERS];
     u32 m_uNextDroppedPeer = 0;
+    u32 m_uRefused = 0;
 
     Kelto_NetAddress m_xLocalAddress;
     u16 m_usLocalPort;

@@ -1409,6 +1409,18 @@ bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
 {
     // A copy's destination and sender were set here; the client's own ones were checked
     // when its message arrived.
+    if (!s.bServer && pxMessage->IsReceived() &&
+        (pxMessage->GetToGuid() == KELTO_GUID_SERVER || pxMessage->GetToGuid() == KELTO_GUID_PLAYER ||
+         pxMessage->GetToGuid() >= KELTO_GUID_NUM_SPECIAL))
+    {
+        // Only the server sends a client anything, and never what is addressed to the server: sent
+        // back, a forged sweep of such messages would pile up in the client's resend store.
+        static Kelto_ReportLimiter s_xAddressedToServer;
+        KELTO_LIMITED_DEBUGPRINTF(s_xAddressedToServer,
+                                  "Dropped %s from the server (From %u, To %u): it is addressed to the server.\n",
+                                  GetMsgIDName(pxMessage->GetID()), pxMessage->GetFromGuid(), pxMessage->GetToGuid());
+        return false;
+    }
     if (!s.bServer || !pxMessage->IsReceived() || (pxMessage->m_uFlags & FLAG_COPY_OF_RECEIVED))
         return true;
     const u32 uTo = pxMessage->GetToGuid();

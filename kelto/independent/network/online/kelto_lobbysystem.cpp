@@ -774,6 +774,14 @@ bool Kelto_Lobby_System::IsAttributesPushDue()
            Kelto_Timers::GetPerformanceTicksSince(s.pxLobby->GetAttributesPushTime()) > s.uAttributesPushInterval;
 }
 bool Kelto_Lobby_System::IsConnectedToDedicatedServer() { return s.bConnectedToDedicatedServer; }
+
+bool Kelto_Lobby_System::IsConnectedToHostAt(const Kelto_NetAddress& rxAddress)
+{
+    Kelto_NetAddress xPeer;
+    u16 usPeerPort = 0;
+    return s.pxClientSocket && s.pxClientSocket->IsConnected() && s.pxClientSocket->GetPeerAddress(xPeer, usPeerPort) &&
+           xPeer.m_uAddress == rxAddress.m_uAddress;
+}
 bool Kelto_Lobby_System::IsJoiningGameInProgress() { return s.bJoiningGameInProgress; }
 bool Kelto_Lobby_System::IsInternetGame() { return s.pxLobby && API() && API()->IsInternetSession(); }
 bool Kelto_Lobby_System::IsUsingRankedLobbies() { return s.bUseRankedLobbies; }

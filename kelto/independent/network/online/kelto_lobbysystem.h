@@ -173,6 +173,8 @@ public:
     static void SetHostingDedicatedServer(bool bDedicated);
     static bool IsHostingDedicatedServer();
     static bool IsConnectedToDedicatedServer();
+    // Whether this machine's lobby connection to a host at this address is up (a client's lobby).
+    static bool IsConnectedToHostAt(const Kelto_NetAddress& rxAddress);
     static bool IsJoiningGameInProgress();
     // A lobby whose platform lobby runs over the internet.
     static bool IsInternetGame();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <deque>
 #include <string>
 #include <vector>
@@ -66,6 +70,8 @@ public:
 class NetConnection : public NetworkFixture
 {
 };
+
+u32 SerialDistance16(u16 usFrom, u16 usTo) { return (u16)(usTo - usFrom); }
 
 u8* NewDatagram(u16 usSerial, u32 uLength)
 {
@@ -443,7 +449,7 @@ namespace
 // the receiver is the side a forger attacks, through datagrams that come from the sender's address.
 class ForgedDatagrams : public NetConnection
 {
-protected:
+public:
     void SetUp() override
     {
         NetConnection::SetUp();
@@ -838,7 +844,7 @@ namespace
 // The same pair with the receiver a client: the side a server's settings would reach.
 class ForgedDatagramsAtAClient : public ForgedDatagrams
 {
-protected:
+public:
     void StartNetwork() override { StartClient(1001); }
     // A client hands engine messages to its own handlers: only its window shows them taken.
     void BeginNumberedTraffic() override
@@ -989,4 +995,216 @@ TEST_F(ForgedDatagramsAtAClient, ASweepOfEverySerialLeavesTheWindowAsItWas)
         ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
         EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
     }
+}
+
+namespace
+{
+// Every ID the transport table lists (but the engine range's) and a spread of those it does not.
+std::vector<u16> SweptTransportIDs()
+{
+    std::vector<u16> ausIDs;
+    u32 uCount = 0;
+    const Kelto_NetTransport_Row* pxRows = Kelto_NetTransport_Table::GetRows(uCount);
+    // A test broadcast goes to its own check before any connection is looked up (whose report count
+    // is the process's: its own test reads it).
+    for (u32 u = 0; u < uCount; ++u)
+        if (pxRows[u].usFirstID >= 0xF000 && pxRows[u].usFirstID != KELTO_NETTRANSPORT_MSG_TEST_BROADCAST)
+            ausIDs.push_back(pxRows[u].usFirstID);
+    for (u16 usID : {0xF00D, 0xF012, 0xF0FF, 0xFFFF})
+        ausIDs.push_back(usID);
+    return ausIDs;
+}
+
+// One datagram of each ID: the ID, the game ID, then 64 zero bytes (enough for any row's body).
+Bytes TransportPayload(u16 usID)
+{
+    Bytes auc(4 + 64, 0);
+    Kelto_Net_WriteU16(auc.data(), usID);
+    Kelto_Net_WriteU16(auc.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
+    return auc;
+}
+} // namespace
+
+// The rows the table gives: IDs in order and without overlap, the engine range first, and the IDs
+// without a row (0xF00D, 0xF012 and up) have none.
+TEST(TransportTable, ListsEachKnownIDOnceInOrder)
+{
+    u32 uCount = 0;
+    const Kelto_NetTransport_Row* pxRows = Kelto_NetTransport_Table::GetRows(uCount);
+    ASSERT_GT(uCount, 2u);
+    EXPECT_EQ(pxRows[0].usFirstID, 0x0000);
+    EXPECT_EQ(pxRows[0].usLastID, 0xEFFF);
+    for (u32 u = 1; u < uCount; ++u)
+    {
+        EXPECT_GT(pxRows[u].usFirstID, pxRows[u - 1].usLastID) << pxRows[u].szName;
+        EXPECT_LE(pxRows[u].usFirstID, pxRows[u].usLastID) << pxRows[u].szName;
+        EXPECT_EQ(Kelto_NetTransport_Table::Find(pxRows[u].usFirstID), &pxRows[u]);
+    }
+    for (u16 usID : {0xF00D, 0xF012, 0xF100, 0xFFFF})
+        EXPECT_EQ(Kelto_NetTransport_Table::Find(usID), nullptr) << std::hex << usID;
+    EXPECT_EQ(Kelto_NetTransport_Table::Find(0x8001), &pxRows[0]);
+}
+
+namespace
+{
+// The table's sweep at one side: every listed ID and a spread of unlisted ones at every serial (0
+// included), each with one of the peer's reliable messages lost on the way; then every unlisted ID
+// from 0xF000 to 0xFFFF at the serials around the window. Nothing ends the read pass, the window and
+// the awaited serials stay as they were, the lost message comes with its resend and the next one
+// arrives.
+template <class Fixture> void SweepTheTable(Fixture& rxTest, u32& ruWord)
+{
+    for (u16 usID : SweptTransportIDs())
+    {
+        SCOPED_TRACE(testing::Message() << "id 0x" << std::hex << usID);
+        const u32 uLost = ++ruWord;
+        const u16 usLostSN = rxTest.SendLost(uLost);
+        const u16 usHighest = rxTest.m_pxIn->GetHighestReceivedSN();
+        const u32 uExpected = rxTest.m_pxIn->GetNumberOfExpectedSNs();
+        const Bytes aucPayload = TransportPayload(usID);
+        for (u32 u = 0; u <= 0xFFFF; ++u)
+            rxTest.m_xReceiver.m_axInbox.push_back(rxTest.Datagram((u16)u, aucPayload));
+        EXPECT_TRUE(rxTest.m_xReceiver.Receive()) << "a datagram was refused and would end the read pass";
+        EXPECT_EQ(rxTest.m_pxIn->GetHighestReceivedSN(), usHighest);
+        EXPECT_EQ(rxTest.m_pxIn->GetNumberOfExpectedSNs(), uExpected);
+        ASSERT_EQ(rxTest.m_xReceiver.GetNumConnections(), 1u);
+        for (u32 u = 0; u < 40 && rxTest.m_pxIn->GetHighestReceivedSN() != usLostSN; ++u)
+            rxTest.Pass(0.1);
+        EXPECT_EQ(rxTest.m_pxIn->GetHighestReceivedSN(), usLostSN) << "the lost message was not taken with its resend";
+        ASSERT_EQ(rxTest.m_xReceiver.GetNumConnections(), 1u);
+        EXPECT_NE(rxTest.m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
+    }
+    const u16 usHighest = rxTest.m_pxIn->GetHighestReceivedSN();
+    for (u32 uID = 0xF000; uID <= 0xFFFF; ++uID)
+    {
+        if (Kelto_NetTransport_Table::Find((u16)uID))
+            continue;
+        const Bytes aucPayload = TransportPayload((u16)uID);
+        for (u32 uAhead = 0; uAhead <= 70; ++uAhead)
+            rxTest.m_xReceiver.m_axInbox.push_back(rxTest.Datagram((u16)(usHighest - 4 + uAhead), aucPayload));
+    }
+    EXPECT_TRUE(rxTest.m_xReceiver.Receive());
+    EXPECT_EQ(rxTest.m_pxIn->GetHighestReceivedSN(), usHighest);
+    EXPECT_GE(rxTest.m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::UNKNOWN_ID), (0x1000u - 17u) * 71u);
+}
+} // namespace
+
+// At a server, from a player's address, once the player is accepted and its engine messages have begun.
+TEST_F(ForgedDatagrams, EveryTransportIDAtEverySerialLeavesTheWindowAndTheStreamAsTheyWere)
+{
+    ASSERT_TRUE(m_pxIn->Accept());
+    u32 uWord = 1000;
+    SweepTheTable(*this, uWord);
+    EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::BAD_CHECKSUM), 0u);
+    EXPECT_TRUE(SendsAndArrives(++uWord));
+}
+
+// At a client, from its server's address.
+TEST_F(ForgedDatagramsAtAClient, EveryTransportIDAtEverySerialLeavesTheWindowAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    for (u32 u = 0; u < 3; ++u)
+        ASSERT_TRUE(m_pxOut->Send(Engine(u).data(), (s32)Engine(u).size(), true));
+    Pass();
+    u32 uWord = 1000;
+    SweepTheTable(*this, uWord);
+}
+
+// Once a player is accepted and its engine messages have begun, connection requests at every serial
+// take none: its next reliable messages arrive (before, the handshake's serials 2 to 15 were anyone's).
+TEST_F(ForgedDatagrams, ConnectionRequestsAfterThePlayersFirstEngineMessageTakeNoSerial)
+{
+    ASSERT_TRUE(m_pxIn->Accept());
+    const u16 usHighest = m_pxIn->GetHighestReceivedSN();
+    ASSERT_LT(usHighest, KELTO_NETCONNECTION_HANDSHAKE_SERIALS);
+    SweepEverySerial(Control(KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST, 64));
+    EXPECT_EQ(m_pxIn->GetHighestReceivedSN(), usHighest);
+    EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::AFTER_ACCEPT), 0xFFFFu - 1u)
+        << "all but the challenge request's serial";
+    for (u32 uWord = 50; uWord < 50 + KELTO_NETCONNECTION_HANDSHAKE_SERIALS; ++uWord)
+        EXPECT_TRUE(SendsAndArrives(uWord)) << uWord;
+}
+
+// A sweep of well-formed engine messages carries the window half the serial space away from the
+// peer's own serials. Those are not taken for duplicates once the window is quiet: dropped
+// unacknowledged, they come again with the peer's resend, the window goes back to them, and the
+// peer's reliable stream goes on; the connection is not ended.
+TEST_F(ForgedDatagrams, AnEngineMessageSweepHalfTheSpaceAwayGivesThePeerItsWindowBack)
+{
+    for (u32 u = 0x8000; u <= 0xFFFF; ++u)
+        m_xReceiver.m_axInbox.push_back(Datagram((u16)u, Engine(0xDEAD)));
+    for (u32 u = 1; u < 0x8000; ++u)
+        m_xReceiver.m_axInbox.push_back(Datagram((u16)u, Engine(0xDEAD)));
+    EXPECT_TRUE(m_xReceiver.Receive());
+    ASSERT_GT(SerialDistance16(m_pxOut->GetLastSentSerialNumber(), m_pxIn->GetHighestReceivedSN()), 0x7000u)
+        << "the sweep did not carry the window off";
+    // The peer is quiet a while after the sweep, then sends.
+    for (u32 u = 0; u < 7; ++u)
+        Pass(0.1);
+    ServerHandlerSeen().clear();
+    std::vector<u32> auSeen = PassUntilSeen(0, 0);
+    u8 auc[24] = {};
+    Kelto_Net_WriteU16(auc, 0x8001);
+    Kelto_Net_WriteU32(auc + 16, 4u | 0x80000000u);
+    Kelto_Net_WriteU32(auc + 20, 77);
+    ASSERT_TRUE(m_pxOut->Send(auc, sizeof(auc), true));
+    auSeen = PassUntilSeen(77, 30);
+    EXPECT_EQ(auSeen, std::vector<u32>{77});
+    EXPECT_GE(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::BEHIND_WINDOW), 1u);
+    ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+    for (u32 uWord = 78; uWord < 82; ++uWord)
+        EXPECT_TRUE(SendsAndArrives(uWord)) << uWord;
+}
+
+namespace
+{
+std::string TransportTableLine(const Kelto_NetTransport_Row& rxRow)
+{
+    char szID[32];
+    if (rxRow.usFirstID == rxRow.usLastID)
+        std::snprintf(szID, sizeof(szID), "0x%04X", (unsigned)rxRow.usFirstID);
+    else
+        std::snprintf(szID, sizeof(szID), "0x%04X-0x%04X", (unsigned)rxRow.usFirstID, (unsigned)rxRow.usLastID);
+    return std::string("| ") + szID + " | " + rxRow.szName + " | " +
+           Kelto_NetTransport_Table::DescribeSender(rxRow.eSender) + " | " +
+           Kelto_NetTransport_Table::DescribeSerial(rxRow.eSerial) + " | " +
+           Kelto_NetTransport_Table::DescribeState(rxRow.eState) + " | " + rxRow.szJudge + " |";
+}
+} // namespace
+
+// docs/server.md's "Every transport message" shows exactly the code's rows, in its order.
+TEST(TransportTable, TheDocumentShowsTheCodesRows)
+{
+    std::filesystem::path xRoot;
+    if (const char* szRoot = std::getenv("KELTO_SOURCE_DIR"))
+        xRoot = szRoot;
+    else
+    {
+        // tests/kelto/independent/network/<this file>
+        xRoot = std::filesystem::path(__FILE__).parent_path();
+        for (int i = 0; i < 4; ++i)
+            xRoot = xRoot.parent_path();
+    }
+    std::ifstream xFile(xRoot / "docs" / "server.md", std::ios::binary);
+    ASSERT_TRUE(xFile.good()) << "no docs/server.md under " << xRoot;
+    std::vector<std::string> asDocumented;
+    std::string sLine;
+    bool bInSection = false;
+    while (std::getline(xFile, sLine))
+    {
+        if (sLine.rfind("## ", 0) == 0)
+            bInSection = sLine == "## Every transport message";
+        else if (bInSection && sLine.rfind("| 0x", 0) == 0)
+            asDocumented.push_back(sLine);
+    }
+    u32 uCount = 0;
+    const Kelto_NetTransport_Row* pxRows = Kelto_NetTransport_Table::GetRows(uCount);
+    std::string sExpected;
+    for (u32 u = 0; u < uCount; ++u)
+        sExpected += TransportTableLine(pxRows[u]) + "\n";
+    std::string sSeen;
+    for (const std::string& s : asDocumented)
+        sSeen += s + "\n";
+    EXPECT_EQ(sSeen, sExpected) << "docs/server.md's transport table differs from the code's; the code's rows:\n"
+                                << sExpected;
 }

@@ -458,3 +458,38 @@ TEST_F(NetworkFixture, ClientTakesTheLatestGuidTheServerGives)
     EXPECT_TRUE(Kelto_Timers::IsSyncedTimeValid());
 }
 } // namespace
+
+// What a client would send on to the server (the server, a player, an entity) never came from the
+// server: received, it is dropped, not sent back (a forged sweep of such messages would pile up in
+// the client's resend store), and freed; what the server sends the client still reaches it.
+TEST_F(NetworkRouting, AClientSendsNothingItReceivedBackToTheServer)
+{
+    StartClient(1001);
+    Events().clear();
+    const std::string sID = std::to_string(KELTO_MSG_TRIGGER);
+    const struct
+    {
+        const char* szName;
+        u32 uTo;
+        Strings asExpected;
+    } axCases[] = {
+        {"the server", 0, {}},
+        {"a player", 3, {}},
+        {"an entity", 5000, {}},
+        {"the client", 1, {"client-handler " + sID + " to 1"}},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Message_RawHeader xHeader;
+        xHeader.m_usID = KELTO_MSG_TRIGGER;
+        xHeader.m_uToGuid = x.uTo;
+        xHeader.m_uFromGuid = 0;
+        Kelto_Network::ReceiveRawMessage(xHeader, nullptr, true, 0);
+        Frame(0.01);
+        Kelto_Network::Update();
+        Kelto_Network::FlushMessageBuffers();
+        EXPECT_EQ(TakeEvents(), x.asExpected);
+        EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+    }
+}
