@@ -1,14 +1,15 @@
 #!/bin/bash
-# Honest players over slow, lossy links on the real server binary. Each run hosts Quarry (co-op) in a
+# Honest players over slow, lossy links on the real server binary. Each run hosts a level (co-op) in a
 # server of its own, and its clients reach the game port through the test's delaying relay
 # (tests/scripts/lib/lossy_relay.py: a fixed delay each way, 5 % of the datagrams lost, seeded); the
 # lobby's TCP goes direct.
-# - hits150, hits300 (150 and 300 ms each way): a --head client and a --zone-wound client, both
+# - hits150, hits300 (150 and 300 ms each way), on Quarry: a --head client and a --zone-wound client, both
 #   through the relay, shoot the soldiers (who walk to other cover once hit). The server refuses none
 #   of their hit claims: a head claim whose zone the server's copy of the soldier shows where the
 #   shooter's machine drew it is taken as a head shot, any other as a plain hit of the rifle.
-# - sprint150, sprint300: a --sprint 9 client (a full sprint, to and fro) through the relay, beside a
-#   client that stands at its start, direct. Five seconds of the server's play into the sprint the
+# - sprint150, sprint300, on TestLevel1 (no soldiers to down the runner while its route is down): a
+#   --sprint 9,30 client (a full sprint, to and fro over 30 m) through the relay, beside a client that
+#   stands at its start, direct. Five seconds of the server's play into the sprint the
 #   route goes down for 15 s (every datagram either way lost) and comes back; the server goes on for
 #   8 s more. The server refuses none of the sprinter's reports while its actor is on its feet (a
 #   downed body's moves before its client knew are refused as a downed body's, another rule).
@@ -38,9 +39,11 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions; a downed player's
-# moves before it knew it was down are refused as a downed body's.
+# moves before it knew it was down are refused as a downed body's. "TestLevel1" reports its old and
+# incomplete parts on purpose.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon"
-    "(lying down)")
+    "(lying down)" "${TESTLEVEL1_REPORTS[@]}")
+EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
@@ -62,16 +65,17 @@ END_LEVEL=" id 32774 class 0 size 16 from "
 # One run; writes its findings to <run>/result, one line each: "ok TEXT" or "fail TEXT".
 one_run() { # name delay seed
     local name="$1" delay="$2" seed="$3" run="$WORK/$1" fd pids=() relay_port actor refused shots plain
-    local kind="${name%%[0-9]*}"
+    local kind="${name%%[0-9]*}" level=Quarry
     mkdir -p "$run/a" "$run/b" "$run/logs" "$run/data"
     : > "$run/result"
     note() { echo "$1 $2" >> "$run/result"; }
+    [ "$kind" = sprint ] && level=TestLevel1
     hold_game_port
     mkfifo "$run/in"
     XDG_DATA_HOME="$run/data" ./bin/talmor_server "-port=$GAME_PORT" "-logdir=$run/logs" < "$run/in" > "$run/out" 2> "$run/err" &
     pids+=($!)
     exec {fd}> "$run/in"
-    printf '%s\n' "Dedicated.MaxPlayers 2" "MapRotation.AddMap Quarry COOP" "Dedicated.Host" >&"$fd"
+    printf '%s\n' "Dedicated.MaxPlayers 2" "MapRotation.AddMap $level COOP" "Dedicated.Host" >&"$fd"
     if ! wait_for 60 "$run/out" "Hosting on UDP"; then
         note fail "$name: the server did not host"
     else
@@ -88,8 +92,7 @@ one_run() { # name delay seed
             (cd "$run/b" && exec "$CLIENT" "$LOBBY_PORT" "$relay_port" "$CLIENT_SECONDS" --slot 1 --sent-times --hits --zone-wound > out 2> err) &
             pids+=($!)
         else
-            # The soldiers fight the player in slot 0, who stands; the sprinter runs in slot 1.
-            (cd "$run/a" && exec "$CLIENT" "$LOBBY_PORT" "$relay_port" "$CLIENT_SECONDS" --slot 1 --sent-times --sprint 9 > out 2> err) &
+            (cd "$run/a" && exec "$CLIENT" "$LOBBY_PORT" "$relay_port" "$CLIENT_SECONDS" --slot 1 --sent-times --sprint 9,30 > out 2> err) &
             pids+=($!)
             (cd "$run/b" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" "$CLIENT_SECONDS" --slot 0 --sent-times > out 2> err) &
             pids+=($!)

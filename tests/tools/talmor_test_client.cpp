@@ -105,8 +105,8 @@
 //                (its record's incapacitated flag) while its own does not, it prints "revive partner
 //                GUID down", walks to within 3 m of it and asks to revive it (RESUSCITATION_START to
 //                its own actor, naming the other's), once, and prints "revive asked for GUID".
-//   --sprint V   plays a player who never shoots and, once play has begun, runs its actor at V m/s to
-//                and fro along x over 10 m from its start, a report every 0.1 s (move speed 3), until its
+//   --sprint V[,L]  plays a player who never shoots and, once play has begun, runs its actor at V m/s to
+//                and fro along x over L m (10 by default) from its start, a report every 0.1 s (move speed 3), until its
 //                actor's records show it down or dead, and none while the server has not acknowledged
 //                half of what the connection can store; prints "sprint started" with its first report and
 //                "sprint report N" every 50th.
@@ -1007,6 +1007,7 @@ bool g_bRevive = false;
 // --sprint: the speed of its run (see UpdateSprint).
 bool g_bSprint = false;
 f32 g_fSprintSpeed = 0.0f;
+f32 g_fSprintLength = 10.0f;
 f32 g_fReviveX = 0.0f;
 f32 g_fReviveZ = 0.0f;
 // A flanker's step each quarter of a second, twice the sway's, so that it is at its flank before
@@ -1441,9 +1442,8 @@ void PutF32(u8* puc, f32 f)
 
 // --sprint: a player running at the given speed, as a game client reports it: ten reports a second,
 // each its actor's place as far on from the one before as the run took it in the time between them
-// (V/10 m), to and fro over 10 m along x from where its actor's first record put it. It stops once
+// (V/10 m), to and fro over its length along x from where its actor's first record put it. It stops once
 // its actor lies down or is dead.
-const f32 SPRINT_LENGTH = 10.0f;
 const u32 SPRINT_MOVE_SPEED = 3;
 void UpdateSprint(std::chrono::steady_clock::time_point xNow)
 {
@@ -1471,9 +1471,9 @@ void UpdateSprint(std::chrono::steady_clock::time_point xNow)
     const f32 fRun = std::min(std::chrono::duration<f32>(xNow - s_xLast).count(), 0.2f);
     s_xLast = xNow;
     s_fAlong += s_fWay * g_fSprintSpeed * fRun;
-    if (s_fAlong >= SPRINT_LENGTH || s_fAlong <= 0.0f)
+    if (s_fAlong >= g_fSprintLength || s_fAlong <= 0.0f)
     {
-        s_fAlong = std::clamp(s_fAlong, 0.0f, SPRINT_LENGTH);
+        s_fAlong = std::clamp(s_fAlong, 0.0f, g_fSprintLength);
         s_fWay = -s_fWay;
     }
     // While the link holds half its store unacknowledged (a route down), the run goes on unreported, as a
@@ -1949,7 +1949,8 @@ int main(int iArgc, char** pszArgv)
             g_bRevive = true;
             ++i;
         }
-        else if (sOption == "--sprint" && i + 1 < iArgc && std::sscanf(pszArgv[i + 1], "%f", &g_fSprintSpeed) == 1)
+        else if (sOption == "--sprint" && i + 1 < iArgc &&
+                 std::sscanf(pszArgv[i + 1], "%f,%f", &g_fSprintSpeed, &g_fSprintLength) >= 1)
         {
             g_bSprint = true;
             ++i;

@@ -73,9 +73,10 @@ public:
     // playback offset behind their stamps, or, drawing the newest record as it comes, up to that
     // much sooner. The newest record it had came over the link, maybe a record late for a lost
     // datagram, and the claim came back over it, maybe held behind a lost datagram until its
-    // resend (the server stamps what it receives, so the claim's own time is its arrival): the
-    // body stood on its recent path up to fHIT_LINK_SECONDS before the claim's time less the
-    // offset, which covers a link of 300 ms each way and one resend.
+    // resend (the player's info passes the claim on stamped with the server's clock, which the
+    // sender cannot move, so the claim's time is its arrival): the body stood on its recent path
+    // up to fHIT_LINK_SECONDS before the claim's time less the offset, which covers a link of
+    // 300 ms each way and one resend.
     static constexpr f32 fHIT_LINK_SECONDS = 1.4f;
     // How far a hit point may lie off the bones there: a limb the claimant's machine animated a
     // little otherwise, and the places as the records carry them.

@@ -157,13 +157,15 @@ public:
     static constexpr f32 fMIN_TURN_FRAME_TIME = 0.001f;
     // How far a player's reports may carry its body. On its feet it covers at most a sprint's top
     // speed (the speed at which the actor camera shows a full sprint) for the time that passed,
-    // and one report carries it at most fMOVE_CATCH_UP_SECONDS of that, with a dive's length and
-    // a step of slack on top. Reports held up by loss, or by a route that was down a while, arrive
-    // together (the server stamps what it receives, so their time apart is lost): after a time in
-    // which the server took no report, the reports that then come may together carry the body as
+    // with the travel of fMOVE_CATCH_UP_SECONDS, a dive's length and a step of slack on top while
+    // reports keep coming. Reports held up by loss, or by a route that was down a while, arrive
+    // together (the player's info passes them on stamped with the server's clock, which the
+    // sender cannot move, so their time apart is not known): after a time in
+    // which the server took no report, the report or reports that then come may carry the body as
     // far as it could have gone in that time (up to the transport's time-out, the longest a route
-    // can be down while its connection lives on), and that room runs out as the server's clock
-    // goes on. A body that lies down or dead does not move by its player's controls: only the
+    // can be down while its connection lives on) on top of that room, and what they leave runs out
+    // as the server's clock goes on: a route back is no jump, while a step farther than the time
+    // allows is. A body that lies down or dead does not move by its player's controls: only the
     // slack of its settling.
     static constexpr f32 fFASTEST_ON_FOOT = 9.0f;
     static constexpr f32 fMOVE_CATCH_UP_SECONDS = 1.0f;
@@ -488,8 +490,8 @@ public:
     bool ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime);
     // The travel a player's next report may still take (metres), as of now.
     f32 GetMoveAllowance();
-    // The travel one report may take at most (metres).
-    f32 GetOneReportMove() const;
+    // The travel the reports may take at most while they keep coming (metres).
+    f32 GetSteadyMoveRoom() const;
     // Where the body stood over the last moments (synced clock), as the records showed it.
     const Talmor_PlaceHistory& GetPlaceHistory() const { return m_xPlaceHistory; }
     // Notes where the body stands now in its history.

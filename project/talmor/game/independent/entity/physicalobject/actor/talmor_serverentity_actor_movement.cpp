@@ -69,7 +69,7 @@ void Talmor_ServerEntity_Actor::SetMovementDirection(const Kelto_Vector_3& xDire
     StoreUnitDirection(m_xMovementDirection, xDirection);
 }
 
-f32 Talmor_ServerEntity_Actor::GetOneReportMove() const
+f32 Talmor_ServerEntity_Actor::GetSteadyMoveRoom() const
 {
     if (IsDownForMatch())
         return fDOWN_MOVE_SLACK;
@@ -83,7 +83,7 @@ f32 Talmor_ServerEntity_Actor::GetMoveAllowance()
 {
     const bool bDown = IsDownForMatch();
     const f32 fRate = bDown ? fDOWN_DRIFT_SPEED : fFASTEST_ON_FOOT;
-    const f32 fOne = GetOneReportMove();
+    const f32 fOne = GetSteadyMoveRoom();
     const f32 fNow = Kelto_Timers::GetSyncedTime();
     if (m_fMoveAllowanceTime < 0.0f)
     {
@@ -93,12 +93,12 @@ f32 Talmor_ServerEntity_Actor::GetMoveAllowance()
     else if (fNow > m_fMoveAllowanceTime)
     {
         const f32 fElapsed = fNow - m_fMoveAllowanceTime;
-        // The time with no report is time the reports that now come together may make up, as far as a
-        // connection lives without hearing from its peer; what it leaves runs out at the rate it came.
-        const f32 fHold = std::max(static_cast<f32>(Kelto_NetTransport_System::GetTimeout()) * fMILLISECONDS_TO_SECONDS,
-                                   fMOVE_CATCH_UP_SECONDS);
-        const f32 fMadeUp = fOne + fRate * (std::min(fElapsed, fHold) - fMOVE_CATCH_UP_SECONDS);
-        m_fMoveAllowanceMost = bDown ? fOne : std::max({fOne, m_fMoveAllowanceMost - fRate * fElapsed, fMadeUp});
+        // The time with no report is time the reports that now come together may make up, on top of
+        // the room kept while reports keep coming, as far as a connection lives without hearing from
+        // its peer; what it leaves runs out at the rate it came.
+        const f32 fHold = static_cast<f32>(Kelto_NetTransport_System::GetTimeout()) * fMILLISECONDS_TO_SECONDS;
+        m_fMoveAllowanceMost =
+            bDown ? fOne : std::max(fOne + fRate * std::min(fElapsed, fHold), m_fMoveAllowanceMost - fRate * fElapsed);
         m_fMoveAllowance += fRate * fElapsed;
     }
     // A clock set back (a new synchronisation) counts on from where it now stands.
@@ -151,7 +151,7 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
     if (GetParentGuid() == KELTO_GUID_UNREGISTERED)
     {
         const f32 fDistance = (xCommands.m_xPosition - GetPosition()).Magnitude();
-        const f32 fAllowance = std::min(GetMoveAllowance(), GetOneReportMove());
+        const f32 fAllowance = GetMoveAllowance();
         if (!(fDistance <= fAllowance))
         {
             static Kelto_ReportLimiter s_xTooFar;

@@ -103,8 +103,8 @@ ListeningClient& ListenTo(u32 uGuid) { return *new ListeningClient(uGuid); }
 
 // A player's report carries its body no faster than the actor can go: a sprint for the time
 // since its last taken report, with the travel of a second held up by loss (and a dive) on
-// top, and one report no farther than that. Reports held up by a lost datagram or a route that
-// was down arrive together after a time with none: together they may make up that time. A body
+// top. Reports held up by a lost datagram or a route that was down arrive together after a time
+// with none, or the next report comes from far on: they may make up that time. A body
 // that lies down moves by no more than its settling. What goes farther is dropped, the server's
 // place stands and is sent to the client.
 TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
@@ -158,14 +158,16 @@ TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
         {"a walk's 15 s of reports held by a route that was down, arriving at once", false,
          Held(150, 15.0f, 0.1f, true)},
         {"a sprint's 1.3 s of reports arriving at once, no time after the last", false, Held(14, 0.0f, 0.9f, false)},
-        {"17 m in one report after 15 s without one", false, {{15.0f, Kelto_Vector_3(-7.0f, 0.0f, -7.0f), false}}},
+        {"25 m in one report after 1 s without one", false, {{1.0f, Kelto_Vector_3(31.0f, 0.0f, 4.0f), false}}},
+        {"40 m in one report after a route was down 15 s", false, {{15.0f, Kelto_Vector_3(46.0f, 0.0f, 4.0f), true}}},
+        {"150 m in one report after a route was down 15 s", false, {{15.0f, Kelto_Vector_3(156.0f, 0.0f, 4.0f), false}}},
         {"a sprint's 2 s of reports held, then the sprint again", false, [&] {
              std::vector<Step> axSteps = Held(20, 2.0f, 0.9f, true);
              for (u32 u = 1; u <= 10; ++u)
                  axSteps.push_back({0.1f, xStart + Kelto_Vector_3(18.0f + 0.9f * u, 0.0f, 0.0f), true});
              return axSteps;
          }()},
-        {"a dash at 18 m/s after 2 s without a report", false, {}},
+        {"a dash at 24 m/s after 2 s without a report", false, {}},
     };
     u32 uGuid = ACTOR;
     for (const auto& x : axCases)
@@ -175,10 +177,10 @@ TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
         // Steady runs along x, from the start, a report every 0.1 s.
         const f32 fSpeed = std::strstr(x.szName, "9 m/s")    ? 9.0f
                            : std::strstr(x.szName, "15 m/s") ? 15.0f
-                           : std::strstr(x.szName, "18 m/s") ? 18.0f
+                           : std::strstr(x.szName, "24 m/s") ? 24.0f
                                                              : 0.0f;
         for (u32 u = 1; fSpeed > 0.0f && u <= 30; ++u)
-            axSteps.push_back({u == 1 && fSpeed == 18.0f ? 2.0f : 0.1f,
+            axSteps.push_back({u == 1 && fSpeed == 24.0f ? 2.0f : 0.1f,
                                xStart + Kelto_Vector_3(fSpeed * 0.1f * u, 0.0f, 0.0f), fSpeed <= 9.0f});
         Kelto_Timers::UpdateSyncedTime(NOW, 0.0f, true);
         Talmor_ServerEntity_Actor* pxActor = Make(++uGuid, PLAYER_INFO);
