@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/entity/kelto_posandoriinterpolator.h"
@@ -41,6 +42,14 @@ Talmor_BoneLOSBody* FindBones(u32 uVictimGuid, Talmor_ClientEntity_Actor*& rpxTw
     rpxTwin = Talmor_ClientEntity_Actor::FindByGUID(uVictimGuid);
     Talmor_BoneLOSBody* pxBody = rpxTwin ? rpxTwin->GetBoneLOSBody() : nullptr;
     return pxBody && pxBody->HasBodyPartData() ? pxBody : nullptr;
+}
+
+// A damage type the level names: a claim of any other has no zone multiplier to read (its responses would
+// zero it, and report so).
+bool IsKnownDamageType(u32 uDamageTypeHash)
+{
+    return Kelto_Blueprint_System::GetBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, uDamageTypeHash) !=
+           nullptr;
 }
 
 // How far a point lies outside a box (0 within it).
@@ -177,6 +186,8 @@ bool Talmor_HitClaimBounds::IsZoneHit(const Talmor_ServerEntity_Actor& xShooter,
         if (fRange < 0.0f || (xRequest.m_xPosition - xEyes).Magnitude() <= fRange + fMOVE_SLACK)
             return std::isfinite(xRequest.m_fDamage) && xRequest.m_fDamage >= 0.0f;
     }
+    if (!IsKnownDamageType(xRequest.m_uDamageTypeHash))
+        return false;
     const f32 fMultiplier = Talmor_InventoryWeapon_RangedWeapon::ComputeZoneDamageMultiplier(
         xZones.auZones, xZones.uNum, xRequest.m_uDamageTypeHash);
     return fMultiplier > 1.0f && std::isfinite(xRequest.m_fDamage) && xRequest.m_fDamage >= 0.0f &&
@@ -187,5 +198,7 @@ f32 Talmor_HitClaimBounds::MostZoneMultiplier(u32 uDamageTypeHash)
 {
     // One zone of each group the zones' multipliers are read by.
     const u32 auZones[] = {0, 4, 8, 9, uZONE_CRITICAL_A};
+    if (!IsKnownDamageType(uDamageTypeHash))
+        return 1.0f;
     return std::max(Talmor_InventoryWeapon_RangedWeapon::ComputeZoneDamageMultiplier(auZones, 5, uDamageTypeHash), 1.0f);
 }
