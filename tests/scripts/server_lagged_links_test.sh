@@ -68,7 +68,7 @@ one_run() { # name delay seed
     local kind="${name%%[0-9]*}" level=Quarry
     mkdir -p "$run/a" "$run/b" "$run/logs" "$run/data"
     : > "$run/result"
-    note() { echo "$1 $2" >> "$run/result"; }
+    note() { echo "$1 ${*:2}" | tr -d '\n' >> "$run/result"; echo >> "$run/result"; }
     [ "$kind" = sprint ] && level=TestLevel1
     hold_game_port
     mkfifo "$run/in"
@@ -126,18 +126,20 @@ one_run() { # name delay seed
         local asserts="$run/logs/Assert!.txt"
         if [ "$kind" = hits ]; then
             # Every hit claim taken: none refused, whatever the link held back.
-            refused="$(grep -a "Victim damage request" "$asserts" 2> /dev/null | grep -a "refused" | head -3)"
+            refused="$(grep -a "Victim damage request" "$asserts" 2> /dev/null | grep -a "refused" | head -3 | tr '\n' ' ')"
             [ -z "$refused" ] || note fail "$name: the server refused honest hit claims: $refused"
             shots="$(cat "$run/a/out" "$run/b/out" | grep -ac "fight shot victim")"
             [ "$shots" -gt 0 ] || note fail "$name: no shot was claimed"
             plain="$(grep -ac "taken as a plain hit" "$run/logs/debugger_output.txt" 2> /dev/null)"
-            note ok "$name: $shots shots claimed, none refused; zone claims taken as plain hits: ${plain:-0} (reports limited)"
+            [ -z "$refused" ] && note ok "$name: $shots shots claimed, none refused; zone claims taken as plain hits:" \
+                "${plain:-0} (reports limited)"
         else
             actor="$(actor_of "$name/a")"
-            refused="$(grep -a "Player commands move actor $actor " "$asserts" 2> /dev/null | grep -av "(lying down)" | head -3)"
+            refused="$(grep -a "Player commands move actor $actor " "$asserts" 2> /dev/null | grep -av "(lying down)" | head -3 | tr '\n' ' ')"
             [ -n "$actor" ] || note fail "$name: the sprinter was not told of its own actor"
             [ -z "$refused" ] || note fail "$name: the server refused the sprinter's honest reports: $refused"
-            note ok "$name: the sprinter sent $(($(grep -ac "sprint report" "$run/a/out") * 50)) reports or more, none refused on its feet"
+            [ -z "$refused" ] &&
+                note ok "$name: the sprinter sent $(($(grep -ac "sprint report" "$run/a/out") * 50)) reports or more, none refused on its feet"
         fi
     fi
     for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
