@@ -106,6 +106,11 @@
 //                (its record's incapacitated flag) while its own does not, it prints "revive partner
 //                GUID down", walks to within 3 m of it and asks to revive it (RESUSCITATION_START to
 //                its own actor, naming the other's), once, and prints "revive asked for GUID".
+//   --sprint V[,L]  plays a player who never shoots and, once play has begun, runs its actor at V m/s to
+//                and fro along x over L m (10 by default) from its start, a report every 0.1 s (move speed 3), until its
+//                actor's records show it down or dead, and none while the server has not acknowledged
+//                half of what the connection can store; prints "sprint started" with its first report and
+//                "sprint report N" every 50th.
 //   --hits       follows each damage applied to an entity (0x8056, 0x8057) with a line "T hit
 //                from GUID at X Y Z towards X Y Z victim GUID attacker GUID part N reaction N
 //                health H": where the shot met it, the shot's direction, the victim, the attacker,
@@ -1072,6 +1077,10 @@ f32 g_fFlankX = 0.0f;
 f32 g_fFlankZ = 0.0f;
 // --revive: the place on the floor it walks to before it revives its partner.
 bool g_bRevive = false;
+// --sprint: the speed of its run (see UpdateSprint).
+bool g_bSprint = false;
+f32 g_fSprintSpeed = 0.0f;
+f32 g_fSprintLength = 10.0f;
 f32 g_fReviveX = 0.0f;
 f32 g_fReviveZ = 0.0f;
 // A flanker's step each quarter of a second, twice the sway's, so that it is at its flank before
@@ -1117,7 +1126,7 @@ void NoteActorRecord(const Kelto_Message* pxMessage)
         !pxMessage->ReadF32(ACTOR_RECORD_HEALTH_OFFSET, fHealth) || !pxMessage->ReadU32(ACTOR_RECORD_FLAGS_OFFSET, uFlags))
         return;
     g_xActorFeet[pxMessage->GetFromGuid()] = xPosition;
-    if (!(g_bFight || g_bGrenade || g_bRevive))
+    if (!(g_bFight || g_bGrenade || g_bRevive || g_bSprint))
         return;
     const bool bNew = g_xFightActors.find(pxMessage->GetFromGuid()) == g_xFightActors.end();
     FightActor& rxActor = g_xFightActors[pxMessage->GetFromGuid()];
@@ -1503,6 +1512,58 @@ void PutF32(u8* puc, f32 f)
     u32 u;
     std::memcpy(&u, &f, 4);
     PutU32(puc, u);
+}
+
+// --sprint: a player running at the given speed, as a game client reports it: ten reports a second,
+// each its actor's place as far on from the one before as the run took it in the time between them
+// (V/10 m), to and fro over its length along x from where its actor's first record put it. It stops once
+// its actor lies down or is dead.
+const u32 SPRINT_MOVE_SPEED = 3;
+void UpdateSprint(std::chrono::steady_clock::time_point xNow)
+{
+    static std::chrono::steady_clock::time_point s_xNext;
+    static std::chrono::steady_clock::time_point s_xLast;
+    static bool s_bStarted = false;
+    static Kelto_Vector_3 s_xStart;
+    static f32 s_fAlong = 0.0f;
+    static f32 s_fWay = 1.0f;
+    static u32 s_uReports = 0;
+    const u32 uMine = FindActor(true);
+    const auto itMine = g_xFightActors.find(uMine);
+    if (uMine == KELTO_GUID_UNREGISTERED || itMine == g_xFightActors.end() || itMine->second.bDown ||
+        itMine->second.fHealth <= 0.0f || xNow < s_xNext)
+        return;
+    if (!s_bStarted)
+    {
+        s_bStarted = true;
+        s_xStart = itMine->second.xPosition;
+        s_xLast = xNow;
+        Say("sprint started\n");
+    }
+    s_xNext = xNow + std::chrono::milliseconds(100);
+    // The run's time since the last report, as long as a report's gap at most.
+    const f32 fRun = std::min(std::chrono::duration<f32>(xNow - s_xLast).count(), 0.2f);
+    s_xLast = xNow;
+    s_fAlong += s_fWay * g_fSprintSpeed * fRun;
+    if (s_fAlong >= g_fSprintLength || s_fAlong <= 0.0f)
+    {
+        s_fAlong = std::clamp(s_fAlong, 0.0f, g_fSprintLength);
+        s_fWay = -s_fWay;
+    }
+    // While the link holds half its store unacknowledged (a route down), the run goes on unreported, as a
+    // game client's connection keeps its store from overflowing.
+    if (!ServerCanTakeMore())
+        return;
+    Talmor_Message_PlayerCommands xCommands;
+    xCommands.m_xAimDirection = Kelto_Vector_3(s_fWay, 0.0f, 0.0f);
+    xCommands.m_xVelocity = Kelto_Vector_3(s_fWay * g_fSprintSpeed, 0.0f, 0.0f);
+    xCommands.m_xPosition = s_xStart + Kelto_Vector_3(s_fAlong, 0.0f, 0.0f);
+    xCommands.m_uMoveSpeed = SPRINT_MOVE_SPEED;
+    u8 aucPlain[Talmor_Message_PlayerCommands::uPLAIN_SIZE] = {};
+    xCommands.WritePlain(aucPlain, sizeof(aucPlain));
+    SendToServer(TALMOR_MSGID_PLAYERCOMMANDS, aucPlain, sizeof(aucPlain), Kelto_Network::GetInitialClientGuid());
+    if (++s_uReports % 50 == 0)
+        Say("sprint report %u\n", (unsigned)s_uReports);
 }
 
 // --revive: walks to its place, half a metre each quarter of a second, standing; then, once the
@@ -1961,6 +2022,12 @@ int main(int iArgc, char** pszArgv)
             g_bRevive = true;
             ++i;
         }
+        else if (sOption == "--sprint" && i + 1 < iArgc &&
+                 std::sscanf(pszArgv[i + 1], "%f,%f", &g_fSprintSpeed, &g_fSprintLength) >= 1)
+        {
+            g_bSprint = true;
+            ++i;
+        }
         else if (sOption == "--flank" && i + 1 < iArgc &&
                  std::sscanf(pszArgv[i + 1], "%f,%f", &g_fFlankX, &g_fFlankZ) == 2)
         {
@@ -2344,6 +2411,8 @@ int main(int iArgc, char** pszArgv)
             UpdateGrenade(xNow, xStartSeen);
         if (g_bRevive && bStartSeen && HasPlayBegun(xNow) && !g_xProgress.bEndLevel)
             UpdateRevive(xNow);
+        if (g_bSprint && bStartSeen && HasPlayBegun(xNow) && !g_xProgress.bEndLevel)
+            UpdateSprint(xNow);
         if (g_bShot && bStartSeen && FindActor(true) != KELTO_GUID_UNREGISTERED)
         {
             // The trigger is held a moment, as a player's is: a use ended in the frame it began

@@ -10,14 +10,21 @@ datagram in the same direction has gone (or --hold-ms has passed), so that the t
 swapped. The choices come from one random sequence per direction, seeded by --seed, so a
 seed loses the same datagrams each run as long as the peers send the same ones.
 
+With --delay-ms MS every datagram that goes on is handed over MS milliseconds later, each way
+(a long link), in the order it came. With --outage FILE:SECONDS the route goes down once FILE
+exists: for SECONDS every datagram either way is dropped; the relay prints "route down" and
+"route up" when it goes down and comes back.
+
 With --log FILE every datagram is written there, one line each:
   <ms since start> <up|down> <serial> <id hex> <sent|dropped|held>
 where "up" is client to server, and serial and id are the transport's first and third u16.
 
 Usage: lossy_relay.py <server UDP port> [--loss P] [--reorder R] [--seed S] [--port N]
-                      [--hold-ms MS] [--log FILE]
+                      [--hold-ms MS] [--delay-ms MS] [--outage FILE:SECONDS] [--log FILE]
 It runs until it is ended (SIGTERM or SIGINT).
 """
+import collections
+import os
 import argparse
 import random
 import selectors
@@ -51,6 +58,9 @@ class Direction:
         self.log.write("%d %s %d %04x %s\n" % (int((time.monotonic() - START) * 1000), self.name, serial, ident, action))
 
     def pass_on(self, sock, address, datagram):
+        if OUTAGE.down:
+            self.note(datagram, "dropped")
+            return
         if self.random.random() < self.loss:
             self.note(datagram, "dropped")
             return
@@ -75,6 +85,13 @@ class Direction:
 
 
 def send(sock, address, datagram):
+    if DELAY.seconds > 0.0:
+        DELAY.queue.append((time.monotonic() + DELAY.seconds, sock, address, datagram))
+        return
+    hand_over(sock, address, datagram)
+
+
+def hand_over(sock, address, datagram):
     try:
         sock.sendto(datagram, address)
     except OSError:
@@ -82,7 +99,52 @@ def send(sock, address, datagram):
         pass
 
 
+class Delay:
+    """The datagrams on their way over a long link, oldest first (one delay keeps them in order)."""
+
+    def __init__(self):
+        self.seconds = 0.0
+        self.queue = collections.deque()
+
+    def release_due(self):
+        now = time.monotonic()
+        while self.queue and self.queue[0][0] <= now:
+            _, sock, address, datagram = self.queue.popleft()
+            hand_over(sock, address, datagram)
+
+    def wait(self, longest):
+        """How long the relay may wait for a datagram before the next one is due."""
+        if not self.queue:
+            return longest
+        return max(0.0, min(longest, self.queue[0][0] - time.monotonic()))
+
+
+class Outage:
+    """A route that goes down once a file exists, for a while, and comes back."""
+
+    def __init__(self):
+        self.path = None
+        self.seconds = 0.0
+        self.down = False
+        self.until = None
+        self.done = False
+
+    def update(self):
+        if self.path is None or self.done:
+            return
+        if not self.down and os.path.exists(self.path):
+            self.down = True
+            self.until = time.monotonic() + self.seconds
+            print("route down", flush=True)
+        elif self.down and time.monotonic() >= self.until:
+            self.down = False
+            self.done = True
+            print("route up", flush=True)
+
+
 START = time.monotonic()
+DELAY = Delay()
+OUTAGE = Outage()
 
 
 def main():
@@ -93,8 +155,14 @@ def main():
     parser.add_argument("--seed", default="0")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--hold-ms", type=int, default=200)
+    parser.add_argument("--delay-ms", type=int, default=0)
+    parser.add_argument("--outage")
     parser.add_argument("--log")
     args = parser.parse_args()
+    DELAY.seconds = args.delay_ms / 1000.0
+    if args.outage:
+        OUTAGE.path, seconds = args.outage.rsplit(":", 1)
+        OUTAGE.seconds = float(seconds)
     log = open(args.log, "w", buffering=1) if args.log else None
     up = Direction("up", args.seed, args.loss, args.reorder, args.hold_ms / 1000.0, log)
     down = Direction("down", args.seed, args.loss, args.reorder, args.hold_ms / 1000.0, log)
@@ -117,7 +185,7 @@ def main():
     print("relay port %d" % listener.getsockname()[1], flush=True)
 
     while running[0]:
-        for key, _ in selector.select(timeout=0.05):
+        for key, _ in selector.select(timeout=DELAY.wait(0.05)):
             sock = key.fileobj
             try:
                 datagram, address = sock.recvfrom(65536)
@@ -135,6 +203,8 @@ def main():
                 down.pass_on(listener, key.data, datagram)
         up.release_if_old()
         down.release_if_old()
+        DELAY.release_due()
+        OUTAGE.update()
     if log:
         log.close()
     return 0

@@ -534,34 +534,46 @@ f32 Talmor_HitClaimBounds::HitPointRoom(u32 uVictimGuid)
 }
 
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Message& xMessage,
-                                                                  const Talmor_EntityDamage_RequestVictim& xRequest,
+                                                                  Talmor_EntityDamage_RequestVictim& rxRequest,
                                                                   f32& rfMeasure)
 {
     rfMeasure = 0.0f;
-    if (!xMessage.IsReceived() || IsOwnActor(xMessage, xRequest.m_uVictimGuid))
+    if (!xMessage.IsReceived() || IsOwnActor(xMessage, rxRequest.m_uVictimGuid))
         return Verdict::TAKEN;
     Kelto_Vector_3 xVictim;
     f32 fVictimRadius = 0.0f;
     // A hit on nothing the server has is no hit it saw: it backs nothing, not even a bullet camera.
-    if (!FindVictim(xRequest.m_uVictimGuid, xVictim, fVictimRadius))
+    if (!FindVictim(rxRequest.m_uVictimGuid, xVictim, fVictimRadius))
         return Verdict::NO_VICTIM;
+
+    // An actor is judged on its bones where the claimant's machine drew it, at the claim's stamp; any
+    // other victim on its bounds grown by how far it can have moved. The point, its zone and its
+    // line are all judged on that one body.
+    const Kelto_Vector_3& xHit = rxRequest.m_xPosition;
+    Kelto_Vector_3 xBodyOffset(0.0f, 0.0f, 0.0f);
+    const bool bOnBones = FindDrawnBody(rxRequest.m_uVictimGuid, xMessage.GetTime(), xHit, xBodyOffset);
+    const f32 fOffVictim = bOnBones ? MeasureDistanceToBones(rxRequest.m_uVictimGuid, xHit - xBodyOffset)
+                                    : (xHit - xVictim).Magnitude();
+    const f32 fHitRoom = bOnBones ? fHIT_LIMB_ROOM + fHIT_RECORD_ROOM
+                                  : fVictimRadius + HitPointRoom(rxRequest.m_uVictimGuid);
 
     // The best any of the machine's actors could have done; the refusal names the nearest miss.
     Verdict eBest = Verdict::NO_ACTOR;
     f32 fBestMeasure = 0.0f;
+    bool bBestPlain = false;
+    f32 fBestPlainDamage = 0.0f;
     const Talmor_ServerEntity_Actor* pxShooter = nullptr;
-    const f32 fScale = PlayerOnAIFactor() * fDAMAGE_SLACK;
-    const Kelto_Vector_3& xHit = xRequest.m_xPosition;
-    const f32 fOffVictim = (xHit - xVictim).Magnitude();
-    const f32 fHitRoom = fVictimRadius + HitPointRoom(xRequest.m_uVictimGuid);
+    const f32 fFactor = PlayerOnAIFactor();
+    const f32 fScale = fFactor * fDAMAGE_SLACK;
     ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
         if (eBest == Verdict::TAKEN)
             return;
         // Range, damage and sight are all of the one weapon the claim names.
-        const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = FindNamedWeapon(xActor, xRequest.m_uWeaponHash);
+        const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = FindNamedWeapon(xActor, rxRequest.m_uWeaponHash);
         const Reach xReach = pxWeapon ? MeasureWeapon(*pxWeapon) : Reach();
         Verdict eVerdict = Verdict::TAKEN;
         f32 fMeasure = 0.0f;
+        bool bPlain = false;
         const f32 fDistance = (xVictim - xActor.GetPosition()).Magnitude();
         if (!xReach.bArmed)
             eVerdict = Verdict::NO_WEAPON;
@@ -575,20 +587,29 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
             eVerdict = Verdict::OFF_VICTIM;
             fMeasure = fOffVictim;
         }
-        else if (!IsWithin(xRequest.m_fDamage, xReach.fHitDamage * fScale) &&
-                 !IsZoneHit(xActor, xRequest, EyesOf(xActor), xReach.fHitDamage * fScale))
+        else if (!IsWithin(rxRequest.m_fDamage, xReach.fHitDamage * fScale) &&
+                 !IsZoneHit(xActor, rxRequest, EyesOf(xActor), xReach.fHitDamage * fScale, xBodyOffset))
         {
-            eVerdict = Verdict::DAMAGE_TOO_HIGH;
-            fMeasure = xRequest.m_fDamage;
+            // A claim a zone could make, whose zone the bones do not show, is still the plain hit it also is.
+            const bool bZoneClaim = std::isfinite(rxRequest.m_fDamage) && rxRequest.m_fDamage >= 0.0f &&
+                                    (rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] ||
+                                     rxRequest.m_fDamage <= xReach.fHitDamage * fScale *
+                                                                MostZoneMultiplier(rxRequest.m_uDamageTypeHash));
+            bPlain = bZoneClaim;
+            if (!bZoneClaim)
+            {
+                eVerdict = Verdict::DAMAGE_TOO_HIGH;
+                fMeasure = rxRequest.m_fDamage;
+            }
         }
-        else if (!xReach.bPassesThrough)
+        if (eVerdict == Verdict::TAKEN && !xReach.bPassesThrough)
         {
-            // The line of fire reaches the hit point; a point off the victim's body as the server
-            // has it (the victim moved while the claim travelled) needs the victim in sight too,
-            // or a point just short of a wall would stand for a victim close behind it.
+            // The line of fire reaches the hit point; a point off the bounds of a victim judged by
+            // them (it moved while the claim travelled) needs the victim in sight too, or a point
+            // just short of a wall would stand for a victim close behind it.
             const Kelto_Vector_3 xEyes = EyesOf(xActor);
             if (IsHidden(xEyes, xHit, xActor.GetGuid()) ||
-                (fOffVictim > fVictimRadius + fSIGHT_SLACK && IsHidden(xEyes, xVictim, xActor.GetGuid())))
+                (!bOnBones && fOffVictim > fVictimRadius + fSIGHT_SLACK && IsHidden(xEyes, xVictim, xActor.GetGuid())))
             {
                 eVerdict = Verdict::NO_SIGHT;
                 fMeasure = fDistance;
@@ -598,13 +619,27 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
         {
             eBest = eVerdict;
             fBestMeasure = fMeasure;
+            bBestPlain = bPlain;
+            fBestPlainDamage = xReach.fHitDamage * fFactor;
             pxShooter = &xActor;
         }
     });
     rfMeasure = fBestMeasure;
-    if (eBest == Verdict::TAKEN && pxShooter)
-        return ChargeHit(*pxShooter, xRequest.m_uWeaponHash, rfMeasure);
-    return eBest;
+    if (eBest != Verdict::TAKEN || !pxShooter)
+        return eBest;
+    if (bBestPlain)
+    {
+        static Kelto_ReportLimiter s_xPlain;
+        KELTO_LIMITED_DEBUGPRINTF(s_xPlain,
+                                  "Victim damage request from machine %d on %u of %g damage: the victim's bones where "
+                                  "its machine drew them do not show its zone; taken as a plain hit of %g.",
+                                  (int)xMessage.GetSourceMachine(), rxRequest.m_uVictimGuid,
+                                  (double)rxRequest.m_fDamage, (double)fBestPlainDamage);
+        rxRequest.m_fDamage = std::min(rxRequest.m_fDamage, fBestPlainDamage);
+        rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] = false;
+        rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B] = false;
+    }
+    return ChargeHit(*pxShooter, rxRequest.m_uWeaponHash, rfMeasure);
 }
 
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Message& xMessage,

@@ -4,11 +4,14 @@
 // What a client's hit claim may name. The owner's client reports its own hits, and the server
 // takes its word, but only within what the claimant's actor could have done with the one weapon
 // the claim names, which it must hold: a victim the server has, within that weapon's range (with
-// room for both to have moved while the claim travelled), a hit point within the victim's bounds
-// grown only by how far the victim can have moved since the claimant's machine drew it, that a
-// clear line joins to the actor's eyes unless the weapon's rounds pass through the world, at most
-// the damage one hit of that weapon deals with every multiplier the shot applies before the
-// victim's own response.
+// room for both to have moved while the claim travelled), a hit point on the victim where the
+// claimant's machine drew it, that a clear line joins to the actor's eyes unless the weapon's
+// rounds pass through the world, at most the damage one hit of that weapon deals with every
+// multiplier the shot applies before the victim's own response. An actor is judged on its bones
+// where its recent places put it at the claim's time less the playback offset a remote body is
+// drawn behind and the link's delay (with room only for a limb and the records' precision); another object on its
+// bounds grown by how far it can have moved. A claim the server can confirm only in part is taken
+// for the part it confirms: a zone claim whose zone the bones do not show is a plain hit.
 // A blast is the burst of an explosive the server knows of, no stronger and no wider than that
 // explosive's blueprint names: a round of a weapon the actor holds that fires explosive rounds,
 // charged as a hit of that weapon; a projectile of the actor's that the server itself set off
@@ -47,7 +50,8 @@ class Talmor_HitClaimBounds
 public:
     // Room for the claimant's and the victim's moves between the shot and the server's copies.
     static constexpr f32 fMOVE_SLACK = 10.0f;
-    // How far a hit point may lie off the victim's bounds as the server holds them: the victim
+    // How far a hit point may lie off the bounds of a victim that is no actor (whose recent places
+    // the server does not keep), as the server holds them: the victim
     // moved between the copy the claimant's machine drew and the server's copy the claim meets,
     // for the playback offset a remote body is drawn behind its newest report (0.1 s) and the way
     // of that report to the claimant and of the claim back, over a link of up to 150 ms each way (a
@@ -65,6 +69,27 @@ public:
     static f32 HitPointMargin(f32 fVictimSpeed);
     // The room beside that victim's bounds, as the server's copy of it moves now.
     static f32 HitPointRoom(u32 uVictimGuid);
+    // Where the claimant's machine drew an actor: a remote machine draws a body its records'
+    // playback offset behind their stamps, or, drawing the newest record as it comes, up to that
+    // much sooner. The newest record it had came over the link, maybe a record late for a lost
+    // datagram, and the claim came back over it, maybe held behind a lost datagram until its
+    // resend (the player's info passes the claim on stamped with the server's clock, which the
+    // sender cannot move, so the claim's time is its arrival): the body stood on its recent path
+    // up to fHIT_LINK_SECONDS before the claim's time less the offset, which covers a link of
+    // 300 ms each way and one resend.
+    static constexpr f32 fHIT_LINK_SECONDS = 1.4f;
+    // How far a hit point may lie off the bones there: a limb the claimant's machine animated a
+    // little otherwise, and the places as the records carry them.
+    static constexpr f32 fHIT_LIMB_ROOM = 0.3f;
+    static constexpr f32 fHIT_RECORD_ROOM = 0.1f;
+    // The offset from the bones of the server's twin of an actor, as they stand now, to where the
+    // claimant's machine drew them for a claim of fClaimTime: the place in that span nearest the
+    // hit point. False when the victim is no actor with recent places and bones to test.
+    static bool FindDrawnBody(u32 uVictimGuid, f32 fClaimTime, const Kelto_Vector_3& xHit, Kelto_Vector_3& rxOffset);
+    // How far a point lies off the bones of the twin as they stand now (infinite: it has none).
+    static f32 MeasureDistanceToBones(u32 uVictimGuid, const Kelto_Vector_3& xPoint);
+    // The most any zone multiplies a hit of that damage type by (at least 1).
+    static f32 MostZoneMultiplier(u32 uDamageTypeHash);
     // Rounding between the client's product of factors and the server's.
     static constexpr f32 fDAMAGE_SLACK = 1.001f;
     // How far short of its target a sight ray may stop and still count as reaching it.
@@ -146,8 +171,8 @@ public:
         DEALT_AT_DETONATION,
     };
 
-    // The zones the server's twin of a victim shows along a line, tested bone by bone: each zone once, the
-    // bone met first (-1: none), and whether a critical zone is among them.
+    // The zones the server's twin of a victim shows along a line, its bones moved by xBodyOffset, tested bone by
+    // bone: each zone once, the bone met first (-1: none), and whether a critical zone is among them.
     struct Zones
     {
         u32 auZones[16] = {};
@@ -155,12 +180,14 @@ public:
         s32 iNearestBone = -1;
         bool bCritical = false;
     };
-    static Zones MeasureZones(u32 uVictimGuid, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xAt);
+    static Zones MeasureZones(u32 uVictimGuid, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xAt,
+                              const Kelto_Vector_3& xBodyOffset = Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     // A claim above a plain hit's damage (fPlainMax) holds when the server's twin of the victim shows the
     // claimed line in a zone that allows it: a kill in a critical zone within the weapon's critical range, or
-    // the zones' damage multiplier.
+    // the zones' damage multiplier; the twin's bones moved by xBodyOffset.
     static bool IsZoneHit(const Talmor_ServerEntity_Actor& xShooter, const Talmor_EntityDamage_RequestVictim& xRequest,
-                          const Kelto_Vector_3& xEyes, f32 fPlainMax);
+                          const Kelto_Vector_3& xEyes, f32 fPlainMax,
+                          const Kelto_Vector_3& xBodyOffset = Kelto_Vector_3(0.0f, 0.0f, 0.0f));
 
     // What one gun can do in one hit.
     struct Reach
@@ -172,8 +199,10 @@ public:
     };
 
     // Judges a victim request a remote machine sent; TAKEN for the server's own. rfMeasure is
-    // what the refusal measured (the distance, or the damage), for its report.
-    static Verdict JudgeVictim(const Kelto_Message& xMessage, const Talmor_EntityDamage_RequestVictim& xRequest,
+    // what the refusal measured (the distance, or the damage), for its report. A zone claim whose
+    // zone the victim's bones do not show is taken as a plain hit of its weapon: rxRequest is
+    // left as that hit.
+    static Verdict JudgeVictim(const Kelto_Message& xMessage, Talmor_EntityDamage_RequestVictim& rxRequest,
                                f32& rfMeasure);
     // Judges a radial request a remote machine sent: its centre within a shot's reach of the
     // claimant's actor, its damage and radii those of an explosive the server knows of (above),

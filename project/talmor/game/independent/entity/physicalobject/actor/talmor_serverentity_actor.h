@@ -11,6 +11,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_placehistory.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
@@ -156,10 +157,17 @@ public:
     static constexpr f32 fMILLISECONDS_TO_SECONDS = 0.001f;
     static constexpr f32 fMIN_TURN_FRAME_TIME = 0.001f;
     // How far a player's reports may carry its body. On its feet it covers at most a sprint's top
-    // speed (the speed at which the actor camera shows a full sprint) for the time that passed.
-    // Reports held up by loss arrive together, so the travel of up to fMOVE_CATCH_UP_SECONDS may
-    // come at once, with a dive's length and a step of slack on top. A body that lies down or
-    // dead does not move by its player's controls: only the slack of its settling.
+    // speed (the speed at which the actor camera shows a full sprint) for the time that passed,
+    // with the travel of fMOVE_CATCH_UP_SECONDS, a dive's length and a step of slack on top while
+    // reports keep coming. Reports held up by loss, or by a route that was down a while, arrive
+    // together (the player's info passes them on stamped with the server's clock, which the
+    // sender cannot move, so their time apart is not known): after a time in
+    // which the server took no report, the report or reports that then come may carry the body as
+    // far as it could have gone in that time (up to the transport's time-out, the longest a route
+    // can be down while its connection lives on) on top of that room, and what they leave runs out
+    // as the server's clock goes on: a route back is no jump, while a step farther than the time
+    // allows is. A body that lies down or dead does not move by its player's controls: only the
+    // slack of its settling.
     static constexpr f32 fFASTEST_ON_FOOT = 9.0f;
     static constexpr f32 fMOVE_CATCH_UP_SECONDS = 1.0f;
     static constexpr f32 fMOVE_SLACK = 1.0f;
@@ -483,6 +491,12 @@ public:
     bool ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime);
     // The travel a player's next report may still take (metres), as of now.
     f32 GetMoveAllowance();
+    // The travel the reports may take at most while they keep coming (metres).
+    f32 GetSteadyMoveRoom() const;
+    // Where the body stood over the last moments (synced clock), as the records showed it.
+    const Talmor_PlaceHistory& GetPlaceHistory() const { return m_xPlaceHistory; }
+    // Notes where the body stands now in its history.
+    void RecordPlace();
     // How far the newest report the server took within the last fWithinSeconds carried the body
     // (0 when none did): the other machines may still draw the body where that report found it.
     f32 GetRecentReportStep(f32 fWithinSeconds) const;
@@ -771,11 +785,14 @@ private:
     f32 m_fDuckTimeLeft;
     u8 m_ucDucking;
     f32 m_fLastForcedStateTime;
-    // The travel a player's reports may still take, as of m_fMoveAllowanceTime (synced clock; below
-    // 0 before the first report), and when the last correction was sent.
+    // The travel a player's reports may still take and the most it may grow to, as of
+    // m_fMoveAllowanceTime (synced clock; below 0 before the first report), and when the last
+    // correction was sent.
     f32 m_fMoveAllowance = 0.0f;
+    f32 m_fMoveAllowanceMost = 0.0f;
     f32 m_fMoveAllowanceTime = -1.0f;
     f32 m_fLastMoveCorrectionTime = -1.0f;
+    Talmor_PlaceHistory m_xPlaceHistory;
     // The travel of the newest taken report and when it was taken (synced clock; below 0: none).
     f32 m_fLastReportStep = 0.0f;
     f32 m_fLastReportStepTime = -1.0f;

@@ -2,6 +2,7 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kelto/independent/core/kelto_timers.h"
@@ -11,6 +12,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
@@ -67,25 +69,47 @@ void Talmor_ServerEntity_Actor::SetMovementDirection(const Kelto_Vector_3& xDire
     StoreUnitDirection(m_xMovementDirection, xDirection);
 }
 
-f32 Talmor_ServerEntity_Actor::GetMoveAllowance()
+f32 Talmor_ServerEntity_Actor::GetSteadyMoveRoom() const
 {
-    const bool bDown = IsDownForMatch();
+    if (IsDownForMatch())
+        return fDOWN_MOVE_SLACK;
     const f32 fDive = Talmor_Actor_MoveTestsHandler::AreParametersLoaded()
                           ? Talmor_Actor_MoveTestsHandler::GetParameters().fProneDiveDistance
                           : fDIVE_LENGTH_UNLOADED;
+    return fFASTEST_ON_FOOT * fMOVE_CATCH_UP_SECONDS + fDive + fMOVE_SLACK;
+}
+
+f32 Talmor_ServerEntity_Actor::GetMoveAllowance()
+{
+    const bool bDown = IsDownForMatch();
     const f32 fRate = bDown ? fDOWN_DRIFT_SPEED : fFASTEST_ON_FOOT;
-    const f32 fMost = bDown ? fDOWN_MOVE_SLACK : fFASTEST_ON_FOOT * fMOVE_CATCH_UP_SECONDS + fDive + fMOVE_SLACK;
+    const f32 fOne = GetSteadyMoveRoom();
     const f32 fNow = Kelto_Timers::GetSyncedTime();
     if (m_fMoveAllowanceTime < 0.0f)
-        m_fMoveAllowance = fMost;
+    {
+        m_fMoveAllowance = fOne;
+        m_fMoveAllowanceMost = fOne;
+    }
     else if (fNow > m_fMoveAllowanceTime)
-        m_fMoveAllowance += fRate * (fNow - m_fMoveAllowanceTime);
+    {
+        const f32 fElapsed = fNow - m_fMoveAllowanceTime;
+        // The time with no report is time the reports that now come together may make up, on top of
+        // the room kept while reports keep coming, as far as a connection lives without hearing from
+        // its peer; what it leaves runs out at the rate it came.
+        const f32 fHold = static_cast<f32>(Kelto_NetTransport_System::GetTimeout()) * fMILLISECONDS_TO_SECONDS;
+        m_fMoveAllowanceMost =
+            bDown ? fOne : std::max(fOne + fRate * std::min(fElapsed, fHold), m_fMoveAllowanceMost - fRate * fElapsed);
+        m_fMoveAllowance += fRate * fElapsed;
+    }
     // A clock set back (a new synchronisation) counts on from where it now stands.
     m_fMoveAllowanceTime = fNow;
-    if (m_fMoveAllowance > fMost)
-        m_fMoveAllowance = fMost;
+    m_fMoveAllowanceMost = bDown ? fOne : std::max(m_fMoveAllowanceMost, fOne);
+    if (m_fMoveAllowance > m_fMoveAllowanceMost)
+        m_fMoveAllowance = m_fMoveAllowanceMost;
     return m_fMoveAllowance;
 }
+
+void Talmor_ServerEntity_Actor::RecordPlace() { m_xPlaceHistory.Record(Kelto_Timers::GetSyncedTime(), GetPosition()); }
 
 f32 Talmor_ServerEntity_Actor::GetRecentReportStep(f32 fWithinSeconds) const
 {
@@ -161,6 +185,7 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
     SetLinearVelocity(xCommands.m_xVelocity);
     SetPosition(xCommands.m_xPosition);
     SetOrientation(xOrientation);
+    RecordPlace();
 
     m_iMoveSpeed = static_cast<s32>(xCommands.m_uMoveSpeed);
     // A report made before the server last forced the stance still shows the old one. The

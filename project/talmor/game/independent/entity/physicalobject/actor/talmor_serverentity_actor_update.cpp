@@ -91,6 +91,7 @@ void Talmor_ServerEntity_Actor::Update()
 
     UpdateLoudestNoise();
     UpdatePosition(fFrameTime);
+    RecordPlace();
     UpdateFootsteps(fFrameTime);
     if (m_pxGhostImageController)
         m_pxGhostImageController->Update();

@@ -103,8 +103,10 @@ ListeningClient& ListenTo(u32 uGuid) { return *new ListeningClient(uGuid); }
 
 // A player's report carries its body no faster than the actor can go: a sprint for the time
 // since its last taken report, with the travel of a second held up by loss (and a dive) on
-// top. A body that lies down moves by no more than its settling. What goes farther is dropped,
-// the server's place stands and is sent to the client.
+// top. Reports held up by a lost datagram or a route that was down arrive together after a time
+// with none, or the next report comes from far on: they may make up that time. A body
+// that lies down moves by no more than its settling. What goes farther is dropped, the server's
+// place stands and is sent to the client.
 TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
 {
     const Kelto_Vector_3 xStart(6.0f, 0.0f, 4.0f);
@@ -113,6 +115,14 @@ TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
         f32 fAfter;  // seconds after the one before
         Kelto_Vector_3 xTo;
         bool bTaken;
+    };
+    // uCount reports of fStep m each along x from the start, arriving at once fHeld after the first report
+    // (held behind a lost datagram, or by a route that was down): each is taken, or each but the last.
+    auto Held = [&](u32 uCount, f32 fHeld, f32 fStep, bool bLastTaken) {
+        std::vector<Step> axSteps;
+        for (u32 u = 1; u <= uCount; ++u)
+            axSteps.push_back({u == 1 ? fHeld : 0.0f, xStart + Kelto_Vector_3(fStep * u, 0.0f, 0.0f), u < uCount || bLastTaken});
+        return axSteps;
     };
     const struct
     {
@@ -144,6 +154,20 @@ TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
         {"a downed body settling", true,
          {{0.5f, Kelto_Vector_3(6.0f, -0.2f, 4.0f), true},
           {0.5f, Kelto_Vector_3(6.1f, -0.3f, 4.0f), true}}},
+        {"a sprint's 2 s of reports held behind a lost datagram, arriving at once", false, Held(20, 2.0f, 0.9f, true)},
+        {"a walk's 15 s of reports held by a route that was down, arriving at once", false,
+         Held(150, 15.0f, 0.1f, true)},
+        {"a sprint's 1.3 s of reports arriving at once, no time after the last", false, Held(14, 0.0f, 0.9f, false)},
+        {"25 m in one report after 1 s without one", false, {{1.0f, Kelto_Vector_3(31.0f, 0.0f, 4.0f), false}}},
+        {"40 m in one report after a route was down 15 s", false, {{15.0f, Kelto_Vector_3(46.0f, 0.0f, 4.0f), true}}},
+        {"150 m in one report after a route was down 15 s", false, {{15.0f, Kelto_Vector_3(156.0f, 0.0f, 4.0f), false}}},
+        {"a sprint's 2 s of reports held, then the sprint again", false, [&] {
+             std::vector<Step> axSteps = Held(20, 2.0f, 0.9f, true);
+             for (u32 u = 1; u <= 10; ++u)
+                 axSteps.push_back({0.1f, xStart + Kelto_Vector_3(18.0f + 0.9f * u, 0.0f, 0.0f), true});
+             return axSteps;
+         }()},
+        {"a dash at 24 m/s after 2 s without a report", false, {}},
     };
     u32 uGuid = ACTOR;
     for (const auto& x : axCases)
@@ -151,9 +175,13 @@ TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
         SCOPED_TRACE(x.szName);
         std::vector<Step> axSteps = x.axSteps;
         // Steady runs along x, from the start, a report every 0.1 s.
-        const f32 fSpeed = std::strstr(x.szName, "9 m/s") ? 9.0f : std::strstr(x.szName, "15 m/s") ? 15.0f : 0.0f;
+        const f32 fSpeed = std::strstr(x.szName, "9 m/s")    ? 9.0f
+                           : std::strstr(x.szName, "15 m/s") ? 15.0f
+                           : std::strstr(x.szName, "24 m/s") ? 24.0f
+                                                             : 0.0f;
         for (u32 u = 1; fSpeed > 0.0f && u <= 30; ++u)
-            axSteps.push_back({0.1f, xStart + Kelto_Vector_3(fSpeed * 0.1f * u, 0.0f, 0.0f), fSpeed <= 9.0f});
+            axSteps.push_back({u == 1 && fSpeed == 24.0f ? 2.0f : 0.1f,
+                               xStart + Kelto_Vector_3(fSpeed * 0.1f * u, 0.0f, 0.0f), fSpeed <= 9.0f});
         Kelto_Timers::UpdateSyncedTime(NOW, 0.0f, true);
         Talmor_ServerEntity_Actor* pxActor = Make(++uGuid, PLAYER_INFO);
         // Its first report, where it stands: all that loss may hold up is there to take.
@@ -201,8 +229,9 @@ TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
         if (fSpeed > 9.0f)
         {
             EXPECT_GT(uRefused, 0u);
-            // At least 3 s at a sprint; at most that, the held-up second, a dive and a step.
-            EXPECT_LE(fReached, 9.0f * 3.0f + 9.0f + A::fDIVE_LENGTH_UNLOADED + A::fMOVE_SLACK + 0.01f);
+            // At least 3 s at a sprint; at most a sprint for the time it ran (and the time without a
+            // report before it), the held-up second, a dive and a step.
+            EXPECT_LE(fReached, 9.0f * (fTime - NOW) + 9.0f + A::fDIVE_LENGTH_UNLOADED + A::fMOVE_SLACK + 0.01f);
             EXPECT_GE(fReached, 9.0f * 3.0f - 0.01f);
         }
         // Every refusal in a stretch of 0.5 s gets one correction at most, and one at least.

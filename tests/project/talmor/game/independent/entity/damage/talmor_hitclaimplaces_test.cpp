@@ -1,0 +1,359 @@
+// A player's hit claim on one of the default level's soldiers, judged on the bones of the server's twin of the
+// soldier where the shooter's machine drew it (the soldier's recent places over the link's delay and the
+// playback offset before the claim came), with room only for a limb and the records' precision: a wall in front of a soldier in cover
+// stops a hit, a head shot at a walking soldier lands, and a head claim whose zone the bones do not show is
+// the plain hit it also is.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_posandoriinterpolator.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
+#include "support/kelto_test_asserts.h"
+#include "support/kelto_test_physicsenvironment.h"
+#include "tests/kelto/independent/chunksystem/chunk_written_file.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
+#include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
+#include "tools/leveldata/talmor_leveldata_quarry.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+const u32 uPLACES_ACTOR_TYPE = 0x0585A9F5; // "actor"
+const u32 uPLACES_CLIENT_TYPE = 0x5D0001F0;
+const u32 uPLACES_CLIENT_SOLDIER = 0x5D0001F1;
+const u32 uPLACES_BANK = 0x5D0001F2;
+const f32 fPLACES_NOW = 100.0f;
+
+// Machine 1's player shoots from the origin with the players' rifle at a soldier 20 m along z, whose server
+// copy and twin (the level's soldier skin, its -y up) the test places.
+class HitClaimPlacesTest : public NetworkFixture
+{
+protected:
+    static constexpr u32 PLAYER = 1002;
+    static constexpr u32 SHOOTER = 30600;
+    static constexpr u32 SOLDIER = 30700;
+
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(true));
+        {
+            Kelto_TestAssertCapture xQuiet;
+            ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+            Kelto_Network::AddPlayerToMachine(PLAYER, 1);
+        }
+        Kelto_FileAccess::Initialise();
+        Kelto_Animation_System::Initialise();
+        Kelto_Resource_System::CreateResourceBank(uPLACES_BANK, "Quarry", 1);
+        Talmor_ClientEntity_PhysicalObject::ResetBulletTestState();
+        kelto_attachment_test::AddBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE,
+                                            Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET), {});
+        {
+            Kelto_TestAssertCapture xAsserts;
+            ASSERT_TRUE(LoadWrittenChunkFile(m_xFolder, [](Kelto_Chunk_Stream& s) {
+                Talmor_LevelData_WriteFiringSkin(s);
+                Talmor_LevelData_WriteQuarryBlueprints(s);
+            }));
+        }
+        Talmor_Settings::SetIsSinglePlayer(false);
+        Talmor_Settings::SetDifficulty(Kelto_GetHashID(TALMOR_LEVELDATA_QUARRY_DIFFICULTY));
+        Talmor_Settings::ApplyLoadedDifficulty();
+        const Kelto_Blueprint* pxSoldier =
+            Kelto_Blueprint_System::GetBlueprint(uPLACES_ACTOR_TYPE, TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT);
+        ASSERT_NE(pxSoldier, nullptr);
+        const u32 uBody = pxSoldier->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, 0);
+        kelto_attachment_test::AddBlueprint(uPLACES_CLIENT_TYPE, uPLACES_CLIENT_SOLDIER,
+                                            {kelto_attachment_test::Param::Hash("skin", uBody)});
+        m_xInfos.m_xInfos[PLAYER].uActor = SHOOTER;
+        m_xInfos.m_auOrder.push_back(PLAYER);
+        Talmor_Server::SetPlayerInfos(&m_xInfos);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Kelto_Timers::UpdateSyncedTime(fPLACES_NOW, 0.0f, true);
+
+        Talmor_ServerEntity_Actor::Create(SHOOTER);
+        m_pxShooter = Talmor_ServerEntity_Actor::FindByGUID(SHOOTER);
+        ASSERT_NE(m_pxShooter, nullptr);
+        m_pxShooter->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(m_pxShooter->GetInventory(), 0x7777u, 0);
+        ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, TALMOR_LEVELDATA_RIFLE_BLUEPRINT), nullptr);
+        m_pxShooter->GetTargetPoint(m_xEyes);
+
+        Talmor_ServerEntity_Actor::Create(SOLDIER);
+        m_pxSoldier = Talmor_ServerEntity_Actor::FindByGUID(SOLDIER);
+        ASSERT_NE(m_pxSoldier, nullptr);
+        Kelto_Entity_System::SetPendingCreationGuid(SOLDIER);
+        m_pxTwin = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        m_pxTwin->SetBlueprintTypeHash(uPLACES_CLIENT_TYPE);
+        m_pxTwin->SetBlueprintHash(uPLACES_CLIENT_SOLDIER);
+        m_pxTwin->SetHealth(100.0f, 0.0f);
+        m_pxTwin->SetTransform(Kelto_Vector_3(0.0f, 0.0f, 20.0f), Kelto_Maths::IdentityMatrix3x3);
+        Kelto_TestAssertCapture xAsserts;
+        m_pxTwin->CreateAnimations();
+        ASSERT_NE(m_pxTwin->GetBoneLOSBody(), nullptr);
+        ASSERT_TRUE(m_pxTwin->GetBoneLOSBody()->HasBodyPartData());
+    }
+    void TearDown() override
+    {
+        if (m_pxTwin)
+        {
+            m_pxTwin->PreDestructionShutdown();
+            delete m_pxTwin;
+        }
+        Kelto_Physics_Environment::Reset();
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_Server::SetPlayerInfos(nullptr);
+        Talmor_ClientEntity_PhysicalObject::ResetBulletTestState();
+        Talmor_Actor_AnimStateData::ClearAllWeaponData();
+        NetworkFixture::TearDown();
+        Kelto_Blueprint_System::Reset();
+        Kelto_Resource_System::DestroyResourceBank(uPLACES_BANK);
+        Kelto_Animation_System::Shutdown();
+        Kelto_FileAccess::Shutdown();
+        Talmor_Settings::ResetState();
+    }
+
+    // The soldier walked along x at fSpeed for the last second to xNow, its places recorded every 1/30 s, and
+    // stands there now, its twin with it.
+    void Walk(const Kelto_Vector_3& xNow, f32 fSpeed)
+    {
+        for (u32 u = 30; u-- > 0;)
+        {
+            const f32 fAgo = static_cast<f32>(u) / 30.0f;
+            Kelto_Timers::UpdateSyncedTime(fPLACES_NOW - fAgo, 0.0f, true);
+            m_pxSoldier->SetPosition(xNow - Kelto_Vector_3(fSpeed * fAgo, 0.0f, 0.0f));
+            m_pxSoldier->RecordPlace();
+        }
+        m_pxTwin->SetTransform(xNow, Kelto_Maths::IdentityMatrix3x3);
+    }
+    // A wall across z (two-sided, 40 m wide), or none.
+    static void Wall(f32 fZ)
+    {
+        Kelto_Physics_Environment::Reset();
+        if (fZ == 0.0f)
+            return;
+        const std::vector<Kelto_Vector_3> axVertices = {
+            Kelto_Vector_3(-20.0f, -20.0f, fZ), Kelto_Vector_3(20.0f, -20.0f, fZ), Kelto_Vector_3(20.0f, 20.0f, fZ),
+            Kelto_Vector_3(-20.0f, 20.0f, fZ)};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {
+            Kelto_TestQuad(0, 1, 2, 3, Kelto_Physics_Environment::POLYGON_FLAG_TWO_SIDED)};
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    }
+    // The rifle's hit at xHit as machine 1 claims it, the claim arriving at fTime: a plain hit, a head hit (the rifle's damage
+    // times the head's multiplier, the head's bone) or a head shot (a kill in the head's critical zone).
+    enum class Shot
+    {
+        PLAIN,
+        HEAD_HIT,
+        HEAD_KILL,
+    };
+    Talmor_HitClaimBounds::Verdict Claim(const Kelto_Vector_3& xHit, Shot eShot, f32 fTime,
+                                         Talmor_EntityDamage_RequestVictim& rxRequest)
+    {
+        Kelto_Vector_3 xDirection = xHit - m_xEyes;
+        xDirection.Normalise();
+        bool abFlags[6] = {false, false, false, false, false, false};
+        abFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] = eShot == Shot::HEAD_KILL;
+        const f32 fRifle = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
+        const f32 fDamage = eShot == Shot::HEAD_KILL  ? 1023.0f
+                            : eShot == Shot::HEAD_HIT ? fRifle * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER
+                                                      : fRifle;
+        rxRequest = Talmor_EntityDamage_RequestVictim(Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET), nullptr,
+                                                      PLAYER, KELTO_GUID_UNREGISTERED, 0, fDamage, 0.0f,
+                                                      TALMOR_LEVELDATA_RIFLE_BLUEPRINT, SOLDIER, xHit, xDirection,
+                                                      xDirection * -1.0f, 0.0f, nullptr, 0, 4,
+                                                      eShot == Shot::PLAIN ? -1 : 3, -1, abFlags);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM, 0, 0);
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        pxMessage->SetTime(fTime);
+        f32 fMeasure = 0.0f;
+        Talmor_HitClaimBounds::ForgetClaims();
+        const Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::JudgeVictim(*pxMessage, rxRequest, fMeasure);
+        Kelto_Network::FreeMessage(pxMessage);
+        return eVerdict;
+    }
+    // A point of the soldier's chest and of its head (over the feet at xFeet), on the side that faces the shooter.
+    static Kelto_Vector_3 Chest(const Kelto_Vector_3& xFeet) { return xFeet + Kelto_Vector_3(0.0f, -1.25f, -0.1f); }
+    static Kelto_Vector_3 Head(const Kelto_Vector_3& xFeet) { return xFeet + Kelto_Vector_3(0.0f, -2.51f, -0.1f); }
+
+    ScratchFolder m_xFolder;
+    talmor_server_test::PlayerInfosDouble m_xInfos;
+    Talmor_ServerEntity_Actor* m_pxShooter = nullptr;
+    Talmor_ServerEntity_Actor* m_pxSoldier = nullptr;
+    Talmor_ClientEntity_Actor* m_pxTwin = nullptr;
+    Kelto_Vector_3 m_xEyes = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+};
+} // namespace
+
+// A soldier in cover, standing still behind a wall 1 to 2 m in front of it: a point on its body is hidden by the
+// wall, and a point on the shooter's side of the wall is off its body (a sphere round it grown by the room for
+// its moves took both). Without the wall, or with the wall behind it, the points on the body are hits.
+TEST_F(HitClaimPlacesTest, AWallInFrontOfASoldierInCoverStopsAHit)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    const Kelto_Vector_3 xFeet(0.0f, 0.0f, 20.0f);
+    Walk(xFeet, 0.0f);
+    const struct
+    {
+        const char* szName;
+        f32 fWallZ;  // 0: none
+        Kelto_Vector_3 xHit;
+        Verdict eVerdict;
+    } axCases[] = {
+        {"the chest, no wall", 0.0f, Chest(xFeet), Verdict::TAKEN},
+        {"the head, no wall", 0.0f, Head(xFeet), Verdict::TAKEN},
+        {"the chest, a wall behind the soldier", 21.5f, Chest(xFeet), Verdict::TAKEN},
+        {"the chest behind a wall 1 m in front", 19.0f, Chest(xFeet), Verdict::NO_SIGHT},
+        {"the chest behind a wall 2 m in front", 18.0f, Chest(xFeet), Verdict::NO_SIGHT},
+        {"the wall's near face 1 m in front, at the chest", 19.0f, Kelto_Vector_3(0.0f, -1.25f, 18.95f), Verdict::OFF_VICTIM},
+        {"the wall's near face 1.5 m in front, at the head", 18.5f, Kelto_Vector_3(0.0f, -2.5f, 18.45f), Verdict::OFF_VICTIM},
+        {"the wall's near face 2 m in front, at the chest", 18.0f, Kelto_Vector_3(0.0f, -1.25f, 17.95f), Verdict::OFF_VICTIM},
+        {"a metre beside the soldier, no wall", 0.0f, Kelto_Vector_3(1.0f, -1.25f, 20.0f), Verdict::OFF_VICTIM},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Wall(x.fWallZ);
+        Talmor_EntityDamage_RequestVictim xRequest;
+        Kelto_TestAssertCapture xQuiet;
+        EXPECT_EQ(Claim(x.xHit, Shot::PLAIN, fPLACES_NOW - 0.05f, xRequest), x.eVerdict);
+    }
+}
+
+// A soldier walking at 1.5 m/s: the shooter's machine drew it the playback offset behind its records, and the
+// claim took a link's time to come, so where the soldier stands now its head is 0.45 m from the one the shot
+// met. Judged where the shooter's machine drew it (on its path over the link's delay and the offset before the
+// claim came), the head shot kills and the head hit takes the head's multiplier; the same claim at a body that
+// the history shows standing where it stands now is a plain hit, and a point where it was too long before is
+// off it.
+TEST_F(HitClaimPlacesTest, AHeadShotAtAWalkingSoldierIsJudgedWhereTheShootersMachineDrewIt)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    const f32 fLate = 0.2f;  // the claim's way to the server
+    const f32 fDrawn = fLate + Kelto_PosAndOriInterpolator::DEFAULT_TIME_OFFSET;
+    const Kelto_Vector_3 xThen = xNow - Kelto_Vector_3(1.5f * fDrawn, 0.0f, 0.0f);
+    const f32 fRifle = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
+    const struct
+    {
+        const char* szName;
+        f32 fSpeed;
+        Shot eShot;
+        Kelto_Vector_3 xHit;
+        f32 fCameAgo;  // the claim came this long before now
+        Verdict eVerdict;
+        f32 fDamage;  // what is taken
+        bool bKill;
+    } axCases[] = {
+        {"a head shot where the walker was drawn", 1.5f, Shot::HEAD_KILL, Head(xThen), fLate, Verdict::TAKEN, 1023.0f, true},
+        {"a head hit where the walker was drawn", 1.5f, Shot::HEAD_HIT, Head(xThen), fLate, Verdict::TAKEN,
+         fRifle * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER, false},
+        {"a head hit over a 300 ms link with a record lost", 1.5f, Shot::HEAD_HIT,
+         Head(xNow - Kelto_Vector_3(1.5f * 0.55f, 0.0f, 0.0f)), 0.05f, Verdict::TAKEN,
+         fRifle * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER, false},
+        {"the same head shot at a soldier that stood there all along", 0.0f, Shot::HEAD_KILL, Head(xThen), fLate,
+         Verdict::TAKEN, fRifle, false},
+        {"a head shot where the walker would have been 2 s before the claim", 1.5f, Shot::HEAD_KILL,
+         Head(xNow - Kelto_Vector_3(3.0f, 0.0f, 0.0f)), 0.0f, Verdict::OFF_VICTIM, 0.0f, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, x.fSpeed);
+        Talmor_EntityDamage_RequestVictim xRequest;
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_EQ(Claim(x.xHit, x.eShot, fPLACES_NOW - x.fCameAgo, xRequest), x.eVerdict) << xQuiet.Text();
+        if (x.eVerdict != Verdict::TAKEN)
+            continue;
+        EXPECT_FLOAT_EQ(xRequest.m_fDamage, x.fDamage);
+        EXPECT_EQ(xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL], x.bKill);
+    }
+}
+
+// What the bones show of a zone claim is what is taken: a head claim whose line meets the chest, not the head,
+// is a plain hit of the rifle (its kill flag cleared), and so is a head shot at the chest; a claim of more than
+// any zone makes stays refused, and a plain hit is taken as it is.
+TEST_F(HitClaimPlacesTest, AZoneClaimTheBonesDoNotShowIsAPlainHit)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    Wall(0.0f);
+    const Kelto_Vector_3 xFeet(0.0f, 0.0f, 20.0f);
+    Walk(xFeet, 0.0f);
+    const f32 fRifle = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
+    const struct
+    {
+        const char* szName;
+        Shot eShot;
+        Kelto_Vector_3 xHit;
+        f32 fDamage;  // 0: the shot's own
+        Verdict eVerdict;
+        f32 fTaken;
+    } axCases[] = {
+        {"a head hit on the head", Shot::HEAD_HIT, Head(xFeet), 0.0f, Verdict::TAKEN,
+         fRifle * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER},
+        {"a head hit on the chest", Shot::HEAD_HIT, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
+        {"a head shot on the chest", Shot::HEAD_KILL, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
+        {"a plain hit on the chest", Shot::PLAIN, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
+        {"ten plain hits' damage on the head", Shot::PLAIN, Head(xFeet), fRifle * 10.0f, Verdict::DAMAGE_TOO_HIGH, 0.0f},
+        {"a head hit off the body", Shot::HEAD_HIT, Kelto_Vector_3(2.0f, -2.5f, 20.0f), 0.0f, Verdict::OFF_VICTIM, 0.0f},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_EntityDamage_RequestVictim xRequest;
+        Kelto_TestAssertCapture xQuiet;
+        Talmor_HitClaimBounds::Verdict eVerdict;
+        if (x.fDamage > 0.0f)
+        {
+            // The claim as the shot makes it, with its damage raised.
+            Claim(x.xHit, x.eShot, fPLACES_NOW, xRequest);
+            xRequest.m_fDamage = x.fDamage;
+            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM, 0, 0);
+            pxMessage->SetFromGuid(PLAYER);
+            pxMessage->SetReceivedFrom(1);
+            pxMessage->SetTime(fPLACES_NOW);
+            f32 fMeasure = 0.0f;
+            Talmor_HitClaimBounds::ForgetClaims();
+            eVerdict = Talmor_HitClaimBounds::JudgeVictim(*pxMessage, xRequest, fMeasure);
+            Kelto_Network::FreeMessage(pxMessage);
+        }
+        else
+            eVerdict = Claim(x.xHit, x.eShot, fPLACES_NOW, xRequest);
+        ASSERT_EQ(eVerdict, x.eVerdict) << xQuiet.Text();
+        if (eVerdict != Verdict::TAKEN)
+            continue;
+        EXPECT_FLOAT_EQ(xRequest.m_fDamage, x.fTaken);
+        EXPECT_FALSE(x.fTaken == fRifle && xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL]);
+        EXPECT_EQ(xQuiet.Has("taken as a plain hit"), x.eShot != Shot::PLAIN && x.fTaken == fRifle) << xQuiet.Text();
+    }
+}
