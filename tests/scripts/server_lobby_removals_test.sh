@@ -1,0 +1,163 @@
+#!/bin/bash
+# Players the server removes or drops leave its lobby, and a lobby leave ends only its own
+# player, on the real server binary with test clients on 127.0.0.1 that go back to the lobby
+# after a match (--next-match). A two-player server, on TestLevel2:
+# 1. Match 1, players a (GUID 1001) and b: the operator removes b by the name ListPlayers
+#    prints; b leaves the lobby at once, and a new joiner c takes its place at once (it is not
+#    refused "the server is full"). The match ends: the lobby comes back without waiting for b
+#    (no "Host timed out waiting for Client(s)").
+# 2. Match 2: a stalls in the lobby before the start and never joins; c joins and is given GUID
+#    1001, a's GUID of match 1. The lobby's removal of a ends nobody's game: c plays the match.
+# 3. c stalls in the match and is dropped by its time-out: the console says so at once, c is
+#    told once it runs again, it leaves the lobby, and the lobby after the match does not wait
+#    for it.
+# Usage: server_lobby_removals_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_LOBBY_REMOVALS_TEST_INNER:-}" ]; then
+    SERVER_LOBBY_REMOVALS_TEST_INNER=1 exec timeout 420 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="$(realpath "${2:?usage: $0 <talmor_server> <talmor_test_client>}")"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server lobby removals test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_lobby_removals_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    # A stopped client takes no other signal.
+    for pid in "${CLIENT_PIDS[@]}"; do kill -KILL "$pid" 2> /dev/null; done
+    [ -n "${SERVER_LOBBY_REMOVALS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel2" reports its damaged chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
+# The removed b's lobby ends by its removal, the dropped c's and the stalled a's by their time-outs.
+EXPECTED_CLIENT_REPORTS+=("Kelto_Lobby_System terminated with KELTO_NDR_SERVERKICK"
+    "Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT")
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+DEBUG="$WORK/logfiles/debugger_output.txt"
+START_MATCH=" id 32862 "
+CLIENT_SECONDS=400
+
+start_server_on_pipe
+host_level 2 TestLevel2
+# Each client's log folder gives its lobby name a number of its own: "<user>(N)".
+start_client a --slot 0 --next-match --logdir logfiles1
+wait_joined a
+# b joins the game after a, so that a is player 1001.
+start_client b --slot 1 --next-match --logdir logfiles2 --join-wait 3
+wait_joined b
+# Each line of a client's output starts with its clock.
+name_of() { awk '$2 == "lobby" && $3 == "name" { print $4; exit }' "$WORK/$1/out"; }
+guids_of() { awk '$2 == "guid" { print $3 }' "$WORK/$1/out" | tr '\n' ' '; }
+console_count() { plain < "$OUT" | grep -caF -- "$1"; }
+NAME_A="$(name_of a)"
+NAME_B="$(name_of b)"
+[ -n "$NAME_A" ] && [ -n "$NAME_B" ] && [ "$NAME_A" != "$NAME_B" ] ||
+    { fail "the clients' lobby names '$NAME_A' and '$NAME_B' are not two names"; exit 1; }
+
+# After "Match ended" number <n>, the lobby names the next map without the post-game's wait
+# for a player still in the game (15 s), and writes no report of it.
+lobby_back_at_once() { # n what
+    local waited=-1 end=$((SECONDS + 60))
+    while [ "$waited" -lt 0 ] && [ "$SECONDS" -lt "$end" ]; do
+        waited="$(python3 - "$WORK/logfiles/dedicated_console.txt" "$1" << 'PYEOF'
+import sys
+t = lambda s: sum(float(x) * f for x, f in zip(s.split(":"), (3600, 60, 1)))
+ended, seen = None, 0
+for l in open(sys.argv[1], errors="replace"):
+    if "Match ended" in l:
+        seen += 1
+        if seen == int(sys.argv[2]):
+            ended = t(l.split()[0])
+    elif ended is not None and "Next map will be" in l:
+        print(int(t(l.split()[0]) - ended))
+        sys.exit()
+print(-1)
+PYEOF
+)"
+        [ "$waited" -ge 0 ] || sleep 0.5
+    done
+    echo "the lobby named the next map $waited s after the match ended ($2)"
+    # The post-game's own 15 s come before "Entering Dedicated Lobby"; a wait for a player
+    # still in the game adds up to 15 s more.
+    [ "$waited" -ge 0 ] && [ "$waited" -le 24 ] || fail "after $2 the lobby named the next map $waited s after the match ended"
+    grep -qaF "Host timed out waiting for Client(s)" "$DEBUG" && fail "after $2 the post-game waited for a player out of the game"
+}
+
+# --- 1. Match 1: the operator removes b by its listed name; c takes its place at once.
+type_lines "Dedicated.StartMatch"
+wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
+type_lines "Cheat.Player.ImmunityToDamage 1"
+GUID_A="$(guids_of a | awk '{ print $1 }')"
+GUID_B="$(guids_of b | awk '{ print $1 }')"
+[ "$GUID_A" = 1001 ] || { fail "a joined first but is player $GUID_A (b is $GUID_B)"; exit 1; }
+type_lines_and_wait 30 "ListPlayers"
+plain < "$OUT" | answer /dev/stdin "ListPlayers" | grep -qE "^ +$GUID_B $(sed 's/[()]/\\&/g' <<< "$NAME_B")$" ||
+    fail "ListPlayers did not list $GUID_B as $NAME_B"
+type_lines "RemovePlayer $NAME_B"
+wait_for 20 "$OUT" "Removing $NAME_B (#$GUID_B)..." || fail "RemovePlayer $NAME_B did not find the listed player"
+wait_for 20 "$OUT" "Player $GUID_B lost (removed by the server)." || fail "the removed player was not said to be lost"
+wait_for 10 "$OUT" "Player \"$NAME_B\" left the lobby" || fail "the removed player kept its place in the lobby"
+start_client c --slot 1 --next-match --logdir logfiles3
+wait_for 30 "$WORK/c/out" " lobby name " || fail "the next joiner did not get the removed player's place"
+[ "$(console_count "was refused: the server is full")" -eq 0 ] || fail "the next joiner was refused: the server is full"
+NAME_C="$(name_of c)"
+type_lines "Dedicated.EndMatch"
+wait_for 30 "$OUT" "Match ended" || fail "the match did not end"
+lobby_back_at_once 1 "the removal"
+wait_for 60 "$WORK/a/out" "back to the lobby for the next match" || fail "a did not go back to the lobby"
+
+# --- 2. Match 2: a, player 1001 of match 1, stalls in the lobby; c joins and is given 1001.
+in_lobby() { awk '$2 == "lobby" && $3 == "state" { s = $0 } END { exit !(s ~ /Pre Game$/) }' "$WORK/$1/out"; }
+end=$((SECONDS + 60))
+until in_lobby a && in_lobby c || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
+in_lobby a && in_lobby c || fail "a and c were not both back in the lobby after match 1"
+STARTS_C="$(grep -caF "$START_MATCH" "$WORK/c/out")"
+GIVEN_UP="game given up by its host before the match started"
+GIVEN_UP_C="$(grep -caF "$GIVEN_UP" "$WORK/c/out")"
+A_PID="${CLIENT_PIDS[0]}"
+C_PID="${CLIENT_PIDS[2]}"
+kill -STOP "$A_PID"
+LEFT_BEFORE="$(console_count "Player \"$NAME_A\" left the lobby")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$WORK/c/out" " guid 1001" || fail "c was not given GUID 1001 in match 2 (its GUIDs: $(guids_of c))"
+wait_for 90 "$OUT" "Player \"$NAME_A\" left the lobby" $((LEFT_BEFORE + 1)) || fail "the lobby did not remove the stalled a"
+wait_for 40 "$WORK/c/out" "$START_MATCH" $((STARTS_C + 1)) || fail "c did not get the start of match 2"
+records_c="$(grep -caF " entity " "$WORK/c/out")"
+wait_for 20 "$WORK/c/out" " entity " $((records_c + 20)) || fail "c did not see match 2 play"
+[ "$(grep -caF "$GIVEN_UP" "$WORK/c/out")" -eq "$GIVEN_UP_C" ] ||
+    fail "the lobby's removal of the stalled a ended c's game"
+plain < "$OUT" | grep -aF "Player 1001 lost" && fail "the lobby's removal of a member of match 1 dropped player 1001 of match 2"
+kill -KILL "$A_PID" 2> /dev/null
+
+# --- 3. c stalls in match 2: dropped by its time-out, told, out of the lobby; no post-game wait.
+kill -STOP "$C_PID"
+wait_for 40 "$OUT" "Player 1001 lost (time-out)." || fail "the stalled c was not said to be lost to its time-out"
+wait_for 10 "$OUT" "Player \"$NAME_C\" left the lobby" || fail "the dropped c kept its place in the lobby"
+kill -CONT "$C_PID"
+wait_for 20 "$WORK/c/out" "game connection ended" || fail "c was not told of its drop once it ran again"
+type_lines "Dedicated.EndMatch"
+wait_for 60 "$OUT" "Match ended" 2 || fail "match 2 did not end"
+lobby_back_at_once 2 "the time-out drop"
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+end_clients
+
+[ "$FAILURES" -eq 0 ] && echo "server lobby removals test passed"
+exit "$FAILURES"
