@@ -11,11 +11,14 @@
 # 3. c stalls in the match and is dropped by its time-out: the console says so at once, c is
 #    told once it runs again, it leaves the lobby, and the lobby after the match does not wait
 #    for it.
+# 4. Match 3, players d and e: d stalls while keep-alives forged from its game port keep its game
+#    connection up (as root only: a raw socket): the lobby's own time-out drops it, the console
+#    says "(time-out)", and d is told once it runs again.
 # Usage: server_lobby_removals_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
 if [ -z "${SERVER_LOBBY_REMOVALS_TEST_INNER:-}" ]; then
-    SERVER_LOBBY_REMOVALS_TEST_INNER=1 exec timeout 420 bash "$0" "$@"
+    SERVER_LOBBY_REMOVALS_TEST_INNER=1 exec timeout 480 bash "$0" "$@"
 fi
 
 SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
@@ -28,8 +31,10 @@ command -v python3 > /dev/null || { echo "server lobby removals test skipped: no
 WORK="$(mktemp -d /tmp/server_lobby_removals_test.XXXXXX)"
 SERVER_PID=""
 CLIENT_PIDS=()
+FORGE_PID=""
 cleanup() {
     [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    [ -n "$FORGE_PID" ] && kill "$FORGE_PID" 2> /dev/null
     # A stopped client takes no other signal.
     for pid in "${CLIENT_PIDS[@]}"; do kill -KILL "$pid" 2> /dev/null; done
     [ -n "${SERVER_LOBBY_REMOVALS_TEST_KEEP:-}" ] || rm -rf "$WORK"
@@ -142,14 +147,52 @@ plain < "$OUT" | grep -aF "Player 1001 lost" && fail "the lobby's removal of a m
 kill -KILL "$A_PID" 2> /dev/null
 
 # --- 3. c stalls in match 2: dropped by its time-out, told, out of the lobby; no post-game wait.
+LOST_C="$(console_count "Player 1001 lost (time-out).")"
 kill -STOP "$C_PID"
-wait_for 40 "$OUT" "Player 1001 lost (time-out)." || fail "the stalled c was not said to be lost to its time-out"
+wait_for 40 "$OUT" "Player 1001 lost (time-out)." $((LOST_C + 1)) || fail "the stalled c was not said to be lost to its time-out"
 wait_for 10 "$OUT" "Player \"$NAME_C\" left the lobby" || fail "the dropped c kept its place in the lobby"
 kill -CONT "$C_PID"
 wait_for 20 "$WORK/c/out" "game connection ended" || fail "c was not told of its drop once it ran again"
 type_lines "Dedicated.EndMatch"
 wait_for 60 "$OUT" "Match ended" 2 || fail "match 2 did not end"
 lobby_back_at_once 2 "the time-out drop"
+
+# --- 4. Match 3: d stalls while datagrams from its game port keep its game connection up; the
+# lobby's own time-out drops it, and says so (not "quit"); d is told once it runs again.
+if [ "$(id -u)" -eq 0 ]; then
+    start_client d --slot 0 --next-match --logdir logfiles4
+    wait_joined d
+    start_client e --slot 1 --next-match --logdir logfiles5 --join-wait 3
+    wait_joined e
+    STARTS_D="$(grep -caF "$START_MATCH" "$WORK/d/out")"
+    type_lines "Dedicated.StartMatch"
+    wait_for 90 "$WORK/d/out" "$START_MATCH" $((STARTS_D + 1)) || fail "d did not get the start of match 3"
+    GUID_D="$(guids_of d | awk '{ print $NF }')"
+    D_PID="${CLIENT_PIDS[3]}"
+    # d's game port: the one of its UDP sockets that the server accepted a connection from.
+    D_PORT=""
+    for port in $(ss -Huanp | awk -v pid="pid=$D_PID," 'index($0, pid) { n = split($4, a, ":"); print a[n] }'); do
+        grep -qaF "connection from 127.0.0.1:$port accepted" "$DEBUG" && D_PORT="$port"
+    done
+    [ -n "$D_PORT" ] || fail "d's game port was not found"
+    LOST_D="$(console_count "Player $GUID_D lost (")"
+    kill -STOP "$D_PID"
+    python3 "$SOURCE/tests/scripts/lib/forge_datagram.py" "$D_PORT" "$GAME_PORT" keepalive 200 &
+    FORGE_PID=$!
+    wait_for 45 "$OUT" "Player $GUID_D lost (" $((LOST_D + 1)) || fail "the stalled d was not dropped by its lobby"
+    plain < "$OUT" | grep -aF "Player $GUID_D lost (" | tail -1 | grep -qF "(time-out)" ||
+        fail "the lobby's drop of the stalled d was said to be: $(plain < "$OUT" | grep -aF "Player $GUID_D lost (" | tail -1)"
+    kill "$FORGE_PID" 2> /dev/null
+    wait "$FORGE_PID" 2> /dev/null
+    FORGE_PID=""
+    kill -CONT "$D_PID"
+    wait_for 20 "$WORK/d/out" "game connection ended" || fail "d was not told of its drop once it ran again"
+    type_lines "Dedicated.EndMatch"
+    wait_for 60 "$OUT" "Match ended" 3 || fail "match 3 did not end"
+    lobby_back_at_once 3 "the lobby's drop"
+else
+    echo "the forged keep-alives of section 4 need a raw socket (root): skipped"
+fi
 
 type_lines "Quit"
 exec 7>&-

@@ -116,6 +116,7 @@ protected:
         u32 uAnsweredMs = 0;
     };
     DroppedPeer m_axDroppedPeers[MAX_DROPPED_PEERS];
+    bool m_bClosingAll = false;
     u32 m_uNextDroppedPeer = 0;
 
     Kelto_NetAddress m_xLocalAddress;

@@ -19,6 +19,8 @@ forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
               sends, ending half the serial space from where the peer's serials began
   netsim      NETSIM_SETTINGS with serial 0: a latency of 4000 ms and every datagram dropped (20 bytes)
   enumhosts   ENUMHOSTS with a good checksum and lobby byte 1 (20 bytes), count times (default 1)
+  keepalive   an unnumbered KEEPALIVE (serial 0, 6 bytes), count times, one every 200 ms: what keeps
+              a stalled player's game connection from its time-out
 
 Exits 2 when a raw socket cannot be opened (not root), 0 when the datagram went.
 """
@@ -80,6 +82,8 @@ def forged(kind):
         return bytes(range(40))
     if kind == "window":
         return datagram(0x4000, struct.pack("<H14xI", 0x8001, 0))
+    if kind == "keepalive":
+        return datagram(0, struct.pack("<H", 0xF006))
     raise SystemExit("unknown kind " + kind)
 
 
@@ -94,6 +98,8 @@ def main():
     for index, payload in enumerate(payloads):
         if (kind == "closeall" or kind in NUMBERED) and index and index % 32 == 0:
             time.sleep(0.01)
+        if kind == "keepalive" and index:
+            time.sleep(0.2)
         # A UDP checksum of 0 means none, which IPv4 allows.
         header = struct.pack("!HHHH", source, destination, 8 + len(payload), 0)
         while True:
