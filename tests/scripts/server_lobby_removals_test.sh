@@ -10,7 +10,8 @@
 #    1001, a's GUID of match 1. The lobby's removal of a ends nobody's game: c plays the match.
 # 3. c stalls in the match and is dropped by its time-out: the console says so at once, c is
 #    told once it runs again, it leaves the lobby, and the lobby after the match does not wait
-#    for it.
+#    for it. c's player ID is refused to a joiner from another address while c is in the lobby,
+#    and free once c is out of it.
 # 4. Match 3, players d and e: d stalls while keep-alives forged from its game port keep its game
 #    connection up (as root only: a raw socket): the lobby's own time-out drops it, the console
 #    says "(time-out)", and d is told once it runs again.
@@ -43,6 +44,8 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # "TestLevel2" reports its damaged chunks on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
+# The join with a present player's ID is refused with this note.
+EXPECTED_REPORTS+=("player ID already in lobby")
 # The removed b's lobby ends by its removal, the dropped c's and the stalled a's by their time-outs.
 EXPECTED_CLIENT_REPORTS+=("Kelto_Lobby_System terminated with KELTO_NDR_SERVERKICK"
     "Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT")
@@ -145,6 +148,10 @@ wait_for 20 "$WORK/c/out" " entity " $((records_c + 20)) || fail "c did not see 
     fail "the lobby's removal of the stalled a ended c's game"
 plain < "$OUT" | grep -aF "Player 1001 lost" && fail "the lobby's removal of a member of match 1 dropped player 1001 of match 2"
 kill -KILL "$A_PID" 2> /dev/null
+# c's player ID is c's while its lobby connection lasts: a join with it from another address is refused.
+ID_C="$(plain < "$OUT" | grep -aF "Player \"$NAME_C\" joined the lobby" | tail -1 | sed -n 's/.*player ID \([0-9a-f]\{16\}\).*/\1/p')"
+TWIN="$(python3 "$PEER" join-as "$LOBBY_PORT" "$ID_C" 127.0.0.2 5)"
+case "$TWIN" in f002:*) ;; *) fail "a join with c's player ID ($ID_C) from another address was taken while c is in the lobby: $TWIN" ;; esac
 
 # --- 3. c stalls in match 2: dropped by its time-out, told, out of the lobby; no post-game wait.
 LOST_C="$(console_count "Player 1001 lost (time-out).")"
@@ -153,6 +160,9 @@ wait_for 40 "$OUT" "Player 1001 lost (time-out)." $((LOST_C + 1)) || fail "the s
 wait_for 10 "$OUT" "Player \"$NAME_C\" left the lobby" || fail "the dropped c kept its place in the lobby"
 kill -CONT "$C_PID"
 wait_for 20 "$WORK/c/out" "game connection ended" || fail "c was not told of its drop once it ran again"
+# Out of the lobby, c holds its player ID no more.
+TWIN="$(python3 "$PEER" join-as "$LOBBY_PORT" "$ID_C" 127.0.0.2 5)"
+case "$TWIN" in f002:* | none) fail "c's player ID was not free once c was dropped: $TWIN" ;; esac
 type_lines "Dedicated.EndMatch"
 wait_for 60 "$OUT" "Match ended" 2 || fail "match 2 did not end"
 lobby_back_at_once 2 "the time-out drop"
