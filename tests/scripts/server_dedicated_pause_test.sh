@@ -27,6 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# The removed player's lobby ends by its removal.
+EXPECTED_CLIENT_REPORTS+=("Kelto_Lobby_System terminated with KELTO_NDR_SERVERKICK")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -94,14 +96,21 @@ resumer="$(grep -aE "$RESUMED" "$OUT" | head -1 | awk '{ print $5 }')"
 [ "$(grep -caE "$LIMIT" "$OUT")" = 1 ] || fail "the second pause was ended by the bound, not by the partner's resume"
 [ "$(grep -caE "$RESUMED" "$OUT")" = 1 ] || fail "b's resume before any pause was said to end one"
 
-# 3. The operator lists the match's players and removes the one that resumed, by its GUID.
+# 3. The operator lists the match's players; the name both share names neither, so the operator
+# removes the one that resumed by its GUID, and it leaves the lobby at once.
 type_lines_and_wait 30 "ListPlayers"
 for guid in "$pauser" "$resumer"; do
     plain < "$OUT" | answer /dev/stdin "ListPlayers" | grep -qE "^ +$guid root$" || fail "ListPlayers did not list player $guid"
 done
+type_lines_and_wait 30 "RemovePlayer root"
+shared="$(plain < "$OUT" | answer /dev/stdin "RemovePlayer root")"
+grep -qF "More than one player is named 'root'." <<< "$shared" && grep -qF "#$pauser" <<< "$shared" &&
+    grep -qF "#$resumer" <<< "$shared" || fail "RemovePlayer of the shared name did not name both GUIDs: $shared"
+grep -qF "Removing" <<< "$shared" && fail "RemovePlayer of a shared name removed a player"
 type_lines "RemovePlayer #$resumer"
 wait_for 30 "$OUT" "Removing root (#$resumer)..." || fail "RemovePlayer did not say whom it removes"
 wait_for 30 "$OUT" "Player $resumer lost (removed by the server)." || fail "the removed player was not said to be lost"
+wait_for 10 "$OUT" "Player \"root\" left the lobby" || fail "the removed player kept its place in the lobby"
 
 type_lines "Quit"
 wait_for 30 "$OUT" "Bye!" || fail "Quit did not end the server"

@@ -40,6 +40,8 @@ trap cleanup EXIT
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 REPORT_CHECK_TEST_DEFAULT=on
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
+# The player whose join did not finish leaves the lobby with it: its machine's lobby ends so.
+EXPECTED_CLIENT_REPORTS+=("Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT")
 
 install_server "$SERVER" "$DATA" "$WORK"
 
@@ -53,10 +55,10 @@ SEEDS_20="${SEEDS_20:-1 2 3 4 5 6 7 8 9 10}"
 RUNS=()
 for seed in $SEEDS_10; do RUNS+=("loss10_seed$seed 0.10 0.05 $seed"); done
 for seed in $SEEDS_20; do RUNS+=("loss20_seed$seed 0.20 0.10 $seed"); done
-# Each run's two test clients are test clients to the report check (their folders are made in the runs).
-for r in "${RUNS[@]}"; do REPORT_CHECK_CLIENT_DIRS+=("$WORK/${r%% *}/a" "$WORK/${r%% *}/b"); done
 # b holds its claim back longer than the bound.
 RUNS+=("unfinished_join 0 0 0 --hold 60")
+# Each run's two test clients are test clients to the report check (their folders are made in the runs).
+for r in "${RUNS[@]}"; do REPORT_CHECK_CLIENT_DIRS+=("$WORK/${r%% *}/a" "$WORK/${r%% *}/b"); done
 WORKERS="${WORKERS:-3}"
 
 # The seconds since <t0> at which <file> first held <pattern>, or "-" (SECONDS-based).

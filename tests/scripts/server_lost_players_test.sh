@@ -39,6 +39,8 @@ REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # "TestLevel2" reports its damaged chunks on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
+# The player dropped by its time-out leaves the lobby too: its machine's lobby ends so.
+EXPECTED_CLIENT_REPORTS+=("Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -105,7 +107,13 @@ check_dropped() { # signal other gone gone-pid matches-ended-before
         'BEGIN { exit !(l != "" && d != "" && d - l <= b) }' ||
         fail "the player of the client lost by SIG$signal was dropped at the server's $dropped_at s, not within $TIMEOUT_SECONDS s of $lost_at s"
     echo "the client lost by SIG$signal was dropped $(awk -v l="$lost_at" -v d="$dropped_at" 'BEGIN { printf "%.1f", d - l }') s of the server's clock after it was last heard"
-    kill -KILL "$pid" 2> /dev/null
+    # A stalled machine runs on after its drop, as a machine back from a stall does, and is told.
+    if [ "$signal" = STOP ]; then
+        kill -CONT "$pid"
+        wait_for 20 "$WORK/$gone/out" "game connection ended" || fail "the client dropped after SIG$signal was not told once it ran again"
+    else
+        kill -KILL "$pid" 2> /dev/null
+    fi
     # Three seconds of the server's play after the drop: the player left still gets its player
     # info's updates, and the match did not end.
     local updates
@@ -137,10 +145,21 @@ wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not retu
 kill -KILL "${CLIENT_PIDS[0]}" 2> /dev/null
 CLIENT_PIDS=()
 
-# --- Match 2: one client falls silent without closing its connections.
+# --- Match 2: one client falls silent without closing its connections, and runs again after its drop.
 start_match c d
 check_dropped STOP c d "${CLIENT_PIDS[1]}" 1
 wait_for 60 "$OUT" "Entering Dedicated Lobby" 3 || fail "the server did not return to its lobby again"
+# The dropped player left the lobby with its drop: the lobby names the next map as it comes
+# back, without waiting for that machine to leave its game.
+named_after_return() {
+    plain < "$OUT" | awk '/Entering Dedicated Lobby/ { n++ } n >= 3 && /Next map will be/ { found = 1 } END { exit !found }'
+}
+end=$((SECONDS + 10))
+until named_after_return || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
+named_after_return || fail "the lobby did not name the next map when it came back"
+grep -qaF "Host timed out waiting for Client(s)" "$WORK/logfiles/debugger_output.txt" &&
+    fail "the lobby after the match waited for the player the server had dropped"
+kill -KILL "${CLIENT_PIDS[1]}" 2> /dev/null
 
 type_lines "Quit"
 exec 7>&-

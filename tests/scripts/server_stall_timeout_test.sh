@@ -32,6 +32,8 @@ cleanup() {
 trap cleanup EXIT
 REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# The player dropped by its time-out leaves the lobby too: its machine's lobby ends so.
+EXPECTED_CLIENT_REPORTS+=("Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

@@ -54,6 +54,8 @@
 //   --gated-send SPEC  as --send, once the --send messages went and the gate file (--action-gate)
 //                has a line for it; gated actions and gated sends take the file's lines in turn.
 //   --send-on-end SPEC  as --send, the moment END_LEVEL arrives; repeatable.
+//   --next-match  3 s after END_LEVEL goes back to the lobby instead of ending, as the game
+//                client's lobby page does, and joins the next match as it joined this one.
 //   --send-step SPEC  as --send, one a second after the --send messages went, in the order given;
 //                repeatable.
 //   A --send, --send-late or --send-step SPEC written N*SPEC is sent N times over, all in one
@@ -1826,7 +1828,7 @@ int main(int iArgc, char** pszArgv)
                                  "[--received ID]... "
                                  "[--watch GUID]... [--projectiles] [--synced] [--send-late SPEC]... "
                                  "[--send-after S SPEC]... [--gated-send SPEC]... "
-                                 "[--send-on-end SPEC]... [--send-step SPEC]... [--burst COUNT:RATE:SPEC]...");
+                                 "[--send-on-end SPEC]... [--send-step SPEC]... [--burst COUNT:RATE:SPEC]... [--next-match]");
         return 2;
     }
     // Chosen before anything logs: every log write after it lands there.
@@ -1847,6 +1849,7 @@ int main(int iArgc, char** pszArgv)
     std::u16string sChat;
     int iHoldSeconds = 0;
     bool bLeaveLobby = false;
+    bool bNextMatch = false; // --next-match
     std::u16string sPassword;
     bool bForge = false;
     // Each action and the class whose changed record it waits for (-1: none, GATED: a gate line).
@@ -1906,6 +1909,8 @@ int main(int iArgc, char** pszArgv)
         }
         else if (sOption == "--hold" && i + 1 < iArgc)
             iHoldSeconds = std::atoi(pszArgv[++i]);
+        else if (sOption == "--next-match")
+            bNextMatch = true;
         else if (sOption == "--leave-lobby")
             bLeaveLobby = true;
         else if (sOption == "--password" && i + 1 < iArgc)
@@ -2429,6 +2434,38 @@ int main(int iArgc, char** pszArgv)
                 g_bShot = false;
                 SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, FindActor(true), 0, 29);
             }
+        }
+        // --next-match: the match is over; this machine leaves its game, and once its host is
+        // back in its lobby it waits there for the next match.
+        static bool s_bLeavingMatch = false;
+        if (bNextMatch && !s_bLeavingMatch && g_xProgress.bEndLevel &&
+            xNow - g_xProgress.xEndLevel > std::chrono::seconds(3))
+        {
+            Say("back to the lobby for the next match\n");
+            if (pxPlayer)
+            {
+                pxPlayer->PreDestructionShutdown();
+                delete pxPlayer;
+                pxPlayer = nullptr;
+            }
+            Kelto_Entity_System::DestroyAllEntities();
+            Kelto_Entity_System::ResetRecentlyDestroyed();
+            Kelto_Network::Shutdown();
+            Kelto_Lobby_System::CompletedGame(true);
+            Kelto_Lobby_System::EndGame();
+            bNetworkStarted = false;
+            bLoadoutSent = false;
+            bPlayerConnectedSent = false;
+            bStartSeen = false;
+            g_xProgress = Progress();
+            s_bLeavingMatch = true;
+            continue;
+        }
+        if (s_bLeavingMatch && uLobbyState == KELTO_LOBBY_STATE_POST_GAME &&
+            Kelto_Lobby_System::GetGameState() == KELTO_LOBBY_GAMESTATE_INVALID)
+        {
+            Kelto_Lobby_System::LeavePostGameState(false);
+            s_bLeavingMatch = false;
         }
         if (g_xProgress.bEndLevel && xNow - g_xProgress.xEndLevel > std::chrono::seconds(3))
             break;

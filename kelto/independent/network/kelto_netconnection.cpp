@@ -479,6 +479,7 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     m_fCloseCountdown = 0.0f;
     m_pcClientRequestData = nullptr;
     m_bAccepted = false;
+    m_bClosedHere = false;
     m_bCloseHeld = false;
     m_ausNBOReceivedSNs[0] = KELTO_NETTRANSPORT_MSG_ACK;
     m_ausNBOReceivedSNs[1] = Kelto_NetTransport_System::Project_GetGameID();
@@ -532,6 +533,7 @@ bool Kelto_NetConnection::Accept()
 bool Kelto_NetConnection::Close(u32 uReason)
 {
     m_uCloseReason = uReason;
+    m_bClosedHere = true;
     m_eState = KELTO_CONNECTION_CLOSED;
     Printf("Closing connection. reason[%d].", (int)uReason);
     if (uReason == 0)

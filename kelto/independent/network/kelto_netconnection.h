@@ -269,6 +269,9 @@ public:
     u16 GetPort() const { return m_usPort; }
     u32 GetCloseReason() const { return m_uCloseReason; }
     void SetCloseReason(u32 uReason) { m_uCloseReason = uReason; }
+    // Whether this side ended the connection (a time-out, a removal, a reject), after a handshake
+    // this side accepted.
+    bool WasDroppedHere() const { return m_bClosedHere && m_bAccepted && !m_bInitiated; }
     Kelto_NetTransport_MachineInfo* GetMachineInfo() const { return m_pxMachineInfo; }
     void SetMachineInfo(Kelto_NetTransport_MachineInfo* pxInfo) { m_pxMachineInfo = pxInfo; }
     Kelto_NetTransport_OutgoingBuffer& GetOutgoingBuffer() { return m_xOutgoingBuffer; }
@@ -380,6 +383,7 @@ private:
     u8* m_pcClientRequestData;
     // Whether the handshake is over: this side accepted the peer, or the peer accepted it.
     bool m_bAccepted;
+    bool m_bClosedHere = false;
     bool m_bCloseHeld;
     // Whether another close within reach came a while after the held one (a client's hold).
     bool m_bCloseRepeated;

@@ -91,7 +91,10 @@ void Kelto_NetSocket::UpdateConnections()
             ++u;
             continue;
         }
-        if (pxConnection->GetCloseReason() == KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON)
+        // A machine this server dropped (its time-out, a removal, its lobby's drop) is told so when
+        // it sends again: one that stalled may have lost the close while it slept.
+        if (!m_bClosingAll && (pxConnection->GetCloseReason() == KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON ||
+                               pxConnection->WasDroppedHere()))
             RememberDroppedPeer(*pxConnection);
         if (pxConnection->IsInitiated())
             Kelto_NetTransport_System::HandleServerConnectionClosed(pxConnection);
@@ -134,7 +137,11 @@ void Kelto_NetSocket::CloseAllConnections(u32 uReason)
 {
     for (u32 u = 0; u < m_uNumConnections; ++u)
         m_ppxConnections[u]->Close(uReason);
+    // The network's end drops nobody: a machine that sends again on this socket (the next match's
+    // join from the same port) is not told it was dropped.
+    m_bClosingAll = true;
     UpdateConnections();
+    m_bClosingAll = false;
 }
 
 void Kelto_NetSocket::Destroy()
@@ -353,7 +360,8 @@ void Kelto_NetSocket::RememberDroppedPeer(const Kelto_NetConnection& rxConnectio
     rxPeer.xAddress = rxConnection.GetAddress();
     rxPeer.usPort = rxConnection.GetPort();
     rxPeer.usLastSN = rxConnection.GetLastSentSerialNumber();
-    rxPeer.usReason = static_cast<u16>(rxConnection.GetCloseReason());
+    // A close of reason 0 goes out as reason 1 (Close).
+    rxPeer.usReason = static_cast<u16>(rxConnection.GetCloseReason() != 0 ? rxConnection.GetCloseReason() : 1);
     rxPeer.uDroppedMs = Kelto_Timers::GetMSecsSinceStartNow();
     rxPeer.bUsed = true;
 }

@@ -118,6 +118,7 @@ protected:
         u32 uAnsweredMs = 0;
     };
     DroppedPeer m_axDroppedPeers[MAX_DROPPED_PEERS];
+    bool m_bClosingAll = false;
     u32 m_uNextDroppedPeer = 0;
     u32 m_uRefused = 0;
 

@@ -245,6 +245,15 @@ s64 ParseId(const Kelto_UnicodeChar* wszText)
     }
     return iValue;
 }
+
+bool SameName(const Kelto_UnicodeChar* pwcA, const Kelto_UnicodeChar* pwcB)
+{
+    if (!pwcA || !pwcB)
+        return false;
+    while (*pwcA && *pwcA == *pwcB)
+        ++pwcA, ++pwcB;
+    return *pwcA == *pwcB;
+}
 } // namespace
 
 bool Kelto_Network::Command_ListPlayers(bool bHelp)
@@ -284,7 +293,7 @@ bool Kelto_Network::Command_RemovePlayer(const Kelto_UnicodeChar* wszText, bool 
         Kelto_CommandConsole::Printf("%s", "Removes the specified player from the game. You may use either the");
         Kelto_CommandConsole::Printf("%s", "player's name or their ID. IDs are listed by the ListPlayers command.");
         Kelto_CommandConsole::Printf("%s", "IDs are checked before names. Prefix the ID with a # symbol to skip");
-        Kelto_CommandConsole::Printf("%s", "checking names.");
+        Kelto_CommandConsole::Printf("%s", "checking names. A name two players share is refused.");
         return true;
     }
     if (!IsServer())
@@ -301,6 +310,22 @@ bool Kelto_Network::Command_RemovePlayer(const Kelto_UnicodeChar* wszText, bool 
     u32 uByName = KELTO_GUID_UNREGISTERED;
     if (!bIdOnly)
         uByName = FindPlayerGuidByName(wszArgument, false);
+    if (!bIdOnly && uByName == KELTO_GUID_UNREGISTERED && *wszArgument)
+    {
+        // A name two players share names neither: the operator picks one by its GUID.
+        u32 auShared[2] = {KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED};
+        u32 uShared = 0;
+        for (u32 u = 0; u < GetNumberOfPlayers() && uShared < 2; ++u)
+            if (SameName(GetPlayerName(GetPlayerGuid(u)), wszArgument))
+                auShared[uShared++] = GetPlayerGuid(u);
+        if (uShared == 2)
+        {
+            Kelto_CommandConsole::Printf_Wide(u"More than one player is named '%s'. Use either ", wszArgument);
+            Kelto_CommandConsole::Printf("'RemovePlayer #%u' or 'RemovePlayer #%u' to resolve.", auShared[0],
+                                         auShared[1]);
+            return false;
+        }
+    }
     if (uById == KELTO_GUID_UNREGISTERED && uByName == KELTO_GUID_UNREGISTERED)
     {
         Kelto_CommandConsole::Printf("%s", "Invalid player name/ID.");

@@ -27,6 +27,8 @@ forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
               bytes, at [rate] a second (default 500)
   netsim      NETSIM_SETTINGS with serial 0: a latency of 4000 ms and every datagram dropped (20 bytes)
   enumhosts   ENUMHOSTS with a good checksum and lobby byte 1 (20 bytes), count times (default 1)
+  keepalive   an unnumbered KEEPALIVE (serial 0, 6 bytes), count times, one every 200 ms: what keeps
+              a stalled player's game connection from its time-out
 
   forge_datagram.py <source port> <destination port> <kind> [count] [rate]
 
@@ -100,6 +102,8 @@ def forged(kind):
         return bytes(range(40))
     if kind == "window":
         return datagram(0x4000, struct.pack("<H14xI", 0x8001, 0))
+    if kind == "keepalive":
+        return datagram(0, struct.pack("<H", 0xF006))
     raise SystemExit("unknown kind " + kind)
 
 
@@ -124,6 +128,8 @@ def main():
             wait = start + index / rate - time.monotonic()
             if wait > 0:
                 time.sleep(wait)
+        if kind == "keepalive" and index:
+            time.sleep(0.2)
         # A UDP checksum of 0 means none, which IPv4 allows.
         header = struct.pack("!HHHH", source, destination, 8 + len(payload), 0)
         while True:

@@ -12,6 +12,10 @@ and lobby frames by hand.
                                        "none" after <seconds>; then stays joined <stay>
                                        seconds (0) unless the host closes, so that a test can
                                        act while this player is in
+  lobby_peer.py join-as <tcp port> <player ID> <source address> <seconds>
+                                       joins from <source address> with the player ID the
+                                       console prints (16 hex digits) and prints the host's
+                                       first frame as join-early does; then leaves
   lobby_peer.py request <tcp port> <size>
                                        sends a connect request whose body is <size> bytes (the
                                        game ID, then zeros) and prints what the host sent, as join
@@ -217,8 +221,17 @@ def join_lobby(port, seconds=3.0, player=0, frame=None):
     return 0
 
 
-def join_early(port, seconds, player=0, stay=0.0, frame=None):
-    sock = socket.create_connection(("127.0.0.1", port), timeout=2)
+def request_as(player_id):
+    frame = bytearray(connect_request(0))
+    body = frame[8:]
+    # The console prints the ID as a number whose lowest byte is the identity's first.
+    body[4:12] = int(player_id, 16).to_bytes(8, "little")
+    return struct.pack("<HHI", 0xF000, len(body), byte_hash(bytes(body))) + bytes(body)
+
+
+def join_early(port, seconds, player=0, stay=0.0, frame=None, source=None):
+    sock = socket.create_connection(("127.0.0.1", port), timeout=2,
+                                    source_address=(source, 0) if source else None)
     sock.sendall(frame or connect_request(player))
     sock.settimeout(0.2)
     received = b""
@@ -309,5 +322,7 @@ if __name__ == "__main__":
     if command == "join-early":
         sys.exit(join_early(port, float(sys.argv[3]), int(sys.argv[4]) if len(sys.argv) > 4 else 0,
                             float(sys.argv[5]) if len(sys.argv) > 5 else 0.0))
+    if command == "join-as":
+        sys.exit(join_early(port, float(sys.argv[5]), frame=request_as(sys.argv[3]), source=sys.argv[4]))
     extra = sys.argv[3:]
     sys.exit(join_lobby(port, float(extra[0]) if extra else 3.0, int(extra[1]) if len(extra) > 1 else 0))

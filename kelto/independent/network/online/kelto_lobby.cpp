@@ -468,7 +468,9 @@ bool Kelto_Lobby::RemovePlayerByIndex(u32 uIndex, u32 uReason)
         m_axTeams[ucTeam].RemovePlayerIndex(uIndex);
     for (Kelto_Lobby_Team& xTeam : m_axTeams)
         xTeam.OnPlayerIndexRemoved(uIndex);
+    m_uRemovalReason = uReason;
     Kelto_Lobby_System::RaiseProjectEvent(KELTO_LOBBY_EVENT_PLAYER_REMOVED, pxPlayer);
+    m_uRemovalReason = 0;
     for (u32 u = uIndex + 1; u < m_uNumPlayers; ++u)
         m_apxPlayers[u - 1] = m_apxPlayers[u];
     m_apxPlayers[m_uNumPlayers - 1] = pxPlayer;
@@ -583,10 +585,23 @@ void Kelto_Lobby::RemovePlayersWithoutClientID()
             RemovePlayerByIndex(u, 4);
 }
 
-void Kelto_Lobby::ResetGUIDAssigned()
+void Kelto_Lobby::ResetGUIDAssigned(bool bForgetGUIDs)
 {
     for (u32 u = 0; u < m_uNumPlayers; ++u)
-        m_apxPlayers[u]->ResetGUIDAssigned();
+    {
+        if (bForgetGUIDs)
+            m_apxPlayers[u]->ForgetGUID();
+        else
+            m_apxPlayers[u]->ResetGUIDAssigned();
+    }
+}
+
+Kelto_Lobby_Player* Kelto_Lobby::FindPlayerHoldingGUID(u32 uGUID) const
+{
+    for (u32 u = 0; u < m_uNumPlayers; ++u)
+        if (m_apxPlayers[u]->HoldsGUID(uGUID))
+            return m_apxPlayers[u];
+    return nullptr;
 }
 
 bool Kelto_Lobby::AreClientsReady() const

@@ -98,6 +98,14 @@ public:
     void ClearStatusChanged() { m_uFlags &= ~FLAG_STATUS_CHANGED; }
     void ClearNew() { m_uFlags &= ~FLAG_NEW; }
     void ResetGUIDAssigned() { m_xData.ucGUIDAssigned = 0; }
+    // A new match's GUIDs start again at the first: the last match's is nobody's now.
+    void ForgetGUID()
+    {
+        m_xData.ucGUIDAssigned = 0;
+        m_xData.uGUID = KELTO_GUID_UNREGISTERED;
+    }
+    // Whether this member holds the game player uGUID: its machine was given it in this match.
+    bool HoldsGUID(u32 uGUID) const { return m_xData.ucGUIDAssigned != 0 && m_xData.uGUID == uGUID; }
 
     bool IsBetterHost(const Kelto_Lobby_Player* pxOther) const;
     bool HasBestHostScore() const;
@@ -143,6 +151,8 @@ public:
     Kelto_Lobby_Player* AddPlayer(const Kelto_Lobby_PlayerData& xData);
     bool RemovePlayer(u32 uClientID, u32 uReason);
     bool RemovePlayerByIndex(u32 uIndex, u32 uReason);
+    // While a removal's event is raised, the reason it was given (a lobby socket reason); else 0.
+    u32 GetRemovalReason() const { return m_uRemovalReason; }
     void UpdatePlayerStatus(const Kelto_Lobby_PlayerStatus* pxStatus);
 
     u32 GetNumPlayers() const { return m_uNumPlayers; }
@@ -165,7 +175,11 @@ public:
     u32 GetNumFreeSlots() const;
     void ClearClientIDs();
     void RemovePlayersWithoutClientID();
-    void ResetGUIDAssigned();
+    // A game carried over from a lost host keeps its GUIDs (its players come back with them);
+    // a new match forgets them.
+    void ResetGUIDAssigned(bool bForgetGUIDs = false);
+    // The member that holds the game player uGUID in this match, if any.
+    Kelto_Lobby_Player* FindPlayerHoldingGUID(u32 uGUID) const;
     bool AreClientsReady() const;
 
     u8 GetNumTeams() const { return m_xData.ucNumTeams; }
@@ -220,6 +234,7 @@ private:
     u8 m_ucDataChanged = 0;
     u8 m_ucAttributesChanged = 0;
     u64 m_uAttributesPushTime = 0;
+    u32 m_uRemovalReason = 0;
 };
 
 #endif

@@ -373,7 +373,7 @@ void Kelto_LobbySystem_EnterGameCycleState(u32 eState)
             break;
         }
         if (bHost || !s.bJoiningGameInProgress)
-            s.pxLobby->ResetGUIDAssigned();
+            s.pxLobby->ResetGUIDAssigned(bHost && !s.bMigratingGame);
         SetGameStateOnHost(KELTO_LOBBY_GAMESTATE_INITIALISING);
         break;
     case KELTO_LOBBY_STATE_STARTING_GAME:

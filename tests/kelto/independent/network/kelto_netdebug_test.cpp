@@ -18,6 +18,8 @@
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/network/kelto_netdebug_internal.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "support/kelto_test_lobby.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -564,6 +566,55 @@ TEST_F(NetDebugTest, ConsoleItemsAnswerAndRefuse)
         Kelto_CommandConsole::Shutdown();
 }
 } // namespace
+
+// RemovePlayer takes the names ListPlayers prints (the players' lobby names); a name two
+// players share is refused, naming both GUIDs, and a name nobody has names nobody.
+TEST_F(NetDebugTest, RemovePlayerFindsTheListedNames)
+{
+    const bool bConsoleWasUp = Kelto_CommandConsole::IsInitialised();
+    if (!bConsoleWasUp)
+        Kelto_CommandConsole::Initialise();
+    if (!Kelto_CommandConsole::CmdExists(u"RemovePlayer"))
+        Kelto_Network::RegisterConsoleItems();
+    StartServerWithOneClient();
+    ASSERT_EQ(Kelto_Network::AddMachine(1), 2);
+    Kelto_Network::AddPlayerToMachine(1002, 2);
+    ASSERT_EQ(Kelto_Network::AddMachine(1), 3);
+    Kelto_Network::AddPlayerToMachine(1003, 3);
+    Kelto_TestLobby xLobby(4);
+    xLobby.InitialisePlayers();
+    const std::pair<u32, const char16_t*> axMembers[] = {{1001, u"root"}, {1002, u"alice"}, {1003, u"root"}};
+    for (const auto& [uGuid, pwcName] : axMembers)
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = uGuid - 1000;
+        xData.uGUID = uGuid;
+        xData.ucGUIDAssigned = 1;
+        std::u16string(pwcName).copy(xData.awcName, std::size(xData.awcName) - 1);
+        ASSERT_NE(xLobby.AddPlayer(xData), nullptr);
+    }
+    Kelto_Lobby_System::SetInitialised(true);
+    Kelto_Lobby_System::SetLobby(&xLobby);
+
+    const Strings asListed = RunConsoleLine(u"ListPlayers");
+    EXPECT_NE(std::find(asListed.begin(), asListed.end(), "    1002 alice"), asListed.end()) << asListed.size();
+    EXPECT_EQ(RunConsoleLine(u"RemovePlayer nobody"), (Strings{"Invalid player name/ID."}));
+    const Strings asShared = RunConsoleLine(u"RemovePlayer root");
+    ASSERT_EQ(asShared.size(), 2u);
+    EXPECT_NE(asShared[0].find("More than one player is named 'root'."), std::string::npos) << asShared[0];
+    EXPECT_EQ(asShared[1], "'RemovePlayer #1001' or 'RemovePlayer #1003' to resolve.");
+    EXPECT_TRUE(ServerHandlerSeen().empty()) << "a shared name removed somebody";
+    EXPECT_EQ(RunConsoleLine(u"RemovePlayer alice"), (Strings{"Removing alice (#1002)..."}));
+    ASSERT_EQ(ServerHandlerSeen().size(), 1u);
+    EXPECT_EQ(ServerHandlerSeen()[0].usID, KELTO_MSG_PLAYERDISCONNECTED);
+    EXPECT_EQ(ServerHandlerSeen()[0].auWords, (std::vector<u32>{1002, KELTO_NDR_SERVERKICK}));
+    EXPECT_EQ(RunConsoleLine(u"RemovePlayer #1003"), (Strings{"Removing root (#1003)..."}));
+
+    Kelto_Lobby_System::SetLobby(nullptr);
+    Kelto_Lobby_System::SetInitialised(false);
+    if (!bConsoleWasUp)
+        Kelto_CommandConsole::Shutdown();
+}
 
 TEST_F(NetDebugTest, ThePanelShowsTheLoggingStatusLine)
 {

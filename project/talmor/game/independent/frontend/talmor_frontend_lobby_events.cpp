@@ -110,6 +110,25 @@ void PublishPlayerCount(u32 uNumPlayers)
         Kelto_PC_SteamworksServer::SetNumPlayers(static_cast<u16>(uNumPlayers));
 }
 
+// Why a member that holds a game player left the lobby: the lobby's own time-out and
+// removal say so, whatever the game connection still hears (forged keep-alives from a
+// stalled machine's address keep it going); a connection that ends after the game
+// connection has long been silent ended by its silence too; one that ends while the game
+// still heard from it was closed by its player.
+Talmor_Server::LostReason LostReasonForLobbyLeave(const Kelto_Lobby_Player& rxPlayer)
+{
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    const u32 uReason = pxLobby ? pxLobby->GetRemovalReason() : KELTO_RSDR_NONE;
+    if (uReason == KELTO_RSDR_TIMEOUT)
+        return Talmor_Server::LOST_TIMEOUT;
+    if (uReason == KELTO_RSDR_KICKED || uReason == KELTO_RSDR_USER_BLOCKED)
+        return Talmor_Server::LOST_REMOVED;
+    const s32 iMachine = Kelto_Network::GetMachineOfPlayer(rxPlayer.GetGUID(), false);
+    const bool bSilent = iMachine > 0 && Kelto_NetTransport_System::GetMachineTimeSinceLastReceive(
+                                             static_cast<u32>(iMachine)) > LOBBY_LEAVE_SILENCE_MSECS;
+    return bSilent ? Talmor_Server::LOST_TIMEOUT : Talmor_Server::LOST_QUIT;
+}
+
 // Counts down the delay of a progress line and writes it once when the delay ran out.
 void WriteDelayedLine(u32 uTextHash)
 {
@@ -267,21 +286,16 @@ void Talmor_FrontEnd_Lobby::OnLobbyEvent(int iEvent, const void* pData)
         // The lobby tells before the player leaves its list.
         if (const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
             PublishPlayerCount(pxLobby->GetNumPlayers() > 0 ? pxLobby->GetNumPlayers() - 1 : 0);
-        // A player who left the lobby leaves the game too. This machine's own players are
-        // not dropped from its own game.
-        if (!pxPlayer->IsLocal() && Kelto_Network::IsNetworkInitialised() && Kelto_Network::IsServer() &&
-            Kelto_Network::IsExternalNetworkActive() &&
-            Kelto_Network::GetMachineOfPlayer(pxPlayer->GetGUID(), false) > 0)
+        // A player who left the lobby leaves the game too, when it holds a game player in this
+        // match: a member left over from an earlier match holds nobody, whoever has its old GUID
+        // now. This machine's own players are not dropped from its own game.
+        const u32 uGuid = pxPlayer->GetGUID();
+        if (!pxPlayer->IsLocal() && pxPlayer->HoldsGUID(uGuid) && Kelto_Network::IsNetworkInitialised() &&
+            Kelto_Network::IsServer() && Kelto_Network::IsExternalNetworkActive() &&
+            Kelto_Network::GetMachineOfPlayer(uGuid, false) > 0)
         {
-            // A lobby connection that ends after the player's game connection has long been
-            // silent ended by the lobby's own time-out; one that ends while the game still
-            // heard from it was closed by its player.
-            const s32 iMachine = Kelto_Network::GetMachineOfPlayer(pxPlayer->GetGUID(), false);
-            const bool bSilent = Kelto_NetTransport_System::GetMachineTimeSinceLastReceive(static_cast<u32>(iMachine)) >
-                                 LOBBY_LEAVE_SILENCE_MSECS;
-            Talmor_Server::ReportPlayerLost(pxPlayer->GetGUID(),
-                                            bSilent ? Talmor_Server::LOST_TIMEOUT : Talmor_Server::LOST_QUIT);
-            Kelto_Network::RemovePlayer(pxPlayer->GetGUID(), KELTO_NDR_UNKNOWN);
+            Talmor_Server::ReportPlayerLost(uGuid, LostReasonForLobbyLeave(*pxPlayer));
+            Kelto_Network::RemovePlayer(uGuid, KELTO_NDR_UNKNOWN);
         }
         break;
     }

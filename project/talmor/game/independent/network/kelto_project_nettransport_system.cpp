@@ -58,8 +58,15 @@ void Kelto_NetTransport_System::Project_OnPlayerDropped(u32 uGuid)
     const s32 iMachine = Kelto_Network::GetMachineOfPlayer(uGuid, false);
     const Kelto_NetTransport_MachineInfo* pxInfo = iMachine > 0 ? GetMachineInfo(static_cast<u32>(iMachine)) : nullptr;
     const u32 uClose = pxInfo && pxInfo->m_pxConnection ? pxInfo->m_pxConnection->GetCloseReason() : 0;
-    if (uClose != 0)
-        Talmor_Server::ReportPlayerLost(uGuid, Talmor_Server::GetLostReasonForClose(uClose));
+    if (uClose == 0)
+        return;
+    const Talmor_Server::LostReason eReason = Talmor_Server::GetLostReasonForClose(uClose);
+    Talmor_Server::ReportPlayerLost(uGuid, eReason);
+    // A machine the server dropped is out of its lobby too; one that closed its game connection
+    // leaves its lobby by itself.
+    if (eReason == Talmor_Server::LOST_TIMEOUT || eReason == Talmor_Server::LOST_NETWORK_ERROR)
+        Talmor_Server::DropFromLobby(uGuid, eReason == Talmor_Server::LOST_TIMEOUT ? KELTO_NDR_TIMEOUT
+                                                                                 : KELTO_NDR_RELIABLESOCKET_ERROR);
 }
 
 void Kelto_NetTransport_System::Project_Update() {}

@@ -2,6 +2,8 @@
 // game keeps no players of its own beside the network's, sends every message
 // to every machine and adds no replication descriptions of its own here.
 
+#include <string_view>
+
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
@@ -20,7 +22,24 @@ bool Kelto_Network::Project_IsLocalGuid(u32) { return false; }
 
 bool Kelto_Network::Project_RemoveLocalPlayer(u32) { return false; }
 
-u32 Kelto_Network::Project_FindPlayerByName(const Kelto_UnicodeChar*, bool) { return KELTO_GUID_UNREGISTERED; }
+// The one game player whose lobby name (the name ListPlayers prints) is szName; nobody when
+// none is, or when more than one is.
+u32 Kelto_Network::Project_FindPlayerByName(const Kelto_UnicodeChar* szName, bool)
+{
+    if (!szName || !*szName)
+        return KELTO_GUID_UNREGISTERED;
+    u32 uFound = KELTO_GUID_UNREGISTERED;
+    for (u32 u = 0; u < GetNumberOfPlayers(); ++u)
+    {
+        const Kelto_UnicodeChar* pwcName = Project_GetPlayerName(GetPlayerGuid(u));
+        if (!pwcName || std::u16string_view(pwcName) != std::u16string_view(szName))
+            continue;
+        if (uFound != KELTO_GUID_UNREGISTERED)
+            return KELTO_GUID_UNREGISTERED;
+        uFound = GetPlayerGuid(u);
+    }
+    return uFound;
+}
 
 // A player's name is its lobby member's: without one, ListPlayers would print no name and
 // RemovePlayer would take no listed ID.

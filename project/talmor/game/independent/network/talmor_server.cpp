@@ -729,6 +729,23 @@ Talmor_Server::LostReason Talmor_Server::GetLostReasonForClose(u32 uCloseReason)
     }
 }
 
+void Talmor_Server::DropFromLobby(u32 uGuid, s32 iReason)
+{
+    Kelto_Lobby* pxLobby = Kelto_Lobby_System::IsHost() ? Kelto_Lobby_System::GetLobby() : nullptr;
+    if (!pxLobby)
+        return;
+    for (u32 u = 0; u < pxLobby->GetNumPlayers(); ++u)
+    {
+        Kelto_Lobby_Player* pxMember = pxLobby->GetPlayer(u);
+        if (!pxMember->HoldsGUID(uGuid) || pxMember->IsLocal())
+            continue;
+        // Its game player is gone already: its lobby leave drops nobody.
+        pxMember->SetGUIDAssigned(0);
+        Kelto_Lobby_System::KickPlayer(u, iReason);
+        return;
+    }
+}
+
 void Talmor_Server::UpdateClientInitialisation()
 {
     ServerState& s = S();
@@ -1424,7 +1441,10 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
     // The transport gives its reason only when it removed the player itself.
     u32 uReason = KELTO_NDR_UNKNOWN;
     if (pxMessage->ReadU32(4, uReason) && uReason != KELTO_NDR_UNKNOWN)
+    {
         ReportPlayerLost(uGuid, uReason == KELTO_NDR_TIMEOUT ? LOST_TIMEOUT : LOST_REMOVED);
+        DropFromLobby(uGuid, uReason == KELTO_NDR_TIMEOUT ? KELTO_NDR_TIMEOUT : KELTO_NDR_SERVERKICK);
+    }
     RemoveRecord(uGuid);
     ForgetKeptLoadout(uGuid);
     EraseGuid(s.auKeptConnected, uGuid);

@@ -214,6 +214,10 @@ public:
     static void ReportPlayerLost(u32 uGuid, LostReason eReason);
     // The reason for a connection's close code (as the transport keeps it).
     static LostReason GetLostReasonForClose(u32 uCloseReason);
+    // A player the server dropped from the match leaves its lobby too, for iReason (a
+    // disconnect reason): its place is free at once, and the lobby's post-game does not wait
+    // for a machine that is out of the game. Only the member holding uGuid in this match goes.
+    static void DropFromLobby(u32 uGuid, s32 iReason);
 
     // Start points: the scorers over the candidates (active start points in list order) and
     // the other live player actors; each returns an index into the candidates.

@@ -959,6 +959,32 @@ TEST_F(LobbyCycleTest, AHostRunsAGameFromPreGameBackToPreGameAndItsPeerSeesEvery
                                         KELTO_LOBBY_GAMESTATE_ENDING, KELTO_LOBBY_GAMESTATE_INVALID}));
 }
 
+// GUIDs start again at the first each match: a new match forgets the last one's, so that a
+// member that does not join this match holds nobody's GUID (another player may have it now).
+TEST_F(LobbyCycleTest, ANewMatchForgetsTheGUIDsOfTheMatchBefore)
+{
+    Host(4);
+    TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+    ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+    StartAndPlay();
+    Kelto_Lobby_Player* pxPeer = Kelto_Lobby_System::GetPlayer(0);
+    pxPeer->SetGUID(1001);
+    EXPECT_EQ(Kelto_Lobby_System::GetLobby()->FindPlayerHoldingGUID(1001), pxPeer);
+    Kelto_Lobby_System::CompletedGame(true);
+    Kelto_Lobby_System::EndGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_POST_GAME));
+    Kelto_Lobby_System::LeavePostGameState(false);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PRE_GAME));
+    EXPECT_EQ(Kelto_Lobby_System::GetLobby()->FindPlayerHoldingGUID(1001), pxPeer) << "its match's GUID until the next";
+
+    Kelto_Lobby_System::RequestStartGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
+    EXPECT_EQ(pxPeer->GetGUID(), KELTO_GUID_UNREGISTERED);
+    EXPECT_FALSE(pxPeer->HoldsGUID(1001));
+    EXPECT_EQ(Kelto_Lobby_System::GetLobby()->FindPlayerHoldingGUID(1001), nullptr);
+    EXPECT_EQ(Kelto_Lobby_System::GetLobby()->FindPlayerByGUID(1001), nullptr);
+}
+
 TEST_F(LobbyCycleTest, EndingTimesOutIntoPostGameWhichThenEndsTheLobby)
 {
     Host(4);

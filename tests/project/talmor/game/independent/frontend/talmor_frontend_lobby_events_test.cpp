@@ -4,12 +4,14 @@
 
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_fixture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "support/kelto_test_asserts.h"
 
 namespace
@@ -211,14 +213,15 @@ TEST_F(FrontEndLobbyEventsTest, LobbyEventTable)
     EXPECT_EQ(KELTO_LOBBY_STATE_TERMINATING, Kelto_Lobby_System::GetLocalProjectClientData()[1]);
 }
 
-// Event 4 drops the player's GUID from the game only on a network server whose
-// external network is up, with reason 1.
+// Event 4 drops the game player the member holds in this match only on a network server
+// whose external network is up, with reason 1.
 TEST_F(FrontEndLobbyEventsTest, PlayerWhoLeftTheLobbyLeavesTheServer)
 {
     using namespace kelto_network_test;
     Host(0);
     Kelto_Lobby_Player* pxBob = AddNamedPlayer(u"Bob");
     ASSERT_EQ(1001u, pxBob->GetGUID());
+    pxBob->SetGUIDAssigned(1);
     PlatformDouble xPlatform;
     if (!Kelto_ClassifiedList_System::IsInitialised())
         Kelto_ClassifiedList_System::Initialise();
@@ -257,6 +260,74 @@ TEST_F(FrontEndLobbyEventsTest, PlayerWhoLeftTheLobbyLeavesTheServer)
     Talmor_FrontEnd_Lobby::OnLobbyEvent(4, pxBob);
     EXPECT_EQ(0u, xCapture.Count()) << xCapture.Text();
 
+    Kelto_Entity_System::DestroyAllEntities();
+    Platform_Network_InstallHooks(nullptr);
+    Events().clear();
+    ServerHandlerSeen().clear();
+}
+
+// A member's lobby leave ends only the game player it holds in this match, and the console
+// says why at once: the lobby's own time-out or removal is named as such, though the game
+// connection still hears the machine (forged keep-alives from a stalled machine's address). A
+// member left over from an earlier match holds nobody, whoever has its old GUID now.
+TEST_F(FrontEndLobbyEventsTest, ALobbyLeaveEndsOnlyThePlayerTheMemberHoldsInThisMatch)
+{
+    using namespace kelto_network_test;
+    PlatformDouble xPlatform;
+    if (!Kelto_ClassifiedList_System::IsInitialised())
+        Kelto_ClassifiedList_System::Initialise();
+    Platform_Network_InstallHooks(&xPlatform);
+    Kelto_Entity_System::Initialise();
+    struct Case
+    {
+        const char* szName;
+        bool bHeldThisMatch;
+        u32 uLobbyReason;
+        const char* szLine; // null: nobody is dropped
+    };
+    const Case axCases[] = {
+        {"the lobby's time-out", true, KELTO_RSDR_TIMEOUT, "Player 1001 lost (time-out)."},
+        {"the lobby's removal", true, KELTO_RSDR_KICKED, "Player 1001 lost (removed by the server)."},
+        {"a member of an earlier match times out", false, KELTO_RSDR_TIMEOUT, nullptr},
+        {"a member of an earlier match quits", false, KELTO_RSDR_SERVERQUIT, nullptr},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Host(0);
+        Kelto_Lobby_Player* pxStale = AddNamedPlayer(u"Stale");
+        ASSERT_EQ(1001u, pxStale->GetGUID());
+        pxStale->SetGUIDAssigned(c.bHeldThisMatch ? 1 : 0);
+        Kelto_Network_InitParams xParams;
+        xParams.bExternalNetwork = true;
+        xParams.bServer = true;
+        xParams.pfnProjectServerMessageHandler = &GameServerHandler;
+        xParams.uMaxNumberOfPlayers = 16;
+        xParams.uMaxNumberOfMachines = 4;
+        ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+        // The player of this match that has GUID 1001.
+        const s32 iMachine = Kelto_Network::AddMachine(1);
+        Kelto_Network::AddPlayerToMachine(1001, iMachine);
+        ServerHandlerSeen().clear();
+        IO().TakeLines();
+        ASSERT_TRUE(m_pxLobby->RemovePlayer(200, c.uLobbyReason));
+        const std::vector<std::string> asLines = IO().TakeLines();
+        if (c.szLine)
+        {
+            ASSERT_EQ(1u, ServerHandlerSeen().size());
+            EXPECT_EQ((std::vector<u32>{1001, KELTO_NDR_UNKNOWN}), ServerHandlerSeen()[0].auWords);
+            EXPECT_NE(std::find(asLines.begin(), asLines.end(), c.szLine), asLines.end()) << testing::PrintToString(asLines);
+        }
+        else
+        {
+            EXPECT_TRUE(ServerHandlerSeen().empty()) << "the player who has the old GUID now was dropped";
+            EXPECT_EQ(iMachine, Kelto_Network::GetMachineOfPlayer(1001, false));
+            for (const std::string& sLine : asLines)
+                EXPECT_EQ(sLine.find(" lost ("), std::string::npos) << sLine;
+        }
+        Kelto_Network::Shutdown();
+        Talmor_Server::HoldLoadoutConfirmations(true); // the next case's network reports afresh
+    }
     Kelto_Entity_System::DestroyAllEntities();
     Platform_Network_InstallHooks(nullptr);
     Events().clear();

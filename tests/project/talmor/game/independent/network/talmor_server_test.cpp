@@ -379,6 +379,40 @@ TEST_F(ServerHandshakeTest, TheLobbyMembersConnectedToTheGameAreAwaited)
     EXPECT_EQ(Talmor_Server::GetNumInitialising(), 2u);
 }
 
+// A player the operator removes leaves the lobby with its game player, so its place is free at
+// once: only the member holding its GUID in this match goes, not one that had the GUID in an
+// earlier match.
+TEST_F(ServerHandshakeTest, ARemovedPlayerLeavesTheLobbyAndOnlyItsHolderGoes)
+{
+    Kelto_TestAssertCapture xCapture;
+    ServerLobbyDouble xLobby(4, 0, Kelto_Lobby_Attributes(), 1);
+    xLobby.InitialisePlayers();
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    Kelto_Lobby_System::SetHost(true);
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = 10 + u;
+        xData.uGUID = 1001;
+        xData.ucGUIDAssigned = static_cast<u8>(u); // client 10 had 1001 in the match before
+        ASSERT_NE(xLobby.AddPlayer(xData), nullptr);
+    }
+    // The server's own word of the removal, as RemovePlayer sends it to the game server.
+    Kelto_Message* pxRemoved = Kelto_Network::AllocateMessage(KELTO_MSG_PLAYERDISCONNECTED, 8, 0);
+    ASSERT_NE(pxRemoved, nullptr);
+    pxRemoved->WriteU32(0, 1001);
+    pxRemoved->WriteU32(4, KELTO_NDR_SERVERKICK);
+    Talmor_Server::HandleMessage(pxRemoved);
+    Kelto_Network::FreeMessage(pxRemoved);
+    ASSERT_EQ(xLobby.GetNumPlayers(), 1u) << xCapture.Text();
+    EXPECT_EQ(xLobby.GetPlayer(0)->GetClientID(), 10u) << "the member of the match before was removed";
+    // A drop of a GUID nobody holds in this match removes nobody.
+    Talmor_Server::DropFromLobby(1002, KELTO_NDR_TIMEOUT);
+    EXPECT_EQ(xLobby.GetNumPlayers(), 1u);
+    Kelto_Lobby_System::SetLobby(nullptr);
+    Kelto_Lobby_System::SetHost(false);
+}
+
 TEST_F(ServerHandshakeTest, FailedPlayerInfoCreationDropsTheJoiner)
 {
     Kelto_TestAssertCapture xCapture;
