@@ -15,7 +15,9 @@
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 
 class Kelto_TestAnimController : public Kelto_AnimationController
 {
@@ -163,5 +165,39 @@ inline void Kelto_TestAnimationSkinMarker(Kelto_Hierarchy* pxSkin, u32 uNameHash
     pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
     pxSkin->GetSkeleton().m_bHasMarkerPoints = true;
 }
+
+// A resource bank of a fixture's own, current while it lives: the skins and animations made meanwhile
+// leave with it (a later test's level would take a kept animation of the same name instead of its own),
+// and the bank and texture group current before are current again.
+class Kelto_TestAnimationBank
+{
+public:
+    Kelto_TestAnimationBank(u32 uBankHash, const char* szName) : m_uBankHash(uBankHash)
+    {
+        const int iPrevious = Kelto_Resource_System::PeekCurrentResourceBank();
+        m_uPreviousBank = iPrevious >= 0 ? Kelto_Resource_System::GetBankHash(iPrevious) : 0;
+        m_iPreviousTextureGroup = Kelto_Texture_Management::GetCurrentGroup();
+        m_bMade = Kelto_Resource_System::CreateResourceBank(uBankHash, szName, iTEXTURE_GROUP);
+    }
+    ~Kelto_TestAnimationBank()
+    {
+        if (m_bMade)
+            Kelto_Resource_System::DestroyResourceBank(m_uBankHash);
+        if (m_uPreviousBank != 0 && Kelto_Resource_System::FindResourceBankIndex(m_uPreviousBank) >= 0)
+            Kelto_Resource_System::SetCurrentResourceBank(m_uPreviousBank);
+        Kelto_Texture_Management::SetCurrentGroup(m_iPreviousTextureGroup);
+    }
+    Kelto_TestAnimationBank(const Kelto_TestAnimationBank&) = delete;
+    Kelto_TestAnimationBank& operator=(const Kelto_TestAnimationBank&) = delete;
+    bool IsMade() const { return m_bMade; }
+
+private:
+    // A test level's group: the skins and animations made here load no texture.
+    static constexpr int iTEXTURE_GROUP = 3;
+    u32 m_uBankHash = 0;
+    u32 m_uPreviousBank = 0;
+    s32 m_iPreviousTextureGroup = 0;
+    bool m_bMade = false;
+};
 
 #endif

@@ -159,6 +159,9 @@ class AnimationHandlerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The skin and animations the tests make (the weapon group's placeholder among them) go with the fixture.
+        m_pxBank = std::make_unique<Kelto_TestAnimationBank>(0xAB0000B1u, "animation handler test");
+        ASSERT_TRUE(m_pxBank->IsMade());
         Kelto_TestAnimationSkin(ANIMHANDLER_SKIN, 3);
         AnimHandlerMakeAnim();
         LoadTestBody(WriteTestBody(1, false, {{ANIMHANDLER_BP_TYPE, {{ANIMHANDLER_BP, ANIMHANDLER_BP, 0, {}}}}}), false);
@@ -185,6 +188,7 @@ protected:
         if (m_bOwnLists)
             Kelto_ClassifiedList_System::Shutdown();
         Kelto_Blueprint_System::Reset();
+        m_pxBank.reset();
     }
     HandlerUnderTest& Make()
     {
@@ -204,6 +208,7 @@ protected:
             m_pxHandler->GetAnimation()->GetControllerAnimation(uHash));
     }
 
+    std::unique_ptr<Kelto_TestAnimationBank> m_pxBank;
     Kelto_TestClock m_xClock;
     bool m_bOwnLists = false;
     // Members, so that they outlive the actors TearDown deletes.

@@ -54,6 +54,9 @@ class VertebrateStatesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The skin and animations the tests make (the weapon group's placeholder among them) go with the fixture.
+        m_pxBank = std::make_unique<Kelto_TestAnimationBank>(0xAB0004B1u, "vertebrate states test");
+        ASSERT_TRUE(m_pxBank->IsMade());
         Kelto_TestAnimationSkin("vertebrate_states_skin", 4);
         LoadTestBody(WriteTestBody(1, false,
                                    {{uVST_BP_TYPE,
@@ -95,6 +98,7 @@ protected:
         if (m_bOwnLists)
             Kelto_ClassifiedList_System::Shutdown();
         Kelto_Blueprint_System::Reset();
+        m_pxBank.reset();
     }
     const Talmor_Actor_AnimStateData* Cell(u32 uAiming, u32 uMove, u32 uSpeed) const
     {
@@ -117,6 +121,7 @@ protected:
         m_pxHandler->SetLocomotionSnapshot(xSpeed, m_pxHandler->GetMoveStateValue(), m_pxHandler->GetAimingStateValue(),
                                            aiNone, aiNone);
     }
+    std::unique_ptr<Kelto_TestAnimationBank> m_pxBank;
     Kelto_TestClock m_xClock;
     bool m_bOwnLists = false;
     Talmor_Actor_AnimStateData** m_ppxCells = nullptr;

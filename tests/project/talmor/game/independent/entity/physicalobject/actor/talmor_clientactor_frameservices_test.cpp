@@ -77,9 +77,18 @@ class ClientActorFrameServicesTest : public talmor_moves_fixture::Fixture
 protected:
     void SetUp() override
     {
+        // The animations the tests make (the weapon group's placeholder among them) go with the fixture.
+        m_pxBank = std::make_unique<Kelto_TestAnimationBank>(0xAB0013B1u, "client actor frame services test");
+        ASSERT_TRUE(m_pxBank->IsMade());
         Fixture::SetUp();
         LoadBlueprints({});
     }
+    void TearDown() override
+    {
+        Fixture::TearDown();
+        m_pxBank.reset();
+    }
+    std::unique_ptr<Kelto_TestAnimationBank> m_pxBank;
     bool Deliver(FsvActor* pxActor, u16 usID, const void* pData, u32 uSize)
     {
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, FsvActor::CLASS_ID, pData);
