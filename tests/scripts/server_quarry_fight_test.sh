@@ -929,8 +929,19 @@ if GRENADE:
             return [(before[1], after[1]) for before, after in zip(rs, rs[1:]) if after[1] <= before[1] - by and
                     [b for b in blasts if b[1] in owners and before[0] - 100 <= b[0] <= after[0] and
                      after[0] - b[0] <= 1000]]
+        # A player's own blast: its health in its last record made before the blast, against its records
+        # of the second from it, up to any other grenade's blast. A record made after the blast can still
+        # carry the health from before it, so the fall is not looked for in the next record alone.
+        def own_drops(g, by):
+            rs = records[name].get(g, [])
+            falls = []
+            for b in [b for b in blasts if b[1] == g]:
+                base = at_time(rs, b[0] - 1)
+                end = min([o[0] for o in blasts if o[1] != g and o[0] >= b[0] - 100] + [b[0] + 1000])
+                falls += [(base[1], r[1]) for r in rs if base and b[0] <= r[0] <= end and r[1] <= base[1] - by]
+            return falls
         hurt_soldiers = [g for g in SOLDIERS if drops(g, 0.01, players)]
-        hurt_players = [g for g in players if drops(g, 20.0, [g])]
+        hurt_players = [g for g in players if own_drops(g, 20.0)]
         print("%s: grenade blasts %d; soldiers hurt by one %s, players hurt by their own %s" %
               (name, len(blasts), hurt_soldiers, hurt_players), file=sys.stderr)
         if not hurt_soldiers:
