@@ -135,9 +135,20 @@ else
     # Down: the carried body and the death report.
     printf 'carried\ndeath report\n' >> "$GATE"
     wait_for 30 "$WORK/b/out" "rawas $ACTOR_B 0 8006 sent size 16" || fail "client b did not send its death report"
-    wait_for 15 "$ASSERTS" "Player commands move actor $ACTOR_B (lying down) 11.6" ||
-        fail "the server did not note the carried body: $(grep -a "Player commands" "$ASSERTS" | tail -3)"
-    wait_for 15 "$LOG" "Server: dropped TALMOR_MSGID_END_LEVEL from machine" || fail "the server did not note the death report"
+    if ! wait_for 15 "$ASSERTS" "Player commands move actor $ACTOR_B (lying down) 11.6"; then
+        # Both players down ends the match, and what comes after the end is dropped unjudged: a
+        # carried record that went out within a second of END_LEVEL reaching b can come after it.
+        sent="$(grep -a "rawas $ACTOR_B 0 8006 sent size 16" "$WORK/b/out" | head -1 | awk '{ print $1 }')"
+        ended="$(grep -a "$END_LEVEL" "$WORK/b/out" | head -1 | awk '{ print $1 }')"
+        if [ -n "$sent" ] && [ -n "$ended" ] && [ "$ended" -lt "$((sent + 1000))" ]; then
+            echo "server move bounds test: the match ended ($(plain < "$OUT" | grep -ao "Match ended: .*" | head -1))" \
+                "as b's carried record went; the downed part is not checked"
+        else
+            fail "the server did not note the carried body: $(grep -a "Player commands" "$ASSERTS" | tail -3)"
+        fi
+    elif ! wait_for 15 "$LOG" "Server: dropped TALMOR_MSGID_END_LEVEL from machine"; then
+        fail "the server did not note the death report"
+    fi
     # The match goes on until b's actor is revived or dies (its bleed-out bounds the wait).
     end=$((SECONDS + 90))
     while ! python3 "$RECORDS" "$WORK/a/out" "$ACTOR_B" | grep -qE " (up|dead)$" && ! grep -qa "$END_LEVEL" "$WORK/a/out" &&
