@@ -11,9 +11,11 @@
 #   the burst and no soldier is hurt.
 # - Client a, holding two grenades, makes one held in its hand as a game client does, holds it
 #   4 s, then launches it beside soldier 14000, about 12 m from its hand, at rest and with a fuse
-#   of 0: the server places it at the hand it holds it in, with the grenade's whole fuse (the
-#   game client's item sends it as its data gives it, and no holding burns it), as the launch
-#   both clients are told of says, so it goes off beside a, 3.5 s later, and no soldier is hurt.
+#   of 0: the server places it at the hand it holds it in, at the grenade's throw speed the way a
+#   aims (away from the soldiers: a launch at rest has no way of its own), with the grenade's whole
+#   fuse (the game client's item sends it as its data gives it, and no holding burns it), as the
+#   launch both clients are told of says, so it goes off far from the soldiers, 3.5 s later, and no
+#   soldier is hurt.
 # Usage: server_launched_grenades_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -40,7 +42,7 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # The grenades nothing backs are refused, and the launch beyond the hand bounded, and noted.
 REFUSED="a client's projectile is launched only from the hand"
-BOUNDED="bounded: placed at the hand it is held in; its speed kept between its drop and its throw speed; its fuse given its data's full time;"
+BOUNDED="bounded: placed at the hand it is held in; its speed set to its throw speed; its fuse given its data's full time;"
 EXPECTED_REPORTS+=("$REFUSED" "$BOUNDED")
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon")
@@ -178,7 +180,7 @@ wait_for 20 "$ASSERTS" "$BOUNDED" || fail "the launch 12 m from the hand was not
 wait_server_seconds 6 "$WORK/b3/out" || fail "the server did not play on for 6 s after the launch"
 soldiers_unhurt b3 "the grenade launched 12 m from the hand"
 # The launch the thrower's machine, which is told of projectiles, is told of is the server's: at
-# a's hand, with the grenade's whole 3.5 s fuse.
+# a's hand, at the grenade's 16 m/s throw speed, with its whole 3.5 s fuse.
 for c in a3; do
     python3 - "$WORK/$c/out" << 'PYEOF' || fail "client $c was not told of the launch as the server bounded it"
 import struct, sys
@@ -192,14 +194,15 @@ if not launches:
     sys.exit("no launch told")
 x, y, z = struct.unpack_from("<3f", launches[-1], 8)
 fuse = struct.unpack_from("<f", launches[-1], 52)[0]
-print("launch told at (%.1f, %.1f, %.1f), fuse %.2f s" % (x, y, z, fuse))
-if abs(fuse - 3.5) > 0.01 or ((x + 6) ** 2 + (z - 4) ** 2) ** 0.5 > 3:
-    sys.exit("the launch told was not at a's hand with the whole fuse")
+speed = sum(v * v for v in struct.unpack_from("<3f", launches[-1], 36)) ** 0.5
+print("launch told at (%.1f, %.1f, %.1f), %.2f m/s, fuse %.2f s" % (x, y, z, speed, fuse))
+if abs(fuse - 3.5) > 0.01 or abs(speed - 16) > 0.1 or ((x + 6) ** 2 + (z - 4) ** 2) ** 0.5 > 3:
+    sys.exit("the launch told was not at a's hand at the throw speed with the whole fuse")
 PYEOF
 done
 # Where the thrower's machine, which is told of projectiles, last saw the grenade (the position
-# at byte 16 of its records): beside a, not at the soldier.
-python3 - "$WORK/a3/out" << 'PYEOF' || fail "the launched grenade did not stay by its thrower's hand"
+# at byte 16 of its records): beyond its blast's 5 m of every soldier's post, not at the soldier.
+python3 - "$WORK/a3/out" << 'PYEOF' || fail "the launched grenade came down by the soldiers"
 import struct, sys
 last = {}
 for l in open(sys.argv[1], errors="replace"):
@@ -214,8 +217,8 @@ if not last:
     sys.exit("client a saw no grenade")
 for guid, (x, y, z) in last.items():
     print("grenade %s last seen at (%.1f, %.1f, %.1f)" % (guid, x, y, z))
-    if ((x + 6) ** 2 + (z - 4) ** 2) ** 0.5 > 3:
-        sys.exit("grenade %s was not by a's hand at (-6, 4)" % guid)
+    if min(((x - sx) ** 2 + (z + 8) ** 2) ** 0.5 for sx in range(-7, 8, 2)) < 5:
+        sys.exit("grenade %s came down by a soldier's post" % guid)
 PYEOF
 no_end_level a3 b3
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the grenades"

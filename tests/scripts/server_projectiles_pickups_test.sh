@@ -56,9 +56,10 @@ HELD+="0000803f""0065a751""00000000""e7030000""00000000"
 # another's actor either.
 CREATE="${HELD:0:96}01000000e703000001000000"
 # The launch of the held grenade: class 0x800B, its GUID, at (0, 1, 0), the identity orientation,
-# dropped at 1 m/s down (+y), multiplier 1, its whole 2 s fuse.
+# thrown straight down (+y) at the grenade's throw speed (its data's 20 m/s), multiplier 1, its
+# whole 2 s fuse.
 LAUNCH="0b800000{projectile}000000000000803f00000000""000000000000000000000000""0000803f"
-LAUNCH+="000000000000803f00000000""0000803f""00000040"
+LAUNCH+="000000000000a04100000000""0000803f""00000040"
 # The level's loadout with no weapons and one item: two grenades.
 TWO_GRENADES=0x51A76750,0,0,0,0,0,1,0,0x51A76500,2
 PICKUP=6500

@@ -52,9 +52,9 @@ HELD="000000000000803f00000000""000000000000000000000000""0000000000000000000000
 HELD+="0000803f""0065a751""00000000""e7030000""01000000"
 [ "${#HELD}" -eq 120 ] || fail "the creation request is not 60 bytes"
 # Its throw: class 0x800B, the projectile (the client puts its GUID in for "{projectile}"), from
-# (0, 1, 0), unturned, at 1 m/s along z, multiplier 1, fuse 2 s.
+# (0, 1, 0), unturned, at the grenade's throw speed (its data's 20 m/s) along z, multiplier 1, fuse 2 s.
 LAUNCH="0b800000""{projectile}""000000000000803f00000000""0000000000000000000000000000803f"
-LAUNCH+="00000000000000000000803f""0000803f""00000040"
+LAUNCH+="0000000000000000""0000a041""0000803f""00000040"
 [ "${#LAUNCH}" -eq $((2 * 56 - 8 + 12)) ] || fail "the launch is not 56 bytes"
 # A trap of the level's trap blueprint 0x51A70128 at (3, 0, 3), unturned.
 PLACEMENT="000040400000000000004040000000000000000000000000""0000803f""2801a751"

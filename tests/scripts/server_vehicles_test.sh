@@ -4,7 +4,7 @@
 # alive, not destroyed, no destroyed wheels, a german crew of five, the driver alive, and both
 # players' vision timers between 0 and 1. Then client a walks its actor to 14 m from the tank and
 # throws one of the level's demolition charges it holds at it, as a game client throws: a charge
-# held in the hand (0x803F), then its launch (0x8040) from the hand, lobbed to come down beside the
+# held in the hand (0x803F), then its launch (0x8040) from the hand, thrown to come down beside the
 # tank. The server's own detonation of it, 2000 within 3 m, destroys the tank: each client gets
 # one destroy-via-explosive message (0x8078: the hit position, the charge as the attacker, a's
 # actor as the instigator), and any update after one that says destroyed says so too; a second
@@ -66,11 +66,12 @@ STAND_Z=27
 # (0, 0, 0, 1), multiplier 1, not launched, the data's fuse.
 HELD="rawas:myactor:myactor:803f:$(f32 $STAND_X)$(f32 -1.5)$(f32 $STAND_Z)000000000000000000000000"
 HELD+="000000000000000000000000""0000803f""0000803f""0365a751""00000000""e7030000""00000000"
-# Its launch from within the hand's reach, out of a's body towards the tank, a lob at 45 degrees
-# that comes down 11 m off, 3 m short of the tank's centre (gravity 10 m/s2: 7.42 m/s across and
-# up), under its throw speed and with the data's whole fuse (5 s).
+# Its launch from within the hand's reach, out of a's body towards the tank, at the charge's throw
+# speed (its data's 20 m/s), lobbed at the higher pitch that brings it down 11 m off, 3 m short of
+# the tank's centre, from 1.5 m up (gravity 10 m/s2: 82.2 degrees up, 4 s in the air), with the
+# data's whole fuse (5 s).
 LAUNCH="rawas:myactor:myactor:8040:0b800000{projectile}$(f32 28.5)$(f32 -1.5)$(f32 28.5)"
-LAUNCH+="000000000000000000000000""0000803f""$(f32 5.244)$(f32 -7.416)$(f32 5.244)""0000803f""$(f32 5)"
+LAUNCH+="000000000000000000000000""0000803f""$(f32 1.9264)$(f32 -19.8135)$(f32 1.9264)""0000803f""$(f32 5)"
 GATE="$WORK/gate"
 : > "$GATE"
 # a's loadout holds two of the level's demolition charges: one for the tank, one for its wreck. Its

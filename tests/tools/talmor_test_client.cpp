@@ -90,8 +90,8 @@
 //   --cut        plays as --spare, but once a soldier is down it shoots the first soldier it sees
 //                reviving one (its record's reviving flag) until that one is dead, and from then on
 //                fights as --fight does: a rescue cut short by the rescuer's death.
-//   --grenade-at-feet  with --grenade, each grenade comes down a metre from its own feet (towards
-//                the nearest soldier), beside its own standing actor, and the first is thrown as
+//   --grenade-at-feet  with --grenade, each grenade is thrown straight down at its own feet, at the
+//                throw speed, beside its own standing actor, and the first is thrown as
 //                soon as its actor is in play, without waiting for the soldiers' fire.
 //   --grenade N[,S]  plays a player who stands at its start and never shoots, and, once a
 //                soldier's shot has hurt a player (or 30 s into play), and S seconds more (0 if
@@ -1489,14 +1489,18 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
 // --grenade: a throw as the game client's grenade item makes it. The item begins its use (usage 1,
 // the throw), asks its actor's server copy for a grenade held in the hand (0x803F, not launched),
 // and once the server's record of that grenade names its actor as the holder, holds it half a
-// second more and throws it (0x8040): from the hand, a lob at 45 degrees that comes down 2 m
-// short of the nearest living soldier (the floor's up is -y, gravity 10 m/s2), with the grenade's
-// whole fuse, which the game client's item loads as the throw begins and sends as it is; then the
-// item idles. The next throw comes 8 s after one.
+// second more and throws it (0x8040): from the hand, at the grenade's throw speed, the item aiming
+// only its pitch, at the lower of the two angles that bring it down 2 m short of the nearest living
+// soldier (the floor's up is -y, gravity 10 m/s2) and within the item's pitch limits, with the
+// grenade's whole fuse, which the game client's item loads as the throw begins and sends as it is;
+// then the item idles. The next throw comes 8 s after one.
 const f32 GRENADE_FUSE = TALMOR_LEVELDATA_QUARRY_GRENADE_FUSE;
 const f32 GRENADE_HAND_HEIGHT = 1.5f;
 const f32 GRENADE_SHORT_OF = 2.0f;
 const f32 GRENADE_GRAVITY = 10.0f;
+const f32 GRENADE_THROW_SPEED = TALMOR_LEVELDATA_QUARRY_GRENADE_THROW_SPEED;
+// The pitch limits of the level's grenade, which gives none: its data's own, level to straight up or down.
+const f32 GRENADE_PITCH_MOST = 0.5f * 3.14159265f;
 u32 g_uGrenades = 0;
 f32 g_fGrenadesAfter = 0.0f;
 
@@ -1716,10 +1720,21 @@ void UpdateGrenade(std::chrono::steady_clock::time_point xNow, std::chrono::stea
         return;
     Kelto_Vector_3 xAcross = g_xFightActors[uTarget].xPosition - xFeet;
     xAcross.y = 0.0f;
-    const f32 fDistance = g_bGrenadeAtFeet ? 1.0f : std::max(xAcross.Magnitude() - GRENADE_SHORT_OF, 1.0f);
+    const f32 fAcross = xAcross.Magnitude();
     xAcross.Normalise();
-    const f32 fSpeed = std::sqrt(GRENADE_GRAVITY * fDistance * 0.5f);
-    const Kelto_Vector_3 xVelocity = xAcross * fSpeed + Kelto_Vector_3(0.0f, -fSpeed, 0.0f);
+    f32 fPitch = -GRENADE_PITCH_MOST; // at its own feet: straight down
+    if (!g_bGrenadeAtFeet)
+    {
+        // From the hand's height h to the floor d away: tan(pitch) = (d - sqrt(d^2 - 4a(a - h))) / 2a
+        // with a = g d^2 / 2v^2 (the lower angle; at the edge of its reach when d is beyond it).
+        const f32 fDistance = std::max(fAcross - GRENADE_SHORT_OF, 1.0f);
+        const f32 fA = GRENADE_GRAVITY * fDistance * fDistance / (2.0f * GRENADE_THROW_SPEED * GRENADE_THROW_SPEED);
+        const f32 fRoot = fDistance * fDistance - 4.0f * fA * (fA - GRENADE_HAND_HEIGHT);
+        fPitch = std::atan((fDistance - std::sqrt(std::max(fRoot, 0.0f))) / (2.0f * fA));
+    }
+    fPitch = std::clamp(fPitch, -GRENADE_PITCH_MOST, GRENADE_PITCH_MOST);
+    const Kelto_Vector_3 xVelocity =
+        (xAcross * std::cos(fPitch) + Kelto_Vector_3(0.0f, -std::sin(fPitch), 0.0f)) * GRENADE_THROW_SPEED;
     const Kelto_Vector_3 xHand = xFeet + Kelto_Vector_3(0.0f, -GRENADE_HAND_HEIGHT, 0.0f);
     u8 aucLaunch[56] = {};
     PutU32(aucLaunch, TALMOR_ENTITYCLASS_GENERICPROJECTILE);

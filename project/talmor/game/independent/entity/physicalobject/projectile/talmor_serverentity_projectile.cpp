@@ -39,6 +39,8 @@ namespace
 const f32 fFUSE_ROUNDING = 0.01f;
 // The speed a projectile leaves a felled holder's hand at: it is dropped, not thrown.
 const f32 fDROP_SPEED = 1.0f;
+// A launch speed within this share of the one wanted is that one, sent through a record's floats.
+const f32 fSPEED_ROUNDING = 0.01f;
 // A world hit this near the hand is the surface the hand rests on, not a wall before it.
 const f32 fHAND_SURFACE = 0.1f;
 
@@ -176,12 +178,10 @@ bool Talmor_ServerEntity_Projectile::BoundRemoteLaunch(Talmor_ProjectileLaunchDa
     const auto* pxGeneric = dynamic_cast<const Talmor_ServerProjectile_GenericProjectile*>(pxProjectile);
     if (const Talmor_GenericProjectileData* pxData = pxGeneric ? pxGeneric->GetProjectileData() : nullptr)
     {
-        // A projectile leaves the hand no faster than its data's throw speed, and no slower than
-        // it is dropped at: a felled holder's machine lets it fall.
-        const f32 fThrow = std::max(pxData->GetLaunchSpeed(), 0.0f);
-        const f32 fMostSpeed = std::max(fThrow, fDROP_SPEED) * Talmor_HitClaimBounds::fDAMAGE_SLACK;
-        const f32 fLeastSpeed = std::min(fThrow, fDROP_SPEED) / Talmor_HitClaimBounds::fDAMAGE_SLACK;
-        bSpeedBounded = !(fSpeed <= fMostSpeed && fSpeed >= fLeastSpeed);
+        // A living holder's item throws at its data's throw speed exactly, aiming only its direction;
+        // a holder dead or down lets it fall at the drop speed.
+        const f32 fWanted = pxActor->IsDownForMatch() ? fDROP_SPEED : std::max(pxData->GetLaunchSpeed(), 0.0f);
+        bSpeedBounded = !(std::fabs(fSpeed - fWanted) <= fWanted * fSPEED_ROUNDING);
         if (bSpeedBounded)
         {
             // Without a direction of its own it goes the way the actor aims.
@@ -190,8 +190,7 @@ bool Talmor_ServerEntity_Projectile::BoundRemoteLaunch(Talmor_ProjectileLaunchDa
             const f32 fDirection = xDirection.Magnitude();
             xDirection = std::isfinite(fDirection) && fDirection > 0.0f ? xDirection * (1.0f / fDirection)
                                                                        : Kelto_Vector_3(0.0f, 0.0f, 1.0f);
-            const f32 fBounded = std::isfinite(fSpeed) && fSpeed > fMostSpeed ? fMostSpeed : fLeastSpeed;
-            rxLaunch.m_xVelocity = xDirection * fBounded;
+            rxLaunch.m_xVelocity = xDirection * fWanted;
         }
         // The thrower's item loads its data's fuse when the throw begins and hands it over as it is;
         // nothing burns it while the projectile is held.
@@ -210,7 +209,9 @@ bool Talmor_ServerEntity_Projectile::BoundRemoteLaunch(Talmor_ProjectileLaunchDa
                       bFar      ? " placed at the hand it is held in;"
                       : bHidden ? " placed at the hand it is held in, the world hiding the launch point from it;"
                                 : "",
-                      bSpeedBounded ? " its speed kept between its drop and its throw speed;" : "",
+                      bSpeedBounded ? (pxActor->IsDownForMatch() ? " its speed set to its drop speed, its holder down;"
+                                                                   : " its speed set to its throw speed;")
+                                    : "",
                       bFused ? " its fuse given its data's full time;" : "", (double)fFromHand, (double)fSpeed,
                       (double)xAsked.m_fFuseTime, uUnwritten);
     return true;

@@ -55,10 +55,11 @@ public:
     // over the lag a hit claim is allowed, by which the thrower's machine draws it ahead of that copy.
     static f32 GetLaunchReach(f32 fActorSpeed);
     // Bounds a launch another machine sent to what its actor could throw: within the launch reach of
-    // where the server holds the projectile, with a clear line from there, no faster than its data's
-    // throw speed and no slower than a drop (1 m/s), with its data's full fuse (the thrower's item
-    // loads it when the throw begins and sends it as it is). A launch beyond them is placed at that
-    // hand, its speed kept within those, its fuse made the data's. True when the record was changed
+    // where the server holds the projectile, with a clear line from there, at its data's throw speed
+    // while the actor lives and is not down (at a drop's 1 m/s when it is), with its data's full fuse
+    // (the thrower's item loads it when the throw begins and sends it as it is). A launch beyond them
+    // is placed at that hand, its speed set to that one in its own direction (the actor's aim when it
+    // has none), its fuse made the data's. True when the record was changed
     // (reported, rate-limited through the launch limiter); a launch that names no projectile of the
     // actor's is left to FindLaunchableBy.
     static bool BoundRemoteLaunch(Talmor_ProjectileLaunchData& rxLaunch, u32 uActorGuid);

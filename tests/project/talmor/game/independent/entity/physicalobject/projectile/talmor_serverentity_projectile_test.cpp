@@ -1052,11 +1052,10 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
     ASSERT_LT(fReach, 7.0f);
     EXPECT_GT(Projectile::GetLaunchReach(20.0f), fReach) << "an actor the server sees riding fast";
     const Kelto_Vector_3 xForward(0.0f, 0.0f, 1.0f);
-    const f32 fLeastSpeed = 1.0f / Talmor_HitClaimBounds::fDAMAGE_SLACK;
-    const f32 fMostSpeed = fThrowSpeed * Talmor_HitClaimBounds::fDAMAGE_SLACK;
     const char* const szPLACED = "placed at the hand it is held in;";
     const char* const szFUSED = "its fuse given its data's full time;";
-    const char* const szSPEED = "its speed kept between its drop and its throw speed;";
+    const char* const szSPEED = "its speed set to its throw speed;";
+    const char* const szDROP = "its speed set to its drop speed, its holder down;";
     const struct
     {
         const char* szName;
@@ -1067,34 +1066,44 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
         f32 fWallAhead;            // > 0: a wall across the way ahead of the hand, this far off
         bool bPlacedAtHand;
         f32 fSpeedAfter;
+        bool bDown;          // the holder lies felled as it launches
         const char* szWhy;   // null: taken as sent, unreported
         const char* szWhy2;  // a second part of the report, or null
     } axCases[] = {
         {"a throw from the hand", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, -1.0f, 0.0f, false, fThrowSpeed,
-         nullptr, nullptr},
-        {"a drop from the hand", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1.0f, 0.0f, false, 1.0f, nullptr, nullptr},
+         false, nullptr, nullptr},
+        {"a throw a hair slow, as a record's floats carry it", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f),
+         fThrowSpeed * 0.998f, -1.0f, 0.0f, false, fThrowSpeed * 0.998f, false, nullptr, nullptr},
         {"a throw held long, with its whole fuse", 4.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, -1.0f, 0.0f,
-         false, fThrowSpeed, nullptr, nullptr},
+         false, fThrowSpeed, false, nullptr, nullptr},
         {"a throw a lagging copy sees within the reach", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach - 0.5f), fThrowSpeed,
-         -1.0f, 0.0f, false, fThrowSpeed, nullptr, nullptr},
+         -1.0f, 0.0f, false, fThrowSpeed, false, nullptr, nullptr},
         {"a throw in a clear line, a wall beyond it", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 3.0f), fThrowSpeed, -1.0f, 4.0f,
-         false, fThrowSpeed, nullptr, nullptr},
+         false, fThrowSpeed, false, nullptr, nullptr},
         {"a throw from beyond a wall within the reach", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 3.0f), fThrowSpeed, -1.0f,
-         1.5f, true, fThrowSpeed, "the world hiding the launch point from it;", nullptr},
-        {"a grenade's fuse burnt down by its holding", 1.5f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, fFuse - 1.5f,
-         0.0f, false, fThrowSpeed, szFUSED, nullptr},
+         1.5f, true, fThrowSpeed, false, "the world hiding the launch point from it;", nullptr},
+        {"a grenade's fuse burnt down by its holding", 1.5f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed,
+         fFuse - 1.5f, 0.0f, false, fThrowSpeed, false, szFUSED, nullptr},
         {"held 4 s, then at a soldier 12 m off, at rest, with no fuse", 4.0f, Kelto_Vector_3(5.0f, -1.3f, -10.8f), 0.0f,
-         0.0f, 0.0f, true, fLeastSpeed, szPLACED, szFUSED},
+         0.0f, 0.0f, true, fThrowSpeed, false, szPLACED, szFUSED},
         {"a throw at a soldier 13 m off, at rest, with no fuse", 1.5f, Kelto_Vector_3(5.0f, -1.3f, -12.0f), 0.0f, 0.0f,
-         0.0f, true, fLeastSpeed, szPLACED, szSPEED},
-        {"a throw just beyond the reach", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach + 0.5f), fThrowSpeed, -1.0f, 0.0f, true,
-         fThrowSpeed, szPLACED, nullptr},
+         0.0f, true, fThrowSpeed, false, szPLACED, szSPEED},
+        {"a throw just beyond the reach", 0.0f, Kelto_Vector_3(0.0f, 0.0f, fReach + 0.5f), fThrowSpeed, -1.0f, 0.0f,
+         true, fThrowSpeed, false, szPLACED, nullptr},
         {"ten times the throw speed", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed * 10.0f, -1.0f, 0.0f, false,
-         fMostSpeed, szSPEED, nullptr},
-        {"half the drop speed", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), 0.5f, -1.0f, 0.0f, false, fLeastSpeed, szSPEED,
-         nullptr},
+         fThrowSpeed, false, szSPEED, nullptr},
+        {"a twentieth short of the throw speed", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed * 0.95f, -1.0f,
+         0.0f, false, fThrowSpeed, false, szSPEED, nullptr},
+        {"a living holder dropping it at its feet", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1.0f, 0.0f, false,
+         fThrowSpeed, false, szSPEED, nullptr},
+        {"half the drop speed", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), 0.5f, -1.0f, 0.0f, false, fThrowSpeed, false,
+         szSPEED, nullptr},
         {"a fuse a minute long", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, 60.0f, 0.0f, false, fThrowSpeed,
-         szFUSED, nullptr},
+         false, szFUSED, nullptr},
+        {"a felled holder dropping it", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1.0f, 0.0f, false, 1.0f, true,
+         nullptr, nullptr},
+        {"a felled holder throwing it", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.3f), fThrowSpeed, -1.0f, 0.0f, false, 1.0f,
+         true, szDROP, nullptr},
     };
     // A world whose static part is one wall across the way ahead (+z) at the given z.
     struct WalledWorld : Talmor_ServerActor_World
@@ -1109,6 +1118,7 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
             return fAt <= fLength ? fAt : -1.0f;
         }
     } xWalled;
+    const s32 iStance = pxHolder->GetStance();
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
@@ -1131,7 +1141,9 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
         xWalled.fWallZ = xHand.z + x.fWallAhead;
         if (x.fWallAhead > 0.0f)
             Talmor_ServerActor_World::Set(&xWalled);
+        pxHolder->SetInitialStance(x.bDown ? Talmor_ServerEntity_Actor::STANCE_INCAPACITATED : iStance);
         Send(TALMOR_MSGID_LAUNCH_PROJECTILE, auc, sizeof(auc));
+        pxHolder->SetInitialStance(iStance);
         Talmor_ServerActor_World::Set(nullptr);
         ASSERT_TRUE(px->IsLaunched()) << xCapture.Text();
         EXPECT_NEAR(px->GetFuseTime(), fFuse, 1e-3f) << "always the data's whole fuse";
@@ -1141,6 +1153,8 @@ TEST_F(ProjectileTest, ARemoteActorThrowsOnlyAHeldProjectileFromItsHandAtItsThro
         Kelto_Vector_3 xVelocity, xSpin;
         px->GetPhysicsObject()->GetVelocities(xVelocity, xSpin);
         EXPECT_NEAR(xVelocity.Magnitude(), x.fSpeedAfter, x.fSpeedAfter * 0.002f + 1e-4f);
+        // A launch's own way, or the holder's aim (ahead here) for one at rest, is kept.
+        EXPECT_NEAR(xVelocity.z, xVelocity.Magnitude(), 1e-3f) << xVelocity.x << " " << xVelocity.y;
         if (x.szWhy)
             EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
         else
