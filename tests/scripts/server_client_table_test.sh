@@ -102,7 +102,7 @@ GRAB="$(printf '00%.0s' $(seq 1 52))$(hexu 2000 0)"
 # play stop a while (a pause ends by itself after 30 s, and a soldier that lay hurt through it bleeds
 # out about 20 s after play went on, which may be the fight's last damage and the level's end); such a
 # forgery goes alone, 6 s after the rest.
-# In a burst's SPEC, @POST@ stands for the Nth soldier's post's grenade record in its Nth send, and
+# In a burst's send (N*SEND), @POST@ stands for the Nth soldier's post's grenade record in its Nth send, and
 # @POST_AT@ for the place of the grenades the Nth soldier carries.
 # The first go before the soldiers open fire: the grenades and the hit under the floor on soldiers
 # nobody has hurt yet, and the immunity a bullet camera's end would buy before any shot at the forger.
@@ -190,7 +190,7 @@ done <<< "$FORGERIES")"
 STEPS=()
 step=0
 second=1
-while IFS='|' read -r row what spec window; do
+while IFS='|' read -r row what send window; do
     [ -n "$row" ] || continue
     if [ -n "$window" ]; then
         second=$((second + 6))
@@ -198,11 +198,11 @@ while IFS='|' read -r row what spec window; do
         second=$((1 + step / 8))
         step=$((step + 1))
     fi
-    # A burst (N*SPEC) goes as N sends in the same second.
+    # A burst (N*SEND) goes as N sends in the same second.
     count=1
-    if [[ "$spec" =~ ^([0-9]+)\*(.*)$ ]]; then count="${BASH_REMATCH[1]}"; spec="${BASH_REMATCH[2]}"; fi
+    if [[ "$send" =~ ^([0-9]+)\*(.*)$ ]]; then count="${BASH_REMATCH[1]}"; send="${BASH_REMATCH[2]}"; fi
     for n in $(seq 0 $((count - 1))); do
-        one="${spec//@POST@/${POSTS[n]:-}}"
+        one="${send//@POST@/${POSTS[n]:-}}"
         STEPS+=(--send-after "$second" "${one//@POST_AT@/${POSTS_AT[n]:-}}")
     done
 done <<< "$FORGERIES"

@@ -680,16 +680,17 @@ u32 ResolveTarget(const std::string& sName)
 //                            the blast of an explosive TARGET carries
 //   rawunreg:TO:ID:HEX       a rawto message (as below) whose sender is no player (From 999)
 //   rawtoother:ID:HEX        a raw message (as below) to the other player of a two-player match
-// Sets rsSpec to what the spec stands for; true when the message went out here.
-bool SendClaimantForgery(std::string& rsSpec, bool& rbSent)
+// Rewrites rsOption into the plain --send option it stands for, or sends it here (rbSent then true);
+// false when it cannot be made (a malformed option, or a target no record has placed yet).
+bool SendClaimantForgery(std::string& rsOption, bool& rbSent)
 {
     rbSent = false;
-    if (rsSpec.rfind("radialon:", 0) == 0)
+    if (rsOption.rfind("radialon:", 0) == 0)
     {
         char szAttacker[32] = {};
         char szTarget[32] = {};
         char szRest[128] = {};
-        if (std::sscanf(rsSpec.c_str() + 9, "%31[^:]:%31[^:]:%127s", szAttacker, szTarget, szRest) < 3)
+        if (std::sscanf(rsOption.c_str() + 9, "%31[^:]:%31[^:]:%127s", szAttacker, szTarget, szRest) < 3)
             return false;
         const u32 uTarget = ResolveTarget(szTarget);
         const auto it = g_xActorFeet.find(uTarget);
@@ -698,20 +699,20 @@ bool SendClaimantForgery(std::string& rsSpec, bool& rbSent)
         char szAt[96];
         std::snprintf(szAt, sizeof(szAt), "%.3f:%.3f:%.3f", (double)it->second.x, (double)(it->second.y - 0.5f),
                       (double)it->second.z);
-        rsSpec = std::string("radialat:") + szAttacker + ":" + szAt + ":" + szRest;
+        rsOption = std::string("radialat:") + szAttacker + ":" + szAt + ":" + szRest;
         return true;
     }
-    if (rsSpec.rfind("rawtoother:", 0) == 0)
+    if (rsOption.rfind("rawtoother:", 0) == 0)
     {
-        rsSpec = "rawto:" + std::to_string(OwnGuid() == 1001 ? 1002 : 1001) + ":" + rsSpec.substr(11);
+        rsOption = "rawto:" + std::to_string(OwnGuid() == 1001 ? 1002 : 1001) + ":" + rsOption.substr(11);
         return true;
     }
-    if (rsSpec.rfind("rawunreg:", 0) == 0)
+    if (rsOption.rfind("rawunreg:", 0) == 0)
     {
         char szTo[32] = {};
         unsigned uID = 0;
         char szHex[2048] = {};
-        if (std::sscanf(rsSpec.c_str() + 9, "%31[^:]:%x:%2047s", szTo, &uID, szHex) < 2)
+        if (std::sscanf(rsOption.c_str() + 9, "%31[^:]:%x:%2047s", szTo, &uID, szHex) < 2)
             return false;
         const u32 uTo = ResolveTarget(szTo);
         std::vector<u8> aucData;
