@@ -601,14 +601,14 @@ bool StartGameNetwork(u16 usGamePort)
 }
 
 void SendToServer(u16 usID, const u8* pucData, u32 uSize, u32 uTo = KELTO_GUID_SERVER,
-                  u32 uFrom = KELTO_GUID_UNREGISTERED)
+                  u32 uFrom = KELTO_GUID_UNREGISTERED, bool bGuaranteed = true)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, 0, pucData);
     if (!pxMessage)
         return;
     pxMessage->SetToGuid(uTo);
     pxMessage->SetFromGuid(uFrom != KELTO_GUID_UNREGISTERED ? uFrom : Kelto_Network::GetInitialClientGuid());
-    pxMessage->SetGuaranteedDelivery(true);
+    pxMessage->SetGuaranteedDelivery(bGuaranteed);
     Kelto_Network::SendMessage(pxMessage, true, true);
 }
 
@@ -1350,7 +1350,9 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         xCommands.m_uMoveSpeed = 1;
         u8 aucPlain[Talmor_Message_PlayerCommands::uPLAIN_SIZE] = {};
         xCommands.WritePlain(aucPlain, sizeof(aucPlain));
-        SendToServer(TALMOR_MSGID_PLAYERCOMMANDS, aucPlain, sizeof(aucPlain), Kelto_Network::GetInitialClientGuid());
+        // To its actor, unguaranteed, as a game client's player sends its reports: a lost one is only ever
+        // followed by newer.
+        SendToServer(TALMOR_MSGID_PLAYERCOMMANDS, aucPlain, sizeof(aucPlain), uMine, KELTO_GUID_UNREGISTERED, false);
     }
 
     if (!s_bFiring)
@@ -1557,10 +1559,6 @@ void UpdateSprint(std::chrono::steady_clock::time_point xNow)
         s_fAlong = std::clamp(s_fAlong, 0.0f, g_fSprintLength);
         s_fWay = -s_fWay;
     }
-    // While the link holds half its store unacknowledged (a route down), the run goes on unreported, as a
-    // game client's connection keeps its store from overflowing.
-    if (!ServerCanTakeMore())
-        return;
     Talmor_Message_PlayerCommands xCommands;
     xCommands.m_xAimDirection = Kelto_Vector_3(s_fWay, 0.0f, 0.0f);
     xCommands.m_xVelocity = Kelto_Vector_3(s_fWay * g_fSprintSpeed, 0.0f, 0.0f);
@@ -1568,7 +1566,9 @@ void UpdateSprint(std::chrono::steady_clock::time_point xNow)
     xCommands.m_uMoveSpeed = SPRINT_MOVE_SPEED;
     u8 aucPlain[Talmor_Message_PlayerCommands::uPLAIN_SIZE] = {};
     xCommands.WritePlain(aucPlain, sizeof(aucPlain));
-    SendToServer(TALMOR_MSGID_PLAYERCOMMANDS, aucPlain, sizeof(aucPlain), Kelto_Network::GetInitialClientGuid());
+    // To its actor, unguaranteed, as a game client's player sends its reports: a lost one is only ever
+    // followed by newer.
+    SendToServer(TALMOR_MSGID_PLAYERCOMMANDS, aucPlain, sizeof(aucPlain), uMine, KELTO_GUID_UNREGISTERED, false);
     if (++s_uReports % 50 == 0)
         Say("sprint report %u\n", (unsigned)s_uReports);
 }
@@ -1631,7 +1631,9 @@ void UpdateRevive(std::chrono::steady_clock::time_point xNow)
     xCommands.m_uMoveSpeed = 1;
     u8 aucPlain[Talmor_Message_PlayerCommands::uPLAIN_SIZE] = {};
     xCommands.WritePlain(aucPlain, sizeof(aucPlain));
-    SendToServer(TALMOR_MSGID_PLAYERCOMMANDS, aucPlain, sizeof(aucPlain), Kelto_Network::GetInitialClientGuid());
+    // To its actor, unguaranteed, as a game client's player sends its reports: a lost one is only ever
+    // followed by newer.
+    SendToServer(TALMOR_MSGID_PLAYERCOMMANDS, aucPlain, sizeof(aucPlain), uMine, KELTO_GUID_UNREGISTERED, false);
     if (fLeft <= FLANK_STEP)
         Say("revive place reached %.2f %.2f\n", (double)s_xWalk.x, (double)s_xWalk.z);
 }

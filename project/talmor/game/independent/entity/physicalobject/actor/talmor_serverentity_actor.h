@@ -154,6 +154,9 @@ public:
     static constexpr u32 uNUM_MOVEMENT_STATES = 14;
     static constexpr u32 uMAX_TRANSITION_STANCE = 4;
     static constexpr f32 fCOMMAND_DELAY = 0.1f;
+    // The most the command time's lead over the report's stamp follows a change of the ping, as a
+    // share of the time between the two reports.
+    static constexpr f32 fCOMMAND_LEAD_FOLLOW = 0.5f;
     static constexpr f32 fMILLISECONDS_TO_SECONDS = 0.001f;
     static constexpr f32 fMIN_TURN_FRAME_TIME = 0.001f;
     // How far a player's reports may carry its body. On its feet it covers at most a sprint's top
@@ -489,6 +492,9 @@ public:
     // A player's client's report of its actor, stamped fTime; refused (false, reported) when the
     // actor is no player's or the report holds values no client sends.
     bool ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime);
+    // The lead over its stamp fTime that a remote player's report's command time takes, for a ping
+    // of fPing seconds.
+    f32 GetCommandLead(f32 fPing, f32 fTime);
     // The travel a player's next report may still take (metres), as of now.
     f32 GetMoveAllowance();
     // The travel the reports may take at most while they keep coming (metres).
@@ -796,6 +802,10 @@ private:
     // The travel of the newest taken report and when it was taken (synced clock; below 0: none).
     f32 m_fLastReportStep = 0.0f;
     f32 m_fLastReportStepTime = -1.0f;
+    // The lead a remote player's command time takes over its report's stamp (its ping and the
+    // command delay), as of the report stamped m_fCommandLeadTime (below 0: none yet).
+    f32 m_fCommandLead = 0.0f;
+    f32 m_fCommandLeadTime = -1.0f;
     // The rounds of its guns that near misses have counted, the near misses they still back and
     // since when (synced clock).
     u32 m_uNearMissRoundsCounted = 0;

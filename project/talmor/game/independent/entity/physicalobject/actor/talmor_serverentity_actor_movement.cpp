@@ -117,6 +117,30 @@ f32 Talmor_ServerEntity_Actor::GetRecentReportStep(f32 fWithinSeconds) const
     return m_fLastReportStepTime >= 0.0f && fAge >= 0.0f && fAge <= fWithinSeconds ? m_fLastReportStep : 0.0f;
 }
 
+f32 Talmor_ServerEntity_Actor::GetCommandLead(f32 fPing, f32 fTime)
+{
+    // Every machine draws the actor from these times, with a speed it takes from two records' step
+    // over their times' difference. A ping that moves at once (a new sample, a route back after an
+    // outage) would set two reports a tenth of a second apart a millisecond apart, or reverse them,
+    // and the actor would be drawn hundreds of metres off at hundreds of metres a second. The lead
+    // follows the ping by at most half the time between the reports: their times then stay
+    // between half and one and a half of their true distance apart.
+    // A report stamped before the newest (overtaken on its way, or from a clock set back) keeps the lead.
+    const f32 fWanted = fPing + fCOMMAND_DELAY;
+    if (m_fCommandLeadTime < 0.0f)
+    {
+        m_fCommandLead = fWanted;
+        m_fCommandLeadTime = fTime;
+    }
+    else if (fTime > m_fCommandLeadTime)
+    {
+        const f32 fMost = fCOMMAND_LEAD_FOLLOW * (fTime - m_fCommandLeadTime);
+        m_fCommandLead += std::clamp(fWanted - m_fCommandLead, -fMost, fMost);
+        m_fCommandLeadTime = fTime;
+    }
+    return m_fCommandLead;
+}
+
 bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime)
 {
     static Kelto_ReportLimiter s_xNotPlayer;
@@ -208,7 +232,7 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
     m_uFlagsB |= FLAGB_COMMANDS_RECEIVED;
     m_fCommandTime = fTime;
     if (!rxWorld.IsLocalPlayerGuid(m_uPlayerInfoGuid))
-        m_fCommandTime += rxWorld.GetPlayerLatency(m_uPlayerInfoGuid) * fMILLISECONDS_TO_SECONDS + fCOMMAND_DELAY;
+        m_fCommandTime += GetCommandLead(rxWorld.GetPlayerLatency(m_uPlayerInfoGuid) * fMILLISECONDS_TO_SECONDS, fTime);
 
     if (bAfterForcedState)
         m_uFlagsB = WithBit(m_uFlagsB, FLAGB_AIMING, xCommands.m_bScoped);

@@ -1,10 +1,12 @@
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kelto/independent/entity/kelto_posandoriinterpolator.h"
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -365,12 +367,94 @@ TEST_F(ServerActorMovementTest, TheStampAddsThePingInMillisecondsAsSeconds)
                    {0.0f, false, NOW + 0.1f},
                    {40.0f, true, NOW}};
     Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    // Each case's report comes a minute after the one before: the lead has long followed its ping.
+    f32 fAfter = 0.0f;
     for (const auto& x : axCases)
     {
         m_xWorld.m_fLatency = x.fPing;
         m_xWorld.m_bLocalPlayer = x.bLocal;
-        ASSERT_TRUE(pxActor->ApplyPlayerCommands(Commands(), NOW));
-        EXPECT_NEAR(pxActor->GetCommandTime(), x.fStamp, 1e-4f) << x.fPing << (x.bLocal ? " local" : " remote");
+        ASSERT_TRUE(pxActor->ApplyPlayerCommands(Commands(), NOW + fAfter));
+        EXPECT_NEAR(pxActor->GetCommandTime() - fAfter, x.fStamp, 1e-4f) << x.fPing << (x.bLocal ? " local" : " remote");
+        fAfter += 60.0f;
+    }
+}
+
+// A sprinter's reports every tenth of a second, through pings that move at once (the transport's
+// ping is a mean of samples, and a new sample or a route back after an outage moves it by a
+// quarter of a second or more), fed as its records are to the interpolator every machine draws a
+// remote actor with (the actor's: three samples, speeds from their steps). The command times keep
+// the reports apart by at least half their own gap, so the speed drawn stays within twice the
+// sprint's and the body within the reach of its route. Times a millisecond apart drew it at
+// 1,865 m/s and 960 m off its route.
+TEST_F(ServerActorMovementTest, APingThatJumpsLeavesTheBodyDrawnOnItsRoute)
+{
+    const f32 fSpeed = 9.0f;
+    const f32 fRoute = 30.0f;
+    const struct
+    {
+        const char* szName;
+        f32 fPingBefore;  // milliseconds
+        f32 fPingAfter;
+        u32 uJumpAt;     // the report from which the ping is the one after
+        f32 fOutage;     // seconds without a report before that one
+    } axCases[] = {
+        {"a steady ping", 600.0f, 600.0f, 0, 0.0f},
+        {"a new sample drops it from 894 to 612 ms", 894.0f, 612.0f, 30, 0.0f},
+        {"a new sample raises it from 612 to 894 ms", 612.0f, 894.0f, 30, 0.0f},
+        {"the first sample after the 999 of none", 999.0f, 40.0f, 3, 0.0f},
+        {"a route back after 15 s down", 894.0f, 612.0f, 30, 15.0f},
+    };
+    u32 uGuid = ACTOR;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_ServerEntity_Actor* pxActor = Make(uGuid++, PLAYER_INFO);
+        Kelto_PosAndOriInterpolator xDrawn;
+        xDrawn.SetUseVelocities(true);
+        xDrawn.SetNumEntries(3);
+        Talmor_Message_PlayerCommands xCommands = Commands();
+        // Each case's run starts a minute after the one before.
+        f32 fTime = NOW + 60.0f * static_cast<f32>(uGuid - ACTOR);
+        f32 fAlong = 0.0f;
+        f32 fWay = 1.0f;
+        f32 fLastCommandTime = -1.0f;
+        f32 fLastStamp = fTime;
+        f32 fFastest = 0.0f;
+        f32 fFarthest = 0.0f;
+        for (u32 u = 0; u < 80; ++u)
+        {
+            const f32 fGap = u == x.uJumpAt && x.fOutage > 0.0f ? x.fOutage : 0.1f;
+            fTime += u == 0 ? 0.0f : fGap;
+            Kelto_Timers::UpdateSyncedTime(fTime, 0.0f, true);
+            // The runner ran on while its reports were lost: it is where its route has it now.
+            fAlong += fWay * fSpeed * (u == 0 ? 0.0f : fGap);
+            while (fAlong > fRoute || fAlong < 0.0f)
+            {
+                fAlong = fAlong > fRoute ? 2.0f * fRoute - fAlong : -fAlong;
+                fWay = -fWay;
+            }
+            xCommands.m_xPosition = Kelto_Vector_3(fAlong, 0.0f, 4.0f);
+            xCommands.m_xVelocity = Kelto_Vector_3(fWay * fSpeed, 0.0f, 0.0f);
+            m_xWorld.m_fLatency = u < x.uJumpAt ? x.fPingBefore : x.fPingAfter;
+            ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, fTime)) << u;
+            const f32 fCommandTime = pxActor->GetCommandTime();
+            if (fLastCommandTime >= 0.0f)
+            {
+                EXPECT_GE(fCommandTime - fLastCommandTime, 0.5f * (fTime - fLastStamp) - 1e-4f) << u;
+            }
+            fLastCommandTime = fCommandTime;
+            fLastStamp = fTime;
+            xDrawn.AddSample(xCommands.m_xPosition, xCommands.m_xOrientation, fCommandTime);
+            Kelto_Vector_3 xPosition, xVelocity;
+            xDrawn.GetPosition(xPosition, xVelocity);
+            fFastest = std::max(fFastest, xVelocity.Magnitude());
+            fFarthest = std::max(fFarthest, std::max(-xPosition.x, xPosition.x - fRoute));
+        }
+        EXPECT_LE(fFastest, 2.0f * fSpeed + 0.01f);
+        // Drawn as much as a second behind its newest sample, at twice its speed.
+        EXPECT_LE(fFarthest, 2.0f * fSpeed);
+        // The lead has followed the ping after all.
+        EXPECT_NEAR(fLastCommandTime - fTime, x.fPingAfter * 0.001f + A::fCOMMAND_DELAY, 1e-3f);
     }
 }
 
