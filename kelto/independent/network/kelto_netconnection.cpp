@@ -1,5 +1,6 @@
 #include "kelto/independent/network/kelto_netconnection.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -70,7 +71,9 @@ const Kelto_NetTransport_Row s_axTransportRows[] = {
     {KELTO_NETTRANSPORT_MSG_PING, KELTO_NETTRANSPORT_MSG_PING, "KELTO_NETTRANSPORT_MSG_PING", Sender::EITHER,
      Serial::NONE, State::ANY, "a 4-byte time, answered at most every 500 ms"},
     {KELTO_NETTRANSPORT_MSG_PONG, KELTO_NETTRANSPORT_MSG_PONG, "KELTO_NETTRANSPORT_MSG_PONG", Sender::EITHER,
-     Serial::NONE, State::ANY, "a 4-byte time: a latency sample, and the peer still runs past a held close"},
+     Serial::NONE, State::ANY,
+     "a 4-byte time: a latency sample when it echoes a ping of the last 20 s, and the peer still runs past a held "
+     "close"},
     {KELTO_NETTRANSPORT_MSG_ACK, KELTO_NETTRANSPORT_MSG_ACK, "KELTO_NETTRANSPORT_MSG_ACK", Sender::EITHER,
      Serial::NONE, State::ANY, "1 to 32 serials, taken out of the resend store"},
     {KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST, KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST,
@@ -1445,7 +1448,13 @@ bool Kelto_NetConnection::HandlePong(const u8* pcBody, u32 uBodyLength)
         CancelHeldClose();
     if (!m_pxMachineInfo)
         return true;
-    Kelto_NetTransport_System::AddLatencySample(this, Now() - uStamp);
+    // The stamp is the peer's echo of one of this machine's pings: a time still to come, or older
+    // than a connection lives unheard, is none of them. Taken, it would set the machine's ping (and
+    // the times its player's reports are drawn at) anywhere up to 49 days.
+    const u32 uAge = Now() - uStamp;
+    if ((s32)uAge < 0 || uAge > std::max(Kelto_NetTransport_System::GetTimeout(), KELTO_NETCONNECTION_LONGEST_PING_MSECS))
+        return true;
+    Kelto_NetTransport_System::AddLatencySample(this, uAge);
     return true;
 }
 

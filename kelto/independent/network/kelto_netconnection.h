@@ -54,6 +54,8 @@ const u32 KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON = 2;
 const u32 KELTO_NETCONNECTION_ACK_MSECS = 250;
 const u32 KELTO_NETCONNECTION_RESEND_MSECS = 500;
 const u32 KELTO_NETCONNECTION_PONG_MSECS = 500;
+// The oldest ping whose answer is a latency sample, unless the connection time-out is longer.
+const u32 KELTO_NETCONNECTION_LONGEST_PING_MSECS = 20000;
 // A close carries no secret, so a forger who knows a peer's address can send one with any serial.
 // A close is taken only within this many serials past the highest received, and only once it has
 // been held this long without the peer's traffic going on past it: its numbered traffic newer

@@ -515,6 +515,57 @@ TEST_F(NetTransport, UpkeepOfAnIdlePeer)
     EXPECT_NE(sLog.find("connection from 127.0.0.1:" + std::to_string(xPeer.Port()) + " accepted"), std::string::npos);
 }
 
+// A pong is the peer's echo of the server's ping time: a latency sample only when it echoes a
+// ping of the last 20 s. Any other time would set the machine's ping (and the time its player's
+// reports are drawn at on every machine) up to 49 days off.
+TEST_F(NetTransport, APongIsALatencySampleOnlyWhenItEchoesARecentPing)
+{
+    ASSERT_TRUE(StartServer(true));
+    RawPeer xPeer;
+    ASSERT_GE(Join(xPeer).size(), 2u);
+    u32 uPinged = 0;
+    bool bPinged = false;
+    for (u32 uFrame = 0; uFrame < 40 && !bPinged; ++uFrame)
+    {
+        Pump(0.1);
+        for (const Bytes& rx : xPeer.Take())
+            if (IdOf(rx) == 0xF007 && rx.size() >= 12)
+            {
+                uPinged = GetU32(rx, 8);
+                bPinged = true;
+            }
+    }
+    ASSERT_TRUE(bPinged);
+    auto Pong = [&](u32 uStamp) {
+        Bytes auc = {0x08, 0xF0, 0x36, 0x00};
+        PutU32(auc, uStamp);
+        xPeer.SendTo(m_usPort, Datagram(0, auc));
+        Pump();
+    };
+    const u32 uBefore = Kelto_NetTransport_System::GetMachineLatency(1);
+    const struct
+    {
+        const char* szName;
+        u32 uStamp;
+    } axForged[] = {
+        {"a time a minute to come", uPinged + 60000u},
+        {"a time 5 s to come", uPinged + 5000u},
+        {"a time before the last 20 s", uPinged - 25000u},
+        {"the oldest time there is", uPinged + 0x80000000u},
+    };
+    for (const auto& x : axForged)
+    {
+        Pong(x.uStamp);
+        EXPECT_EQ(Kelto_NetTransport_System::GetMachineLatency(1), uBefore) << x.szName;
+    }
+    EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 2u) << "a forged pong costs only itself";
+    // A time of a second and a half before the ping is a sample of a second and a half: the mean
+    // of the samples rises, by no more than that.
+    Pong(uPinged - 1500u);
+    EXPECT_GT(Kelto_NetTransport_System::GetMachineLatency(1), uBefore);
+    EXPECT_LE(Kelto_NetTransport_System::GetMachineLatency(1), uBefore + 1600u);
+}
+
 // Faults of the datagram format: nothing is read beyond a datagram, an over-long payload is never
 // trusted, and an unanswered enumeration does not hold up the datagrams behind it.
 TEST_F(NetTransport, MalformedDatagramsAreDropped)
