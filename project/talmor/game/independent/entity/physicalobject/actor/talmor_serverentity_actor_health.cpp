@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -143,12 +144,15 @@ void Talmor_ServerEntity_Actor::UpdateRestoreHealth(f32 fFrameTime)
             m_ucRestoreRunning = 0;
     }
     // A boost wearing off past the last of the health is a death like any other: the died event,
-    // the spawn lists, the brain and the actor's own death step all follow from the damage.
+    // the spawn lists, the brain and the actor's own death step all follow from the damage. Once
+    // the level has ended nobody dies, as the actor's damage refuses every other road then: the
+    // boost ends with the last of the health left.
     if (fHealth <= 0.0f)
     {
         m_ucRestoreRunning = 0;
         m_fRestoreElapsed = 0.0f;
-        Damage(GetHealth());
+        if (!Talmor_Multiplayer_Game::IsMatchEnding())
+            Damage(GetHealth());
         return;
     }
     SetHealth(fHealth);

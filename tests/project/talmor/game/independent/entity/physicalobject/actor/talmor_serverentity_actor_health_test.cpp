@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
 
@@ -130,7 +131,7 @@ TEST_F(ServerActorHealthTest, HealOverTimeAndBoostRestoreByTheirRules)
     EXPECT_FALSE(pxActor->IsRestoringHealth());
 }
 
-TEST_F(ServerActorHealthTest, ABoostThatWearsOffPastTheLastHealthKillsThroughTheDeathPath)
+TEST_F(ServerActorHealthTest, ABoostThatWearsOffPastTheLastHealthKillsThroughTheDeathPathUntilTheLevelHasEnded)
 {
     // 5 health boosted by 1000 over 1 s: capped at 100, then 100 drained per 0.1 s frame.
     Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
@@ -147,6 +148,23 @@ TEST_F(ServerActorHealthTest, ABoostThatWearsOffPastTheLastHealthKillsThroughThe
     // The actor's own death step ran: it keeps where it died and follows its body.
     EXPECT_TRUE(pxActor->IsFollowingBody());
     EXPECT_EQ(pxActor->GetSavedPosition(), Kelto_Vector_3(7.0f, 0.0f, 3.0f));
+
+    // Once the level has ended the same boost kills nobody: it ends with the health it left.
+    Talmor_ServerEntity_Actor* pxLater = Make(ACTOR + 1, PLAYER_INFO);
+    pxLater->ApplyBlueprint(nullptr);
+    pxLater->SetHealth(5.0f);
+    pxLater->StartRestoreHealth(1, 1000.0f, 1.0f);
+    pxLater->UpdateRestoreHealth(0.1f);
+    Talmor_Multiplayer_Game::Initialise();
+    Talmor_Multiplayer_Game::SetMatchEnding();
+    pxLater->UpdateRestoreHealth(0.1f);
+    const bool bDead = pxLater->IsDead();
+    const f32 fHealth = pxLater->GetHealth();
+    const bool bRestoring = pxLater->IsRestoringHealth();
+    Talmor_Multiplayer_Game::Initialise();
+    EXPECT_FALSE(bDead);
+    EXPECT_FLOAT_EQ(fHealth, 100.0f);
+    EXPECT_FALSE(bRestoring);
 }
 
 TEST_F(ServerActorHealthTest, AWeaponDroppedWithoutItsMarkerFallsBelowTheBodyAndMovesAwayForwards)
