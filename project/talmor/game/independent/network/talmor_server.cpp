@@ -181,8 +181,8 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
     Talmor_EntityDamage_RequestRadial xRequest;
     if (!Talmor_EntityDamage_Message_RequestRadial::Read(xRequest, xMessage))
         return;
-    if (xMessage.IsReceived() &&
-        !Talmor_HitClaimBounds::ResolveClaimant(xMessage).NamesOnlyItself(xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid))
+    const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(xMessage);
+    if (xMessage.IsReceived() && !xClaimant.NamesOnlyItself(xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid))
     {
         KELTO_LIMITED_ASSERTF(Reports(REPORT_DAMAGE),
                               "Radial damage request from machine %d for attacker %u and instigator %u; dropped.",
@@ -193,7 +193,8 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
     if (xMessage.IsReceived())
     {
         f32 fMeasure = 0.0f;
-        const Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::JudgeRadial(xMessage, xRequest, fMeasure);
+        const Talmor_HitClaimBounds::Verdict eVerdict =
+            Talmor_HitClaimBounds::JudgeRadial(xMessage, xClaimant, xRequest, fMeasure);
         // The thrower's machine claims the blast of its projectile too; the server's detonation
         // dealt it once already.
         if (eVerdict == Talmor_HitClaimBounds::Verdict::DEALT_AT_DETONATION)

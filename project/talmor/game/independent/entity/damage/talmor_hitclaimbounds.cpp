@@ -67,18 +67,12 @@ Talmor_HitClaimBounds::Reach MeasureWeapon(const Talmor_Inventory_Item& xItem)
     return xReach;
 }
 
-// The actors the players of the message's machine play.
-template <class F> void ForEachOwnActor(const Kelto_Message& xMessage, F&& fnVisit)
+// The actors the claimant's players play.
+template <class F> void ForEachActor(const Talmor_HitClaimBounds::Claimant& xClaimant, F&& fnVisit)
 {
-    const s32 iMachine = xMessage.GetSourceMachine();
-    const Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
-    for (u32 u = 0; pxInfos && u < Kelto_Network::GetNumPlayersOnMachine(iMachine); ++u)
-    {
-        const u32 uPlayer = Kelto_Network::GetPlayerOnMachine(iMachine, u);
-        if (const Talmor_ServerEntity_Actor* pxActor =
-                pxInfos->Exists(uPlayer) ? Talmor_ServerEntity_Actor::FindByGUID(pxInfos->GetActorGuid(uPlayer)) : nullptr)
-            fnVisit(*pxActor);
-    }
+    for (u32 u = 0; u < xClaimant.uNumPlayers; ++u)
+        if (xClaimant.apxActors[u])
+            fnVisit(*xClaimant.apxActors[u]);
 }
 
 // Where the victim stands and how far its body reaches from there; false when it is no entity.
@@ -124,13 +118,6 @@ Kelto_Vector_3 EyesOf(const Talmor_ServerEntity_Actor& xActor)
     if (Talmor_EntityDamage_World::Get().GetTargetPoint(xActor.GetGuid(), xTarget))
         xEyes = xTarget;
     return xEyes;
-}
-
-bool IsOwnActor(const Kelto_Message& xMessage, u32 uGuid)
-{
-    bool bOwn = false;
-    ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) { bOwn = bOwn || xActor.GetGuid() == uGuid; });
-    return bOwn;
 }
 
 bool IsWithin(f32 fValue, f32 fBound) { return std::isfinite(fValue) && fValue >= 0.0f && fValue <= fBound; }
@@ -352,13 +339,14 @@ void DropOldDetonations(f32 fNow)
 
 // A detonation of a projectile of one of the machine's actors, there and then, that the claim is
 // the burst of; it backs this claim alone.
-bool TakeDetonation(const Kelto_Message& xMessage, const Talmor_EntityDamage_RequestRadial& xRequest, Blast& rxBlast)
+bool TakeDetonation(const Talmor_HitClaimBounds::Claimant& xClaimant, const Talmor_EntityDamage_RequestRadial& xRequest,
+                    Blast& rxBlast)
 {
     DropOldDetonations(ClaimClock());
     std::deque<Detonation>& rx = Detonations();
     for (auto it = rx.begin(); it != rx.end(); ++it)
     {
-        if (!IsOwnActor(xMessage, it->uOwnerGuid) ||
+        if (!xClaimant.PlaysActor(it->uOwnerGuid) ||
             !((it->xAt - xRequest.m_xCentre).Magnitude() <= Talmor_HitClaimBounds::fDETONATION_SLACK) ||
             !rxBlast.Judge(it->xExplosive, xRequest))
             continue;
@@ -534,11 +522,12 @@ f32 Talmor_HitClaimBounds::HitPointRoom(u32 uVictimGuid)
 }
 
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Message& xMessage,
+                                                                  const Claimant& xClaimant,
                                                                   Talmor_EntityDamage_RequestVictim& rxRequest,
                                                                   f32& rfMeasure)
 {
     rfMeasure = 0.0f;
-    if (!xMessage.IsReceived() || IsOwnActor(xMessage, rxRequest.m_uVictimGuid))
+    if (!xMessage.IsReceived() || xClaimant.PlaysActor(rxRequest.m_uVictimGuid))
         return Verdict::TAKEN;
     Kelto_Vector_3 xVictim;
     f32 fVictimRadius = 0.0f;
@@ -565,7 +554,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
     const Talmor_ServerEntity_Actor* pxShooter = nullptr;
     const f32 fFactor = PlayerOnAIFactor();
     const f32 fScale = fFactor * fDAMAGE_SLACK;
-    ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
+    ForEachActor(xClaimant, [&](const Talmor_ServerEntity_Actor& xActor) {
         if (eBest == Verdict::TAKEN)
             return;
         // Range, damage and sight are all of the one weapon the claim names.
@@ -643,16 +632,17 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
 }
 
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Message& xMessage,
+                                                                  const Claimant& xClaimant,
                                                                   const Talmor_EntityDamage_RequestRadial& xRequest,
                                                                   f32& rfMeasure)
 {
     rfMeasure = 0.0f;
     if (!xMessage.IsReceived())
         return Verdict::TAKEN;
-    // The claimant: the machine's actor nearest the centre, resolved once for every check below.
+    // The claimant's actor nearest the centre makes every check below.
     const Talmor_ServerEntity_Actor* pxShooter = nullptr;
     f32 fNearest = 0.0f;
-    ForEachOwnActor(xMessage, [&](const Talmor_ServerEntity_Actor& xActor) {
+    ForEachActor(xClaimant, [&](const Talmor_ServerEntity_Actor& xActor) {
         const f32 fDistance = (xRequest.m_xCentre - xActor.GetPosition()).Magnitude();
         if (!pxShooter || fDistance < fNearest)
         {
@@ -677,7 +667,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
     if (const Talmor_InventoryWeapon_RangedWeapon* pxRounds = FindExplosiveRounds(*pxShooter, xRequest, xBlast))
         return ChargeHit(*pxShooter, pxRounds->GetBlueprint(), rfMeasure);
     // The server's detonation applied its blast to everyone in reach when it went off.
-    if (TakeDetonation(xMessage, xRequest, xBlast))
+    if (TakeDetonation(xClaimant, xRequest, xBlast))
         return Verdict::DEALT_AT_DETONATION;
     f32 fCarriedMeasure = 0.0f;
     const Verdict eCarried = TakeCarriedExplosive(*pxShooter, xRequest, fCarriedMeasure);
@@ -759,6 +749,14 @@ bool Talmor_HitClaimBounds::Claimant::NamesOnlyItself(u32 uAttackerGuid, u32 uIn
     const bool bInstigator = Names(uInstigatorGuid);
     return (bAttacker || bInstigator) && (bAttacker || uAttackerGuid == KELTO_GUID_UNREGISTERED) &&
            (bInstigator || uInstigatorGuid == KELTO_GUID_UNREGISTERED);
+}
+
+bool Talmor_HitClaimBounds::Claimant::PlaysActor(u32 uGuid) const
+{
+    for (u32 u = 0; u < uNumPlayers; ++u)
+        if (apxActors[u] && apxActors[u]->GetGuid() == uGuid)
+            return true;
+    return false;
 }
 
 const Talmor_ServerEntity_Actor* Talmor_HitClaimBounds::Claimant::GetActor() const

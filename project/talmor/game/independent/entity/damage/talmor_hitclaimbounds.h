@@ -127,6 +127,8 @@ public:
         bool Names(u32 uGuid) const;
         // Whether the claim names it and nobody else: each of the GUIDs is its own or none, and one is its own.
         bool NamesOnlyItself(u32 uAttackerGuid, u32 uInstigatorGuid) const;
+        // Whether the GUID is one of its players' actors.
+        bool PlaysActor(u32 uGuid) const;
         // The first of its actors that lives in the world; null when it plays none.
         const Talmor_ServerEntity_Actor* GetActor() const;
     };
@@ -202,14 +204,14 @@ public:
     // what the refusal measured (the distance, or the damage), for its report. A zone claim whose
     // zone the victim's bones do not show is taken as a plain hit of its weapon: rxRequest is
     // left as that hit.
-    static Verdict JudgeVictim(const Kelto_Message& xMessage, Talmor_EntityDamage_RequestVictim& rxRequest,
-                               f32& rfMeasure);
+    static Verdict JudgeVictim(const Kelto_Message& xMessage, const Claimant& xClaimant,
+                               Talmor_EntityDamage_RequestVictim& rxRequest, f32& rfMeasure);
     // Judges a radial request a remote machine sent: its centre within a shot's reach of the
     // claimant's actor, its damage and radii those of an explosive the server knows of (above),
     // whose round, detonation or carried item it spends. A claim of a detonation is
     // DEALT_AT_DETONATION: that blast has hurt its victims already, and is not applied again.
-    static Verdict JudgeRadial(const Kelto_Message& xMessage, const Talmor_EntityDamage_RequestRadial& xRequest,
-                               f32& rfMeasure);
+    static Verdict JudgeRadial(const Kelto_Message& xMessage, const Claimant& xClaimant,
+                               const Talmor_EntityDamage_RequestRadial& xRequest, f32& rfMeasure);
     // The server set off a projectile of that owner at that place, with that blast; it backs one
     // radial claim of the owner's for the next fDETONATION_SECONDS.
     static void NoteDetonation(u32 uOwnerGuid, const Kelto_Vector_3& xAt, f32 fDamage, f32 fInnerRadius,

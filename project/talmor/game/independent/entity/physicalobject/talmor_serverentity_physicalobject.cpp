@@ -617,7 +617,8 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     }
     // The claimant's word holds only within what its actor could have done.
     f32 fMeasure = 0.0f;
-    const Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::JudgeVictim(xMessage, xRequest, fMeasure);
+    const Talmor_HitClaimBounds::Verdict eVerdict =
+        Talmor_HitClaimBounds::JudgeVictim(xMessage, xClaimant, xRequest, fMeasure);
     if (eVerdict != Talmor_HitClaimBounds::Verdict::TAKEN)
     {
         KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(), "Victim damage request from machine %d on %u of %g damage: %s (%g); refused.",

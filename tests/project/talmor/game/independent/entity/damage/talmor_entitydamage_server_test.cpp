@@ -1010,7 +1010,9 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         ASSERT_NE(pxMessage, nullptr);
         pxMessage->SetReceivedFrom(1);
         f32 fMeasure = -1.0f;
-        EXPECT_EQ(Talmor_HitClaimBounds::JudgeVictim(*pxMessage, xFall, fMeasure), Talmor_HitClaimBounds::Verdict::TAKEN);
+        EXPECT_EQ(Talmor_HitClaimBounds::JudgeVictim(*pxMessage, Talmor_HitClaimBounds::ResolveClaimant(*pxMessage), xFall,
+                                                     fMeasure),
+                  Talmor_HitClaimBounds::Verdict::TAKEN);
         Kelto_Network::FreeMessage(pxMessage);
     }
 

@@ -197,7 +197,8 @@ protected:
         pxMessage->SetTime(fTime);
         f32 fMeasure = 0.0f;
         Talmor_HitClaimBounds::ForgetClaims();
-        const Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::JudgeVictim(*pxMessage, rxRequest, fMeasure);
+        const Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::JudgeVictim(
+            *pxMessage, Talmor_HitClaimBounds::ResolveClaimant(*pxMessage), rxRequest, fMeasure);
         Kelto_Network::FreeMessage(pxMessage);
         return eVerdict;
     }
@@ -344,7 +345,8 @@ TEST_F(HitClaimPlacesTest, AZoneClaimTheBonesDoNotShowIsAPlainHit)
             pxMessage->SetTime(fPLACES_NOW);
             f32 fMeasure = 0.0f;
             Talmor_HitClaimBounds::ForgetClaims();
-            eVerdict = Talmor_HitClaimBounds::JudgeVictim(*pxMessage, xRequest, fMeasure);
+            eVerdict = Talmor_HitClaimBounds::JudgeVictim(*pxMessage, Talmor_HitClaimBounds::ResolveClaimant(*pxMessage),
+                                                          xRequest, fMeasure);
             Kelto_Network::FreeMessage(pxMessage);
         }
         else
