@@ -1452,7 +1452,8 @@ bool Kelto_NetConnection::HandlePong(const u8* pcBody, u32 uBodyLength)
     // than a connection lives unheard, is none of them. Taken, it would set the machine's ping (and
     // the times its player's reports are drawn at) anywhere up to 49 days.
     const u32 uAge = Now() - uStamp;
-    if ((s32)uAge < 0 || uAge > std::max(Kelto_NetTransport_System::GetTimeout(), KELTO_NETCONNECTION_LONGEST_PING_MSECS))
+    const u32 uOldest = std::max(Kelto_NetTransport_System::GetTimeout(), KELTO_NETCONNECTION_LONGEST_PING_MSECS);
+    if ((s32)uAge < 0 || uAge > uOldest)
         return true;
     Kelto_NetTransport_System::AddLatencySample(this, uAge);
     return true;
