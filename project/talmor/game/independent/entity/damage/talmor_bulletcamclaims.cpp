@@ -6,8 +6,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
-#include "kelto/independent/network/kelto_network.h"
-#include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 
 namespace
@@ -83,20 +82,17 @@ f32 Talmor_BulletCamClaims::TakeEndClaim(u32 uActorGuid, f32 fSeconds)
 
 namespace
 {
-// The actor of the message's machine that uShooterGuid names (its player or the actor itself).
+// The claimant's actor that uShooterGuid names (its player or the actor itself).
 Talmor_ServerEntity_Actor* ShooterOf(const Kelto_Message& rxMessage, u32 uShooterGuid)
 {
     if (!rxMessage.IsReceived())
         return nullptr;
-    const s32 iMachine = rxMessage.GetSourceMachine();
-    const Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
-    for (u32 u = 0; pxInfos && u < Kelto_Network::GetNumPlayersOnMachine(iMachine); ++u)
+    const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(rxMessage);
+    for (u32 u = 0; u < xClaimant.uNumPlayers; ++u)
     {
-        const u32 uPlayer = Kelto_Network::GetPlayerOnMachine(iMachine, u);
-        const u32 uActor = pxInfos->Exists(uPlayer) ? pxInfos->GetActorGuid(uPlayer) : KELTO_GUID_UNREGISTERED;
-        Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActor);
-        if (pxActor && (uShooterGuid == uPlayer || uShooterGuid == uActor))
-            return pxActor;
+        const Talmor_ServerEntity_Actor* pxActor = xClaimant.apxActors[u];
+        if (pxActor && (uShooterGuid == xClaimant.auPlayers[u] || uShooterGuid == pxActor->GetGuid()))
+            return Talmor_ServerEntity_Actor::FindByGUID(pxActor->GetGuid());
     }
     return nullptr;
 }
