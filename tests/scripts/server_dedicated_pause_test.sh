@@ -35,15 +35,6 @@ PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 LOG="$WORK/logfiles/dedicated_console.txt"
 START_MATCH=" id 32862 class 0 size 12 from "
-# The game's clock, read through a file of the operator's: 0 while play is held.
-echo "TimeScale" > "$WORK/timescale.cfg"
-time_scale() {
-    local marks
-    marks="$(grep -caE "^TimeScale" "$OUT")"
-    type_lines "Exec timescale.cfg"
-    wait_for_match 30 "$OUT" "^TimeScale" $((marks + 1)) || { echo "no answer"; return; }
-    grep -aE "^TimeScale" "$OUT" | tail -n 1 | awk '{ print $2 + 0 }'
-}
 
 start_server_on_pipe
 type_lines "MapRotation.AddMap Quarry COOP TL=600"

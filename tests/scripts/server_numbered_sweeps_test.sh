@@ -66,17 +66,7 @@ wait_for 60 "$WORK/a/out" " id 32862 " || fail "client a did not get START_MATCH
 wait_for 30 "$WORK/b/out" " id 32862 " || fail "client b did not get START_MATCH"
 wait_for 30 "$WORK/b/out" "$RELAYED" || fail "client a's first marker did not reach client b"
 
-# A client's game port: the one of its UDP sockets that the server accepted a connection from.
-game_port_of() { # client pid
-    local port
-    for port in $(ss -Huanp | awk -v pid="pid=$1," 'index($0, pid) { n = split($4, a, ":"); print a[n] }'); do
-        grep -qaF "connection from 127.0.0.1:$port accepted" "$WORK/logfiles/debugger_output.txt" && echo "$port"
-    done
-}
-A_PORT="$(game_port_of "${CLIENT_PIDS[0]}")"
-B_PORT="$(game_port_of "${CLIENT_PIDS[1]}")"
-[ -n "$A_PORT" ] || { fail "client a's game port was not found"; exit 1; }
-[ -n "$B_PORT" ] || { fail "client b's game port was not found"; exit 1; }
+read_client_game_ports || exit 1
 
 records="$(grep -ca ' sent ' "$WORK/b/out")"
 wait_server_seconds 3 "$WORK/b/out" || fail "client b did not see the match play"

@@ -37,15 +37,6 @@ OUT="$WORK/out"
 START_MATCH=" id 32862 class 0 size 12 from "
 END_LEVEL=" id 32774 class 0 size 16 from "
 SOLDIERS="14000 14001 14002 14003 14004 14005 14006 14007"
-# The game's clock, read through a file of the operator's: 0 while play is held.
-echo "TimeScale" > "$WORK/timescale.cfg"
-time_scale() {
-    local marks
-    marks="$(grep -caE "^TimeScale" "$OUT")"
-    type_lines "Exec timescale.cfg"
-    wait_for_match 30 "$OUT" "^TimeScale" $((marks + 1)) || { echo "no answer"; return; }
-    grep -aE "^TimeScale" "$OUT" | tail -n 1 | awk '{ print $2 + 0 }'
-}
 
 start_server_on_pipe
 type_lines "MapRotation.AddMap Quarry COOP TL=600"

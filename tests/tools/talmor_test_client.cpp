@@ -2184,6 +2184,25 @@ int main(int iArgc, char** pszArgv)
     bool bChatSent = false;
     bool bLobbyLeft = false;
     RecordedPlayer* pxPlayer = nullptr;
+    // Leaves the game as the game client does: its player and entities go, the game network shuts
+    // down and the lobby ends the game, a completed one or one given up.
+    auto LeaveGame = [&](bool bCompleted) {
+        if (pxPlayer)
+        {
+            pxPlayer->PreDestructionShutdown();
+            delete pxPlayer;
+            pxPlayer = nullptr;
+        }
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        Kelto_Network::Shutdown();
+        Kelto_Lobby_System::CompletedGame(bCompleted);
+        Kelto_Lobby_System::EndGame();
+        bNetworkStarted = false;
+        bLoadoutSent = false;
+        bPlayerConnectedSent = false;
+        g_xProgress = Progress();
+    };
     auto xRetryAt = std::chrono::steady_clock::now();
     auto xNextSessionAsk = std::chrono::steady_clock::now();
     size_t uActionsSent = 0;
@@ -2211,22 +2230,8 @@ int main(int iArgc, char** pszArgv)
              Kelto_Lobby_System::GetGameState() == KELTO_LOBBY_GAMESTATE_INVALID))
         {
             Say("game given up by its host before the match started\n");
-            if (pxPlayer)
-            {
-                pxPlayer->PreDestructionShutdown();
-                delete pxPlayer;
-                pxPlayer = nullptr;
-            }
-            Kelto_Entity_System::DestroyAllEntities();
-            Kelto_Entity_System::ResetRecentlyDestroyed();
-            Kelto_Network::Shutdown();
-            Kelto_Lobby_System::CompletedGame(false);
-            Kelto_Lobby_System::EndGame();
+            LeaveGame(false);
             Kelto_Lobby_System::LeavePostGameState(false);
-            bNetworkStarted = false;
-            bLoadoutSent = false;
-            bPlayerConnectedSent = false;
-            g_xProgress = Progress();
             continue;
         }
         if (uLobbyState == KELTO_LOBBY_STATE_INITIALISING_GAME && !Kelto_Lobby_System::IsGameAddressReady() &&
@@ -2460,22 +2465,8 @@ int main(int iArgc, char** pszArgv)
             xNow - g_xProgress.xEndLevel > std::chrono::seconds(3))
         {
             Say("back to the lobby for the next match\n");
-            if (pxPlayer)
-            {
-                pxPlayer->PreDestructionShutdown();
-                delete pxPlayer;
-                pxPlayer = nullptr;
-            }
-            Kelto_Entity_System::DestroyAllEntities();
-            Kelto_Entity_System::ResetRecentlyDestroyed();
-            Kelto_Network::Shutdown();
-            Kelto_Lobby_System::CompletedGame(true);
-            Kelto_Lobby_System::EndGame();
-            bNetworkStarted = false;
-            bLoadoutSent = false;
-            bPlayerConnectedSent = false;
+            LeaveGame(true);
             bStartSeen = false;
-            g_xProgress = Progress();
             s_bLeavingMatch = true;
             continue;
         }

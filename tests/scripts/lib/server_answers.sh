@@ -366,3 +366,30 @@ check_records() { # from to what
         [ -z "$CHECK" ] || fail "client $c $3: $CHECK"
     done
 }
+
+# A client's game port: the one of its UDP sockets that the server accepted a connection from.
+game_port_of() { # client pid
+    local port
+    for port in $(ss -Huanp | awk -v pid="pid=$1," 'index($0, pid) { n = split($4, a, ":"); print a[n] }'); do
+        grep -qaF "connection from 127.0.0.1:$port accepted" "$WORK/logfiles/debugger_output.txt" && echo "$port"
+    done
+}
+# A_PORT and B_PORT: the game ports of clients a and b (the first two started); fails when either
+# is not found.
+read_client_game_ports() {
+    A_PORT="$(game_port_of "${CLIENT_PIDS[0]}")"
+    B_PORT="$(game_port_of "${CLIENT_PIDS[1]}")"
+    [ -n "$A_PORT" ] || { fail "client a's game port was not found"; return 1; }
+    [ -n "$B_PORT" ] || { fail "client b's game port was not found"; return 1; }
+}
+
+# The game's clock, read through a file of the operator's ("<work>/timescale.cfg"): 0 while play
+# is held; "no answer" when the server gives none.
+time_scale() {
+    local marks
+    echo "TimeScale" > "$WORK/timescale.cfg"
+    marks="$(grep -caE "^TimeScale" "$OUT")"
+    type_lines "Exec timescale.cfg"
+    wait_for_match 30 "$OUT" "^TimeScale" $((marks + 1)) || { echo "no answer"; return; }
+    grep -aE "^TimeScale" "$OUT" | tail -n 1 | awk '{ print $2 + 0 }'
+}

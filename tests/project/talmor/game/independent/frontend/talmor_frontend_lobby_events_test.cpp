@@ -72,6 +72,22 @@ protected:
     }
     void Matchmaking(u32 uEvent, u32 uData) { Talmor_FrontEnd_Lobby::OnMatchmakingEvent(uEvent, &uData); }
     void ChangeMatchmakingState(u32 uNew, u32 uPrevious) { Matchmaking(0, StateWord(uNew, uPrevious)); }
+    // The game network as the server, its handler the game's, with player 1001 on the machine it
+    // adds (riMachine, as AddMachine gave it); false when the network does not start.
+    static bool StartServerNetwork(bool bExternal, s32& riMachine)
+    {
+        Kelto_Network_InitParams xParams;
+        xParams.bExternalNetwork = bExternal;
+        xParams.bServer = true;
+        xParams.pfnProjectServerMessageHandler = &kelto_network_test::GameServerHandler;
+        xParams.uMaxNumberOfPlayers = 16;
+        xParams.uMaxNumberOfMachines = 4;
+        if (!Kelto_Network::Initialise(xParams))
+            return false;
+        riMachine = Kelto_Network::AddMachine(1);
+        Kelto_Network::AddPlayerToMachine(1001, riMachine);
+        return true;
+    }
     Kelto_Lobby_Player* AddNamedPlayer(const char16_t* pwcName)
     {
         Kelto_Lobby_PlayerData xData;
@@ -231,15 +247,8 @@ TEST_F(FrontEndLobbyEventsTest, PlayerWhoLeftTheLobbyLeavesTheServer)
     for (bool bExternal : {false, true})
     {
         SCOPED_TRACE(bExternal);
-        Kelto_Network_InitParams xParams;
-        xParams.bExternalNetwork = bExternal;
-        xParams.bServer = true;
-        xParams.pfnProjectServerMessageHandler = &GameServerHandler;
-        xParams.uMaxNumberOfPlayers = 16;
-        xParams.uMaxNumberOfMachines = 4;
-        ASSERT_TRUE(Kelto_Network::Initialise(xParams));
-        const s32 iMachine = Kelto_Network::AddMachine(1);
-        Kelto_Network::AddPlayerToMachine(1001, iMachine);
+        s32 iMachine = -1;
+        ASSERT_TRUE(StartServerNetwork(bExternal, iMachine));
         ServerHandlerSeen().clear();
         Talmor_FrontEnd_Lobby::OnLobbyEvent(4, pxBob);
         if (bExternal)
@@ -298,16 +307,9 @@ TEST_F(FrontEndLobbyEventsTest, ALobbyLeaveEndsOnlyThePlayerTheMemberHoldsInThis
         Kelto_Lobby_Player* pxStale = AddNamedPlayer(u"Stale");
         ASSERT_EQ(1001u, pxStale->GetGUID());
         pxStale->SetGUIDAssigned(c.bHeldThisMatch ? 1 : 0);
-        Kelto_Network_InitParams xParams;
-        xParams.bExternalNetwork = true;
-        xParams.bServer = true;
-        xParams.pfnProjectServerMessageHandler = &GameServerHandler;
-        xParams.uMaxNumberOfPlayers = 16;
-        xParams.uMaxNumberOfMachines = 4;
-        ASSERT_TRUE(Kelto_Network::Initialise(xParams));
         // The player of this match that has GUID 1001.
-        const s32 iMachine = Kelto_Network::AddMachine(1);
-        Kelto_Network::AddPlayerToMachine(1001, iMachine);
+        s32 iMachine = -1;
+        ASSERT_TRUE(StartServerNetwork(true, iMachine));
         ServerHandlerSeen().clear();
         IO().TakeLines();
         ASSERT_TRUE(m_pxLobby->RemovePlayer(200, c.uLobbyReason));

@@ -272,6 +272,18 @@ protected:
         m_apxVictims.push_back(px);
         return px;
     }
+    // A level's radial force of that damage: full within 3 m, none past 9 m, an explosive's.
+    static Kelto_ApplyForceData LevelForce(f32 fDamageNear)
+    {
+        Kelto_ApplyForceData x;
+        x.m_fDamageNear = fDamageNear;
+        x.m_fNearDistance = 3.0f;
+        x.m_fFarDistance = 9.0f;
+        x.m_fForceNear = 12.0f;
+        x.m_uDamageType = ENTITYDAMAGE_SERVER_EXPLOSIVE;
+        x.m_uBlueprint = 0x701;
+        return x;
+    }
     static Talmor_EntityDamage_RequestRadial Blast(f32 fInner, f32 fOuter)
     {
         Talmor_EntityDamage_RequestRadial x;
@@ -687,14 +699,7 @@ TEST_F(DamageServerTest, AfterTheLevelHasEndedNoRoadHurtsAnActor)
              xBlast.Apply();
          }},
         {"a level's radial force", [&] {
-             Kelto_ApplyForceData xForce;
-             xForce.m_fDamageNear = 30.0f;
-             xForce.m_fNearDistance = 3.0f;
-             xForce.m_fFarDistance = 9.0f;
-             xForce.m_fForceNear = 12.0f;
-             xForce.m_uDamageType = ENTITYDAMAGE_SERVER_EXPLOSIVE;
-             xForce.m_uBlueprint = 0x701;
-             Talmor_EntityDamage::ApplyRadialForce(xForce, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 27702, 27703);
+             Talmor_EntityDamage::ApplyRadialForce(LevelForce(30.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f), 27702, 27703);
          }},
         {"a hazard's damage request", [&] {
              Talmor_PhysicalObject_DamageRequest xRequest;
@@ -734,13 +739,7 @@ TEST_F(DamageServerTest, LevelForcesBecomeRadialDamageAndContainersRewardTheirDa
 {
     Victim* pxVictim = AddVictim(27000, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     m_xWorld.m_auBodies = {pxVictim->GetGuid()};
-    Kelto_ApplyForceData xForce;
-    xForce.m_fDamageNear = 80.0f;
-    xForce.m_fNearDistance = 3.0f;
-    xForce.m_fFarDistance = 9.0f;
-    xForce.m_fForceNear = 12.0f;
-    xForce.m_uDamageType = ENTITYDAMAGE_SERVER_EXPLOSIVE;
-    xForce.m_uBlueprint = 0x701;
+    Kelto_ApplyForceData xForce = LevelForce(80.0f);
     Talmor_EntityDamage::ApplyRadialForce(xForce, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 27500, 27501);
     ASSERT_EQ(pxVictim->m_axRequests.size(), 1u);
     EXPECT_FLOAT_EQ(pxVictim->m_axRequests[0].m_fAmount, 80.0f);

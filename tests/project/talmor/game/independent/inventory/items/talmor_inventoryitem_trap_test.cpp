@@ -39,6 +39,19 @@ const u32 ANIM_LAY = 0x3F888632;
 class TalmorTrapItemTest : public ItemUseFixture
 {
 protected:
+    // A server copy's use of its trip mine, begun and ended as its master tells: the master tells of
+    // its END_USING before it fixes the wire.
+    void EndAUse(M* pxCopy)
+    {
+        ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
+        Tick(pxCopy);
+        Tick(pxCopy);
+        ASSERT_EQ(pxCopy->GetCurrentState(), I::USING);
+        ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
+        Tick(pxCopy);
+        Tick(pxCopy);
+        ASSERT_EQ(pxCopy->GetCurrentState(), I::IDLING);
+    }
     void SetUp() override
     {
         ItemUseFixture::SetUp();
@@ -664,14 +677,8 @@ TEST_F(TalmorTrapItemTest, ATripMineFixedOnTheMasterIsLaidOnceOnTheServerInTheOr
     Owner xServerSide(false, OWNER + 1);
     Talmor_Inventory_System* pxHolder = &xServerSide.xServer;
     M* pxCopy = xServerSide.Make<M>(false, TRIPMINE);
-    ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
-    Tick(pxCopy);
-    Tick(pxCopy);
-    ASSERT_EQ(pxCopy->GetCurrentState(), I::USING);
-    ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
-    Tick(pxCopy);
-    Tick(pxCopy);
-    ASSERT_EQ(pxCopy->GetCurrentState(), I::IDLING);
+    EndAUse(pxCopy);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(pxCopy->GetQuantity(), 3u) << "the end of the use waits for its placement";
     Kelto_TestAssertCapture xAsserts;
     T* pxLaying = T::FindPlacingItem(pxHolder, aucPlace.data(), 60, OWNER + 1, xPlacer);
@@ -701,17 +708,6 @@ TEST_F(TalmorTrapItemTest, ATripMineUseThatLaysNothingKeepsTheCountsEqualAndTheN
 {
     const Kelto_Vector_3 xPlacer(0.0f, 0.0f, 0.0f);
     const std::vector<u8> aucPlace = PlacePayload(TRIPMINE, 1.0f, 1.0f, 60);
-    auto EndAUse = [this](M* pxCopy) {
-        ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
-        Tick(pxCopy);
-        Tick(pxCopy);
-        ASSERT_EQ(pxCopy->GetCurrentState(), I::USING);
-        // The master tells of its END_USING before it fixes the wire.
-        ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
-        Tick(pxCopy);
-        Tick(pxCopy);
-        ASSERT_EQ(pxCopy->GetCurrentState(), I::IDLING);
-    };
     {
         Owner xServerSide(false, OWNER + 1);
         Talmor_Inventory_System* pxHolder = &xServerSide.xServer;
