@@ -72,8 +72,8 @@ const Kelto_NetTransport_Row s_axTransportRows[] = {
      Serial::NONE, State::ANY, "a 4-byte time, answered at most every 500 ms"},
     {KELTO_NETTRANSPORT_MSG_PONG, KELTO_NETTRANSPORT_MSG_PONG, "KELTO_NETTRANSPORT_MSG_PONG", Sender::EITHER,
      Serial::NONE, State::ANY,
-     "a 4-byte time: a latency sample when it echoes a ping of the last 20 s, and the peer still runs past a held "
-     "close"},
+     "a 4-byte time: a latency sample when that time lies within the last 20 s, and the peer still runs past a "
+     "held close"},
     {KELTO_NETTRANSPORT_MSG_ACK, KELTO_NETTRANSPORT_MSG_ACK, "KELTO_NETTRANSPORT_MSG_ACK", Sender::EITHER,
      Serial::NONE, State::ANY, "1 to 32 serials, taken out of the resend store"},
     {KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST, KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST,
@@ -1450,7 +1450,8 @@ bool Kelto_NetConnection::HandlePong(const u8* pcBody, u32 uBodyLength)
         return true;
     // The stamp is the peer's echo of one of this machine's pings: a time still to come, or older
     // than a connection lives unheard, is none of them. Taken, it would set the machine's ping (and
-    // the times its player's reports are drawn at) anywhere up to 49 days.
+    // the times its player's reports are drawn at) anywhere up to 49 days. The pings' own times are
+    // not kept, so a time within that span is taken as the peer gives it.
     const u32 uAge = Now() - uStamp;
     const u32 uOldest = std::max(Kelto_NetTransport_System::GetTimeout(), KELTO_NETCONNECTION_LONGEST_PING_MSECS);
     if ((s32)uAge < 0 || uAge > uOldest)

@@ -515,10 +515,10 @@ TEST_F(NetTransport, UpkeepOfAnIdlePeer)
     EXPECT_NE(sLog.find("connection from 127.0.0.1:" + std::to_string(xPeer.Port()) + " accepted"), std::string::npos);
 }
 
-// A pong is the peer's echo of the server's ping time: a latency sample only when it echoes a
-// ping of the last 20 s. Any other time would set the machine's ping (and the time its player's
+// A pong is the peer's echo of the server's ping time: a latency sample only when that time lies
+// within the last 20 s. Any other time would set the machine's ping (and the time its player's
 // reports are drawn at on every machine) up to 49 days off.
-TEST_F(NetTransport, APongIsALatencySampleOnlyWhenItEchoesARecentPing)
+TEST_F(NetTransport, APongIsALatencySampleOnlyWhenItsTimeIsRecent)
 {
     ASSERT_TRUE(StartServer(true));
     RawPeer xPeer;
