@@ -51,9 +51,8 @@ const u32 uNEAR_MISS_SHOOTER_OFFSET = 24;
 const u32 uRESTORE_HEALTH_SIZE = 12;
 const u32 uMOVE_CHAIN_HASH_OFFSET = 4;
 const u32 uSET_PAUSED_SIZE = 8;
-// The move tests offer a mount within 2.5 m of a point up to 1 m ahead of the turret, and a stealth kill
-// within 1.5 m of the victim; each with the grab's room for both to have moved since.
-const f32 fMOUNT_REACH = 2.5f + 1.0f + 3.0f;
+// The move tests offer a stealth kill within 1.5 m of the victim, with the grab's room for both to have
+// moved since (a mount's reach is the turret's own).
 const f32 fSTEALTH_KILL_REACH = 1.5f + 3.0f;
 // A mount's record places the actor at the turret's mount point, a stealth kill's at the victim.
 const f32 fPAIRED_PLACE_ROOM = 1.0f;
@@ -190,18 +189,32 @@ Kelto_ReportLimiter s_xRefusedRemote;
 
 f32 Distance(const Kelto_Vector_3& a, const Kelto_Vector_3& b) { return (a - b).Magnitude(); }
 
+// Why a body is none the actor may grab, put down or search: one that is neither down nor dead, or,
+// for a player's actor, a player's. The players share one side, and a player's body is its own
+// player's: what moves it comes from the server's own logic (a soldier's carry), never from the
+// other player's word. Null when it may.
+const char* WhyNoBodyToHandle(const Talmor_ServerEntity_Actor& rxBody, const Talmor_ServerEntity_Actor* pxHandler)
+{
+    if (!rxBody.IsDownForMatch())
+        return ", which is neither down nor dead";
+    if (rxBody.IsPlayer() && (!pxHandler || pxHandler->IsPlayer()))
+        return ", which is a player's";
+    return nullptr;
+}
+
 // A body a player's machine says its actor searches (or has searched): the search is offered for a
-// body the grab test finds, down or dead within its reach; any other is dropped and noted.
+// body the grab test finds, a soldier's down or dead within its reach; any other is dropped and noted.
 bool IsSearchableBy(const Talmor_ServerEntity_Actor& rxBody, u32 uSearcherGuid, const Kelto_Message& rxMessage)
 {
     const Talmor_ServerEntity_Actor* pxSearcher = Talmor_ServerEntity_Actor::FindByGUID(uSearcherGuid);
     const f32 fDistance = pxSearcher ? Distance(pxSearcher->GetPosition(), rxBody.GetPosition()) : 0.0f;
-    if (pxSearcher && rxBody.IsDownForMatch() && fDistance <= fGRAB_BODY_REACH)
+    const char* szWhy = WhyNoBodyToHandle(rxBody, pxSearcher);
+    if (pxSearcher && !szWhy && fDistance <= fGRAB_BODY_REACH)
         return true;
     static Kelto_ReportLimiter s_xFarSearch;
     KELTO_LIMITED_ASSERTF(s_xFarSearch, "Search of actor %u by actor %u (machine %d) %g m away%s; dropped.",
                           rxBody.GetGuid(), uSearcherGuid, (int)rxMessage.GetSourceMachine(), (double)fDistance,
-                          rxBody.IsDownForMatch() ? "" : ", which is neither down nor dead");
+                          szWhy ? szWhy : "");
     return false;
 }
 
@@ -241,7 +254,7 @@ const char* PairedMoveRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMov
             return "a seat another actor holds";
         Kelto_Vector_3 xSeat;
         pxTurret->GetMountPosition(xSeat);
-        if (!(Distance(xSeat, rxActor.GetPosition()) <= fMOUNT_REACH) ||
+        if (!(Distance(xSeat, rxActor.GetPosition()) <= Talmor_ServerEntity_Turret::fMOUNT_REACH) ||
             !(Distance(xSeat, xData.m_xStartPosition) <= fPAIRED_PLACE_ROOM))
             return "a turret beyond its reach";
         return nullptr;
@@ -254,6 +267,8 @@ const char* PairedMoveRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMov
                            (pxPartner->GetCarrierGuid() == KELTO_GUID_UNREGISTERED || pxPartner->GetCarrierGuid() == uGuid);
         if (!bBody)
             return "no body down or dead to put down";
+        if (pxPartner->IsPlayer())
+            return "a player's body, which no other player handles";
         return Distance(pxPartner->GetPosition(), rxActor.GetPosition()) <= fGRAB_BODY_REACH ? nullptr
                                                                                               : "a body beyond its reach";
     }
@@ -694,14 +709,15 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         const Talmor_ServerEntity_Actor* pxBody = FindByGUID(ReadU32(rxMessage, uGRAB_BODY_GUID_OFFSET));
         if (!pxBody)
             return true;
-        // Only a body that lies down or dead within the grab test's reach can be taken up.
+        // Only a soldier's body that lies down or dead within the grab test's reach can be taken up.
         const f32 fDistance = (pxBody->GetPosition() - GetPosition()).Magnitude();
-        if (pxBody == this || !pxBody->IsDownForMatch() || !(fDistance <= fGRAB_BODY_REACH))
+        const char* szWhy = WhyNoBodyToHandle(*pxBody, this);
+        if (pxBody == this || szWhy || !(fDistance <= fGRAB_BODY_REACH))
         {
             static Kelto_ReportLimiter s_xNoBody;
             KELTO_LIMITED_ASSERTF(s_xNoBody, "Actor %u (machine %d) grabbed actor %u %g m away%s; refused.", uGuid,
                                   (int)rxMessage.GetSourceMachine(), pxBody->GetGuid(), (double)fDistance,
-                                  pxBody->IsDownForMatch() ? "" : ", which is neither down nor dead");
+                                  szWhy ? szWhy : "");
             return true;
         }
         const u32 uCarrier = pxBody->GetCarrierGuid();

@@ -16,6 +16,8 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
@@ -33,6 +35,7 @@ struct TurretStatics
     Kelto_HashedList<Talmor_ServerEntity_Turret> xTurrets{3};
     Talmor_ServerEntity_Turret::BrainTurretRelease pfnRelease = nullptr;
     Kelto_ReportLimiter xRefusedRemote;
+    Kelto_ReportLimiter xRiderAway;
 };
 
 TurretStatics& S()
@@ -213,7 +216,42 @@ void Talmor_ServerEntity_Turret::Update()
             FireEvent(uOccupier != KELTO_GUID_UNREGISTERED ? EVENT_OCCUPIED : EVENT_UNOCCUPIED);
         }
     }
+    PutOffARiderAwayFromTheSeat();
     Talmor_ServerEntity_PhysicalObject::Update();
+}
+
+bool Talmor_ServerEntity_Turret::PutOffARiderAwayFromTheSeat()
+{
+    const Talmor_ServerEntity_Actor* pxRider = Talmor_ServerEntity_Actor::FindByGUID(m_uOccupierGuid);
+    if (!pxRider || !pxRider->IsPlayer())
+        return false;
+    const f32 fDistance = (pxRider->GetPosition() - m_xMountPosition).Magnitude();
+    if (fDistance <= fMOUNT_REACH)
+        return false;
+    const u32 uRider = m_uOccupierGuid;
+    KELTO_LIMITED_ASSERTF(S().xRiderAway, "Turret %u: its rider, actor %u, stands %g m from the seat; put off it.", GetGuid(),
+                          uRider, (double)fDistance);
+    // Every machine hears of it as of the rider's own dismount, which frees the seat on each; this
+    // machine's client copies first, so that the dismount finds its turret's animation there.
+    Talmor_MoveStartData xDismount;
+    xDismount.SetMoveHash(Talmor_GetMoveID("Talmor_Move_Dismount"));
+    xDismount.m_xStartPosition = pxRider->GetPosition();
+    xDismount.m_xStartDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    u8 aucRecord[Talmor_MoveStartData::uSIZE];
+    xDismount.Write(aucRecord);
+    if (Kelto_Message* pxMove = Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, sizeof(aucRecord), 0, aucRecord))
+    {
+        Kelto_Network::ForwardMessage(pxMove, KELTO_GUID_MY_CLIENT_ENTITIES, uRider, true, true);
+        Kelto_Network::FreeMessage(pxMove);
+    }
+    // The seat is free here whether or not the dismount could play (its animation is data).
+    if (Talmor_ClientEntity_Actor* pxClientRider = Talmor_ClientEntity_Actor::FindByGUID(uRider))
+        pxClientRider->ReleaseTurret();
+    if (Talmor_ClientEntity_Turret* pxClient = Talmor_ClientEntity_Turret::FindByGUID(GetGuid()))
+        pxClient->ReleaseSeatOf(uRider);
+    m_uOccupierGuid = KELTO_GUID_UNREGISTERED;
+    FireEvent(EVENT_UNOCCUPIED);
+    return true;
 }
 
 bool Talmor_ServerEntity_Turret::TakesMessageFromClient(const Kelto_Message& rxMessage)
@@ -247,6 +285,13 @@ bool Talmor_ServerEntity_Turret::HandleMessage(Kelto_Message* pxMessage)
     }
     if (IsItemMessage(usID))
     {
+        // A use from a rider its reports took off the seat is no use of the seat.
+        if (pxMessage->IsReceived() && PutOffARiderAwayFromTheSeat())
+        {
+            KELTO_LIMITED_ASSERTF(S().xRefusedRemote, "Turret %u dropped message %u from machine %d (From %u): its rider is off the seat.",
+                                  GetGuid(), (unsigned)usID, (int)pxMessage->GetSourceMachine(), pxMessage->GetFromGuid());
+            return true;
+        }
         // The turret's weapon passes its use on to every machine: it counts against the
         // occupier's machine's relay budget.
         if (pxMessage->IsReceived() && !Talmor_ClientMessages::AllowRelay(*pxMessage))

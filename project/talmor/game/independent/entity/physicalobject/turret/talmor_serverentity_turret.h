@@ -6,6 +6,9 @@
 // actor on it. It never decides who sits on it: the client turret on this
 // machine is told by the actor code, and the server copies that each frame
 // (firing the occupied and unoccupied events). An AI occupier can be sent off.
+// A player's seat is its own only while the server's copy of its actor stands
+// at it: one its reports took beyond the mount's reach is put off, as by its own
+// dismount, and its uses from there are dropped.
 // Squads and the AI find turrets through the class list and ask whether a
 // target lies inside the aim limits. Main thread only.
 
@@ -38,6 +41,9 @@ public:
     static constexpr u16 EVENT_UNOCCUPIED = 10004;
     // A handle meaning "no body".
     static constexpr s32 iNO_BODY = -1;
+    // The move tests offer a mount within 2.5 m of a point up to 1 m ahead of the turret, with room for
+    // the actor and its report to have moved since: how far from the seat a player's actor may be and hold it.
+    static constexpr f32 fMOUNT_REACH = 2.5f + 1.0f + 3.0f;
 
     // The game AI's request that an occupier's brain leave its turret.
     typedef void (*BrainTurretRelease)(Talmor_ServerEntity_Actor& rxOccupier);
@@ -89,6 +95,10 @@ public:
     void CreateInventory();
     // The body the occupier's own body must not collide with: -1 for none.
     s32 GetOccupierBodyHandle() const;
+    // Puts a player occupier whose server copy stands beyond the mount's reach of the seat off it: this
+    // machine's client turret frees the seat, every machine is told of the rider's dismount, and it is
+    // noted. True when it put one off; an AI occupier, whose place is the server's own, is never put off.
+    bool PutOffARiderAwayFromTheSeat();
 
 private:
     Talmor_Inventory_System* m_pxInventorySystem;
