@@ -682,6 +682,8 @@ public:
     static Kelto_ReportLimiter& GetRefusedInventoryReportLimiter();
     // The reports of move starts from a client that are dropped.
     static Kelto_ReportLimiter& GetRefusedMoveStartReportLimiter();
+    // The reports of a client's grabs and searches of a body that are refused.
+    static Kelto_ReportLimiter& GetRefusedBodyReportLimiter();
     static constexpr u32 uMAX_COLLECT_GRANTS = 16;
     // The end of a passenger's dismount: the brain resumes, the seats are cleared.
     void FinishDismount();

@@ -211,8 +211,7 @@ bool IsSearchableBy(const Talmor_ServerEntity_Actor& rxBody, u32 uSearcherGuid, 
     const char* szWhy = WhyNoBodyToHandle(rxBody, pxSearcher);
     if (pxSearcher && !szWhy && fDistance <= fGRAB_BODY_REACH)
         return true;
-    static Kelto_ReportLimiter s_xFarSearch;
-    KELTO_LIMITED_ASSERTF(s_xFarSearch, "Search of actor %u by actor %u (machine %d) %g m away%s; dropped.",
+    KELTO_LIMITED_ASSERTF(Talmor_ServerEntity_Actor::GetRefusedBodyReportLimiter(), "Search of actor %u by actor %u (machine %d) %g m away%s; dropped.",
                           rxBody.GetGuid(), uSearcherGuid, (int)rxMessage.GetSourceMachine(), (double)fDistance,
                           szWhy ? szWhy : "");
     return false;
@@ -714,8 +713,7 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         const char* szWhy = WhyNoBodyToHandle(*pxBody, this);
         if (pxBody == this || szWhy || !(fDistance <= fGRAB_BODY_REACH))
         {
-            static Kelto_ReportLimiter s_xNoBody;
-            KELTO_LIMITED_ASSERTF(s_xNoBody, "Actor %u (machine %d) grabbed actor %u %g m away%s; refused.", uGuid,
+            KELTO_LIMITED_ASSERTF(GetRefusedBodyReportLimiter(), "Actor %u (machine %d) grabbed actor %u %g m away%s; refused.", uGuid,
                                   (int)rxMessage.GetSourceMachine(), pxBody->GetGuid(), (double)fDistance,
                                   szWhy ? szWhy : "");
             return true;
@@ -862,6 +860,12 @@ Kelto_ReportLimiter& Talmor_ServerEntity_Actor::GetRefusedMoveStartReportLimiter
 {
     static Kelto_ReportLimiter s_xRefusedMoveStart;
     return s_xRefusedMoveStart;
+}
+
+Kelto_ReportLimiter& Talmor_ServerEntity_Actor::GetRefusedBodyReportLimiter()
+{
+    static Kelto_ReportLimiter s_xRefusedBody;
+    return s_xRefusedBody;
 }
 
 Kelto_ReportLimiter& Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter()

@@ -355,6 +355,7 @@ TEST_F(ServerActorMessagesTest, ABodyIsSearchedOnlyFromBesideIt)
         pxBody->SetHealth(x.fHealth);
         pxBody->SetPosition(Kelto_Vector_3(x.fX, 0.0f, 0.0f));
         ListeningClient& rxBody = Listen(uBody);
+        A::GetRefusedBodyReportLimiter().Reset();
         Kelto_TestAssertCapture xCapture;
         Deliver(uBody, TALMOR_MSGID_SEARCHING_CORPSE, Word(ACTOR), 1);
         Deliver(uBody, TALMOR_MSGID_CORPSE_SEARCHED, {}, 1, ACTOR);
@@ -445,6 +446,7 @@ TEST_F(ServerActorMessagesTest, TheMessageTable)
              {
                  pxBody->SetHealth(x.fHealth);
                  pxBody->SetPosition(Kelto_Vector_3(x.fX, 0.0f, 0.0f));
+                 A::GetRefusedBodyReportLimiter().Reset();
                  Kelto_TestAssertCapture xCapture;
                  Handle(a, TALMOR_MSGID_GRAB_BODY, Grab(AI + 1));
                  EXPECT_EQ(c.Count(KELTO_MSG_MOVE_START), x.bMoved ? 1u : 0u) << x.szName;
@@ -1221,4 +1223,63 @@ TEST_F(ServerActorMessagesTest, AClientsNearMissNeedsARoundItsActorFired)
     // A round a hit claim spent is the claim's word, not a shot the server saw: it backs none.
     ASSERT_TRUE(pxRifle->SpendRoundForHit());
     EXPECT_FALSE(NearMissHeard());
+}
+
+// A player's body is its own player's: the other player's machine neither grabs it, nor puts it
+// down, nor searches it, beside it or not; each is refused and noted, and nothing reaches the body's
+// machine. A soldier's body beside it is still the player's to handle.
+TEST_F(ServerActorMessagesTest, APlayersBodyIsNeitherGrabbedNorPutDownNorSearchedByTheOtherPlayer)
+{
+    Talmor_ClientMessages::ResetRelayBudgets();
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ListeningClient& rxA = Listen(ACTOR);
+    for (u32 u = 0; u < Talmor_ClientEntity_Actor::GetNumMoveSetClasses(); ++u)
+        m_xFrameWorld.m_auTwinMoves.push_back(Talmor_ClientEntity_Actor::GetMoveSetClassHash(u));
+    const struct
+    {
+        const char* szName;
+        u32 uBody;
+        u32 uPlayerInfo;  // 999: a soldier's
+        bool bTaken;
+    } axCases[] = {
+        {"the partner's dead body beside it", OTHER, PLAYER_B, false},
+        {"a soldier's dead body beside it", AI, 999, true},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        A* pxBody = x.uPlayerInfo != 999 ? Make(x.uBody, x.uPlayerInfo) : Make(x.uBody);
+        pxBody->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+        pxBody->SetHealth(0.0f);
+        ListeningClient& rxBody = Listen(x.uBody);
+        Talmor_MoveStartData xDrop;
+        xDrop.SetMoveHash(Talmor_GetMoveID("Talmor_Move_DropBody"));
+        xDrop.m_xStartPosition = Kelto_Vector_3(1.0f, 0.0f, 1.0f);
+        xDrop.m_xStartDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        xDrop.m_uTargetGuid = x.uBody;
+        std::vector<u8> aucDrop(Talmor_MoveStartData::uSIZE, 0);
+        xDrop.Write(aucDrop.data());
+        A::GetRefusedMoveStartReportLimiter().Reset();
+        A::GetRefusedBodyReportLimiter().Reset();
+        Kelto_TestAssertCapture xCapture;
+        Deliver(ACTOR, TALMOR_MSGID_GRAB_BODY, Grab(x.uBody), 1);
+        Deliver(ACTOR, KELTO_MSG_MOVE_START, aucDrop, 1);
+        Deliver(x.uBody, TALMOR_MSGID_SEARCHING_CORPSE, Word(ACTOR), 1);
+        Deliver(x.uBody, TALMOR_MSGID_CORPSE_SEARCHED, {}, 1, ACTOR);
+        // The grab's move and the drop reach the grabber's client entities, the search the body's.
+        EXPECT_EQ(rxA.Count(KELTO_MSG_MOVE_START), x.bTaken ? 2u : 0u);
+        EXPECT_EQ(rxBody.Count(TALMOR_MSGID_SEARCHING_CORPSE), x.bTaken ? 1u : 0u);
+        EXPECT_EQ((pxBody->GetFlagsA() & A::FLAGA_CORPSE_SEARCHED) != 0, x.bTaken);
+        if (x.bTaken)
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        else
+        {
+            EXPECT_TRUE(xCapture.Has("which is a player's; refused")) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("a player's body, which no other player handles; dropped")) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count("which is a player's; dropped"), 2u) << xCapture.Text();
+        }
+        rxA.m_axSeen.clear();
+    }
+    Talmor_ClientMessages::ResetRelayBudgets();
 }

@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -423,4 +424,60 @@ TEST_F(ServerTurretTest, ItemMessagesFromAClientAreTakenOnlyFromTheOccupyingPlay
     EXPECT_TRUE(Handle(*pxTurret, TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF, 2));
     EXPECT_EQ(pxTurret->GetOccupierGuid(), SERVERENTITY_TURRET_OCCUPIER + 2);
     EXPECT_TRUE(xAsserts.Has("dropped message"));
+}
+
+// A player's seat lasts only while the server's copy of its actor stands within the mount's reach:
+// one its reports took farther is put off (the seat freed here, its dismount sent to every machine,
+// a note), and its use from there is dropped. An AI gunner's place is the server's own.
+TEST_F(ServerTurretTest, ARiderWhoseServerCopyLeftTheSeatIsPutOffAndItsUseDropped)
+{
+    Turret* pxTurret = MakeTurret(SERVERENTITY_TURRET_TURRET, GUN, SERVERENTITY_TURRET_AT);
+    ClientTurret* pxClient = Mirror(*pxTurret);
+    ASSERT_NE(pxClient, nullptr);
+    Talmor_ServerEntity_Actor* pxPlayer = MakeActor(SERVERENTITY_TURRET_OCCUPIER, SERVERENTITY_TURRET_AT);
+    pxPlayer->BecomePlayer(PLAYER_A);
+    MakeActor(SERVERENTITY_TURRET_OCCUPIER + 1, SERVERENTITY_TURRET_AT);
+    serveractor_test::ListeningClient* pxRiderClients = new serveractor_test::ListeningClient(SERVERENTITY_TURRET_OCCUPIER);
+    const struct
+    {
+        const char* szName;
+        u32 uOccupier;
+        f32 fOff;  // the rider's distance from the seat along x
+        bool bPutOff;
+    } axCases[] = {
+        {"a player at the seat", SERVERENTITY_TURRET_OCCUPIER, 0.0f, false},
+        {"a player at the edge of the mount's reach", SERVERENTITY_TURRET_OCCUPIER, Turret::fMOUNT_REACH - 0.1f, false},
+        {"a player just past it", SERVERENTITY_TURRET_OCCUPIER, Turret::fMOUNT_REACH + 0.1f, true},
+        {"a player 30 m off", SERVERENTITY_TURRET_OCCUPIER, 30.0f, true},
+        {"an AI 30 m off", SERVERENTITY_TURRET_OCCUPIER + 1, 30.0f, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_ServerEntity_Actor* pxRider = Talmor_ServerEntity_Actor::FindByGUID(x.uOccupier);
+        pxRider->SetPosition(SERVERENTITY_TURRET_AT);
+        pxClient->SetOccupierGuid(x.uOccupier);
+        pxTurret->Update();
+        ASSERT_EQ(pxTurret->GetOccupierGuid(), x.uOccupier);
+        TakeFired();
+        pxRiderClients->m_axSeen.clear();
+        Kelto_TestAssertCapture xCapture;
+        // The use comes in the frame a report took the rider away, before the turret's update.
+        pxRider->SetPosition(SERVERENTITY_TURRET_AT + Kelto_Vector_3(x.fOff, 0.0f, 0.0f));
+        Kelto_Message* pxUse = Kelto_Network::AllocateMessage(TALMOR_MSGID_ITEM_BEGIN_USING, 0, TALMOR_ENTITYCLASS_TURRET);
+        pxUse->SetToGuid(pxTurret->GetGuid());
+        pxUse->SetReceivedFrom(1);
+        EXPECT_TRUE(pxTurret->HandleMessage(pxUse));
+        Kelto_Network::FreeMessage(pxUse);
+        pxTurret->Update();
+        EXPECT_EQ(pxTurret->GetOccupierGuid(), x.bPutOff ? KELTO_GUID_UNREGISTERED : x.uOccupier);
+        EXPECT_EQ(pxClient->GetOccupierGuid(), x.bPutOff ? KELTO_GUID_UNREGISTERED : x.uOccupier);
+        EXPECT_EQ(TakeFired(), x.bPutOff ? std::vector<u16>{Turret::EVENT_UNOCCUPIED} : std::vector<u16>{});
+        EXPECT_EQ(xCapture.Has("put off it"), x.bPutOff) << xCapture.Text();
+        EXPECT_EQ(xCapture.Has("its rider is off the seat"), x.bPutOff) << xCapture.Text();
+        // Every machine is told of the rider's dismount as of its own.
+        const bool bDismountSent = pxRiderClients->Count(KELTO_MSG_MOVE_START) == 1 &&
+                                   pxRiderClients->m_axSeen[0].auWords[0] == Talmor_GetMoveID("Talmor_Move_Dismount");
+        EXPECT_EQ(bDismountSent, x.bPutOff);
+    }
 }
