@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
@@ -279,6 +280,40 @@ const char* PairedMoveRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMov
         return "an enemy beyond its reach";
     return nullptr;
 }
+// A drop the server refused still ends the carry, so that no body stays held on a refused word: each
+// body the actor carries is put down where its carrier holds it, started as the carrier's own drop
+// and so played on every machine.
+void PutDownWhatItCarries(Talmor_ServerEntity_Actor& rxCarrier)
+{
+    static const u32 s_uDROP_BODY = Talmor_GetMoveID("Talmor_Move_DropBody");
+    const u32 uGuid = rxCarrier.GetGuid();
+    Kelto_Vector_3 xFacing = rxCarrier.GetOrientation().GetColumn2();
+    xFacing.y = 0.0f;
+    if (!(xFacing.MagnitudeSquared() > 0.0f))
+        xFacing = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    xFacing.Normalise();
+    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> xIt(&Talmor_ServerEntity_Actor::GetList(), true); !xIt.IsFinished();
+         xIt.Next())
+    {
+        const Talmor_ServerEntity_Actor* pxBody = xIt.GetCurrent();
+        if (!pxBody || pxBody == &rxCarrier || pxBody->GetCarrierGuid() != uGuid)
+            continue;
+        Talmor_MoveStartData xDrop;
+        xDrop.SetMoveHash(s_uDROP_BODY);
+        xDrop.m_xStartPosition = rxCarrier.GetPosition();
+        xDrop.m_xStartDirection = xFacing;
+        xDrop.m_uAnimationKey = Talmor_GrabPoint::uKEY_CARRIER_DROP;
+        xDrop.m_uTargetGuid = pxBody->GetGuid();
+        u8 aucRecord[Talmor_MoveStartData::uSIZE];
+        xDrop.Write(aucRecord);
+        if (Kelto_Message* pxMove = Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, sizeof(aucRecord), 0, aucRecord))
+        {
+            pxMove->SetGuaranteedDelivery(true);
+            rxCarrier.SendMessage(pxMove, uGuid);
+        }
+    }
+}
+
 // What a client's machine asks of its actor that acts in the fight: a move, a throw, a revive or
 // a grab. Once the level has ended none is taken.
 bool IsFightAct(u16 usID)
@@ -809,6 +844,8 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
             {
                 KELTO_LIMITED_ASSERTF(GetRefusedMoveStartReportLimiter(), "Move start 0x%08X for actor %u from machine %d: %s; dropped.",
                                       xStart.GetMoveHash(), uGuid, (int)rxMessage.GetSourceMachine(), szWhy);
+                if (xStart.GetMoveHash() == Talmor_GetMoveID("Talmor_Move_DropBody"))
+                    PutDownWhatItCarries(*this);
                 return true;
             }
         }

@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
@@ -1280,6 +1281,54 @@ TEST_F(ServerActorMessagesTest, APlayersBodyIsNeitherGrabbedNorPutDownNorSearche
             EXPECT_EQ(xCapture.Count("which is a player's; dropped"), 2u) << xCapture.Text();
         }
         rxA.m_axSeen.clear();
+    }
+    Talmor_ClientMessages::ResetRelayBudgets();
+}
+
+// A drop the server refuses still ends the carry: the body its actor carries is put down by the
+// carrier's own drop, started for every machine; an actor that carries nothing starts none.
+TEST_F(ServerActorMessagesTest, ARefusedDropStillPutsDownTheBodyTheActorCarries)
+{
+    Talmor_ClientMessages::ResetRelayBudgets();
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ListeningClient& rxA = Listen(ACTOR);
+    for (u32 u = 0; u < Talmor_ClientEntity_Actor::GetNumMoveSetClasses(); ++u)
+        m_xFrameWorld.m_auTwinMoves.push_back(Talmor_ClientEntity_Actor::GetMoveSetClassHash(u));
+    A* pxCarried = Make(AI);
+    pxCarried->SetHealth(0.0f);
+    pxCarried->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.3f));
+    A* pxPartner = Make(OTHER, PLAYER_B);
+    pxPartner->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    pxPartner->SetHealth(0.0f);
+    const u32 uDROP = Talmor_GetMoveID("Talmor_Move_DropBody");
+    for (const bool bCarrying : {true, false})
+    {
+        SCOPED_TRACE(bCarrying ? "carrying a soldier's body" : "carrying nothing");
+        pxCarried->SetCarrierGuid(bCarrying ? ACTOR : 999);
+        rxA.m_axSeen.clear();
+        // A drop naming the partner's body, which the server refuses.
+        Talmor_MoveStartData xDrop;
+        xDrop.SetMoveHash(uDROP);
+        xDrop.m_xStartPosition = Kelto_Vector_3(1.0f, 0.0f, 1.0f);
+        xDrop.m_xStartDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        xDrop.m_uTargetGuid = OTHER;
+        std::vector<u8> aucDrop(Talmor_MoveStartData::uSIZE, 0);
+        xDrop.Write(aucDrop.data());
+        A::GetRefusedMoveStartReportLimiter().Reset();
+        Kelto_TestAssertCapture xCapture;
+        Deliver(ACTOR, KELTO_MSG_MOVE_START, aucDrop, 1);
+        EXPECT_TRUE(xCapture.Has("a player's body, which no other player handles; dropped")) << xCapture.Text();
+        ASSERT_EQ(rxA.Count(KELTO_MSG_MOVE_START), bCarrying ? 1u : 0u);
+        if (!bCarrying)
+            continue;
+        const SeenMessage& x = rxA.m_axSeen[0];
+        EXPECT_TRUE(x.bGuaranteed);
+        EXPECT_EQ(x.uFrom, ACTOR);
+        ASSERT_GE(x.auWords.size(), 14u);
+        EXPECT_EQ(x.auWords[0], uDROP);
+        EXPECT_EQ(x.auWords[11], Talmor_GrabPoint::uKEY_CARRIER_DROP);
+        EXPECT_EQ(x.auWords[13], AI);
     }
     Talmor_ClientMessages::ResetRelayBudgets();
 }
