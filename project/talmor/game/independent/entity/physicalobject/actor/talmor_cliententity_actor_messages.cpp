@@ -136,7 +136,9 @@ bool Talmor_ClientEntity_Actor::HandleActorMessage(Kelto_Message* pxMessage, boo
     {
     case KELTO_MSG_DESTRUCT:
     case KELTO_MSG_DEACTIVATE:
+        // A seat or a carry lasts only while the actor is there to hold it.
         ReleaseTurret();
+        DropCarriedBody();
         rbHandled = false;
         return false;
     case KELTO_MSG_CLIENTUPDATE:

@@ -753,8 +753,9 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
                                   szWhy ? szWhy : "");
             return true;
         }
+        // A carrier whose server copy is gone holds nothing.
         const u32 uCarrier = pxBody->GetCarrierGuid();
-        if (uCarrier != KELTO_GUID_UNREGISTERED && uCarrier != uGuid)
+        if (uCarrier != KELTO_GUID_UNREGISTERED && uCarrier != uGuid && FindByGUID(uCarrier))
             return true;
         u8 aucRecord[uGRAB_BODY_SIZE];
         std::memcpy(aucRecord, rxMessage.GetConstData(), uGRAB_BODY_SIZE);

@@ -455,14 +455,19 @@ TEST_F(ServerActorMessagesTest, TheMessageTable)
                  c.m_axSeen.clear();
              }
          }},
-        {"a grab of a body another carries does nothing; of its own sends the move again",
+        {"a grab of a body another carries does nothing; of one whose carrier is gone, or of its own, sends the move",
          [](ServerActorMessagesTest& t, A& a, FrameWorld&) {
              A* pxBody = t.Make(AI + 1);
              pxBody->SetHealth(0.0f);
              ListeningClient& c = t.Listen(a.GetGuid());
+             t.Make(OTHER);
              pxBody->SetCarrierGuid(OTHER);
              Handle(a, TALMOR_MSGID_GRAB_BODY, Grab(AI + 1));
              EXPECT_EQ(c.Count(KELTO_MSG_MOVE_START), 0u);
+             pxBody->SetCarrierGuid(OTHER + 100);
+             Handle(a, TALMOR_MSGID_GRAB_BODY, Grab(AI + 1));
+             EXPECT_EQ(c.Count(KELTO_MSG_MOVE_START), 1u);
+             c.m_axSeen.clear();
              pxBody->SetCarrierGuid(a.GetGuid());
              Handle(a, TALMOR_MSGID_GRAB_BODY, Grab(AI + 1));
              ASSERT_EQ(c.Count(KELTO_MSG_MOVE_START), 1u);

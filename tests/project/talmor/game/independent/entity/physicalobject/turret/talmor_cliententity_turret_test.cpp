@@ -172,6 +172,31 @@ TEST_F(ClientTurretTest, DestructAndDeactivateDismountTheOccupierFirst)
     }
 }
 
+// A seat or a carry lasts only while its actor is there to hold it: an actor put out of play (its
+// deactivation; its destruct when its player leaves) leaves its seat and puts down the body it carries.
+TEST_F(ClientTurretTest, AnActorPutOutOfPlayLeavesItsSeatAndPutsDownWhatItCarries)
+{
+    ClientTurret* pxClient = Mirror(*MakeTurret(TURRET, GUN, AT));
+    ASSERT_NE(pxClient, nullptr);
+    Talmor_ClientEntity_Actor* pxActor = MakeClientActor(OCCUPIER, false);
+    Talmor_ClientEntity_Actor* pxBody = MakeClientActor(OCCUPIER + 1, false);
+    pxActor->SetTurretGuids(TURRET, TURRET);
+    pxClient->SetOccupierGuid(OCCUPIER);
+    pxBody->SetCarrierGuid(OCCUPIER);
+    pxBody->SetCarriedState(TALMOR_ACTORCARRIED_CARRIED);
+    pxActor->SetCarryingBody(true);
+    pxActor->SetCarriedBodyGuid(OCCUPIER + 1);
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_DEACTIVATE, 0, 0);
+    pxMessage->SetToGuid(OCCUPIER);
+    pxMessage->SetFromGuid(OCCUPIER);
+    pxActor->HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_EQ(pxClient->GetOccupierGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_FALSE(pxActor->IsCarryingBody());
+    EXPECT_EQ(pxBody->GetCarrierGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_FALSE(pxBody->IsCarriedStateCarried());
+}
+
 TEST_F(ClientTurretTest, OneAnimationHandlerIsMadeAndUpdatedAndASecondIsRefused)
 {
     ClientTurret::SetAnimationHandlerFactory(&MakeHandler);
