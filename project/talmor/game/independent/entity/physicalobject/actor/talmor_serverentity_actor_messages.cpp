@@ -212,9 +212,9 @@ bool IsSearchableBy(const Talmor_ServerEntity_Actor& rxBody, u32 uSearcherGuid, 
     const char* szWhy = WhyNoBodyToHandle(rxBody, pxSearcher);
     if (pxSearcher && !szWhy && fDistance <= fGRAB_BODY_REACH)
         return true;
-    KELTO_LIMITED_ASSERTF(Talmor_ServerEntity_Actor::GetRefusedBodyReportLimiter(), "Search of actor %u by actor %u (machine %d) %g m away%s; dropped.",
-                          rxBody.GetGuid(), uSearcherGuid, (int)rxMessage.GetSourceMachine(), (double)fDistance,
-                          szWhy ? szWhy : "");
+    KELTO_LIMITED_ASSERTF(Talmor_ServerEntity_Actor::GetRefusedBodyReportLimiter(),
+                          "Search of actor %u by actor %u (machine %d) %g m away%s; dropped.", rxBody.GetGuid(),
+                          uSearcherGuid, (int)rxMessage.GetSourceMachine(), (double)fDistance, szWhy ? szWhy : "");
     return false;
 }
 
@@ -280,6 +280,7 @@ const char* PairedMoveRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMov
         return "an enemy beyond its reach";
     return nullptr;
 }
+
 // A drop the server refused still ends the carry, so that no body stays held on a refused word: each
 // body the actor carries is put down where its carrier holds it, started as the carrier's own drop
 // and so played on every machine.
@@ -748,8 +749,8 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         const char* szWhy = WhyNoBodyToHandle(*pxBody, this);
         if (pxBody == this || szWhy || !(fDistance <= fGRAB_BODY_REACH))
         {
-            KELTO_LIMITED_ASSERTF(GetRefusedBodyReportLimiter(), "Actor %u (machine %d) grabbed actor %u %g m away%s; refused.", uGuid,
-                                  (int)rxMessage.GetSourceMachine(), pxBody->GetGuid(), (double)fDistance,
+            KELTO_LIMITED_ASSERTF(GetRefusedBodyReportLimiter(), "Actor %u (machine %d) grabbed actor %u %g m away%s; refused.",
+                                  uGuid, (int)rxMessage.GetSourceMachine(), pxBody->GetGuid(), (double)fDistance,
                                   szWhy ? szWhy : "");
             return true;
         }

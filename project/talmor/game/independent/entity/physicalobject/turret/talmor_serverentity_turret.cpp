@@ -36,6 +36,7 @@ struct TurretStatics
     Talmor_ServerEntity_Turret::BrainTurretRelease pfnRelease = nullptr;
     Kelto_ReportLimiter xRefusedRemote;
     Kelto_ReportLimiter xRiderAway;
+    Kelto_ReportLimiter xUseOffSeat;
 };
 
 TurretStatics& S()
@@ -232,7 +233,7 @@ bool Talmor_ServerEntity_Turret::PutOffARiderAwayFromTheSeat()
     KELTO_LIMITED_ASSERTF(S().xRiderAway, "Turret %u: its rider, actor %u, stands %g m from the seat; put off it.", GetGuid(),
                           uRider, (double)fDistance);
     // Every machine hears of it as of the rider's own dismount, which frees the seat on each; this
-    // machine's client copies first, so that the dismount finds its turret's animation there.
+    // machine's client copies are freed only after it, so that the dismount here still finds its turret.
     Talmor_MoveStartData xDismount;
     xDismount.SetMoveHash(Talmor_GetMoveID("Talmor_Move_Dismount"));
     xDismount.m_xStartPosition = pxRider->GetPosition();
@@ -288,8 +289,9 @@ bool Talmor_ServerEntity_Turret::HandleMessage(Kelto_Message* pxMessage)
         // A use from a rider its reports took off the seat is no use of the seat.
         if (pxMessage->IsReceived() && PutOffARiderAwayFromTheSeat())
         {
-            KELTO_LIMITED_ASSERTF(S().xRefusedRemote, "Turret %u dropped message %u from machine %d (From %u): its rider is off the seat.",
-                                  GetGuid(), (unsigned)usID, (int)pxMessage->GetSourceMachine(), pxMessage->GetFromGuid());
+            KELTO_LIMITED_ASSERTF(S().xUseOffSeat,
+                                  "Turret %u dropped message %u from machine %d (From %u): its rider is off the seat.", GetGuid(),
+                                  (unsigned)usID, (int)pxMessage->GetSourceMachine(), pxMessage->GetFromGuid());
             return true;
         }
         // The turret's weapon passes its use on to every machine: it counts against the
