@@ -742,7 +742,10 @@ bool UnpackFields(const Kelto_NetMsg& xNetMsg, Kelto_BitUnpacker& xReader, u8* p
         if (uIndex >= xNetMsg.GetNumFields())
         {
             // Nothing tells how long the unknown field is: the rest of the package is lost.
-            KELTO_ASSERT(false, "invalid field index");
+            KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+                                      "An update names an invalid field index (%u of %u); the rest of its package "
+                                      "is dropped.\n",
+                                      uIndex, xNetMsg.GetNumFields());
             return false;
         }
         const Kelto_NetMsg_Field& xField = *xNetMsg.GetField(uIndex);
@@ -902,38 +905,35 @@ void Kelto_NetMsg_System::ProcessPacketOnClient(const u8* pucData, u16 usNumByte
             Deliver(*pxNetMsg, uGuid, aucBefore.data(), fCurrentTime - fPREVIOUS_VALUES_TIME_OFFSET);
         Deliver(*pxNetMsg, uGuid, pxState->m_aucData.data(), fCurrentTime);
     }
-    if (!bComplete)
-    {
-        KELTO_ASSERT(false, "ProcessPacketOnClient read unexpected amount of data");
-        return;
-    }
-    const u32 uRemaining = xReader.GetNumBitsRemaining();
-    KELTO_ASSERT(uRemaining < uKELTO_NETMSG_BITS_PER_BYTE, "ProcessPacketOnClient read unexpected amount of data");
-    if (uRemaining < uKELTO_NETMSG_BITS_PER_BYTE)
-        KELTO_ASSERT(xReader.Unpack(uRemaining) == 0, "ProcessPacketOnClient read unexpected amount of data");
+    // The packet is another machine's bytes: one whose fields do not fill it exactly is noted.
+    const u32 uRemaining = bComplete ? xReader.GetNumBitsRemaining() : 0;
+    if (!bComplete || uRemaining >= uKELTO_NETMSG_BITS_PER_BYTE || xReader.Unpack(uRemaining) != 0)
+        KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+                                  "ProcessPacketOnClient read unexpected amount of data (%u bytes).\n", (unsigned)usNumBytes);
 }
 
 bool Kelto_NetMsg_System::DecompressMessageData(Kelto_Message* pxMessage, const u8* pucData, u32 uNumBytes)
 {
     Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(pxMessage->GetID(), pxMessage->GetEntityClassification());
-    if (!pxNetMsg)
+    // A compressed message is another machine's: one no description reads is noted and dropped.
+    if (!pxNetMsg || pxMessage->GetDataSize() != pxNetMsg->GetDataSize() || !pxMessage->GetData())
     {
-        KELTO_ASSERT(false, "failed to find NetMsg to unpack received data");
+        KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+                                  "Compressed message %u from machine %d: %s; it is dropped.\n",
+                                  (unsigned)pxMessage->GetID(), (int)pxMessage->GetSourceMachine(),
+                                  pxNetMsg ? "mismatched data size in Kelto message and NetMsg"
+                                           : "failed to find NetMsg to unpack received data");
         return false;
     }
-    const bool bDataSizeMatches = pxMessage->GetDataSize() == pxNetMsg->GetDataSize();
-    KELTO_ASSERT(bDataSizeMatches, "mismatched data size in Kelto message and NetMsg");
-    if (!bDataSizeMatches || !pxMessage->GetData())
-        return false;
     // The bytes no field writes (padding, the bits of a word outside its fields) are zero, not
     // what an earlier message left in the buffer. Another machine wrote the data: fields that
     // would run past its end drop the message.
     std::memset(pxMessage->GetData(), 0, pxMessage->GetDataSize());
     if (!pxNetMsg->UnpackAllFieldsFrom(static_cast<u8*>(pxMessage->GetData()), pucData, uNumBytes))
     {
-        KELTO_LIMITED_ASSERTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+        KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
                               "Compressed message %u from machine %d: its %u bytes hold too few bits for its fields; "
-                              "it is dropped.",
+                              "it is dropped.\n",
                               (unsigned)pxMessage->GetID(), (int)pxMessage->GetSourceMachine(), uNumBytes);
         return false;
     }
