@@ -724,12 +724,14 @@ bool UnpackFields(const Kelto_NetMsg& xNetMsg, Kelto_BitUnpacker& xReader, u8* p
         const u32 uIndex = xReader.Unpack(uBITS_FOR_FIELD_INDEX);
         if (uIndex == uFIELD_INDEX_END_OF_DATA)
         {
-            KELTO_ASSERT(!bFirst, "first field is end of data?");
+            if (bFirst)
+                KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED), "An update's first field is its end of data.\n");
             break;
         }
         if (uIndex == uFIELD_INDEX_FULL_UPDATE)
         {
-            KELTO_ASSERT(bFirst, "full update value found mid-data");
+            if (!bFirst)
+                KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED), "An update's full-update value comes mid-data.\n");
             rbFull = true;
             for (u32 u = 0; u < xNetMsg.GetNumFields(); ++u)
             {
@@ -839,12 +841,16 @@ bool ReadRecordHeader(Kelto_BitUnpacker& xReader, RecordHeader& rx)
 
 void Kelto_NetMsg_System::ProcessPacketOnClient(const u8* pucData, u16 usNumBytes, float fTime)
 {
-    if (!pucData || usNumBytes == 0)
+    // The package is the server's bytes: one that is empty or larger than any it sends is noted.
+    if (!pucData || usNumBytes == 0 || usNumBytes > uKELTO_NETMSG_UPDATE_PACKAGE_MAX_SIZE)
     {
-        KELTO_ASSERT(false, "no data / zero data size");
-        return;
+        KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED), "An update package of %u bytes (at most %u): %s.\n", (unsigned)usNumBytes,
+                                  (unsigned)uKELTO_NETMSG_UPDATE_PACKAGE_MAX_SIZE,
+                                  usNumBytes == 0 || !pucData ? "no data / zero data size; dropped"
+                                                              : "too much data received; read as it is");
+        if (!pucData || usNumBytes == 0)
+            return;
     }
-    KELTO_ASSERT(usNumBytes <= uKELTO_NETMSG_UPDATE_PACKAGE_MAX_SIZE, "too much data received");
     Kelto_BitUnpacker xReader(pucData, usNumBytes);
     const u32 uNumRecords = xReader.Unpack(8);
     float fCurrentTime = fTime;
@@ -870,7 +876,10 @@ void Kelto_NetMsg_System::ProcessPacketOnClient(const u8* pucData, u16 usNumByte
 
         bool bRegistered = true;
         Kelto_NetMsg* pxNetMsg = FindOrRegister(usID, usClassification, bRegistered);
-        KELTO_ASSERT(bRegistered, "failed to register message on client");
+        // The server named a message or class this machine has no updates for.
+        if (!bRegistered)
+            KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED), "failed to register message on client (ID %u, classification %u).\n",
+                                      (unsigned)usID, (unsigned)usClassification);
         if (!pxNetMsg)
         {
             KELTO_ASSERT(!bRegistered,

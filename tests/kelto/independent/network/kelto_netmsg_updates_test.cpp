@@ -316,6 +316,10 @@ TEST_F(NetMsgClientPackages, ABrokenPackageStopsWithOneNoteAndNoPhantomUpdates)
     const u8 aucSpare[2] = {0, 0};
     Kelto_NetMsg_System::ProcessPacketOnClient(aucSpare, 2, 1.0f);
     EXPECT_EQ(Notes(xCapture, "read unexpected amount of data"), 1u) << xCapture.Text();
+    // An empty package is noted and dropped.
+    Kelto_NetMsg_System::ProcessPacketOnClient(aucSpare, 0, 1.0f);
+    EXPECT_EQ(Notes(xCapture, "no data / zero data size; dropped"), 1u) << xCapture.Text();
+    EXPECT_EQ(Deliveries().size(), 0u);
     EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
 }
 
