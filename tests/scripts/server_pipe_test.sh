@@ -278,7 +278,10 @@ mkdir -p "$WORK/cfgs"
     printf '%s Quit\n' "$(printf 'x%.0s' $(seq 1 600))"
     printf 'Bad\x1b]0;owned\x07\x1b[2J\n'
     printf 'Exec cfgs/zero.cfg\n'
+    printf 'MapRotation.AddMap "Quarry COOP\n'
+    printf 'Exec cfgs/empty.cfg\n'
 } > "$WORK/cfgs/hostile.cfg"
+: > "$WORK/cfgs/empty.cfg"
 printf 'DVS.AllowFromConsole 1\n\0Quit\n' > "$WORK/cfgs/zero.cfg"
 head -c 300000 /dev/zero | tr '\0' '\n' > "$WORK/cfgs/huge.cfg"
 mkfifo "$WORK/cfgs/fifo.cfg"
@@ -291,14 +294,20 @@ wait_for_exit "$PID_CFG" 60
 OUT="$WORK/out_cfg"
 expect_in "$OUT" "Loaded and parsed config 'cfgs/hostile.cfg'" "byte-order mark file loads"
 expect_in "$OUT" "DVS.AllowFromConsole: true" "the first line after a byte-order mark runs"
-expect_in "$OUT" "Config file line 2 is not valid UTF-8. Ignoring command DVS.AllowFromConsole 0"$'\xef\xbf\xbd'"." \
-    "a line not UTF-8"
+expect_in "$OUT" 'Config file line 2 of '"'cfgs/hostile.cfg'"' is not valid UTF-8. Ignoring command DVS.AllowFromConsole 0\xc0\xaf.' \
+    "a line not UTF-8, shown as its bytes"
 expect_in "$OUT" "Config file line 4 of 'cfgs/hostile.cfg' is too long. Max length 127. Ignoring command xxxx" "an over-long configuration line"
 # A file's unknown name is its console line with the file's line, and no report beside it.
 expect_in "$OUT" "Invalid command or variable 'Bad" "control characters of a file"
 expect_in "$OUT" "at line 5 of config 'cfgs/hostile.cfg'." "control characters of a file"
 grep -qaF "Invalid command or variable" "$WORK/cfg_logs/Assert!.txt" && fail "a file's unknown name was also a report"
-expect_in "$OUT" "Config file line 2 holds a 0 byte. Ignoring the rest of the file." "a 0 byte"
+expect_in "$OUT" "Config file line 2 of 'cfgs/zero.cfg' holds a 0 byte. Ignoring the rest of the file." "a 0 byte"
+expect_in "$OUT" "Config file line 7 of 'cfgs/hostile.cfg' has an unmatched double quote. Ignoring command MapRotation.AddMap \"Quarry COOP." \
+    "an unmatched double quote"
+expect_in "$OUT" "Loaded and parsed config 'cfgs/empty.cfg'" "an empty configuration file"
+grep -qaF "Must specify a valid gametype" "$OUT" && fail "a line with an unmatched double quote ran"
+grep -qaE "Hit EOF unexpectedly|Failed to load config 'cfgs/empty.cfg'" "$OUT" "$WORK/cfg_logs/Assert!.txt" &&
+    fail "a configuration file's 0 byte was a report, or its empty file failed to load"
 expect_in "$OUT" "Failed to load config 'cfgs/fifo.cfg'" "Exec of a FIFO"
 expect_in "$OUT" "    Could not find the specified file." "Run of a FIFO"
 expect_in "$OUT" "Config file 'cfgs/huge.cfg' is larger than 262144 bytes." "an oversized configuration file"

@@ -126,6 +126,19 @@ bool Kelto_CfgFileReader::Parse()
         const Kelto_UnicodeChar* pwcText = awcRaw;
         while (IsWhite(*pwcText))
             ++pwcText;
+        u32 uQuotes = 0;
+        for (const Kelto_UnicodeChar* pwc = pwcText; *pwc; ++pwc)
+            uQuotes += *pwc == u'"' ? 1 : 0;
+        if (uQuotes % 2 != 0)
+        {
+            // Run, its value would run to the line's end or take the next word: not what was meant.
+            if (!Append(KELTO_NEW Line(pwcText, u"", u"", uLineNumber, LINE_UNMATCHED_QUOTE)))
+            {
+                bFailed = true;
+                break;
+            }
+            continue;
+        }
         Kelto_StringUtil::Copy_Wide(awcWork, pwcText, WORK_LENGTH);
 
         Kelto_UnicodeChar* pwcName = awcWork;
@@ -190,12 +203,17 @@ bool Kelto_CfgFileReader::Execute(const Kelto_UnicodeChar* wszFileName)
     {
         if (m_pxCurrent->m_bUsed)
             continue;
+        const Kelto_UnicodeChar* wszFile = wszFileName ? wszFileName : u"";
         if (m_pxCurrent->m_eState == LINE_NOT_UTF8)
-            Kelto_CommandConsole::Printf_Wide(u"Config file line %u is not valid UTF-8. Ignoring command %s.",
-                                              m_pxCurrent->m_uLineNumber, m_pxCurrent->m_wszRawLine);
+            Kelto_CommandConsole::Printf_Wide(u"Config file line %u of '%s' is not valid UTF-8. Ignoring command %s.",
+                                              m_pxCurrent->m_uLineNumber, wszFile, m_pxCurrent->m_wszRawLine);
         else if (m_pxCurrent->m_eState == LINE_ZERO_BYTE)
-            Kelto_CommandConsole::Printf_Wide(u"Config file line %u holds a 0 byte. Ignoring the rest of the file.",
-                                              m_pxCurrent->m_uLineNumber);
+            Kelto_CommandConsole::Printf_Wide(u"Config file line %u of '%s' holds a 0 byte. Ignoring the rest of the file.",
+                                              m_pxCurrent->m_uLineNumber, wszFile);
+        else if (m_pxCurrent->m_eState == LINE_UNMATCHED_QUOTE)
+            Kelto_CommandConsole::Printf_Wide(
+                u"Config file line %u of '%s' has an unmatched double quote. Ignoring command %s.",
+                m_pxCurrent->m_uLineNumber, wszFile, m_pxCurrent->m_wszRawLine);
         else if (m_pxCurrent->m_eState == LINE_RUN &&
                  Kelto_StringUtil::Length_Wide(m_pxCurrent->m_wszRawLine) < MAX_RUN_LINE_LENGTH)
         {

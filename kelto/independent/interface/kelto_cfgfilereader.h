@@ -27,6 +27,8 @@ public:
         LINE_NOT_UTF8 = 2,
         // A 0 byte: the file ends here, the lines before it run.
         LINE_ZERO_BYTE = 3,
+        // An odd number of double quotes before any comment: an operator's typo, not run.
+        LINE_UNMATCHED_QUOTE = 4,
     };
 
     struct Line
@@ -56,7 +58,8 @@ public:
         READ_ERROR = 2,
         // The buffer holds the start of a line longer than it; the rest was read past.
         READ_LINE_TOO_LONG = 3,
-        // The buffer holds the line with U+FFFD where its bytes were not UTF-8.
+        // The buffer holds the line's bytes to be shown, not run: printable ASCII as it is, every
+        // other byte as \xNN.
         READ_LINE_NOT_UTF8 = 4,
         // A 0 character: the file ends there and the partial line is dropped.
         READ_ZERO_BYTE = 5,

@@ -4,6 +4,7 @@
 
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -238,7 +239,10 @@ u32 Kelto_Message_PackedHeader::Unpack(const u8* pucSource, u32 uAvailable, bool
     rxHeader.m_uFromGuid = xReader.TakeGuid();
     if (!xReader.Take(1) && !xReader.Failed())
     {
-        KELTO_ASSERT(false, "omitting sent time not supported yet");
+        // Every sender writes the time: an entry without it is another machine's malformed data.
+        static Kelto_ReportLimiter s_xNoTime;
+        KELTO_LIMITED_DEBUGPRINTF(s_xNoTime, "A packed entry (ID %u) omits its sent time, which no sender does; dropped.\n",
+                                  (unsigned)rxHeader.m_usID);
         return 0;
     }
     const u32 uTimeBits = xReader.Take(32);
@@ -259,7 +263,14 @@ u32 Kelto_Message_PackedHeader::Unpack(const u8* pucSource, u32 uAvailable, bool
         if (!pxNetMsg)
             pxNetMsg = static_cast<const Kelto_NetMsg*>(
                 Kelto_Network::Project_GetNetMsgDescription(rxHeader.m_usID, rxHeader.m_usClassification));
-        KELTO_ASSERT(pxNetMsg, "failed to find netmsg for decompression. Server & client build out of sync?");
+        if (!pxNetMsg)
+        {
+            static Kelto_ReportLimiter s_xNoDescription;
+            KELTO_LIMITED_DEBUGPRINTF(s_xNoDescription,
+                                      "failed to find netmsg for decompression of a packed entry (ID %u, "
+                                      "classification %u): skipped. Server & client build out of sync?\n",
+                                      (unsigned)rxHeader.m_usID, (unsigned)rxHeader.m_usClassification);
+        }
         ruCompressedSize = pxNetMsg ? uDataSize : 0;
         uDataSize = pxNetMsg ? pxNetMsg->GetDataSize() : 0;
     }

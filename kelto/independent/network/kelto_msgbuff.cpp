@@ -16,9 +16,9 @@ namespace
 const u32 RAW_HEADER_SIZE = Kelto_Message_RawHeader::SIZE;
 void ReportBadPackedMessage(const Kelto_Message* pxPacked, u32 uOffset, const char* szWhat)
 {
-    KELTO_LIMITED_ASSERTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
-                          "Packed message from machine %d (%u bytes): %s at byte %u; the rest is dropped.",
-                          (int)pxPacked->GetSourceMachine(), pxPacked->GetDataSize(), szWhat, uOffset);
+    KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+                              "Packed message from machine %d (%u bytes): %s at byte %u; the rest is dropped.\n",
+                              (int)pxPacked->GetSourceMachine(), pxPacked->GetDataSize(), szWhat, uOffset);
 }
 } // namespace
 
@@ -338,7 +338,8 @@ void Kelto_Network::UnpackMessages(Kelto_Message* pxPacked)
 {
     const u32 uSize = pxPacked->GetDataSize();
     const u8* pucData = static_cast<const u8*>(pxPacked->GetConstData());
-    KELTO_ASSERT(uSize != 0 && pucData, "no data in packed message!");
+    if (uSize == 0 || !pucData)
+        ReportBadPackedMessage(pxPacked, 0, "no data in packed message!");
     const bool bGuaranteed = pxPacked->IsUsingGuaranteedDelivery();
     u32 uOffset = 0;
     while (pucData && uOffset < uSize)

@@ -724,12 +724,14 @@ bool UnpackFields(const Kelto_NetMsg& xNetMsg, Kelto_BitUnpacker& xReader, u8* p
         const u32 uIndex = xReader.Unpack(uBITS_FOR_FIELD_INDEX);
         if (uIndex == uFIELD_INDEX_END_OF_DATA)
         {
-            KELTO_ASSERT(!bFirst, "first field is end of data?");
+            if (bFirst)
+                KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED), "An update's first field is its end of data.\n");
             break;
         }
         if (uIndex == uFIELD_INDEX_FULL_UPDATE)
         {
-            KELTO_ASSERT(bFirst, "full update value found mid-data");
+            if (!bFirst)
+                KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED), "An update's full-update value comes mid-data.\n");
             rbFull = true;
             for (u32 u = 0; u < xNetMsg.GetNumFields(); ++u)
             {
@@ -742,7 +744,10 @@ bool UnpackFields(const Kelto_NetMsg& xNetMsg, Kelto_BitUnpacker& xReader, u8* p
         if (uIndex >= xNetMsg.GetNumFields())
         {
             // Nothing tells how long the unknown field is: the rest of the package is lost.
-            KELTO_ASSERT(false, "invalid field index");
+            KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+                                      "An update names an invalid field index (%u of %u); the rest of its package "
+                                      "is dropped.\n",
+                                      uIndex, xNetMsg.GetNumFields());
             return false;
         }
         const Kelto_NetMsg_Field& xField = *xNetMsg.GetField(uIndex);
@@ -836,12 +841,16 @@ bool ReadRecordHeader(Kelto_BitUnpacker& xReader, RecordHeader& rx)
 
 void Kelto_NetMsg_System::ProcessPacketOnClient(const u8* pucData, u16 usNumBytes, float fTime)
 {
-    if (!pucData || usNumBytes == 0)
+    // The package is the server's bytes: one that is empty or larger than any it sends is noted.
+    if (!pucData || usNumBytes == 0 || usNumBytes > uKELTO_NETMSG_UPDATE_PACKAGE_MAX_SIZE)
     {
-        KELTO_ASSERT(false, "no data / zero data size");
-        return;
+        KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED), "An update package of %u bytes (at most %u): %s.\n", (unsigned)usNumBytes,
+                                  (unsigned)uKELTO_NETMSG_UPDATE_PACKAGE_MAX_SIZE,
+                                  usNumBytes == 0 || !pucData ? "no data / zero data size; dropped"
+                                                              : "too much data received; read as it is");
+        if (!pucData || usNumBytes == 0)
+            return;
     }
-    KELTO_ASSERT(usNumBytes <= uKELTO_NETMSG_UPDATE_PACKAGE_MAX_SIZE, "too much data received");
     Kelto_BitUnpacker xReader(pucData, usNumBytes);
     const u32 uNumRecords = xReader.Unpack(8);
     float fCurrentTime = fTime;
@@ -867,7 +876,10 @@ void Kelto_NetMsg_System::ProcessPacketOnClient(const u8* pucData, u16 usNumByte
 
         bool bRegistered = true;
         Kelto_NetMsg* pxNetMsg = FindOrRegister(usID, usClassification, bRegistered);
-        KELTO_ASSERT(bRegistered, "failed to register message on client");
+        // The server named a message or class this machine has no updates for.
+        if (!bRegistered)
+            KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED), "failed to register message on client (ID %u, classification %u).\n",
+                                      (unsigned)usID, (unsigned)usClassification);
         if (!pxNetMsg)
         {
             KELTO_ASSERT(!bRegistered,
@@ -902,38 +914,35 @@ void Kelto_NetMsg_System::ProcessPacketOnClient(const u8* pucData, u16 usNumByte
             Deliver(*pxNetMsg, uGuid, aucBefore.data(), fCurrentTime - fPREVIOUS_VALUES_TIME_OFFSET);
         Deliver(*pxNetMsg, uGuid, pxState->m_aucData.data(), fCurrentTime);
     }
-    if (!bComplete)
-    {
-        KELTO_ASSERT(false, "ProcessPacketOnClient read unexpected amount of data");
-        return;
-    }
-    const u32 uRemaining = xReader.GetNumBitsRemaining();
-    KELTO_ASSERT(uRemaining < uKELTO_NETMSG_BITS_PER_BYTE, "ProcessPacketOnClient read unexpected amount of data");
-    if (uRemaining < uKELTO_NETMSG_BITS_PER_BYTE)
-        KELTO_ASSERT(xReader.Unpack(uRemaining) == 0, "ProcessPacketOnClient read unexpected amount of data");
+    // The packet is another machine's bytes: one whose fields do not fill it exactly is noted.
+    const u32 uRemaining = bComplete ? xReader.GetNumBitsRemaining() : 0;
+    if (!bComplete || uRemaining >= uKELTO_NETMSG_BITS_PER_BYTE || xReader.Unpack(uRemaining) != 0)
+        KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+                                  "ProcessPacketOnClient read unexpected amount of data (%u bytes).\n", (unsigned)usNumBytes);
 }
 
 bool Kelto_NetMsg_System::DecompressMessageData(Kelto_Message* pxMessage, const u8* pucData, u32 uNumBytes)
 {
     Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(pxMessage->GetID(), pxMessage->GetEntityClassification());
-    if (!pxNetMsg)
+    // A compressed message is another machine's: one no description reads is noted and dropped.
+    if (!pxNetMsg || pxMessage->GetDataSize() != pxNetMsg->GetDataSize() || !pxMessage->GetData())
     {
-        KELTO_ASSERT(false, "failed to find NetMsg to unpack received data");
+        KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+                                  "Compressed message %u from machine %d: %s; it is dropped.\n",
+                                  (unsigned)pxMessage->GetID(), (int)pxMessage->GetSourceMachine(),
+                                  pxNetMsg ? "mismatched data size in Kelto message and NetMsg"
+                                           : "failed to find NetMsg to unpack received data");
         return false;
     }
-    const bool bDataSizeMatches = pxMessage->GetDataSize() == pxNetMsg->GetDataSize();
-    KELTO_ASSERT(bDataSizeMatches, "mismatched data size in Kelto message and NetMsg");
-    if (!bDataSizeMatches || !pxMessage->GetData())
-        return false;
     // The bytes no field writes (padding, the bits of a word outside its fields) are zero, not
     // what an earlier message left in the buffer. Another machine wrote the data: fields that
     // would run past its end drop the message.
     std::memset(pxMessage->GetData(), 0, pxMessage->GetDataSize());
     if (!pxNetMsg->UnpackAllFieldsFrom(static_cast<u8*>(pxMessage->GetData()), pucData, uNumBytes))
     {
-        KELTO_LIMITED_ASSERTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+        KELTO_LIMITED_DEBUGPRINTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
                               "Compressed message %u from machine %d: its %u bytes hold too few bits for its fields; "
-                              "it is dropped.",
+                              "it is dropped.\n",
                               (unsigned)pxMessage->GetID(), (int)pxMessage->GetSourceMachine(), uNumBytes);
         return false;
     }

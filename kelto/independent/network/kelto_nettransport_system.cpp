@@ -1,4 +1,5 @@
 #include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/kelto_message_header.h"
 
@@ -121,6 +122,11 @@ u32 DisconnectReasonForClose(u32 uCloseReason)
         return KELTO_NDR_UNKNOWN;
     }
 }
+
+// A machine silent this long when a server's game network shuts stalled after its match's end
+// (its peers send a keep-alive every second): its connection's own time-out would come only after
+// the network had gone, and its lobby would wait for it.
+const u32 SILENT_AT_SHUTDOWN_MSECS = 5000;
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -376,6 +382,54 @@ bool Kelto_NetTransport_System::InitialiseGameNetworking()
     return s.pxSocket != nullptr;
 }
 
+namespace
+{
+// Whether a player of the machine is still in the game by its lobby's record, which only that
+// machine clears: one that left the game and stays in the lobby is silent here, not stalled.
+bool IsInLobbyGame(s32 iMachine)
+{
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::IsHost() ? Kelto_Lobby_System::GetLobby() : nullptr;
+    if (!pxLobby || iMachine <= 0)
+        return false;
+    for (u32 uPlayer = 0; uPlayer < Kelto_Network::GetNumberOfPlayers(); ++uPlayer)
+    {
+        const u32 uGuid = Kelto_Network::GetPlayerGuid(uPlayer);
+        if (Kelto_Network::GetMachineOfPlayer(uGuid, false) != iMachine)
+            continue;
+        for (u32 u = 0; u < pxLobby->GetNumPlayers(); ++u)
+        {
+            const Kelto_Lobby_Player* pxMember = pxLobby->GetPlayer(u);
+            if (pxMember->HoldsGUID(uGuid) && !pxMember->IsLocal() && pxMember->GetData().ucInGame)
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+void Kelto_NetTransport_System::DropSilentMachines()
+{
+    if (!s.pxSocket || !AreTimeoutsActive())
+        return;
+    bool bDropped = false;
+    for (u32 u = 0; u < s.pxSocket->GetNumConnections(); ++u)
+    {
+        Kelto_NetConnection* pxConnection = s.pxSocket->GetConnection(u);
+        if (pxConnection->IsInitiated() || pxConnection->GetState() == KELTO_CONNECTION_CLOSED ||
+            pxConnection->GetTimeSinceLastReceive() < SILENT_AT_SHUTDOWN_MSECS ||
+            !IsInLobbyGame(GetMachineIndex(pxConnection->GetMachineInfo())))
+            continue;
+        pxConnection->Printf("Silent for %u ms as the game network shuts: dropped as timed out.",
+                             pxConnection->GetTimeSinceLastReceive());
+        pxConnection->Close(KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON);
+        bDropped = true;
+    }
+    // Closed as timed out, each is dropped from the game and its lobby and is remembered, so that
+    // the machine is told when it sends again, after the network has gone.
+    if (bDropped)
+        s.pxSocket->UpdateConnections();
+}
+
 void Kelto_NetTransport_System::ShutdownGameNetworking()
 {
     s.uSessionID = 0;
@@ -384,6 +438,8 @@ void Kelto_NetTransport_System::ShutdownGameNetworking()
     s.xServerAddress = Kelto_NetAddress();
     if (s.pxSocket)
     {
+        if (Kelto_Network::IsServer())
+            DropSilentMachines();
         s.pxSocket->CloseAllConnections(0);
         s.pxSocket->FreeConnections();
     }

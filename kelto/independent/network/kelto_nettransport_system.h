@@ -59,6 +59,10 @@ public:
     static void Shutdown();
     static bool InitialiseGameNetworking();
     static void ShutdownGameNetworking();
+    // On a server, drops as timed out every machine that has been silent for seconds while its
+    // lobby player is still in the game: a machine that stalled in a match's last seconds, which
+    // the lobby's post-game would otherwise wait for.
+    static void DropSilentMachines();
     static Kelto_NetSocket* CreateSocket();
     static bool HasSocket();
     static Kelto_NetSocket* GetSocket();

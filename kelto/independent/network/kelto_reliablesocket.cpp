@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
@@ -200,13 +201,23 @@ void Kelto_ReliableSocket::ResetRegistry()
     r.uLastStatsUpdate = Kelto_Timers::GetMSecsSinceStart();
 }
 
+namespace
+{
+Kelto_ReportLimiter s_xWrongSizes;
+}
+
 const void* Kelto_ReliableSocket::CheckPayloadSize(u32 uSize, u32 uExpected, const void* pBody)
 {
     const bool bSizeOK = uSize == uExpected && pBody;
-    KELTO_ASSERTF(bSizeOK, "Invalid message payload. Size of data (%d) does not match type (%d)", (int)uSize,
-                  (int)uExpected);
+    // The payload is a peer's: a wrong size is its fault, noted, and the message is dropped.
+    if (!bSizeOK)
+        KELTO_LIMITED_DEBUGPRINTF(s_xWrongSizes,
+                                  "Invalid message payload. Size of data (%d) does not match type (%d); dropped.\n",
+                                  (int)uSize, (int)uExpected);
     return bSizeOK ? pBody : nullptr;
 }
+
+u32 Kelto_ReliableSocket::GetNumWrongSizedPayloads() { return s_xWrongSizes.GetCount(); }
 
 bool Kelto_ReliableSocket::IsUnitTestRunning() { return GetRegistry().bUnitTestRunning; }
 

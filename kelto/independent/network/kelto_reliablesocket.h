@@ -112,6 +112,8 @@ public:
         return static_cast<const T*>(CheckPayloadSize(usSize, sizeof(T), pBody));
     }
     static const void* CheckPayloadSize(u32 uSize, u32 uExpected, const void* pBody);
+    // Payloads refused by CheckPayloadSize (each noted through a limiter), since the start.
+    static u32 GetNumWrongSizedPayloads();
 
     // Connects a socket and a listener made by the network-utilities API to
     // each other on this machine and exchanges messages in every pattern the

@@ -18,6 +18,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
@@ -538,7 +539,11 @@ void Kelto_TCPSocket_Connection::Parse()
             const u32 uCheckSum = Kelto_GetHashID_Bytes(aucBody, usSize);
             if (uCheckSum != m_xCurrentMessageHeader.m_uCheckSum)
             {
-                KELTO_ASSERT(uCheckSum == m_xCurrentMessageHeader.m_uCheckSum, "Checksum does not match");
+                static Kelto_ReportLimiter s_xBadChecksums;
+                KELTO_LIMITED_DEBUGPRINTF(s_xBadChecksums,
+                                          "Lobby connection %u: Checksum does not match (message %u, %u bytes); "
+                                          "the connection is closed.\n",
+                                          m_uConnectionID, (unsigned)m_xCurrentMessageHeader.m_usMsgID, (unsigned)usSize);
                 AddStrike();
                 Disconnect(true, KELTO_TCP_REASON_CHECKSUM);
                 return;
@@ -566,7 +571,11 @@ void Kelto_TCPSocket_Connection::Parse()
 
 void Kelto_TCPSocket_Connection::HandleInvalidState()
 {
-    KELTO_ASSERT(false, "Got a message that is not valid for this reliable socket state");
+    static Kelto_ReportLimiter s_xMisplaced;
+    KELTO_LIMITED_DEBUGPRINTF(s_xMisplaced,
+                              "Lobby connection %u: Got a message that is not valid for this reliable socket state "
+                              "(%d); the connection is closed.\n",
+                              m_uConnectionID, (int)m_eState);
     AddStrike();
     Disconnect(true, KELTO_TCP_REASON_INVALID_MESSAGE);
 }
@@ -583,10 +592,7 @@ void Kelto_TCPSocket_Connection::HandleMessage(u16 usMsgID, u16 usSize, const u8
                 m_pfnMessageCallback(m_uConnectionID, usMsgID, usSize, pucBody, m_pUserData);
         }
         else if (m_eState != STATE_DISCONNECTING)
-        {
-            KELTO_ASSERT(false, "Trying to handle a message when not connected");
             HandleInvalidState();
-        }
         return;
     }
     switch (usMsgID)

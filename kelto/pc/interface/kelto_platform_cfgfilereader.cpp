@@ -52,8 +52,8 @@ bool Kelto_Platform_CfgFileReader::Open(const Kelto_UnicodeChar* wszFileName)
     if (hFile < 0)
         return false;
     struct stat xStat;
-    // An empty file reads as a missing one, as it always has.
-    if (fstat(hFile, &xStat) != 0 || !S_ISREG(xStat.st_mode) || xStat.st_size <= 0)
+    // An empty file is loaded: it has nothing to run.
+    if (fstat(hFile, &xStat) != 0 || !S_ISREG(xStat.st_mode) || xStat.st_size < 0)
     {
         close(hFile);
         return false;
@@ -162,9 +162,9 @@ int Kelto_Platform_CfgFileReader::ReadLine(Kelto_UnicodeChar* wszBuffer, u32 uBu
             break;
         }
         bAny = true;
+        // A 0 byte is the file's fault, reported with its line by the caller.
         if (iCharacter == 0)
         {
-            KELTO_ASSERT(false, "Hit EOF unexpectedly");
             m_uRemaining = 0;
             m_uBufferPos = m_uBufferFill;
             return READ_ZERO_BYTE;
@@ -201,7 +201,26 @@ int Kelto_Platform_CfgFileReader::FinishLine8(Kelto_UnicodeChar* wszBuffer, u32 
     Kelto_StringUtil::UTF8ToWide(m_acLine, wszBuffer, uBufferSize);
     if ((bOverflow && !pcComment) || uCodeUnits > uBufferSize - 1)
         return READ_LINE_TOO_LONG;
-    return bValid ? READ_LINE : READ_LINE_NOT_UTF8;
+    if (bValid)
+        return READ_LINE;
+    // Shown to the operator, never run: the bytes as they are in the file.
+    static const char s_acHex[] = "0123456789abcdef";
+    u32 uOut = 0;
+    for (u32 u = 0; u < uBytes && uOut + 4 < uBufferSize; ++u)
+    {
+        const u8 ucByte = static_cast<u8>(m_acLine[u]);
+        if (ucByte >= 0x20 && ucByte < 0x7F)
+        {
+            wszBuffer[uOut++] = ucByte;
+            continue;
+        }
+        wszBuffer[uOut++] = u'\\';
+        wszBuffer[uOut++] = u'x';
+        wszBuffer[uOut++] = static_cast<Kelto_UnicodeChar>(s_acHex[ucByte >> 4]);
+        wszBuffer[uOut++] = static_cast<Kelto_UnicodeChar>(s_acHex[ucByte & 15]);
+    }
+    wszBuffer[uOut] = 0;
+    return READ_LINE_NOT_UTF8;
 }
 
 int Kelto_Platform_CfgFileReader::FinishLine16(Kelto_UnicodeChar* wszBuffer, u32 uStored, bool bOverflow)

@@ -11,7 +11,8 @@
 #   stopped 4 s (b keeps its lobby connection to the server).
 # After each, a's next reliable message (a map marker, which the server relays to every player)
 # reaches b: a reliable message of the swept side's victim taken, and one of the server's taken by
-# b. At the end both get END_LEVEL and nobody was lost. The datagrams go through a raw socket (the
+# b. At the end both get END_LEVEL and nobody was lost. A malformed packed message and a garbled
+# trail from a's own connection, and the sweeps, leave notes and no assertion report anywhere. The datagrams go through a raw socket (the
 # source port of another program), which needs root.
 # Usage: <test> <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -62,7 +63,12 @@ for i in $(seq 1 24); do GATED+=(--gated-send "raw:806c:$MARKER"); done
 
 start_server_on_pipe
 host_level 2 TestLevel2
-start_client a --send-on-start --send "raw:806c:$MARKER" --action-gate "$GATE" "${GATED[@]}"
+# From a's own game connection as play begins: a packed message whose entry omits its sent time,
+# and a compressed trail with a garbage body of 42 bytes. Each is refused with a note, never an
+# assertion report (the report check at the end).
+MALFORMED=(--send "raw:9a:6c01fc000000"
+    --send "raw:805d:927f1035cee38459721728cde6bb5c710a2fc0e5be53740922c798bd566b0c21fa9fb0556e0324f992b7")
+start_client a --send-on-start --send "raw:806c:$MARKER" "${MALFORMED[@]}" --action-gate "$GATE" "${GATED[@]}"
 start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"

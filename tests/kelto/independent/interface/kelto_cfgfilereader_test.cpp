@@ -162,15 +162,15 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
     EXPECT_EQ(0, m_iCount);
 }
 
-TEST_F(CfgFileReaderTest, MissingAndEmptyFilesAreReported)
+TEST_F(CfgFileReaderTest, AMissingFileIsReportedAndAnEmptyOneLoadsWithNothingToRun)
 {
     const std::string sMissing = m_xLogs.PathOf("missing.cfg");
     bool bResult = true;
     EXPECT_EQ(Lines{"Failed to load config '" + sMissing + "'"}, Exec(sMissing, &bResult));
     EXPECT_FALSE(bResult);
     const std::string sEmpty = WriteFile("empty.cfg", "");
-    EXPECT_EQ(Lines{"Failed to load config '" + sEmpty + "'"}, Exec(sEmpty, &bResult));
-    EXPECT_FALSE(bResult);
+    EXPECT_EQ(Lines{"Loaded and parsed config '" + sEmpty + "'"}, Exec(sEmpty, &bResult));
+    EXPECT_TRUE(bResult);
 
     // Through the console line, as the operator types it.
     EXPECT_EQ(Lines({"> Exec " + sMissing, "Failed to load config '" + sMissing + "'"}), Type("Exec " + sMissing));
@@ -213,12 +213,15 @@ TEST_F(CfgFileReaderTest, LinesSplitIntoNameAndValue)
     const Lines asExpected = {
         "1|MaxFrameRate|30|MaxFrameRate 30",
         "2|two words|a value|\"two words\" \"a value\"",
+        // A line with an unmatched quote is kept whole, to be refused when the file runs.
+        "3|||\"unclosed quote",
         "4|a\tb|c|a\tb c",
         "5|tab|separated|tab\tseparated",
         "6|\"quoted\"tail x||\"quoted\"tail x",
         "7|||",
         "9|||",
-        "10|name|\"http:|name \"http:",
+        // Quotes do not protect a "//": what is left has an unmatched quote.
+        "10|||name \"http:",
         "11|x|v|\" x \" v",
         "12|last|line|last line",
     };
@@ -253,16 +256,22 @@ TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLin
         {"over-long comment after a command", "Server.Count 4 // " + std::string(3000, 'y') + " Quit\n", {}, 4, ""},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBFServer.Count 4\nServer.Name caf\xC3\xA9\n", {}, 4, "caf\xC3\xA9"},
         // Not UTF-8 (an overlong "/", a stray byte): that line alone is refused.
-        {"line not UTF-8", "Server.Name a\xC0\xAF" "b\nServer.Count 4\nServer.Name \xE9t\xE9\nServer.Name ok\n",
-         {"Config file line 1 is not valid UTF-8. Ignoring command Server.Name a\xEF\xBF\xBD" "b.",
-          "Config file line 3 is not valid UTF-8. Ignoring command Server.Name \xEF\xBF\xBDt\xEF\xBF\xBD."},
+        // Shown as its bytes: printable ones as they are, the others as \xNN.
+        {"line not UTF-8", "Server.Name a\xC0\xAF" "b\nServer.Count 4\nServer.Name \xE9t\xE9\x1B[2J\nServer.Name ok\n",
+         {"Config file line 1 of '{file}' is not valid UTF-8. Ignoring command Server.Name a\\xc0\\xafb.",
+          "Config file line 3 of '{file}' is not valid UTF-8. Ignoring command Server.Name \\xe9t\\xe9\\x1b[2J."},
          4, "ok"},
+        // An operator's typo: one line naming the file and the line, and the line does not run.
+        {"an unmatched double quote", "Server.Name \"co op\nServer.Count 4\nServer.Name \"a\" \"b\n",
+         {"Config file line 1 of '{file}' has an unmatched double quote. Ignoring command Server.Name \"co op.",
+          "Config file line 3 of '{file}' has an unmatched double quote. Ignoring command Server.Name \"a\" \"b."},
+         4, ""},
         {"bad bytes inside a comment", "Server.Count 4 // \xC0\xAF\xFF\n", {}, 4, ""},
         // A 0 byte ends the file: the lines before it run, and it is reported.
         {"0 byte", std::string("Server.Count 4\nServer.Co\0unt 6\nServer.Count 7\n", 45),
-         {"Config file line 2 holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
+         {"Config file line 2 of '{file}' holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
         {"0 byte, UTF-16", Utf16(std::string("Server.Count 4\n\0Server.Count 7\n", 31)),
-         {"Config file line 2 holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
+         {"Config file line 2 of '{file}' holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
         // The big-endian mark reads as the little-endian one does, with its bytes the other way round.
         {"UTF-16 big-endian", Utf16("Server.Count 4\r\nServer.Name co op\n", true), {}, 4, "co op"},
         {"over-long line, UTF-16 big-endian", Utf16(std::string(600, 'x') + " Server.Count 9\nServer.Count 4\n", true),
@@ -287,8 +296,9 @@ TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLin
         EXPECT_TRUE(bResult) << xCase.szWhat;
         EXPECT_EQ(xCase.iCount, m_iCount) << xCase.szWhat;
         EXPECT_EQ(xCase.sName, Kelto_ToUTF8(m_awcName)) << xCase.szWhat;
+        // A file's bytes are the operator's: refused lines write no assertion report.
+        EXPECT_EQ("", TakeReports()) << xCase.szWhat;
     }
-    TakeReports();
 }
 
 // Files from any system: a line ends at a line feed, a carriage return, or the two together, in

@@ -442,7 +442,8 @@ TEST_F(MsgBuffTest, TheDatagramDecidesWhetherAReceivedMessageIsGuaranteed)
 }
 
 // Each row: the received bytes, the entries delivered before the walk stopped, and the
-// report that names the fault.
+// note that names the fault. Another machine wrote the bytes: a fault in them is noted in the
+// debug output, never an assertion report.
 TEST_F(MsgBuffTest, PackedMessagesAreCheckedAgainstTheBytesLeft)
 {
     StartThreeMachineServer();
@@ -465,6 +466,8 @@ TEST_F(MsgBuffTest, PackedMessagesAreCheckedAgainstTheBytesLeft)
     pxNested->SetToGuid(999);
     pxNested->SetFromGuid(KELTO_GUID_CLIENT);
     std::vector<u8> aucNested = Pack({pxNested, Make(KELTO_MSG_LOCK, KELTO_GUID_SERVER, 1001, 0)});
+    // Game message 0x8001 without classification, To or From, its time-present bit (bit 12) cleared.
+    const std::vector<u8> aucNoTime = {0x6C, 0x09 & ~0x08, 0xFC, 0x00, 0x00, 0x00};
 
     struct Case
     {
@@ -485,9 +488,10 @@ TEST_F(MsgBuffTest, PackedMessagesAreCheckedAgainstTheBytesLeft)
         {"a compressed entry without its description",
          aucCompressed,
          {KELTO_MSG_TRIGGER},
-         "failed to find netmsg for decompression. Server & client build out of sync?"},
+         "failed to find netmsg for decompression of a packed entry"},
         {"nested", aucNested, {KELTO_MSG_TRIGGER, KELTO_MSG_RESET, KELTO_MSG_LOCK}, nullptr},
         {"empty", {}, {}, "no data in packed message!"},
+        {"an entry without its sent time", aucNoTime, {}, "omits its sent time, which no sender does; dropped."},
     };
     for (const Case& x : axCases)
     {
@@ -502,12 +506,11 @@ TEST_F(MsgBuffTest, PackedMessagesAreCheckedAgainstTheBytesLeft)
             EXPECT_TRUE(xSeen.bGuaranteed);
         }
         EXPECT_EQ(ausSeen, x.ausDelivered);
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
         if (x.szReport)
         {
-                EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+            EXPECT_NE(xCapture.DebugOutput().find(x.szReport), std::string::npos) << xCapture.Text();
         }
-        else
-            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
         EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
     }
 }
@@ -564,12 +567,13 @@ TEST_F(MsgBuffTest, ACompressedEntryIsReadFromItsOwnBytesOnly)
             EXPECT_EQ(xSeen.usID, KELTO_MSG_RESET);
             ASSERT_EQ(xSeen.auWords.size() * 4, aucExpected.size());
             EXPECT_EQ(std::memcmp(xSeen.auWords.data(), aucExpected.data(), aucExpected.size()), 0);
-            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
         }
         else
             EXPECT_TRUE(xCapture.Has("Compressed message 14 from machine 1: its " + std::to_string(x.uBytes) +
                                      " bytes hold too few bits for its fields; it is dropped."))
                 << xCapture.Text();
+        // The entry is another machine's: what it lacks is noted, never an assertion report.
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
         EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
     }
 }

@@ -268,8 +268,17 @@ TEST_F(NetMsgClientPackages, TimeOffsetsUnknownEntitiesAndThePreviousValues)
     }
 }
 
-TEST_F(NetMsgClientPackages, ABrokenPackageStopsWithOneReportAndNoPhantomUpdates)
+// The server wrote the package: what is wrong with it is one note in the debug output, never an
+// assertion report.
+TEST_F(NetMsgClientPackages, ABrokenPackageStopsWithOneNoteAndNoPhantomUpdates)
 {
+    auto Notes = [](const Kelto_TestAssertCapture& xCapture, const std::string& sText) {
+        const std::string sOutput = xCapture.DebugOutput();
+        u32 uCount = 0;
+        for (size_t uAt = sOutput.find(sText); uAt != std::string::npos; uAt = sOutput.find(sText, uAt + 1))
+            ++uCount;
+        return uCount;
+    };
     // The count claims five records; two are there.
     {
         Kelto_BitPacker xPacker(256);
@@ -281,8 +290,8 @@ TEST_F(NetMsgClientPackages, ABrokenPackageStopsWithOneReportAndNoPhantomUpdates
         Kelto_TestAssertCapture xCapture;
         Process(xPacker, 5);
         EXPECT_EQ(Deliveries().size(), 2u);
-        EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
-        EXPECT_TRUE(xCapture.Has("read unexpected amount of data"));
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        EXPECT_EQ(Notes(xCapture, "read unexpected amount of data"), 1u) << xCapture.Text();
     }
     // An index naming no field abandons the rest of the package.
     Deliveries().clear();
@@ -296,8 +305,8 @@ TEST_F(NetMsgClientPackages, ABrokenPackageStopsWithOneReportAndNoPhantomUpdates
         Kelto_TestAssertCapture xCapture;
         Process(xPacker, 2);
         EXPECT_EQ(Deliveries().size(), 0u);
-        EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
-        EXPECT_TRUE(xCapture.Has("invalid field index"));
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        EXPECT_EQ(Notes(xCapture, "invalid field index"), 1u) << xCapture.Text();
     }
     // A count of 0 in one byte is valid and does nothing.
     Kelto_TestAssertCapture xCapture;
@@ -306,7 +315,12 @@ TEST_F(NetMsgClientPackages, ABrokenPackageStopsWithOneReportAndNoPhantomUpdates
     EXPECT_EQ(xCapture.Count(), 0u);
     const u8 aucSpare[2] = {0, 0};
     Kelto_NetMsg_System::ProcessPacketOnClient(aucSpare, 2, 1.0f);
-    EXPECT_TRUE(xCapture.Has("read unexpected amount of data"));
+    EXPECT_EQ(Notes(xCapture, "read unexpected amount of data"), 1u) << xCapture.Text();
+    // An empty package is noted and dropped.
+    Kelto_NetMsg_System::ProcessPacketOnClient(aucSpare, 0, 1.0f);
+    EXPECT_EQ(Notes(xCapture, "no data / zero data size; dropped"), 1u) << xCapture.Text();
+    EXPECT_EQ(Deliveries().size(), 0u);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
 }
 
 TEST_F(NetMsgUpdates, EntitiesCreatedTogetherAreStaggeredInGroupsOfTwoHundredBytes)

@@ -208,6 +208,7 @@ protected:
 };
 
 // Bytes a connected peer sends, and how its connection must end.
+// A peer's bytes end its connection with a note, never an assertion report.
 TEST_F(TCPSocketTest, ConnectedStreamsEndWithTheirReasonAndStrikesCount)
 {
     std::vector<u8> aucBadBody = Frame(0x0100, std::vector<u8>(10, 7));
@@ -243,6 +244,7 @@ TEST_F(TCPSocketTest, ConnectedStreamsEndWithTheirReasonAndStrikesCount)
         g_xSeen = Seen();
         RawPeerReliablesocket xPeer(m_usPort);
         Connect(xPeer);
+        Kelto_TestAssertCapture xCapture;
         xPeer.Send(c.aucBytes);
         if (c.uReason)
         {
@@ -263,6 +265,7 @@ TEST_F(TCPSocketTest, ConnectedStreamsEndWithTheirReasonAndStrikesCount)
         m_pxListener->AddSuspiciousConnectionStrike(LOOPBACK);
         m_pxListener->AddSuspiciousConnectionStrike(LOOPBACK);
         EXPECT_EQ(m_pxListener->IsBanned(LOOPBACK), c.bStrike);
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
     }
 }
 

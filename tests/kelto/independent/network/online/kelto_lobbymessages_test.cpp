@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/independent/network/online/kelto_lobbymessages.h"
 #include "tests/support/kelto_test_asserts.h"
 
@@ -232,7 +233,9 @@ TEST(LobbyRecords, TeamsChangedSmallPayloadsAndPasswordMatchTheirGoldenBytes)
     EXPECT_EQ(BytesLobbymessages(xPassword), Golden(64, {{0, {'p', 0, 0x16, 0x04}}}));
 }
 
-TEST(LobbyRecords, APayloadOfTheWrongSizeIsReportedWithBothSizesAndNotRead)
+// A peer's payload of the wrong size is counted and noted through a limiter (whose notes name both
+// sizes), never an assertion report, and not read.
+TEST(LobbyRecords, APayloadOfTheWrongSizeIsNotedAndNotRead)
 {
     struct Case
     {
@@ -245,6 +248,7 @@ TEST(LobbyRecords, APayloadOfTheWrongSizeIsReportedWithBothSizesAndNotRead)
     for (const Case& xCase : axCases)
     {
         Kelto_TestAssertCapture xCapture;
+        const u32 uRefusedBefore = Kelto_ReliableSocket::GetNumWrongSizedPayloads();
         bool bRead;
         u8 ucUntouched;
         if (xCase.bClientStatus)
@@ -261,9 +265,12 @@ TEST(LobbyRecords, APayloadOfTheWrongSizeIsReportedWithBothSizesAndNotRead)
         }
         EXPECT_FALSE(bRead) << xCase.uSize;
         EXPECT_EQ(ucUntouched, 4) << xCase.uSize;
+        EXPECT_EQ(Kelto_ReliableSocket::GetNumWrongSizedPayloads() - uRefusedBefore, 1u) << xCase.uSize;
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
         const std::string sText = "Size of data (" + std::to_string(xCase.uSize) + ") does not match type (" +
                                   std::to_string(xCase.uExpected) + ")";
-        EXPECT_TRUE(xCapture.Has(sText)) << xCapture.Text();
+        if (!xCapture.DebugOutput().empty())
+            EXPECT_TRUE(xCapture.Has(sText)) << xCapture.Text();
     }
 
     Kelto_TestAssertCapture xCapture;
@@ -271,7 +278,7 @@ TEST(LobbyRecords, APayloadOfTheWrongSizeIsReportedWithBothSizesAndNotRead)
     EXPECT_TRUE(Kelto_Lobby_ReadPayload(36, auBody.data(), x));
     EXPECT_EQ(x.ucRequestedTeam, 1);
     EXPECT_FALSE(Kelto_Lobby_ReadPayload(36, nullptr, x));
-    EXPECT_EQ(xCapture.Count(), 1u);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
 }
 
 TEST(LobbyRecords, MessageNames)

@@ -201,9 +201,29 @@ void SendBuffered(Kelto_Message* pxMessage, f32 fDelay, u32 uIndex)
 template <class TMessage, class TRecord>
 bool Talmor_EntityDamage_MessageBase::ReadAs(TRecord& rxRecord, const Kelto_Message& xMessage)
 {
-    TMessage xReader(xMessage.GetConstData(), xMessage.GetDataSize());
+    const u32 uSize = xMessage.GetDataSize();
+    TMessage xReader(xMessage.GetConstData(), uSize);
     xReader.FollowID(xMessage.GetID());
-    return xReader.ReadRecord(rxRecord);
+    if (!xReader.m_bCompressed || !xMessage.GetConstData() || uSize >= uMAX_PLAIN_SIZE)
+        return xReader.ReadRecord(rxRecord);
+    // A compressed record is read from its bytes followed by zeros (a bit reader takes a read past
+    // its end for this program's fault), and refused when it ran past the bytes that came.
+    u8 aucPadded[uMAX_PLAIN_SIZE] = {};
+    std::memcpy(aucPadded, xMessage.GetConstData(), uSize);
+    TMessage xPadded(aucPadded, uMAX_PLAIN_SIZE);
+    xPadded.FollowID(xMessage.GetID());
+    TRecord xRecord = rxRecord;
+    if (!xPadded.ReadRecord(xRecord))
+        return false;
+    if (xPadded.m_xUnpacker.GetNextBit() > uSize * 8)
+    {
+        KELTO_LIMITED_DEBUGPRINTF(s_xShortImage,
+                                  "Damage message 0x%04x of %u bytes ends inside its compressed record; dropped.\n",
+                                  (unsigned)xMessage.GetID(), uSize);
+        return false;
+    }
+    rxRecord = xRecord;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -243,8 +263,9 @@ bool Talmor_EntityDamage_MessageBase::CheckPlainSize()
 {
     if (m_pucReceived && m_uReceivedSize >= m_uPlainSize)
         return true;
-    KELTO_LIMITED_ASSERTF(s_xShortImage, "Damage message 0x%04x of %u bytes is shorter than its record (%u); dropped.",
-                          (unsigned)m_usPlainID, m_uReceivedSize, m_uPlainSize);
+    KELTO_LIMITED_DEBUGPRINTF(s_xShortImage,
+                              "Damage message 0x%04x of %u bytes is shorter than its record (%u); dropped.\n",
+                              (unsigned)m_usPlainID, m_uReceivedSize, m_uPlainSize);
     return false;
 }
 
@@ -815,8 +836,8 @@ bool Talmor_EntityDamage_Message_Trail::ReadRecord(Talmor_EntityDamage_Trail& x)
     }
     if (uNumPoints > TALMOR_DAMAGE_MAX_TRAIL_POINTS)
     {
-        KELTO_LIMITED_ASSERTF(s_xTooManyPoints, "Trail of %u points (at most %u); dropped.", uNumPoints,
-                              TALMOR_DAMAGE_MAX_TRAIL_POINTS);
+        KELTO_LIMITED_DEBUGPRINTF(s_xTooManyPoints, "Trail of %u points (at most %u); dropped.\n", uNumPoints,
+                                  TALMOR_DAMAGE_MAX_TRAIL_POINTS);
         return false;
     }
     x.m_uNumPoints = uNumPoints;

@@ -8,6 +8,8 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
@@ -540,8 +542,15 @@ TEST_F(DamageMessagesTest, ShortOrOverlongDataIsRefused)
             EXPECT_FALSE(xReader.ReadRecord(xOut));
             EXPECT_FLOAT_EQ(xOut.m_fDamage, 37.5f);
         }
-        EXPECT_LE(xCapture.Count("shorter than its record"), 8u);
-        EXPECT_GE(xCapture.Count("shorter than its record"), 1u);
+        // Another machine's bytes: a note in the debug output, never an assertion report.
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        const std::string sNotes = xCapture.DebugOutput();
+        u32 uNotes = 0;
+        for (size_t uAt = sNotes.find("shorter than its record"); uAt != std::string::npos;
+             uAt = sNotes.find("shorter than its record", uAt + 1))
+            ++uNotes;
+        EXPECT_LE(uNotes, 8u);
+        EXPECT_GE(uNotes, 1u);
     }
     EXPECT_EQ(Talmor_EntityDamage_MessageBase::GetNumRefused() - uRefusedBefore, 40u);
     {
@@ -596,4 +605,67 @@ TEST_F(DamageMessagesTest, ShortOrOverlongDataIsRefused)
             }
         }
     }
+}
+
+// A compressed trail is read through its message as a client's comes: one whose body ends inside
+// its record, or a garbage body, is refused with a note (never an assertion report, as a bit
+// reader's read past its end would be) and the record is kept as it was.
+TEST_F(DamageMessagesTest, ACompressedTrailCutShortOrGarbledIsRefusedWithANote)
+{
+    SetMultiplayer(true);
+    // The messages come from the network's pool.
+    Kelto_Platform_RecordMainThread();
+    Kelto_Network_InitParams xParams;
+    xParams.bServer = true;
+    xParams.pfnProjectServerMessageHandler = [](Kelto_Message*) {};
+    xParams.uNumberOfLocalPlayers = 1;
+    xParams.uMaxNumberOfPlayers = 2;
+    xParams.uMaxNumberOfMachines = 1;
+    ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+    Talmor_EntityDamage_Message_Trail xWriter;
+    xWriter.WriteRecord(MakeTrail(12));
+    const u8* pucWritten = static_cast<const u8*>(xWriter.GetData());
+    const std::vector<u8> aucWhole(pucWritten, pucWritten + xWriter.GetDataSize());
+    ASSERT_GT(aucWhole.size(), 8u);
+    // 18 points announced (10010), then bytes of no meaning.
+    std::vector<u8> aucGarbage(42);
+    for (u32 u = 0; u < aucGarbage.size(); ++u)
+        aucGarbage[u] = static_cast<u8>(0x5Au ^ (u * 37u));
+    aucGarbage[0] = static_cast<u8>(0x90u | (aucGarbage[0] & 0x07u));
+    struct Case
+    {
+        const char* szName;
+        std::vector<u8> aucBody;
+        int iTaken; // 1 taken, 0 refused, -1 either
+        bool bCountedShort; // counted with the short images (whose notes a limiter picks)
+    };
+    const Case axCases[] = {
+        {"whole", aucWhole, 1, false},
+        {"cut to half", std::vector<u8>(aucWhole.begin(), aucWhole.begin() + aucWhole.size() / 2), 0, true},
+        {"its first byte only", std::vector<u8>(aucWhole.begin(), aucWhole.begin() + 1), 0, true},
+        {"a garbage body of 42 bytes", aucGarbage, -1, false},
+        {"31 points announced", std::vector<u8>(42, 0xFF), 0, false},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(
+            TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED, static_cast<u32>(x.aucBody.size()), 0, x.aucBody.data());
+        ASSERT_NE(pxMessage, nullptr);
+        Kelto_TestAssertCapture xCapture;
+        const u32 uRefusedBefore = Talmor_EntityDamage_MessageBase::GetNumRefused();
+        Talmor_EntityDamage_Trail xOut = MakeTrail(2);
+        const bool bTaken = Talmor_EntityDamage_Message_Trail::Read(xOut, *pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        if (x.iTaken >= 0)
+            EXPECT_EQ(bTaken, x.iTaken == 1);
+        if (bTaken && x.iTaken == 1)
+            EXPECT_EQ(xOut.m_uNumPoints, 12u);
+        if (!bTaken)
+            EXPECT_EQ(xOut.m_uNumPoints, 2u) << "a refused record is kept as it was";
+        if (x.bCountedShort)
+            EXPECT_EQ(Talmor_EntityDamage_MessageBase::GetNumRefused() - uRefusedBefore, 1u);
+    }
+    Kelto_Network::Shutdown();
 }
