@@ -63,6 +63,9 @@ while IFS= read -r line; do
     "scripts/run-fifo.sh "* | "nohup scripts/run-fifo.sh "*) UNATTENDED="$line" ;;
     "echo "*" > build/console") FIFO_LINE="$line" ;;
     "git pull") ;;
+    "scripts/ban.sh -port=3658 add "* | "scripts/ban.sh -port=3658 remove "*)
+        # server_ban_script_test.sh bans and unbans a joiner's ID with these lines.
+        [ -x "$SOURCE/scripts/ban.sh" ] || fail "scripts/ban.sh is not there to run" ;;
     "kill -TERM <pid>"*) KILL="$line" ;;
     "build/release/tests/talmor_test_client "*) TEST_CLIENT="$line" ;;
     "KELTO_TARGET=talmor_test_client scripts/build.sh release")
