@@ -76,6 +76,11 @@ answer "$OUT" "Exec typo.cfg" | grep -qxF "Invalid command or variable 'MapRotat
 
 grep -qx "      Talmor Dedicated Server" "$OUT" || fail "no banner title line"
 grep -qx " Network ID   - 54" "$OUT" || fail "no network ID line"
+# The build time is the executable's (its link's), which every rebuild changes: not the compile time
+# of an object a rebuild takes from the compiler cache.
+LINKED="$(LC_ALL=C date -d "@$(stat -c %Y "$WORK/bin/talmor_server")" '+%H:%M:%S, %b %e %Y')"
+grep -qxF " Build        - $LINKED" "$OUT" ||
+    fail "the banner's build time is not the server's link time ($LINKED): $(grep -a "^ Build" "$OUT")"
 expect_answer "$OUT" "Dedicated.StartMatch" "You must host before starting the match."
 expect_answer "$OUT" "Dedicated.EndMatch" "The match is not in progress"
 expect_answer "$OUT" "Dedicated.MaxPlayers" "Max players is currently 2"
