@@ -2,7 +2,8 @@
 # A start is its command line's and its configuration's: "--help" and "-h" print the usage and end
 # with 0, hosting nothing; a value switch written with a space or a doubled "-" ("--port 27018")
 # and a start file (-exec=) that cannot be read (missing, a folder, a device, unreadable by this
-# user) end the start with 255 and one line naming what is wrong, before anything is logged.
+# user) end the start with 255 and one line naming what is wrong, before anything is logged; so does
+# scripts/run-fifo.sh's start without a host.cfg.
 # Usage: server_start_refusals_test.sh <path of talmor_server>
 set -u
 if [ -z "${SERVER_START_REFUSALS_TEST_INNER:-}" ]; then
@@ -10,6 +11,7 @@ if [ -z "${SERVER_START_REFUSALS_TEST_INNER:-}" ]; then
 fi
 SERVER="${1:?usage: $0 <talmor_server>}"
 DATA="$(dirname "$(dirname "$SERVER")")"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 WORK="$(mktemp -d /tmp/server_start_refusals_test.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
@@ -57,6 +59,16 @@ for case in "${CASES[@]}"; do
     [ -e "$WORK/refused_logs" ] && fail "'$line' made its log directory before refusing"
     rm -rf "$WORK/refused_logs"
 done
+
+# scripts/run-fifo.sh (the service unit's road) starts with -exec=host.cfg: a host.cfg the server cannot
+# read ends that start too, with 255 and the reason, rather than a server that hosts nothing.
+[ -e "$WORK/host.cfg" ] && fail "the working folder has a host.cfg already"
+TALMOR_SERVER="$WORK/bin/talmor_server" TALMOR_CONSOLE_FIFO="$WORK/console" timeout 60 \
+    "$SOURCE/scripts/run-fifo.sh" -logdir=fifo_logs < /dev/null > "$WORK/fifo.out" 2> "$WORK/fifo.err"
+rc=$?
+expected='talmor_server: cannot read the configuration file "host.cfg" given by -exec: No such file or directory; not started.'
+[ "$rc" -eq 255 ] && grep -qaxF -- "$expected" "$WORK/fifo.err" ||
+    fail "run-fifo.sh without a host.cfg ended with $rc, not 255 with '$expected': $(grep -av '^$' "$WORK/fifo.err" | tail -3)"
 
 [ "$FAILURES" -eq 0 ] && echo "server start refusals test passed"
 exit "$FAILURES"
