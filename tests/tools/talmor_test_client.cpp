@@ -125,6 +125,12 @@
 //                DIR; by default into "talmor_test_client_logs_<pid>" of the folder it starts in, a
 //                folder of its own, so that a client started beside a server never writes into the
 //                server's "logfiles".
+//   --received ID  also prints each game message of ID (decimal) as it arrives, before this
+//                machine's own systems take it ("received id ..."); repeatable.
+//   --watch GUID  records what the server relays to the level entity GUID's client half, which this
+//                machine does not load; repeatable.
+//   A bad, missing or unknown argument gets its reason and the usage line, status 2; a join that
+//   reaches no lobby ends with "join failed: <reason>" and status 1, without "done".
 
 #include <netinet/in.h>
 #include <poll.h>
