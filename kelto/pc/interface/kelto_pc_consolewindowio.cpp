@@ -605,7 +605,8 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
         return;
     }
     char szTitle[KELTO_CONSOLE_WINDOW_TITLE_LENGTH];
-    Kelto_PrintfToBfr(szTitle, "%s : %s", sizeof(szTitle), true, szName ? szName : "", BUILD_TIMESTAMP);
+    Kelto_PrintfToBfr(szTitle, "%s : %s", sizeof(szTitle), true, szName ? szName : "",
+                      Kelto_PC_GetBuildTimeStamp());
     SetTitle(szTitle);
     // The screen stays as it was, the build's or the shell's lines above the prompt: the
     // operator's "Clear" blanks it.
