@@ -3,8 +3,9 @@
 # any time, as a service manager or a script that starts it unattended needs:
 #     echo 'Dedicated.StartMatch' > build/console
 # The FIFO is made when it is missing and held open here, so that the server never reads an end
-# of input between two writers; the lines of TALMOR_START_LINES ("Exec host.cfg" when not set:
-# it hosts) are its first input. Arguments go to the server; the server's exit status is this
+# of input between two writers; the lines of TALMOR_START_LINES are its first input, and without
+# them the server is given -exec=host.cfg (it hosts; a host.cfg it cannot read ends the start with
+# 255 and the reason). Arguments go to the server; the server's exit status is this
 # script's. One server reads one FIFO: while another holds it, this script refuses to start with
 # status 255 (a second server from the same checkout needs a FIFO of its own, TALMOR_CONSOLE_FIFO).
 #   TALMOR_SERVER        the server (default: build/release/talmor_server)
@@ -28,5 +29,9 @@ if ! flock -n 3; then
         "server with a FIFO of its own: TALMOR_CONSOLE_FIFO=<path> $0" >&2
     exit 255
 fi
-printf '%s\n' "${TALMOR_START_LINES:-Exec host.cfg}" >&3
-exec "$server" "$@" <&3 3<&-
+if [ -n "${TALMOR_START_LINES:-}" ]; then
+    printf '%s\n' "$TALMOR_START_LINES" >&3
+    exec "$server" "$@" <&3 3<&-
+fi
+# After the operator's arguments: a switch given first wins, so "-exec=<file>" there takes its place.
+exec "$server" "$@" -exec=host.cfg <&3 3<&-

@@ -2,7 +2,8 @@
 # What a failed script test prints of its server, for a CI machine where the test's folder is gone:
 # a test whose server another process ended with SIGTERM, and that then fails, prints the server's
 # console line naming the signal and the sender's process number, and the end of the server's
-# standard error; a test that passes prints neither.
+# standard error; a failure after a wait that ran out names the text waited for, the file and its
+# last lines; a test that passes prints none of these.
 # Usage: failed_test_output_test.sh <path of talmor_server>
 set -u
 if [ -z "${FAILED_TEST_OUTPUT_TEST_INNER:-}" ]; then
@@ -30,7 +31,7 @@ type_lines_and_wait 60 || fail "the server did not answer its console"
 bash -c 'echo $$ > "$1/sender"; kill -TERM "$2"' _ "$WORK" "$SERVER_PID"
 wait "$SERVER_PID"
 echo "standard error marker line" >> "$WORK/err"
-[ "$4" = fail ] && fail "failed on purpose"
+[ "$4" = fail ] && { wait_for 1 "$WORK/out" "a line the server never prints" || fail "failed on purpose"; }
 exit "$FAILURES"
 EOF
 
@@ -47,6 +48,11 @@ for outcome in fail pass; do
         [ "$status" -ne 0 ] || fail "the failing test ended with status 0"
         [ -n "$line" ] || fail "the failed test did not print the quit's line naming SIGTERM and process $sender: $(cat "$work.out")"
         grep -qaF "standard error marker line" "$work.out" || fail "the failed test did not print the server's standard error"
+        # What it waited for, where, and the last lines that file held, window titles gone.
+        grep -qxF "  waited 1 s for the text \"a line the server never prints\" in $work/out; its last lines:" "$work.out" ||
+            fail "the failed test did not name what it waited for and where: $(head -3 "$work.out")"
+        grep -qxF "  | Bye!" "$work.out" || fail "the failed test did not show the last lines of the file it waited on"
+        grep -qaF $'\e]' "$work.out" && fail "the failed test's output holds a raw window title sequence"
     else
         [ "$status" -eq 0 ] || fail "the passing test ended with status $status: $(tail -5 "$work.out")"
         [ -z "$line" ] && ! grep -qaF "standard error marker line" "$work.out" ||

@@ -40,7 +40,7 @@ printf '%s\n' '// a typo' 'MapRotation.AddMapp "Quarry" COOP' > "$WORK/typo.cfg"
     # would quit before it had entered the hosting state.
     wait_for 60 "$WORK/out" "SteamGameServer_Init() called."
     printf '%s\n' "Dedicated.Host" "Dedicated.MaxPlayers 1" "IP 127.0.0.1" "Exec host.cfg" "MapRotation.ListMapRotation" \
-        "ListCmds operator" "Exec typo.cfg" "Quit"
+        "ListCmds operator" "ListCmds Dedicated." "ListCmds MapRotation." "Exec typo.cfg" "Quit"
 } | ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
@@ -60,12 +60,27 @@ for name in Exec Dedicated.Host Dedicated.StartMatch MapRotation.AddMap ListPlay
     grep -qE "^    $name +[^ ]" <<< "$OPERATOR" || fail "the operator list has no $name: $OPERATOR"
 done
 grep -qF "Frontend." <<< "$OPERATOR" && fail "the operator list holds a menu item: $OPERATOR"
+# Every server command and every operator item the README names is on the list, and the README's
+# operator table is the list.
+LISTED="$(awk 'NR > 1 { print $1 }' <<< "$OPERATOR" | sort)"
+for name in $(answer "$OUT" "ListCmds Dedicated." | tail -n +2) $(answer "$OUT" "ListCmds MapRotation." | tail -n +2) \
+    $(grep -oE '\bDedicated\.[A-Za-z]+' "$SOURCE/README.md" | sort -u); do
+    grep -qxF "$name" <<< "$LISTED" || fail "$name is not on 'ListCmds operator'"
+done
+TABLE="$(awk '/^### Operator commands/ { on = 1; next } /^##/ { on = 0 } on && /^\| `/' "$SOURCE/README.md" |
+    cut -d'|' -f2 | grep -oE '`[A-Za-z.]+' | tr -d '`' | sort)"
+[ "$TABLE" = "$LISTED" ] || fail "the README's operator table is not 'ListCmds operator': $(diff <(echo "$TABLE") <(echo "$LISTED") | grep '^[<>]' | tr '\n' ' ')"
 [ "$(wc -l <<< "$OPERATOR")" -le 30 ] || fail "the operator list is not short: $(wc -l <<< "$OPERATOR") lines"
 answer "$OUT" "Exec typo.cfg" | grep -qxF "Invalid command or variable 'MapRotation.AddMapp' at line 2 of config 'typo.cfg'." ||
     fail "the typo's line was not said: $(answer "$OUT" "Exec typo.cfg")"
 
 grep -qx "      Talmor Dedicated Server" "$OUT" || fail "no banner title line"
 grep -qx " Network ID   - 54" "$OUT" || fail "no network ID line"
+# The build time is the executable's (its link's), which every rebuild changes: not the compile time
+# of an object a rebuild takes from the compiler cache.
+LINKED="$(LC_ALL=C date -d "@$(stat -c %Y "$WORK/bin/talmor_server")" '+%H:%M:%S, %b %e %Y')"
+grep -qxF " Build        - $LINKED" "$OUT" ||
+    fail "the banner's build time is not the server's link time ($LINKED): $(grep -a "^ Build" "$OUT")"
 expect_answer "$OUT" "Dedicated.StartMatch" "You must host before starting the match."
 expect_answer "$OUT" "Dedicated.EndMatch" "The match is not in progress"
 expect_answer "$OUT" "Dedicated.MaxPlayers" "Max players is currently 2"

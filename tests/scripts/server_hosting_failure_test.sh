@@ -41,7 +41,7 @@ HOLDER_PID=$!
 wait_for 20 "$WORK/holder.out" "bound" || { fail "the port holder did not bind UDP $GAME_PORT"; exit 1; }
 
 OUT="$WORK/taken.out"
-printf 'Exec host.cfg\n' | timeout 120 ./bin/talmor_server "-port=$GAME_PORT" -logdir=taken_logs -bogus=1 --help \
+printf 'Exec host.cfg\n' | timeout 120 ./bin/talmor_server "-port=$GAME_PORT" -logdir=taken_logs -bogus=1 --verbose \
     -prot=27016 -steamappid=abc > "$OUT" 2> "$WORK/taken.err"
 rc=$?
 [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "a hosting failure on a taken port ended with status $rc"
@@ -51,7 +51,7 @@ grep -qF "Failed to create server, auto quit in 10 seconds." "$OUT" || fail "the
 grep -qF "Hosting on UDP" "$OUT" && fail "a hosting that failed was announced"
 grep -qaF "Process finishing with Error Value" "$WORK/taken.err" "$WORK/taken_logs/Assert!.txt" 2> /dev/null &&
     fail "the failure the console named was followed by an assertion"
-for switch in -bogus=1 --help -prot=27016; do
+for switch in -bogus=1 --verbose -prot=27016; do
     grep -qF "talmor_server: unknown switch \"$switch\" ignored" "$WORK/taken.err" ||
         fail "the unknown switch $switch is not named on standard error"
 done

@@ -63,8 +63,17 @@ while IFS= read -r line; do
     "scripts/run-fifo.sh "* | "nohup scripts/run-fifo.sh "*) UNATTENDED="$line" ;;
     "echo "*" > build/console") FIFO_LINE="$line" ;;
     "git pull") ;;
+    "scripts/ban.sh -port=3658 add "* | "scripts/ban.sh -port=3658 remove "*)
+        # server_ban_script_test.sh bans and unbans a joiner's ID with these lines.
+        [ -x "$SOURCE/scripts/ban.sh" ] || fail "scripts/ban.sh is not there to run" ;;
     "kill -TERM <pid>"*) KILL="$line" ;;
-    "build/asan/tests/talmor_test_client "*) TEST_CLIENT="$line" ;;
+    "build/release/tests/talmor_test_client "*) TEST_CLIENT="$line" ;;
+    "KELTO_TARGET=talmor_test_client scripts/build.sh release")
+        # The client alone, into the release folder the client's line names.
+        grep -q 'KELTO_TARGET' "$SOURCE/scripts/build.sh" || fail "scripts/build.sh does not take KELTO_TARGET as the README says"
+        grep -q 'add_executable(talmor_test_client' "$SOURCE/tests/CMakeLists.txt" ||
+            fail "there is no talmor_test_client target for the README's build line"
+        [ "$(basename "$(dirname "$CLIENT")")" = tests ] || fail "the test client is not built into the tests folder the README names" ;;
     *) fail "the README shows a command no check runs: $line" ;;
     esac
 done < "$COMMANDS"

@@ -125,6 +125,12 @@
 //                DIR; by default into "talmor_test_client_logs_<pid>" of the folder it starts in, a
 //                folder of its own, so that a client started beside a server never writes into the
 //                server's "logfiles".
+//   --received ID  also prints each game message of ID (decimal) as it arrives, before this
+//                machine's own systems take it ("received id ..."); repeatable.
+//   --watch GUID  records what the server relays to the level entity GUID's client half, which this
+//                machine does not load; repeatable.
+//   A bad, missing or unknown argument gets its reason and the usage line, status 2; a join that
+//   reaches no lobby ends with "join failed: <reason>" and status 1, without "done".
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -132,6 +138,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <chrono>
 #include <cstdarg>
@@ -1833,37 +1840,76 @@ int EndClient(int iStatus)
     return iStatus;
 }
 
+// What was wrong with the command line, then the usage line; the client ends with status 2.
+int RefuseArguments(const char* szProgram, const std::string& sWhy)
+{
+    std::fprintf(stderr, "%s: %s\n", szProgram, sWhy.c_str());
+    std::fprintf(stderr,
+                 "usage: %s <lobby TCP port> <game UDP port> <seconds> [--password TEXT] [--slot N] [--logdir DIR] "
+                 "[--fight] [option]... (every option is described at the top of "
+                 "tests/tools/talmor_test_client.cpp)\n",
+                 szProgram);
+    return 2;
+}
+
+// The whole of the text is one number from lMin to lMax (no word, fraction or trailing sign).
+bool ReadWhole(const char* szText, long lMin, long lMax, long& rlValue)
+{
+    char* pszEnd = nullptr;
+    errno = 0;
+    const long lValue = std::strtol(szText, &pszEnd, 10);
+    if (pszEnd == szText || *pszEnd != 0 || errno != 0 || lValue < lMin || lValue > lMax)
+        return false;
+    rlValue = lValue;
+    return true;
+}
+bool ReadDecimal(const char* szText, double dMin, double dMax, double& rdValue)
+{
+    char* pszEnd = nullptr;
+    const double dValue = std::strtod(szText, &pszEnd);
+    if (pszEnd == szText || *pszEnd != 0 || !(dValue >= dMin && dValue <= dMax))
+        return false;
+    rdValue = dValue;
+    return true;
+}
+
 } // namespace
 
 int main(int iArgc, char** pszArgv)
 {
     if (iArgc < 4)
-    {
-        std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
-                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--action-gap S] "
-                                 "[--send SPEC]... "
-                                 "[--send-on-start] [--send-on-actor] [--slot N] [--join-wait S] [--at-once] "
-                                 "[--received ID]... "
-                                 "[--watch GUID]... [--projectiles] [--synced] [--send-late SPEC]... "
-                                 "[--send-after S SPEC]... [--gated-send SPEC]... "
-                                 "[--send-on-end SPEC]... [--send-step SPEC]... [--burst COUNT:RATE:SPEC]... [--next-match]");
-        return 2;
-    }
-    // Chosen before anything logs: every log write after it lands there.
-    std::string sLogDirectory = "talmor_test_client_logs_" + std::to_string(getpid());
-    for (int i = 4; i + 1 < iArgc; ++i)
-        if (std::string(pszArgv[i]) == "--logdir")
-            sLogDirectory = pszArgv[i + 1];
-    Kelto_LogFile_SetDirectory(sLogDirectory.c_str(), false);
-    char szLogReason[256] = {};
-    if (!Kelto_LogFile_PrepareDirectory(szLogReason, sizeof(szLogReason)))
-    {
-        std::fprintf(stderr, "cannot write the log directory \"%s\": %s\n", sLogDirectory.c_str(), szLogReason);
-        return 2;
-    }
-    const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
-    const u16 usGamePort = static_cast<u16>(std::atoi(pszArgv[2]));
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(pszArgv[3]));
+        return RefuseArguments(pszArgv[0], "the lobby TCP port, the game UDP port and the seconds to run are needed");
+    long lLobbyPort = 0;
+    long lGamePort = 0;
+    long lSeconds = 0;
+    if (!ReadWhole(pszArgv[1], 1, 65535, lLobbyPort))
+        return RefuseArguments(pszArgv[0], std::string("bad lobby TCP port \"") + pszArgv[1] +
+                                               "\" (a whole number from 1 to 65535)");
+    if (!ReadWhole(pszArgv[2], 1, 65535, lGamePort))
+        return RefuseArguments(pszArgv[0], std::string("bad game UDP port \"") + pszArgv[2] +
+                                               "\" (a whole number from 1 to 65535)");
+    if (!ReadWhole(pszArgv[3], 1, 1000000, lSeconds))
+        return RefuseArguments(pszArgv[0], std::string("bad seconds \"") + pszArgv[3] +
+                                               "\" (a whole number of seconds from 1 to 1000000)");
+    const u16 usLobbyPort = static_cast<u16>(lLobbyPort);
+    const u16 usGamePort = static_cast<u16>(lGamePort);
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(lSeconds);
+    // The first bad option's reason: the options are all read, then the client refuses to start.
+    std::string sBadArgument;
+    const auto Whole = [&](const std::string& sOption, const char* szValue, long lMin, long lMax) {
+        long lValue = 0;
+        if (!ReadWhole(szValue, lMin, lMax, lValue) && sBadArgument.empty())
+            sBadArgument = "bad value \"" + std::string(szValue) + "\" for " + sOption + " (a whole number from " +
+                           std::to_string(lMin) + " to " + std::to_string(lMax) + ")";
+        return static_cast<int>(lValue);
+    };
+    const auto Decimal = [&](const std::string& sOption, const char* szValue, double dMax) {
+        double dValue = 0.0;
+        if (!ReadDecimal(szValue, 0.0, dMax, dValue) && sBadArgument.empty())
+            sBadArgument = "bad value \"" + std::string(szValue) + "\" for " + sOption + " (a number of seconds from 0 to " +
+                           std::to_string(static_cast<long>(dMax)) + ")";
+        return dValue;
+    };
     std::u16string sChat;
     int iHoldSeconds = 0;
     bool bLeaveLobby = false;
@@ -1926,7 +1972,7 @@ int main(int iArgc, char** pszArgv)
             sChat.assign(pszArgv[i], pszArgv[i] + std::strlen(pszArgv[i]));
         }
         else if (sOption == "--hold" && i + 1 < iArgc)
-            iHoldSeconds = std::atoi(pszArgv[++i]);
+            iHoldSeconds = Whole(sOption, pszArgv[++i], 0, 1000000);
         else if (sOption == "--next-match")
             bNextMatch = true;
         else if (sOption == "--leave-lobby")
@@ -1956,7 +2002,7 @@ int main(int iArgc, char** pszArgv)
             asEndSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-after" && i + 2 < iArgc)
         {
-            const int iSeconds = std::atoi(pszArgv[++i]);
+            const int iSeconds = Whole(sOption, pszArgv[++i], 0, 1000000);
             axTimedSends.push_back({iSeconds, pszArgv[++i]});
         }
         else if (sOption == "--gated-send" && i + 1 < iArgc)
@@ -1987,13 +2033,13 @@ int main(int iArgc, char** pszArgv)
         else if (sOption == "--action-gate" && i + 1 < iArgc)
             sActionGate = pszArgv[++i];
         else if (sOption == "--action-wait" && i + 1 < iArgc)
-            iActionWaitSeconds = std::atoi(pszArgv[++i]);
+            iActionWaitSeconds = Whole(sOption, pszArgv[++i], 0, 1000000);
         else if (sOption == "--action-gap" && i + 1 < iArgc)
-            iActionGapMilliseconds = (int)(std::atof(pszArgv[++i]) * 1000.0);
+            iActionGapMilliseconds = (int)(Decimal(sOption, pszArgv[++i], 1000.0) * 1000.0);
         else if (sOption == "--slot" && i + 1 < iArgc)
-            iSlot = std::atoi(pszArgv[++i]);
+            iSlot = Whole(sOption, pszArgv[++i], 0, 255);
         else if (sOption == "--received" && i + 1 < iArgc)
-            g_ausReceivedIDs.push_back(static_cast<u16>(std::atoi(pszArgv[++i])));
+            g_ausReceivedIDs.push_back(static_cast<u16>(Whole(sOption, pszArgv[++i], 0, 65535)));
         else if (sOption == "--watch" && i + 1 < iArgc)
             auWatched.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 10));
         else if (sOption == "--loadout" && i + 1 < iArgc)
@@ -2006,7 +2052,7 @@ int main(int iArgc, char** pszArgv)
             }
         }
         else if (sOption == "--join-wait" && i + 1 < iArgc)
-            g_xConnectPolicy.fJoinWaitSeconds = static_cast<float>(std::atof(pszArgv[++i]));
+            g_xConnectPolicy.fJoinWaitSeconds = static_cast<float>(Decimal(sOption, pszArgv[++i], 1000000.0));
         else if (sOption == "--projectiles")
             bProjectiles = true;
         else if (sOption == "--synced")
@@ -2058,8 +2104,22 @@ int main(int iArgc, char** pszArgv)
             g_bFlank = true;
             ++i;
         }
-        else
-            ParseGameConnectOption(sOption);
+        else if (!ParseGameConnectOption(sOption) && sBadArgument.empty())
+            sBadArgument = "unknown option \"" + sOption + "\", or one without its value";
+    }
+    if (!sBadArgument.empty())
+        return RefuseArguments(pszArgv[0], sBadArgument);
+    // Chosen before anything logs: every log write after it lands there.
+    std::string sLogDirectory = "talmor_test_client_logs_" + std::to_string(getpid());
+    for (int i = 4; i + 1 < iArgc; ++i)
+        if (std::string(pszArgv[i]) == "--logdir")
+            sLogDirectory = pszArgv[i + 1];
+    Kelto_LogFile_SetDirectory(sLogDirectory.c_str(), false);
+    char szLogReason[256] = {};
+    if (!Kelto_LogFile_PrepareDirectory(szLogReason, sizeof(szLogReason)))
+    {
+        std::fprintf(stderr, "cannot write the log directory \"%s\": %s\n", sLogDirectory.c_str(), szLogReason);
+        return 2;
     }
 
     Kelto_Platform_RecordMainThread();
@@ -2157,6 +2217,11 @@ int main(int iArgc, char** pszArgv)
     }
     while (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL) && std::chrono::steady_clock::now() < xEnd)
         Frame();
+    if (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL))
+    {
+        Say("join failed: the network link was not up within the %ld s\n", lSeconds);
+        return EndClient(1);
+    }
 
     Kelto_Lobby_System::SetPassword(sPassword.c_str());
     // As the game's lobby page does: a game over is followed by the lobby, not by its end.
@@ -2167,6 +2232,11 @@ int main(int iArgc, char** pszArgv)
     Kelto_Lobby_System::SetLocalProjectClientData(aucProjectData);
     Kelto_Lobby_System::SetNumSearchResults(1);
     Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
+    if (!pxResult)
+    {
+        Say("join failed: the lobby system has no room for the server's address\n");
+        return EndClient(1);
+    }
     *pxResult = Kelto_Lobby_SearchResult();
     pxResult->xAddress = Kelto_NetAddress(LOOPBACK);
     pxResult->usPort = usLobbyPort;
@@ -2178,6 +2248,9 @@ int main(int iArgc, char** pszArgv)
     }
 
     u32 uLastLobbyState = 0xFFFFFFFFu;
+    // A client that never reached the lobby failed its join: it ends with the reason, status 1.
+    bool bReachedLobby = false;
+    int iStatus = 0;
     bool bNetworkStarted = false;
     bool bLoadoutSent = false;
     bool bPlayerConnectedSent = false;
@@ -2220,6 +2293,14 @@ int main(int iArgc, char** pszArgv)
                 Say("lobby name %s\n", Narrow(Kelto_Lobby_System::GetLocalPlayer()->GetName()).c_str());
             uLastLobbyState = uLobbyState;
         }
+        bReachedLobby = bReachedLobby || uLobbyState == KELTO_LOBBY_STATE_PRE_GAME;
+        if (!bReachedLobby && uLobbyState == KELTO_LOBBY_STATE_INVALID &&
+            Kelto_Lobby_System::GetErrorCode() != KELTO_NDR_NOTDISCONNECTED)
+        {
+            Say("join failed: %s\n", Kelto_Network::GetNDRName(static_cast<u32>(Kelto_Lobby_System::GetErrorCode())));
+            iStatus = 1;
+            break;
+        }
         AskToJoinGameInProgress();
         NoteGameDisconnection(bLoadoutSent);
         // A game its host gave up before the match started (a level it refused): as the game
@@ -2255,7 +2336,10 @@ int main(int iArgc, char** pszArgv)
             Kelto_Network::Shutdown();
             bNetworkStarted = false;
             if (!bRetry)
+            {
+                iStatus = 1;
                 break;
+            }
             continue;
         }
         // Nothing asks a client to wait: it confirms its loadout the moment it has its GUID.
@@ -2479,7 +2563,13 @@ int main(int iArgc, char** pszArgv)
         if (g_xProgress.bEndLevel && xNow - g_xProgress.xEndLevel > std::chrono::seconds(3))
             break;
     }
-    Say("done\n");
+    if (iStatus == 0 && !bReachedLobby)
+    {
+        Say("join failed: not in the lobby within the %ld s\n", lSeconds);
+        iStatus = 1;
+    }
+    if (iStatus == 0)
+        Say("done\n");
     if (pxPlayer)
     {
         pxPlayer->PreDestructionShutdown();
@@ -2491,5 +2581,5 @@ int main(int iArgc, char** pszArgv)
     Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
     for (int i = 0; i < 50; ++i)
         Frame();
-    return EndClient(g_bMatchControlFromOther ? 1 : 0);
+    return EndClient(g_bMatchControlFromOther ? 1 : iStatus);
 }

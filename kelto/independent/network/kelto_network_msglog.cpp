@@ -298,7 +298,11 @@ bool Kelto_Network::Command_RemovePlayer(const Kelto_UnicodeChar* wszText, bool 
     }
     if (!IsServer())
     {
-        Kelto_CommandConsole::Printf("%s", "Only the host can remove players.");
+        // A machine that is neither a match's server nor its client (a dedicated server in its
+        // lobby) has no match whose players it could remove.
+        Kelto_CommandConsole::Printf("%s", IsClient() ? "Only the host can remove players."
+                                                      : "No match is running: RemovePlayer removes a player from a "
+                                                        "running match.");
         return false;
     }
     const Kelto_UnicodeChar* wszArgument = bNoParameter || !wszText ? u"" : wszText;

@@ -19,6 +19,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_cfgfilereader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
@@ -132,6 +133,110 @@ bool IsSwitchCharacter(char c)
     return c == '-' || c == '+' || c == '/';
 }
 
+// The switches that take a value, which only the "-name=value" form gives them.
+const char* const VALUE_SWITCHES[] = {"logdir", "port", "ip", "steamappid", "exec"};
+
+// "-h", "-help" or "--help" anywhere on the command line: the usage, and no start.
+bool AsksForUsage()
+{
+    for (s32 iToken = 0; iToken < Kelto_CommandLine::GetNumTokens(); ++iToken)
+    {
+        const char* szToken = Kelto_CommandLine::GetToken(iToken);
+        if (szToken && (std::strcmp(szToken, "-h") == 0 || std::strcmp(szToken, "-help") == 0 ||
+                        std::strcmp(szToken, "--help") == 0))
+            return true;
+    }
+    return false;
+}
+
+const char USAGE[] =
+    "usage: talmor_server [-logdir=<dir>] [-port=<1..65535>] [-ip=<address>] [-exec=<file>] [-steamappid=<number>]\n"
+    "                     [-lanonly] [-mute] [-noassert]\n"
+    "  -logdir=<dir>         the log directory, made with its missing parents\n"
+    "  -port=<1..65535>      the UDP game port, tried alone (no fallback)\n"
+    "  -ip=<address>         the address the sockets bind: a dotted IPv4 address of this machine\n"
+    "  -exec=<file>          runs \"Exec <file>\" as the first console line (-exec=host.cfg hosts)\n"
+    "  -steamappid=<number>  the application ID the server reports\n"
+    "  -lanonly, -mute, -noassert  accepted; they change nothing here\n"
+    "A value follows its switch's \"=\" with no space. Once started, \"ListCmds operator\" lists the console's\n"
+    "operator commands; README.md is the operator's page.\n";
+
+// To standard output, as a program's usage goes; through a description of its own that never
+// blocks where there is one (a full pipe then loses the usage, never the exit).
+void WriteUsage()
+{
+    const int hOwn = Kelto_PC_OpenNonBlockingOutput(STDOUT_FILENO);
+    const ssize_t iWritten = write(hOwn >= 0 ? hOwn : STDOUT_FILENO, USAGE, sizeof(USAGE) - 1);
+    (void)iWritten;
+    if (hOwn >= 0)
+        close(hOwn);
+}
+
+// A value switch written another way than "-name=value" ("--port 27018", "-port 27018",
+// "--port=27018") would be dropped or taken for another switch: the start is refused with the
+// form it expects. A lone "-port" is left to the switch's own refusal.
+bool FindMisspelledValueSwitch(char* szReason, u32 uReasonSize)
+{
+    for (s32 iToken = 0; iToken < Kelto_CommandLine::GetNumTokens(); ++iToken)
+    {
+        const char* szToken = Kelto_CommandLine::GetToken(iToken);
+        if (!szToken || !IsSwitchCharacter(szToken[0]))
+            continue;
+        const bool bDoubled = IsSwitchCharacter(szToken[1]);
+        const char* szName = szToken + (bDoubled ? 2 : 1);
+        u32 uLength = 0;
+        while (szName[uLength] && szName[uLength] != '=')
+            ++uLength;
+        const char* szKnown = nullptr;
+        for (const char* szSwitch : VALUE_SWITCHES)
+            if (Kelto_StringUtil::Length(szSwitch) == uLength && strncasecmp(szName, szSwitch, uLength) == 0)
+                szKnown = szSwitch;
+        if (!szKnown)
+            continue;
+        const char* szNext = iToken + 1 < Kelto_CommandLine::GetNumTokens() ? Kelto_CommandLine::GetToken(iToken + 1)
+                                                                             : nullptr;
+        const bool bSpaced = !szName[uLength] && szNext && szNext[0] && !IsSwitchCharacter(szNext[0]);
+        if (!bDoubled && !bSpaced)
+            continue;
+        const char* szValue = szName[uLength] == '=' ? szName + uLength + 1 : (bSpaced ? szNext : "<value>");
+        Kelto_PrintfToBfr(szReason, "the switch \"%s%s%s\" is written -%s=%s (one \"-\", the value after \"=\" with no space)",
+                          uReasonSize, true, szToken, bSpaced ? " " : "", bSpaced ? szNext : "", szKnown, szValue);
+        return true;
+    }
+    return false;
+}
+
+// The "-exec=" file is the start's configuration: one that cannot be read (missing, unreadable,
+// a folder) leaves a server that hosts nothing, so the start is refused with the reason.
+bool CanReadStartConfig(const char* szFile, char* szReason, u32 uReasonSize)
+{
+    char szPath[PATH_LENGTH] = {};
+    const char* szWhy = nullptr;
+    if (!Kelto_FileAccess::Platform_ResolvePath(szFile, szPath, sizeof(szPath)))
+        szWhy = "the path is too long";
+    else
+    {
+        // Non-blocking: a FIFO given by mistake must not hold the start.
+        const int hFile = open(szPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat xStat;
+        if (hFile < 0)
+            szWhy = std::strerror(errno);
+        else if (fstat(hFile, &xStat) != 0)
+            szWhy = std::strerror(errno);
+        else if (S_ISDIR(xStat.st_mode))
+            szWhy = std::strerror(EISDIR);
+        else if (!S_ISREG(xStat.st_mode))
+            szWhy = "not a regular file";
+        if (hFile >= 0)
+            close(hFile);
+    }
+    if (!szWhy)
+        return true;
+    Kelto_PrintfToBfr(szReason, "cannot read the configuration file \"%s\" given by -exec: %s", uReasonSize, true,
+                      szFile, szWhy);
+    return false;
+}
+
 // Each token that is no switch of this program goes to standard error and the debug output;
 // the start goes on, as without it. A switch is found with or without its switch character
 // (ip=10.0.0.5 as -ip=10.0.0.5), so a token is known by its name alone, as it is then used.
@@ -194,6 +299,12 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
         return -1;
     }
 
+    if (AsksForUsage())
+    {
+        WriteUsage();
+        Kelto_CommandLine::Shutdown();
+        return 0;
+    }
     char szSwitchReason[256] = {};
     if (!Kelto_PCCLI_ReadSwitches(szSwitchReason, sizeof(szSwitchReason)))
     {
@@ -351,6 +462,8 @@ bool Kelto_PCCLI_ReadSwitches(char* szReason, u32 uReasonSize)
     g_bLogDirectoryGiven = false;
     g_uPort = 0;
     g_bAppIDRefused = false;
+    if (FindMisspelledValueSwitch(szReason, uReasonSize))
+        return false;
     // Switches whose loss would change where the server writes or listens: a start without
     // them would log to another folder, bind every network or serve on a port nobody asked
     // for, so it does not happen.
@@ -396,6 +509,11 @@ bool Kelto_PCCLI_ReadSwitches(char* szReason, u32 uReasonSize)
             g_szStartConfig[0] = 0;
             Kelto_PrintfToBfr(szReason, "the file name of -exec is longer than %u characters", uReasonSize, true,
                               START_CONFIG_SIZE - 2);
+            return false;
+        }
+        if (!CanReadStartConfig(g_szStartConfig, szReason, uReasonSize))
+        {
+            g_szStartConfig[0] = 0;
             return false;
         }
     }

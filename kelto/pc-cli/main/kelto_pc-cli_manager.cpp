@@ -44,6 +44,7 @@ const Kelto_CommandConsole_OperatorItem OPERATOR_ITEMS[] = {
     {u"Dedicated.EndMatch", "ends the running match"},
     {u"Dedicated.MatchInfo", "the current (or running) map and its limits"},
     {u"Dedicated.PauseLimitSeconds", "[<seconds>]: the longest a player's pause holds the match"},
+    {u"Dedicated.PauseBudgetSeconds", "[<seconds>]: how long one player's pauses may hold a match in all"},
     {u"ListPlayers", "the match's players with their GUIDs"},
     {u"RemovePlayer", "#<GUID> (or <name>): removes a player from the match"},
     {u"IP", "[<address>]: the address to bind (before hosting)"},

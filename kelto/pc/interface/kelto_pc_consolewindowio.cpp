@@ -475,7 +475,22 @@ u16 KeyOfSequence(const unsigned char* pcParameters, u32 uNumParameters, unsigne
 
 const char* Kelto_PC_GetBuildTimeStamp()
 {
-    return BUILD_TIMESTAMP;
+    // The executable's own time is its link's, new with every build; this file's compile time
+    // stays that of the cached object it came from.
+    static char s_acLinked[48] = {};
+    static const char* const s_szStamp = [] {
+        struct stat xExecutable;
+        struct tm xTime;
+        const char* const aszMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        if (stat("/proc/self/exe", &xExecutable) != 0 || !localtime_r(&xExecutable.st_mtime, &xTime) ||
+            xTime.tm_mon < 0 || xTime.tm_mon > 11 || xTime.tm_year + 1900 > 99999)
+            return BUILD_TIMESTAMP;
+        std::snprintf(s_acLinked, sizeof(s_acLinked), "%02d:%02d:%02d, %s %2d %d", xTime.tm_hour, xTime.tm_min,
+                      xTime.tm_sec, aszMonths[xTime.tm_mon], xTime.tm_mday, xTime.tm_year + 1900);
+        return static_cast<const char*>(s_acLinked);
+    }();
+    return s_szStamp;
 }
 
 u32 Kelto_PC_CharacterColumns(u32 uCode)
@@ -590,7 +605,8 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
         return;
     }
     char szTitle[KELTO_CONSOLE_WINDOW_TITLE_LENGTH];
-    Kelto_PrintfToBfr(szTitle, "%s : %s", sizeof(szTitle), true, szName ? szName : "", BUILD_TIMESTAMP);
+    Kelto_PrintfToBfr(szTitle, "%s : %s", sizeof(szTitle), true, szName ? szName : "",
+                      Kelto_PC_GetBuildTimeStamp());
     SetTitle(szTitle);
     // The screen stays as it was, the build's or the shell's lines above the prompt: the
     // operator's "Clear" blanks it.

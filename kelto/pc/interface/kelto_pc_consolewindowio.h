@@ -48,8 +48,8 @@ static const u32 KELTO_CONSOLE_WINDOW_PIPE_LINE_BYTES = 512;
 // Output the terminal has not read yet that is kept for it: a few hundred lines.
 static const u32 KELTO_CONSOLE_WINDOW_PENDING_BYTES = 32768;
 
-// The build's time stamp: time of day, a comma and a blank, then the date as
-// month abbreviation, day and year.
+// The build's time stamp, the executable's link time (its file's): time of day, a comma and a
+// blank, then the date as month abbreviation, day and year.
 const char* Kelto_PC_GetBuildTimeStamp();
 
 // The terminal's title-setting sequence (operating system command 0) for the

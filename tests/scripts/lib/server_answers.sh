@@ -7,6 +7,13 @@ FAILURES=0
 fail() {
     echo "FAIL: $*"
     FAILURES=$((FAILURES + 1))
+    # What the test waited for when the last wait ran out, and what the file held then: the
+    # sentence above says only what did not happen.
+    if [ -n "$WAIT_TIMED_OUT" ]; then
+        echo "  $WAIT_TIMED_OUT; its last lines:"
+        shown_lines < "$WAIT_TIMED_OUT_FILE" 2> /dev/null | tail -n 8 | sed 's/^/  | /'
+        WAIT_TIMED_OUT=""
+    fi
     # At the first failure the server's last log lines, so that a failure on a CI machine,
     # where the working folder is gone, can still be understood.
     if [ "$FAILURES" -eq 1 ] && [ -f "${WORK:-}/logfiles/debugger_output.txt" ]; then
@@ -16,7 +23,7 @@ fail() {
         # What the server said to the console, and what each test client last saw.
         if [ -f "${OUT:-}" ]; then
             echo "--- the last lines of the server's console output:"
-            plain < "$OUT" | grep -av '^$' | tail -n 15 | cut -c1-240
+            shown_lines < "$OUT" | tail -n 15
             echo "---"
         fi
         local client
@@ -66,6 +73,13 @@ install_server() { # server data work
 
 # Text as the terminal shows it: bells and carriage returns end lines, colour codes go.
 plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+# A file's lines as a reader of a failure wants them: the window titles the console sets go too,
+# empty lines go, and a long record line is cut.
+shown_lines() { sed 's/\x1b\][^\a]*\a//g' | plain | grep -av '^$' | cut -c1-200; }
+# The last wait that ran out (what, where, for how long), for fail to name; a wait that finds its
+# text clears it.
+WAIT_TIMED_OUT=""
+WAIT_TIMED_OUT_FILE=""
 # Until the file holds the pattern (a fixed string) count times, at most the seconds given.
 wait_for() { # seconds file pattern [count]
     wait_for_grep F "$@"
@@ -89,12 +103,21 @@ else
     WAIT_TEXT=""
 fi
 wait_for_grep() { # F|E seconds file pattern [count]
-    [ -n "$WAIT_TEXT" ] && { "$KELTO_PYTHON3" -I -S "$WAIT_TEXT" "$1" "$2" "$3" "$4" "${5:-1}"; return; }
-    local end=$((SECONDS + $2))
-    while [ "$SECONDS" -lt "$end" ]; do
-        [ "$(plain 2> /dev/null < "$3" | grep -ca"$1" -- "$4")" -ge "${5:-1}" ] && return 0
-        sleep 0.2
-    done
+    WAIT_TIMED_OUT=""
+    if [ -n "$WAIT_TEXT" ]; then
+        "$KELTO_PYTHON3" -I -S "$WAIT_TEXT" "$1" "$2" "$3" "$4" "${5:-1}" && return 0
+    else
+        local end=$((SECONDS + $2))
+        while [ "$SECONDS" -lt "$end" ]; do
+            [ "$(plain 2> /dev/null < "$3" | grep -ca"$1" -- "$4")" -ge "${5:-1}" ] && return 0
+            sleep 0.2
+        done
+    fi
+    local kind="text" times=""
+    [ "$1" = E ] && kind="pattern"
+    [ "${5:-1}" -gt 1 ] && times=" $5 times (found $(plain 2> /dev/null < "$3" | grep -ca"$1" -- "$4"))"
+    WAIT_TIMED_OUT="waited $2 s for the $kind \"$4\"$times in $3"
+    WAIT_TIMED_OUT_FILE="$3"
     return 1
 }
 

@@ -554,9 +554,13 @@ TEST_F(NetDebugTest, ConsoleItemsAnswerAndRefuse)
     as = RunConsoleLine(u"Network.Stats.ToggleTransportType");
     EXPECT_EQ(as, (Strings{"Logging TCP data."}));
 
-    // Players: only the host removes them, and only players the game can name.
-    EXPECT_EQ(RunConsoleLine(u"RemovePlayer 1001"), (Strings{"Only the host can remove players."}));
+    // Players: only a match's host removes them, and only players the game can name.
+    EXPECT_EQ(RunConsoleLine(u"RemovePlayer 1001"),
+              (Strings{"No match is running: RemovePlayer removes a player from a running match."}));
     EXPECT_EQ(RunConsoleLine(u"ListPlayers"), (Strings{"No players connected."}));
+    StartClient();
+    EXPECT_EQ(RunConsoleLine(u"RemovePlayer 1001"), (Strings{"Only the host can remove players."}));
+    Kelto_Network::Shutdown();
     StartServerWithOneClient();
     for (const char16_t* wszLine : {u"RemovePlayer 1001", u"RemovePlayer #1001", u"RemovePlayer #", u"RemovePlayer"})
         EXPECT_EQ(RunConsoleLine(wszLine), (Strings{"Invalid player name/ID."})) << std::u16string(wszLine).size();

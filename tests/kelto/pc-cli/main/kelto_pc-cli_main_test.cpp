@@ -153,6 +153,15 @@ TEST_F(PCCLITest, AnEmptyLogDirectoryOrAnAddressOrPortThatIsNoneRefusesTheStart)
         {"-port", "invalid port \"\" for -port "},
         {"-exec=", "\"-exec=\" names no configuration file"},
         {"-exec", "\"-exec=\" names no configuration file"},
+        // A start file that cannot be read would leave a server that hosts nothing.
+        {"-exec=no_such_start.cfg",
+         "cannot read the configuration file \"no_such_start.cfg\" given by -exec: No such file or directory"},
+        {"-exec=.", "cannot read the configuration file \".\" given by -exec: Is a directory"},
+        // A value written with a space or a doubled "-" would be dropped, the default served.
+        {"--port 4000", "the switch \"--port 4000\" is written -port=4000 "},
+        {"-port 4000", "the switch \"-port 4000\" is written -port=4000 "},
+        {"--port=4000", "the switch \"--port=4000\" is written -port=4000 "},
+        {"-lanonly --ip 127.0.0.1", "the switch \"--ip 127.0.0.1\" is written -ip=127.0.0.1 "},
     };
     const std::string sBefore = Kelto_LogFile_GetDirectory();
     for (const Case& rxCase : axCases)
@@ -173,7 +182,8 @@ TEST_F(PCCLITest, AnEmptyLogDirectoryOrAnAddressOrPortThatIsNoneRefusesTheStart)
             {
                 EXPECT_NE(sReason.find(szNoAddress), std::string::npos) << sReason;
             }
-            if (sLine.rfind("-port", 0) == 0 && sLine.find("logdir") == std::string::npos)
+            if (sLine.rfind("-port", 0) == 0 && sLine.find("logdir") == std::string::npos &&
+                sLine.find(' ') == std::string::npos)
             {
                 EXPECT_NE(sReason.find(szNoPort), std::string::npos) << sReason;
             }

@@ -25,6 +25,8 @@ u32 s_uRotationIndex = 0;
 bool s_bMatchRunning = false;
 Talmor_MapRotation_Entry s_xPlaying = {};
 s32 s_iChosenSlot = -1;
+// The operator emptied a rotation that had maps: the lobby plays nothing until a map is added.
+bool s_bLeftEmpty = false;
 
 // The rotation's game-type names; only named types are enabled.
 const Kelto_UnicodeChar* const GAMETYPE_NAMES[Talmor_Settings::NUM_GAMETYPES] = {u"COOP", nullptr, nullptr, nullptr};
@@ -353,6 +355,7 @@ void Talmor_MapRotation::ResetState()
     s_bMatchRunning = false;
     s_xPlaying = {};
     s_iChosenSlot = -1;
+    s_bLeftEmpty = false;
 }
 
 bool Talmor_MapRotation::ParseLimit(const char* szText, s32& riValue)
@@ -497,6 +500,7 @@ bool Talmor_MapRotation::AddMapToRotation(u32 uLevelID, u32 uGameType, s32 iTime
     rxEntry.uSourceRun = 0;
     Kelto_CommandConsole::Printf("Map added to rotation (slot %u)", s_uNumEntries);
     ++s_uNumEntries;
+    s_bLeftEmpty = false;
     if (s_uNumEntries == 1)
         RotateTo(0);
     return true;
@@ -554,9 +558,12 @@ void Talmor_MapRotation::RemoveMapFromRotation(u32 uSlot)
 
 void Talmor_MapRotation::ClearMapRotation()
 {
+    s_bLeftEmpty = s_bLeftEmpty || s_uNumEntries > 0;
     s_uNumEntries = 0;
     s_iChosenSlot = -1;
 }
+
+bool Talmor_MapRotation::IsLeftEmpty() { return s_bLeftEmpty && s_uNumEntries == 0; }
 
 void Talmor_MapRotation::BeginMatch()
 {
@@ -573,7 +580,12 @@ bool Talmor_MapRotation::EndMatch(bool bAdvance)
     const s32 iChosen = s_iChosenSlot;
     s_iChosenSlot = -1;
     if (s_uNumEntries == 0)
+    {
+        // The lobby keeps the played map's settings: without this line it would replay it unnamed.
+        if (bWasRunning)
+            Kelto_CommandConsole::Printf("%s", "The map rotation is empty: no match starts until MapRotation.AddMap adds a map.");
         return false;
+    }
     if (iChosen >= 0 && static_cast<u32>(iChosen) < s_uNumEntries)
         return RotateTo(static_cast<u32>(iChosen));
     if (!bAdvance)

@@ -35,6 +35,8 @@ public:
     static u32 GetRotationIndex();
     static void RemoveMapFromRotation(u32 uSlot);
     static void ClearMapRotation();
+    // The operator emptied a rotation that had maps (a match ending then starts none).
+    static bool IsLeftEmpty();
     static bool AdvanceToNextMap();
     static bool SetRotationIndex(u32 uSlot);
 

@@ -18,6 +18,7 @@
 #include "kelto/independent/network/online/kelto_matchmaking.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_maprotation.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
@@ -376,6 +377,9 @@ u32 Talmor_FrontEnd_Lobby::GetScoreLimit() { return s.xHost.xRules.uScoreLimit; 
 bool Talmor_FrontEnd_Lobby::CanStartGame()
 {
     if (Talmor_LevelList::GetNumLevels(-1) == 0)
+        return false;
+    // An emptied rotation names no map: the played one is not started again unnamed.
+    if (Talmor_MapRotation::IsLeftEmpty())
         return false;
     const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
     if (!pxLobby || pxLobby->GetNumPlayers() < 2)

@@ -250,6 +250,12 @@ bool Talmor_DedicatedServer::Cmd_StartMatch(bool bHelp)
     switch (Kelto_Lobby_System::GetGameState())
     {
     case KELTO_LOBBY_GAMESTATE_INVALID:
+        // Hosting needs a map; a rotation the operator emptied since names none to start.
+        if (Talmor_MapRotation::IsLeftEmpty())
+        {
+            Kelto_CommandConsole::Printf("%s", "Cannot start the match: no maps in map rotation (MapRotation.AddMap adds one).");
+            return false;
+        }
         if (CanStartMatch())
         {
             StartMatch();

@@ -346,6 +346,27 @@ TEST_F(MapRotationTest, AMatchEndedWithoutAStepKeepsItsMapUnlessAnotherWasChosen
     EXPECT_EQ(0u, Talmor_MapRotation::GetRotationIndex());
 }
 
+// A rotation emptied during the match and left so: its end says the lobby waits for a map, and no
+// match can start until one is added (the played map is not started again unnamed).
+TEST_F(MapRotationTest, AMatchEndingOnAnEmptiedRotationSaysNoMatchStarts)
+{
+    LoadLevels({TestLevel("A", 0)});
+    EXPECT_FALSE(Talmor_MapRotation::IsLeftEmpty()) << "a rotation that never had a map";
+    Talmor_MapRotation::AddMapToRotation(Kelto_GetHashID("A"), 0, -1, -1, 2);
+    Talmor_MapRotation::BeginMatch();
+    Run("MapRotation.ClearMapRotation");
+    EXPECT_TRUE(Talmor_MapRotation::IsLeftEmpty());
+    EXPECT_EQ(std::vector<std::string>{"The map rotation is empty: no match starts until MapRotation.AddMap adds a map."},
+              Capture([] { EXPECT_FALSE(Talmor_MapRotation::EndMatch(true)); }));
+    EXPECT_EQ(nullptr, Talmor_MapRotation::GetCurrentEntry());
+    // Said once, at the match's end.
+    EXPECT_TRUE(Capture([] { Talmor_MapRotation::EndMatch(true); }).empty());
+    Run("MapRotation.AddMap A COOP");
+    EXPECT_FALSE(Talmor_MapRotation::IsLeftEmpty());
+    ASSERT_NE(nullptr, Talmor_MapRotation::GetCurrentEntry());
+    EXPECT_EQ(Kelto_GetHashID("A"), Talmor_MapRotation::GetCurrentEntry()->uLevelID);
+}
+
 // A configuration file run again (an edited host.cfg) keeps the rotation it built: each of its lines
 // takes the entry its earlier run added (the limits the line's), a new line adds; a typed line
 // and another file always add.
