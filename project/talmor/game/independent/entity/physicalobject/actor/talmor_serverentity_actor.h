@@ -6,6 +6,8 @@
 // mode. One class serves both kinds; flag word A bit 4 says whether a player
 // controls the body, and the actor switches between the two at run time.
 
+#include <vector>
+
 #include "kelto/independent/core/kelto_dynamicbvh.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -476,6 +478,26 @@ public:
     void UpdateInvulnerabilityAndBleedOut(f32 fFrameTime);
     // Back to full health at a place; an incapacitated actor gets up crouching.
     virtual void Respawn(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    // What a player's actor had of its match when its player left: the next player of that seat in
+    // the same match takes it back (its place, health, down and items), never a fresh start.
+    struct SeatKeep
+    {
+        Kelto_Vector_3 xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        Kelto_Matrix_3x3 xOrientation = Kelto_Maths::IdentityMatrix3x3;
+        // False when the body rode a parent or a vehicle: the new body starts where a new one would.
+        bool bPlaced = false;
+        f32 fHealth = 0.0f;
+        bool bDown = false;
+        f32 fBleedOutLeft = 0.0f;
+        // The inventory's save block (its ammunition, weapons, items and choice).
+        std::vector<u8> aucInventory;
+    };
+    // False (nothing kept) when the actor is dead: a dead player's seat starts as a respawn does.
+    bool KeepForSeat(SeatKeep& rxKeep) const;
+    // A new player's actor, loaded and not yet active, takes its seat's health and items.
+    void TakeItemsFromSeat(const SeatKeep& rxKeep);
+    // The same actor, active and not yet told to the machines, takes its seat's down.
+    void TakeDownFromSeat(const SeatKeep& rxKeep);
     bool IsDucking() const { return m_ucDucking != 0; }
     f32 GetInvulnerabilityLeft() const { return m_fInvulnerabilityLeft; }
     f32 GetDuckWindowLeft() const { return m_fDuckWindowLeft; }
