@@ -339,18 +339,21 @@ void ForgetKeptSeat(u32 uSeat)
         }
 }
 
-// A leaving player's seat keeps what its actor had, for whoever takes the seat next in this match.
+// A leaving player's seat keeps what its actor had, for whoever takes the seat next in this match. A
+// player that leaves before it had an actor (its join unfinished) leaves what the seat kept as it was.
 void KeepSeat(u32 uGuid)
 {
     Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
     if (!pxInfos->Exists(uGuid))
         return;
-    KeptSeat xKept{pxInfos->GetSlot(uGuid), {}};
-    ForgetKeptSeat(xKept.uSeat);
     const u32 uActor = pxInfos->GetActorGuid(uGuid);
     const Talmor_ServerEntity_Actor* pxActor =
         uActor != KELTO_GUID_UNREGISTERED ? Talmor_ServerEntity_Actor::FindByGUID(uActor) : nullptr;
-    if (pxActor && pxActor->KeepForSeat(xKept.xKeep))
+    if (!pxActor)
+        return;
+    KeptSeat xKept{pxInfos->GetSlot(uGuid), {}};
+    ForgetKeptSeat(xKept.uSeat);
+    if (pxActor->KeepForSeat(xKept.xKeep))
         S().axKeptSeats.push_back(std::move(xKept));
 }
 
