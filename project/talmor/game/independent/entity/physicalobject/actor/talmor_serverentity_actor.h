@@ -497,6 +497,8 @@ public:
         f32 fHealth = 0.0f;
         bool bDown = false;
         f32 fBleedOutLeft = 0.0f;
+        // The game time it was kept at: a down bleeds on while its seat is empty.
+        f32 fKeptAt = 0.0f;
         // The inventory's save block (its ammunition, weapons, items and choice).
         std::vector<u8> aucInventory;
     };

@@ -24,6 +24,7 @@ bool Talmor_ServerEntity_Actor::KeepForSeat(SeatKeep& rxKeep) const
     rxKeep.fHealth = GetHealth();
     rxKeep.bDown = IsIncapacitated();
     rxKeep.fBleedOutLeft = m_fBleedOutLeft;
+    rxKeep.fKeptAt = Kelto_Timers::GetGameTime();
     if (m_pxInventory)
     {
         Kelto_Chunk_Memory_Stream xStream(256, true);
@@ -55,8 +56,8 @@ void Talmor_ServerEntity_Actor::TakeDownFromSeat(const SeatKeep& rxKeep)
     if (!rxKeep.bDown || IsDead())
         return;
     ChangeStance(STANCE_INCAPACITATED, nullptr, true);
-    // It bleeds on from what it had left, as a down whose revive was cut off does.
-    m_fBleedOutLeft = rxKeep.fBleedOutLeft;
+    // It bleeds on from what it had left, less the play its seat stood empty: leaving stops no bleeding.
+    m_fBleedOutLeft = rxKeep.fBleedOutLeft - std::max(Kelto_Timers::GetGameTime() - rxKeep.fKeptAt, 0.0f);
     SetIncapacitatedCollision();
     m_fLastForcedStateTime = Kelto_Timers::GetSyncedTime();
 }

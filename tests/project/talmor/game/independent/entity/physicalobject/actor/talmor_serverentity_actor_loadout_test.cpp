@@ -421,7 +421,8 @@ TEST(TalmorLoadoutRecordTest, RecordsOfEveryVersionReadTheirPairs)
 
 // A player's match belongs to its seat: the actor that comes in the seat a player left takes back
 // what the leaving actor had, not what its own loadout gives: its spent rounds and items, its
-// health, and its down with the bleed-out it had left. A dead actor leaves nothing to take.
+// health, and its down with the bleed-out it had left, less the play its seat stood empty. A dead
+// actor leaves nothing to take.
 TEST_F(TalmorActorLoadoutTest, AnActorInALeftSeatTakesBackWhatTheLeavingActorHad)
 {
     AddBlueprint(A::uBLUEPRINT_TYPE_LOADOUT, LOADOUT, {Param::HashKey(RIFLE_SLOT, RIFLE), Int(RIFLE_AMMO, 90)});
@@ -446,6 +447,9 @@ TEST_F(TalmorActorLoadoutTest, AnActorInALeftSeatTakesBackWhatTheLeavingActorHad
     A::SeatKeep xKeep;
     ASSERT_TRUE(pxLeaving->KeepForSeat(xKeep));
     EXPECT_TRUE(xKeep.bDown);
+    // Its seat stands empty for 3 s of play.
+    for (u32 u = 0; u < 60; ++u)
+        Frame(0.05);
 
     // The next actor of the seat is made with the whole loadout, then takes the seat's.
     A* pxNext = Make(SERVERENTITY_ACTOR_LOADOUT_ACTOR + 1);
@@ -462,7 +466,7 @@ TEST_F(TalmorActorLoadoutTest, AnActorInALeftSeatTakesBackWhatTheLeavingActorHad
     EXPECT_NE(Weapons(pxNext)->GetItem(RIFLE), nullptr);
     EXPECT_EQ(pxNext->GetHealth(), 1.0f);
     EXPECT_TRUE(pxNext->IsIncapacitated());
-    EXPECT_EQ(pxNext->GetBleedOutLeft(), fBleedOutLeft);
+    EXPECT_NEAR(pxNext->GetBleedOutLeft(), fBleedOutLeft - 3.0f, 0.01f) << "it bled while its seat was empty";
 
     // A dead actor keeps nothing for its seat.
     pxLeaving->SetHealth(0.0f);
