@@ -136,6 +136,8 @@ one_run() { # name delay seed
         else
             actor="$(actor_of "$name/a")"
             refused="$(grep -a "Player commands move actor $actor " "$asserts" 2> /dev/null | grep -av "(lying down)" | head -3 | tr '\n' ' ')"
+            # The route back after the outage is taken as the way the body went, not as a jump through the level.
+            refused+="$(grep -a "Player commands move actor $actor .*through the level's geometry" "$run/logs/debugger_output.txt" 2> /dev/null | head -3 | tr '\n' ' ')"
             [ -n "$actor" ] || note fail "$name: the sprinter was not told of its own actor"
             [ -z "$refused" ] || note fail "$name: the server refused the sprinter's honest reports: $refused"
             [ -z "$refused" ] &&

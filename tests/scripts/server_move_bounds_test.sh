@@ -135,7 +135,8 @@ else
     # Down: the carried body and the death report.
     printf 'carried\ndeath report\n' >> "$GATE"
     wait_for 30 "$WORK/b/out" "rawas $ACTOR_B 0 8006 sent size 16" || fail "client b did not send its death report"
-    if ! wait_for 15 "$ASSERTS" "Player commands move actor $ACTOR_B (lying down) 11.6"; then
+    # A downed body's refused report is a note (its honest client sends such reports too).
+    if ! wait_for 15 "$LOG" "Player commands move actor $ACTOR_B (lying down) 11.6"; then
         # Both players down ends the match, and what comes after the end is dropped unjudged: a
         # carried record that went out within a second of END_LEVEL reaching b can come after it.
         sent="$(grep -a "rawas $ACTOR_B 0 8006 sent size 16" "$WORK/b/out" | head -1 | awk '{ print $1 }')"
@@ -144,7 +145,7 @@ else
             echo "server move bounds test: the match ended ($(plain < "$OUT" | grep -ao "Match ended: .*" | head -1))" \
                 "as b's carried record went; the downed part is not checked"
         else
-            fail "the server did not note the carried body: $(grep -a "Player commands" "$ASSERTS" | tail -3)"
+            fail "the server did not note the carried body: $(grep -a "Player commands" "$LOG" | tail -3)"
         fi
     elif ! wait_for 15 "$LOG" "Server: dropped TALMOR_MSGID_END_LEVEL from machine"; then
         fail "the server did not note the death report"
@@ -181,9 +182,10 @@ for c in b a; do
     [ -z "$at" ] || fail "client $c saw b's actor where its client put it: $(echo "$at" | head -3 | tr '\n' ' ')"
 done
 # The honest reports were all taken: the server noted only the forged ones.
-noted="$(grep -ac "since its last report; dropped" "$ASSERTS")"
+noted=$(($(grep -ac "since its last report; dropped" "$ASSERTS") +
+    $(grep -ac "(lying down) .* since its last report; dropped" "$LOG")))
 [ "$noted" -le 2 ] || fail "the server refused $noted player-commands records, 2 were forged: $(
-    grep -a "since its last report; dropped" "$ASSERTS" | head -4)"
+    grep -ah "since its last report; dropped" "$ASSERTS" "$LOG" | head -4)"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the records"
 
 type_lines "Quit"

@@ -112,10 +112,23 @@ struct JoinDeadline
     u32 uDeadline;
 };
 
+// What one seat (player slot) of the match has held play by its pauses, whoever sits in it: a
+// player who leaves and joins again takes the seat back with what is left of its budget. Its
+// refused pauses are told at most once every PAUSE_REFUSAL_LINE_MSECS.
 struct PauseSpent
 {
-    u32 uGuid;
+    u32 uSeat;
     f32 fSeconds;
+    bool bRefusalTold = false;
+    u32 uRefusalToldAt = 0;
+    u32 uRefusalsUntold = 0;
+};
+
+// What a seat's actor had when its player left the match, for the next player of that seat.
+struct KeptSeat
+{
+    u32 uSeat;
+    Talmor_ServerEntity_Actor::SeatKeep xKeep;
 };
 
 struct ServerState
@@ -143,8 +156,10 @@ struct ServerState
     f32 fPausedSeconds = 0.0f;
     f32 fPauseAllowedSeconds = 0.0f;
     bool bPauseEndsWithBudget = false;
-    // What each player's pauses have held of this match, one entry per player that paused.
+    // What each seat's pauses have held of this match, one entry per seat that paused.
     std::vector<PauseSpent> axPauseSpent;
+    // The actors of the seats whose players left this match, one per seat.
+    std::vector<KeptSeat> axKeptSeats;
 };
 
 // The operator's bound on a pause ("Dedicated.PauseLimitSeconds") and on one player's pauses in a
@@ -311,6 +326,48 @@ void EndUnfinishedJoins()
         ForgetKeptLoadout(uGuid);
         EraseGuid(S().auKeptConnected, uGuid);
     }
+}
+
+void ForgetKeptSeat(u32 uSeat)
+{
+    std::vector<KeptSeat>& ax = S().axKeptSeats;
+    for (auto it = ax.begin(); it != ax.end(); ++it)
+        if (it->uSeat == uSeat)
+        {
+            ax.erase(it);
+            return;
+        }
+}
+
+// A leaving player's seat keeps what its actor had, for whoever takes the seat next in this match. A
+// player that leaves before it had an actor (its join unfinished) leaves what the seat kept as it was.
+void KeepSeat(u32 uGuid)
+{
+    Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
+    if (!pxInfos->Exists(uGuid))
+        return;
+    const u32 uActor = pxInfos->GetActorGuid(uGuid);
+    const Talmor_ServerEntity_Actor* pxActor =
+        uActor != KELTO_GUID_UNREGISTERED ? Talmor_ServerEntity_Actor::FindByGUID(uActor) : nullptr;
+    if (!pxActor)
+        return;
+    KeptSeat xKept{pxInfos->GetSlot(uGuid), {}};
+    ForgetKeptSeat(xKept.uSeat);
+    if (pxActor->KeepForSeat(xKept.xKeep))
+        S().axKeptSeats.push_back(std::move(xKept));
+}
+
+// What the seat kept, taken once; false when it kept nothing.
+bool TakeKeptSeat(u32 uSeat, Talmor_ServerEntity_Actor::SeatKeep& rxKeep)
+{
+    for (KeptSeat& x : S().axKeptSeats)
+        if (x.uSeat == uSeat)
+        {
+            rxKeep = std::move(x.xKeep);
+            ForgetKeptSeat(uSeat);
+            return true;
+        }
+    return false;
 }
 
 f32 CountdownAfterReady()
@@ -617,8 +674,9 @@ void Talmor_Server::OnCreateMessagesSent(u32 uPlayerGuid)
 void Talmor_Server::BeginClientInitialisation()
 {
     ServerState& s = S();
-    // Each match gives every player its whole pause budget.
+    // Each match gives every seat its whole pause budget and a fresh actor.
     s.axPauseSpent.clear();
+    s.axKeptSeats.clear();
     // Set while nobody has been found.
     s.bClientsInitialised = true;
     if (const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
@@ -978,6 +1036,9 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
         pxOldClientActor->BeginReplacement();
 
     const s32 iSlot = static_cast<s32>(pxInfos->GetSlot(uGuid));
+    // A player's first actor in a seat its last player left in this match is that one as it was.
+    Talmor_ServerEntity_Actor::SeatKeep xSeat;
+    const bool bSeatKept = !pxOldActor && TakeKeptSeat(pxInfos->GetSlot(uGuid), xSeat);
     const s32 iStartPoint = ChooseStartPointForPlayer(uGuid, uActorGuid);
     const Kelto_ServerEntity_StartPoint* pxStartPoint = GetActiveStartPoint(iStartPoint);
 
@@ -1013,6 +1074,11 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
             xOrientation = rxStart.m_xOrientation;
         }
     }
+    if (bSeatKept && xSeat.bPlaced)
+    {
+        xPosition = xSeat.xPosition;
+        xOrientation = xSeat.xOrientation;
+    }
     pxActor->SetPosition(xPosition);
     pxActor->SetOrientation(xOrientation);
 
@@ -1041,7 +1107,11 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
     // A spawned actor is put in place as a loaded one is: skins, then its loadout (the player's
     // confirmed choice or its blueprint's), its default weapon in hand.
     pxActor->PostLoadInitialise();
+    if (bSeatKept)
+        pxActor->TakeItemsFromSeat(xSeat);
     pxActor->SetActive(true);
+    if (bSeatKept)
+        pxActor->TakeDownFromSeat(xSeat);
     // A run-time actor's first activation only applies its state and tells no machine of it. Every
     // machine, this server's own client side included, builds the player's client actor from this
     // create message; a machine still being served its creates hears of the actor again there.
@@ -1130,18 +1200,16 @@ bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStre
 namespace
 {
 // A client can send its pause messages in a loop: their console lines have a limiter, and its
-// refused pauses one of their own, so that they cannot hide the others' pauses.
+// refused pauses are told once every few seconds for its seat, so that they cannot hide the
+// others' pauses.
 Kelto_WindowedReportLimiter& PauseLines()
 {
     static Kelto_WindowedReportLimiter s_xLimiter;
     return s_xLimiter;
 }
 
-Kelto_WindowedReportLimiter& RefusedPauseLines()
-{
-    static Kelto_WindowedReportLimiter s_xLimiter;
-    return s_xLimiter;
-}
+// The least time between two told refusals of one seat's pauses.
+const u32 PAUSE_REFUSAL_LINE_MSECS = 5000;
 
 // A console line of the pause (who paused, when play went on), through its limiter.
 void PrintPauseLine(Kelto_WindowedReportLimiter& rxLimiter, const char* szFormat, u32 uGuid, u32 uSeconds)
@@ -1162,12 +1230,45 @@ void PrintPauseLine(const char* szFormat, u32 uGuid, u32 uSeconds)
     PrintPauseLine(PauseLines(), szFormat, uGuid, uSeconds);
 }
 
-PauseSpent* FindPauseSpent(u32 uGuid)
+// The pauses of the seat the player sits in (made when asked); null for a player without one.
+PauseSpent* FindPauseSpent(u32 uGuid, bool bMake)
 {
+    Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
+    if (!pxInfos->Exists(uGuid))
+        return nullptr;
+    const u32 uSeat = pxInfos->GetSlot(uGuid);
     for (PauseSpent& x : S().axPauseSpent)
-        if (x.uGuid == uGuid)
+        if (x.uSeat == uSeat)
             return &x;
-    return nullptr;
+    if (!bMake)
+        return nullptr;
+    S().axPauseSpent.push_back(PauseSpent{uSeat, 0.0f});
+    return &S().axPauseSpent.back();
+}
+
+// A refused pause of the player on the console, at most once every PAUSE_REFUSAL_LINE_MSECS for its
+// seat, with the count of those not told since the last.
+void PrintRefusedPauseLine(const char* szFormat, u32 uGuid, u32 uSeconds)
+{
+    PauseSpent* pxSeat = FindPauseSpent(uGuid, true);
+    if (!pxSeat)
+        return;
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    if (pxSeat->bRefusalTold && uNow - pxSeat->uRefusalToldAt < PAUSE_REFUSAL_LINE_MSECS)
+    {
+        ++pxSeat->uRefusalsUntold;
+        return;
+    }
+    pxSeat->bRefusalTold = true;
+    pxSeat->uRefusalToldAt = uNow;
+    const u32 uUntold = pxSeat->uRefusalsUntold;
+    pxSeat->uRefusalsUntold = 0;
+    char acLine[160];
+    Kelto_PrintfToBfr(acLine, szFormat, sizeof(acLine), true, uGuid, uSeconds);
+    if (uUntold)
+        Kelto_CommandConsole::Printf("%s (%u refused pauses before not shown)", acLine, uUntold);
+    else
+        Kelto_CommandConsole::Printf("%s", acLine);
 }
 
 // Whole seconds of a time the console tells, a part of one counting as one.
@@ -1197,7 +1298,7 @@ const char* JudgeDedicatedPause(u32 uGuid, f32& rfAllowedSeconds, bool& rbEndsWi
     rbEndsWithBudget = false;
     if (g_uPauseLimitSeconds == 0 || g_uPauseBudgetSeconds == 0)
         return "Player %u's pause refused: the operator allows no pause on this server.";
-    const PauseSpent* pxSpent = FindPauseSpent(uGuid);
+    const PauseSpent* pxSpent = FindPauseSpent(uGuid, false);
     const f32 fLeft = static_cast<f32>(g_uPauseBudgetSeconds) - (pxSpent ? pxSpent->fSeconds : 0.0f);
     // What a pause of less than a tenth of a second would leave is spent.
     if (!(fLeft >= 0.1f))
@@ -1229,7 +1330,7 @@ void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
         // The end has told the result: nothing holds the lobby's return.
         if (Talmor_Multiplayer_Game::IsMatchEnding())
         {
-            PrintPauseLine(RefusedPauseLines(), "Player %u's pause refused: the match has ended.", uRequester, 0);
+            PrintRefusedPauseLine("Player %u's pause refused: the match has ended.", uRequester, 0);
             return;
         }
         bool bOtherOwner = false;
@@ -1246,7 +1347,7 @@ void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
                 bool bEndsWithBudget = false;
                 if (const char* szRefusal = JudgeDedicatedPause(uRequester, fAllowed, bEndsWithBudget))
                 {
-                    PrintPauseLine(RefusedPauseLines(), szRefusal, uRequester, g_uPauseBudgetSeconds);
+                    PrintRefusedPauseLine(szRefusal, uRequester, g_uPauseBudgetSeconds);
                     return;
                 }
                 S().uPausedBy = uRequester;
@@ -1308,11 +1409,11 @@ void Talmor_Server::UpdatePause(f32 fRealFrameSeconds)
     const bool bEnds = !(fFrame < fLeft);
     const f32 fHeld = bEnds ? std::max(fLeft, 0.0f) : fFrame;
     s.fPausedSeconds += fHeld;
-    PauseSpent* pxSpent = FindPauseSpent(uPauser);
+    PauseSpent* pxSpent = FindPauseSpent(uPauser, true);
     if (!pxSpent)
     {
-        s.axPauseSpent.push_back(PauseSpent{uPauser, 0.0f});
-        pxSpent = &s.axPauseSpent.back();
+        EndPause(pxInfos);
+        return;
     }
     pxSpent->fSeconds += fHeld;
     if (!bEnds)
@@ -1342,7 +1443,7 @@ u32* Talmor_Server::GetPauseBudgetVariable()
 
 f32 Talmor_Server::GetPauseSecondsSpent(u32 uGuid)
 {
-    const PauseSpent* pxSpent = FindPauseSpent(uGuid);
+    const PauseSpent* pxSpent = FindPauseSpent(uGuid, false);
     return pxSpent ? pxSpent->fSeconds : 0.0f;
 }
 
@@ -1429,6 +1530,8 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
         KELTO_ASSERT(false, "Couldn't get Data for Player Disconnected message");
         return true;
     }
+    // Before its actor goes with it: a player's match belongs to its seat.
+    KeepSeat(uGuid);
     Kelto_Message* pxDestruct = Kelto_Network::AllocateMessage(KELTO_MSG_DESTRUCT, 0, 0);
     if (pxDestruct)
     {
@@ -1743,7 +1846,6 @@ void Talmor_Server::ResetState()
 {
     S() = ServerState();
     PauseLines().Reset();
-    RefusedPauseLines().Reset();
     Talmor_ClientMessages::ResetRelayBudgets();
     ResetReports();
 }

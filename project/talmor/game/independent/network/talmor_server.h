@@ -171,8 +171,8 @@ public:
     static u32 GetLevelDefaultLoadout(bool bPlayerTwo);
     // A player's PAUSED or UNPAUSED. On the dedicated server any player's resume ends a pause,
     // and the console says who paused and when play went on. There a pause is refused (the console
-    // told, through a limiter) once the match has ended, and when the pauser's budget for the match
-    // is spent or the bound or the budget is 0.
+    // told, at most once every few seconds for the pauser's seat) once the match has ended, and when
+    // the budget of the pauser's seat for the match is spent or the bound or the budget is 0.
     static void ProcessPauseMessage(const Kelto_Message* pxMessage);
     // Each frame of a match: a pause on the dedicated server that has held play for the operator's
     // bound (real seconds), or for what was left of its pauser's budget, ends by itself.
@@ -182,8 +182,8 @@ public:
     // One player's budget of held seconds per match, for the console variable that sets it
     // (TALMOR_SERVER_PAUSE_BUDGET_SECONDS at first).
     static u32* GetPauseBudgetVariable();
-    // Seconds the player's pauses have held play in this match (every player's budget is whole
-    // again at each level start and restart).
+    // Seconds the pauses of the player's seat (its player slot, whoever sat in it) have held play in
+    // this match (every seat's budget is whole again at each level start and restart).
     static f32 GetPauseSecondsSpent(u32 uGuid);
     static void ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessage);
     // A PLAYERCONNECTED that comes before the player's record reaches CREATING (its loadout

@@ -787,6 +787,8 @@ TEST_F(ServerPauseBudgetTest, OnePlayersPausesHoldAMatchNoLongerThanItsBudget)
         *Talmor_Server::GetPauseLimitVariable() = uBudget == 0 ? 30u : 0u;
         Handle(TALMOR_MSGID_PAUSED, 1002, {});
         EXPECT_FALSE(Held()) << uBudget;
+        // A seat's refusals are told once every few seconds.
+        Frame(5.0);
     }
     asLines = PauseLines();
     EXPECT_EQ(std::count(asLines.begin(), asLines.end(),
@@ -801,6 +803,66 @@ TEST_F(ServerPauseBudgetTest, OnePlayersPausesHoldAMatchNoLongerThanItsBudget)
     EXPECT_FALSE(Held());
     EXPECT_EQ(PauseLines(), std::vector<std::string>{"Player 1001's pause refused: the match has ended."});
     EXPECT_EQ(xCapture.Count("Only one player should be in control of the pause menu"), 0u);
+}
+
+// A match belongs to its seat: a player who spent its budget, left and joined again (a new GUID in
+// the same player slot) takes no pause, and the seat it left keeps what its pauses spent until the
+// next match; the other seat keeps its own budget.
+TEST_F(ServerPauseBudgetTest, ASeatsSpentBudgetOutlivesThePlayerWhoLeftIt)
+{
+    Kelto_TestAssertCapture xCapture;
+    *Talmor_Server::GetPauseBudgetVariable() = 12;
+    Fresh();
+    Handle(TALMOR_MSGID_PAUSED, 1001, {});
+    for (u32 u = 0; u < 130; ++u)
+        Talmor_Server::UpdatePause(0.1f);
+    ASSERT_FALSE(Held());
+    ASSERT_NEAR(Talmor_Server::GetPauseSecondsSpent(1001), 12.0f, 1e-3f);
+    // 1001 leaves, and its seat (slot 1) is taken by 1003 in the same match.
+    m_xInfos.Remove(1001);
+    m_xInfos.Create(1003, 1, 4, 0);
+    PauseLines();
+    Handle(TALMOR_MSGID_PAUSED, 1003, {});
+    EXPECT_FALSE(m_xInfos.IsPauseOwner(1003));
+    EXPECT_NEAR(Talmor_Server::GetPauseSecondsSpent(1003), 12.0f, 1e-3f);
+    EXPECT_EQ(PauseLines(), std::vector<std::string>{
+                                "Player 1003's pause refused: its pauses have held this match for their budget of 12 seconds."});
+    // Slot 0's player still has its whole budget.
+    Handle(TALMOR_MSGID_PAUSED, 1002, {});
+    EXPECT_TRUE(m_xInfos.IsPauseOwner(1002));
+    Handle(TALMOR_MSGID_UNPAUSED, 1002, {});
+    // The next match gives the seat its whole budget again.
+    Talmor_Server::BeginClientInitialisation();
+    Handle(TALMOR_MSGID_PAUSED, 1003, {});
+    EXPECT_TRUE(m_xInfos.IsPauseOwner(1003));
+    Handle(TALMOR_MSGID_UNPAUSED, 1003, {});
+}
+
+// A client pausing in a loop after its budget is spent is told on the console once every five
+// seconds of its seat, each line with the count of the refusals not told since; the other
+// seat's refusals are told as they come.
+TEST_F(ServerPauseBudgetTest, ASeatsRefusedPausesAreToldOnceEveryFewSeconds)
+{
+    Kelto_TestAssertCapture xCapture;
+    *Talmor_Server::GetPauseBudgetVariable() = 12;
+    *Talmor_Server::GetPauseLimitVariable() = 0;
+    Fresh();
+    // Twenty refused pauses a second for 12 s from 1001, and one from 1002 at 6 s.
+    for (u32 uFrame = 0; uFrame < 240; ++uFrame)
+    {
+        Handle(TALMOR_MSGID_PAUSED, 1001, {});
+        if (uFrame == 120)
+            Handle(TALMOR_MSGID_PAUSED, 1002, {});
+        Frame(0.05);
+    }
+    const std::string sRefused = "Player 1001's pause refused: the operator allows no pause on this server.";
+    const std::vector<std::string> asLines = PauseLines();
+    EXPECT_EQ(asLines, (std::vector<std::string>{
+                           sRefused,
+                           sRefused + " (99 refused pauses before not shown)",
+                           "Player 1002's pause refused: the operator allows no pause on this server.",
+                           sRefused + " (99 refused pauses before not shown)",
+                       }));
 }
 
 // Where a player hosts, the game's own rule stands: the pause ends once every player asked.

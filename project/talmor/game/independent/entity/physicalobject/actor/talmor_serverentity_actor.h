@@ -6,6 +6,8 @@
 // mode. One class serves both kinds; flag word A bit 4 says whether a player
 // controls the body, and the actor switches between the two at run time.
 
+#include <vector>
+
 #include "kelto/independent/core/kelto_dynamicbvh.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -169,13 +171,21 @@ public:
     // far as it could have gone in that time (up to the transport's time-out, the longest a route
     // can be down while its connection lives on) on top of that room, and what they leave runs out
     // as the server's clock goes on: a route back is no jump, while a step farther than the time
-    // allows is. A body that lies down or dead does not move by its player's controls: only the
-    // slack of its settling.
+    // allows is. A step longer than the room of steady reports is such a make-up: it is taken only
+    // where the world leaves a way from the last place (a clear line at the body's waist). A body
+    // that lies down or dead does not move by its player's controls: only the slack of its
+    // settling, and, for the reports its client made on its feet before it heard of the down (for
+    // its ping and fDOWN_IN_FLIGHT_SECONDS after, at most fDOWN_IN_FLIGHT_MOST_SECONDS), the travel
+    // on foot of that time.
     static constexpr f32 fFASTEST_ON_FOOT = 9.0f;
     static constexpr f32 fMOVE_CATCH_UP_SECONDS = 1.0f;
     static constexpr f32 fMOVE_SLACK = 1.0f;
     static constexpr f32 fDOWN_MOVE_SLACK = 0.5f;
     static constexpr f32 fDOWN_DRIFT_SPEED = 0.25f;
+    static constexpr f32 fDOWN_IN_FLIGHT_SECONDS = 0.5f;
+    static constexpr f32 fDOWN_IN_FLIGHT_MOST_SECONDS = 1.0f;
+    // The height above the feet (the body's y grows downwards) of the line a make-up step must find clear.
+    static constexpr f32 fMAKE_UP_LINE_HEIGHT = 0.9f;
     static constexpr f32 fDIVE_LENGTH_UNLOADED = 2.1f;
     // A refused report sends the client its body's place again, at most this often.
     static constexpr f32 fMOVE_CORRECTION_INTERVAL = 0.5f;
@@ -476,6 +486,28 @@ public:
     void UpdateInvulnerabilityAndBleedOut(f32 fFrameTime);
     // Back to full health at a place; an incapacitated actor gets up crouching.
     virtual void Respawn(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    // What a player's actor had of its match when its player left: the next player of that seat in
+    // the same match takes it back (its place, health, down and items), never a fresh start.
+    struct SeatKeep
+    {
+        Kelto_Vector_3 xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        Kelto_Matrix_3x3 xOrientation = Kelto_Maths::IdentityMatrix3x3;
+        // False when the body rode a parent or a vehicle: the new body starts where a new one would.
+        bool bPlaced = false;
+        f32 fHealth = 0.0f;
+        bool bDown = false;
+        f32 fBleedOutLeft = 0.0f;
+        // The game time it was kept at: a down bleeds on while its seat is empty.
+        f32 fKeptAt = 0.0f;
+        // The inventory's save block (its ammunition, weapons, items and choice).
+        std::vector<u8> aucInventory;
+    };
+    // False (nothing kept) when the actor is dead: a dead player's seat starts as a respawn does.
+    bool KeepForSeat(SeatKeep& rxKeep) const;
+    // A new player's actor, loaded and not yet active, takes its seat's health and items.
+    void TakeItemsFromSeat(const SeatKeep& rxKeep);
+    // The same actor, active and not yet told to the machines, takes its seat's down.
+    void TakeDownFromSeat(const SeatKeep& rxKeep);
     bool IsDucking() const { return m_ucDucking != 0; }
     f32 GetInvulnerabilityLeft() const { return m_fInvulnerabilityLeft; }
     f32 GetDuckWindowLeft() const { return m_fDuckWindowLeft; }
@@ -800,6 +832,10 @@ private:
     f32 m_fMoveAllowanceMost = 0.0f;
     f32 m_fMoveAllowanceTime = -1.0f;
     f32 m_fLastMoveCorrectionTime = -1.0f;
+    // Since when the reports find the body down (synced clock: the last time they found it on its
+    // feet; below 0 while it stands), and how far the reports in flight at the down carried it.
+    f32 m_fDownSince = -1.0f;
+    f32 m_fDownTravel = 0.0f;
     Talmor_PlaceHistory m_xPlaceHistory;
     // The travel of the newest taken report and when it was taken (synced clock; below 0: none).
     f32 m_fLastReportStep = 0.0f;

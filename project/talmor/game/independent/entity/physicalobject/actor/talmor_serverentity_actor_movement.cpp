@@ -39,6 +39,16 @@ bool IsSound(const Talmor_Message_PlayerCommands& x, f32 fTime)
 }
 
 u32 WithBit(u32 uWord, u32 uBit, bool bSet) { return bSet ? (uWord | uBit) : (uWord & ~uBit); }
+
+// Whether the world leaves a straight way for the body from one place to another: a line at its
+// waist that meets none of the level's geometry.
+bool IsWayClear(Talmor_ServerActor_World& rxWorld, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo)
+{
+    const Kelto_Vector_3 xWaist(0.0f, -Talmor_ServerEntity_Actor::fMAKE_UP_LINE_HEIGHT, 0.0f);
+    const Kelto_Vector_3 xStep = xTo - xFrom;
+    const f32 fLength = xStep.Magnitude();
+    return !(fLength > 0.0f) || rxWorld.QueryWorld(xFrom + xWaist, xStep, fLength) < 0.0f;
+}
 } // namespace
 
 namespace
@@ -85,6 +95,14 @@ f32 Talmor_ServerEntity_Actor::GetMoveAllowance()
     const f32 fRate = bDown ? fDOWN_DRIFT_SPEED : fFASTEST_ON_FOOT;
     const f32 fOne = GetSteadyMoveRoom();
     const f32 fNow = Kelto_Timers::GetSyncedTime();
+    // The reports find the body down for the first time: it went down after the last of them.
+    if (!bDown)
+        m_fDownSince = -1.0f;
+    else if (m_fDownSince < 0.0f)
+    {
+        m_fDownSince = m_fMoveAllowanceTime >= 0.0f && m_fMoveAllowanceTime <= fNow ? m_fMoveAllowanceTime : fNow;
+        m_fDownTravel = 0.0f;
+    }
     if (m_fMoveAllowanceTime < 0.0f)
     {
         m_fMoveAllowance = fOne;
@@ -106,7 +124,18 @@ f32 Talmor_ServerEntity_Actor::GetMoveAllowance()
     m_fMoveAllowanceMost = bDown ? fOne : std::max(m_fMoveAllowanceMost, fOne);
     if (m_fMoveAllowance > m_fMoveAllowanceMost)
         m_fMoveAllowance = m_fMoveAllowanceMost;
-    return m_fMoveAllowance;
+    if (!bDown)
+        return m_fMoveAllowance;
+    // Until its client can have heard of the down (a round trip and a little), its reports were made
+    // on its feet: they may carry the body as far as it went on foot since then.
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    const f32 fPing =
+        rxWorld.IsLocalPlayerGuid(m_uPlayerInfoGuid) ? 0.0f : rxWorld.GetPlayerLatency(m_uPlayerInfoGuid) * fMILLISECONDS_TO_SECONDS;
+    const f32 fInFlight = std::min(std::max(fPing, 0.0f) + fDOWN_IN_FLIGHT_SECONDS, fDOWN_IN_FLIGHT_MOST_SECONDS);
+    const f32 fSinceDown = fNow - m_fDownSince;
+    if (!(fSinceDown >= 0.0f && fSinceDown <= fInFlight))
+        return m_fMoveAllowance;
+    return std::max(m_fMoveAllowance, fDOWN_MOVE_SLACK + fFASTEST_ON_FOOT * fSinceDown - m_fDownTravel);
 }
 
 void Talmor_ServerEntity_Actor::RecordPlace() { m_xPlaceHistory.Record(Kelto_Timers::GetSyncedTime(), GetPosition()); }
@@ -176,15 +205,10 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
     {
         const f32 fDistance = (xCommands.m_xPosition - GetPosition()).Magnitude();
         const f32 fAllowance = GetMoveAllowance();
-        if (!(fDistance <= fAllowance))
-        {
-            static Kelto_ReportLimiter s_xTooFar;
-            const Kelto_Vector_3 x = GetPosition();
-            KELTO_LIMITED_ASSERTF(s_xTooFar,
-                                  "Player commands move actor %u%s %g m from (%g, %g, %g), farther than its %g m "
-                                  "since its last report; dropped, its place sent again.",
-                                  GetGuid(), IsDownForMatch() ? " (lying down)" : "", (double)fDistance, (double)x.x,
-                                  (double)x.y, (double)x.z, (double)fAllowance);
+        const bool bDown = IsDownForMatch();
+        const Kelto_Vector_3 x = GetPosition();
+        // The server's place stands, and the client is sent it again (at most twice a second).
+        auto SendPlaceAgain = [&]() {
             const f32 fNow = Kelto_Timers::GetSyncedTime();
             if (m_fLastMoveCorrectionTime < 0.0f || fNow < m_fLastMoveCorrectionTime ||
                 fNow - m_fLastMoveCorrectionTime >= fMOVE_CORRECTION_INTERVAL)
@@ -192,9 +216,45 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
                 m_fLastMoveCorrectionTime = fNow;
                 Teleport(GetPosition(), GetOrientation(), true);
             }
+        };
+        if (!(fDistance <= fAllowance) && bDown)
+        {
+            // A report its client made before it knew of the down, or the settling of a body its
+            // client draws elsewhere: a note, for an honest client sends such reports.
+            static Kelto_ReportLimiter s_xDownTooFar;
+            KELTO_LIMITED_DEBUGPRINTF(s_xDownTooFar,
+                                      "Player commands move actor %u (lying down) %g m from (%g, %g, %g), farther than its "
+                                      "%g m since its last report; dropped, its place sent again.\n",
+                                      GetGuid(), (double)fDistance, (double)x.x, (double)x.y, (double)x.z,
+                                      (double)fAllowance);
+            SendPlaceAgain();
             return false;
         }
-        m_fMoveAllowance -= fDistance;
+        if (!(fDistance <= fAllowance))
+        {
+            static Kelto_ReportLimiter s_xTooFar;
+            KELTO_LIMITED_ASSERTF(s_xTooFar,
+                                  "Player commands move actor %u %g m from (%g, %g, %g), farther than its %g m "
+                                  "since its last report; dropped, its place sent again.",
+                                  GetGuid(), (double)fDistance, (double)x.x, (double)x.y, (double)x.z, (double)fAllowance);
+            SendPlaceAgain();
+            return false;
+        }
+        // A step longer than steady reports take makes up a time without any: the body went there
+        // by a way, which the world must leave it.
+        if (!bDown && fDistance > GetSteadyMoveRoom() && !IsWayClear(rxWorld, x, xCommands.m_xPosition))
+        {
+            static Kelto_ReportLimiter s_xThroughWorld;
+            KELTO_LIMITED_DEBUGPRINTF(s_xThroughWorld,
+                                      "Player commands move actor %u %g m from (%g, %g, %g) after a time without a report, "
+                                      "through the level's geometry; dropped, its place sent again.\n",
+                                      GetGuid(), (double)fDistance, (double)x.x, (double)x.y, (double)x.z);
+            SendPlaceAgain();
+            return false;
+        }
+        m_fMoveAllowance = std::max(m_fMoveAllowance - fDistance, 0.0f);
+        if (bDown)
+            m_fDownTravel += fDistance;
         m_fLastReportStep = fDistance;
         m_fLastReportStepTime = Kelto_Timers::GetSyncedTime();
     }

@@ -108,7 +108,13 @@ public:
     {
         return m_fnWall ? m_fnWall(xFrom, xDirection, fLength) : -1.0f;
     }
-    f32 QueryWorld(const Kelto_Vector_3&, const Kelto_Vector_3&, f32) override { return m_fGround; }
+    // The level: the ground under every point, and a wall only where a test puts one.
+    f32 QueryWorld(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength) override
+    {
+        if (xDirection.x == 0.0f && xDirection.z == 0.0f && xDirection.y > 0.0f)
+            return m_fGround;
+        return m_fnLevelWall ? m_fnLevelWall(xFrom, xDirection, fLength) : -1.0f;
+    }
 
     bool GetMarkerTransform(Talmor_ServerEntity_Actor&, u32 uMarker, Kelto_Vector_3& rxPosition,
                             Kelto_Matrix_3x3& rxOrientation) override
@@ -187,6 +193,8 @@ public:
     Kelto_Vector_3 m_xLastTranslation = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
 
     std::function<f32(const Kelto_Vector_3&, const Kelto_Vector_3&, f32)> m_fnWall;
+    // The level's own geometry across the ground (rays down meet m_fGround).
+    std::function<f32(const Kelto_Vector_3&, const Kelto_Vector_3&, f32)> m_fnLevelWall;
     f32 m_fGround = 0.1f;
 
     bool m_bMarker = false;

@@ -418,3 +418,57 @@ TEST(TalmorLoadoutRecordTest, RecordsOfEveryVersionReadTheirPairs)
     EXPECT_FALSE(xCopy.AppendItem(0x3C, 1));
     EXPECT_EQ(xCopy.GetItemQuantity(1), -1);
 }
+
+// A player's match belongs to its seat: the actor that comes in the seat a player left takes back
+// what the leaving actor had, not what its own loadout gives: its spent rounds and items, its
+// health, and its down with the bleed-out it had left, less the play its seat stood empty. A dead
+// actor leaves nothing to take.
+TEST_F(TalmorActorLoadoutTest, AnActorInALeftSeatTakesBackWhatTheLeavingActorHad)
+{
+    AddBlueprint(A::uBLUEPRINT_TYPE_LOADOUT, LOADOUT, {Param::HashKey(RIFLE_SLOT, RIFLE), Int(RIFLE_AMMO, 90)});
+    Talmor_Loadout xRecord;
+    xRecord.SetBlueprintHash(LOADOUT);
+    xRecord.uConfirmed = 1;
+    xRecord.auSelections[Talmor_Loadout::WORD_RIFLE] = RIFLE;
+    xRecord.auSelections[Talmor_Loadout::WORD_ROCK] = ROCK;
+    xRecord.SetItemCount(1);
+    xRecord.AppendItem(MEDKIT, 3);
+    A* pxLeaving = Make(SERVERENTITY_ACTOR_LOADOUT_ACTOR);
+    pxLeaving->SetLoadout(xRecord);
+    ASSERT_TRUE(pxLeaving->SetupLoadout());
+    pxLeaving->SetDestructible(true);
+    // It fired 65 rounds, used two kits, was hurt and went down.
+    Ammo(pxLeaving, AMMO_RIFLE)->SetQuantity(25);
+    Items(pxLeaving)->GetItem(MEDKIT)->SetQuantity(1);
+    pxLeaving->SetHealth(1.0f);
+    pxLeaving->ChangeStance(A::STANCE_INCAPACITATED, nullptr, true);
+    pxLeaving->StartBleedOut();
+    const f32 fBleedOutLeft = pxLeaving->GetBleedOutLeft();
+    A::SeatKeep xKeep;
+    ASSERT_TRUE(pxLeaving->KeepForSeat(xKeep));
+    EXPECT_TRUE(xKeep.bDown);
+    // Its seat stands empty for 3 s of play.
+    for (u32 u = 0; u < 60; ++u)
+        Frame(0.05);
+
+    // The next actor of the seat is made with the whole loadout, then takes the seat's.
+    A* pxNext = Make(SERVERENTITY_ACTOR_LOADOUT_ACTOR + 1);
+    pxNext->SetLoadout(xRecord);
+    ASSERT_TRUE(pxNext->SetupLoadout());
+    ASSERT_EQ(Ammo(pxNext, AMMO_RIFLE)->GetQuantity(), 90u);
+    Kelto_TestAssertCapture xCapture;
+    pxNext->TakeItemsFromSeat(xKeep);
+    pxNext->TakeDownFromSeat(xKeep);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    EXPECT_EQ(Ammo(pxNext, AMMO_RIFLE)->GetQuantity(), 25u);
+    ASSERT_NE(Items(pxNext)->GetItem(MEDKIT), nullptr);
+    EXPECT_EQ(Items(pxNext)->GetItem(MEDKIT)->GetQuantity(), 1u);
+    EXPECT_NE(Weapons(pxNext)->GetItem(RIFLE), nullptr);
+    EXPECT_EQ(pxNext->GetHealth(), 1.0f);
+    EXPECT_TRUE(pxNext->IsIncapacitated());
+    EXPECT_NEAR(pxNext->GetBleedOutLeft(), fBleedOutLeft - 3.0f, 0.01f) << "it bled while its seat was empty";
+
+    // A dead actor keeps nothing for its seat.
+    pxLeaving->SetHealth(0.0f);
+    EXPECT_FALSE(pxLeaving->KeepForSeat(xKeep));
+}

@@ -10,7 +10,9 @@
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_physicsenvironment.h"
 
 using namespace serveractor_test;
 
@@ -242,6 +244,147 @@ TEST_F(ServerActorMovementTest, AReportMovesTheBodyNoFasterThanTheActorCanGo)
         EXPECT_LE(uCorrections, uRefused);
         EXPECT_LE(uCorrections, static_cast<u32>((fTime - NOW) / A::fMOVE_CORRECTION_INTERVAL) + 1u);
     }
+}
+
+// A client that runs when the server downs its actor goes on reporting its run until it hears of the
+// down, a round trip later: those reports are taken as far as the run went in that time, and what
+// goes farther, or comes later, is dropped with a note (the server's place sent again), never an
+// assertion report, for an honest client sends them.
+TEST_F(ServerActorMovementTest, ADownedBodysReportsInFlightAreTakenAsFarAsItsRunWentInARoundTrip)
+{
+    const Kelto_Vector_3 xStart(12.0f, 0.0f, 4.0f);
+    struct Report
+    {
+        f32 fAfter; // seconds after the down
+        f32 fRun;   // metres along x from where it went down
+        bool bTaken;
+    };
+    const struct
+    {
+        const char* szName;
+        f32 fPingMSecs;
+        std::vector<Report> axReports;
+    } axCases[] = {
+        {"a sprint's last two reports over a direct link (0.5 m and 1.03 m)", 0.0f,
+         {{0.1f, 0.5f, true}, {0.2f, 1.03f, true}}},
+        {"a run at 5 m/s over a 300 ms link, reported every 0.1 s", 300.0f,
+         {{0.1f, 0.5f, true}, {0.2f, 1.0f, true}, {0.3f, 1.5f, true}, {0.4f, 2.0f, true}, {0.5f, 2.5f, true}}},
+        {"a report 3 m off 0.2 s after the down: farther than any run", 0.0f, {{0.2f, 3.0f, false}}},
+        {"a report of the run 0.9 s after the down over a direct link: it had heard", 0.0f, {{0.9f, 4.5f, false}}},
+        {"a ping of 20 s gives no more than a second", 20000.0f, {{0.9f, 8.5f, true}, {1.5f, 9.5f, false}}},
+        {"the run's reports in flight carry the body no farther in all than the run went", 0.0f,
+         {{0.1f, 0.9f, true}, {0.2f, 1.8f, true}, {0.2f, 2.8f, false}}},
+    };
+    u32 uGuid = ACTOR;
+    bool bNoted = false;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_xWorld.m_fLatency = x.fPingMSecs;
+        Kelto_Timers::UpdateSyncedTime(NOW, 0.0f, true);
+        Talmor_ServerEntity_Actor* pxActor = Make(++uGuid, PLAYER_INFO);
+        pxActor->SetPosition(xStart);
+        ListeningClient& rxClient = ListenTo(uGuid);
+        Talmor_Message_PlayerCommands xCommands = Commands();
+        xCommands.m_xPosition = xStart;
+        ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, NOW));
+        pxActor->ChangeStance(A::STANCE_INCAPACITATED, nullptr, true);
+        Kelto_Vector_3 xAt = xStart;
+        u32 uRefused = 0;
+        for (const Report& xReport : x.axReports)
+        {
+            Kelto_Timers::UpdateSyncedTime(NOW + xReport.fAfter, 0.0f, true);
+            xCommands.m_xPosition = xStart + Kelto_Vector_3(xReport.fRun, 0.0f, 0.0f);
+            Kelto_TestAssertCapture xCapture;
+            EXPECT_EQ(pxActor->ApplyPlayerCommands(xCommands, NOW + xReport.fAfter), xReport.bTaken) << xReport.fRun;
+            if (xReport.bTaken)
+                xAt = xCommands.m_xPosition;
+            else
+            {
+                ++uRefused;
+                // Never an assertion report; the first of the notes (a few are written in full) says why.
+                EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+                if (!bNoted)
+                {
+                    EXPECT_NE(xCapture.DebugOutput().find("(lying down) 3 m from (12, 0, 4), farther than its 2.29"),
+                              std::string::npos)
+                        << xCapture.Text();
+                    EXPECT_NE(xCapture.DebugOutput().find("dropped, its place sent again"), std::string::npos);
+                }
+                bNoted = true;
+            }
+            EXPECT_EQ(pxActor->GetPosition(), xAt);
+            EXPECT_TRUE(pxActor->IsIncapacitated());
+        }
+        EXPECT_EQ(rxClient.Count(KELTO_MSGID_TELEPORT) > 0, uRefused > 0);
+    }
+    m_xWorld.m_fLatency = 0.0f;
+}
+
+// After a time without reports, one report may make up the way the body went in it: taken where
+// the level leaves a straight way from the last place, dropped with a note (and the place sent
+// again) where that way goes through the level's geometry; a step within the room of steady
+// reports needs no such way.
+TEST_F(ServerActorMovementTest, AReportThatMakesUpASilenceIsTakenOnlyAlongAWayTheLevelLeaves)
+{
+    const Kelto_Vector_3 xStart(6.0f, 0.0f, 4.0f);
+    // The level's collision world: a wall 0.2 m thick at x = 20 from z -50 to 30, from the ground to 3 m
+    // up (y grows downwards), asked through the server's own query.
+    std::vector<Kelto_Vector_3> axVertices;
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys;
+    const Kelto_Vector_3 a(19.9f, -3.0f, -50.0f), b(20.1f, 0.0f, 30.0f);
+    for (u32 u = 0; u < 8; ++u)
+        axVertices.push_back({(u & 1) ? b.x : a.x, (u & 2) ? b.y : a.y, (u & 4) ? b.z : a.z});
+    const u32 aauFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    for (const auto& f : aauFaces)
+    {
+        axPolys.push_back(Kelto_TestQuad(f[0], f[1], f[2], f[3]));
+        axPolys.push_back(Kelto_TestQuad(f[3], f[2], f[1], f[0]));
+    }
+    Kelto_Physics_Environment::Reset();
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    m_xWorld.m_fnLevelWall = [this](const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength) {
+        return m_xWorld.Talmor_ServerActor_World::QueryWorld(xFrom, xDirection, fLength);
+    };
+    const struct
+    {
+        const char* szName;
+        f32 fSilence;
+        Kelto_Vector_3 xTo;
+        bool bTaken;
+    } axCases[] = {
+        {"40 m on this side of the wall after 15 s without a report", 15.0f, Kelto_Vector_3(6.0f, 0.0f, 44.0f), true},
+        {"40 m through the wall after 15 s without a report", 15.0f, Kelto_Vector_3(46.0f, 0.0f, 4.0f), false},
+        {"40 m around the wall's end, in a straight line past it", 15.0f, Kelto_Vector_3(30.0f, 0.0f, 60.0f), true},
+        {"154 m through the wall after 20 s without a report", 20.0f, Kelto_Vector_3(160.0f, 0.0f, 4.0f), false},
+        {"12 m through the wall in the room of steady reports", 0.5f, Kelto_Vector_3(18.0f, 0.0f, 4.0f), true},
+    };
+    u32 uGuid = ACTOR;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Timers::UpdateSyncedTime(NOW, 0.0f, true);
+        Talmor_ServerEntity_Actor* pxActor = Make(++uGuid, PLAYER_INFO);
+        pxActor->SetPosition(xStart);
+        ListeningClient& rxClient = ListenTo(uGuid);
+        Talmor_Message_PlayerCommands xCommands = Commands();
+        xCommands.m_xPosition = xStart;
+        ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, NOW));
+        Kelto_Timers::UpdateSyncedTime(NOW + x.fSilence, 0.0f, true);
+        xCommands.m_xPosition = x.xTo;
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(pxActor->ApplyPlayerCommands(xCommands, NOW + x.fSilence), x.bTaken);
+        EXPECT_EQ(pxActor->GetPosition(), x.bTaken ? x.xTo : xStart);
+        EXPECT_EQ(rxClient.Count(KELTO_MSGID_TELEPORT), x.bTaken ? 0u : 1u);
+        if (!x.bTaken)
+        {
+            EXPECT_NE(xCapture.DebugOutput().find("through the level's geometry; dropped, its place sent again"),
+                      std::string::npos)
+                << xCapture.Text();
+        }
+    }
+    m_xWorld.m_fnLevelWall = nullptr;
+    Kelto_Physics_Environment::Reset();
 }
 
 // Until the other machines draw a player's newest report, they may draw its body where the one
