@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/network/talmor_clientlevelactions.h"
 
+#include <cstring>
 #include <vector>
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -38,8 +39,8 @@ const u32 auPLAYER_ACTIONS[] = {
 
 const char* const szFIRE_ORDER = "an action whose logic orders a weapon to fire, which only the server's own logic gives";
 const char* const szDAMAGE =
-    "an action whose logic deals damage (a set health, a damage record or a damaging radial force), which only the "
-    "server's own logic deals";
+    "an action whose logic deals damage (a set health that lowers one, a damage record or a damaging radial force), "
+    "which only the server's own logic deals";
 const char* const szTOO_LONG = "an action whose logic runs past what the server reads of it before taking it";
 
 // The offset of the forces blueprint in each radial force record.
@@ -69,6 +70,37 @@ bool ForceDealsDamage(const Kelto_StaticMessage& rxMessage, u32 uOffset)
                            pxBlueprint->GetBlueprintValueFloat(Kelto_ApplyForceData::uDAMAGE_FAR_KEY, 0.0f) > 0.0f);
 }
 
+// The set-health record: the value, then how it is applied (an absolute health, a share of the
+// maximum, or an amount added), as the physical object reads it.
+const u32 SET_HEALTH_SIZE = 16;
+const u32 SET_HEALTH_METHOD_OFFSET = 4;
+enum class SetHealthMethod : u32
+{
+    ABSOLUTE = 0,
+    SHARE_OF_MAXIMUM = 1,
+    ADDED = 2,
+};
+
+// A set health hurts when it can lower the health: any absolute value, a share below the whole, an
+// amount taken away. A record too short, or of a method the object does not know, changes nothing.
+bool SetHealthHurts(const Kelto_StaticMessage& rxMessage)
+{
+    u32 uValue = 0;
+    u32 uMethod = 0;
+    if (rxMessage.GetDataSize() < SET_HEALTH_SIZE || !ReadStaticU32(rxMessage, 0, uValue) ||
+        !ReadStaticU32(rxMessage, SET_HEALTH_METHOD_OFFSET, uMethod))
+        return false;
+    f32 fValue = 0.0f;
+    std::memcpy(&fValue, &uValue, sizeof(fValue));
+    switch (static_cast<SetHealthMethod>(uMethod))
+    {
+    case SetHealthMethod::ABSOLUTE: return true;
+    case SetHealthMethod::SHARE_OF_MAXIMUM: return !(fValue >= 1.0f);
+    case SetHealthMethod::ADDED: return !(fValue >= 0.0f);
+    default: return false;
+    }
+}
+
 // Why a message of the level's hurts when it is sent; null for one that does not.
 const char* WhyHarmful(const Kelto_StaticMessage& rxMessage)
 {
@@ -76,7 +108,7 @@ const char* WhyHarmful(const Kelto_StaticMessage& rxMessage)
     {
     case TALMOR_MSGID_FIRE_TANK_GUN:
     case TALMOR_MSGID_SHOOTATTARGET: return szFIRE_ORDER;
-    case TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH:
+    case TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH: return SetHealthHurts(rxMessage) ? szDAMAGE : nullptr;
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY:

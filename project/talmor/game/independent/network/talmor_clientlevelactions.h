@@ -8,8 +8,8 @@
 // data does not say whether a client's logic or only the server's may name it.
 //
 // Whatever its name, an action is refused from a client when the logic it sets off would hurt:
-// a weapon's fire order, damage dealt (a set health, a damage record, a level radial force whose
-// blueprint deals damage). The check follows what the data shows of that logic: the blocks of the
+// a weapon's fire order, damage dealt (a set health that can lower one, a damage record, a level
+// radial force whose blueprint deals damage). The check follows what the data shows of that logic: the blocks of the
 // action's triggers, and of every entity a block starts (activates, triggers, times, names an action
 // of), as far as uMAX_ENTITIES entities; a chain longer than that is refused, as it cannot be read
 // to its end. What the level decides at run time (a proxy's target, a soldier's tree, a spawned

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,7 @@ enum Block : u16
 {
     FIRE,
     SET_HEALTH,
+    ADD_NO_HEALTH,
     HIDE_TANK,
     ACTIVATE_TIMER,
     DEACTIVATE_TIMER,
@@ -70,6 +72,16 @@ std::vector<u8> Word(u32 u, u32 uOffset = 0, u32 uSize = 4)
     std::vector<u8> auc(uSize, 0);
     for (u32 i = 0; i < 4; ++i)
         auc[uOffset + i] = static_cast<u8>(u >> (8 * i));
+    return auc;
+}
+
+// A set health that adds the value to the object's health.
+std::vector<u8> SetHealth(f32 fAdded)
+{
+    u32 uValue = 0;
+    std::memcpy(&uValue, &fAdded, sizeof(uValue));
+    std::vector<u8> auc = Word(uValue, 0, 16);
+    auc[4] = 2;
     return auc;
 }
 
@@ -115,7 +127,9 @@ protected:
         rxHandler.AllocateMessageBlockStorage(FIRST_CHAIN_BLOCK + CHAIN_LENGTH);
         auto Add = [&](u16 usBlock, Kelto_StaticMessage x) { rxHandler.GetMessageBlock(usBlock)->AddMessage(x); };
         Add(FIRE, Message(TALMOR_MSGID_FIRE_TANK_GUN, TANK));
-        Add(SET_HEALTH, Message(TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TANK, Word(0)));
+        // Value, method (2: added), damage type, attacker.
+        Add(SET_HEALTH, Message(TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TANK, SetHealth(-25.0f)));
+        Add(ADD_NO_HEALTH, Message(TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TANK, SetHealth(0.0f)));
         Add(HIDE_TANK, Message(KELTO_MSG_HIDE, TANK));
         Add(ACTIVATE_TIMER, Message(KELTO_MSG_ACTIVATE, TIMER));
         Add(DEACTIVATE_TIMER, Message(KELTO_MSG_DEACTIVATE, TIMER));
@@ -177,10 +191,11 @@ TEST_F(ClientLevelActionsTest, AnActionWhoseLogicFiresOrDealsDamageIsRefusedWhat
     } axCases[] = {
         {"the objectives button ordering the tank to fire", OBJECTIVES, true, FIRE, "orders a weapon to fire"},
         {"the scope hiding the tank", SCOPE_UP, true, HIDE_TANK, nullptr},
-        {"an action setting a health", 0xAC730001, true, SET_HEALTH, "deals damage"},
+        {"an action taking health away", 0xAC730001, true, SET_HEALTH, "deals damage"},
+        {"an action adding no health, which wakes an object", 0xAC730009, true, ADD_NO_HEALTH, nullptr},
         {"an action starting a timer that orders fire", 0xAC730002, true, ACTIVATE_TIMER, "orders a weapon to fire"},
         {"an action stopping that timer", 0xAC730003, true, DEACTIVATE_TIMER, nullptr},
-        {"an action triggering a trigger that sets a health", 0xAC730004, true, TRIGGER_LINK, "deals damage"},
+        {"an action triggering a trigger that takes health away", 0xAC730004, true, TRIGGER_LINK, "deals damage"},
         {"an action naming an action whose inactive trigger fires", 0xAC730005, true, NAME_ACTION,
          "orders a weapon to fire"},
         {"an action sending a damaging radial force", 0xAC730006, true, DAMAGING_FORCE, "deals damage"},
