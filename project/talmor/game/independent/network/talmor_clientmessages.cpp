@@ -180,6 +180,9 @@ bool Talmor_ClientMessages::IsTakenByServer(const Kelto_Message& rxMessage)
 {
     if (!rxMessage.IsReceived())
         return true;
+    // Before any check that would note it: an honest client sends these until it hears of the end.
+    if (Talmor_ClientMessageTable::Find(rxMessage.GetID()) && !Talmor_ClientMessageTable::IsTakenAfterTheEnd(rxMessage))
+        return false;
     if (const char* szWhy = WhyRefused(rxMessage))
     {
         ReportRefused(rxMessage, szWhy);
