@@ -7,6 +7,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
@@ -163,6 +164,12 @@ const char* WhyRefused(const Kelto_Message& rxMessage)
         // The skip names the machine's first player and carries nothing.
         if (!Talmor_ClientMessages::IsFromOwnPlayer(rxMessage) || rxMessage.GetDataSize() != 0)
             return "not a skip of the sender's own";
+        return nullptr;
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
+        // Relayed in its sender's name: the shooter is the sending machine's own.
+        if (!Talmor_HitClaimBounds::ResolveClaimant(rxMessage).Names(rxMessage.GetFromGuid()))
+            return "an environment hit in another's name";
         return nullptr;
     case KELTO_MSG_TRIGGER_ACTION:
     {
