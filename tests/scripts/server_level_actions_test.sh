@@ -1,10 +1,14 @@
 #!/bin/bash
 # Level actions a client names, on the real server binary in a co-op match of the generated
-# "TestLevel17": the tank (GUID 8710) fires on command only, at the nearest player, and the level's
-# trigger of the action 0x51A79421 gives it the order to fire, an order only the server's own logic
-# gives. Client b stands on the start nearest the tank; client a names that action twice. Shown: the
-# server drops and notes both, the tank fires no shot (b is told of no hit and its actor's records
-# keep its full health over five seconds of the server's play), and the match plays on.
+# "TestLevel17": the tank (GUID 8710) fires on command only, at the nearest player, and only the
+# level's own clock orders it to fire (a repeating timer that a one-shot timer starts 25 s into the
+# level). Two of the level's action triggers would set that fire off on a client's word: the one of
+# the action 0x51A79421 gives the fire order itself, and the one of the action a player's objectives
+# button names (0xA0F8C73D), which every game client may name, starts the fire timer. Client b
+# stands on the start nearest the tank; client a names the objectives button twice, then the fire
+# order twice. Shown: the server drops and notes all four, the tank fires no shot (b is told of no
+# hit and its actor's records keep its full health over five seconds of the server's play), and
+# the match plays on.
 # Usage: server_level_actions_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -38,18 +42,21 @@ LOG="$WORK/logfiles/debugger_output.txt"
 # tools/leveldata/talmor_leveldata_vehicledriving_ids.h
 TANK=8710
 FIRE_ACTION=51a79421
+OBJECTIVES_ACTION=a0f8c73d
 
 start_server_on_pipe
 host_level 2 TestLevel17
 start_client b --slot 1 --sent-times --hits
 wait_joined b
-start_client a --slot 0 --sent-times --action-wait 3 --action "$FIRE_ACTION" --action-gap 1 --action "$FIRE_ACTION"
+start_client a --slot 0 --sent-times --action-wait 3 --action-gap 1 --action "$OBJECTIVES_ACTION" \
+    --action "$OBJECTIVES_ACTION" --action "$FIRE_ACTION" --action "$FIRE_ACTION"
 wait_joined a
 type_lines "Dedicated.StartMatch"
+wait_for 60 "$WORK/a/out" "action $OBJECTIVES_ACTION sent" 2 || fail "client a did not name the objectives button twice"
 wait_for 60 "$WORK/a/out" "action $FIRE_ACTION sent" 2 || fail "client a did not name the fire order twice"
 wait_server_seconds 5 "$WORK/b/out" || fail "the server did not play five seconds after the orders"
-wait_for 10 "$LOG" "dropped KELTO_MSG_TRIGGER_ACTION from machine" ||
-    fail "the client's fire order was not dropped and noted"
+wait_for 10 "$LOG" "dropped KELTO_MSG_TRIGGER_ACTION from machine" 4 ||
+    fail "the client's four actions were not all dropped and noted: $(grep -acF "dropped KELTO_MSG_TRIGGER_ACTION" "$LOG")"
 grep -aF "dropped KELTO_MSG_TRIGGER_ACTION from machine" "$LOG" | grep -qaF "orders a weapon to fire" ||
     fail "the note does not say why: $(grep -aF "KELTO_MSG_TRIGGER_ACTION" "$LOG" | head -2)"
 ACTOR_B="$(actor_of b)"

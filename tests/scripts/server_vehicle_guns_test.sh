@@ -1,16 +1,16 @@
 #!/bin/bash
 # The AI tank of the generated "TestLevel17" on the real server binary, in a co-op match: its
 # tree is the Tank Turret node firing on command only, and the level gives its turret a shoot-at
-# entity aimed at the players. With the client's actor in the level, the tank fires only when
-# told: the test client's own fire order (0x8020) sent to the tank is dropped and reported and
-# brings no shot; each time the client names the action of a player's objectives button, which
-# sets off the trigger whose block orders the tank to fire (five times, each once the shot before has come and the server has played 3 s more), the
-# client is told of a main-gun shot (its begin-usage, 0x8043, usage 3): its guns are ready again. Its
-# turret aims at the nearest player through the shoot-at entity, and its shots land: after the first
-# order (and never before it) both clients are told of a hit on a player's actor (the damage applied
-# to it, 0x8057 or 0x8056, sent from that actor; nothing else in the level shoots), and that actor's
-# health falls in its records. Its shots leave from its skin's muzzle: each hit lies on a level line
-# back through it.
+# entity aimed at the players. With the client's actor in the level, the tank fires only when the
+# level's own clock tells it: the test client's own fire order (0x8020) sent to the tank is dropped
+# and reported and brings no shot; the level's repeating timer, which a one-shot timer starts 25 s
+# into the level, orders a shot every 3 s, and each order brings the client word of a main-gun shot
+# (its begin-usage, 0x8043, usage 3): its guns are ready again (five shots, none before the level's
+# 25th second, none less than a period after the one before). Its turret aims at the nearest player
+# through the shoot-at entity, and its shots land: after the first shot (and never before it) both
+# clients are told of a hit on a player's actor (the damage applied to it, 0x8057 or 0x8056, sent
+# from that actor; nothing else in the level shoots), and that actor's health falls in its records.
+# Its shots leave from its skin's muzzle: each hit lies on a level line back through it.
 # Usage: server_vehicle_guns_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -44,9 +44,10 @@ LOG="$WORK/logfiles/debugger_output.txt"
 # The level's tank (tools/leveldata/talmor_leveldata_vehicledriving_ids.h).
 TANK=8710
 TANK_CLASS=32791
-# The level's fire order on the action of a player's objectives button: its own fire order
-# (0x51A79421) only the server's logic gives, and a client's naming of it is refused.
-FIRE_ACTION=a0f8c73d
+# The level's clock (tools/leveldata/talmor_leveldata_vehicledriving_ids.h): the fire timer starts
+# 25 s into the level and orders a shot every 3 s.
+ARM_SECONDS=25
+FIRE_PERIOD=3
 # The tank's main-gun group (Talmor_ServerVehicle_Tank::uMAIN_GUN_GROUP), as item messages carry it.
 MAIN_GUN_GROUP=a4ee0986
 BEGIN_USING=32835
@@ -54,16 +55,9 @@ ACTOR_CLASS=32769
 
 start_server_on_pipe
 host_level 2 TestLevel17
-# The client orders the tank to fire itself as soon as the match starts; once the test has seen
-# that order dropped and the client told of an actor, it lets the client give, one at a time, the
-# orders that set off the level's fire trigger (a line in the gate file each), each once the
-# previous one's main-gun shot has come and three seconds of the server's play have passed.
-ORDERS=5
-GATE="$WORK/gate"
-ACTIONS=()
-for _ in $(seq "$ORDERS"); do ACTIONS+=(--gated-action "$FIRE_ACTION"); done
-start_client a --send-on-start --send "rawto:$TANK:8020:" --action-gate "$GATE" "${ACTIONS[@]}" \
-    --watch "$TANK" --sent-times --hits
+# The client orders the tank to fire itself as soon as the match starts.
+SHOTS=5
+start_client a --send-on-start --send "rawto:$TANK:8020:" --watch "$TANK" --sent-times --hits
 start_client b --sent-times
 wait_joined a b
 type_lines "Dedicated.StartMatch"
@@ -71,75 +65,55 @@ wait_for 60 "$WORK/a/out" "id 153 class $TANK_CLASS size " || fail "the client g
 wait_for 60 "$WORK/a/out" "create id 153 class $ACTOR_CLASS " || fail "the client was told of no actor in the level"
 wait_for 60 "$LOG" "Dropped TALMOR_MSGID_FIRE_TANK_GUN from machine" ||
     fail "the client's fire order to the tank was not reported as dropped"
-# Reads the client's output: 1 when the tank fired before the first order or an order but the
-# last brought no main-gun shot before the next, 2 while fewer than <count> orders are answered.
+# Reads the client's output: 1 when the tank fired before the level's clock could order it, or two
+# main-gun shots came less than a period apart; 2 while fewer than <count> main-gun shots came.
 cat > "$WORK/shots.py" << 'EOF'
 import struct, sys
-path, tank, action, begin_using, group, actor_class, count = sys.argv[1:8]
-action_at = actor_at = None
-orders = []  # line numbers of the client's fire orders
-shots = []  # (line number, group, usage) of the tank's items' begin-usage messages
-for n, line in enumerate(open(path, errors="replace")):
+path, tank, begin_using, group, arm, period, count = sys.argv[1:8]
+shots = []  # (server stamp, group, usage) of the tank's items' begin-usage messages
+for line in open(path, errors="replace"):
     words = line.split()
-    if len(words) >= 3 and words[1] == "action" and words[2] == action:
-        orders.append(n)
-        if action_at is None:
-            action_at = n
-    if len(words) >= 6 and words[1:4] == ["create", "id", "153"] and words[5] == actor_class and actor_at is None:
-        actor_at = n
-    if len(words) >= 14 and words[1] == "entity" and words[3] == begin_using and words[9] == tank:
+    if len(words) >= 14 and words[1] == "entity" and words[3] == begin_using and words[9] == tank and "sent" in words:
         data = bytes.fromhex(words[words.index("data") + 1])
-        shots.append((n, data[:4][::-1].hex(), (struct.unpack_from("<I", data, 8)[0] >> 8) & 0xF))
-if action_at is None or actor_at is None or actor_at > action_at:
-    sys.exit("actor told at line %s, fire order at line %s" % (actor_at, action_at))
-before = [s for s in shots if s[0] < action_at]
-if before:
-    sys.exit("the tank fired before the level's order: %s" % before)
-main = [s for s in shots if s[0] > action_at and s[1] == group and s[2] == 3]
-# Its guns are ready again after each shot: every order is followed by a main-gun shot before
-# the next order.
-answered = [i for i, at in enumerate(orders)
-            if [s for s in main if at < s[0] < (orders[i + 1] if i + 1 < len(orders) else 1 << 62)]]
-print("fire orders at lines %s; the tank's begin-usage messages: %s" % (orders, shots))
-unanswered = [i for i in range(len(orders)) if i not in answered]
-if [i for i in unanswered if i < len(orders) - 1]:
-    sys.exit("orders %s of %d brought no main-gun shot" % ([i + 1 for i in unanswered], len(orders)))
-sys.exit(0 if len(answered) >= int(count) else 2)
+        shots.append((float(words[words.index("sent") + 1]), data[:4][::-1].hex(),
+                      (struct.unpack_from("<I", data, 8)[0] >> 8) & 0xF))
+print("the tank's begin-usage messages: %s" % shots)
+early = [s for s in shots if s[0] < float(arm)]
+if early:
+    sys.exit("the tank fired before the level's clock ordered it: %s" % early)
+main = [s[0] for s in shots if s[1] == group and s[2] == 3]
+close = [(a, b) for a, b in zip(main, main[1:]) if b - a < float(period) - 0.5]
+if close:
+    sys.exit("main-gun shots closer than the timer's period: %s" % close)
+sys.exit(0 if len(main) >= int(count) else 2)
 EOF
-wait_server_seconds 3 "$WORK/a/out" || fail "the client did not see the server play three seconds more"
-for order in $(seq "$ORDERS"); do
-    echo go >> "$GATE"
-    wait_for 60 "$WORK/a/out" "action $FIRE_ACTION sent" "$order" || fail "the client did not give fire order $order"
-    # The order's main-gun shot may follow another item's: looked for until it has come, at most 60 s.
-    end=$((SECONDS + 60))
-    while :; do
-        python3 "$WORK/shots.py" "$WORK/a/out" "$TANK" "$FIRE_ACTION" "$BEGIN_USING" "$MAIN_GUN_GROUP" \
-            "$ACTOR_CLASS" "$order" > "$WORK/shots" 2>&1
-        rc=$?
-        [ "$rc" -eq 2 ] && [ "$SECONDS" -lt "$end" ] || break
-        sleep 0.2
-    done
-    cat "$WORK/shots"
-    [ "$rc" -eq 0 ] || { fail "fire order $order of the level brought no main-gun shot"; break; }
-    [ "$order" -lt "$ORDERS" ] && { wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play on"; }
+end=$((SECONDS + 120))
+while :; do
+    python3 "$WORK/shots.py" "$WORK/a/out" "$TANK" "$BEGIN_USING" "$MAIN_GUN_GROUP" "$ARM_SECONDS" "$FIRE_PERIOD" \
+        "$SHOTS" > "$WORK/shots" 2>&1
+    rc=$?
+    [ "$rc" -eq 2 ] && [ "$SECONDS" -lt "$end" ] || break
+    sleep 0.5
 done
-# The shots land: a hit on a player's actor, told to both clients after the first order, and the
+cat "$WORK/shots"
+[ "$rc" -eq 0 ] || fail "the level's clock did not bring $SHOTS main-gun shots of the tank, each in its turn"
+# The shots land: a hit on a player's actor, told to both clients after the first shot, and the
 # actor's health falls.
 wait_for 30 "$WORK/a/out" "entity id 32855 class 0 " || wait_for 1 "$WORK/a/out" "entity id 32854 class 0 " ||
     fail "client a was told of no hit"
 wait_for 30 "$WORK/b/out" "entity id 32855 class 0 " || wait_for 1 "$WORK/b/out" "entity id 32854 class 0 " ||
     fail "client b was told of no hit"
-python3 - "$WORK/a/out" "$WORK/b/out" "$FIRE_ACTION" "$ACTOR_CLASS" << 'EOF' ||
+python3 - "$WORK/a/out" "$WORK/b/out" "$TANK" "$BEGIN_USING" "$ACTOR_CLASS" << 'EOF' ||
 import struct, sys
-paths, action, actor_class = sys.argv[1:3], sys.argv[3], sys.argv[4]
+paths, tank, begin_using, actor_class = sys.argv[1:3], sys.argv[3], sys.argv[4], sys.argv[5]
 order_at = None
 for line in open(paths[0], errors="replace"):
     words = line.split()
-    if len(words) >= 3 and words[1] == "action" and words[2] == action:
+    if len(words) >= 10 and words[1] == "entity" and words[3] == begin_using and words[9] == tank:
         order_at = int(words[0])
         break
 if order_at is None:
-    sys.exit("client a gave no fire order")
+    sys.exit("client a was told of no shot of the tank")
 out = []
 for name, path in zip("ab", paths):
     actors, hits, health = set(), [], {}
@@ -161,7 +135,7 @@ for name, path in zip("ab", paths):
                 health.setdefault(field("from"), []).append((made, struct.unpack_from("<f", data, 32)[0]))
     early = [h for h in hits if h[0] < order_at]
     if early:
-        out.append("%s: hits before the first fire order: %s" % (name, early))
+        out.append("%s: hits before the tank's first shot: %s" % (name, early))
     victims = {g for t, g, m in hits if t >= order_at}
     if not victims or not victims <= actors:
         out.append("%s: the hits came from %s, not only from the players' actors %s" % (name, sorted(victims), sorted(actors)))
@@ -202,7 +176,7 @@ if problems:
     sys.exit("; ".join(problems))
 print("%d hits told to client a, each from the muzzle at (%.2f, %.2f)" % (len(hits), muzzle[0], muzzle[1]))
 PYEOF
-kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the orders"
+kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the shots"
 end_clients
 type_lines "Quit"
 exec 7>&-

@@ -669,11 +669,14 @@ void LoadDamageTypes()
     Talmor_MessageCompression::InitialiseDamageTypes();
 }
 
-// An entity named in a --send spec: "self" (this client's player), "myactor", "otheractor" or a GUID.
+// An entity named in a --send spec: "self" (this client's player), "otherplayer" (the other player of a
+// two-player match), "myactor", "otheractor" or a GUID.
 u32 ResolveTarget(const std::string& sName)
 {
     if (sName == "self")
         return OwnGuid();
+    if (sName == "otherplayer")
+        return OwnGuid() == 1001 ? 1002 : 1001;
     if (sName == "myactor")
         return FindActor(true);
     if (sName == "otheractor")

@@ -45,8 +45,8 @@ void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream);
 void Talmor_LevelData_WriteDrivingTrees(Kelto_Chunk_Stream& rxStream);
 
 // The level's blocks after block 0 (it has no level logic): the truck is told to stop at the
-// third node of its chain (TALMOR_LEVELDATA_DRIVING_STOP_BLOCK), and the tank to fire its main
-// gun (TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK).
+// third node of its chain (TALMOR_LEVELDATA_DRIVING_STOP_BLOCK), the tank to fire its main
+// gun (TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK), and the fire timer starts (TALMOR_LEVELDATA_DRIVING_ARM_BLOCK).
 std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_DrivingMessageBlocks();
 
 // A game-scene node of the chain with the links that leave it.

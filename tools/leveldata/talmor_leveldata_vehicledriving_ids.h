@@ -29,8 +29,17 @@ static const u32 TALMOR_LEVELDATA_DRIVING_STOP_ACTION = 0x51A79420u;
 static const u16 TALMOR_LEVELDATA_DRIVING_STOP_BLOCK = 1;
 static const u16 TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK = 2;
 static const u32 TALMOR_LEVELDATA_DRIVING_FIRE_ACTION = 0x51A79421u;
-// The same order on the action a player's machine names for its objectives button: the fire
-// order a client may give (the one above only the server's own logic gives).
+// The tank's fire comes from the level's own clock: a repeating timer, stopped at the start, gives
+// the order every TALMOR_LEVELDATA_DRIVING_FIRE_PERIOD seconds once a one-shot timer has started it,
+// TALMOR_LEVELDATA_DRIVING_ARM_SECONDS into the level.
+static const u32 TALMOR_LEVELDATA_DRIVING_FIRE_TIMER_GUID = 8714;
+static const u32 TALMOR_LEVELDATA_DRIVING_ARM_TIMER_GUID = 8715;
+static const f32 TALMOR_LEVELDATA_DRIVING_FIRE_PERIOD = 3.0f;
+static const f32 TALMOR_LEVELDATA_DRIVING_ARM_SECONDS = 25.0f;
+// The block that starts the fire timer.
+static const u16 TALMOR_LEVELDATA_DRIVING_ARM_BLOCK = 3;
+// A trigger on the action a player's machine names for its objectives button that would start the
+// fire timer at once: logic a client may not set off, which the server refuses from every client.
 static const u32 TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_TRIGGER_GUID = 8713;
 static const u32 TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_ACTION = 0xA0F8C73Du;
 // The chain runs along x, 40 m a link; the truck stands 5 m to the side of the first node.

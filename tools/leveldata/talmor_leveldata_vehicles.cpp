@@ -4,6 +4,7 @@
 // VisionTank (TestLevel91).
 
 #include "tools/leveldata/talmor_leveldata_levels.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_timetrigger.h"
 
 namespace
 {
@@ -256,7 +257,8 @@ void Talmor_LevelData_WriteDrivingTrees(Kelto_Chunk_Stream& rxStream)
 std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_DrivingMessageBlocks()
 {
     return {{(u16)TALMOR_MSGID_STOP_AT_NODE, TALMOR_LEVELDATA_DRIVING_TRUCK_GUID, 4, {TALMOR_LEVELDATA_DRIVING_STOP_NODE_GUID}},
-            {(u16)TALMOR_MSGID_FIRE_TANK_GUN, TALMOR_LEVELDATA_DRIVING_TANK_GUID, 0, {}}};
+            {(u16)TALMOR_MSGID_FIRE_TANK_GUN, TALMOR_LEVELDATA_DRIVING_TANK_GUID, 0, {}},
+            {(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_DRIVING_FIRE_TIMER_GUID, 0, {}}};
 }
 
 void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
@@ -298,8 +300,22 @@ void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_FIRE_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK, TALMOR_LEVELDATA_DRIVING_FIRE_ACTION, false);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK, TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_ACTION,
+                                        TALMOR_LEVELDATA_DRIVING_ARM_BLOCK, TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_ACTION,
                                         false);
+    // The repeating fire timer, stopped until the one-shot timer, running from the start, starts it.
+    Kelto_Chunk_Memory_Stream xFire(64, true);
+    xFire << (s32)4 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)1
+          << (u16)Kelto_ServerEntity_Trigger::EVENT_TRIGGERED << TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK << (s32)6;
+    xFire.WriteAlignmentPadding();
+    xFire << (s32)4 << TALMOR_LEVELDATA_DRIVING_FIRE_PERIOD << TALMOR_LEVELDATA_DRIVING_FIRE_PERIOD
+          << (u32)Kelto_ServerEntity_TimeTrigger::FLAG_REPEAT;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DRIVING_FIRE_TIMER_GUID, KeltoEntityClass_TimeTrigger,
+                                     Talmor_LevelData_Bytes(xFire));
+    Kelto_Chunk_Memory_Stream xArm(64, true);
+    Talmor_LevelData_WriteTriggerParts(xArm, TALMOR_LEVELDATA_DRIVING_ARM_BLOCK);
+    xArm << (s32)4 << TALMOR_LEVELDATA_DRIVING_ARM_SECONDS << TALMOR_LEVELDATA_DRIVING_ARM_SECONDS << 0u;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DRIVING_ARM_TIMER_GUID, KeltoEntityClass_TimeTrigger,
+                                     Talmor_LevelData_Bytes(xArm));
 }
 
 void Talmor_LevelData_WriteSpawnedActorBlueprints(Kelto_Chunk_Stream& rxStream)

@@ -1,10 +1,17 @@
 #include "project/talmor/game/independent/network/talmor_clientlevelactions.h"
 
+#include <cstring>
+#include <vector>
+
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
+#include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_trigger.h"
+#include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -30,29 +37,182 @@ const u32 auPLAYER_ACTIONS[] = {
     0xFD66961B, // trap laid
 };
 
-// Orders that make a weapon fire: the level's logic gives them, a player's machine never does.
-bool IsFireOrder(u16 usID)
+const char* const szFIRE_ORDER = "an action whose logic orders a weapon to fire, which only the server's own logic gives";
+const char* const szDAMAGE =
+    "an action whose logic deals damage (a set health that lowers one, a damage record or a damaging radial force), "
+    "which only the server's own logic deals";
+const char* const szTOO_LONG = "an action whose logic runs past what the server reads of it before taking it";
+
+// The offset of the forces blueprint in each radial force record.
+const u32 RADIAL_FORCE_ID_OFFSET = 4;
+const u32 RADIAL_FORCE_EXTENDED_ID_OFFSET = 12;
+
+bool ReadStaticU32(const Kelto_StaticMessage& rxMessage, u32 uOffset, u32& ruValue)
 {
-    return usID == TALMOR_MSGID_FIRE_TANK_GUN || usID == TALMOR_MSGID_SHOOTATTARGET;
+    const u8* puc = rxMessage.GetData();
+    if (!puc || rxMessage.GetDataSize() < uOffset + 4)
+        return false;
+    ruValue = static_cast<u32>(puc[uOffset]) | (static_cast<u32>(puc[uOffset + 1]) << 8) |
+              (static_cast<u32>(puc[uOffset + 2]) << 16) | (static_cast<u32>(puc[uOffset + 3]) << 24);
+    return true;
 }
 
-bool TriggeringOrdersFire(const Kelto_ServerEntity_ActionTrigger& rxTrigger)
+// A radial force hurts when its blueprint deals damage at either end of its reach; one the level
+// lacks (or a record too short to name one) is applied by nobody.
+bool ForceDealsDamage(const Kelto_StaticMessage& rxMessage, u32 uOffset)
 {
-    const Kelto_EntityEventEntry* pxEvents = rxTrigger.GetEvents();
-    for (s32 i = 0; pxEvents && i < rxTrigger.GetNumEvents(); ++i)
+    u32 uForces = 0;
+    if (!ReadStaticU32(rxMessage, uOffset, uForces))
+        return false;
+    const Kelto_Blueprint* pxBlueprint =
+        Kelto_Blueprint_System::GetBlueprint(Kelto_ApplyForceData::uFORCES_TYPE_HASH, uForces);
+    return pxBlueprint && (pxBlueprint->GetBlueprintValueFloat(Kelto_ApplyForceData::uDAMAGE_NEAR_KEY, 0.0f) > 0.0f ||
+                           pxBlueprint->GetBlueprintValueFloat(Kelto_ApplyForceData::uDAMAGE_FAR_KEY, 0.0f) > 0.0f);
+}
+
+// The set-health record: the value, then how it is applied (an absolute health, a share of the
+// maximum, or an amount added), as the physical object reads it.
+const u32 SET_HEALTH_SIZE = 16;
+const u32 SET_HEALTH_METHOD_OFFSET = 4;
+enum class SetHealthMethod : u32
+{
+    ABSOLUTE = 0,
+    SHARE_OF_MAXIMUM = 1,
+    ADDED = 2,
+};
+
+// A set health hurts when it can lower the health: any absolute value, a share below the whole, an
+// amount taken away. A record too short, or of a method the object does not know, changes nothing.
+bool SetHealthHurts(const Kelto_StaticMessage& rxMessage)
+{
+    u32 uValue = 0;
+    u32 uMethod = 0;
+    if (rxMessage.GetDataSize() < SET_HEALTH_SIZE || !ReadStaticU32(rxMessage, 0, uValue) ||
+        !ReadStaticU32(rxMessage, SET_HEALTH_METHOD_OFFSET, uMethod))
+        return false;
+    f32 fValue = 0.0f;
+    std::memcpy(&fValue, &uValue, sizeof(fValue));
+    switch (static_cast<SetHealthMethod>(uMethod))
     {
-        if (pxEvents[i].m_usEventID != Kelto_ServerEntity_Trigger::EVENT_TRIGGERED)
-            continue;
-        const u32 uCount = pxEvents[i].m_xBlock.GetNumMessages();
-        for (u32 u = 0; u < uCount; ++u)
+    case SetHealthMethod::ABSOLUTE: return true;
+    case SetHealthMethod::SHARE_OF_MAXIMUM: return !(fValue >= 1.0f);
+    case SetHealthMethod::ADDED: return !(fValue >= 0.0f);
+    default: return false;
+    }
+}
+
+// Why a message of the level's hurts when it is sent; null for one that does not.
+const char* WhyHarmful(const Kelto_StaticMessage& rxMessage)
+{
+    switch (rxMessage.GetID())
+    {
+    case TALMOR_MSGID_FIRE_TANK_GUN:
+    case TALMOR_MSGID_SHOOTATTARGET: return szFIRE_ORDER;
+    case TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH: return SetHealthHurts(rxMessage) ? szDAMAGE : nullptr;
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL_COMPRESSED: return szDAMAGE;
+    case KELTO_MSG_APPLY_RADIAL_FORCE: return ForceDealsDamage(rxMessage, RADIAL_FORCE_ID_OFFSET) ? szDAMAGE : nullptr;
+    case KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED:
+        return ForceDealsDamage(rxMessage, RADIAL_FORCE_EXTENDED_ID_OFFSET) ? szDAMAGE : nullptr;
+    default: return nullptr;
+    }
+}
+
+// The entities whose blocks the action's logic may send, read breadth first. A deactivation sets
+// off only the target's deactivated blocks; any other message may set off every block it has
+// (an activated timer runs out, a triggered trigger fires).
+class LogicWalk
+{
+public:
+    // Why the logic hurts, or null when nothing it reaches does.
+    const char* Run(u32 uActionHash)
+    {
+        AddActionTriggers(uActionHash, true);
+        for (u32 u = 0; u < m_axTodo.size(); ++u)
         {
-            const Kelto_StaticMessage* pxMessage = pxEvents[i].m_xBlock.GetMessage(u);
-            if (pxMessage && IsFireOrder(pxMessage->GetID()))
-                return true;
+            if (m_bTooLong)
+                return szTOO_LONG;
+            const Item xItem = m_axTodo[u];
+            if (const char* szWhy = ReadEntity(*xItem.pxEntity, xItem.bOnlyDeactivated))
+                return szWhy;
+        }
+        return m_bTooLong ? szTOO_LONG : nullptr;
+    }
+
+private:
+    struct Item
+    {
+        const Kelto_Entity_Server* pxEntity;
+        bool bOnlyDeactivated;
+    };
+
+    void Add(const Kelto_Entity_Server* pxEntity, bool bOnlyDeactivated)
+    {
+        if (!pxEntity || pxEntity->GetNumEvents() <= 0)
+            return;
+        for (const Item& x : m_axTodo)
+            if (x.pxEntity == pxEntity && (x.bOnlyDeactivated == bOnlyDeactivated || !x.bOnlyDeactivated))
+                return;
+        if (m_axTodo.size() >= Talmor_ClientLevelActions::uMAX_ENTITIES)
+        {
+            m_bTooLong = true;
+            return;
+        }
+        m_axTodo.push_back({pxEntity, bOnlyDeactivated});
+    }
+
+    // The level's own naming of an action reaches its triggers whether or not they are active yet.
+    void AddActionTriggers(u32 uActionHash, bool bActiveOnly)
+    {
+        Kelto_HashedList_It<Kelto_ServerEntity_ActionTrigger> xIt(&Kelto_ServerEntity_ActionTrigger::GetList(), true);
+        for (; !xIt.IsFinished(); xIt.Next())
+        {
+            const Kelto_ServerEntity_ActionTrigger* pxTrigger = xIt.GetCurrent();
+            if (pxTrigger && !pxTrigger->IsDestroyed() && pxTrigger->GetActionHash() == uActionHash &&
+                (!bActiveOnly || pxTrigger->IsActive()))
+                Add(pxTrigger, false);
         }
     }
-    return false;
-}
+
+    const char* ReadEntity(const Kelto_Entity_Server& rxEntity, bool bOnlyDeactivated)
+    {
+        Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+        const Kelto_EntityEventEntry* pxEvents = rxEntity.GetEvents();
+        for (s32 i = 0; pxEvents && i < rxEntity.GetNumEvents(); ++i)
+        {
+            if (bOnlyDeactivated && pxEvents[i].m_usEventID != Kelto_EntityEventEntry::EVENT_DEACTIVATED)
+                continue;
+            const u16 usBlock = pxEvents[i].m_xBlock.m_usIndex;
+            if (!pxEvents[i].m_xBlock.IsSet() || usBlock >= rxHandler.GetNumberOfMessageBlocks())
+                continue;
+            const Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(usBlock);
+            for (u32 u = 0; pxBlock && u < pxBlock->GetNumMessages(); ++u)
+                if (const char* szWhy = ReadMessage(*pxBlock->GetMessage(u)))
+                    return szWhy;
+        }
+        return nullptr;
+    }
+
+    const char* ReadMessage(const Kelto_StaticMessage& rxMessage)
+    {
+        if (const char* szWhy = WhyHarmful(rxMessage))
+            return szWhy;
+        u32 uAction = 0;
+        if (rxMessage.GetID() == KELTO_MSG_TRIGGER_ACTION && ReadStaticU32(rxMessage, 0, uAction))
+            AddActionTriggers(uAction, false);
+        else
+            Add(Kelto_Entity_System::FindServerEntity(rxMessage.GetTargetGuid(), true),
+                rxMessage.GetID() == KELTO_MSG_DEACTIVATE);
+        return nullptr;
+    }
+
+    std::vector<Item> m_axTodo;
+    bool m_bTooLong = false;
+};
 } // namespace
 
 bool Talmor_ClientLevelActions::IsNamedByPlayersMachine(u32 uActionHash)
@@ -65,15 +225,7 @@ bool Talmor_ClientLevelActions::IsNamedByPlayersMachine(u32 uActionHash)
 
 const char* Talmor_ClientLevelActions::WhyRefused(u32 uActionHash)
 {
-    if (IsNamedByPlayersMachine(uActionHash))
-        return nullptr;
-    Kelto_HashedList_It<Kelto_ServerEntity_ActionTrigger> xIt(&Kelto_ServerEntity_ActionTrigger::GetList(), true);
-    for (; !xIt.IsFinished(); xIt.Next())
-    {
-        const Kelto_ServerEntity_ActionTrigger* pxTrigger = xIt.GetCurrent();
-        if (pxTrigger && !pxTrigger->IsDestroyed() && pxTrigger->IsActive() && pxTrigger->GetActionHash() == uActionHash &&
-            TriggeringOrdersFire(*pxTrigger))
-            return "an action whose trigger orders a weapon to fire, which only the server's own logic gives";
-    }
-    return nullptr;
+    // The player-named actions too: every machine may name them, so their logic may hurt no one.
+    LogicWalk xWalk;
+    return xWalk.Run(uActionHash);
 }

@@ -5,19 +5,28 @@
 // client's own code names a fixed set of actions (its objectives button, its scope and binoculars,
 // its item selections, its movement state, the traps it lays); a level that hangs logic on one of
 // them gives every player's machine that action to fire. Any other action is the level's own: its
-// data does not say whether a client's logic or only the server's may name it, except where the
-// trigger it sets off orders a weapon to fire (a vehicle's fire order), which only the server's own
-// logic gives. Such an action is refused from a client; the rest are taken as the data cannot tell.
+// data does not say whether a client's logic or only the server's may name it.
+//
+// Whatever its name, an action is refused from a client when the logic it sets off would hurt:
+// a weapon's fire order, damage dealt (a set health that can lower one, a damage record, a level
+// radial force whose blueprint deals damage). The check follows what the data shows of that logic: the blocks of the
+// action's triggers, and of every entity a block starts (activates, triggers, times, names an action
+// of), as far as uMAX_ENTITIES entities; a chain longer than that is refused, as it cannot be read
+// to its end. What the level decides at run time (a proxy's target, a soldier's tree, a spawned
+// entity, a container's events) is the server's own logic and is not read. Main thread only.
 
 #include "kelto/independent/core/kelto_types.h"
 
 namespace Talmor_ClientLevelActions
 {
+// The entities one check reads at most.
+constexpr u32 uMAX_ENTITIES = 64;
+
 // Whether a player's machine's own code names that action.
 bool IsNamedByPlayersMachine(u32 uActionHash);
 
 // Why the server refuses that action from a client; null when it takes it. Reads the level's
-// active action triggers of that hash and the messages their triggering sends.
+// active action triggers of that hash and the logic their blocks set off.
 const char* WhyRefused(u32 uActionHash);
 } // namespace Talmor_ClientLevelActions
 

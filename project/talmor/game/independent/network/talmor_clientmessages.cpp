@@ -7,6 +7,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
@@ -164,6 +165,12 @@ const char* WhyRefused(const Kelto_Message& rxMessage)
         if (!Talmor_ClientMessages::IsFromOwnPlayer(rxMessage) || rxMessage.GetDataSize() != 0)
             return "not a skip of the sender's own";
         return nullptr;
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
+        // Relayed in its sender's name: the shooter is the sending machine's own.
+        if (!Talmor_HitClaimBounds::ResolveClaimant(rxMessage).Names(rxMessage.GetFromGuid()))
+            return "an environment hit in another's name";
+        return nullptr;
     case KELTO_MSG_TRIGGER_ACTION:
     {
         u32 uAction = 0;
@@ -180,6 +187,9 @@ bool Talmor_ClientMessages::IsTakenByServer(const Kelto_Message& rxMessage)
 {
     if (!rxMessage.IsReceived())
         return true;
+    // Before any check that would note it: an honest client sends these until it hears of the end.
+    if (Talmor_ClientMessageTable::Find(rxMessage.GetID()) && !Talmor_ClientMessageTable::IsTakenAfterTheEnd(rxMessage))
+        return false;
     if (const char* szWhy = WhyRefused(rxMessage))
     {
         ReportRefused(rxMessage, szWhy);

@@ -17,8 +17,10 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_airlock.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_interactiontrigger.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 
 namespace
 {
@@ -59,7 +61,7 @@ const Table::Row s_axRows[] = {
         "server_client_gate_test.sh"),
     ROW(KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, FILM, "the film the server plays on the sender's machine",
         "FMVTest.TheCompletionFiresOnceEveryMachineThatPlaysTheFilmHasEndedIt"),
-    ROW(KELTO_MSG_TRIGGER_ACTION, SERVER, "the level's action triggers, but for one that orders a weapon fired",
+    ROW(KELTO_MSG_TRIGGER_ACTION, SERVER, "the level's action triggers, but for one whose logic fires a weapon or deals damage",
         "server_level_actions_test.sh"),
     ROW(TALMOR_MSGID_END_LEVEL, SERVER, "the server's copy of the sender's actor is dead",
         "LevelEndDeathTest"),
@@ -106,9 +108,10 @@ const Table::Row s_axRows[] = {
     ROW(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED, OWN_ACTOR | PLAYER_INFO,
         "a round the server's copy of the weapon fired",
         "RemoteClaimTest.RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo"),
-    ROW(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, SERVER | PLAYER_INFO, "-", "server_client_relays_test.sh"),
-    ROW(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, SERVER | PLAYER_INFO, "-",
-        "server_client_relays_test.sh"),
+    ROW(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, SERVER | PLAYER_INFO, "the sending machine's own shooter",
+        "server_environment_hits_test.sh"),
+    ROW(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, SERVER | PLAYER_INFO, "the sending machine's own shooter",
+        "server_environment_hits_test.sh"),
     ROW(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL, SERVER,
         "an explosive the claimant's actor holds or threw, or one a taken hit of its struck",
         "RemoteClaimTest.ABlastIsTakenWhereTheServerSawItsExplosiveGoOff"),
@@ -143,6 +146,22 @@ const Table::Row s_axRows[] = {
 };
 
 #undef ROW
+
+// In id order; docs/server.md lists the same ids.
+const u16 s_ausTAKEN_AFTER_THE_END[] = {
+    KELTO_MSG_CLIENT_REQUESTCREATEMSG,
+    KELTO_MSG_PLAYERCONNECTED,
+    KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE,
+    TALMOR_MSGID_END_LEVEL,
+    // A game whose actor's death ended the level asks for its new actor as it hears of the end.
+    TALMOR_MSGID_CREATEPLAYERACTOR,
+    // The mission-complete screen asks its partner about the next level.
+    TALMOR_MSGID_ACTION_QUERY,
+    TALMOR_MSGID_ACTION_RESPONSE,
+    TALMOR_MSGID_PAUSED,
+    TALMOR_MSGID_UNPAUSED,
+    TALMOR_MSGID_LOADOUT_CONFIRM,
+};
 
 constexpr u32 NUM_ROWS = sizeof(s_axRows) / sizeof(s_axRows[0]);
 
@@ -230,6 +249,27 @@ const char* Talmor_ClientMessageTable::DescribeTakers(u32 uTakers, char* szOut, 
     return szOut;
 }
 
+bool Talmor_ClientMessageTable::IsTakenAfterTheEnd(const Kelto_Message& rxMessage)
+{
+    if (!rxMessage.IsReceived() || !Talmor_Multiplayer_Game::IsMatchEnding())
+        return true;
+    const u16 usID = rxMessage.GetID();
+    // A loadout confirmed now is for the next level only while the server holds them for it; otherwise
+    // it would arm the actor of the level that has ended.
+    if (usID == TALMOR_MSGID_LOADOUT_CONFIRM)
+        return Talmor_Server::IsHoldingLoadoutConfirmations();
+    for (u16 us : s_ausTAKEN_AFTER_THE_END)
+        if (us == usID)
+            return true;
+    return false;
+}
+
+const u16* Talmor_ClientMessageTable::GetIdsTakenAfterTheEnd(u32& ruCount)
+{
+    ruCount = sizeof(s_ausTAKEN_AFTER_THE_END) / sizeof(s_ausTAKEN_AFTER_THE_END[0]);
+    return s_ausTAKEN_AFTER_THE_END;
+}
+
 bool Talmor_ClientMessageTable::AdmitsToEntity(const Kelto_Message& rxMessage, const Kelto_Entity_Server& rxEntity)
 {
     if (!rxMessage.IsReceived())
@@ -239,6 +279,8 @@ bool Talmor_ClientMessageTable::AdmitsToEntity(const Kelto_Message& rxMessage, c
         NoteRefused(rxMessage);
         return false;
     }
+    if (!IsTakenAfterTheEnd(rxMessage))
+        return false;
     // The answer goes to the sender: one that is no player of the sending machine would have the
     // entity's record sent to another machine, or to every one.
     if (rxMessage.GetID() == KELTO_MSG_CLIENT_REQUESTCREATEMSG && !Talmor_ClientMessages::IsFromOwnPlayer(rxMessage))

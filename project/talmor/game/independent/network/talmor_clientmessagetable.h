@@ -66,9 +66,18 @@ public:
     // Written into the caller's buffer, which it returns.
     static const char* DescribeTakers(u32 uTakers, char* szOut, u32 uSize);
 
+    // Whether a row's message is still taken from a client once the level has ended (END_LEVEL sent):
+    // what the end's own screens and the next level need (the lobby's records, a film's end, a dead
+    // player's new actor, the players' question and answer, a pause that its handler refuses with a
+    // line, a loadout the server holds for the next level). Every other is dropped unnoted at both gates, as an honest client
+    // sends it until it hears of the end.
+    static bool IsTakenAfterTheEnd(const Kelto_Message& rxMessage);
+    // The ids IsTakenAfterTheEnd may take (the loadout only while the server holds loadouts), in id order.
+    static const u16* GetIdsTakenAfterTheEnd(u32& ruCount);
+
     // The entities' gate: true for a message not received from a machine, or one whose row lets the
     // entity's kind take it (a create request only from the sending machine's own player, whom the
-    // answer goes to); otherwise the message is noted through a limiter and false is returned, for the
+    // answer goes to; after the level's end only what IsTakenAfterTheEnd takes, the rest unnoted); otherwise the message is noted through a limiter and false is returned, for the
     // caller to drop it. The server's handler reads its rows through IsTakenBy (Talmor_ClientMessages).
     static bool AdmitsToEntity(const Kelto_Message& rxMessage, const Kelto_Entity_Server& rxEntity);
     // Counted over the whole run.

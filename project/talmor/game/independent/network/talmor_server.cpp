@@ -574,9 +574,12 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
     case TALMOR_MSGID_SAVECHECKPOINT:
     case TALMOR_MSGID_FORCE_UNSCOPED:
     case TALMOR_MSGID_FORCE_SCOPED:
+        Forward(pxMessage, KELTO_GUID_ALL_CLIENTMACHINES, KELTO_GUID_UNREGISTERED);
+        return true;
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
-        Forward(pxMessage, KELTO_GUID_ALL_CLIENTMACHINES, KELTO_GUID_UNREGISTERED);
+        // In the shooter's name, which the gate holds to the sending machine's own.
+        Forward(pxMessage, KELTO_GUID_ALL_CLIENTMACHINES, pxMessage->GetFromGuid());
         return true;
     case TALMOR_MSGID_FORCE_CROUCH:
     case TALMOR_MSGID_FORCE_PRONE:

@@ -15,6 +15,7 @@
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -390,13 +391,36 @@ bool Talmor_ServerEntity_PlayerInfo::TakesMessageFromClient(const Kelto_Message&
         return rxMessage.GetFromGuid() == GetGuid() && Talmor_ClientMessages::IsFromOwnPlayer(rxMessage) &&
                Talmor_ClientMessages::AllowRelay(rxMessage);
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
-    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED: return Talmor_ClientMessages::AllowRelay(rxMessage);
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
+        // A shooter's game sends its impact to each player's info, its partner's too: it names the
+        // sending machine's own shooter (its player, its actor, what that actor mans or threw).
+        return Talmor_HitClaimBounds::ResolveClaimant(rxMessage).Names(rxMessage.GetFromGuid()) &&
+               Talmor_ClientMessages::AllowRelay(rxMessage);
     default: break;
     }
     // Only the machine that plays this player steers its actor.
     if (Talmor_ClientMessageTable::IsTakenBy(usID, Talmor_ClientMessageTable::TAKER_PLAYER_INFO))
         return Kelto_Network::GetMachineOfPlayer(GetGuid(), true) == rxMessage.GetSourceMachine();
     return Kelto_ServerEntity_ActorController::TakesMessageFromClient(rxMessage);
+}
+
+bool Talmor_ServerEntity_PlayerInfo::SendImpactInShootersName(const Kelto_Message& rxMessage) const
+{
+    const u16 usID = rxMessage.GetID();
+    if (usID != TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT &&
+        usID != TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED)
+        return false;
+    // The relay's road to the player's machine names this player as the sender; the copy keeps the
+    // shooter's name, so that no machine hears of an impact in its own player's.
+    if (Kelto_Network::GetMachineOfPlayer(GetGuid(), false) <= 0)
+        return false;
+    Kelto_Message* pxCopy = Kelto_Network::CopyMessage(&rxMessage, false);
+    if (!pxCopy)
+        return true;
+    pxCopy->SetToGuid(KELTO_GUID_CLIENT);
+    pxCopy->SetGuaranteedDelivery(rxMessage.IsUsingGuaranteedDelivery());
+    Kelto_Network::SendMessageToClient(pxCopy, GetGuid(), true);
+    return true;
 }
 
 bool Talmor_ServerEntity_PlayerInfo::SendMatchStartFromServer(const Kelto_Message& rxMessage) const
@@ -452,7 +476,9 @@ bool Talmor_ServerEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
     Talmor_PlayerInfo_Relay xRelay;
     if (GetRelay(*pxMessage, xRelay))
     {
-        if (usID != TALMOR_MSGID_START_MATCH || !SendMatchStartFromServer(*pxMessage))
+        const bool bSent = usID == TALMOR_MSGID_START_MATCH ? SendMatchStartFromServer(*pxMessage)
+                                                           : SendImpactInShootersName(*pxMessage);
+        if (!bSent)
             Kelto_Network::ForwardMessage(pxMessage, xRelay.m_uTo, xRelay.m_uFrom, xRelay.m_bGuaranteed, true);
         if (bQuery)
             Talmor_Server::SetActionQuery(pxMessage->GetFromGuid());

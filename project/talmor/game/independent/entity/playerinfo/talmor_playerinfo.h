@@ -100,6 +100,10 @@ public:
     // Sends a relayed match start to its player's remote machine with the server as its sender;
     // false (nothing sent) when the player plays on no remote machine, for the relay to take.
     bool SendMatchStartFromServer(const Kelto_Message& rxMessage) const;
+    // Sends a relayed environment hit to its player's remote machine in its shooter's name (the
+    // message's own sender); false (nothing sent) for any other message, or when the player plays on
+    // no remote machine, for the relay to take.
+    bool SendImpactInShootersName(const Kelto_Message& rxMessage) const;
     void FillCreateData(Talmor_Msg_PlayerInfo_ClientCreate& rxData) const;
     void FillUpdateData(Talmor_Msg_PlayerInfo_ClientUpdate& rxData) const;
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,9 +17,11 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -174,6 +178,15 @@ TEST(TalmorClientMessageTable, TheDocumentListsExactlyTheRowsTheGateReads)
 
 class TalmorClientMessageTableGate : public kelto_network_test::NetworkFixture
 {
+protected:
+    // In play with whole relay budgets, whatever a test before left: after the level's end the gate
+    // takes less, and a spent budget refuses relays.
+    void SetUp() override
+    {
+        kelto_network_test::NetworkFixture::SetUp();
+        Talmor_Multiplayer_Game::Initialise();
+        Talmor_ClientMessages::ResetRelayBudgets();
+    }
 };
 
 // The server's handler reads the server rows (through the game's gate, which then asks what each
@@ -283,4 +296,116 @@ TEST_F(TalmorClientMessageTableGate, AnEntityTakesFromAClientOnlyWhatARowGivesIt
         Kelto_Network::FreeMessage(pxMessage);
     }
     Kelto_Entity_System::SetClientMessageList(nullptr);
+}
+
+// docs/server.md's paragraph on the level's end names exactly the ids the gate still takes then.
+TEST(TalmorClientMessageTable, TheDocumentNamesTheIdsTakenAfterTheLevelsEnd)
+{
+    const std::filesystem::path xDoc = ClientTableSourceRoot() / "docs" / "server.md";
+    std::ifstream xFile(xDoc, std::ios::binary);
+    ASSERT_TRUE(xFile.good()) << "no " << xDoc;
+    std::string sLine, sParagraph;
+    bool bIn = false;
+    while (std::getline(xFile, sLine))
+    {
+        bIn = bIn ? !sLine.empty() : sLine.rfind("Once the level has ended", 0) == 0;
+        if (bIn)
+            sParagraph += sLine + " ";
+    }
+    ASSERT_FALSE(sParagraph.empty()) << "no paragraph on what is taken after the level's end";
+    std::set<u32> xDocumented;
+    const std::regex xId("0x([0-9A-F]{4})");
+    for (auto it = std::sregex_iterator(sParagraph.begin(), sParagraph.end(), xId); it != std::sregex_iterator(); ++it)
+        xDocumented.insert(static_cast<u32>(std::strtoul((*it)[1].str().c_str(), nullptr, 16)));
+    u32 uCount = 0;
+    const u16* pusIds = Talmor_ClientMessageTable::GetIdsTakenAfterTheEnd(uCount);
+    std::set<u32> xCode;
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        EXPECT_NE(Talmor_ClientMessageTable::Find(pusIds[u]), nullptr) << "0x" << std::hex << pusIds[u] << " has no row";
+        if (u > 0)
+        {
+            EXPECT_LT(pusIds[u - 1], pusIds[u]) << "out of id order";
+        }
+        xCode.insert(pusIds[u]);
+    }
+    EXPECT_EQ(xDocumented, xCode);
+}
+
+// After END_LEVEL a client's message is taken only when the end's screens or the next level need it;
+// the rest are dropped at both gates without a note, as an honest client sends them until it hears
+// of the end. Before the end the same messages pass.
+TEST_F(TalmorClientMessageTableGate, AfterTheLevelsEndOnlyWhatTheEndNeedsIsTaken)
+{
+    ASSERT_TRUE(StartServer(true));
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+        Kelto_Network::AddPlayerToMachine(1001, 1);
+    }
+    const u32 uActor = 30500;
+    Talmor_ServerEntity_Actor::Create(uActor);
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActor);
+    ASSERT_NE(pxActor, nullptr);
+    Talmor_Server::ResetState();
+    const struct
+    {
+        const char* szName;
+        u16 usID;
+        bool bToActor;
+        std::vector<u8> aucData;
+        bool bHolding;         // the server holds loadouts for the next level
+        bool bTakenAfterTheEnd;
+    } axCases[] = {
+        {"a level action", KELTO_MSG_TRIGGER_ACTION, false, {0x70, 0x00, 0xa7, 0x51}, false, false},
+        {"a trail", TALMOR_MSGID_ENTITYDAMAGE_TRAIL, false, {}, false, false},
+        {"a cutscene skip", KELTO_MSG_SKIP_CUTSCENES, false, {}, false, false},
+        {"a pickup", TALMOR_MSGID_PICKUP_ACQUIRED, true, {}, false, false},
+        {"a weapon switch", TALMOR_MSGID_INVENTORY_CHANGE_ITEM, true, {}, false, false},
+        {"a near miss", TALMOR_MSGID_NEAR_MISS_MESSAGE, true, {}, false, false},
+        {"a pause, which its handler refuses with a line", TALMOR_MSGID_PAUSED, false, {}, false, true},
+        {"the next level's question", TALMOR_MSGID_ACTION_QUERY, false, {0}, false, true},
+        {"a create request", KELTO_MSG_CLIENT_REQUESTCREATEMSG, true, {}, false, true},
+        {"a loadout for the level that ended", TALMOR_MSGID_LOADOUT_CONFIRM, false, {}, false, false},
+        {"a loadout held for the next level", TALMOR_MSGID_LOADOUT_CONFIRM, false, {}, true, true},
+    };
+    for (const bool bEnded : {false, true})
+        for (const auto& x : axCases)
+        {
+            SCOPED_TRACE(std::string(x.szName) + (bEnded ? ", after the end" : ", in play"));
+            Talmor_Multiplayer_Game::Initialise();
+            if (bEnded)
+                Talmor_Multiplayer_Game::SetMatchEnding();
+            if (x.bHolding)
+                Talmor_Server::HoldLoadoutConfirmations(false);
+            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(x.usID, static_cast<u32>(x.aucData.size()), 0,
+                                                                      x.aucData.empty() ? nullptr : x.aucData.data());
+            pxMessage->SetToGuid(x.bToActor ? uActor : static_cast<u32>(KELTO_GUID_SERVER));
+            pxMessage->SetFromGuid(1001);
+            pxMessage->SetReceivedFrom(1);
+            const u32 uRefused = Talmor_ClientMessages::GetNumRefused() + Talmor_ClientMessageTable::GetNumRefused();
+            bool bTaken = false;
+            {
+                Kelto_TestAssertCapture xQuiet;
+                bTaken = x.bToActor ? Talmor_ClientMessageTable::AdmitsToEntity(*pxMessage, *pxActor)
+                                    : Talmor_ClientMessages::IsTakenByServer(*pxMessage);
+            }
+            const u32 uNoted =
+                Talmor_ClientMessages::GetNumRefused() + Talmor_ClientMessageTable::GetNumRefused() - uRefused;
+            if (bEnded)
+            {
+                EXPECT_EQ(bTaken, x.bTakenAfterTheEnd);
+                if (!x.bTakenAfterTheEnd)
+                {
+                    EXPECT_EQ(uNoted, 0u) << "dropped unnoted";
+                }
+            }
+            else
+            {
+                EXPECT_TRUE(bTaken) << "in play the gate takes it";
+            }
+            Kelto_Network::FreeMessage(pxMessage);
+            Talmor_Server::ResetState();
+        }
+    Talmor_Multiplayer_Game::Initialise();
 }

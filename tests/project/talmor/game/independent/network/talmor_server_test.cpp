@@ -1076,6 +1076,53 @@ TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
     Talmor_Game_Core::SetMatchStartTime(0.0f);
 }
 
+// An environment hit (a bullet's impact) sent to the server reaches every machine in its
+// shooter's name, and only a shooter of the sending machine's own: its player or its actor.
+TEST_F(ServerMessageTest, AnEnvironmentHitIsRelayedOnlyInItsOwnShootersName)
+{
+    const u32 ACTOR_1 = 10000001;
+    const u32 ACTOR_2 = 10000002;
+    Talmor_ServerEntity_Actor::Create(ACTOR_1);
+    Talmor_ServerEntity_Actor::Create(ACTOR_2);
+    m_xInfos = PlayerInfosDouble();
+    m_xInfos.Create(1001, 1, 4, 0);
+    m_xInfos.Create(1002, 0, 4, 0);
+    m_xInfos.SetActorGuid(1001, ACTOR_1);
+    m_xInfos.SetActorGuid(1002, ACTOR_2);
+    const struct
+    {
+        const char* szName;
+        u16 usID;
+        u32 uFrom;
+        s32 iMachine;
+        bool bTaken;
+    } axCases[] = {
+        {"the sender's actor's", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, ACTOR_1, 1, true},
+        {"the sender's player's, packed", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, 1001, 1, true},
+        {"in the partner's actor's name", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, ACTOR_2, 1, false},
+        {"in the partner's name, packed", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, 1002, 1, false},
+        {"in no one's name", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, KELTO_GUID_UNREGISTERED, 1, false},
+        {"the server's own", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, 30000, -2, true},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Talmor_ClientMessages::ResetRelayBudgets();
+        TakeSent();
+        const u32 uRefusedBefore = Talmor_ClientMessages::GetNumRefused();
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(Handle(c.usID, c.uFrom, std::vector<u8>(42, 0), KELTO_GUID_SERVER, c.iMachine));
+        const std::vector<Out> axSent = TakeSent();
+        EXPECT_EQ(CountSent(axSent, c.usID), c.bTaken ? 2u : 0u) << "to both machines, or to none";
+        for (const Out& x : axSent)
+            if (x.usID == c.usID)
+            {
+                EXPECT_EQ(x.uFrom, c.uFrom) << "in the shooter's name";
+            }
+        EXPECT_EQ(Talmor_ClientMessages::GetNumRefused() - uRefusedBefore, c.bTaken ? 0u : 1u);
+    }
+}
+
 // A client can make the server pass messages on to the other machines only so fast; the
 // server's own relays and other machines' budgets are not touched.
 TEST_F(ServerMessageTest, RelaysAClientCausesAreRateLimitedPerMachine)

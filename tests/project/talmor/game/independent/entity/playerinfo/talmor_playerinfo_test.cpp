@@ -78,6 +78,8 @@ protected:
         NetworkFixture::SetUp();
         Kelto_Lobby_System::ResetState();
         Talmor_Multiplayer_Game::Initialise();
+        // Whatever relays a test before spent.
+        Talmor_ClientMessages::ResetRelayBudgets();
         // A dedicated server with two client machines: 1001 on machine 1, 1002 on machine 2.
         ASSERT_TRUE(StartServer(true));
         ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
@@ -384,7 +386,12 @@ TEST_F(PlayerInfoTest, AClientSteersOnlyItsOwnActorAndAsksOnlyForItself)
         {"the partner's answer to this player", TALMOR_MSGID_ACTION_RESPONSE, OTHER, 2, {0, 0}, {}},
         {"a query from an entity GUID", TALMOR_MSGID_ACTION_QUERY, 2000000, 2, {1}, {}},
         {"a create request", KELTO_MSG_CLIENT_REQUESTCREATEMSG, OTHER, 2, {}, {"machine-2 " + Id(KELTO_MSG_CLIENTCREATE)}},
-        {"environment damage", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, OTHER, 2, {}, {"machine-1 " + Id(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT)}},
+        // A shooter's game sends its impact to its partner's player info too, in its own name.
+        {"the partner's environment damage", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, OTHER, 2, {}, {"machine-1 " + Id(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT)}},
+        {"own environment damage", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, PLAYER, 1, {}, {"machine-1 " + Id(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED)}},
+        // It would reach this player's machine in its own actor's name.
+        {"environment damage in this player's actor's name from the partner's machine", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, ACTOR, 2, {}, {}},
+        {"environment damage from an entity GUID", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, 2000000, 2, {}, {}},
         {"a forced state", TALMOR_MSGID_FORCE_STATE, PLAYER, 1, aucForceActor, {}},
         {"a weapon", TALMOR_MSGID_GIVEWEAPON, PLAYER, 1, {}, {}},
         {"a match start", TALMOR_MSGID_START_MATCH, OTHER, 2, std::vector<u8>(12, 0), {}},
@@ -436,7 +443,14 @@ TEST_F(PlayerInfoTest, AClientSteersOnlyItsOwnActorAndAsksOnlyForItself)
         Kelto_Network::ReceiveRawMessage(xHeader, nullptr, true, 2);
     }
     Kelto_Network::Update();
-    EXPECT_EQ(TakeSent(1).size(), Talmor_ClientMessages::RELAYS_PER_SECOND);
+    const std::vector<SeenMessage> axFlood = TakeSent(1);
+    EXPECT_EQ(axFlood.size(), Talmor_ClientMessages::RELAYS_PER_SECOND);
+    // Each in its shooter's name, never in this player's own.
+    for (const SeenMessage& x : axFlood)
+    {
+        EXPECT_EQ(x.uFrom, OTHER);
+        EXPECT_EQ(x.uTo, (u32)KELTO_GUID_CLIENT);
+    }
 }
 
 // One query at a time: while the partner has not answered, a second one is not relayed.

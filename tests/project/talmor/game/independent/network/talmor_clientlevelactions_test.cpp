@@ -1,0 +1,226 @@
+// Which level actions the server takes from a client: none whose logic, as far as the level's data
+// shows it, fires a weapon or deals damage, whatever the action's name.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
+#include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_timetrigger.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/network/talmor_clientlevelactions.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
+
+using namespace kelto_triggers_test;
+
+namespace
+{
+const u32 TANK = 23000;
+const u32 TIMER = 23001;
+const u32 LINK = 23002;
+const u32 LOOP = 23003;
+const u32 FIRST_CHAIN = 23100;
+const u32 OBJECTIVES = 0xA0F8C73D;
+const u32 SCOPE_UP = 0xE2F3A466;
+const u32 NAMED_BY_A_BLOCK = 0xAC720000;
+const u32 DAMAGE_FORCES = 0xAC72F001;
+const u32 PUSH_FORCES = 0xAC72F002;
+// Longer than the check reads.
+const u32 CHAIN_LENGTH = Talmor_ClientLevelActions::uMAX_ENTITIES + 6;
+
+enum Block : u16
+{
+    FIRE,
+    SET_HEALTH,
+    ADD_NO_HEALTH,
+    HIDE_TANK,
+    ACTIVATE_TIMER,
+    DEACTIVATE_TIMER,
+    TRIGGER_LINK,
+    NAME_ACTION,
+    DAMAGING_FORCE,
+    PUSHING_FORCE,
+    ACTIVATE_ITSELF,
+    FIRST_CHAIN_BLOCK,
+};
+
+Kelto_StaticMessage Message(u16 usID, u32 uTarget, std::vector<u8> aucData = {})
+{
+    Kelto_StaticMessage x;
+    x.m_usID = usID;
+    x.m_uTargetGuid = uTarget;
+    if (!aucData.empty())
+    {
+        x.AllocateData(static_cast<u16>(aucData.size()), true);
+        std::copy(aucData.begin(), aucData.end(), x.GetData());
+    }
+    return x;
+}
+
+std::vector<u8> Word(u32 u, u32 uOffset = 0, u32 uSize = 4)
+{
+    std::vector<u8> auc(uSize, 0);
+    for (u32 i = 0; i < 4; ++i)
+        auc[uOffset + i] = static_cast<u8>(u >> (8 * i));
+    return auc;
+}
+
+// A set health that adds the value to the object's health.
+std::vector<u8> SetHealth(f32 fAdded)
+{
+    u32 uValue = 0;
+    std::memcpy(&uValue, &fAdded, sizeof(uValue));
+    std::vector<u8> auc = Word(uValue, 0, 16);
+    auc[4] = 2;
+    return auc;
+}
+
+// The activatable and trigger parts, with the triggered event bound to the block.
+void PartsWithTriggeredBlock(Kelto_Chunk_Stream& x, bool bActive, u16 usBlock)
+{
+    x << (s32)4 << (s32)6 << 0u << 0u << (u8)(bActive ? 1 : 0) << (u8)1 << true << (s32)1
+      << (u16)Kelto_ServerEntity_Trigger::EVENT_TRIGGERED << usBlock << (s32)6;
+    x.WriteAlignmentPadding();
+}
+
+void AddForces(Kelto_Blueprint_Type& rxType, u32 uHash, f32 fDamageNear)
+{
+    Kelto_Blueprint* pxBlueprint = KELTO_NEW Kelto_Blueprint;
+    pxBlueprint->SetHashes(uHash, 0);
+    pxBlueprint->GetParameterTable().Preallocate(2);
+    const std::pair<u32, f32> axFloats[] = {{Kelto_ApplyForceData::uDAMAGE_NEAR_KEY, fDamageNear},
+                                            {Kelto_ApplyForceData::uFORCE_NEAR_KEY, 500.0f}};
+    for (const auto& [uKey, f] : axFloats)
+    {
+        Kelto_Blueprint_Parameter xRecord;
+        xRecord.m_uHashID = uKey;
+        xRecord.m_xValue.SetFloat(f);
+        pxBlueprint->GetParameterTable().Add(xRecord);
+    }
+    rxType.GetBlueprints().Insert(uHash, pxBlueprint);
+}
+
+class ClientLevelActionsTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(false, 1));
+        Kelto_Blueprint_System::Reset();
+        Kelto_Blueprint_Type* pxForces = Kelto_Blueprint_System::CreateType(Kelto_ApplyForceData::uFORCES_TYPE_HASH, 2);
+        ASSERT_NE(pxForces, nullptr);
+        AddForces(*pxForces, DAMAGE_FORCES, 40.0f);
+        AddForces(*pxForces, PUSH_FORCES, 0.0f);
+        Kelto_StaticMessage_System::Initialise();
+        Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+        rxHandler.AllocateMessageBlockStorage(FIRST_CHAIN_BLOCK + CHAIN_LENGTH);
+        auto Add = [&](u16 usBlock, Kelto_StaticMessage x) { rxHandler.GetMessageBlock(usBlock)->AddMessage(x); };
+        Add(FIRE, Message(TALMOR_MSGID_FIRE_TANK_GUN, TANK));
+        // Value, method (2: added), damage type, attacker.
+        Add(SET_HEALTH, Message(TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TANK, SetHealth(-25.0f)));
+        Add(ADD_NO_HEALTH, Message(TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TANK, SetHealth(0.0f)));
+        Add(HIDE_TANK, Message(KELTO_MSG_HIDE, TANK));
+        Add(ACTIVATE_TIMER, Message(KELTO_MSG_ACTIVATE, TIMER));
+        Add(DEACTIVATE_TIMER, Message(KELTO_MSG_DEACTIVATE, TIMER));
+        Add(TRIGGER_LINK, Message(KELTO_MSG_TRIGGER, LINK));
+        Add(NAME_ACTION, Message(KELTO_MSG_TRIGGER_ACTION, KELTO_GUID_SERVER, Word(NAMED_BY_A_BLOCK)));
+        Add(DAMAGING_FORCE, Message(KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED, KELTO_GUID_SERVER, Word(DAMAGE_FORCES, 12, 24)));
+        Add(PUSHING_FORCE, Message(KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED, KELTO_GUID_SERVER, Word(PUSH_FORCES, 12, 24)));
+        Add(ACTIVATE_ITSELF, Message(KELTO_MSG_ACTIVATE, LOOP));
+        Add(ACTIVATE_ITSELF, Message(KELTO_MSG_HIDE, TANK));
+        // Each link of the long chain triggers the next; the last hides the tank.
+        for (u32 u = 0; u < CHAIN_LENGTH; ++u)
+            Add(static_cast<u16>(FIRST_CHAIN_BLOCK + u),
+                u + 1 < CHAIN_LENGTH ? Message(KELTO_MSG_TRIGGER, FIRST_CHAIN + u + 1) : Message(KELTO_MSG_HIDE, TANK));
+
+        // A repeating 3 s timer, not yet running, that orders the tank to fire.
+        Kelto_ServerEntity_TimeTrigger* pxTimer =
+            static_cast<Kelto_ServerEntity_TimeTrigger*>(Kelto_ServerEntity_TimeTrigger::Create(TIMER));
+        Read(*pxTimer, Bytes([](Kelto_Chunk_Stream& x) {
+            PartsWithTriggeredBlock(x, false, FIRE);
+            x << (s32)4 << 3.0f << 3.0f << (u32)Kelto_ServerEntity_TimeTrigger::FLAG_REPEAT;
+        }));
+        pxTimer->PostLoadInitialise();
+        MakeAction(LINK, 0xAC720001, false, SET_HEALTH);
+        MakeAction(LOOP, 0xAC720002, true, ACTIVATE_ITSELF);
+        MakeAction(23004, NAMED_BY_A_BLOCK, false, FIRE);
+        for (u32 u = 0; u < CHAIN_LENGTH; ++u)
+            MakeAction(FIRST_CHAIN + u, u == 0 ? 0xAC720003 : 0xAC721000 + u, u == 0,
+                       static_cast<u16>(FIRST_CHAIN_BLOCK + u));
+    }
+    void TearDown() override
+    {
+        Kelto_StaticMessage_System::Shutdown();
+        Kelto_Blueprint_System::Shutdown();
+        NetworkFixture::TearDown();
+    }
+    static void MakeAction(u32 uGuid, u32 uHash, bool bActive, u16 usBlock)
+    {
+        Kelto_ServerEntity_ActionTrigger* px =
+            static_cast<Kelto_ServerEntity_ActionTrigger*>(Kelto_ServerEntity_ActionTrigger::Create(uGuid));
+        Read(*px, Bytes([&](Kelto_Chunk_Stream& x) {
+            x << 0u;
+            PartsWithTriggeredBlock(x, bActive, usBlock);
+            x << uHash << false;
+        }));
+        px->PostLoadInitialise();
+    }
+};
+} // namespace
+
+TEST_F(ClientLevelActionsTest, AnActionWhoseLogicFiresOrDealsDamageIsRefusedWhateverItsName)
+{
+    const struct
+    {
+        const char* szName;
+        u32 uAction;
+        bool bActive;
+        u16 usBlock;
+        const char* szRefusal; // null: taken
+    } axCases[] = {
+        {"the objectives button ordering the tank to fire", OBJECTIVES, true, FIRE, "orders a weapon to fire"},
+        {"the scope hiding the tank", SCOPE_UP, true, HIDE_TANK, nullptr},
+        {"an action taking health away", 0xAC730001, true, SET_HEALTH, "deals damage"},
+        {"an action adding no health, which wakes an object", 0xAC730009, true, ADD_NO_HEALTH, nullptr},
+        {"an action starting a timer that orders fire", 0xAC730002, true, ACTIVATE_TIMER, "orders a weapon to fire"},
+        {"an action stopping that timer", 0xAC730003, true, DEACTIVATE_TIMER, nullptr},
+        {"an action triggering a trigger that takes health away", 0xAC730004, true, TRIGGER_LINK, "deals damage"},
+        {"an action naming an action whose inactive trigger fires", 0xAC730005, true, NAME_ACTION,
+         "orders a weapon to fire"},
+        {"an action sending a damaging radial force", 0xAC730006, true, DAMAGING_FORCE, "deals damage"},
+        {"an action sending a radial force that only pushes", 0xAC730007, true, PUSHING_FORCE, nullptr},
+        {"an action whose trigger activates itself", 0xAC720002, true, ACTIVATE_ITSELF, nullptr},
+        {"an inactive trigger's fire order, which the action does not set off", 0xAC730008, false, FIRE, nullptr},
+        {"a harmless chain longer than the check reads", 0xAC720003, true, FIRST_CHAIN_BLOCK, "runs past"},
+        {"an action no trigger of the level has", 0xAC73FFFF, true, HIDE_TANK, nullptr},
+    };
+    u32 uGuid = 23500;
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        // The long chain's and the loop's triggers are made by the fixture.
+        if (c.uAction != 0xAC720003 && c.uAction != 0xAC720002 && c.uAction != 0xAC73FFFF)
+            MakeAction(uGuid++, c.uAction, c.bActive, c.usBlock);
+        Kelto_TestAssertCapture xQuiet;
+        const char* szWhy = Talmor_ClientLevelActions::WhyRefused(c.uAction);
+        if (!c.szRefusal)
+        {
+            EXPECT_EQ(szWhy, nullptr) << szWhy;
+            continue;
+        }
+        ASSERT_NE(szWhy, nullptr);
+        EXPECT_NE(std::string(szWhy).find(c.szRefusal), std::string::npos) << szWhy;
+        EXPECT_EQ(xQuiet.Count(), 0u) << xQuiet.Text();
+    }
+}
