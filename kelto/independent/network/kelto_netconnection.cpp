@@ -423,6 +423,10 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uLastNewSerialAt(0), m_uNumberOfHeld(0), m_uHeldBytes(0)
 {
     std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
+    std::memset(m_auTaken, 0, sizeof(m_auTaken));
+    std::memset(m_axTrail, 0, sizeof(m_axTrail));
+    m_uTrailNext = 0;
+    m_uLastTrailAt = 0;
     std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     std::memset(m_ausExpectedSNs, 0, sizeof(m_ausExpectedSNs));
@@ -477,6 +481,10 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     m_uFirstEnginePosition = 0;
     m_uLastNewSerialAt = Now();
     std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
+    std::memset(m_auTaken, 0, sizeof(m_auTaken));
+    std::memset(m_axTrail, 0, sizeof(m_axTrail));
+    m_uTrailNext = 0;
+    m_uLastTrailAt = Now() - KELTO_NETCONNECTION_TRAIL_SPACING_MSECS;
     FreeHeld();
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     m_fCloseCountdown = 0.0f;
@@ -779,11 +787,10 @@ void Kelto_NetConnection::RemoveExpected(u32 uIndex)
 bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
 {
     const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
-    u32 uMissing = 0;
     if (usAhead != 0 && usAhead < 0x8000)
     {
         // Newer. Only serials the sender's sequence produces are awaited.
-        uMissing = usAhead - 1u;
+        u32 uMissing = usAhead - 1u;
         const u16 ausUnused[] = {0, 0xFDFC, 0xFEFD};
         for (u16 usUnused : ausUnused)
             if (IsBetweenExclusive(usUnused, m_usHighestReceivedSN, usSN))
@@ -791,66 +798,113 @@ bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
         // The peer's own sequence never jumps this far ahead of what it has had acknowledged, so
         // the serial is not its traffic: dropped unacknowledged, and the window stays where it was.
         if (m_uNumberOfExpectedSNs + uMissing > KELTO_NETCONNECTION_MAX_EXPECTED_SNS)
-        {
-            if (usAhead > KELTO_NETCONNECTION_DUPLICATE_REACH && IsWindowQuiet() && NoteFarSerial(usSN))
-                return CheckSerialNumber(usSN);
-            Drop(Kelto_NetConnection_Drop::OUTSIDE_WINDOW);
-            return true;
-        }
-    }
-    else if (usAhead != 0 && SerialDistance(usSN, m_usHighestReceivedSN) > KELTO_NETCONNECTION_DUPLICATE_REACH &&
-             IsWindowQuiet() && !IsSerialNotYetReceived(usSN))
-    {
-        // Not a duplicate the peer may still resend: acknowledging it would make the peer forget
-        // what it has not delivered.
-        if (NoteFarSerial(usSN))
-            return CheckSerialNumber(usSN);
-        Drop(Kelto_NetConnection_Drop::BEHIND_WINDOW);
-        return true;
-    }
-    m_ausNBOReceivedSNs[2 + m_uNumberOfPendingAcks++] = usSN;
-    if (m_uNumberOfPendingAcks >= KELTO_NETCONNECTION_MAX_ACKS)
-        SendAcks();
-    if (usAhead == 0)
-        return true;
-    if (usAhead < 0x8000)
-    {
-        for (u16 usMissing = (u16)(m_usHighestReceivedSN + 1); usMissing != usSN; ++usMissing)
-            if (IsSerialNumberUsed(usMissing))
-                m_ausExpectedSNs[m_uNumberOfExpectedSNs++] = usMissing;
-        m_usHighestReceivedSN = usSN;
-        m_uPeerSerialTravel += usAhead;
-        m_uLastNewSerialAt = Now();
-        // An entry half the serial space behind can no longer be told from a new
-        // serial: it is given up.
-        for (u32 u = 0; u < m_uNumberOfExpectedSNs;)
-        {
-            if (SerialDistance(m_ausExpectedSNs[u], m_usHighestReceivedSN) >= 0x8000)
-                RemoveExpected(u);
-            else
-                ++u;
-        }
+            return DropUntaken(usSN, Kelto_NetConnection_Drop::OUTSIDE_WINDOW);
+        Acknowledge(usSN);
+        AdvanceWindow(usSN, usAhead);
         return false;
     }
     for (u32 u = 0; u < m_uNumberOfExpectedSNs; ++u)
     {
         if (m_ausExpectedSNs[u] == usSN)
         {
+            Acknowledge(usSN);
             RemoveExpected(u);
+            MarkTaken(usSN);
             return false;
         }
     }
+    // A duplicate of what was taken is acknowledged again (its acknowledgement was lost); anything
+    // else behind the window was never taken, and acknowledging it would make the peer forget it.
+    if (WasTaken(usSN))
+    {
+        Acknowledge(usSN);
+        return true;
+    }
+    return DropUntaken(usSN, Kelto_NetConnection_Drop::BEHIND_WINDOW);
+}
+
+bool Kelto_NetConnection::DropUntaken(u16 usSN, Kelto_NetConnection_Drop eWhy)
+{
+    if (IsWindowQuiet() && NoteFarSerial(usSN))
+        return CheckSerialNumber(usSN);
+    Drop(eWhy);
     return true;
 }
 
-bool Kelto_NetConnection::IsSerialNotYetReceived(u16 usSN) const
+void Kelto_NetConnection::Acknowledge(u16 usSN)
 {
-    const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
-    if (usAhead != 0 && usAhead < 0x8000)
-        return true;
-    for (u32 u = 0; u < m_uNumberOfExpectedSNs; ++u)
-        if (m_ausExpectedSNs[u] == usSN)
+    m_ausNBOReceivedSNs[2 + m_uNumberOfPendingAcks++] = usSN;
+    if (m_uNumberOfPendingAcks >= KELTO_NETCONNECTION_MAX_ACKS)
+        SendAcks();
+}
+
+bool Kelto_NetConnection::WasTaken(u16 usSN) const
+{
+    if (SerialDistance(usSN, m_usHighestReceivedSN) >= KELTO_NETCONNECTION_DUPLICATE_REACH)
+        return false;
+    const u32 uBit = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
+    return (m_auTaken[uBit / 32] >> (uBit % 32)) & 1u;
+}
+
+void Kelto_NetConnection::MarkTaken(u16 usSN)
+{
+    if (SerialDistance(usSN, m_usHighestReceivedSN) >= KELTO_NETCONNECTION_DUPLICATE_REACH)
+        return;
+    const u32 uBit = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
+    m_auTaken[uBit / 32] |= 1u << (uBit % 32);
+}
+
+void Kelto_NetConnection::AdvanceWindow(u16 usSN, u16 usAhead)
+{
+    const u32 uNow = Now();
+    if (uNow - m_uLastTrailAt >= KELTO_NETCONNECTION_TRAIL_SPACING_MSECS)
+    {
+        m_axTrail[m_uTrailNext] = TrailPlace{m_usHighestReceivedSN, true, uNow};
+        m_uTrailNext = (m_uTrailNext + 1) % KELTO_NETCONNECTION_TRAIL_ENTRIES;
+        m_uLastTrailAt = uNow;
+    }
+    if (usAhead >= KELTO_NETCONNECTION_DUPLICATE_REACH)
+        std::memset(m_auTaken, 0, sizeof(m_auTaken));
+    else
+        for (u16 usPassed = (u16)(m_usHighestReceivedSN + 1); usPassed != usSN; ++usPassed)
+        {
+            const u32 uBit = usPassed % KELTO_NETCONNECTION_DUPLICATE_REACH;
+            m_auTaken[uBit / 32] &= ~(1u << (uBit % 32));
+        }
+    for (u16 usMissing = (u16)(m_usHighestReceivedSN + 1); usMissing != usSN; ++usMissing)
+        if (IsSerialNumberUsed(usMissing))
+            m_ausExpectedSNs[m_uNumberOfExpectedSNs++] = usMissing;
+    m_usHighestReceivedSN = usSN;
+    m_uPeerSerialTravel += usAhead;
+    m_uLastNewSerialAt = uNow;
+    MarkTaken(usSN);
+    // An entry half the serial space behind can no longer be told from a new
+    // serial: it is given up.
+    for (u32 u = 0; u < m_uNumberOfExpectedSNs;)
+    {
+        if (SerialDistance(m_ausExpectedSNs[u], m_usHighestReceivedSN) >= 0x8000)
+            RemoveExpected(u);
+        else
+            ++u;
+    }
+}
+
+bool Kelto_NetConnection::IsNearFormerWindow(u16 usSN) const
+{
+    const u32 uNow = Now();
+    for (const TrailPlace& rxPlace : m_axTrail)
+    {
+        if (!rxPlace.m_bUsed || uNow - rxPlace.m_uAt >= KELTO_NETCONNECTION_TRAIL_MSECS)
+            continue;
+        // A place the window still stands near is no sign that it was carried off.
+        const u16 usGone = std::min(SerialDistance(rxPlace.m_usSN, m_usHighestReceivedSN),
+                                    SerialDistance(m_usHighestReceivedSN, rxPlace.m_usSN));
+        if (usGone <= KELTO_NETCONNECTION_MAX_EXPECTED_SNS)
+            continue;
+        if (SerialDistance(rxPlace.m_usSN, usSN) <= KELTO_NETCONNECTION_TRAIL_REACH_AHEAD ||
+            SerialDistance(usSN, rxPlace.m_usSN) <= KELTO_NETCONNECTION_TRAIL_REACH_BEHIND)
             return true;
+    }
     return false;
 }
 
@@ -861,6 +915,10 @@ bool Kelto_NetConnection::IsWindowQuiet() const
 
 bool Kelto_NetConnection::NoteFarSerial(u16 usSN)
 {
+    // A forger who never saw the peer's serials can send one twice too: only the peer's own
+    // sequence lies where the window stood before it was carried off, and nothing else is kept.
+    if (!IsNearFormerWindow(usSN))
+        return false;
     const u32 uNow = Now();
     for (const FarSerial& rxFar : m_axFarSerials)
     {
@@ -885,6 +943,9 @@ bool Kelto_NetConnection::NoteFarSerial(u16 usSN)
             --usBefore;
         while (!IsSerialNumberUsed(usBefore));
         m_usHighestReceivedSN = usBefore;
+        // Nothing behind the new place is known taken: the peer's own serials there are not acknowledged
+        // until their messages come.
+        std::memset(m_auTaken, 0, sizeof(m_auTaken));
         m_uOrderedFrom = m_uPeerSerialTravel;
         std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
         static Kelto_ReportLimiter s_xResyncs;

@@ -79,14 +79,25 @@ const u32 KELTO_NETCONNECTION_MAX_HELD_MESSAGES = 256;
 const u32 KELTO_NETCONNECTION_MAX_HELD_BYTES = 512 * 1024;
 const u32 KELTO_NETCONNECTION_ORDER_WAIT_MSECS = 5000;
 
-// A serial this far behind the highest received (or further ahead than the peer can run) is not a
-// duplicate of the peer's: it is dropped unacknowledged, so the peer keeps it and sends it again. One
-// that comes again after a resend's gap is the peer's own sequence (a forger's sweep carried the
-// window off): the window goes back to where the peer stands.
-const u32 KELTO_NETCONNECTION_DUPLICATE_REACH = 1024;
+// An acknowledgement is a delivery: a serial is acknowledged only when its message is taken now, or
+// was taken within this many serials behind the highest received (a true duplicate, whose
+// acknowledgement was lost: a sender at full speed runs a few thousand serials on before its resend).
+// Whatever else comes is dropped unacknowledged, so the peer keeps it and sends it again.
+const u32 KELTO_NETCONNECTION_DUPLICATE_REACH = 0x4000;
+// A dropped serial that comes again after a resend's gap, near where the window stood within the last
+// TRAIL_MSECS but no longer stands, is the peer's own sequence (a forger's sweep carried the window
+// off): the window goes back to where the peer stands. A blind forger never saw where the window
+// stood, so its far serials, sent twice, move nothing.
 const u32 KELTO_NETCONNECTION_FAR_SERIALS = 8;
 const u32 KELTO_NETCONNECTION_FAR_SERIAL_MEMORY_MSECS = 2000;
 const u32 KELTO_NETCONNECTION_RESEND_GAP_MSECS = 250;
+const u32 KELTO_NETCONNECTION_TRAIL_ENTRIES = 64;
+const u32 KELTO_NETCONNECTION_TRAIL_SPACING_MSECS = 500;
+const u32 KELTO_NETCONNECTION_TRAIL_MSECS = 32000;
+// How far from a former place of the window the peer's resends lie: behind it what it still awaited,
+// ahead of it what the peer's store holds.
+const u32 KELTO_NETCONNECTION_TRAIL_REACH_BEHIND = 64;
+const u32 KELTO_NETCONNECTION_TRAIL_REACH_AHEAD = 192;
 // Only while the window has taken no new serial for this long: a peer that sends fast has old
 // duplicates far behind, and its window moves all the while.
 const u32 KELTO_NETCONNECTION_WINDOW_QUIET_MSECS = 500;
@@ -351,11 +362,20 @@ private:
     bool SendNumberedOnce(const u8* pcPayload, u32 uLength);
     bool SendClose(u16 usReason);
     void RemoveExpected(u32 uIndex);
-    // A serial far from the window: true when it is the peer's resend and the window went back to it.
+    // A serial the window does not take: true when it is the peer's resend and the window went back to it.
     bool NoteFarSerial(u16 usSN);
     bool IsWindowQuiet() const;
-    // Whether the serial is one the peer has not sent yet or that is still awaited.
-    bool IsSerialNotYetReceived(u16 usSN) const;
+    // Drops a serial the window does not take, unacknowledged, unless it brings the window back:
+    // CheckSerialNumber's answer for it.
+    bool DropUntaken(u16 usSN, Kelto_NetConnection_Drop eWhy);
+    void Acknowledge(u16 usSN);
+    // Whether the serial's message was taken: known within DUPLICATE_REACH behind the highest.
+    bool WasTaken(u16 usSN) const;
+    void MarkTaken(u16 usSN);
+    // Moves the highest received serial on, forgetting what was taken at the serials it passes.
+    void AdvanceWindow(u16 usSN, u16 usAhead);
+    // Whether the serial lies where the peer's sequence stood lately, with the window since gone elsewhere.
+    bool IsNearFormerWindow(u16 usSN) const;
 
     Kelto_NetAddress m_xAddress;
     u16 m_usPort;
@@ -411,6 +431,18 @@ private:
     FarSerial m_axFarSerials[KELTO_NETCONNECTION_FAR_SERIALS];
     // When the window last took a serial newer than its highest.
     u32 m_uLastNewSerialAt;
+    // One bit a serial, by its low bits: whether the serial that many behind the highest was taken.
+    u32 m_auTaken[KELTO_NETCONNECTION_DUPLICATE_REACH / 32];
+    // Where the highest received serial stood lately, one place every TRAIL_SPACING_MSECS it moved.
+    struct TrailPlace
+    {
+        u16 m_usSN;
+        bool m_bUsed;
+        u32 m_uAt;
+    };
+    TrailPlace m_axTrail[KELTO_NETCONNECTION_TRAIL_ENTRIES];
+    u32 m_uTrailNext;
+    u32 m_uLastTrailAt;
     struct HeldMessage
     {
         u8* m_pcDatagram;

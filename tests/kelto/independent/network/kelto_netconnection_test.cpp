@@ -543,6 +543,19 @@ public:
         Kelto_Net_WriteU16(auc.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
         return auc;
     }
+    // A fresh pair of connections with numbered traffic begun, as SetUp leaves it.
+    void Reconnect()
+    {
+        m_xSender.CloseAllConnections(0);
+        m_xReceiver.CloseAllConnections(0);
+        m_xSender.UpdateConnections();
+        m_xReceiver.UpdateConnections();
+        m_xSender.m_axInbox.clear();
+        m_xReceiver.m_axInbox.clear();
+        m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
+        m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, false);
+        ASSERT_NO_FATAL_FAILURE(BeginNumberedTraffic());
+    }
     // One reliable engine message from the sender that the link loses: its serial.
     u16 SendLost(u32 uWord)
     {
@@ -1154,6 +1167,91 @@ TEST_F(ForgedDatagrams, AnEngineMessageSweepHalfTheSpaceAwayGivesThePeerItsWindo
     ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
     for (u32 uWord = 78; uWord < 82; ++uWord)
         EXPECT_TRUE(SendsAndArrives(uWord)) << uWord;
+}
+
+namespace
+{
+enum class Forgery
+{
+    PAIR,  // one engine message at a far serial, and the same again 0.3 s later
+    RUN,   // 16 engine messages at consecutive far serials, and the same again 0.3 s later
+    SWEEP, // an engine message at every serial, from half the space ahead of the window round to it
+};
+} // namespace
+
+// An acknowledgement is a delivery. Whatever a blind forger sends from a player's address while the
+// player is quiet (far serials in pairs or runs, at every offset, or a sweep of every serial), the
+// player's next 20 reliable messages all arrive, once each and in order, and its store of
+// unacknowledged messages is empty after them: nothing was acknowledged that did not arrive.
+TEST_F(ForgedDatagrams, AForgersFarSerialsLoseNoneOfThePeersNextReliableMessages)
+{
+    struct Case
+    {
+        std::string sName;
+        Forgery eForgery;
+        u16 usOffset; // from the window's highest serial
+        f64 dQuiet;   // how long the peer sent nothing before the forgery
+    };
+    std::vector<Case> axCases;
+    const f64 adQuiet[] = {0.5, 1.0, 3.0, 8.0};
+    u32 uNext = 0;
+    auto Add = [&](const char* szKind, Forgery eForgery, u32 uOffset)
+    {
+        const f64 dQuiet = adQuiet[uNext++ % 4];
+        char szName[96];
+        std::snprintf(szName, sizeof(szName), "%s at the window + 0x%04x, the peer quiet %.1f s", szKind,
+                      (unsigned)uOffset, dQuiet);
+        axCases.push_back({szName, eForgery, (u16)uOffset, dQuiet});
+    };
+    for (u32 uOffset = 0x400; uOffset < 0x10000; uOffset += 0x400)
+        Add("a pair", Forgery::PAIR, uOffset);
+    for (u32 uOffset : {0x41u, 0x100u, 0x3FFu, 0x401u, 0x7FFFu, 0x8000u, 0x8001u, 0xFBFFu, 0xFF00u})
+        Add("a pair", Forgery::PAIR, uOffset);
+    for (u32 uOffset : {0x4000u, 0x8000u, 0xC000u, 0xFC00u})
+        Add("a run", Forgery::RUN, uOffset);
+    for (u32 u = 0; u < 4; ++u)
+        Add("a sweep", Forgery::SWEEP, 0x8000);
+    u32 uWord = 0x10000;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.sName);
+        ASSERT_NO_FATAL_FAILURE(Reconnect());
+        for (f64 d = 0.0; d < rxCase.dQuiet - 1e-6; d += 0.1)
+            Pass(0.1);
+        const u16 usFar = (u16)(m_pxIn->GetHighestReceivedSN() + rxCase.usOffset);
+        const u32 uCopies = rxCase.eForgery == Forgery::PAIR ? 1 : rxCase.eForgery == Forgery::RUN ? 16 : 0xFFFF;
+        for (u32 uTime = 0; uTime < (rxCase.eForgery == Forgery::SWEEP ? 1u : 2u); ++uTime)
+        {
+            if (uTime != 0)
+                for (u32 u = 0; u < 3; ++u)
+                    Pass(0.1);
+            for (u32 u = 0; u < uCopies; ++u)
+                if ((u16)(usFar + u) != 0)
+                    m_xReceiver.m_axInbox.push_back(Datagram((u16)(usFar + u), Engine(0xBAD)));
+            Pass(0.01);
+        }
+        std::vector<u32> auSent;
+        for (u32 u = 0; u < 20; ++u)
+        {
+            auSent.push_back(++uWord);
+            ASSERT_TRUE(m_pxOut->Send(Engine(uWord).data(), (s32)Engine(uWord).size(), true));
+        }
+        std::vector<u32> auSeen;
+        ServerHandlerSeen().clear();
+        for (u32 uPass = 0; uPass < 150 && (auSeen.size() < auSent.size() ||
+                                            m_pxOut->GetOutgoingBuffer().GetNumberOfMessages() != 0);
+             ++uPass)
+        {
+            Pass(0.1);
+            for (const SeenMessage& rx : ServerHandlerSeen())
+                if (rx.auWords.size() == 1 && rx.auWords[0] >= auSent.front() && rx.auWords[0] <= auSent.back())
+                    auSeen.push_back(rx.auWords[0]);
+            ServerHandlerSeen().clear();
+        }
+        EXPECT_EQ(auSeen, auSent) << "the peer's next reliable messages, as they arrived";
+        EXPECT_EQ(m_pxOut->GetOutgoingBuffer().GetNumberOfMessages(), 0u) << "some were never acknowledged";
+        ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+    }
 }
 
 namespace
