@@ -46,7 +46,7 @@ using State = Kelto_NetTransport_State;
 const Kelto_NetTransport_Row s_axTransportRows[] = {
     {0x0000, 0xEFFF, "engine or game message", Sender::EITHER, Serial::ANY, State::ANY,
      "its size agrees with its 20-byte header; a reliable one goes on in its order; at a client the server's "
-     "first stands for its accept"},
+     "first numbered one stands for its accept"},
     {KELTO_NETTRANSPORT_MSG_ENUMHOSTS, KELTO_NETTRANSPORT_MSG_ENUMHOSTS, "KELTO_NETTRANSPORT_MSG_ENUMHOSTS",
      Sender::CLIENT, Serial::NONE, State::NO_CONNECTION,
      "answered with the host reply while the server answers searches"},
@@ -60,12 +60,12 @@ const Kelto_NetTransport_Row s_axTransportRows[] = {
      "KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT", Sender::SERVER, Serial::FIRST, State::ANY,
      "the client's connection is accepted"},
     {KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT, KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT,
-     "KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT", Sender::SERVER, Serial::FIRST, State::BEFORE_ACCEPT,
-     "with serial 0 only before numbered traffic; ends the connecting client's attempt with its reason"},
+     "KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT", Sender::SERVER, Serial::REFUSAL, State::BEFORE_ACCEPT,
+     "ends the connecting client's attempt with its reason"},
     {KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE,
      "KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE", Sender::EITHER, Serial::CLOSE, State::ANY,
-     "with serial 0 only before numbered traffic; held 2 s, and while the peer's lobby connection is up; taken "
-     "when the peer's traffic does not go on past it"},
+     "held 2 s, and while the peer's lobby connection is up; taken when the peer's traffic does not go on past "
+     "it"},
     {KELTO_NETTRANSPORT_MSG_KEEPALIVE, KELTO_NETTRANSPORT_MSG_KEEPALIVE, "KELTO_NETTRANSPORT_MSG_KEEPALIVE",
      Sender::EITHER, Serial::NONE, State::ANY, "counts as the peer's traffic"},
     {KELTO_NETTRANSPORT_MSG_PING, KELTO_NETTRANSPORT_MSG_PING, "KELTO_NETTRANSPORT_MSG_PING", Sender::EITHER,
@@ -134,8 +134,9 @@ const char* Kelto_NetTransport_Table::DescribeSerial(Kelto_NetTransport_Serial e
     {
     case Serial::NONE: return "never";
     case Serial::FIRST: return "its first serial";
+    case Serial::REFUSAL: return "its first serial, or 0 before numbered traffic";
     case Serial::HANDSHAKE: return "its serials 2 to 15";
-    case Serial::CLOSE: return "within 8 past the latest";
+    case Serial::CLOSE: return "within 8 past the latest, or 0 before numbered traffic";
     case Serial::ANY: return "0, or any in the window";
     }
     return "?";
@@ -978,22 +979,19 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     }
     const u16 usSN = Kelto_Net_ReadU16(pcDatagram);
     const u16 usID = Kelto_Net_ReadU16(pcDatagram + 4);
-    // Anyone can send a close or a rejection with serial 0: once the peer's numbered traffic has
-    // begun, only one whose serial falls in the window is the peer's.
-    if (usSN == 0 && m_bNumberedReceived &&
-        (usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE || usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT))
+    if (usSN == 0)
     {
-        Drop(Kelto_NetConnection_Drop::UNNUMBERED_CLOSE);
-        return true;
+        // Serial 0 carries nothing to check, so its row alone says whether the peer sends it now.
+        const Kelto_NetConnection_Drop eWhy = JudgeUnnumbered(usID);
+        if (eWhy != Kelto_NetConnection_Drop::COUNT)
+        {
+            Drop(eWhy);
+            return true;
+        }
     }
-    if (usSN != 0 && m_bNumberedReceived && usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE)
-        return HoldConnectionClose(usSN, pcDatagram + 6, uLength - 6);
-    // A server rejects only a connection it has not accepted: after its accept, a rejection is
-    // someone else's. Judged before its serial is taken, so that it takes no serial of the peer's.
-    if (usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT && m_bInitiated && m_bAccepted)
+    else if (m_bNumberedReceived && usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE)
     {
-        Drop(Kelto_NetConnection_Drop::AFTER_ACCEPT);
-        return true;
+        return HoldConnectionClose(usSN, pcDatagram + 6, uLength - 6);
     }
     if (usSN != 0)
     {
@@ -1032,34 +1030,20 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     }
     m_uLastReceiveTime = Now();
 
-    // A server sends engine messages (the GUID first) only on a connection it has accepted:
+    // A server sends engine messages (the GUID first, numbered) only on a connection it has accepted:
     // one that comes while the ACCEPT is lost, its resend still to come, stands for it, so
-    // that what this side sends at its GUID is not dropped for want of a connection.
-    if (usID < 0xF000 && m_bInitiated && !m_pxMachineInfo && m_eState == KELTO_CONNECTION_CONNECTING)
+    // that what this side sends at its GUID is not dropped for want of a connection. One with serial 0
+    // proves nothing of the server.
+    if (usID < 0xF000 && usSN != 0 && m_bInitiated && !m_pxMachineInfo && m_eState == KELTO_CONNECTION_CONNECTING)
         HandleConnectionAccept();
     if (usID < 0xF000)
         return usSN != 0 ? DeliverInOrder(pcDatagram, uLength, usSN) : ReceiveEngineMessage(pcDatagram, uLength, false);
 
     const u8* pcBody = pcDatagram + 6;
     const u32 uBodyLength = uLength - 6;
+    // The rows have judged the datagram: each handler reads only its body.
     switch (usID)
     {
-    case KELTO_NETTRANSPORT_MSG_ENUMHOSTS:
-    case KELTO_NETTRANSPORT_MSG_HOSTREPLY:
-    {
-        // Anyone can send these with a peer's address as the source.
-        static Kelto_ReportLimiter s_xIgnored;
-        u32 uUnwritten = 0;
-        if (!s_xIgnored.Allow(&uUnwritten))
-            return true;
-        if (uUnwritten != 0)
-            Printf("ignoring enum hosts or reply message for active connection (%u so far; %u more not shown)",
-                   (unsigned)s_xIgnored.GetCount(), (unsigned)uUnwritten);
-        else
-            Printf("ignoring enum hosts or reply message for active connection (%u so far)",
-                   (unsigned)s_xIgnored.GetCount());
-        return true;
-    }
     case KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST:
         return HandleConnectionRequest(pcBody, uBodyLength);
     case KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT:
@@ -1086,16 +1070,49 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     default:
         break;
     }
-    // What no row lists, or a row's message that nobody sends, costs only itself.
-    const Kelto_NetTransport_Row* pxRow = Kelto_NetTransport_Table::Find(usID);
-    if (!pxRow || pxRow->eSender == Kelto_NetTransport_Sender::NOBODY)
-    {
-        Drop(pxRow ? Kelto_NetConnection_Drop::NOT_ITS_STATE : Kelto_NetConnection_Drop::UNKNOWN_ID);
-        return true;
-    }
     if (!Kelto_NetTransport_System::HandleOtherTransportMessage(m_xAddress, m_usPort, pcDatagram + 4, uLength - 4))
         Drop(Kelto_NetConnection_Drop::MALFORMED);
     return true;
+}
+
+Kelto_NetConnection_Drop Kelto_NetConnection::JudgeUnnumbered(u16 usID) const
+{
+    using Drop = Kelto_NetConnection_Drop;
+    const Kelto_NetTransport_Row* pxRow = Kelto_NetTransport_Table::Find(usID);
+    if (!pxRow)
+        return Drop::UNKNOWN_ID;
+    switch (pxRow->eSerial)
+    {
+    case Kelto_NetTransport_Serial::NONE:
+    case Kelto_NetTransport_Serial::ANY:
+        break;
+    case Kelto_NetTransport_Serial::REFUSAL:
+    case Kelto_NetTransport_Serial::CLOSE:
+        // Anyone can send one with serial 0: once the peer's numbered traffic has begun, only one
+        // whose serial falls in the window is the peer's.
+        if (m_bNumberedReceived)
+            return Drop::UNNUMBERED_CLOSE;
+        break;
+    case Kelto_NetTransport_Serial::FIRST:
+    case Kelto_NetTransport_Serial::HANDSHAKE:
+        return Drop::NOT_ITS_STATE;
+    }
+    const Kelto_NetTransport_Sender ePeer =
+        m_bInitiated ? Kelto_NetTransport_Sender::SERVER : Kelto_NetTransport_Sender::CLIENT;
+    if (pxRow->eSender != Kelto_NetTransport_Sender::EITHER && pxRow->eSender != ePeer)
+        return Drop::NOT_ITS_STATE;
+    switch (pxRow->eState)
+    {
+    case Kelto_NetTransport_State::ANY:
+        return Drop::COUNT;
+    case Kelto_NetTransport_State::BEFORE_ACCEPT:
+        return m_bAccepted ? Drop::AFTER_ACCEPT : Drop::COUNT;
+    case Kelto_NetTransport_State::ACCEPTED:
+        return m_bAccepted ? Drop::COUNT : Drop::NOT_ITS_STATE;
+    case Kelto_NetTransport_State::NO_CONNECTION:
+        return Drop::NOT_ITS_STATE;
+    }
+    return Drop::NOT_ITS_STATE;
 }
 
 Kelto_NetConnection_Drop Kelto_NetConnection::JudgeNumbered(u16 usSN, u16 usID, const u8* pcDatagram,
@@ -1123,6 +1140,7 @@ Kelto_NetConnection_Drop Kelto_NetConnection::JudgeNumbered(u16 usSN, u16 usID, 
     case Kelto_NetTransport_Serial::NONE:
         return Drop::NOT_ITS_STATE;
     case Kelto_NetTransport_Serial::FIRST:
+    case Kelto_NetTransport_Serial::REFUSAL:
         return uPosition == 1 ? Drop::COUNT : Drop::NOT_ITS_STATE;
     case Kelto_NetTransport_Serial::HANDSHAKE:
         // One for each challenge response, each resent until acknowledged.

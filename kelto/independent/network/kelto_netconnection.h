@@ -124,8 +124,9 @@ enum class Kelto_NetConnection_Drop : u32
 };
 
 // The transport table: one row for every message ID the transport knows, saying who sends it over a
-// connection, which serials it may carry and in which state of the connection. A numbered datagram
-// whose row does not allow it (or whose ID has no row) is dropped before its serial is taken.
+// connection, which serials it may carry and in which state of the connection. Every datagram on a
+// connection, numbered or not, is judged by its row before any handler reads it: a numbered one whose
+// row does not allow it (or whose ID has no row) is dropped before its serial is taken.
 enum class Kelto_NetTransport_Sender : u8
 {
     SERVER, // the side that accepts connections
@@ -137,9 +138,11 @@ enum class Kelto_NetTransport_Serial : u8
 {
     NONE,      // serial 0 only
     FIRST,     // the sender's first serial only
+    REFUSAL,   // the sender's first serial, or serial 0 before the peer's numbered traffic
     HANDSHAKE, // the sender's serials after its first, within the connection's first 16
-    CLOSE,     // a few serials past the highest received, held until the peer is seen gone
-    ANY,       // any serial within the window
+    CLOSE,     // a few serials past the highest received, held until the peer is seen gone; or serial 0
+               // before the peer's numbered traffic
+    ANY,       // 0, or any serial within the window
 };
 enum class Kelto_NetTransport_State : u8
 {
@@ -344,6 +347,8 @@ private:
     bool ReceiveEngineMessage(const u8* pcDatagram, u32 uLength, bool bGuaranteed);
     // Why a numbered datagram is not the peer's, judged before its serial is taken (COUNT: it may be).
     Kelto_NetConnection_Drop JudgeNumbered(u16 usSN, u16 usID, const u8* pcDatagram, u32 uLength) const;
+    // Why a datagram with serial 0 is not the peer's, judged by its row before any handler (COUNT: it may be).
+    Kelto_NetConnection_Drop JudgeUnnumbered(u16 usID) const;
     // Where a serial lies in the peer's whole sequence: 0 is the start (nothing received), its first
     // serial is 1. A serial further behind than the sequence has come gives 0xFFFFFFFF.
     u32 GetSerialPosition(u16 usSN) const;

@@ -967,6 +967,52 @@ TEST_F(ForgedDatagramsAtAClient, AnAcceptedClientTakesNoRejectionOrChallengeResp
     }
 }
 
+// A joining client judges its server's datagrams by their rows before any handler: an accept with
+// serial 0 is none of its server's (the accept is numbered, the server's first serial), nor does an
+// engine message with serial 0 stand for it. Each is dropped and counted, the client still waits for
+// its answer, and the server's rejection that follows ends the attempt with its reason.
+TEST_F(ForgedDatagramsAtAClient, AnUnnumberedAcceptAtAJoiningClientIsDroppedAndTheRejectionReachesIt)
+{
+    Bytes aucAccept(2);
+    Kelto_Net_WriteU16(aucAccept.data(), KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT);
+    struct Case
+    {
+        const char* szName;
+        Bytes aucDatagram;
+        Kelto_NetConnection_Drop eWhy; // COUNT: taken, but it must not stand for the accept
+    };
+    const Case axCases[] = {
+        {"an accept with serial 0", Datagram(0, aucAccept), Kelto_NetConnection_Drop::NOT_ITS_STATE},
+        {"an engine message with serial 0", Datagram(0, Engine(5)), Kelto_NetConnection_Drop::COUNT},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        m_xSender.CloseAllConnections(0);
+        m_xReceiver.CloseAllConnections(0);
+        m_xSender.UpdateConnections();
+        m_xReceiver.UpdateConnections();
+        m_xSender.m_axInbox.clear();
+        m_xReceiver.m_axInbox.clear();
+        m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, true);
+        m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
+        Pass();
+        Kelto_Network::SetDisconnectReason(KELTO_NDR_NOTDISCONNECTED);
+        const u32 uDropped = rxCase.eWhy == Kelto_NetConnection_Drop::COUNT ? 0 : m_pxIn->GetNumberOfDropped(rxCase.eWhy);
+        m_xReceiver.m_axInbox.push_back(rxCase.aucDatagram);
+        Pass();
+        if (rxCase.eWhy != Kelto_NetConnection_Drop::COUNT)
+        {
+            EXPECT_EQ(m_pxIn->GetNumberOfDropped(rxCase.eWhy), uDropped + 1);
+        }
+        EXPECT_EQ(m_pxIn->GetState(), KELTO_CONNECTION_CONNECTING);
+        m_pxOut->Reject(KELTO_NDR_SERVERFULL);
+        Pass();
+        Pass();
+        EXPECT_EQ(Kelto_Network::GetLastDisconnectReason(), (u32)KELTO_NDR_SERVERFULL) << "the rejection was dropped";
+    }
+}
+
 // The same sweeps from the server's address at an accepted client, the lost message being the
 // server's: each numbered message is dropped before its serial is taken, and the lost one is taken
 // with its resend.
