@@ -72,8 +72,8 @@ const Kelto_NetTransport_Row s_axTransportRows[] = {
      Serial::NONE, State::ANY, "a 4-byte time, answered at most every 500 ms"},
     {KELTO_NETTRANSPORT_MSG_PONG, KELTO_NETTRANSPORT_MSG_PONG, "KELTO_NETTRANSPORT_MSG_PONG", Sender::EITHER,
      Serial::NONE, State::ANY,
-     "a 4-byte time: a latency sample when that time lies within the last 20 s, and the peer still runs past a "
-     "held close"},
+     "a 4-byte time: only the echo of one of the last 16 pings this side sent, each taken once, is a latency "
+     "sample (within the last 20 s) and shows the peer still runs past a held close"},
     {KELTO_NETTRANSPORT_MSG_ACK, KELTO_NETTRANSPORT_MSG_ACK, "KELTO_NETTRANSPORT_MSG_ACK", Sender::EITHER,
      Serial::NONE, State::ANY, "1 to 32 serials, taken out of the resend store"},
     {KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST, KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST,
@@ -428,6 +428,8 @@ Kelto_NetConnection::Kelto_NetConnection()
     std::memset(m_axTrail, 0, sizeof(m_axTrail));
     m_uTrailNext = 0;
     m_uLastTrailAt = 0;
+    std::memset(m_axPings, 0, sizeof(m_axPings));
+    m_uNextPing = 0;
     std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     std::memset(m_ausExpectedSNs, 0, sizeof(m_ausExpectedSNs));
@@ -486,6 +488,8 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     std::memset(m_axTrail, 0, sizeof(m_axTrail));
     m_uTrailNext = 0;
     m_uLastTrailAt = Now() - KELTO_NETCONNECTION_TRAIL_SPACING_MSECS;
+    std::memset(m_axPings, 0, sizeof(m_axPings));
+    m_uNextPing = 0;
     FreeHeld();
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     m_fCloseCountdown = 0.0f;
@@ -616,6 +620,7 @@ void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
         "it is a numbered control message that does not belong to the connection's state",
         "its message ID is one the transport does not know",
         "its serial is behind the window",
+        "it is a pong that answers no ping of this side's",
     };
     static Kelto_ReportLimiter s_axNotes[(u32)Kelto_NetConnection_Drop::COUNT];
     const u32 uWhy = (u32)eWhy;
@@ -641,7 +646,10 @@ bool Kelto_NetConnection::SendKeepAlive()
 bool Kelto_NetConnection::SendPing()
 {
     u8 acTime[4];
-    Kelto_Net_WriteU32(acTime, Now());
+    const u32 uNow = Now();
+    Kelto_Net_WriteU32(acTime, uNow);
+    m_axPings[m_uNextPing] = SentPing{uNow, true};
+    m_uNextPing = (m_uNextPing + 1) % KELTO_NETCONNECTION_PINGS_KEPT;
     return SendSimpleMessage(KELTO_NETTRANSPORT_MSG_PING, false, acTime, sizeof(acTime));
 }
 
@@ -1518,22 +1526,31 @@ bool Kelto_NetConnection::HandlePong(const u8* pcBody, u32 uBodyLength)
 {
     if (uBodyLength != 6)
     {
-        KELTO_NET_REPORT("Incorrect message data length");
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
         return true;
     }
+    // A pong carries nothing but a time, which anyone can write: only the echo of a ping this side
+    // sent, taken once, says anything of the peer.
     const u32 uStamp = Kelto_Net_ReadU32(pcBody + 2);
+    SentPing* pxPing = nullptr;
+    for (SentPing& rxPing : m_axPings)
+        if (rxPing.m_bAwaited && rxPing.m_uAt == uStamp)
+            pxPing = &rxPing;
+    if (!pxPing)
+    {
+        Drop(Kelto_NetConnection_Drop::UNASKED_PONG);
+        return true;
+    }
+    pxPing->m_bAwaited = false;
     // An answer to a ping sent after a held close came: the peer still runs.
     if (m_bCloseHeld && (s32)(uStamp - m_uCloseHeldAt) >= 0)
         CancelHeldClose();
     if (!m_pxMachineInfo)
         return true;
-    // The stamp is the peer's echo of one of this machine's pings: a time still to come, or older
-    // than a connection lives unheard, is none of them. Taken, it would set the machine's ping (and
-    // the times its player's reports are drawn at) anywhere up to 49 days. The pings' own times are
-    // not kept, so a time within that span is taken as the peer gives it.
+    // An answer later than a connection lives unheard is no sample of its latency.
     const u32 uAge = Now() - uStamp;
     const u32 uOldest = std::max(Kelto_NetTransport_System::GetTimeout(), KELTO_NETCONNECTION_LONGEST_PING_MSECS);
-    if ((s32)uAge < 0 || uAge > uOldest)
+    if (uAge > uOldest)
         return true;
     Kelto_NetTransport_System::AddLatencySample(this, uAge);
     return true;

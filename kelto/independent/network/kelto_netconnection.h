@@ -56,6 +56,9 @@ const u32 KELTO_NETCONNECTION_RESEND_MSECS = 500;
 const u32 KELTO_NETCONNECTION_PONG_MSECS = 500;
 // The oldest ping whose answer is a latency sample, unless the connection time-out is longer.
 const u32 KELTO_NETCONNECTION_LONGEST_PING_MSECS = 20000;
+// A pong is the echo of a ping this side sent: the times of the last this many are kept, each echo
+// taken once (a ping every 2 s, and every 250 ms while a close is held).
+const u32 KELTO_NETCONNECTION_PINGS_KEPT = 16;
 // A close carries no secret, so a forger who knows a peer's address can send one with any serial.
 // A close is taken only within this many serials past the highest received, and only once it has
 // been held this long without the peer's traffic going on past it: its numbered traffic newer
@@ -120,6 +123,7 @@ enum class Kelto_NetConnection_Drop : u32
     NOT_ITS_STATE,    // a numbered control message the peer never sends with that serial or on this side
     UNKNOWN_ID,       // a transport ID no row of the transport table lists
     BEHIND_WINDOW,    // a serial further behind the highest received than the awaited serials reach
+    UNASKED_PONG,     // a pong that echoes none of the last pings this side sent, or one already echoed
     COUNT
 };
 
@@ -396,6 +400,14 @@ private:
     u32 m_uLastReceiveTime;
     u32 m_uLastKeepAliveTime;
     u32 m_uLastPongTime;
+    // The times of the last pings sent that no pong has echoed yet.
+    struct SentPing
+    {
+        u32 m_uAt;
+        bool m_bAwaited;
+    };
+    SentPing m_axPings[KELTO_NETCONNECTION_PINGS_KEPT];
+    u32 m_uNextPing;
     u16 m_ausNBOReceivedSNs[2 + KELTO_NETCONNECTION_MAX_ACKS];
     u32 m_uNumberOfPendingAcks;
     u32 m_uLastAckTime;

@@ -757,6 +757,32 @@ TEST_F(ForgedDatagrams, ACloseIsTakenOnlyNearTheLatestSerialAndWhenThePeerGoesQu
     }
 }
 
+// A pong carries only a time, which a forger can write: only the echo of a ping this side sent
+// shows the peer still runs. Forged pongs with times to come, or near the hold's start, do not cancel
+// a held close, and a quiet peer's close is taken after its hold.
+TEST_F(ForgedDatagrams, AForgedPongCancelsNoHeldClose)
+{
+    Kelto_RandomGenerator xLoss(5);
+    m_xReceiver.m_pxLoss = &xLoss;
+    m_xReceiver.m_uLossPercent = 100;
+    m_xReceiver.m_axInbox.push_back(Datagram((u16)(m_pxIn->GetHighestReceivedSN() + 1), Close(1)));
+    m_xReceiver.Receive();
+    ASSERT_TRUE(m_pxIn->IsCloseHeld());
+    const u32 uHeldAt = Kelto_Timers::GetMSecsSinceStartNow();
+    for (u32 uStamp : {uHeldAt + 1u, uHeldAt + 5000u, uHeldAt + 60000u, uHeldAt + 0x7FFFFFFFu})
+    {
+        Bytes aucPong = Control(KELTO_NETTRANSPORT_MSG_PONG, 4);
+        Kelto_Net_WriteU32(aucPong.data() + 4, uStamp);
+        m_xReceiver.m_axInbox.push_back(Datagram(0, aucPong));
+    }
+    Pass();
+    EXPECT_TRUE(m_pxIn->IsCloseHeld()) << "a forged pong cancelled the held close";
+    EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::UNASKED_PONG), 4u);
+    for (u32 uStep = 0; uStep < 30 && m_xReceiver.GetNumConnections() == 1; ++uStep)
+        Pass(0.1);
+    EXPECT_EQ(m_xReceiver.GetNumConnections(), 0u) << "the quiet peer's close was not taken";
+}
+
 // The sweep a forger who knows only a player's address can make: a close in every block of 64
 // serials, 1,024 in one pass. The live peer's connection stays and its next message arrives.
 TEST_F(ForgedDatagrams, ASweepOfClosesDoesNotEndALiveConnection)
