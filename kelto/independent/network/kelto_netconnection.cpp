@@ -418,7 +418,7 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uLastReceiveTime(0), m_uLastKeepAliveTime(0), m_uLastPongTime(0), m_uNumberOfPendingAcks(0),
       m_uLastAckTime(0), m_uLastResendTime(0), m_uNumberOfExpectedSNs(0), m_usHighestReceivedSN(1),
       m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bAccepted(false),
-      m_bCloseHeld(false), m_bCloseRepeated(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0),
+      m_bCloseHeld(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0),
       m_uLastCloseProbe(0),
       m_uPeerSerialTravel(0), m_uOrderedFrom(0), m_bRequestTaken(false), m_uFirstEnginePosition(0),
       m_uLastNewSerialAt(0), m_uNumberOfHeld(0), m_uHeldBytes(0)
@@ -617,10 +617,11 @@ void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
         "it is a close whose serial is not just past the peer's latest",
         "it is a close after which the peer's traffic went on",
         "it is a handshake message after the connection was accepted",
-        "it is a numbered control message that does not belong to the connection's state",
+        "it is a control message that does not belong to the connection's state",
         "its message ID is one the transport does not know",
         "its serial is behind the window",
         "it is a pong that answers no ping of this side's",
+        "it is an enum hosts or reply message, which no connection takes",
     };
     static Kelto_ReportLimiter s_axNotes[(u32)Kelto_NetConnection_Drop::COUNT];
     const u32 uWhy = (u32)eWhy;
@@ -1118,7 +1119,7 @@ Kelto_NetConnection_Drop Kelto_NetConnection::JudgeUnnumbered(u16 usID) const
     case Kelto_NetTransport_State::ACCEPTED:
         return m_bAccepted ? Drop::COUNT : Drop::NOT_ITS_STATE;
     case Kelto_NetTransport_State::NO_CONNECTION:
-        return Drop::NOT_ITS_STATE;
+        return Drop::SEARCH;
     }
     return Drop::NOT_ITS_STATE;
 }
@@ -1340,9 +1341,10 @@ bool Kelto_NetConnection::HandleConnectionRequest(const u8* pcBody, u32 uBodyLen
     const u32 uPlayers = Kelto_Net_ReadU16(pcRequest + 2);
     if (uPlayers > 1)
     {
-        KELTO_NET_REPORT("too many players in connect request. Need to call "
-                         "Kelto_NetTransport_System::SetMaxPlayersPerMachine()?");
-        Printf("Rejecting connection. Reason [KELTO_NDR_VERSION]");
+        // The joiner chose what it sent: a note, and the connection ends with its rejection.
+        Printf("Rejecting connection. Reason [KELTO_NDR_VERSION]: %u players in its connection request, one a "
+               "machine taken",
+               (unsigned)uPlayers);
         Reject(KELTO_NDR_VERSION);
         return true;
     }
@@ -1430,9 +1432,10 @@ bool Kelto_NetConnection::HandleConnectionReject(const u8* pcBody, u32 uBodyLeng
 
 bool Kelto_NetConnection::HandleConnectionClose(const u8* pcBody, u32 uBodyLength)
 {
+    // The game ID and a 2-byte reason.
     if (uBodyLength != 4)
     {
-        KELTO_NET_REPORT("No reason for close given");
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
         return true;
     }
     m_uCloseReason = Kelto_Net_ReadU16(pcBody + 2);
@@ -1445,7 +1448,7 @@ bool Kelto_NetConnection::HoldConnectionClose(u16 usSN, const u8* pcBody, u32 uB
 {
     if (uBodyLength != 4)
     {
-        KELTO_NET_REPORT("No reason for close given");
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
         return true;
     }
     // The peer's close takes the serial after the last one it sent: a forger sweeping the serial
@@ -1457,15 +1460,9 @@ bool Kelto_NetConnection::HoldConnectionClose(u16 usSN, const u8* pcBody, u32 uB
         return true;
     }
     // The first close held stands for the rest: the peer answers what reaches it after its close
-    // with another one. A server that has dropped this client answers its pings so, a second or
-    // more apart; a blind forger's sweep does not land within reach again that soon.
+    // with another one, and so can a forger's second sweep.
     if (m_bCloseHeld)
-    {
-        if (Now() - m_uCloseHeldAt >= KELTO_NETCONNECTION_CLOSE_REPEAT_MSECS)
-            m_bCloseRepeated = true;
         return true;
-    }
-    m_bCloseRepeated = false;
     // Its serial is not taken into the window, so the peer's own datagram of that serial still counts.
     m_bCloseHeld = true;
     m_usHeldCloseSN = usSN;
@@ -1487,10 +1484,10 @@ bool Kelto_NetConnection::UpdateHeldClose()
     if (!m_bCloseHeld)
         return false;
     const u32 uNow = Now();
-    // While the player is still present through the lobby, whose connection its honest quit ends at
-    // once, a quiet peer is only stalled: the close waits for the connection's own time-out.
-    if (uNow - m_uCloseHeldAt < KELTO_NETCONNECTION_CLOSE_HOLD_MSECS ||
-        (IsPeerPresentElsewhere() && !(m_bInitiated && m_bCloseRepeated)))
+    // While the peer is still present through the lobby, whose connection an honest quit and a
+    // server's drop of its player end at once, a quiet peer is only stalled: the close waits for the
+    // connection's own time-out. So at a client, whose server drops it from the lobby as well.
+    if (uNow - m_uCloseHeldAt < KELTO_NETCONNECTION_CLOSE_HOLD_MSECS || IsPeerPresentElsewhere())
     {
         // A peer that still runs answers one of these, since it answers a ping every half second.
         if (uNow - m_uLastCloseProbe >= KELTO_NETCONNECTION_CLOSE_PROBE_MSECS)
@@ -1558,9 +1555,10 @@ bool Kelto_NetConnection::HandlePong(const u8* pcBody, u32 uBodyLength)
 
 bool Kelto_NetConnection::HandleAck(const u8* pcBody, u32 uBodyLength)
 {
+    // The game ID and at least one serial.
     if (uBodyLength < 4)
     {
-        KELTO_NET_REPORT("No SNs in ACK");
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
         return true;
     }
     const u32 uCount = (uBodyLength - 2) / 2;
@@ -1600,12 +1598,7 @@ bool Kelto_NetConnection::HandleNetSimSettings(const u8* pcBody, u32 uBodyLength
 {
     (void)pcBody;
     (void)uBodyLength;
-    if (Kelto_Network::IsServer())
-    {
-        KELTO_NET_REPORT("shouldn't receive net sim settings on server");
-        return true;
-    }
-    // The loss simulator is a developer's tool, set at each machine with its console items. These
+    // At the server its row has dropped it already (only a server sends it). The loss simulator is a developer's tool, set at each machine with its console items. These
     // settings come with serial 0 and no secret, so anyone who knows a client's address and its
     // server's could switch a client's simulation on with all its datagrams dropped: a client
     // takes them from no one. The server still sends them (every five seconds), so nothing is noted.

@@ -66,9 +66,6 @@ const u32 KELTO_NETCONNECTION_PINGS_KEPT = 16;
 const u32 KELTO_NETCONNECTION_CLOSE_REACH = 8;
 const u32 KELTO_NETCONNECTION_CLOSE_HOLD_MSECS = 2000;
 const u32 KELTO_NETCONNECTION_CLOSE_PROBE_MSECS = 250;
-// While its lobby connection to the server is up, a client takes a held close only once a second
-// one within reach has come at least this long after it: how a server answers a dropped machine.
-const u32 KELTO_NETCONNECTION_CLOSE_REPEAT_MSECS = 900;
 // The handshake's numbered messages ride the first serials of a connection: the challenge request
 // (from the joining side) and the accept (from the accepting side) the first, the connection
 // requests the ones after it. Anywhere else in the serial sequence such a message is not the peer's.
@@ -120,10 +117,11 @@ enum class Kelto_NetConnection_Drop : u32
     CLOSE_OUT_OF_REACH, // a numbered close not within a few serials past the highest received
     CLOSE_OVERTAKEN,  // a held close after which the peer's traffic went on
     AFTER_ACCEPT,     // a handshake message once accepted (at a server: past the peer's first engine message)
-    NOT_ITS_STATE,    // a numbered control message the peer never sends with that serial or on this side
+    NOT_ITS_STATE,    // a control message the peer never sends with that serial, in this state or to this side
     UNKNOWN_ID,       // a transport ID no row of the transport table lists
     BEHIND_WINDOW,    // a serial further behind the highest received than the awaited serials reach
     UNASKED_PONG,     // a pong that echoes none of the last pings this side sent, or one already echoed
+    SEARCH,           // a search or its reply, which only the socket answers, for a sender without a connection
     COUNT
 };
 
@@ -363,8 +361,9 @@ private:
     // Hands on the held messages nothing awaited precedes; with bGiveUp, the oldest goes on anyway.
     void ReleaseHeld(bool bGiveUp);
     void FreeHeld();
-    // Whether a held close may be taken yet: not while the peer's player is still present through
-    // the lobby's own connection, which ends at once on an honest quit.
+    // Whether a held close may be taken yet: not while the peer is still present through the lobby's
+    // own connection (its player at the server, its server at a client), which ends at once on an
+    // honest quit and with a server's drop of the player.
     bool IsPeerPresentElsewhere() const;
     // Sends a close or rejection once, unstored, with the next serial: a serial in the peer's
     // window is what tells it from a forged one.
@@ -424,8 +423,6 @@ private:
     bool m_bAccepted;
     bool m_bClosedHere = false;
     bool m_bCloseHeld;
-    // Whether another close within reach came a while after the held one (a client's hold).
-    bool m_bCloseRepeated;
     u16 m_usHeldCloseSN;
     u16 m_usHeldCloseReason;
     u32 m_uCloseHeldAt;

@@ -647,6 +647,54 @@ TEST_F(ForgedDatagrams, AreDroppedAndCountedAndThePeerPlaysOn)
     }
 }
 
+// What a peer sends in the wrong shape, or a server's message from a player, is remote input: each is
+// dropped and counted as a note in the connection's log, never an assertion report of this program,
+// and the player's next message arrives.
+TEST_F(ForgedDatagrams, WrongShapesFromThePeersAddressAreNotesNotReports)
+{
+    using Drop = Kelto_NetConnection_Drop;
+    struct Case
+    {
+        const char* szName;
+        u16 usAhead; // 0: serial 0, else this far past the highest received
+        Bytes aucPayload;
+        Drop eWhy;
+    };
+    const Case axCases[] = {
+        {"a numbered close with 8 bytes after the game ID", 1, Control(KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, 8),
+         Drop::MALFORMED},
+        {"a numbered close with no reason", 1, Control(KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, 0), Drop::MALFORMED},
+        {"a pong with no time", 0, Control(KELTO_NETTRANSPORT_MSG_PONG, 0), Drop::MALFORMED},
+        {"a pong with 8 bytes", 0, Control(KELTO_NETTRANSPORT_MSG_PONG, 8), Drop::MALFORMED},
+        {"a ping with 2 bytes", 0, Control(KELTO_NETTRANSPORT_MSG_PING, 2), Drop::MALFORMED},
+        {"an acknowledgement of no serial", 0, Control(KELTO_NETTRANSPORT_MSG_ACK, 0), Drop::MALFORMED},
+        {"network-simulation settings at the server", 0, Control(KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS, 12),
+         Drop::NOT_ITS_STATE},
+        {"a latency list at the server", 0, Control(KELTO_NETTRANSPORT_MSG_LATENCIES, 8), Drop::NOT_ITS_STATE},
+        {"a challenge response at the server", 0, Control(KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE, 8),
+         Drop::NOT_ITS_STATE},
+    };
+    u32 uWord = 600;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        Kelto_TestAssertCapture xCapture;
+        const u32 uBefore = m_pxIn->GetNumberOfDropped(rxCase.eWhy);
+        const u16 usSerial = rxCase.usAhead == 0 ? 0 : (u16)(m_pxIn->GetHighestReceivedSN() + rxCase.usAhead);
+        for (u32 u = 0; u < 3; ++u)
+            m_xReceiver.m_axInbox.push_back(Datagram(usSerial, rxCase.aucPayload));
+        Pass();
+        EXPECT_EQ(m_pxIn->GetNumberOfDropped(rxCase.eWhy), uBefore + 3);
+        u32 uTransportReports = 0;
+        for (const Kelto_TestAssertCapture::Report& rxReport : xCapture.Reports())
+            if (rxReport.sFile.find("independent/network/kelto_net") != std::string::npos)
+                ++uTransportReports;
+        EXPECT_EQ(uTransportReports, 0u) << xCapture.Text();
+        EXPECT_FALSE(m_pxIn->IsCloseHeld());
+        EXPECT_TRUE(SendsAndArrives(++uWord));
+    }
+}
+
 // A close carries no secret, so it is taken only from where the peer's own close comes: within
 // a few serials past the highest received, and only when, held for a while, nothing shows the
 // peer going on after it (numbered traffic past it, or an answer to a ping sent since). A peer
