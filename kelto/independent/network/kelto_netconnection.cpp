@@ -902,14 +902,16 @@ void Kelto_NetConnection::AdvanceWindow(u16 usSN, u16 usAhead)
 bool Kelto_NetConnection::IsNearFormerWindow(u16 usSN) const
 {
     const u32 uNow = Now();
+    const auto IsAhead = [this](u16 us) { return SerialDistance(m_usHighestReceivedSN, us) - 1u < 0x7FFFu; };
     for (const TrailPlace& rxPlace : m_axTrail)
     {
         if (!rxPlace.m_bUsed || uNow - rxPlace.m_uAt >= KELTO_NETCONNECTION_TRAIL_MSECS)
             continue;
-        // A place the window still stands near is no sign that it was carried off.
+        // A place the window still stands near is no sign that it was carried off; nor, for a serial
+        // ahead of the window, is one behind it, where an honest window that only moves on has been.
         const u16 usGone = std::min(SerialDistance(rxPlace.m_usSN, m_usHighestReceivedSN),
                                     SerialDistance(m_usHighestReceivedSN, rxPlace.m_usSN));
-        if (usGone <= KELTO_NETCONNECTION_MAX_EXPECTED_SNS)
+        if (usGone <= KELTO_NETCONNECTION_MAX_EXPECTED_SNS || IsAhead(rxPlace.m_usSN) != IsAhead(usSN))
             continue;
         if (SerialDistance(rxPlace.m_usSN, usSN) <= KELTO_NETCONNECTION_TRAIL_REACH_AHEAD ||
             SerialDistance(usSN, rxPlace.m_usSN) <= KELTO_NETCONNECTION_TRAIL_REACH_BEHIND)

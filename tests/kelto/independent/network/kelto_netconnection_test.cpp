@@ -1374,6 +1374,47 @@ TEST_F(ForgedDatagrams, AForgersFarSerialsLoseNoneOfThePeersNextReliableMessages
     }
 }
 
+// An honest peer's outage: it talks a while (its window moves on past the places it stood at), then
+// more of its reliable messages than the window awaits are lost in a row, and with the route back a new
+// one arrives before the resends of the lost. All are delivered once each and in order: the window
+// waits for them where it stands, and goes to no place it stood before.
+TEST_F(ForgedDatagrams, AnOutageLongerThanTheWindowLosesNothingAndKeepsTheOrder)
+{
+    u32 uWord = 3000;
+    std::vector<u32> auSent;
+    for (u32 u = 0; u < 100; ++u)
+    {
+        ASSERT_TRUE(SendsAndArrives(++uWord));
+        Pass(0.05);
+    }
+    Kelto_RandomGenerator xLoss(3);
+    m_xSender.m_pxLoss = &xLoss;
+    m_xSender.m_uLossPercent = 100;
+    for (u32 u = 0; u < 100; ++u)
+    {
+        auSent.push_back(++uWord);
+        ASSERT_TRUE(m_pxOut->Send(Engine(uWord).data(), (s32)Engine(uWord).size(), true));
+        Pass(0.05);
+    }
+    m_xSender.m_pxLoss = nullptr;
+    m_xSender.m_uLossPercent = 0;
+    auSent.push_back(++uWord);
+    ASSERT_TRUE(m_pxOut->Send(Engine(uWord).data(), (s32)Engine(uWord).size(), true));
+    std::vector<u32> auSeen;
+    ServerHandlerSeen().clear();
+    for (u32 uPass = 0; uPass < 100 && auSeen.size() < auSent.size(); ++uPass)
+    {
+        Pass(0.1);
+        for (const SeenMessage& rx : ServerHandlerSeen())
+            if (rx.auWords.size() == 1)
+                auSeen.push_back(rx.auWords[0]);
+        ServerHandlerSeen().clear();
+    }
+    EXPECT_EQ(auSeen, auSent);
+    EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::BEHIND_WINDOW), 0u);
+    EXPECT_TRUE(SendsAndArrives(++uWord));
+}
+
 namespace
 {
 std::string TransportTableLine(const Kelto_NetTransport_Row& rxRow)
