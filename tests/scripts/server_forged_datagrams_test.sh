@@ -128,7 +128,7 @@ notes_size="$(stat -c %s "$NOTES")"
 debug_size="$(stat -c %s "$DEBUG_LOG")"
 python3 "$FORGE" "$A_PORT" "$GAME_PORT" enumhosts 100000 || fail "the forged enumeration requests were not sent"
 plays_on_after a "100000 enumeration requests from its port"
-grep -qaF "ignoring enum hosts or reply message for active connection" "$NOTES" ||
+grep -qaF "it is an enum hosts or reply message, which no connection takes" "$NOTES" ||
     fail "the server read none of the enumeration requests from a's port"
 grown_notes=$(($(stat -c %s "$NOTES") - notes_size))
 grown_debug=$(($(stat -c %s "$DEBUG_LOG") - debug_size))

@@ -46,7 +46,7 @@ using State = Kelto_NetTransport_State;
 const Kelto_NetTransport_Row s_axTransportRows[] = {
     {0x0000, 0xEFFF, "engine or game message", Sender::EITHER, Serial::ANY, State::ANY,
      "its size agrees with its 20-byte header; a reliable one goes on in its order; at a client the server's "
-     "first stands for its accept"},
+     "first numbered one stands for its accept"},
     {KELTO_NETTRANSPORT_MSG_ENUMHOSTS, KELTO_NETTRANSPORT_MSG_ENUMHOSTS, "KELTO_NETTRANSPORT_MSG_ENUMHOSTS",
      Sender::CLIENT, Serial::NONE, State::NO_CONNECTION,
      "answered with the host reply while the server answers searches"},
@@ -60,20 +60,20 @@ const Kelto_NetTransport_Row s_axTransportRows[] = {
      "KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT", Sender::SERVER, Serial::FIRST, State::ANY,
      "the client's connection is accepted"},
     {KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT, KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT,
-     "KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT", Sender::SERVER, Serial::FIRST, State::BEFORE_ACCEPT,
-     "with serial 0 only before numbered traffic; ends the connecting client's attempt with its reason"},
+     "KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT", Sender::SERVER, Serial::REFUSAL, State::BEFORE_ACCEPT,
+     "ends the connecting client's attempt with its reason"},
     {KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE,
      "KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE", Sender::EITHER, Serial::CLOSE, State::ANY,
-     "with serial 0 only before numbered traffic; held 2 s, and while the peer's lobby connection is up; taken "
-     "when the peer's traffic does not go on past it"},
+     "held 2 s, and while the peer's lobby connection is up; taken when the peer's traffic does not go on past "
+     "it"},
     {KELTO_NETTRANSPORT_MSG_KEEPALIVE, KELTO_NETTRANSPORT_MSG_KEEPALIVE, "KELTO_NETTRANSPORT_MSG_KEEPALIVE",
      Sender::EITHER, Serial::NONE, State::ANY, "counts as the peer's traffic"},
     {KELTO_NETTRANSPORT_MSG_PING, KELTO_NETTRANSPORT_MSG_PING, "KELTO_NETTRANSPORT_MSG_PING", Sender::EITHER,
      Serial::NONE, State::ANY, "a 4-byte time, answered at most every 500 ms"},
     {KELTO_NETTRANSPORT_MSG_PONG, KELTO_NETTRANSPORT_MSG_PONG, "KELTO_NETTRANSPORT_MSG_PONG", Sender::EITHER,
      Serial::NONE, State::ANY,
-     "a 4-byte time: a latency sample when that time lies within the last 20 s, and the peer still runs past a "
-     "held close"},
+     "a 4-byte time: only the echo of one of the last 16 pings this side sent, each taken once, is a latency "
+     "sample (within the last 20 s) and shows the peer still runs past a held close"},
     {KELTO_NETTRANSPORT_MSG_ACK, KELTO_NETTRANSPORT_MSG_ACK, "KELTO_NETTRANSPORT_MSG_ACK", Sender::EITHER,
      Serial::NONE, State::ANY, "1 to 32 serials, taken out of the resend store"},
     {KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST, KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST,
@@ -134,8 +134,9 @@ const char* Kelto_NetTransport_Table::DescribeSerial(Kelto_NetTransport_Serial e
     {
     case Serial::NONE: return "never";
     case Serial::FIRST: return "its first serial";
+    case Serial::REFUSAL: return "its first serial, or 0 before numbered traffic";
     case Serial::HANDSHAKE: return "its serials 2 to 15";
-    case Serial::CLOSE: return "within 8 past the latest";
+    case Serial::CLOSE: return "within 8 past the latest, or 0 before numbered traffic";
     case Serial::ANY: return "0, or any in the window";
     }
     return "?";
@@ -417,12 +418,18 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uLastReceiveTime(0), m_uLastKeepAliveTime(0), m_uLastPongTime(0), m_uNumberOfPendingAcks(0),
       m_uLastAckTime(0), m_uLastResendTime(0), m_uNumberOfExpectedSNs(0), m_usHighestReceivedSN(1),
       m_bNumberedReceived(false), m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr), m_bAccepted(false),
-      m_bCloseHeld(false), m_bCloseRepeated(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0),
+      m_bCloseHeld(false), m_usHeldCloseSN(0), m_usHeldCloseReason(0), m_uCloseHeldAt(0),
       m_uLastCloseProbe(0),
       m_uPeerSerialTravel(0), m_uOrderedFrom(0), m_bRequestTaken(false), m_uFirstEnginePosition(0),
       m_uLastNewSerialAt(0), m_uNumberOfHeld(0), m_uHeldBytes(0)
 {
     std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
+    std::memset(m_auTaken, 0, sizeof(m_auTaken));
+    std::memset(m_axTrail, 0, sizeof(m_axTrail));
+    m_uTrailNext = 0;
+    m_uLastTrailAt = 0;
+    std::memset(m_axPings, 0, sizeof(m_axPings));
+    m_uNextPing = 0;
     std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     std::memset(m_ausExpectedSNs, 0, sizeof(m_ausExpectedSNs));
@@ -477,6 +484,12 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     m_uFirstEnginePosition = 0;
     m_uLastNewSerialAt = Now();
     std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
+    std::memset(m_auTaken, 0, sizeof(m_auTaken));
+    std::memset(m_axTrail, 0, sizeof(m_axTrail));
+    m_uTrailNext = 0;
+    m_uLastTrailAt = Now() - KELTO_NETCONNECTION_TRAIL_SPACING_MSECS;
+    std::memset(m_axPings, 0, sizeof(m_axPings));
+    m_uNextPing = 0;
     FreeHeld();
     std::memset(m_auDropped, 0, sizeof(m_auDropped));
     m_fCloseCountdown = 0.0f;
@@ -604,9 +617,11 @@ void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
         "it is a close whose serial is not just past the peer's latest",
         "it is a close after which the peer's traffic went on",
         "it is a handshake message after the connection was accepted",
-        "it is a numbered control message that does not belong to the connection's state",
+        "it is a control message that does not belong to the connection's state",
         "its message ID is one the transport does not know",
         "its serial is behind the window",
+        "it is a pong that answers no ping of this side's",
+        "it is an enum hosts or reply message, which no connection takes",
     };
     static Kelto_ReportLimiter s_axNotes[(u32)Kelto_NetConnection_Drop::COUNT];
     const u32 uWhy = (u32)eWhy;
@@ -632,7 +647,10 @@ bool Kelto_NetConnection::SendKeepAlive()
 bool Kelto_NetConnection::SendPing()
 {
     u8 acTime[4];
-    Kelto_Net_WriteU32(acTime, Now());
+    const u32 uNow = Now();
+    Kelto_Net_WriteU32(acTime, uNow);
+    m_axPings[m_uNextPing] = SentPing{uNow, true};
+    m_uNextPing = (m_uNextPing + 1) % KELTO_NETCONNECTION_PINGS_KEPT;
     return SendSimpleMessage(KELTO_NETTRANSPORT_MSG_PING, false, acTime, sizeof(acTime));
 }
 
@@ -779,11 +797,10 @@ void Kelto_NetConnection::RemoveExpected(u32 uIndex)
 bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
 {
     const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
-    u32 uMissing = 0;
     if (usAhead != 0 && usAhead < 0x8000)
     {
         // Newer. Only serials the sender's sequence produces are awaited.
-        uMissing = usAhead - 1u;
+        u32 uMissing = usAhead - 1u;
         const u16 ausUnused[] = {0, 0xFDFC, 0xFEFD};
         for (u16 usUnused : ausUnused)
             if (IsBetweenExclusive(usUnused, m_usHighestReceivedSN, usSN))
@@ -791,66 +808,115 @@ bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
         // The peer's own sequence never jumps this far ahead of what it has had acknowledged, so
         // the serial is not its traffic: dropped unacknowledged, and the window stays where it was.
         if (m_uNumberOfExpectedSNs + uMissing > KELTO_NETCONNECTION_MAX_EXPECTED_SNS)
-        {
-            if (usAhead > KELTO_NETCONNECTION_DUPLICATE_REACH && IsWindowQuiet() && NoteFarSerial(usSN))
-                return CheckSerialNumber(usSN);
-            Drop(Kelto_NetConnection_Drop::OUTSIDE_WINDOW);
-            return true;
-        }
-    }
-    else if (usAhead != 0 && SerialDistance(usSN, m_usHighestReceivedSN) > KELTO_NETCONNECTION_DUPLICATE_REACH &&
-             IsWindowQuiet() && !IsSerialNotYetReceived(usSN))
-    {
-        // Not a duplicate the peer may still resend: acknowledging it would make the peer forget
-        // what it has not delivered.
-        if (NoteFarSerial(usSN))
-            return CheckSerialNumber(usSN);
-        Drop(Kelto_NetConnection_Drop::BEHIND_WINDOW);
-        return true;
-    }
-    m_ausNBOReceivedSNs[2 + m_uNumberOfPendingAcks++] = usSN;
-    if (m_uNumberOfPendingAcks >= KELTO_NETCONNECTION_MAX_ACKS)
-        SendAcks();
-    if (usAhead == 0)
-        return true;
-    if (usAhead < 0x8000)
-    {
-        for (u16 usMissing = (u16)(m_usHighestReceivedSN + 1); usMissing != usSN; ++usMissing)
-            if (IsSerialNumberUsed(usMissing))
-                m_ausExpectedSNs[m_uNumberOfExpectedSNs++] = usMissing;
-        m_usHighestReceivedSN = usSN;
-        m_uPeerSerialTravel += usAhead;
-        m_uLastNewSerialAt = Now();
-        // An entry half the serial space behind can no longer be told from a new
-        // serial: it is given up.
-        for (u32 u = 0; u < m_uNumberOfExpectedSNs;)
-        {
-            if (SerialDistance(m_ausExpectedSNs[u], m_usHighestReceivedSN) >= 0x8000)
-                RemoveExpected(u);
-            else
-                ++u;
-        }
+            return DropUntaken(usSN, Kelto_NetConnection_Drop::OUTSIDE_WINDOW);
+        Acknowledge(usSN);
+        AdvanceWindow(usSN, usAhead);
         return false;
     }
     for (u32 u = 0; u < m_uNumberOfExpectedSNs; ++u)
     {
         if (m_ausExpectedSNs[u] == usSN)
         {
+            Acknowledge(usSN);
             RemoveExpected(u);
+            MarkTaken(usSN);
             return false;
         }
     }
+    // A duplicate of what was taken is acknowledged again (its acknowledgement was lost); anything
+    // else behind the window was never taken, and acknowledging it would make the peer forget it.
+    if (WasTaken(usSN))
+    {
+        Acknowledge(usSN);
+        return true;
+    }
+    return DropUntaken(usSN, Kelto_NetConnection_Drop::BEHIND_WINDOW);
+}
+
+bool Kelto_NetConnection::DropUntaken(u16 usSN, Kelto_NetConnection_Drop eWhy)
+{
+    if (IsWindowQuiet() && NoteFarSerial(usSN))
+        return CheckSerialNumber(usSN);
+    Drop(eWhy);
     return true;
 }
 
-bool Kelto_NetConnection::IsSerialNotYetReceived(u16 usSN) const
+void Kelto_NetConnection::Acknowledge(u16 usSN)
 {
-    const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
-    if (usAhead != 0 && usAhead < 0x8000)
-        return true;
-    for (u32 u = 0; u < m_uNumberOfExpectedSNs; ++u)
-        if (m_ausExpectedSNs[u] == usSN)
+    m_ausNBOReceivedSNs[2 + m_uNumberOfPendingAcks++] = usSN;
+    if (m_uNumberOfPendingAcks >= KELTO_NETCONNECTION_MAX_ACKS)
+        SendAcks();
+}
+
+bool Kelto_NetConnection::WasTaken(u16 usSN) const
+{
+    if (SerialDistance(usSN, m_usHighestReceivedSN) >= KELTO_NETCONNECTION_DUPLICATE_REACH)
+        return false;
+    const u32 uBit = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
+    return (m_auTaken[uBit / 32] >> (uBit % 32)) & 1u;
+}
+
+void Kelto_NetConnection::MarkTaken(u16 usSN)
+{
+    if (SerialDistance(usSN, m_usHighestReceivedSN) >= KELTO_NETCONNECTION_DUPLICATE_REACH)
+        return;
+    const u32 uBit = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
+    m_auTaken[uBit / 32] |= 1u << (uBit % 32);
+}
+
+void Kelto_NetConnection::AdvanceWindow(u16 usSN, u16 usAhead)
+{
+    const u32 uNow = Now();
+    if (uNow - m_uLastTrailAt >= KELTO_NETCONNECTION_TRAIL_SPACING_MSECS)
+    {
+        m_axTrail[m_uTrailNext] = TrailPlace{m_usHighestReceivedSN, true, uNow};
+        m_uTrailNext = (m_uTrailNext + 1) % KELTO_NETCONNECTION_TRAIL_ENTRIES;
+        m_uLastTrailAt = uNow;
+    }
+    if (usAhead >= KELTO_NETCONNECTION_DUPLICATE_REACH)
+        std::memset(m_auTaken, 0, sizeof(m_auTaken));
+    else
+        for (u16 usPassed = (u16)(m_usHighestReceivedSN + 1); usPassed != usSN; ++usPassed)
+        {
+            const u32 uBit = usPassed % KELTO_NETCONNECTION_DUPLICATE_REACH;
+            m_auTaken[uBit / 32] &= ~(1u << (uBit % 32));
+        }
+    for (u16 usMissing = (u16)(m_usHighestReceivedSN + 1); usMissing != usSN; ++usMissing)
+        if (IsSerialNumberUsed(usMissing))
+            m_ausExpectedSNs[m_uNumberOfExpectedSNs++] = usMissing;
+    m_usHighestReceivedSN = usSN;
+    m_uPeerSerialTravel += usAhead;
+    m_uLastNewSerialAt = uNow;
+    MarkTaken(usSN);
+    // An entry half the serial space behind can no longer be told from a new
+    // serial: it is given up.
+    for (u32 u = 0; u < m_uNumberOfExpectedSNs;)
+    {
+        if (SerialDistance(m_ausExpectedSNs[u], m_usHighestReceivedSN) >= 0x8000)
+            RemoveExpected(u);
+        else
+            ++u;
+    }
+}
+
+bool Kelto_NetConnection::IsNearFormerWindow(u16 usSN) const
+{
+    const u32 uNow = Now();
+    const auto IsAhead = [this](u16 us) { return SerialDistance(m_usHighestReceivedSN, us) - 1u < 0x7FFFu; };
+    for (const TrailPlace& rxPlace : m_axTrail)
+    {
+        if (!rxPlace.m_bUsed || uNow - rxPlace.m_uAt >= KELTO_NETCONNECTION_TRAIL_MSECS)
+            continue;
+        // A place the window still stands near is no sign that it was carried off; nor, for a serial
+        // ahead of the window, is one behind it, where an honest window that only moves on has been.
+        const u16 usGone = std::min(SerialDistance(rxPlace.m_usSN, m_usHighestReceivedSN),
+                                    SerialDistance(m_usHighestReceivedSN, rxPlace.m_usSN));
+        if (usGone <= KELTO_NETCONNECTION_MAX_EXPECTED_SNS || IsAhead(rxPlace.m_usSN) != IsAhead(usSN))
+            continue;
+        if (SerialDistance(rxPlace.m_usSN, usSN) <= KELTO_NETCONNECTION_TRAIL_REACH_AHEAD ||
+            SerialDistance(usSN, rxPlace.m_usSN) <= KELTO_NETCONNECTION_TRAIL_REACH_BEHIND)
             return true;
+    }
     return false;
 }
 
@@ -861,6 +927,10 @@ bool Kelto_NetConnection::IsWindowQuiet() const
 
 bool Kelto_NetConnection::NoteFarSerial(u16 usSN)
 {
+    // A forger who never saw the peer's serials can send one twice too: only the peer's own
+    // sequence lies where the window stood before it was carried off, and nothing else is kept.
+    if (!IsNearFormerWindow(usSN))
+        return false;
     const u32 uNow = Now();
     for (const FarSerial& rxFar : m_axFarSerials)
     {
@@ -885,6 +955,9 @@ bool Kelto_NetConnection::NoteFarSerial(u16 usSN)
             --usBefore;
         while (!IsSerialNumberUsed(usBefore));
         m_usHighestReceivedSN = usBefore;
+        // Nothing behind the new place is known taken: the peer's own serials there are not acknowledged
+        // until their messages come.
+        std::memset(m_auTaken, 0, sizeof(m_auTaken));
         m_uOrderedFrom = m_uPeerSerialTravel;
         std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
         static Kelto_ReportLimiter s_xResyncs;
@@ -917,22 +990,19 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     }
     const u16 usSN = Kelto_Net_ReadU16(pcDatagram);
     const u16 usID = Kelto_Net_ReadU16(pcDatagram + 4);
-    // Anyone can send a close or a rejection with serial 0: once the peer's numbered traffic has
-    // begun, only one whose serial falls in the window is the peer's.
-    if (usSN == 0 && m_bNumberedReceived &&
-        (usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE || usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT))
+    if (usSN == 0)
     {
-        Drop(Kelto_NetConnection_Drop::UNNUMBERED_CLOSE);
-        return true;
+        // Serial 0 carries nothing to check, so its row alone says whether the peer sends it now.
+        const Kelto_NetConnection_Drop eWhy = JudgeUnnumbered(usID);
+        if (eWhy != Kelto_NetConnection_Drop::COUNT)
+        {
+            Drop(eWhy);
+            return true;
+        }
     }
-    if (usSN != 0 && m_bNumberedReceived && usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE)
-        return HoldConnectionClose(usSN, pcDatagram + 6, uLength - 6);
-    // A server rejects only a connection it has not accepted: after its accept, a rejection is
-    // someone else's. Judged before its serial is taken, so that it takes no serial of the peer's.
-    if (usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT && m_bInitiated && m_bAccepted)
+    else if (m_bNumberedReceived && usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE)
     {
-        Drop(Kelto_NetConnection_Drop::AFTER_ACCEPT);
-        return true;
+        return HoldConnectionClose(usSN, pcDatagram + 6, uLength - 6);
     }
     if (usSN != 0)
     {
@@ -971,34 +1041,20 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     }
     m_uLastReceiveTime = Now();
 
-    // A server sends engine messages (the GUID first) only on a connection it has accepted:
+    // A server sends engine messages (the GUID first, numbered) only on a connection it has accepted:
     // one that comes while the ACCEPT is lost, its resend still to come, stands for it, so
-    // that what this side sends at its GUID is not dropped for want of a connection.
-    if (usID < 0xF000 && m_bInitiated && !m_pxMachineInfo && m_eState == KELTO_CONNECTION_CONNECTING)
+    // that what this side sends at its GUID is not dropped for want of a connection. One with serial 0
+    // proves nothing of the server.
+    if (usID < 0xF000 && usSN != 0 && m_bInitiated && !m_pxMachineInfo && m_eState == KELTO_CONNECTION_CONNECTING)
         HandleConnectionAccept();
     if (usID < 0xF000)
         return usSN != 0 ? DeliverInOrder(pcDatagram, uLength, usSN) : ReceiveEngineMessage(pcDatagram, uLength, false);
 
     const u8* pcBody = pcDatagram + 6;
     const u32 uBodyLength = uLength - 6;
+    // The rows have judged the datagram: each handler reads only its body.
     switch (usID)
     {
-    case KELTO_NETTRANSPORT_MSG_ENUMHOSTS:
-    case KELTO_NETTRANSPORT_MSG_HOSTREPLY:
-    {
-        // Anyone can send these with a peer's address as the source.
-        static Kelto_ReportLimiter s_xIgnored;
-        u32 uUnwritten = 0;
-        if (!s_xIgnored.Allow(&uUnwritten))
-            return true;
-        if (uUnwritten != 0)
-            Printf("ignoring enum hosts or reply message for active connection (%u so far; %u more not shown)",
-                   (unsigned)s_xIgnored.GetCount(), (unsigned)uUnwritten);
-        else
-            Printf("ignoring enum hosts or reply message for active connection (%u so far)",
-                   (unsigned)s_xIgnored.GetCount());
-        return true;
-    }
     case KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST:
         return HandleConnectionRequest(pcBody, uBodyLength);
     case KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT:
@@ -1025,16 +1081,49 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     default:
         break;
     }
-    // What no row lists, or a row's message that nobody sends, costs only itself.
-    const Kelto_NetTransport_Row* pxRow = Kelto_NetTransport_Table::Find(usID);
-    if (!pxRow || pxRow->eSender == Kelto_NetTransport_Sender::NOBODY)
-    {
-        Drop(pxRow ? Kelto_NetConnection_Drop::NOT_ITS_STATE : Kelto_NetConnection_Drop::UNKNOWN_ID);
-        return true;
-    }
     if (!Kelto_NetTransport_System::HandleOtherTransportMessage(m_xAddress, m_usPort, pcDatagram + 4, uLength - 4))
         Drop(Kelto_NetConnection_Drop::MALFORMED);
     return true;
+}
+
+Kelto_NetConnection_Drop Kelto_NetConnection::JudgeUnnumbered(u16 usID) const
+{
+    using Drop = Kelto_NetConnection_Drop;
+    const Kelto_NetTransport_Row* pxRow = Kelto_NetTransport_Table::Find(usID);
+    if (!pxRow)
+        return Drop::UNKNOWN_ID;
+    switch (pxRow->eSerial)
+    {
+    case Kelto_NetTransport_Serial::NONE:
+    case Kelto_NetTransport_Serial::ANY:
+        break;
+    case Kelto_NetTransport_Serial::REFUSAL:
+    case Kelto_NetTransport_Serial::CLOSE:
+        // Anyone can send one with serial 0: once the peer's numbered traffic has begun, only one
+        // whose serial falls in the window is the peer's.
+        if (m_bNumberedReceived)
+            return Drop::UNNUMBERED_CLOSE;
+        break;
+    case Kelto_NetTransport_Serial::FIRST:
+    case Kelto_NetTransport_Serial::HANDSHAKE:
+        return Drop::NOT_ITS_STATE;
+    }
+    const Kelto_NetTransport_Sender ePeer =
+        m_bInitiated ? Kelto_NetTransport_Sender::SERVER : Kelto_NetTransport_Sender::CLIENT;
+    if (pxRow->eSender != Kelto_NetTransport_Sender::EITHER && pxRow->eSender != ePeer)
+        return Drop::NOT_ITS_STATE;
+    switch (pxRow->eState)
+    {
+    case Kelto_NetTransport_State::ANY:
+        return Drop::COUNT;
+    case Kelto_NetTransport_State::BEFORE_ACCEPT:
+        return m_bAccepted ? Drop::AFTER_ACCEPT : Drop::COUNT;
+    case Kelto_NetTransport_State::ACCEPTED:
+        return m_bAccepted ? Drop::COUNT : Drop::NOT_ITS_STATE;
+    case Kelto_NetTransport_State::NO_CONNECTION:
+        return Drop::SEARCH;
+    }
+    return Drop::NOT_ITS_STATE;
 }
 
 Kelto_NetConnection_Drop Kelto_NetConnection::JudgeNumbered(u16 usSN, u16 usID, const u8* pcDatagram,
@@ -1062,6 +1151,7 @@ Kelto_NetConnection_Drop Kelto_NetConnection::JudgeNumbered(u16 usSN, u16 usID, 
     case Kelto_NetTransport_Serial::NONE:
         return Drop::NOT_ITS_STATE;
     case Kelto_NetTransport_Serial::FIRST:
+    case Kelto_NetTransport_Serial::REFUSAL:
         return uPosition == 1 ? Drop::COUNT : Drop::NOT_ITS_STATE;
     case Kelto_NetTransport_Serial::HANDSHAKE:
         // One for each challenge response, each resent until acknowledged.
@@ -1253,9 +1343,10 @@ bool Kelto_NetConnection::HandleConnectionRequest(const u8* pcBody, u32 uBodyLen
     const u32 uPlayers = Kelto_Net_ReadU16(pcRequest + 2);
     if (uPlayers > 1)
     {
-        KELTO_NET_REPORT("too many players in connect request. Need to call "
-                         "Kelto_NetTransport_System::SetMaxPlayersPerMachine()?");
-        Printf("Rejecting connection. Reason [KELTO_NDR_VERSION]");
+        // The joiner chose what it sent: a note, and the connection ends with its rejection.
+        Printf("Rejecting connection. Reason [KELTO_NDR_VERSION]: %u players in its connection request, one a "
+               "machine taken",
+               (unsigned)uPlayers);
         Reject(KELTO_NDR_VERSION);
         return true;
     }
@@ -1343,9 +1434,10 @@ bool Kelto_NetConnection::HandleConnectionReject(const u8* pcBody, u32 uBodyLeng
 
 bool Kelto_NetConnection::HandleConnectionClose(const u8* pcBody, u32 uBodyLength)
 {
+    // The game ID and a 2-byte reason.
     if (uBodyLength != 4)
     {
-        KELTO_NET_REPORT("No reason for close given");
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
         return true;
     }
     m_uCloseReason = Kelto_Net_ReadU16(pcBody + 2);
@@ -1358,7 +1450,7 @@ bool Kelto_NetConnection::HoldConnectionClose(u16 usSN, const u8* pcBody, u32 uB
 {
     if (uBodyLength != 4)
     {
-        KELTO_NET_REPORT("No reason for close given");
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
         return true;
     }
     // The peer's close takes the serial after the last one it sent: a forger sweeping the serial
@@ -1370,15 +1462,9 @@ bool Kelto_NetConnection::HoldConnectionClose(u16 usSN, const u8* pcBody, u32 uB
         return true;
     }
     // The first close held stands for the rest: the peer answers what reaches it after its close
-    // with another one. A server that has dropped this client answers its pings so, a second or
-    // more apart; a blind forger's sweep does not land within reach again that soon.
+    // with another one, and so can a forger's second sweep.
     if (m_bCloseHeld)
-    {
-        if (Now() - m_uCloseHeldAt >= KELTO_NETCONNECTION_CLOSE_REPEAT_MSECS)
-            m_bCloseRepeated = true;
         return true;
-    }
-    m_bCloseRepeated = false;
     // Its serial is not taken into the window, so the peer's own datagram of that serial still counts.
     m_bCloseHeld = true;
     m_usHeldCloseSN = usSN;
@@ -1400,10 +1486,10 @@ bool Kelto_NetConnection::UpdateHeldClose()
     if (!m_bCloseHeld)
         return false;
     const u32 uNow = Now();
-    // While the player is still present through the lobby, whose connection its honest quit ends at
-    // once, a quiet peer is only stalled: the close waits for the connection's own time-out.
-    if (uNow - m_uCloseHeldAt < KELTO_NETCONNECTION_CLOSE_HOLD_MSECS ||
-        (IsPeerPresentElsewhere() && !(m_bInitiated && m_bCloseRepeated)))
+    // While the peer is still present through the lobby, whose connection an honest quit and a
+    // server's drop of its player end at once, a quiet peer is only stalled: the close waits for the
+    // connection's own time-out. So at a client, whose server drops it from the lobby as well.
+    if (uNow - m_uCloseHeldAt < KELTO_NETCONNECTION_CLOSE_HOLD_MSECS || IsPeerPresentElsewhere())
     {
         // A peer that still runs answers one of these, since it answers a ping every half second.
         if (uNow - m_uLastCloseProbe >= KELTO_NETCONNECTION_CLOSE_PROBE_MSECS)
@@ -1439,22 +1525,31 @@ bool Kelto_NetConnection::HandlePong(const u8* pcBody, u32 uBodyLength)
 {
     if (uBodyLength != 6)
     {
-        KELTO_NET_REPORT("Incorrect message data length");
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
         return true;
     }
+    // A pong carries nothing but a time, which anyone can write: only the echo of a ping this side
+    // sent, taken once, says anything of the peer.
     const u32 uStamp = Kelto_Net_ReadU32(pcBody + 2);
+    SentPing* pxPing = nullptr;
+    for (SentPing& rxPing : m_axPings)
+        if (rxPing.m_bAwaited && rxPing.m_uAt == uStamp)
+            pxPing = &rxPing;
+    if (!pxPing)
+    {
+        Drop(Kelto_NetConnection_Drop::UNASKED_PONG);
+        return true;
+    }
+    pxPing->m_bAwaited = false;
     // An answer to a ping sent after a held close came: the peer still runs.
     if (m_bCloseHeld && (s32)(uStamp - m_uCloseHeldAt) >= 0)
         CancelHeldClose();
     if (!m_pxMachineInfo)
         return true;
-    // The stamp is the peer's echo of one of this machine's pings: a time still to come, or older
-    // than a connection lives unheard, is none of them. Taken, it would set the machine's ping (and
-    // the times its player's reports are drawn at) anywhere up to 49 days. The pings' own times are
-    // not kept, so a time within that span is taken as the peer gives it.
+    // An answer later than a connection lives unheard is no sample of its latency.
     const u32 uAge = Now() - uStamp;
     const u32 uOldest = std::max(Kelto_NetTransport_System::GetTimeout(), KELTO_NETCONNECTION_LONGEST_PING_MSECS);
-    if ((s32)uAge < 0 || uAge > uOldest)
+    if (uAge > uOldest)
         return true;
     Kelto_NetTransport_System::AddLatencySample(this, uAge);
     return true;
@@ -1462,9 +1557,10 @@ bool Kelto_NetConnection::HandlePong(const u8* pcBody, u32 uBodyLength)
 
 bool Kelto_NetConnection::HandleAck(const u8* pcBody, u32 uBodyLength)
 {
+    // The game ID and at least one serial.
     if (uBodyLength < 4)
     {
-        KELTO_NET_REPORT("No SNs in ACK");
+        Drop(Kelto_NetConnection_Drop::MALFORMED);
         return true;
     }
     const u32 uCount = (uBodyLength - 2) / 2;
@@ -1504,12 +1600,7 @@ bool Kelto_NetConnection::HandleNetSimSettings(const u8* pcBody, u32 uBodyLength
 {
     (void)pcBody;
     (void)uBodyLength;
-    if (Kelto_Network::IsServer())
-    {
-        KELTO_NET_REPORT("shouldn't receive net sim settings on server");
-        return true;
-    }
-    // The loss simulator is a developer's tool, set at each machine with its console items. These
+    // At the server its row has dropped it already (only a server sends it). The loss simulator is a developer's tool, set at each machine with its console items. These
     // settings come with serial 0 and no secret, so anyone who knows a client's address and its
     // server's could switch a client's simulation on with all its datagrams dropped: a client
     // takes them from no one. The server still sends them (every five seconds), so nothing is noted.

@@ -56,6 +56,9 @@ const u32 KELTO_NETCONNECTION_RESEND_MSECS = 500;
 const u32 KELTO_NETCONNECTION_PONG_MSECS = 500;
 // The oldest ping whose answer is a latency sample, unless the connection time-out is longer.
 const u32 KELTO_NETCONNECTION_LONGEST_PING_MSECS = 20000;
+// A pong is the echo of a ping this side sent: the times of the last this many are kept, each echo
+// taken once (a ping every 2 s, and every 250 ms while a close is held).
+const u32 KELTO_NETCONNECTION_PINGS_KEPT = 16;
 // A close carries no secret, so a forger who knows a peer's address can send one with any serial.
 // A close is taken only within this many serials past the highest received, and only once it has
 // been held this long without the peer's traffic going on past it: its numbered traffic newer
@@ -63,9 +66,6 @@ const u32 KELTO_NETCONNECTION_LONGEST_PING_MSECS = 20000;
 const u32 KELTO_NETCONNECTION_CLOSE_REACH = 8;
 const u32 KELTO_NETCONNECTION_CLOSE_HOLD_MSECS = 2000;
 const u32 KELTO_NETCONNECTION_CLOSE_PROBE_MSECS = 250;
-// While its lobby connection to the server is up, a client takes a held close only once a second
-// one within reach has come at least this long after it: how a server answers a dropped machine.
-const u32 KELTO_NETCONNECTION_CLOSE_REPEAT_MSECS = 900;
 // The handshake's numbered messages ride the first serials of a connection: the challenge request
 // (from the joining side) and the accept (from the accepting side) the first, the connection
 // requests the ones after it. Anywhere else in the serial sequence such a message is not the peer's.
@@ -79,14 +79,25 @@ const u32 KELTO_NETCONNECTION_MAX_HELD_MESSAGES = 256;
 const u32 KELTO_NETCONNECTION_MAX_HELD_BYTES = 512 * 1024;
 const u32 KELTO_NETCONNECTION_ORDER_WAIT_MSECS = 5000;
 
-// A serial this far behind the highest received (or further ahead than the peer can run) is not a
-// duplicate of the peer's: it is dropped unacknowledged, so the peer keeps it and sends it again. One
-// that comes again after a resend's gap is the peer's own sequence (a forger's sweep carried the
-// window off): the window goes back to where the peer stands.
-const u32 KELTO_NETCONNECTION_DUPLICATE_REACH = 1024;
+// An acknowledgement is a delivery: a serial is acknowledged only when its message is taken now, or
+// was taken within this many serials behind the highest received (a true duplicate, whose
+// acknowledgement was lost: a sender at full speed runs a few thousand serials on before its resend).
+// Whatever else comes is dropped unacknowledged, so the peer keeps it and sends it again.
+const u32 KELTO_NETCONNECTION_DUPLICATE_REACH = 0x4000;
+// A dropped serial that comes again after a resend's gap, near where the window stood within the last
+// TRAIL_MSECS but no longer stands, is the peer's own sequence (a forger's sweep carried the window
+// off): the window goes back to where the peer stands. A blind forger never saw where the window
+// stood, so its far serials, sent twice, move nothing.
 const u32 KELTO_NETCONNECTION_FAR_SERIALS = 8;
 const u32 KELTO_NETCONNECTION_FAR_SERIAL_MEMORY_MSECS = 2000;
 const u32 KELTO_NETCONNECTION_RESEND_GAP_MSECS = 250;
+const u32 KELTO_NETCONNECTION_TRAIL_ENTRIES = 64;
+const u32 KELTO_NETCONNECTION_TRAIL_SPACING_MSECS = 500;
+const u32 KELTO_NETCONNECTION_TRAIL_MSECS = 32000;
+// How far from a former place of the window the peer's resends lie: behind it what it still awaited,
+// ahead of it what the peer's store holds.
+const u32 KELTO_NETCONNECTION_TRAIL_REACH_BEHIND = 64;
+const u32 KELTO_NETCONNECTION_TRAIL_REACH_AHEAD = 192;
 // Only while the window has taken no new serial for this long: a peer that sends fast has old
 // duplicates far behind, and its window moves all the while.
 const u32 KELTO_NETCONNECTION_WINDOW_QUIET_MSECS = 500;
@@ -106,15 +117,18 @@ enum class Kelto_NetConnection_Drop : u32
     CLOSE_OUT_OF_REACH, // a numbered close not within a few serials past the highest received
     CLOSE_OVERTAKEN,  // a held close after which the peer's traffic went on
     AFTER_ACCEPT,     // a handshake message once accepted (at a server: past the peer's first engine message)
-    NOT_ITS_STATE,    // a numbered control message the peer never sends with that serial or on this side
+    NOT_ITS_STATE,    // a control message the peer never sends with that serial, in this state or to this side
     UNKNOWN_ID,       // a transport ID no row of the transport table lists
     BEHIND_WINDOW,    // a serial further behind the highest received than the awaited serials reach
+    UNASKED_PONG,     // a pong that echoes none of the last pings this side sent, or one already echoed
+    SEARCH,           // a search or its reply, which only the socket answers, for a sender without a connection
     COUNT
 };
 
 // The transport table: one row for every message ID the transport knows, saying who sends it over a
-// connection, which serials it may carry and in which state of the connection. A numbered datagram
-// whose row does not allow it (or whose ID has no row) is dropped before its serial is taken.
+// connection, which serials it may carry and in which state of the connection. Every datagram on a
+// connection, numbered or not, is judged by its row before any handler reads it: a numbered one whose
+// row does not allow it (or whose ID has no row) is dropped before its serial is taken.
 enum class Kelto_NetTransport_Sender : u8
 {
     SERVER, // the side that accepts connections
@@ -126,9 +140,11 @@ enum class Kelto_NetTransport_Serial : u8
 {
     NONE,      // serial 0 only
     FIRST,     // the sender's first serial only
+    REFUSAL,   // the sender's first serial, or serial 0 before the peer's numbered traffic
     HANDSHAKE, // the sender's serials after its first, within the connection's first 16
-    CLOSE,     // a few serials past the highest received, held until the peer is seen gone
-    ANY,       // any serial within the window
+    CLOSE,     // a few serials past the highest received, held until the peer is seen gone; or serial 0
+               // before the peer's numbered traffic
+    ANY,       // 0, or any serial within the window
 };
 enum class Kelto_NetTransport_State : u8
 {
@@ -333,6 +349,8 @@ private:
     bool ReceiveEngineMessage(const u8* pcDatagram, u32 uLength, bool bGuaranteed);
     // Why a numbered datagram is not the peer's, judged before its serial is taken (COUNT: it may be).
     Kelto_NetConnection_Drop JudgeNumbered(u16 usSN, u16 usID, const u8* pcDatagram, u32 uLength) const;
+    // Why a datagram with serial 0 is not the peer's, judged by its row before any handler (COUNT: it may be).
+    Kelto_NetConnection_Drop JudgeUnnumbered(u16 usID) const;
     // Where a serial lies in the peer's whole sequence: 0 is the start (nothing received), its first
     // serial is 1. A serial further behind than the sequence has come gives 0xFFFFFFFF.
     u32 GetSerialPosition(u16 usSN) const;
@@ -343,19 +361,29 @@ private:
     // Hands on the held messages nothing awaited precedes; with bGiveUp, the oldest goes on anyway.
     void ReleaseHeld(bool bGiveUp);
     void FreeHeld();
-    // Whether a held close may be taken yet: not while the peer's player is still present through
-    // the lobby's own connection, which ends at once on an honest quit.
+    // Whether a held close may be taken yet: not while the peer is still present through the lobby's
+    // own connection (its player at the server, its server at a client), which ends at once on an
+    // honest quit and with a server's drop of the player.
     bool IsPeerPresentElsewhere() const;
     // Sends a close or rejection once, unstored, with the next serial: a serial in the peer's
     // window is what tells it from a forged one.
     bool SendNumberedOnce(const u8* pcPayload, u32 uLength);
     bool SendClose(u16 usReason);
     void RemoveExpected(u32 uIndex);
-    // A serial far from the window: true when it is the peer's resend and the window went back to it.
+    // A serial the window does not take: true when it is the peer's resend and the window went back to it.
     bool NoteFarSerial(u16 usSN);
     bool IsWindowQuiet() const;
-    // Whether the serial is one the peer has not sent yet or that is still awaited.
-    bool IsSerialNotYetReceived(u16 usSN) const;
+    // Drops a serial the window does not take, unacknowledged, unless it brings the window back:
+    // CheckSerialNumber's answer for it.
+    bool DropUntaken(u16 usSN, Kelto_NetConnection_Drop eWhy);
+    void Acknowledge(u16 usSN);
+    // Whether the serial's message was taken: known within DUPLICATE_REACH behind the highest.
+    bool WasTaken(u16 usSN) const;
+    void MarkTaken(u16 usSN);
+    // Moves the highest received serial on, forgetting what was taken at the serials it passes.
+    void AdvanceWindow(u16 usSN, u16 usAhead);
+    // Whether the serial lies where the peer's sequence stood lately, with the window since gone elsewhere.
+    bool IsNearFormerWindow(u16 usSN) const;
 
     Kelto_NetAddress m_xAddress;
     u16 m_usPort;
@@ -371,6 +399,14 @@ private:
     u32 m_uLastReceiveTime;
     u32 m_uLastKeepAliveTime;
     u32 m_uLastPongTime;
+    // The times of the last pings sent that no pong has echoed yet.
+    struct SentPing
+    {
+        u32 m_uAt;
+        bool m_bAwaited;
+    };
+    SentPing m_axPings[KELTO_NETCONNECTION_PINGS_KEPT];
+    u32 m_uNextPing;
     u16 m_ausNBOReceivedSNs[2 + KELTO_NETCONNECTION_MAX_ACKS];
     u32 m_uNumberOfPendingAcks;
     u32 m_uLastAckTime;
@@ -387,8 +423,6 @@ private:
     bool m_bAccepted;
     bool m_bClosedHere = false;
     bool m_bCloseHeld;
-    // Whether another close within reach came a while after the held one (a client's hold).
-    bool m_bCloseRepeated;
     u16 m_usHeldCloseSN;
     u16 m_usHeldCloseReason;
     u32 m_uCloseHeldAt;
@@ -411,6 +445,18 @@ private:
     FarSerial m_axFarSerials[KELTO_NETCONNECTION_FAR_SERIALS];
     // When the window last took a serial newer than its highest.
     u32 m_uLastNewSerialAt;
+    // One bit a serial, by its low bits: whether the serial that many behind the highest was taken.
+    u32 m_auTaken[KELTO_NETCONNECTION_DUPLICATE_REACH / 32];
+    // Where the highest received serial stood lately, one place every TRAIL_SPACING_MSECS it moved.
+    struct TrailPlace
+    {
+        u16 m_usSN;
+        bool m_bUsed;
+        u32 m_uAt;
+    };
+    TrailPlace m_axTrail[KELTO_NETCONNECTION_TRAIL_ENTRIES];
+    u32 m_uTrailNext;
+    u32 m_uLastTrailAt;
     struct HeldMessage
     {
         u8* m_pcDatagram;

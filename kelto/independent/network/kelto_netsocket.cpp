@@ -117,7 +117,10 @@ Kelto_NetConnection* Kelto_NetSocket::CreateConnection(const Kelto_NetAddress& r
     }
     if (!m_ppxConnections || m_uNumConnections >= m_uMaxNumConnections)
     {
-        KELTO_NET_REPORT("Cannot create any more connections! ( %u < %u )", m_uNumConnections, m_uMaxNumConnections);
+        // A joiner's request can come when every connection is taken: a note, not a fault of this program.
+        static Kelto_ReportLimiter s_xFull;
+        KELTO_LIMITED_DEBUGPRINTF(s_xFull, "Cannot create any more connections! ( %u < %u )\n", m_uNumConnections,
+                                  m_uMaxNumConnections);
         return nullptr;
     }
     Kelto_NetConnection* pxConnection = m_ppxConnections[m_uNumConnections++];
@@ -275,7 +278,10 @@ bool Kelto_NetSocket::ProcessReceivedPacket(const u8* pcDatagram, u32 uLength, c
             return true;
         if (!IsChecksumValid(pcDatagram, uLength))
         {
-            KELTO_NET_REPORT("checksum failed");
+            // Anyone can send one: a note, counted, through its limiter.
+            static Kelto_ReportLimiter s_xBadChecksums;
+            KELTO_LIMITED_DEBUGPRINTF(s_xBadChecksums, "Dropped a connection request from %s: its checksum does not match.\n",
+                                      Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
             return true;
         }
         if (uLength < 24)

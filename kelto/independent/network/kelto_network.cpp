@@ -1448,8 +1448,9 @@ bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
     }
     if (!szWhy)
         return true;
-    KELTO_LIMITED_ASSERTF(s.axPeerReports[PEER_REPORT_SENDER], "Dropped %s from machine %d (From %u, To %u): %s.",
-                          GetMsgIDName(usID), (int)iMachine, uFrom, uTo, szWhy);
+    // A client's machine chose what it sent: a counted note, not a report of this program's fault.
+    KELTO_LIMITED_DEBUGPRINTF(s.axPeerReports[PEER_REPORT_SENDER], "Dropped %s from machine %d (From %u, To %u): %s.\n",
+                              GetMsgIDName(usID), (int)iMachine, uFrom, uTo, szWhy);
     return false;
 }
 

@@ -29,6 +29,15 @@ forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
   enumhosts   ENUMHOSTS with a good checksum and lobby byte 1 (20 bytes), count times (default 1)
   keepalive   an unnumbered KEEPALIVE (serial 0, 6 bytes), count times, one every 200 ms: what keeps
               a stalled player's game connection from its time-out
+  farpair:SERIAL
+              an engine message of ID 0x8001 (the 20-byte header, data size 0) at the serial
+              (hexadecimal), and the very same again 300 ms later: a blind forger's two datagrams
+  closetwice  closeall twice, back to back, 128 every 10 ms (about 5 s each)
+  unnumberedall
+              every ID from 0x0000 to 0xFFFF with serial 0, the game ID and 8 zero bytes, 64 every 10 ms
+  wrongsizes  closes, pongs, pings and acknowledgements of the wrong size: closes with 8 bytes after
+              the game ID (serial 0, and serials 1 to 65535 in steps of 64), pongs of 0 and 8 bytes,
+              pings of 2 bytes, acknowledgements of no serial, each unnumbered 16 times
 
   forge_datagram.py <source port> <destination port> <kind> [count] [rate]
 
@@ -70,7 +79,23 @@ def half_space_sweep(payload):
     return [datagram(serial, payload) for serial in list(range(0x8000, 0x10000)) + list(range(1, 0x8000))]
 
 
+def wrong_sizes():
+    bad_close = struct.pack("<HH8x", 0xF005, GAME_ID)
+    unnumbered = [bad_close, struct.pack("<HH", 0xF008, GAME_ID), struct.pack("<HH8x", 0xF008, GAME_ID),
+                  struct.pack("<HH2x", 0xF007, GAME_ID), struct.pack("<HH", 0xF009, GAME_ID), struct.pack("<H", 0xF009)]
+    return ([datagram(0, payload) for payload in unnumbered for _ in range(16)] +
+            [datagram(serial, bad_close) for serial in range(1, 0x10000, 64)])
+
+
 def forged_all(kind, count):
+    if kind.startswith("farpair:"):
+        return [datagram(int(kind.split(":")[1], 16), struct.pack("<H14xI", 0x8001, 0))] * 2
+    if kind == "closetwice":
+        return [close(serial) for serial in range(1, 0x10000)] * 2
+    if kind == "unnumberedall":
+        return [datagram(0, struct.pack("<HH8x", usid, GAME_ID)) for usid in range(0x10000)]
+    if kind == "wrongsizes":
+        return wrong_sizes()
     if kind.startswith("numberedall:"):
         return half_space_sweep(struct.pack("<HH8x", int(kind.split(":")[1], 16), GAME_ID))
     if kind == "engineall":
@@ -111,18 +136,21 @@ def main():
     source, destination, kind = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 1
     rate = float(sys.argv[5]) if len(sys.argv) > 5 else 500.0
-    swept = kind == "closeall" or kind in NUMBERED or kind.startswith("numberedall:") or kind == "engineall"
+    swept = (kind in ("closeall", "closetwice", "unnumberedall", "wrongsizes") or kind in NUMBERED or
+             kind.startswith("numberedall:") or kind == "engineall")
     start = time.monotonic()
     # The new sweeps go at twice the pace: a server reads that many without the kernel dropping most.
-    fast = kind.startswith("numberedall:") or kind == "engineall"
+    fast = kind.startswith("numberedall:") or kind in ("engineall", "unnumberedall", "wrongsizes")
     payloads = forged_all(kind, count)
     try:
         sock = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_UDP)
     except PermissionError:
         return 2
     for index, payload in enumerate(payloads):
-        if swept and index and index % (64 if fast else 32) == 0:
+        if swept and index and index % (128 if kind == "closetwice" else 64 if fast else 32) == 0:
             time.sleep(0.01)
+        if kind.startswith("farpair:") and index:
+            time.sleep(0.3)
         if kind.startswith("flood:"):
             # Paced against the clock, so that a slow loop does not lower the rate.
             wait = start + index / rate - time.monotonic()

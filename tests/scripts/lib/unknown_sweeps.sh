@@ -8,7 +8,12 @@
 #   from its port (a repeated challenge request after 10 s of silence, once taken for a restart);
 # - client: from the server's game port to client b, while the server talks and while it is
 #   stopped 1, 3 and 8 s at the sweep's start; then closes with every serial while the server is
-#   stopped 4 s (b keeps its lobby connection to the server).
+#   stopped 4 s, and two such sweeps while it is stopped 12 s (b keeps its lobby connection to the
+#   server, so b holds its server's close until its game connection's time-out).
+# On both sides, before that: two forged datagrams at one far serial, 300 ms apart, at three serials
+# (a blind forger's cheapest try at carrying a quiet window off), and a sweep of every ID with serial
+# 0 and of closes, pongs, pings and acknowledgements of the wrong size, which write notes and no
+# assertion report (the report check at the end reads every log).
 # After each, a's next reliable message (a map marker, which the server relays to every player)
 # reaches b: a reliable message of the swept side's victim taken, and one of the server's taken by
 # b. At the end both get END_LEVEL and nobody was lost. A malformed packed message and a garbled
@@ -135,6 +140,25 @@ wait "$FORGE_PID" || fail "the flood $WHERE was not sent"
 FORGE_PID=""
 [ "$FAILURES" -eq "$before" ] && echo "in a flood of 500 unknown datagrams a second $WHERE a's marker reached b within 4 s"
 
+# Two datagrams at one far serial, 300 ms apart, while the victim's reliable traffic is quiet: they
+# take no serial and move no window, and the victim's next reliable message is delivered.
+for serial in 2000 7000 c000; do
+    before=$FAILURES
+    sleep 1
+    python3 "$FORGE" "$FROM" "$TO" "farpair:$serial" || fail "the far pair at 0x$serial $WHERE was not sent"
+    next_marker "two forged datagrams at serial 0x$serial $WHERE"
+    [ "$FAILURES" -eq "$before" ] && echo "after two forged datagrams at serial 0x$serial $WHERE, a's next marker reached b"
+done
+
+# Every ID with serial 0, and the wrong sizes: dropped and noted, no assertion report.
+before=$FAILURES
+python3 "$FORGE" "$FROM" "$TO" unnumberedall || fail "the unnumbered datagrams $WHERE were not sent"
+python3 "$FORGE" "$FROM" "$TO" wrongsizes || fail "the wrong-sized datagrams $WHERE were not sent"
+next_marker "every ID with serial 0 and the wrong sizes $WHERE"
+grep -qaF "Dropped a datagram from the peer's address: it is malformed" "${swept_notes[@]}" ||
+    fail "no wrong-sized datagram was noted $WHERE"
+[ "$FAILURES" -eq "$before" ] && echo "after every ID with serial 0 and the wrong sizes $WHERE, a's next marker reached b"
+
 before=$FAILURES
 if [ "$SIDE" = server ]; then
     # a silent 10.5 s, then a challenge request with every serial from its port; a resumes at 17 s.
@@ -163,6 +187,21 @@ else
     grep -aF "game connection ended" "$WORK/b/out" && fail "closes from the server's port ended b's game connection"
     next_marker "closes at b while the server was silent 4 s"
     [ "$FAILURES" -eq "$before" ] && echo "client b, its server silent 4 s under closes from the server's port, plays on"
+    # Two close sweeps while the server is silent 12 s: b holds the close while its lobby connection
+    # to the server is up, and the server's traffic, once it runs, overtakes it.
+    before=$FAILURES
+    kill -STOP "$SERVER_PID"
+    python3 "$FORGE" "$GAME_PORT" "$B_PORT" closetwice &
+    FORGE_PID=$!
+    sleep 12
+    kill -CONT "$SERVER_PID"
+    wait "$FORGE_PID" || fail "the two close sweeps at b were not sent"
+    FORGE_PID=""
+    grep -aF "game connection ended" "$WORK/b/out" && fail "two close sweeps while the server was silent 12 s ended b's game connection"
+    next_marker "two close sweeps at b while the server was silent 12 s"
+    [ "$FAILURES" -eq "$before" ] && echo "client b, its server silent 12 s under two close sweeps, plays on"
+    # The match's end right behind a far pair at b: END_LEVEL still reaches it.
+    python3 "$FORGE" "$GAME_PORT" "$B_PORT" farpair:9000 || fail "the far pair at b before the end was not sent"
 fi
 
 type_lines "Dedicated.EndMatch"

@@ -681,8 +681,8 @@ TEST_F(MsgBuffTest, TheLastMessagesOfAMachineThatLeftAreDroppedWithoutAReport)
 }
 
 // The first four, then every power of two with the count left out since: a long run of forgeries
-// stays visible in a few lines, even after the site's first report.
-TEST_F(MsgBuffTest, RefusedSendersAreReportedAtPowersOfTwo)
+// stays visible in a few lines of notes, even after the site's first, and none is an assertion report.
+TEST_F(MsgBuffTest, RefusedSendersAreNotedAtPowersOfTwo)
 {
     StartThreeMachineServer();
     Kelto_TestAssertCapture xCapture;
@@ -695,7 +695,12 @@ TEST_F(MsgBuffTest, RefusedSendersAreReportedAtPowersOfTwo)
         Kelto_Network::ReceiveRawMessage(xHeader, nullptr, false, 1);
         Kelto_Network::Update();
     }
-    EXPECT_EQ(xCapture.Count(), (size_t)6);
+    EXPECT_EQ(xCapture.Count(), (size_t)0) << xCapture.Text();
+    const std::string sNotes = xCapture.DebugOutput();
+    size_t uNotes = 0;
+    for (size_t uAt = sNotes.find("Dropped "); uAt != std::string::npos; uAt = sNotes.find("Dropped ", uAt + 1))
+        ++uNotes;
+    EXPECT_EQ(uNotes, (size_t)6) << sNotes;
     EXPECT_TRUE(xCapture.Has("(3 more not shown)"));
     EXPECT_TRUE(xCapture.Has("(7 more not shown)"));
     EXPECT_TRUE(TakeEvents().empty());

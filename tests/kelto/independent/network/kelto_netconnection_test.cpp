@@ -543,6 +543,19 @@ public:
         Kelto_Net_WriteU16(auc.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
         return auc;
     }
+    // A fresh pair of connections with numbered traffic begun, as SetUp leaves it.
+    void Reconnect()
+    {
+        m_xSender.CloseAllConnections(0);
+        m_xReceiver.CloseAllConnections(0);
+        m_xSender.UpdateConnections();
+        m_xReceiver.UpdateConnections();
+        m_xSender.m_axInbox.clear();
+        m_xReceiver.m_axInbox.clear();
+        m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
+        m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, false);
+        ASSERT_NO_FATAL_FAILURE(BeginNumberedTraffic());
+    }
     // One reliable engine message from the sender that the link loses: its serial.
     u16 SendLost(u32 uWord)
     {
@@ -630,6 +643,54 @@ TEST_F(ForgedDatagrams, AreDroppedAndCountedAndThePeerPlaysOn)
         ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
         EXPECT_NE(m_pxIn->GetState(), KELTO_CONNECTION_CLOSED);
         EXPECT_EQ(m_pxIn->GetNumberOfDropped(rxCase.eWhy), uBefore + 1);
+        EXPECT_TRUE(SendsAndArrives(++uWord));
+    }
+}
+
+// What a peer sends in the wrong shape, or a server's message from a player, is remote input: each is
+// dropped and counted as a note in the connection's log, never an assertion report of this program,
+// and the player's next message arrives.
+TEST_F(ForgedDatagrams, WrongShapesFromThePeersAddressAreNotesNotReports)
+{
+    using Drop = Kelto_NetConnection_Drop;
+    struct Case
+    {
+        const char* szName;
+        u16 usAhead; // 0: serial 0, else this far past the highest received
+        Bytes aucPayload;
+        Drop eWhy;
+    };
+    const Case axCases[] = {
+        {"a numbered close with 8 bytes after the game ID", 1, Control(KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, 8),
+         Drop::MALFORMED},
+        {"a numbered close with no reason", 1, Control(KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, 0), Drop::MALFORMED},
+        {"a pong with no time", 0, Control(KELTO_NETTRANSPORT_MSG_PONG, 0), Drop::MALFORMED},
+        {"a pong with 8 bytes", 0, Control(KELTO_NETTRANSPORT_MSG_PONG, 8), Drop::MALFORMED},
+        {"a ping with 2 bytes", 0, Control(KELTO_NETTRANSPORT_MSG_PING, 2), Drop::MALFORMED},
+        {"an acknowledgement of no serial", 0, Control(KELTO_NETTRANSPORT_MSG_ACK, 0), Drop::MALFORMED},
+        {"network-simulation settings at the server", 0, Control(KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS, 12),
+         Drop::NOT_ITS_STATE},
+        {"a latency list at the server", 0, Control(KELTO_NETTRANSPORT_MSG_LATENCIES, 8), Drop::NOT_ITS_STATE},
+        {"a challenge response at the server", 0, Control(KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE, 8),
+         Drop::NOT_ITS_STATE},
+    };
+    u32 uWord = 600;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        Kelto_TestAssertCapture xCapture;
+        const u32 uBefore = m_pxIn->GetNumberOfDropped(rxCase.eWhy);
+        const u16 usSerial = rxCase.usAhead == 0 ? 0 : (u16)(m_pxIn->GetHighestReceivedSN() + rxCase.usAhead);
+        for (u32 u = 0; u < 3; ++u)
+            m_xReceiver.m_axInbox.push_back(Datagram(usSerial, rxCase.aucPayload));
+        Pass();
+        EXPECT_EQ(m_pxIn->GetNumberOfDropped(rxCase.eWhy), uBefore + 3);
+        u32 uTransportReports = 0;
+        for (const Kelto_TestAssertCapture::Report& rxReport : xCapture.Reports())
+            if (rxReport.sFile.find("independent/network/kelto_net") != std::string::npos)
+                ++uTransportReports;
+        EXPECT_EQ(uTransportReports, 0u) << xCapture.Text();
+        EXPECT_FALSE(m_pxIn->IsCloseHeld());
         EXPECT_TRUE(SendsAndArrives(++uWord));
     }
 }
@@ -742,6 +803,32 @@ TEST_F(ForgedDatagrams, ACloseIsTakenOnlyNearTheLatestSerialAndWhenThePeerGoesQu
         m_xReceiver.m_pxLoss = nullptr;
         EXPECT_TRUE(SendsAndArrives(++uWord));
     }
+}
+
+// A pong carries only a time, which a forger can write: only the echo of a ping this side sent
+// shows the peer still runs. Forged pongs with times to come, or near the hold's start, do not cancel
+// a held close, and a quiet peer's close is taken after its hold.
+TEST_F(ForgedDatagrams, AForgedPongCancelsNoHeldClose)
+{
+    Kelto_RandomGenerator xLoss(5);
+    m_xReceiver.m_pxLoss = &xLoss;
+    m_xReceiver.m_uLossPercent = 100;
+    m_xReceiver.m_axInbox.push_back(Datagram((u16)(m_pxIn->GetHighestReceivedSN() + 1), Close(1)));
+    m_xReceiver.Receive();
+    ASSERT_TRUE(m_pxIn->IsCloseHeld());
+    const u32 uHeldAt = Kelto_Timers::GetMSecsSinceStartNow();
+    for (u32 uStamp : {uHeldAt + 1u, uHeldAt + 5000u, uHeldAt + 60000u, uHeldAt + 0x7FFFFFFFu})
+    {
+        Bytes aucPong = Control(KELTO_NETTRANSPORT_MSG_PONG, 4);
+        Kelto_Net_WriteU32(aucPong.data() + 4, uStamp);
+        m_xReceiver.m_axInbox.push_back(Datagram(0, aucPong));
+    }
+    Pass();
+    EXPECT_TRUE(m_pxIn->IsCloseHeld()) << "a forged pong cancelled the held close";
+    EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::UNASKED_PONG), 4u);
+    for (u32 uStep = 0; uStep < 30 && m_xReceiver.GetNumConnections() == 1; ++uStep)
+        Pass(0.1);
+    EXPECT_EQ(m_xReceiver.GetNumConnections(), 0u) << "the quiet peer's close was not taken";
 }
 
 // The sweep a forger who knows only a player's address can make: a close in every block of 64
@@ -954,6 +1041,52 @@ TEST_F(ForgedDatagramsAtAClient, AnAcceptedClientTakesNoRejectionOrChallengeResp
     }
 }
 
+// A joining client judges its server's datagrams by their rows before any handler: an accept with
+// serial 0 is none of its server's (the accept is numbered, the server's first serial), nor does an
+// engine message with serial 0 stand for it. Each is dropped and counted, the client still waits for
+// its answer, and the server's rejection that follows ends the attempt with its reason.
+TEST_F(ForgedDatagramsAtAClient, AnUnnumberedAcceptAtAJoiningClientIsDroppedAndTheRejectionReachesIt)
+{
+    Bytes aucAccept(2);
+    Kelto_Net_WriteU16(aucAccept.data(), KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT);
+    struct Case
+    {
+        const char* szName;
+        Bytes aucDatagram;
+        Kelto_NetConnection_Drop eWhy; // COUNT: taken, but it must not stand for the accept
+    };
+    const Case axCases[] = {
+        {"an accept with serial 0", Datagram(0, aucAccept), Kelto_NetConnection_Drop::NOT_ITS_STATE},
+        {"an engine message with serial 0", Datagram(0, Engine(5)), Kelto_NetConnection_Drop::COUNT},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        m_xSender.CloseAllConnections(0);
+        m_xReceiver.CloseAllConnections(0);
+        m_xSender.UpdateConnections();
+        m_xReceiver.UpdateConnections();
+        m_xSender.m_axInbox.clear();
+        m_xReceiver.m_axInbox.clear();
+        m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, true);
+        m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
+        Pass();
+        Kelto_Network::SetDisconnectReason(KELTO_NDR_NOTDISCONNECTED);
+        const u32 uDropped = rxCase.eWhy == Kelto_NetConnection_Drop::COUNT ? 0 : m_pxIn->GetNumberOfDropped(rxCase.eWhy);
+        m_xReceiver.m_axInbox.push_back(rxCase.aucDatagram);
+        Pass();
+        if (rxCase.eWhy != Kelto_NetConnection_Drop::COUNT)
+        {
+            EXPECT_EQ(m_pxIn->GetNumberOfDropped(rxCase.eWhy), uDropped + 1);
+        }
+        EXPECT_EQ(m_pxIn->GetState(), KELTO_CONNECTION_CONNECTING);
+        m_pxOut->Reject(KELTO_NDR_SERVERFULL);
+        Pass();
+        Pass();
+        EXPECT_EQ(Kelto_Network::GetLastDisconnectReason(), (u32)KELTO_NDR_SERVERFULL) << "the rejection was dropped";
+    }
+}
+
 // The same sweeps from the server's address at an accepted client, the lost message being the
 // server's: each numbered message is dropped before its serial is taken, and the lost one is taken
 // with its resend.
@@ -1154,6 +1287,132 @@ TEST_F(ForgedDatagrams, AnEngineMessageSweepHalfTheSpaceAwayGivesThePeerItsWindo
     ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
     for (u32 uWord = 78; uWord < 82; ++uWord)
         EXPECT_TRUE(SendsAndArrives(uWord)) << uWord;
+}
+
+namespace
+{
+enum class Forgery
+{
+    PAIR,  // one engine message at a far serial, and the same again 0.3 s later
+    RUN,   // 16 engine messages at consecutive far serials, and the same again 0.3 s later
+    SWEEP, // an engine message at every serial, from half the space ahead of the window round to it
+};
+} // namespace
+
+// An acknowledgement is a delivery. Whatever a blind forger sends from a player's address while the
+// player is quiet (far serials in pairs or runs, at every offset, or a sweep of every serial), the
+// player's next 20 reliable messages all arrive, once each and in order, and its store of
+// unacknowledged messages is empty after them: nothing was acknowledged that did not arrive.
+TEST_F(ForgedDatagrams, AForgersFarSerialsLoseNoneOfThePeersNextReliableMessages)
+{
+    struct Case
+    {
+        std::string sName;
+        Forgery eForgery;
+        u16 usOffset; // from the window's highest serial
+        f64 dQuiet;   // how long the peer sent nothing before the forgery
+    };
+    std::vector<Case> axCases;
+    const f64 adQuiet[] = {0.5, 1.0, 3.0, 8.0};
+    u32 uNext = 0;
+    auto Add = [&](const char* szKind, Forgery eForgery, u32 uOffset)
+    {
+        const f64 dQuiet = adQuiet[uNext++ % 4];
+        char szName[96];
+        std::snprintf(szName, sizeof(szName), "%s at the window + 0x%04x, the peer quiet %.1f s", szKind,
+                      (unsigned)uOffset, dQuiet);
+        axCases.push_back({szName, eForgery, (u16)uOffset, dQuiet});
+    };
+    for (u32 uOffset = 0x400; uOffset < 0x10000; uOffset += 0x400)
+        Add("a pair", Forgery::PAIR, uOffset);
+    for (u32 uOffset : {0x41u, 0x100u, 0x3FFu, 0x401u, 0x7FFFu, 0x8000u, 0x8001u, 0xFBFFu, 0xFF00u})
+        Add("a pair", Forgery::PAIR, uOffset);
+    for (u32 uOffset : {0x4000u, 0x8000u, 0xC000u, 0xFC00u})
+        Add("a run", Forgery::RUN, uOffset);
+    for (u32 u = 0; u < 4; ++u)
+        Add("a sweep", Forgery::SWEEP, 0x8000);
+    u32 uWord = 0x10000;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.sName);
+        ASSERT_NO_FATAL_FAILURE(Reconnect());
+        for (f64 d = 0.0; d < rxCase.dQuiet - 1e-6; d += 0.1)
+            Pass(0.1);
+        const u16 usFar = (u16)(m_pxIn->GetHighestReceivedSN() + rxCase.usOffset);
+        const u32 uCopies = rxCase.eForgery == Forgery::PAIR ? 1 : rxCase.eForgery == Forgery::RUN ? 16 : 0xFFFF;
+        for (u32 uTime = 0; uTime < (rxCase.eForgery == Forgery::SWEEP ? 1u : 2u); ++uTime)
+        {
+            if (uTime != 0)
+                for (u32 u = 0; u < 3; ++u)
+                    Pass(0.1);
+            for (u32 u = 0; u < uCopies; ++u)
+                if ((u16)(usFar + u) != 0)
+                    m_xReceiver.m_axInbox.push_back(Datagram((u16)(usFar + u), Engine(0xBAD)));
+            Pass(0.01);
+        }
+        std::vector<u32> auSent;
+        for (u32 u = 0; u < 20; ++u)
+        {
+            auSent.push_back(++uWord);
+            ASSERT_TRUE(m_pxOut->Send(Engine(uWord).data(), (s32)Engine(uWord).size(), true));
+        }
+        std::vector<u32> auSeen;
+        ServerHandlerSeen().clear();
+        for (u32 uPass = 0; uPass < 150 && (auSeen.size() < auSent.size() ||
+                                            m_pxOut->GetOutgoingBuffer().GetNumberOfMessages() != 0);
+             ++uPass)
+        {
+            Pass(0.1);
+            for (const SeenMessage& rx : ServerHandlerSeen())
+                if (rx.auWords.size() == 1 && rx.auWords[0] >= auSent.front() && rx.auWords[0] <= auSent.back())
+                    auSeen.push_back(rx.auWords[0]);
+            ServerHandlerSeen().clear();
+        }
+        EXPECT_EQ(auSeen, auSent) << "the peer's next reliable messages, as they arrived";
+        EXPECT_EQ(m_pxOut->GetOutgoingBuffer().GetNumberOfMessages(), 0u) << "some were never acknowledged";
+        ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+    }
+}
+
+// An honest peer's outage: it talks a while (its window moves on past the places it stood at), then
+// more of its reliable messages than the window awaits are lost in a row, and with the route back a new
+// one arrives before the resends of the lost. All are delivered once each and in order: the window
+// waits for them where it stands, and goes to no place it stood before.
+TEST_F(ForgedDatagrams, AnOutageLongerThanTheWindowLosesNothingAndKeepsTheOrder)
+{
+    u32 uWord = 3000;
+    std::vector<u32> auSent;
+    for (u32 u = 0; u < 100; ++u)
+    {
+        ASSERT_TRUE(SendsAndArrives(++uWord));
+        Pass(0.05);
+    }
+    Kelto_RandomGenerator xLoss(3);
+    m_xSender.m_pxLoss = &xLoss;
+    m_xSender.m_uLossPercent = 100;
+    for (u32 u = 0; u < 100; ++u)
+    {
+        auSent.push_back(++uWord);
+        ASSERT_TRUE(m_pxOut->Send(Engine(uWord).data(), (s32)Engine(uWord).size(), true));
+        Pass(0.05);
+    }
+    m_xSender.m_pxLoss = nullptr;
+    m_xSender.m_uLossPercent = 0;
+    auSent.push_back(++uWord);
+    ASSERT_TRUE(m_pxOut->Send(Engine(uWord).data(), (s32)Engine(uWord).size(), true));
+    std::vector<u32> auSeen;
+    ServerHandlerSeen().clear();
+    for (u32 uPass = 0; uPass < 100 && auSeen.size() < auSent.size(); ++uPass)
+    {
+        Pass(0.1);
+        for (const SeenMessage& rx : ServerHandlerSeen())
+            if (rx.auWords.size() == 1)
+                auSeen.push_back(rx.auWords[0]);
+        ServerHandlerSeen().clear();
+    }
+    EXPECT_EQ(auSeen, auSent);
+    EXPECT_EQ(m_pxIn->GetNumberOfDropped(Kelto_NetConnection_Drop::BEHIND_WINDOW), 0u);
+    EXPECT_TRUE(SendsAndArrives(++uWord));
 }
 
 namespace

@@ -515,10 +515,11 @@ TEST_F(NetTransport, UpkeepOfAnIdlePeer)
     EXPECT_NE(sLog.find("connection from 127.0.0.1:" + std::to_string(xPeer.Port()) + " accepted"), std::string::npos);
 }
 
-// A pong is the peer's echo of the server's ping time: a latency sample only when that time lies
-// within the last 20 s. Any other time would set the machine's ping (and the time its player's
-// reports are drawn at on every machine) up to 49 days off.
-TEST_F(NetTransport, APongIsALatencySampleOnlyWhenItsTimeIsRecent)
+// A pong is the peer's echo of the server's ping time, and anyone can write a time: it is a latency
+// sample only as the echo of a ping the server sent, taken once. Any other time, a second and a half
+// before the ping or one still to come, would set the machine's ping (and the time its player's
+// reports are drawn at on every machine) as the forger likes.
+TEST_F(NetTransport, APongIsALatencySampleOnlyAsTheEchoOfAPingTheServerSent)
 {
     ASSERT_TRUE(StartServer(true));
     RawPeer xPeer;
@@ -552,6 +553,8 @@ TEST_F(NetTransport, APongIsALatencySampleOnlyWhenItsTimeIsRecent)
         {"a time 5 s to come", uPinged + 5000u},
         {"a time before the last 20 s", uPinged - 25000u},
         {"the oldest time there is", uPinged + 0x80000000u},
+        {"a time a second and a half before the ping", uPinged - 1500u},
+        {"a time a millisecond after the ping", uPinged + 1u},
     };
     for (const auto& x : axForged)
     {
@@ -559,11 +562,18 @@ TEST_F(NetTransport, APongIsALatencySampleOnlyWhenItsTimeIsRecent)
         EXPECT_EQ(Kelto_NetTransport_System::GetMachineLatency(1), uBefore) << x.szName;
     }
     EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 2u) << "a forged pong costs only itself";
-    // A time of a second and a half before the ping is a sample of a second and a half: the mean
-    // of the samples rises, by no more than that.
-    Pong(uPinged - 1500u);
-    EXPECT_GT(Kelto_NetTransport_System::GetMachineLatency(1), uBefore);
-    EXPECT_LE(Kelto_NetTransport_System::GetMachineLatency(1), uBefore + 1600u);
+    // The echo, a second after the ping, is a sample of a second: the mean rises, by no more than that.
+    for (u32 u = 0; u < 10; ++u)
+        Pump(0.1);
+    Pong(uPinged);
+    const u32 uSampled = Kelto_NetTransport_System::GetMachineLatency(1);
+    EXPECT_GT(uSampled, uBefore);
+    EXPECT_LE(uSampled, uBefore + 1200u);
+    // The same echo again, later still, is no second sample.
+    for (u32 u = 0; u < 10; ++u)
+        Pump(0.1);
+    Pong(uPinged);
+    EXPECT_EQ(Kelto_NetTransport_System::GetMachineLatency(1), uSampled) << "an echo was taken twice";
 }
 
 // Faults of the datagram format: nothing is read beyond a datagram, an over-long payload is never
