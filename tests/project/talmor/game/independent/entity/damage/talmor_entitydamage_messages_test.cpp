@@ -659,13 +659,21 @@ TEST_F(DamageMessagesTest, ACompressedTrailCutShortOrGarbledIsRefusedWithANote)
         Kelto_Network::FreeMessage(pxMessage);
         EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
         if (x.iTaken >= 0)
+        {
             EXPECT_EQ(bTaken, x.iTaken == 1);
+        }
         if (bTaken && x.iTaken == 1)
+        {
             EXPECT_EQ(xOut.m_uNumPoints, 12u);
+        }
         if (!bTaken)
+        {
             EXPECT_EQ(xOut.m_uNumPoints, 2u) << "a refused record is kept as it was";
+        }
         if (x.bCountedShort)
+        {
             EXPECT_EQ(Talmor_EntityDamage_MessageBase::GetNumRefused() - uRefusedBefore, 1u);
+        }
     }
     Kelto_Network::Shutdown();
 }
