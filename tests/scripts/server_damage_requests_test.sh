@@ -65,7 +65,10 @@ GUID_A="$(grep -a " guid " "$WORK/a/out" | head -1 | awk '{ print $3 }')"
 GUID_B="$(grep -a " guid " "$WORK/b/out" | head -1 | awk '{ print $3 }')"
 [ -n "$GUID_A" ] && [ -n "$GUID_B" ] || fail "a client got no GUID"
 grep -qaF "radial sent attacker $GUID_B" "$WORK/a/out" || fail "client a's third request did not name player $GUID_B"
-wait_for 20 "$ASSERTS" "; dropped." 2 || fail "the refused senders were not reported"
+wait_for 20 "$ASSERTS" "; dropped." 1 || fail "the refused sender was not reported"
+# The three bytes end inside the compressed record: a note of the remote input, not a report.
+wait_for 20 "$WORK/logfiles/debugger_output.txt" "of 3 bytes ends inside its compressed record; dropped." ||
+    fail "the three-byte request was not dropped as cut short"
 NO_EXPLOSIVE="its actor holds no explosive the blast could come from"
 wait_for 20 "$ASSERTS" "$NO_EXPLOSIVE" 4 || fail "the four blasts were not refused for want of an explosive"
 # A second more of the server's play, so that another refusal, or an applied blast, would show.
@@ -76,15 +79,12 @@ for c in a b; do
     grep -qaF " id 32857 " "$WORK/$c/out" && fail "client $c got the environment hit of a blast nothing backs"
 done
 
-# Exactly the two dropped requests: the other player's name, and the three bytes that name no one;
-# and the four refused blasts, once each.
-[ "$(grep -caF "; dropped." "$ASSERTS")" -eq 2 ] || fail "the dropped requests were not reported once each"
+# Exactly the one dropped request, in the other player's name, and the four refused blasts, once each.
+[ "$(grep -caF "; dropped." "$ASSERTS")" -eq 1 ] || fail "the dropped request was not reported once"
 [ "$(grep -caF "); refused." "$ASSERTS")" -eq 4 ] || fail "the refused blasts were not reported once each"
 [ "$(grep -caF "$NO_EXPLOSIVE" "$ASSERTS")" -eq 4 ] || fail "a blast was refused for another reason"
 grep -qaF "for attacker $GUID_B and instigator 999; dropped." "$ASSERTS" ||
     fail "the request in player $GUID_B's name was not refused"
-grep -qaF "for attacker 999 and instigator 999; dropped." "$ASSERTS" ||
-    fail "the three-byte request was not refused"
 grep -qaF "of 0 damage within 8 m: $NO_EXPLOSIVE" "$ASSERTS" || fail "the held grenade's own blast was not refused"
 # The crate resting 1 m from the blasts, which the two refused blasts of 50 would have
 # destroyed, is still there: nobody is told it went.

@@ -1937,7 +1937,7 @@ int main(int iArgc, char** pszArgv)
     };
     std::vector<std::string> asSends;
     std::vector<std::string> asLateSends;
-    std::vector<std::pair<int, std::string>> axTimedSends;
+    std::vector<std::pair<int, std::string>> axTimedSends; // milliseconds after the --send messages went
     std::vector<std::string> asGatedSends;
     std::vector<std::string> asEndSends;
     std::vector<std::string> asStepSends;
@@ -2005,8 +2005,8 @@ int main(int iArgc, char** pszArgv)
             asEndSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-after" && i + 2 < iArgc)
         {
-            const int iSeconds = Whole(sOption, pszArgv[++i], 0, 1000000);
-            axTimedSends.push_back({iSeconds, pszArgv[++i]});
+            const int iMilliseconds = static_cast<int>(Decimal(sOption, pszArgv[++i], 1000000.0) * 1000.0);
+            axTimedSends.push_back({iMilliseconds, pszArgv[++i]});
         }
         else if (sOption == "--gated-send" && i + 1 < iArgc)
             asGatedSends.push_back(pszArgv[++i]);
@@ -2458,7 +2458,7 @@ int main(int iArgc, char** pszArgv)
         }
         for (auto it = axTimedSends.begin(); bSendsWent && it != axTimedSends.end();)
         {
-            if (xNow - xSendsWent <= std::chrono::seconds(it->first))
+            if (xNow - xSendsWent <= std::chrono::milliseconds(it->first))
             {
                 ++it;
                 continue;

@@ -210,20 +210,23 @@ bool Talmor_EntityDamage_MessageBase::ReadAs(TRecord& rxRecord, const Kelto_Mess
     // its end for this program's fault), and refused when it ran past the bytes that came.
     u8 aucPadded[uMAX_PLAIN_SIZE] = {};
     std::memcpy(aucPadded, xMessage.GetConstData(), uSize);
-    TMessage xPadded(aucPadded, uMAX_PLAIN_SIZE);
-    xPadded.FollowID(xMessage.GetID());
-    TRecord xRecord = rxRecord;
-    if (!xPadded.ReadRecord(xRecord))
+    // First into a scratch record, so that a refused one leaves the caller's as it was (whose fields
+    // the reader does not set may hold anything, so it is not copied).
+    TMessage xProbe(aucPadded, uMAX_PLAIN_SIZE);
+    xProbe.FollowID(xMessage.GetID());
+    TRecord xScratch{};
+    if (!xProbe.ReadRecord(xScratch))
         return false;
-    if (xPadded.m_xUnpacker.GetNextBit() > uSize * 8)
+    if (xProbe.m_xUnpacker.GetNextBit() > uSize * 8)
     {
         KELTO_LIMITED_DEBUGPRINTF(s_xShortImage,
                                   "Damage message 0x%04x of %u bytes ends inside its compressed record; dropped.\n",
                                   (unsigned)xMessage.GetID(), uSize);
         return false;
     }
-    rxRecord = xRecord;
-    return true;
+    TMessage xPadded(aucPadded, uMAX_PLAIN_SIZE);
+    xPadded.FollowID(xMessage.GetID());
+    return xPadded.ReadRecord(rxRecord);
 }
 
 // ---------------------------------------------------------------------------
