@@ -405,12 +405,16 @@ protected:
     {
         NetworkFixture::SetUp();
         ASSERT_TRUE(StartServer(false, 1));
+        // Fresh packages and entity states, whatever ran before, in one package for every client
+        // (the game's start allows one a player).
+        if (Kelto_NetMsg_System::IsInitialised())
+            Kelto_NetMsg_System::Shutdown();
+        Kelto_NetMsg_System::SetLODUpdatesAllowed(false);
         Kelto_NetMsg_System::Initialise();
         Kelto_NetMsg_System::SetPlayerEntityClassForProject(ACTOR_CLASS);
         Kelto_NetMsg_System::SetDeliveryObserver(&ObserveActorRecords);
         ActorRecordsRead().clear();
         Register();
-        Kelto_NetMsg_System::PrepareUpdatePackages();
     }
     void TearDown() override
     {
@@ -424,6 +428,8 @@ protected:
     // record of the actor.
     static bool Pass(u32 uGuid, Talmor_Msg_Actor_ClientUpdate& xRecord, bool bLost)
     {
+        Kelto_NetMsg_System::SendUpdatePackages();
+        Kelto_NetMsg_System::PrepareUpdatePackages();
         xRecord.m_xPhysicalObject.m_xPosition.x += 0.5f;
         u8 aucRecord[Talmor_Msg_Actor_ClientUpdate::uSIZE];
         xRecord.Serialise(aucRecord);
@@ -449,8 +455,6 @@ protected:
                 Kelto_NetMsg_System::ProcessPacketOnClient(aucPackage.data(), static_cast<u16>(aucPackage.size()),
                                                            1.0f);
         }
-        Kelto_NetMsg_System::SendUpdatePackages();
-        Kelto_NetMsg_System::PrepareUpdatePackages();
         return bWhole;
     }
     static f32 HealthRead()
