@@ -55,7 +55,8 @@
 //                has a line for it; gated actions and gated sends take the file's lines in turn.
 //   --send-on-end SPEC  as --send, the moment END_LEVEL arrives; repeatable.
 //   --next-match  3 s after END_LEVEL goes back to the lobby instead of ending, as the game
-//                client's lobby page does, and joins the next match as it joined this one.
+//                client's lobby page does, and joins the next match as it joined this one: its
+//                actors are that match's, and its --send messages and --shot go again.
 //   --send-step SPEC  as --send, one a second after the --send messages went, in the order given;
 //                repeatable.
 //   A --send, --send-late or --send-step SPEC written N*SPEC is sent N times over, all in one
@@ -99,7 +100,7 @@
 //                soldier as a game client throws them (see UpdateGrenade).
 //   --shot       fires one round of its rifle into the air, hitting nobody, as soon as its actor's
 //                first record has come (its use for a shot to its actor's server copy, and 0.3 s
-//                later its return to idling), and prints "shot fired".
+//                later its return to idling), and prints "shot fired by actor GUID".
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
 //                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
@@ -2250,6 +2251,10 @@ int main(int iArgc, char** pszArgv)
         return EndClient(1);
     }
 
+    // --next-match: each match is played as the first: its --send messages and its shot go again,
+    // to that match's actor.
+    const std::vector<std::string> asSendsEachMatch = asSends;
+    const bool bShotEachMatch = g_bShot;
     u32 uLastLobbyState = 0xFFFFFFFFu;
     // A client that never reached the lobby failed its join: it ends with the reason, status 1.
     bool bReachedLobby = false;
@@ -2271,6 +2276,8 @@ int main(int iArgc, char** pszArgv)
         }
         Kelto_Entity_System::DestroyAllEntities();
         Kelto_Entity_System::ResetRecentlyDestroyed();
+        // The next match makes its own actors, and may give this player another GUID.
+        g_axActors.clear();
         Kelto_Network::Shutdown();
         Kelto_Lobby_System::CompletedGame(bCompleted);
         Kelto_Lobby_System::EndGame();
@@ -2537,11 +2544,12 @@ int main(int iArgc, char** pszArgv)
             {
                 s_xFired = xNow;
                 SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_USING, FindActor(true), 3, 29);
-                Say("shot fired\n");
+                Say("shot fired by actor %u\n", (unsigned)FindActor(true));
             }
             else if (xNow - s_xFired > std::chrono::milliseconds(300))
             {
                 g_bShot = false;
+                s_xFired = std::chrono::steady_clock::time_point();
                 SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, FindActor(true), 0, 29);
             }
         }
@@ -2555,6 +2563,9 @@ int main(int iArgc, char** pszArgv)
             LeaveGame(true);
             bStartSeen = false;
             s_bLeavingMatch = true;
+            asSends = asSendsEachMatch;
+            bSendsWent = false;
+            g_bShot = bShotEachMatch;
             continue;
         }
         if (s_bLeavingMatch && uLobbyState == KELTO_LOBBY_STATE_POST_GAME &&

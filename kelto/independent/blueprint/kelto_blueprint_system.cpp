@@ -1,6 +1,10 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 
+#include <memory>
+#include <vector>
+
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_graph_store.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -93,6 +97,19 @@ bool CheckCount(u64 uCount, u32 uMinBytes, Kelto_Chunk_Stream& xStream, const ch
     return false;
 }
 } // namespace
+
+// A type record read from a chunk, not yet in the table: linked once it is entered, unless its
+// reading stopped before its blueprints were all there.
+struct Kelto_Blueprint_System::ReadTypes
+{
+    struct Type
+    {
+        u32 uTypeHashID;
+        std::unique_ptr<Kelto_Blueprint_Type> pxType;
+        bool bLink;
+    };
+    std::vector<Type> axTypes;
+};
 
 // ---------------------------------------------------------------------------
 // Type
@@ -208,12 +225,35 @@ void Kelto_Blueprint_System::ReadFromChunkStream(Kelto_Chunk_Stream& xStream, bo
     xStream >> iNumTypes;
     if (iNumTypes <= 0 || !CheckCount(static_cast<u32>(iNumTypes), MIN_TYPE_BYTES, xStream, "types"))
         return;
+    // The types are read apart and entered together on the main thread: the frame looks types up
+    // while the loader's worker reads them.
+    ReadTypes xRead;
     for (s32 i = 0; i < iNumTypes; ++i)
-        if (!ReadTypeRecord(xStream, uVersion, bToolData))
-            return;
+        if (!ReadTypeRecord(xStream, uVersion, bToolData, xRead))
+            break;
+    Kelto_Chunk_RunOnMainThread([&xRead] { EnterTypes(xRead); });
 }
 
-bool Kelto_Blueprint_System::ReadTypeRecord(Kelto_Chunk_Stream& xStream, u32 uVersion, bool bToolData)
+void Kelto_Blueprint_System::EnterTypes(ReadTypes& rxRead)
+{
+    TypeTable& xTypes = GetTypes();
+    for (ReadTypes::Type& xRead : rxRead.axTypes)
+    {
+        if (Kelto_Blueprint_Type* pxOld = FindType(xRead.uTypeHashID))
+        {
+            xTypes.Remove(xRead.uTypeHashID);
+            delete pxOld;
+        }
+        if (!xTypes.Insert(xRead.uTypeHashID, xRead.pxType.get()))
+            return;
+        xRead.pxType.release();
+        if (xRead.bLink)
+            EstablishLinkage(xRead.uTypeHashID);
+    }
+}
+
+bool Kelto_Blueprint_System::ReadTypeRecord(Kelto_Chunk_Stream& xStream, u32 uVersion, bool bToolData,
+                                            ReadTypes& rxRead)
 {
     u32 uTypeHashID = 0;
     s32 iNumBlueprints = 0;
@@ -228,9 +268,11 @@ bool Kelto_Blueprint_System::ReadTypeRecord(Kelto_Chunk_Stream& xStream, u32 uVe
         xStream.SkipStringObject();
     }
 
-    Kelto_Blueprint_Type* pxType = CreateType(uTypeHashID, 0);
+    Kelto_Blueprint_Type* pxType = KELTO_NEW Kelto_Blueprint_Type;
     if (!pxType)
         return false;
+    // Entered even when the reading stops inside it, with the blueprints read so far and unlinked.
+    rxRead.axTypes.push_back({uTypeHashID, std::unique_ptr<Kelto_Blueprint_Type>(pxType), false});
     if (uVersion >= 1)
         xStream >> iNumBlueprints;
     const u32 uNumBlueprints = iNumBlueprints > 0 ? static_cast<u32>(iNumBlueprints) : 0;
@@ -265,7 +307,7 @@ bool Kelto_Blueprint_System::ReadTypeRecord(Kelto_Chunk_Stream& xStream, u32 uVe
     bool bGoOn = true;
     if (uVersion >= 2)
         bGoOn = ReadGraphStore(xStream, *pxType);
-    EstablishLinkage(uTypeHashID);
+    rxRead.axTypes.back().bLink = true;
     return bGoOn;
 }
 

@@ -69,7 +69,9 @@ public:
     static void Shutdown();
     static void Reset();
 
-    // One chunk body; bToolData is bit 0 of the chunk's flags.
+    // One chunk body; bToolData is bit 0 of the chunk's flags. The types it holds are read apart and
+    // entered into the table together on the main thread (Kelto_Chunk_RunOnMainThread): a load on the
+    // loader's worker waits there for the main thread's loader update.
     static void ReadFromChunkStream(Kelto_Chunk_Stream& xStream, bool bToolData);
 
     static Kelto_Blueprint* GetBlueprint(u32 uTypeHashID, Kelto_Hash_ID uBlueprintHashID);
@@ -113,8 +115,12 @@ public:
 private:
     static void DestroyAllTypes();
     static Kelto_Blueprint_Type* FindType(u32 uTypeHashID);
-    // False when the rest of the chunk must not be read.
-    static bool ReadTypeRecord(Kelto_Chunk_Stream& xStream, u32 uVersion, bool bToolData);
+    // The types one chunk body holds, read and owned apart from the table until they are entered.
+    struct ReadTypes;
+    // Appends the type it reads to rxRead; false when the rest of the chunk must not be read.
+    static bool ReadTypeRecord(Kelto_Chunk_Stream& xStream, u32 uVersion, bool bToolData, ReadTypes& rxRead);
+    // Main thread: enters the read types in their order, each replacing a type of its hash.
+    static void EnterTypes(ReadTypes& rxRead);
     static bool ReadGraphStore(Kelto_Chunk_Stream& xStream, Kelto_Blueprint_Type& rxType);
 };
 

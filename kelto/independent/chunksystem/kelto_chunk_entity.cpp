@@ -103,6 +103,16 @@ bool Kelto_Chunk_Entity::Process(Kelto_Chunk_Stream& xStream) const
     if (!pPayload)
         return false;
 
+    bool bResult = true;
+    // The entity tables are the frame's: the entity is made on the main thread while the loader's
+    // worker waits (the payload is read whole already).
+    Kelto_Chunk_RunOnMainThread([&] { bResult = CreateEntities(pPayload, uPayloadBytes); });
+    Platform_FreeChunkBuffer(pPayload);
+    return bResult;
+}
+
+bool Kelto_Chunk_Entity::CreateEntities(const void* pPayload, u32 uPayloadBytes) const
+{
     const u32 uGuid = m_uGuid;
     const u16 usClassification = m_usClassification;
     if (uGuid >= KELTO_GUID_GAMECREATEDENTITY_START)
@@ -119,7 +129,7 @@ bool Kelto_Chunk_Entity::Process(Kelto_Chunk_Stream& xStream) const
         }
         else if (!Project_SkipServerEntity(*this, pPayload))
         {
-            Kelto_Chunk_Memory_Stream xBody(uPayloadBytes, static_cast<const void*>(pPayload));
+            Kelto_Chunk_Memory_Stream xBody(uPayloadBytes, pPayload);
             if (!Kelto_EntityClass_Registry::CreateServerEntityFromChunk(usClassification, uGuid, xBody))
             {
                 KELTO_ASSERTF(false, "Unknown entity type %s while loading chunk data, guid: %u",
@@ -143,12 +153,10 @@ bool Kelto_Chunk_Entity::Process(Kelto_Chunk_Stream& xStream) const
         }
         else if (!Project_SkipClientEntity(*this, pPayload))
         {
-            Kelto_Chunk_Memory_Stream xBody(uPayloadBytes, static_cast<const void*>(pPayload));
+            Kelto_Chunk_Memory_Stream xBody(uPayloadBytes, pPayload);
             Kelto_EntityClass_Registry::CreateClientEntityFromChunk(usClassification, uGuid, xBody);
         }
     }
-
-    Platform_FreeChunkBuffer(pPayload);
     return bResult;
 }
 

@@ -25,8 +25,12 @@ struct Kelto_Chunk_Entity
     static Kelto_Chunk_Entity FromHeader(const u32* puHeader);
 
     // False when a side refused the chunk (an existing GUID, a class nobody registered, a
-    // body that does not fit the data).
+    // body that does not fit the data). The entities are made on the main thread
+    // (Kelto_Chunk_RunOnMainThread): the frame reads the entity tables while the loader's worker
+    // reads the level.
     bool Process(Kelto_Chunk_Stream& xStream) const;
+    // Process's part on the main thread: the chunk's entities made from its body.
+    bool CreateEntities(const void* pPayload, u32 uPayloadBytes) const;
 
     // The project's say before each side's entity of a chunk is made (pData: the chunk's
     // body); true keeps that entity from being made.

@@ -83,6 +83,8 @@ Kelto_Chunk_StreamReader s_apfnStreamReaders[s_uChunkTableSize];
 Kelto_Chunk_HandleReader s_apfnHandleReaders[s_uChunkTableSize];
 
 Kelto_Chunk_ProjectHandler s_pfnProjectHandler = nullptr;
+// Set by the loader's initialisation before its worker starts, cleared after it has left.
+std::atomic<Kelto_Chunk_MainThreadRunner> s_pfnMainThreadRunner{nullptr};
 Kelto_Chunk_FileBeginCallback s_pfnFileBegin = nullptr;
 Kelto_Chunk_FileEndCallback s_pfnFileEnd = nullptr;
 
@@ -294,6 +296,19 @@ void Kelto_Chunk_RequestAbort()
 bool Kelto_Chunk_IsAbortRequested()
 {
     return s_bAbortRequested.load();
+}
+
+void Kelto_Chunk_SetMainThreadRunner(Kelto_Chunk_MainThreadRunner pfnRunner)
+{
+    s_pfnMainThreadRunner.store(pfnRunner);
+}
+
+void Kelto_Chunk_RunOnMainThread(const std::function<void()>& xEnter)
+{
+    if (Kelto_Chunk_MainThreadRunner pfnRunner = s_pfnMainThreadRunner.load())
+        pfnRunner(xEnter);
+    else
+        xEnter();
 }
 
 void Kelto_Chunk_MatchPathToLoadingFile(s32 iHandle, char* szPath)

@@ -10,6 +10,7 @@
 // and refused, so that files naming themselves or each other cannot recurse).
 
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 #include "kelto/independent/core/kelto_types.h"
@@ -70,6 +71,16 @@ void Kelto_Chunk_MatchPathToLoadingFile(s32 iHandle, char* szPath);
 // Asks every running file loop to stop at its next chunk; nothing when no file is loading.
 void Kelto_Chunk_RequestAbort();
 bool Kelto_Chunk_IsAbortRequested();
+
+// What a reader enters into a table that the frame also reads (the blueprint types, the entities)
+// is entered on the main thread, the frame's: the reader builds what it read apart, then hands the
+// entering to this, which returns once it has run. Outside a worker's load it runs at once; on the
+// asynchronous loader's worker it runs on the main thread (Kelto_AsyncLoader), the worker waiting.
+void Kelto_Chunk_RunOnMainThread(const std::function<void()>& xEnter);
+// Installed by the loader that runs loads on a thread of its own (null: none); the runner decides
+// by the calling thread whether to hand the work over or run it at once.
+typedef void (*Kelto_Chunk_MainThreadRunner)(const std::function<void()>& xWork);
+void Kelto_Chunk_SetMainThreadRunner(Kelto_Chunk_MainThreadRunner pfnRunner);
 
 // Installs the reader of a code of the loader's table and returns the one it replaces (null
 // for none). A code outside the table, or of another reader kind, is reported and refused.

@@ -2,7 +2,9 @@
 #include "kelto/independent/chunksystem/kelto_chunk_cutcount.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
@@ -60,6 +62,10 @@ Kelto_Mutex* s_pxMutex = nullptr;
 std::mutex s_xSignalMutex;
 std::condition_variable s_xSignal;
 bool s_bThreadExited = true;
+// What a reader on the worker hands over to the main thread (Kelto_Chunk_RunOnMainThread), under
+// s_xSignalMutex and told through s_xSignal: the work the worker waits on, null when none.
+const std::function<void()>* s_pxHandedOver = nullptr;
+thread_local bool t_bOnWorker = false;
 
 // Under s_pxMutex while threaded.
 float s_fCompletedFraction = 0.0f;
@@ -151,6 +157,77 @@ void SignalLoadComplete()
     s_xSignal.notify_all();
 }
 
+// The worker's runner: the work runs on the main thread at its next loader update (or while it
+// waits for the worker), and the worker goes on once it has run.
+void HandToMainThread(const std::function<void()>& xWork)
+{
+    if (!t_bOnWorker)
+    {
+        xWork();
+        return;
+    }
+    std::unique_lock<std::mutex> xLock(s_xSignalMutex);
+    s_pxHandedOver = &xWork;
+    s_xSignal.notify_all();
+    s_xSignal.wait(xLock, [] { return s_pxHandedOver == nullptr; });
+}
+
+// Main thread: runs what the worker handed over, if anything. Answers whether there was something.
+bool RunHandedOverWork()
+{
+    const std::function<void()>* pxWork = nullptr;
+    {
+        std::lock_guard<std::mutex> xLock(s_xSignalMutex);
+        pxWork = s_pxHandedOver;
+    }
+    if (!pxWork)
+        return false;
+    // The worker waits until it is cleared, so the work it points at lives until then.
+    (*pxWork)();
+    std::lock_guard<std::mutex> xLock(s_xSignalMutex);
+    s_pxHandedOver = nullptr;
+    s_xSignal.notify_all();
+    return true;
+}
+
+// Main thread: waits until the condition holds (under s_xSignalMutex), running the work the
+// worker hands over meanwhile.
+template <class F>
+void WaitRunningHandedOverWork(F&& xDone)
+{
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> xLock(s_xSignalMutex);
+            s_xSignal.wait(xLock, [&] { return xDone() || s_pxHandedOver != nullptr; });
+            if (!s_pxHandedOver)
+                return;
+        }
+        RunHandedOverWork();
+    }
+}
+
+// Main thread: the loader update's pause, in which what the worker hands over runs at once, so
+// that a reader's entering (one for each entity of a level) costs the worker no frame.
+void PauseRunningHandedOverWork(float fSeconds)
+{
+    if (!s_pxSemaphore)
+    {
+        Kelto_Thread_System::Sleep(fSeconds, false);
+        return;
+    }
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::duration<float>(fSeconds);
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> xLock(s_xSignalMutex);
+            if (!s_xSignal.wait_until(xLock, xEnd, [] { return s_pxHandedOver != nullptr; }))
+                return;
+        }
+        RunHandedOverWork();
+    }
+}
+
 void ReleaseItem(LoadQueueItem& xItem)
 {
     delete xItem.xCallback;
@@ -207,10 +284,12 @@ void Kelto_AsyncLoader::Initialise(bool bSynchronous)
             s_bThreadExited = false;
         }
         s_bThreadRunning.store(true);
+        Kelto_Chunk_SetMainThreadRunner(&HandToMainThread);
         if (!Kelto_Thread_System::CreateThread("Kelto_AsyncLoader Thread", &Kelto_AsyncLoader::ThreadLoop, nullptr,
                                                KELTO_MULTITHREAD_STACK_DEFAULT))
         {
             // Without a worker every load runs inside Update.
+            Kelto_Chunk_SetMainThreadRunner(nullptr);
             s_bThreadRunning.store(false);
             {
                 std::lock_guard<std::mutex> xLock(s_xSignalMutex);
@@ -248,9 +327,10 @@ void Kelto_AsyncLoader::Shutdown()
     {
         s_bThreadRunning.store(false);
         s_pxSemaphore->Release();
-        // The worker may still be inside the semaphore or the queue: both must outlive it.
-        std::unique_lock<std::mutex> xLock(s_xSignalMutex);
-        s_xSignal.wait(xLock, [] { return s_bThreadExited; });
+        // The worker may still be inside the semaphore or the queue: both must outlive it. It may
+        // also wait on the main thread for a reader's entering, which runs here.
+        WaitRunningHandedOverWork([] { return s_bThreadExited; });
+        Kelto_Chunk_SetMainThreadRunner(nullptr);
     }
     delete s_pxSemaphore;
     s_pxSemaphore = nullptr;
@@ -269,6 +349,7 @@ void Kelto_AsyncLoader::Shutdown()
 
 void Kelto_AsyncLoader::ThreadLoop(void*)
 {
+    t_bOnWorker = true;
     while (s_bThreadRunning.load())
     {
         s_pxSemaphore->Wait();
@@ -503,7 +584,8 @@ void Kelto_AsyncLoader::RefreshProgress()
 
 void Kelto_AsyncLoader::Update()
 {
-    Kelto_Thread_System::Sleep(0.01f, false);
+    // A reader on the worker may wait for its entering into the frame's tables.
+    PauseRunningHandedOverWork(0.01f);
     if (s_bUpdateInput)
     {
         Kelto_Input::Update();
@@ -625,8 +707,7 @@ void Kelto_AsyncLoader::WaitForLoad()
     }
     else
     {
-        std::unique_lock<std::mutex> xLock(s_xSignalMutex);
-        s_xSignal.wait(xLock, [] { return s_bLoadComplete.load(); });
+        WaitRunningHandedOverWork([] { return s_bLoadComplete.load(); });
     }
     s_fProgress = 1.0f;
     if (s_bAutoFinish)

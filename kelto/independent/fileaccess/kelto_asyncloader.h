@@ -8,7 +8,10 @@
 // Threads: the main thread fills the queue (only while inactive), starts, updates, aborts
 // and ends loads; the worker "Kelto_AsyncLoader Thread" processes the queue and runs the
 // callbacks. The state, the completion and the abort request are shared atomically; the
-// progress figures are shared under the loader's mutex.
+// progress figures are shared under the loader's mutex. What a reader on the worker enters into
+// a table the frame reads (Kelto_Chunk_RunOnMainThread) runs on the main thread, in Update,
+// WaitForLoad or Shutdown, while the worker waits: the main thread calls one of them every
+// frame while a load runs.
 
 #include "kelto/independent/core/kelto_types.h"
 

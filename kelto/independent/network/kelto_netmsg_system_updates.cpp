@@ -210,7 +210,18 @@ void FieldStep(Kelto_NetMsg_ServerEntityState& xState, u32 uField, bool bFull)
     if (!bFull && xField.m_ucThresholdType == Kelto_Threshold_ConstantValue)
         return;
     const u8* pucCurrent = xState.m_aucCurrent.data() + xField.m_usByteOffset;
-    const bool bChanged = xField.HasChanged(pucCurrent, xState.m_aucLastSent.data() + xField.m_usByteOffset, true);
+    u8* pucLastSent = xState.m_aucLastSent.data() + xField.m_usByteOffset;
+    bool bChanged = xField.HasChanged(pucCurrent, pucLastSent, true);
+    // A whole record carries every value, also one that moved less than its field's threshold (a
+    // downed player's last point of health): a client that loses that record would keep the old
+    // value until the next whole one, so the records after it carry the value too, and later
+    // changes are measured from it.
+    if (bFull && !bChanged && xField.m_ucThresholdType != Kelto_Threshold_AnyChange &&
+        std::memcmp(pucCurrent, pucLastSent, xField.GetSizeInMemory()) != 0)
+    {
+        std::memcpy(pucLastSent, pucCurrent, xField.GetSizeInMemory());
+        bChanged = true;
+    }
     s8& rcResend = xState.m_acResendCounters[uField];
     bool bWrite = bChanged;
     if (bChanged)

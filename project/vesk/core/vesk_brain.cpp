@@ -959,10 +959,6 @@ void Vesk_Brain::InitialiseStatic()
 
 void Vesk_Brain::ShutdownStatic()
 {
-    delete s_pxSizeRegistry;
-    s_pxSizeRegistry = nullptr;
-    delete s_pxNameRegistry;
-    s_pxNameRegistry = nullptr;
     struct PoolCheck
     {
         Kelto_MemPool*& rpxPool;
@@ -987,6 +983,11 @@ void Vesk_Brain::ShutdownStatic()
         xCheck.rpxPool->~Kelto_MemPool();
         xCheck.rpxPool = nullptr;
     }
+    // Emptied after the listing: with no brain left they alone name what leaked.
+    delete s_pxSizeRegistry;
+    s_pxSizeRegistry = nullptr;
+    delete s_pxNameRegistry;
+    s_pxNameRegistry = nullptr;
 }
 
 u32 Vesk_Brain::GetBehaviourSize(u32 uType)

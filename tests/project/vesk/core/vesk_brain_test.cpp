@@ -579,6 +579,30 @@ TEST_F(BrainTest, TheFrameworkRegistryAnswersForRegisteredClassesOnly)
     Vesk_BT_NodeTypes::Install();
     Vesk_Brain::InitialiseStatic();
 }
+
+// At the program's shutdown every brain is gone: the framework's registry alone can name what leaked.
+TEST_F(BrainTest, ShutdownWithNoBrainLeftNamesTheLeakedTypesFromTheRegistry)
+{
+    Vesk_Brain::ShutdownStatic();
+    Vesk_Brain::SetFrameworkBehaviourClasses(s_axClasses, 2);
+    Vesk_Brain::InitialiseStatic();
+    delete m_pxBrain;
+    m_pxBrain = nullptr;
+    {
+        Vesk_Brain xBrain(&m_xOwner);
+        // Never destroyed: it outlives its brain.
+        ASSERT_NE(xBrain.CreateBehaviour(103), nullptr);
+    }
+    ASSERT_TRUE(Vesk_System::GetBrains().IsEmpty());
+    Kelto_TestAssertCapture xReports;
+    Vesk_Brain::ShutdownStatic();
+    EXPECT_TRUE(xReports.Has("behaviours allocated - see console output"));
+    const std::string sOutput = xReports.DebugOutput();
+    const std::string sLine = "103, Vesk_Behaviour_BTA_Idle, " + std::to_string(sizeof(TableBehaviour)) + ", 1";
+    EXPECT_NE(sOutput.find(sLine), std::string::npos) << sOutput;
+    Vesk_BT_NodeTypes::Install();
+    Vesk_Brain::InitialiseStatic();
+}
 } // namespace
 
 TEST_F(BrainTest, PathSearchesAreLentFromTheNavigationPoolAndTakenBack)

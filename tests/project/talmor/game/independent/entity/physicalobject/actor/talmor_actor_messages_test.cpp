@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
@@ -380,5 +382,147 @@ TEST_F(TalmorPlayerCommandsMessage, EitherFormByItsIdAndNoOther)
     EXPECT_FALSE(Read(TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED, {}, xOther));
     EXPECT_FALSE(Read(TALMOR_MSGID_PLAYERCOMMANDS, std::vector<u8>(aucPlain.begin(), aucPlain.begin() + 40), xOther));
     EXPECT_EQ(xOther.m_uTransitionStance, 4u);
+}
+
+// The actor's records through the server's update writer and a client's reader, on a link that
+// loses the first record of a change.
+std::vector<std::vector<u8>>& ActorRecordsRead()
+{
+    static std::vector<std::vector<u8>> s_aauc;
+    return s_aauc;
+}
+
+void ObserveActorRecords(const Kelto_Message* pxMessage)
+{
+    const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
+    ActorRecordsRead().push_back(std::vector<u8>(puc, puc + pxMessage->GetDataSize()));
+}
+
+class TalmorActorRecordsOverLoss : public kelto_network_test::NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(false, 1));
+        // Fresh packages and entity states, whatever ran before, in one package for every client
+        // (the game's start allows one a player).
+        if (Kelto_NetMsg_System::IsInitialised())
+            Kelto_NetMsg_System::Shutdown();
+        Kelto_NetMsg_System::SetLODUpdatesAllowed(false);
+        Kelto_NetMsg_System::Initialise();
+        Kelto_NetMsg_System::SetPlayerEntityClassForProject(ACTOR_CLASS);
+        Kelto_NetMsg_System::SetDeliveryObserver(&ObserveActorRecords);
+        ActorRecordsRead().clear();
+        Register();
+    }
+    void TearDown() override
+    {
+        Kelto_NetMsg_System::SetDeliveryObserver(nullptr);
+        Kelto_NetMsg_System::Shutdown();
+        Kelto_NetMsg_System::SetPlayerEntityClassForProject(0);
+        NetworkFixture::TearDown();
+    }
+    // One pass of the server's updates: the actor, a step further on, sends its record into the
+    // package, which the client reads unless the link loses it. True when the package held a whole
+    // record of the actor.
+    static bool Pass(u32 uGuid, Talmor_Msg_Actor_ClientUpdate& xRecord, bool bLost)
+    {
+        Kelto_NetMsg_System::SendUpdatePackages();
+        Kelto_NetMsg_System::PrepareUpdatePackages();
+        xRecord.m_xPhysicalObject.m_xPosition.x += 0.5f;
+        u8 aucRecord[Talmor_Msg_Actor_ClientUpdate::uSIZE];
+        xRecord.Serialise(aucRecord);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, sizeof(aucRecord), ACTOR_CLASS,
+                                                                  aucRecord);
+        pxMessage->SetFromGuid(uGuid);
+        EXPECT_TRUE(Kelto_NetMsg_System::ProcessMessageOnServer(pxMessage));
+        Kelto_Network::FreeMessage(pxMessage);
+        u32 uBits = 0;
+        const u8* puc = Kelto_NetMsg_System::GetPackageData(0, uBits);
+        const std::vector<u8> aucPackage(puc, puc + (uBits + 7) / 8);
+        bool bWhole = false;
+        if (!aucPackage.empty() && aucPackage[0] > 0)
+        {
+            u8 ucHeaderBits;
+            u16 usID, usClassification, usBodyBits;
+            u32 uFrom;
+            bool bTimeOffset;
+            Kelto_NetMsg_System::GetPackageSummary(aucPackage.data(), static_cast<u32>(aucPackage.size()), 1,
+                                                   &ucHeaderBits, &usID, &usClassification, &uFrom, &usBodyBits,
+                                                   &bWhole, &bTimeOffset);
+            if (!bLost)
+                Kelto_NetMsg_System::ProcessPacketOnClient(aucPackage.data(), static_cast<u16>(aucPackage.size()),
+                                                           1.0f);
+        }
+        return bWhole;
+    }
+    static f32 HealthRead()
+    {
+        f32 f = -1.0f;
+        std::memcpy(&f, ActorRecordsRead().back().data() + uHEALTH_OFFSET, sizeof(f));
+        return f;
+    }
+    static u32 ActorFlagsRead()
+    {
+        u32 u = 0;
+        std::memcpy(&u, ActorRecordsRead().back().data() + uACTOR_FLAGS_OFFSET, sizeof(u));
+        return u;
+    }
+    static constexpr u32 uHEALTH_OFFSET = 32;
+    static constexpr u32 uACTOR_FLAGS_OFFSET = 124;
+};
+
+// A change's first record lost, the three records of its resend span each bring the client the
+// newest value, whether that record was an ordinary one or a whole one (the death's, which the
+// server asks for): the whole record also carries a change smaller than the field's threshold, a
+// downed player's last point of health.
+TEST_F(TalmorActorRecordsOverLoss, TheRecordsAfterALostChangeCarryTheNewValue)
+{
+    const struct
+    {
+        const char* szCase;
+        f32 fHealthBefore;
+        f32 fHealthAfter;
+        u32 uFlagsBefore;
+        u32 uFlagsAfter;
+        bool bWholeRecordFirst;
+    } axCases[] = {
+        {"health to 0 from its last point, first told by a whole record", 1.0f, 0.0f, TALMOR_ACTORFLAG_INCAPACITATED,
+         TALMOR_ACTORFLAG_INCAPACITATED, true},
+        {"health to 0 from 30, first told by an ordinary record", 30.0f, 0.0f, 0, 0, false},
+        {"the down bit cleared, first told by a whole record", 1.0f, 1.0f, TALMOR_ACTORFLAG_INCAPACITATED, 0, true},
+        {"the down bit set, first told by an ordinary record", 1.0f, 1.0f, 0, TALMOR_ACTORFLAG_INCAPACITATED, false},
+    };
+    u32 uGuid = 10000001;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szCase);
+        ++uGuid;
+        Talmor_Msg_Actor_ClientUpdate xRecord;
+        xRecord.m_xPhysicalObject.m_fHealth = x.fHealthBefore;
+        xRecord.m_uActorFlags = x.uFlagsBefore;
+        ActorRecordsRead().clear();
+        ASSERT_TRUE(Pass(uGuid, xRecord, false)) << "an entity's first record is whole";
+        ASSERT_FALSE(Pass(uGuid, xRecord, false));
+        ASSERT_FALSE(ActorRecordsRead().empty());
+        ASSERT_EQ(HealthRead(), x.fHealthBefore);
+        ASSERT_EQ(ActorFlagsRead(), x.uFlagsBefore);
+
+        xRecord.m_xPhysicalObject.m_fHealth = x.fHealthAfter;
+        xRecord.m_uActorFlags = x.uFlagsAfter;
+        if (x.bWholeRecordFirst)
+            Kelto_NetMsg_System::ForceFullUpdate(KELTO_MSG_CLIENTUPDATE, ACTOR_CLASS, uGuid);
+        const size_t uReadBefore = ActorRecordsRead().size();
+        EXPECT_EQ(Pass(uGuid, xRecord, true), x.bWholeRecordFirst);
+        for (u32 uResend = 1; uResend <= 3; ++uResend)
+        {
+            SCOPED_TRACE("record " + std::to_string(uResend) + " after the lost one");
+            EXPECT_FALSE(Pass(uGuid, xRecord, false));
+            ASSERT_GT(ActorRecordsRead().size(), uReadBefore) << "the record carried nothing";
+            EXPECT_EQ(HealthRead(), x.fHealthAfter);
+            EXPECT_EQ(ActorFlagsRead(), x.uFlagsAfter);
+        }
+    }
 }
 } // namespace
