@@ -22,7 +22,8 @@ namespace
 Kelto_ReportLimiter s_xShortImage;
 
 // References travel as tokens that only say whether there was one: the item blueprint as its
-// hash, the material response as 1. No receiver turns a token back into a reference.
+// hash, the material response as 1. No receiver turns a token back into a reference; the item's
+// hash is kept as a number (the server finds the gun a hit claim names by it).
 u32 ItemToken(const Kelto_Blueprint* pxBlueprint) { return pxBlueprint ? pxBlueprint->GetHashID() : 0u; }
 u32 MaterialToken(const void* pxMaterial) { return pxMaterial ? 1u : 0u; }
 
@@ -108,6 +109,7 @@ void ReadPlainBase(const PlainReader& r, Talmor_EntityDamage& x)
 {
     x.m_uDamageTypeHash = r.U32(OFS_DAMAGE_TYPE);
     x.m_pxItemBlueprint = nullptr;
+    x.m_uItemToken = r.U32(OFS_ITEM);
     x.m_uAttackerGuid = r.U32(OFS_ATTACKER);
     x.m_uInstigatorGuid = r.U32(OFS_INSTIGATOR);
     x.m_uSequenceId = r.U32(OFS_SEQUENCE);
@@ -148,7 +150,7 @@ void PackBase(Kelto_BitPacker& p, const Talmor_EntityDamage& x)
 void UnpackBase(Kelto_BitUnpacker& r, Talmor_EntityDamage& x)
 {
     x.m_uDamageTypeHash = MC::UnpackDamageType(r);
-    MC::UnpackOptionalU32(r);
+    x.m_uItemToken = MC::UnpackOptionalU32(r);
     x.m_pxItemBlueprint = nullptr;
     x.m_uAttackerGuid = MC::UnpackGuid(r);
     x.m_uInstigatorGuid = MC::UnpackGuid(r);

@@ -27,6 +27,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_placehistory.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -52,6 +53,14 @@ const u32 uPLACES_CLIENT_TYPE = 0x5D0001F0;
 const u32 uPLACES_CLIENT_SOLDIER = 0x5D0001F1;
 const u32 uPLACES_BANK = 0x5D0001F2;
 const f32 fPLACES_NOW = 100.0f;
+
+// The weapon field and the item token as a claim carries them: the game's shot sends its muzzle marker
+// and the gun's blueprint.
+struct Names
+{
+    u32 uWeaponHash = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    u32 uItemToken = 0;
+};
 
 // Machine 1's player shoots from the origin with the players' rifle at a soldier 20 m along z, whose server
 // copy and twin (the level's soldier skin, its -y up) the test places.
@@ -141,13 +150,13 @@ protected:
         Talmor_Settings::ResetState();
     }
 
-    // The soldier walked along x at fSpeed for the last second to xNow, its places recorded every 1/30 s, and
-    // stands there now, its twin with it.
-    void Walk(const Kelto_Vector_3& xNow, f32 fSpeed)
+    // The soldier walked along x at fSpeed for the last 2 s to xNow, its places recorded each server frame
+    // (30 or 60 a second), and stands there now, its twin with it.
+    void Walk(const Kelto_Vector_3& xNow, f32 fSpeed, u32 uFramesPerSecond = 30)
     {
-        for (u32 u = 30; u-- > 0;)
+        for (u32 u = 2 * uFramesPerSecond + 1; u-- > 0;)
         {
-            const f32 fAgo = static_cast<f32>(u) / 30.0f;
+            const f32 fAgo = static_cast<f32>(u) / static_cast<f32>(uFramesPerSecond);
             Kelto_Timers::UpdateSyncedTime(fPLACES_NOW - fAgo, 0.0f, true);
             m_pxSoldier->SetPosition(xNow - Kelto_Vector_3(fSpeed * fAgo, 0.0f, 0.0f));
             m_pxSoldier->RecordPlace();
@@ -169,28 +178,34 @@ protected:
     }
     // The rifle's hit at xHit as machine 1 claims it, the claim arriving at fTime: a plain hit, a head hit (the rifle's damage
     // times the head's multiplier, the head's bone) or a head shot (a kill in the head's critical zone).
+    // A kill of a critical sphere: the first sends no flag, the second its own.
     enum class Shot
     {
         PLAIN,
         HEAD_HIT,
         HEAD_KILL,
+        SPHERE_A_KILL,
+        SPHERE_B_KILL,
     };
     Talmor_HitClaimBounds::Verdict Claim(const Kelto_Vector_3& xHit, Shot eShot, f32 fTime,
-                                         Talmor_EntityDamage_RequestVictim& rxRequest)
+                                         Talmor_EntityDamage_RequestVictim& rxRequest, const Names& xNames = Names())
     {
         Kelto_Vector_3 xDirection = xHit - m_xEyes;
         xDirection.Normalise();
         bool abFlags[6] = {false, false, false, false, false, false};
         abFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] = eShot == Shot::HEAD_KILL;
+        abFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B] = eShot == Shot::SPHERE_B_KILL;
         const f32 fRifle = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
-        const f32 fDamage = eShot == Shot::HEAD_KILL  ? 1023.0f
+        const f32 fDamage = eShot == Shot::HEAD_KILL || eShot == Shot::SPHERE_A_KILL || eShot == Shot::SPHERE_B_KILL
+                                ? 1023.0f
                             : eShot == Shot::HEAD_HIT ? fRifle * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER
                                                       : fRifle;
         rxRequest = Talmor_EntityDamage_RequestVictim(Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET), nullptr,
                                                       PLAYER, KELTO_GUID_UNREGISTERED, 0, fDamage, 0.0f,
-                                                      TALMOR_LEVELDATA_RIFLE_BLUEPRINT, SOLDIER, xHit, xDirection,
+                                                      xNames.uWeaponHash, SOLDIER, xHit, xDirection,
                                                       xDirection * -1.0f, 0.0f, nullptr, 0, 4,
                                                       eShot == Shot::PLAIN ? -1 : 3, -1, abFlags);
+        rxRequest.m_uItemToken = xNames.uItemToken;
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM, 0, 0);
         pxMessage->SetFromGuid(PLAYER);
         pxMessage->SetReceivedFrom(1);
@@ -284,8 +299,8 @@ TEST_F(HitClaimPlacesTest, AHeadShotAtAWalkingSoldierIsJudgedWhereTheShootersMac
          fRifle * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER, false},
         {"the same head shot at a soldier that stood there all along", 0.0f, Shot::HEAD_KILL, Head(xThen), fLate,
          Verdict::TAKEN, fRifle, false},
-        {"a head shot where the walker would have been 2 s before the claim", 1.5f, Shot::HEAD_KILL,
-         Head(xNow - Kelto_Vector_3(3.0f, 0.0f, 0.0f)), 0.0f, Verdict::OFF_VICTIM, 0.0f, false},
+        {"a head shot where the walker was 2.5 s before the claim, beyond the judged span", 1.5f, Shot::HEAD_KILL,
+         Head(xNow - Kelto_Vector_3(1.5f * 2.5f, 0.0f, 0.0f)), 0.0f, Verdict::OFF_VICTIM, 0.0f, false},
     };
     for (const auto& x : axCases)
     {
@@ -324,6 +339,8 @@ TEST_F(HitClaimPlacesTest, AZoneClaimTheBonesDoNotShowIsAPlainHit)
          fRifle * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER},
         {"a head hit on the chest", Shot::HEAD_HIT, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
         {"a head shot on the chest", Shot::HEAD_KILL, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
+        {"a first sphere's kill on the chest", Shot::SPHERE_A_KILL, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
+        {"a second sphere's kill on the chest", Shot::SPHERE_B_KILL, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
         {"a plain hit on the chest", Shot::PLAIN, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
         {"ten plain hits' damage on the head", Shot::PLAIN, Head(xFeet), fRifle * 10.0f, Verdict::DAMAGE_TOO_HIGH, 0.0f},
         {"a head hit off the body", Shot::HEAD_HIT, Kelto_Vector_3(2.0f, -2.5f, 20.0f), 0.0f, Verdict::OFF_VICTIM, 0.0f},
@@ -356,6 +373,83 @@ TEST_F(HitClaimPlacesTest, AZoneClaimTheBonesDoNotShowIsAPlainHit)
             continue;
         EXPECT_FLOAT_EQ(xRequest.m_fDamage, x.fTaken);
         EXPECT_FALSE(x.fTaken == fRifle && xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL]);
+        EXPECT_FALSE(x.fTaken == fRifle && xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B]);
         EXPECT_EQ(xQuiet.Has("taken as a plain hit"), x.eShot != Shot::PLAIN && x.fTaken == fRifle) << xQuiet.Text();
+    }
+}
+
+// A hit claim names its gun as the game's shot does: the gun's blueprint as the item's token, and the muzzle
+// marker in the weapon field (the rifle's default, a scoped local player's camera 0). Each is taken as a hit of
+// the rifle the shooter holds, as is an older client's blueprint in the weapon field; a claim that names no gun
+// its actor holds by either is refused.
+TEST_F(HitClaimPlacesTest, AHitClaimNamesItsGunAsTheGamesShotDoes)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    Wall(0.0f);
+    const Kelto_Vector_3 xFeet(0.0f, 0.0f, 20.0f);
+    Walk(xFeet, 0.0f);
+    const u32 uDEFAULT_MARKER = 0xF650EB61, uCAMERA_MARKER = 0, uTURRET_MARKER = 0x0001A7D2;
+    const u32 uRIFLE = TALMOR_LEVELDATA_RIFLE_BLUEPRINT, uNO_GUN = 0x0BADF00D;
+    const struct
+    {
+        const char* szName;
+        Names xNames;
+        Verdict eVerdict;
+    } axCases[] = {
+        {"the default muzzle marker and the rifle's token", {uDEFAULT_MARKER, uRIFLE}, Verdict::TAKEN},
+        {"a scoped shot's camera marker and the rifle's token", {uCAMERA_MARKER, uRIFLE}, Verdict::TAKEN},
+        {"the default muzzle marker, no token", {uDEFAULT_MARKER, 0}, Verdict::TAKEN},
+        {"the scope's camera marker, no token", {uCAMERA_MARKER, 0}, Verdict::TAKEN},
+        {"the rifle's blueprint in the weapon field", {uRIFLE, 0}, Verdict::TAKEN},
+        {"a gun it does not hold as the token, the default marker", {uDEFAULT_MARKER, uNO_GUN}, Verdict::TAKEN},
+        {"a turret's marker, no turret manned", {uTURRET_MARKER, 0}, Verdict::NO_WEAPON},
+        {"a gun it does not hold by both", {uNO_GUN, uNO_GUN}, Verdict::NO_WEAPON},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_EntityDamage_RequestVictim xRequest;
+        Kelto_TestAssertCapture xQuiet;
+        EXPECT_EQ(Claim(Chest(xFeet), Shot::PLAIN, fPLACES_NOW - 0.05f, xRequest, x.xNames), x.eVerdict) << xQuiet.Text();
+    }
+}
+
+// The ring of places spans the judged span whatever the server's frame rate: after 2 s of places recorded at
+// 30 and at 60 a second it reaches back past the claim's time less the playback offset and the link's delay,
+// and a chest hit where a 3 m/s soldier was drawn 1.45 s before the claim came lands at both rates. Drawn
+// 2 s before, beyond the judged span, it is off the soldier.
+TEST_F(HitClaimPlacesTest, ThePlacesSpanTheJudgedSpanAtEveryServerFrameRate)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    const f32 fSpeed = 3.0f;
+    const f32 fJudged = Kelto_PosAndOriInterpolator::DEFAULT_TIME_OFFSET + Talmor_HitClaimBounds::fHIT_LINK_SECONDS;
+    const struct
+    {
+        const char* szName;
+        u32 uFramesPerSecond;
+        f32 fDrawnAgo;
+        Verdict eVerdict;
+    } axCases[] = {
+        {"at 30 a second, drawn 1.3 s before", 30, 1.3f, Verdict::TAKEN},
+        {"at 30 a second, drawn 1.45 s before", 30, 1.45f, Verdict::TAKEN},
+        {"at 60 a second, drawn 1.3 s before", 60, 1.3f, Verdict::TAKEN},
+        {"at 60 a second, drawn 1.45 s before", 60, 1.45f, Verdict::TAKEN},
+        {"at 30 a second, drawn 2 s before", 30, 2.0f, Verdict::OFF_VICTIM},
+        {"at 60 a second, drawn 2 s before", 60, 2.0f, Verdict::OFF_VICTIM},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, fSpeed, x.uFramesPerSecond);
+        const Talmor_PlaceHistory& xPlaces = m_pxSoldier->GetPlaceHistory();
+        EXPECT_GE(xPlaces.GetNewestTime() - xPlaces.GetOldestTime(), fJudged);
+        Talmor_EntityDamage_RequestVictim xRequest;
+        Kelto_TestAssertCapture xQuiet;
+        EXPECT_EQ(Claim(Chest(xNow - Kelto_Vector_3(fSpeed * x.fDrawnAgo, 0.0f, 0.0f)), Shot::PLAIN, fPLACES_NOW,
+                        xRequest),
+                  x.eVerdict)
+            << xQuiet.Text();
     }
 }
