@@ -54,7 +54,7 @@ public:
     f32 m_fDamage;
     f32 m_fTime;
     // The item blueprint's hash as a record read from a message carried it (0: none); a record
-    // made here names its blueprint above and leaves this 0.
+    // made here names its blueprint above, or only its hash here, which its message carries.
     u32 m_uItemToken = 0;
 };
 

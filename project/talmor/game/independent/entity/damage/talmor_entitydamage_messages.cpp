@@ -24,7 +24,7 @@ Kelto_ReportLimiter s_xShortImage;
 // References travel as tokens that only say whether there was one: the item blueprint as its
 // hash, the material response as 1. No receiver turns a token back into a reference; the item's
 // hash is kept as a number (the server finds the gun a hit claim names by it).
-u32 ItemToken(const Kelto_Blueprint* pxBlueprint) { return pxBlueprint ? pxBlueprint->GetHashID() : 0u; }
+u32 ItemToken(const Talmor_EntityDamage& x) { return x.m_pxItemBlueprint ? x.m_pxItemBlueprint->GetHashID() : x.m_uItemToken; }
 u32 MaterialToken(const void* pxMaterial) { return pxMaterial ? 1u : 0u; }
 
 // The plain image: little-endian fields at fixed offsets.
@@ -97,7 +97,7 @@ void WritePlainBase(PlainWriter& w, const Talmor_EntityDamage& x)
 {
     w.U32(0, 0);
     w.U32(OFS_DAMAGE_TYPE, x.m_uDamageTypeHash);
-    w.U32(OFS_ITEM, ItemToken(x.m_pxItemBlueprint));
+    w.U32(OFS_ITEM, ItemToken(x));
     w.U32(OFS_ATTACKER, x.m_uAttackerGuid);
     w.U32(OFS_INSTIGATOR, x.m_uInstigatorGuid);
     w.U32(OFS_SEQUENCE, x.m_uSequenceId);
@@ -140,7 +140,7 @@ const u32 OFS_APPLY_END = 72;
 void PackBase(Kelto_BitPacker& p, const Talmor_EntityDamage& x)
 {
     MC::PackDamageType(p, x.m_uDamageTypeHash);
-    MC::PackOptionalU32(p, ItemToken(x.m_pxItemBlueprint));
+    MC::PackOptionalU32(p, ItemToken(x));
     MC::PackGuid(p, x.m_uAttackerGuid);
     MC::PackGuid(p, x.m_uInstigatorGuid);
     MC::PackU16(p, x.m_uSequenceId);

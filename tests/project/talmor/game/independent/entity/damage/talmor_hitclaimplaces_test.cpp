@@ -34,6 +34,11 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
+#include "tests/project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld_double.h"
+#include "tests/project/talmor/game/independent/inventory/talmor_inventory_test_support.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_physicsenvironment.h"
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
@@ -451,5 +456,231 @@ TEST_F(HitClaimPlacesTest, ThePlacesSpanTheJudgedSpanAtEveryServerFrameRate)
                         xRequest),
                   x.eVerdict)
             << xQuiet.Text();
+    }
+}
+
+namespace
+{
+// The game's own shot on the shooter's machine: its copy of the players' rifle, fired by the shot code at the
+// soldier as that machine drew it, through a world that shows the soldier's twin's zones and markers on the
+// bullet's way; every victim and radial request the shot sends goes, in the order sent, through the server's
+// gate (the soldier's server copy, the server's handler) as machine 1's.
+class GameShotClaimTest : public HitClaimPlacesTest
+{
+protected:
+    void SetUp() override
+    {
+        HitClaimPlacesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Kelto_Platform_RecordMainThread();
+        Kelto_CommandConsole::Initialise();
+        Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems();
+        Talmor_InventoryWeapon_RangedWeapon::ResetSharedSettings();
+        // The bullet goes where the shooter aimed, so that the test knows the zones and markers on its way.
+        ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Talmor.Weapon.NoSpread", true));
+        Talmor_RangedWeapon_ShotWorld::Set(&m_xShotWorld);
+        // The shooter's actor is its player's: the gate takes a client's claim through it.
+        m_pxShooter->AttachPlayerInfo(PLAYER);
+        m_xShotWorld.xOwner.bClientActor = true;
+        m_xShotWorld.xOwner.bPlayerControlled = true;
+        m_xShotWorld.xOwner.bLocalPlayer = true;
+        m_xShotWorld.xOwner.uStance = 2;
+        m_xShotWorld.xOwner.xPosition = m_xEyes;
+        m_xOwner.m_bPlayer = true;
+        m_xOwner.m_bAI = false;
+        m_xOwner.m_bLocal = true;
+        m_xClientInventory.SetMaster();
+        m_pxClientRifle = Talmor_InventoryWeapon_RangedWeapon::Create(m_pxClientGroup, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        ASSERT_NE(m_pxClientRifle, nullptr);
+        m_pxSoldier->SetHealth(10000.0f);
+    }
+    void TearDown() override
+    {
+        Talmor_RangedWeapon_ShotWorld::Set(nullptr);
+        Kelto_CommandConsole::SetVar_Bool("Talmor.Weapon.NoSpread", false);
+        Kelto_CommandConsole::Shutdown();
+        Talmor_InventoryWeapon_RangedWeapon::ResetSharedSettings();
+        HitClaimPlacesTest::TearDown();
+    }
+    // The shot at xAt, the soldier drawn xDrawnOffset from where its twin stands: the world shows the ray
+    // meeting the soldier there, in the zones the twin's bones show along it.
+    void Fire(const Kelto_Vector_3& xAt, const Kelto_Vector_3& xDrawnOffset)
+    {
+        Talmor_RangedWeapon_VictimView xVictim;
+        xVictim.bPhysicalObject = true;
+        xVictim.bActor = true;
+        xVictim.bAIControlled = true;
+        xVictim.uTeam = 2;
+        xVictim.fHealth = 100.0f;
+        xVictim.bHitRecordThisFrame = true;
+        xVictim.bHasSurfaceData = true;
+        xVictim.iRecordPartId = 4;
+        const Talmor_HitClaimBounds::Zones xZones = Talmor_HitClaimBounds::MeasureZones(SOLDIER, m_xEyes, xAt, xDrawnOffset);
+        for (u32 u = 0; u < xZones.uNum; ++u)
+            xVictim.auZoneClasses[xVictim.uNumZones++] = xZones.auZones[u];
+        Kelto_Vector_3 xAim = xAt - m_xEyes;
+        xAim.Normalise();
+        xVictim.xRecordExitPoint = xAt + xAim * 0.4f;
+        m_xShotWorld.axVictims[SOLDIER] = xVictim;
+        m_xShotWorld.axWalls = {{xAt.z, SOLDIER, 0, Kelto_Vector_3(0.0f, 0.0f, -1.0f), 4}};
+        m_xShotWorld.asSent.clear();
+        m_xShotWorld.axVictimDamage.clear();
+        m_xShotWorld.axRadial.clear();
+        m_pxClientRifle->FireBullet(xAim);
+    }
+    // Hands what the shot sent to the server, in its order, as machine 1's messages that came now, addressed
+    // as the shot world addresses them: a victim request from and to the shooter (the record names the
+    // victim), a radial request from the shooter to the server.
+    void Deliver()
+    {
+        size_t uVictim = 0, uRadial = 0;
+        // The records' plain form: the bit-packed one carries the same fields.
+        Talmor_Settings::SetIsSinglePlayer(true);
+        for (const std::string& sSent : m_xShotWorld.asSent)
+        {
+            Kelto_Message* pxMessage = nullptr;
+            if (sSent == "victim")
+            {
+                Talmor_EntityDamage_Message_RequestVictim xWriter;
+                xWriter.WriteRecord(m_xShotWorld.axVictimDamage[uVictim]);
+                pxMessage = Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+                ++uVictim;
+                pxMessage->SetToGuid(m_xShotWorld.uSentFrom);
+            }
+            else
+            {
+                Talmor_EntityDamage_Message_RequestRadial xWriter;
+                xWriter.WriteRecord(m_xShotWorld.axRadial[uRadial++]);
+                pxMessage = Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+                pxMessage->SetToGuid(KELTO_GUID_SERVER);
+            }
+            pxMessage->SetFromGuid(m_xShotWorld.uSentFrom);
+            pxMessage->SetReceivedFrom(1);
+            pxMessage->SetTime(fPLACES_NOW);
+            Talmor_Settings::SetIsSinglePlayer(false);
+            if (sSent == "victim")
+                Kelto_Entity_System::DeliverToServerEntity(pxMessage);
+            else
+                Talmor_Server::HandleMessage(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+            Talmor_Settings::SetIsSinglePlayer(true);
+        }
+        Talmor_Settings::SetIsSinglePlayer(false);
+    }
+
+    talmor_shotworld_test::ShotWorldDouble m_xShotWorld;
+    talmor_inventory_test::TestOwner m_xOwner{SHOOTER, talmor_inventory_test::ClientSide(), nullptr};
+    Talmor_Inventory_System m_xClientInventory{&m_xOwner};
+    Talmor_Inventory_Group* m_pxClientGroup = new Talmor_Inventory_Group(
+        &m_xClientInventory, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+    Talmor_InventoryWeapon_RangedWeapon* m_pxClientRifle = nullptr;
+};
+} // namespace
+
+// The game's own shot at a soldier walking at 1.5 m/s, drawn where the shooter's machine drew it (0.3 s behind
+// where it stands now): its rifle hit, its head kill, its kill of a critical sphere (which the server's bones
+// cannot show: the plain hit it also is) and its scoped shot into the grenade the soldier carries, whose blast
+// the shot sends before the hit that struck it, are each taken with their damage, none refused.
+TEST_F(GameShotClaimTest, TheGamesOwnShotsAreTakenWithTheirDamage)
+{
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    const f32 fSpeed = 1.5f;
+    const Kelto_Vector_3 xDrawn = xNow - Kelto_Vector_3(fSpeed * 0.3f, 0.0f, 0.0f);
+    const f32 fRifle = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
+    enum class Kind
+    {
+        HIT,
+        HEAD_KILL,
+        SPHERE_KILL,
+        CARRIED_GRENADE,
+    };
+    const struct
+    {
+        const char* szName;
+        Kind eKind;
+        Kelto_Vector_3 xAt;
+    } axCases[] = {
+        {"a rifle hit at the chest", Kind::HIT, Chest(xDrawn)},
+        {"a head kill", Kind::HEAD_KILL, Head(xDrawn)},
+        {"a kill of the critical sphere about the leg", Kind::SPHERE_KILL, xDrawn + Kelto_Vector_3(0.0f, -0.45f, -0.1f)},
+        {"a scoped shot into the grenade the soldier carries", Kind::CARRIED_GRENADE, Chest(xDrawn)},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, fSpeed);
+        Talmor_HitClaimBounds::ForgetClaims();
+        m_pxSoldier->SetHealth(10000.0f);
+        m_pxSoldier->GetInventory()->DeleteAllGroups();
+        Talmor_Inventory_Item* pxGrenade = nullptr;
+        m_xShotWorld.axMarkers.clear();
+        m_xShotWorld.uExplosiveCarrier = 0;
+        m_xShotWorld.xOwner.bHasInputHandler = false;
+        m_xShotWorld.xOwner.uAimingMode = 0;
+        // Only a gun of the first slot kills within a critical sphere or sets off a carried explosive; the
+        // players' rifle rides in the third, so its copy here is moved to the first for those shots.
+        m_pxClientRifle->SetSlot(x.eKind == Kind::SPHERE_KILL || x.eKind == Kind::CARRIED_GRENADE ? 0 : 2);
+        if (x.eKind == Kind::SPHERE_KILL)
+        {
+            // Both critical spheres lie on the bullet's way, as the twin's carry nodes would.
+            Kelto_Vector_3 xAim = x.xAt - m_xEyes;
+            xAim.Normalise();
+            m_xShotWorld.axMarkers[0x888689A5] = x.xAt + xAim * 0.2f;
+            m_xShotWorld.axMarkers[0x888689A4] = x.xAt + xAim * 0.2f;
+        }
+        if (x.eKind == Kind::CARRIED_GRENADE)
+        {
+            Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(m_pxSoldier->GetInventory(), 0x8888u, 0);
+            pxGrenade = Talmor_InventoryItem_Projectile::Create(pxGroup, TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+            ASSERT_NE(pxGrenade, nullptr);
+            pxGrenade->SetQuantity(1);
+            m_xShotWorld.xOwner.bHasInputHandler = true;
+            m_xShotWorld.xOwner.uAimingMode = 3;
+            m_xShotWorld.uExplosiveCarrier = SOLDIER;
+            m_xShotWorld.iExplosivePart = 4;
+            m_xShotWorld.xExplosive.uGroupHash = 0x8888u;
+            m_xShotWorld.xExplosive.uItemHash = TALMOR_LEVELDATA_GRENADE_BLUEPRINT;
+            m_xShotWorld.xExplosive.uDamageTypeHash = Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET);
+            m_xShotWorld.xExplosive.fDamage = TALMOR_LEVELDATA_QUARRY_GRENADE_DAMAGE;
+            m_xShotWorld.xExplosive.fInnerRadius = TALMOR_LEVELDATA_QUARRY_GRENADE_FULL_RADIUS;
+            m_xShotWorld.xExplosive.fOuterRadius = TALMOR_LEVELDATA_QUARRY_GRENADE_NONE_RADIUS;
+        }
+        Kelto_TestAssertCapture xCapture;
+        Fire(x.xAt, xDrawn - xNow);
+        ASSERT_EQ(m_xShotWorld.axVictimDamage.size(), 1u) << xCapture.Text();
+        const Talmor_EntityDamage_RequestVictim& xSent = m_xShotWorld.axVictimDamage[0];
+        // What the game's shot sends: its muzzle marker, not the gun, in the weapon field.
+        EXPECT_NE(xSent.m_uWeaponHash, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        const f32 fClaimed = xSent.m_fDamage;
+        if (x.eKind == Kind::HEAD_KILL || x.eKind == Kind::SPHERE_KILL)
+        {
+            ASSERT_EQ(fClaimed, Talmor_HitClaimBounds::fKILL_DAMAGE) << "the shot claims a kill";
+        }
+        if (x.eKind == Kind::CARRIED_GRENADE)
+        {
+            ASSERT_EQ(m_xShotWorld.asSent, (std::vector<std::string>{"radial", "victim"})) << "the blast goes first";
+        }
+        Deliver();
+        EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+        const f32 fTaken = 10000.0f - m_pxSoldier->GetHealth();
+        switch (x.eKind)
+        {
+        case Kind::HIT:
+            EXPECT_NEAR(fTaken, fClaimed, 0.01f) << xCapture.Text();
+            EXPECT_GT(fTaken, 0.0f);
+            break;
+        case Kind::HEAD_KILL:
+            EXPECT_NEAR(fTaken, Talmor_HitClaimBounds::fKILL_DAMAGE, 0.01f) << xCapture.Text();
+            break;
+        case Kind::SPHERE_KILL:
+            EXPECT_NEAR(fTaken, fRifle, 0.01f) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("taken as a plain hit")) << xCapture.Text();
+            break;
+        case Kind::CARRIED_GRENADE:
+            EXPECT_EQ(pxGrenade->GetQuantity(), 0u) << "the blast spent the grenade: " << xCapture.Text();
+            break;
+        }
     }
 }
