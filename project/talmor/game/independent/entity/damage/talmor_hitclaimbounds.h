@@ -3,7 +3,8 @@
 
 // What a client's hit claim may name. The owner's client reports its own hits, and the server
 // takes its word, but only within what the claimant's actor could have done with the one weapon
-// the claim names, which it must hold: a victim the server has, within that weapon's range (with
+// the claim names (as the game's shot names it: the gun's blueprint as the item token, the muzzle
+// marker in the weapon field), which it must hold: a victim the server has, within that weapon's range (with
 // room for both to have moved while the claim travelled), a hit point on the victim where the
 // claimant's machine drew it, that a clear line joins to the actor's eyes unless the weapon's
 // rounds pass through the world, at most the damage one hit of that weapon deals with every
@@ -17,7 +18,8 @@
 // charged as a hit of that weapon; a projectile of the actor's that the server itself set off
 // there a moment ago, which backs one claim and has dealt its blast already; or an explosive
 // another actor carries, struck a moment before, near the blast, by a hit of the claimant's that the
-// server took, which the blast spends (a hit that could have been backs nothing). A thrown explosive the actor still holds backs nothing: it bursts only when the
+// server took, which the blast spends (a hit that could have been backs nothing); the shot sends that
+// blast just before the hit, so a shot's blast waits a moment for it. A thrown explosive the actor still holds backs nothing: it bursts only when the
 // server sets it off. Whether the world shields a body from the blast is the server's test. A
 // claim on the claimant's own actor (a fall) harms nobody else and is taken as it is.
 //
