@@ -1218,14 +1218,15 @@ enum class FightShot
 void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3& xDirection, FightShot eShot)
 {
     const bool bHead = eShot != FightShot::CHEST;
-    const u32 uSelf = Kelto_Network::GetInitialClientGuid();
+    // The game's shot names the gun's owner, its actor, as the shooter.
+    const u32 uShooter = FindActor(true);
     Talmor_EntityDamage_RequestVictim xRequest;
     // The rifle's rounds are bullets.
     xRequest.m_uDamageTypeHash = Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET);
     // As the game's shot fills them: the gun's blueprint as the item's token, its shot's id.
     xRequest.m_pxItemBlueprint = nullptr;
     xRequest.m_uItemToken = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
-    xRequest.m_uAttackerGuid = uSelf;
+    xRequest.m_uAttackerGuid = uShooter;
     xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
     xRequest.m_uSequenceId = NextShotId();
     xRequest.m_fDamage = eShot == FightShot::HEAD_KILL    ? FIGHT_ZONE_KILL_DAMAGE
@@ -1251,7 +1252,9 @@ void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3
     LoadDamageTypes();
     Talmor_EntityDamage_Message_RequestVictim xMessage;
     xMessage.WriteRecord(xRequest);
-    SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize(), uSelf);
+    // As the game's shot sends it: from and to the shooter, not guaranteed.
+    SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize(), uShooter,
+                 uShooter, false);
 }
 
 // The rifle's item message to the actor's server copy: the weapons group, the rifle, and the
