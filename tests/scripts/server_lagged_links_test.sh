@@ -6,7 +6,9 @@
 # - hits150, hits300 (150 and 300 ms each way), on Quarry: a --head client and a --zone-wound client, both
 #   through the relay, shoot the soldiers (who walk to other cover once hit). The server refuses none
 #   of their hit claims: a head claim whose zone the server's copy of the soldier shows where the
-#   shooter's machine drew it is taken as a head shot, any other as a plain hit of the rifle.
+#   shooter's machine drew it is taken as a head shot, any other as a plain hit of the rifle. Both clients
+#   name their gun as the game's shot does (the muzzle marker, the rifle's token), and each makes its
+#   zone claims: the --head client head kills, the --zone-wound client head hits.
 # - sprint150, sprint300, on TestLevel1 (no soldiers to down the runner while its route is down): a
 #   --sprint 9,30 client (a full sprint, to and fro over 30 m) through the relay, beside a client that
 #   stands at its start, direct. Five seconds of the server's play into the sprint the
@@ -64,7 +66,7 @@ END_LEVEL=" id 32774 class 0 size 16 from "
 
 # One run; writes its findings to <run>/result, one line each: "ok TEXT" or "fail TEXT".
 one_run() { # name delay seed
-    local name="$1" delay="$2" seed="$3" run="$WORK/$1" fd pids=() relay_port actor refused shots plain
+    local name="$1" delay="$2" seed="$3" run="$WORK/$1" fd pids=() relay_port actor refused shots plain heads wounds
     local kind="${name%%[0-9]*}" level=Quarry
     mkdir -p "$run/a" "$run/b" "$run/logs" "$run/data"
     : > "$run/result"
@@ -130,9 +132,14 @@ one_run() { # name delay seed
             [ -z "$refused" ] || note fail "$name: the server refused honest hit claims: $refused"
             shots="$(cat "$run/a/out" "$run/b/out" | grep -ac "fight shot victim")"
             [ "$shots" -gt 0 ] || note fail "$name: no shot was claimed"
+            # The zone claims were made: the --head client's head kills and the --zone-wound client's head hits.
+            heads="$(grep -ac "fight shot victim .* head kill$" "$run/a/out")"
+            wounds="$(grep -ac "fight shot victim .* head$" "$run/b/out")"
+            [ "$heads" -gt 0 ] || note fail "$name: the --head client claimed no head kill"
+            [ "$wounds" -gt 0 ] || note fail "$name: the --zone-wound client claimed no head hit"
             plain="$(grep -ac "taken as a plain hit" "$run/logs/debugger_output.txt" 2> /dev/null)"
-            [ -z "$refused" ] && note ok "$name: $shots shots claimed, none refused; zone claims taken as plain hits:" \
-                "${plain:-0} (reports limited)"
+            [ -z "$refused" ] && note ok "$name: $shots shots claimed ($heads head kills, $wounds head hits), none" \
+                "refused; zone claims taken as plain hits: ${plain:-0} (reports limited)"
         else
             actor="$(actor_of "$name/a")"
             refused="$(grep -a "Player commands move actor $actor " "$asserts" 2> /dev/null | grep -av "(lying down)" | head -3 | tr '\n' ' ')"

@@ -352,6 +352,8 @@ void NoteActorRecord(const Kelto_Message* pxMessage);
 // chest, this far over them, as a shot at it would.
 std::map<u32, Kelto_Vector_3> g_xActorFeet;
 const f32 VICTIM_CHEST_HEIGHT = 1.3f;
+// The players' rifle names no muzzle marker: a shot fired from the hip names the default one in the weapon field.
+const u32 FIGHT_RIFLE_MUZZLE_MARKER = 0xF650EB61u;
 
 // What the server creates for this machine is only recorded.
 class RecordedClientEntity : public Kelto_Entity_Client
@@ -859,13 +861,15 @@ bool SendOneMessage(const std::string& sWritten)
         Talmor_EntityDamage_RequestVictim xRequest;
         LoadDamageTypes();
         xRequest.m_uDamageTypeHash = szType[0] ? Kelto_GetHashID(szType) : 0;
+        // The weapon field and the item's token as the game's shot from the rifle fills them.
         xRequest.m_pxItemBlueprint = nullptr;
+        xRequest.m_uItemToken = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
         xRequest.m_uAttackerGuid = szAttacker[0] ? ResolveTarget(szAttacker) : uSelf;
         xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
         xRequest.m_uSequenceId = 0;
         xRequest.m_fDamage = fDamage;
         xRequest.m_fTime = 0.0f;
-        xRequest.m_uWeaponHash = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+        xRequest.m_uWeaponHash = FIGHT_RIFLE_MUZZLE_MARKER;
         xRequest.m_uVictimGuid = ResolveTarget(szVictim);
         xRequest.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         xRequest.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
@@ -1194,6 +1198,14 @@ f32 RayMeetsBody(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection,
     return fNear;
 }
 
+// The game's shots are numbered from 2; 0 names no shot.
+u32 NextShotId()
+{
+    static u32 s_uLast = 1;
+    s_uLast = s_uLast + 1 == 0 ? 2 : s_uLast + 1;
+    return s_uLast;
+}
+
 // A head shot as a game client claims it: its bone test put the hit in the head's critical zone, a kill
 // (the weapon's kill damage, the zone-kill flag), on the head's bone of the soldiers' skin, whose box
 // reaches from 2.3 to 2.72 m over the feet.
@@ -1217,19 +1229,22 @@ enum class FightShot
 void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3& xDirection, FightShot eShot)
 {
     const bool bHead = eShot != FightShot::CHEST;
-    const u32 uSelf = Kelto_Network::GetInitialClientGuid();
+    // The game's shot names the gun's owner, its actor, as the shooter.
+    const u32 uShooter = FindActor(true);
     Talmor_EntityDamage_RequestVictim xRequest;
     // The rifle's rounds are bullets.
     xRequest.m_uDamageTypeHash = Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET);
+    // As the game's shot fills them: the gun's blueprint as the item's token, its shot's id.
     xRequest.m_pxItemBlueprint = nullptr;
-    xRequest.m_uAttackerGuid = uSelf;
+    xRequest.m_uItemToken = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    xRequest.m_uAttackerGuid = uShooter;
     xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
-    xRequest.m_uSequenceId = 0;
+    xRequest.m_uSequenceId = NextShotId();
     xRequest.m_fDamage = eShot == FightShot::HEAD_KILL    ? FIGHT_ZONE_KILL_DAMAGE
                          : eShot == FightShot::HEAD_WOUND ? FIGHT_RIFLE_DAMAGE * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER
                                                           : FIGHT_RIFLE_DAMAGE;
     xRequest.m_fTime = 0.0f;
-    xRequest.m_uWeaponHash = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    xRequest.m_uWeaponHash = FIGHT_RIFLE_MUZZLE_MARKER;
     xRequest.m_uVictimGuid = uVictim;
     xRequest.m_xPosition = xHit;
     xRequest.m_xDirection = xDirection;
@@ -1248,7 +1263,9 @@ void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3
     LoadDamageTypes();
     Talmor_EntityDamage_Message_RequestVictim xMessage;
     xMessage.WriteRecord(xRequest);
-    SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize(), uSelf);
+    // As the game's shot sends it: from and to the shooter, not guaranteed.
+    SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize(), uShooter,
+                 uShooter, false);
 }
 
 // The rifle's item message to the actor's server copy: the weapons group, the rifle, and the
@@ -1491,7 +1508,10 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     SendVictimHit(uVictim, xHit, xAim, eShot);
     SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, uMine, 0, s_uRounds);
     Say("fight shot victim %u distance %.2f%s\n", (unsigned)uVictim, (double)fFirst,
-        eShot == FightShot::HEAD_WOUND ? " head" : eShot == FightShot::CHEST && g_bZoneWound ? " chest" : "");
+        eShot == FightShot::HEAD_WOUND                ? " head"
+        : eShot == FightShot::HEAD_KILL               ? " head kill"
+        : eShot == FightShot::CHEST && g_bZoneWound ? " chest"
+                                                      : "");
     if (g_bSpare)
     {
         s_uAwaitedVictim = uVictim;

@@ -214,6 +214,9 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
         // dealt it once already.
         if (eVerdict == Talmor_HitClaimBounds::Verdict::DEALT_AT_DETONATION)
             return;
+        // A shot's blast waits for the hit right behind it, which applies it.
+        if (eVerdict == Talmor_HitClaimBounds::Verdict::HELD)
+            return;
         if (eVerdict != Talmor_HitClaimBounds::Verdict::TAKEN)
         {
             KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(),

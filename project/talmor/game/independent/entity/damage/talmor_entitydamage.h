@@ -5,7 +5,8 @@
 // Every message has a plain form (the record's image, single player) and a bit-packed form
 // (multiplayer), chosen afresh for each message. References (the item blueprint and the
 // material response) mean something only on the machine that built the record: they travel
-// as 32-bit tokens and a receiver always treats them as absent.
+// as 32-bit tokens and a receiver always treats them as absent; it keeps the item's token as a
+// number, which names the weapon a hit claim came from.
 
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/kelto_types.h"
@@ -52,6 +53,9 @@ public:
     u32 m_uSequenceId;
     f32 m_fDamage;
     f32 m_fTime;
+    // The item blueprint's hash as a record read from a message carried it (0: none); a record
+    // made here names its blueprint above, or only its hash here, which its message carries.
+    u32 m_uItemToken = 0;
 };
 
 class Talmor_EntityDamage_Request : public Talmor_EntityDamage

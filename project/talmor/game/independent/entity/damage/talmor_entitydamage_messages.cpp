@@ -22,8 +22,9 @@ namespace
 Kelto_ReportLimiter s_xShortImage;
 
 // References travel as tokens that only say whether there was one: the item blueprint as its
-// hash, the material response as 1. No receiver turns a token back into a reference.
-u32 ItemToken(const Kelto_Blueprint* pxBlueprint) { return pxBlueprint ? pxBlueprint->GetHashID() : 0u; }
+// hash, the material response as 1. No receiver turns a token back into a reference; the item's
+// hash is kept as a number (the server finds the gun a hit claim names by it).
+u32 ItemToken(const Talmor_EntityDamage& x) { return x.m_pxItemBlueprint ? x.m_pxItemBlueprint->GetHashID() : x.m_uItemToken; }
 u32 MaterialToken(const void* pxMaterial) { return pxMaterial ? 1u : 0u; }
 
 // The plain image: little-endian fields at fixed offsets.
@@ -96,7 +97,7 @@ void WritePlainBase(PlainWriter& w, const Talmor_EntityDamage& x)
 {
     w.U32(0, 0);
     w.U32(OFS_DAMAGE_TYPE, x.m_uDamageTypeHash);
-    w.U32(OFS_ITEM, ItemToken(x.m_pxItemBlueprint));
+    w.U32(OFS_ITEM, ItemToken(x));
     w.U32(OFS_ATTACKER, x.m_uAttackerGuid);
     w.U32(OFS_INSTIGATOR, x.m_uInstigatorGuid);
     w.U32(OFS_SEQUENCE, x.m_uSequenceId);
@@ -108,6 +109,7 @@ void ReadPlainBase(const PlainReader& r, Talmor_EntityDamage& x)
 {
     x.m_uDamageTypeHash = r.U32(OFS_DAMAGE_TYPE);
     x.m_pxItemBlueprint = nullptr;
+    x.m_uItemToken = r.U32(OFS_ITEM);
     x.m_uAttackerGuid = r.U32(OFS_ATTACKER);
     x.m_uInstigatorGuid = r.U32(OFS_INSTIGATOR);
     x.m_uSequenceId = r.U32(OFS_SEQUENCE);
@@ -138,7 +140,7 @@ const u32 OFS_APPLY_END = 72;
 void PackBase(Kelto_BitPacker& p, const Talmor_EntityDamage& x)
 {
     MC::PackDamageType(p, x.m_uDamageTypeHash);
-    MC::PackOptionalU32(p, ItemToken(x.m_pxItemBlueprint));
+    MC::PackOptionalU32(p, ItemToken(x));
     MC::PackGuid(p, x.m_uAttackerGuid);
     MC::PackGuid(p, x.m_uInstigatorGuid);
     MC::PackU16(p, x.m_uSequenceId);
@@ -148,7 +150,7 @@ void PackBase(Kelto_BitPacker& p, const Talmor_EntityDamage& x)
 void UnpackBase(Kelto_BitUnpacker& r, Talmor_EntityDamage& x)
 {
     x.m_uDamageTypeHash = MC::UnpackDamageType(r);
-    MC::UnpackOptionalU32(r);
+    x.m_uItemToken = MC::UnpackOptionalU32(r);
     x.m_pxItemBlueprint = nullptr;
     x.m_uAttackerGuid = MC::UnpackGuid(r);
     x.m_uInstigatorGuid = MC::UnpackGuid(r);

@@ -10,6 +10,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -154,16 +155,26 @@ template <class F> void WalkHeldGuns(const Talmor_ServerEntity_Actor& xActor, F&
     });
 }
 
-// The gun of the item hash that the actor holds (as above); null when it holds none.
-const Talmor_InventoryWeapon_RangedWeapon* FindNamedWeapon(const Talmor_ServerEntity_Actor& xActor, u32 uHash)
+// The gun (as above) a hit claim names: the game's shot carries the gun's blueprint as its item
+// token and its muzzle marker in the weapon field, so the token's gun first, then a gun whose
+// blueprint the weapon field names, then one whose shot names that muzzle marker; null when the
+// actor holds none of them.
+const Talmor_InventoryWeapon_RangedWeapon* FindNamedWeapon(const Talmor_ServerEntity_Actor& xActor,
+                                                           const Talmor_EntityDamage_Request& xRequest)
 {
-    const Talmor_InventoryWeapon_RangedWeapon* pxNamed = nullptr;
+    const Talmor_InventoryWeapon_RangedWeapon* pxByToken = nullptr;
+    const Talmor_InventoryWeapon_RangedWeapon* pxByHash = nullptr;
+    const Talmor_InventoryWeapon_RangedWeapon* pxByMarker = nullptr;
     WalkHeldGuns(xActor, [&](Talmor_InventoryWeapon_RangedWeapon* pxGun) {
-        if (pxGun->GetBlueprint() == uHash)
-            pxNamed = pxGun;
-        return !pxNamed;
+        if (xRequest.m_uItemToken != 0 && pxGun->GetBlueprint() == xRequest.m_uItemToken)
+            pxByToken = pxGun;
+        if (!pxByHash && pxGun->GetBlueprint() == xRequest.m_uWeaponHash)
+            pxByHash = pxGun;
+        if (!pxByMarker && pxGun->MayNameMuzzleMarker(xRequest.m_uWeaponHash))
+            pxByMarker = pxGun;
+        return !pxByToken;
     });
-    return pxNamed;
+    return pxByToken ? pxByToken : pxByHash ? pxByHash : pxByMarker;
 }
 
 // One claimant actor's hits with one weapon.
@@ -356,6 +367,13 @@ bool TakeDetonation(const Talmor_HitClaimBounds::Claimant& xClaimant, const Talm
     return false;
 }
 
+// The notes of zone claims taken as plain hits, counted afresh each match.
+Kelto_ReportLimiter& PlainHitReports()
+{
+    static Kelto_ReportLimiter s_x;
+    return s_x;
+}
+
 // The hits the server took from its claimants, oldest first: the backing of a carried explosive's blast.
 struct TakenHit
 {
@@ -423,6 +441,43 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
         return Verdict::TAKEN;
     }
     return eVerdict;
+}
+
+// The shots' blasts waiting for the hit right behind them, oldest first.
+struct HeldBlast
+{
+    s32 iMachine = -1;
+    u32 uShooterGuid = 0;
+    f32 fTime = 0.0f;
+    Talmor_EntityDamage_RequestRadial xRequest;
+    // What a hit that came missed by (NO_HIT_CAME: none came near).
+    Talmor_HitClaimBounds::Verdict eMiss = Talmor_HitClaimBounds::Verdict::NO_HIT_CAME;
+    f32 fMissMeasure = Talmor_HitClaimBounds::fHELD_BLAST_SECONDS;
+};
+std::deque<HeldBlast>& HeldBlasts()
+{
+    static std::deque<HeldBlast> s_x;
+    return s_x;
+}
+
+void RefuseHeldBlast(const HeldBlast& xHeld)
+{
+    KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(),
+                          "Radial damage request from machine %d of %g damage within %g m: %s (%g); refused.",
+                          (int)xHeld.iMachine, (double)xHeld.xRequest.m_fDamage,
+                          (double)xHeld.xRequest.m_fRadiusFor0PercentDamage,
+                          Talmor_HitClaimBounds::Describe(xHeld.eMiss), (double)xHeld.fMissMeasure);
+}
+
+void DropOldHeldBlasts(f32 fNow)
+{
+    std::deque<HeldBlast>& rx = HeldBlasts();
+    while (!rx.empty() && (rx.size() > Talmor_HitClaimBounds::uHELD_BLASTS ||
+                           !(fNow - rx.front().fTime <= Talmor_HitClaimBounds::fHELD_BLAST_SECONDS)))
+    {
+        RefuseHeldBlast(rx.front());
+        rx.pop_front();
+    }
 }
 }  // namespace
 
@@ -495,11 +550,15 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
     return Verdict::TAKEN;
 }
 
+void Talmor_HitClaimBounds::DropHeldBlasts() { DropOldHeldBlasts(ClaimClock()); }
+
 void Talmor_HitClaimBounds::ForgetClaims()
 {
     Ledgers().clear();
     Detonations().clear();
     TakenHits().clear();
+    HeldBlasts().clear();
+    PlainHitReports().Reset();
 }
 
 f32 Talmor_HitClaimBounds::HitPointMargin(f32 fVictimSpeed)
@@ -529,6 +588,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
     rfMeasure = 0.0f;
     if (!xMessage.IsReceived() || xClaimant.PlaysActor(rxRequest.m_uVictimGuid))
         return Verdict::TAKEN;
+    DropHeldBlasts();
     Kelto_Vector_3 xVictim;
     f32 fVictimRadius = 0.0f;
     // A hit on nothing the server has is no hit it saw: it backs nothing, not even a bullet camera.
@@ -552,13 +612,14 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
     bool bBestPlain = false;
     f32 fBestPlainDamage = 0.0f;
     const Talmor_ServerEntity_Actor* pxShooter = nullptr;
+    const Talmor_InventoryWeapon_RangedWeapon* pxShooterWeapon = nullptr;
     const f32 fFactor = PlayerOnAIFactor();
     const f32 fScale = fFactor * fDAMAGE_SLACK;
     ForEachActor(xClaimant, [&](const Talmor_ServerEntity_Actor& xActor) {
         if (eBest == Verdict::TAKEN)
             return;
         // Range, damage and sight are all of the one weapon the claim names.
-        const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = FindNamedWeapon(xActor, rxRequest.m_uWeaponHash);
+        const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = FindNamedWeapon(xActor, rxRequest);
         const Reach xReach = pxWeapon ? MeasureWeapon(*pxWeapon) : Reach();
         Verdict eVerdict = Verdict::TAKEN;
         f32 fMeasure = 0.0f;
@@ -577,11 +638,14 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
             fMeasure = fOffVictim;
         }
         else if (!IsWithin(rxRequest.m_fDamage, xReach.fHitDamage * fScale) &&
-                 !IsZoneHit(xActor, rxRequest, EyesOf(xActor), xReach.fHitDamage * fScale, xBodyOffset))
+                 !IsZoneHit(*pxWeapon, rxRequest, EyesOf(xActor), xReach.fHitDamage * fScale, xBodyOffset))
         {
-            // A claim a zone could make, whose zone the bones do not show, is still the plain hit it also is.
+            // A claim a zone could make, whose zone the bones do not show, is still the plain hit it also is;
+            // a kill of a critical sphere carries the kill's damage, and only the second sphere's flags it.
             const bool bZoneClaim = std::isfinite(rxRequest.m_fDamage) && rxRequest.m_fDamage >= 0.0f &&
                                     (rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] ||
+                                     rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B] ||
+                                     rxRequest.m_fDamage == fKILL_DAMAGE ||
                                      rxRequest.m_fDamage <= xReach.fHitDamage * fScale *
                                                                 MostZoneMultiplier(rxRequest.m_uDamageTypeHash));
             bPlain = bZoneClaim;
@@ -611,15 +675,15 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
             bBestPlain = bPlain;
             fBestPlainDamage = xReach.fHitDamage * fFactor;
             pxShooter = &xActor;
+            pxShooterWeapon = pxWeapon;
         }
     });
     rfMeasure = fBestMeasure;
-    if (eBest != Verdict::TAKEN || !pxShooter)
+    if (eBest != Verdict::TAKEN || !pxShooter || !pxShooterWeapon)
         return eBest;
     if (bBestPlain)
     {
-        static Kelto_ReportLimiter s_xPlain;
-        KELTO_LIMITED_DEBUGPRINTF(s_xPlain,
+        KELTO_LIMITED_DEBUGPRINTF(PlainHitReports(),
                                   "Victim damage request from machine %d on %u of %g damage: the victim's bones where "
                                   "its machine drew them do not show its zone; taken as a plain hit of %g.",
                                   (int)xMessage.GetSourceMachine(), rxRequest.m_uVictimGuid,
@@ -628,7 +692,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
         rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] = false;
         rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B] = false;
     }
-    return ChargeHit(*pxShooter, rxRequest.m_uWeaponHash, rfMeasure);
+    return ChargeHit(*pxShooter, pxShooterWeapon->GetBlueprint(), rfMeasure);
 }
 
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Message& xMessage,
@@ -639,6 +703,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
     rfMeasure = 0.0f;
     if (!xMessage.IsReceived())
         return Verdict::TAKEN;
+    DropHeldBlasts();
     // The claimant's actor nearest the centre makes every check below.
     const Talmor_ServerEntity_Actor* pxShooter = nullptr;
     f32 fNearest = 0.0f;
@@ -673,6 +738,22 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
     const Verdict eCarried = TakeCarriedExplosive(*pxShooter, xRequest, fCarriedMeasure);
     if (eCarried == Verdict::TAKEN)
         return eCarried;
+    // The shot sends a carried explosive's blast before the hit that struck it.
+    if (eCarried == Verdict::NO_EXPLOSIVE && xRequest.m_uSequenceId != 0)
+    {
+        const f32 fNow = ClaimClock();
+        DropOldHeldBlasts(fNow);
+        HeldBlast xHeld;
+        xHeld.iMachine = xClaimant.iMachine;
+        xHeld.uShooterGuid = pxShooter->GetGuid();
+        xHeld.fTime = fNow;
+        xHeld.xRequest = xRequest;
+        // Whether the world shields a body from the blast is the server's test, never the sender's choice.
+        xHeld.xRequest.m_bRequireLineOfSight = true;
+        HeldBlasts().push_back(xHeld);
+        DropOldHeldBlasts(fNow);
+        return Verdict::HELD;
+    }
     rfMeasure = eCarried != Verdict::NO_EXPLOSIVE ? fCarriedMeasure : xBlast.fMeasure;
     return eCarried != Verdict::NO_EXPLOSIVE ? eCarried : xBlast.eVerdict;
 }
@@ -702,6 +783,29 @@ void Talmor_HitClaimBounds::NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, cons
     xHit.fTime = fNow;
     TakenHits().push_back(xHit);
     DropOldTakenHits(fNow);
+    DropOldHeldBlasts(fNow);
+    std::deque<HeldBlast>& rxHeld = HeldBlasts();
+    for (auto it = rxHeld.begin(); it != rxHeld.end(); ++it)
+    {
+        const Talmor_ServerEntity_Actor* pxShooter = Talmor_ServerEntity_Actor::FindByGUID(it->uShooterGuid);
+        if (it->uShooterGuid != uShooterGuid || !pxShooter)
+            continue;
+        f32 fMeasure = 0.0f;
+        const Verdict eVerdict = TakeCarriedExplosive(*pxShooter, it->xRequest, fMeasure);
+        if (eVerdict != Verdict::TAKEN)
+        {
+            if (eVerdict != Verdict::NO_EXPLOSIVE)
+            {
+                it->eMiss = eVerdict;
+                it->fMissMeasure = fMeasure;
+            }
+            continue;
+        }
+        Talmor_EntityDamage_RequestRadial xBlast = it->xRequest;
+        rxHeld.erase(it);
+        xBlast.Apply();
+        return;
+    }
 }
 
 Talmor_HitClaimBounds::Claimant Talmor_HitClaimBounds::ResolveClaimant(const Kelto_Message& xMessage)
@@ -808,6 +912,10 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
         return "its weapon holds no round the hit could come from";
     case Verdict::DEALT_AT_DETONATION:
         return "the server dealt that blast when its projectile went off";
+    case Verdict::HELD:
+        return "held for the hit of its shot";
+    case Verdict::NO_HIT_CAME:
+        return "no hit of its shot that the server took struck an explosive there within the hold (s)";
     }
     return "unknown";
 }

@@ -3,7 +3,8 @@
 
 // What a client's hit claim may name. The owner's client reports its own hits, and the server
 // takes its word, but only within what the claimant's actor could have done with the one weapon
-// the claim names, which it must hold: a victim the server has, within that weapon's range (with
+// the claim names (as the game's shot names it: the gun's blueprint as the item token, the muzzle
+// marker in the weapon field), which it must hold: a victim the server has, within that weapon's range (with
 // room for both to have moved while the claim travelled), a hit point on the victim where the
 // claimant's machine drew it, that a clear line joins to the actor's eyes unless the weapon's
 // rounds pass through the world, at most the damage one hit of that weapon deals with every
@@ -17,7 +18,8 @@
 // charged as a hit of that weapon; a projectile of the actor's that the server itself set off
 // there a moment ago, which backs one claim and has dealt its blast already; or an explosive
 // another actor carries, struck a moment before, near the blast, by a hit of the claimant's that the
-// server took, which the blast spends (a hit that could have been backs nothing). A thrown explosive the actor still holds backs nothing: it bursts only when the
+// server took, which the blast spends (a hit that could have been backs nothing); the shot sends that
+// blast just before the hit, so a shot's blast waits a moment for it. A thrown explosive the actor still holds backs nothing: it bursts only when the
 // server sets it off. Whether the world shields a body from the blast is the server's test. A
 // claim on the claimant's own actor (a fall) harms nobody else and is taken as it is.
 //
@@ -90,6 +92,8 @@ public:
     static f32 MeasureDistanceToBones(u32 uVictimGuid, const Kelto_Vector_3& xPoint);
     // The most any zone multiplies a hit of that damage type by (at least 1).
     static f32 MostZoneMultiplier(u32 uDamageTypeHash);
+    // The damage a shot claims for a kill: a critical zone, a critical sphere or a weak point.
+    static constexpr f32 fKILL_DAMAGE = 1023.0f;
     // Rounding between the client's product of factors and the server's.
     static constexpr f32 fDAMAGE_SLACK = 1.001f;
     // How far short of its target a sight ray may stop and still count as reaching it.
@@ -108,9 +112,14 @@ public:
     static constexpr f32 fDETONATION_SLACK = 2.0f;
     static constexpr f32 fDETONATION_SECONDS = 3.0f;
     // How long after a taken hit on a carrier, and how far from its hit point, the carried
-    // explosive's blast may be claimed: the client sends the blast right behind the hit.
+    // explosive's blast may be claimed.
     static constexpr f32 fCARRIED_BLAST_SECONDS = 1.0f;
     static constexpr f32 fCARRIED_BLAST_REACH = 2.0f;
+    // The game's shot sends a carried explosive's blast just before the victim request of the hit
+    // that struck it, in the same frame's messages: a shot's blast that no taken hit backs waits
+    // this long for its claimant's next taken hit, and is refused after. At most uHELD_BLASTS wait.
+    static constexpr f32 fHELD_BLAST_SECONDS = 0.25f;
+    static constexpr u32 uHELD_BLASTS = 16;
 
     // The sending machine as its claims must name it, resolved once from the message: its players
     // and their actors. Every attacker, instigator, firer or owner a client names is one of them, or
@@ -135,7 +144,12 @@ public:
     static Claimant ResolveClaimant(const Kelto_Message& xMessage);
     // The server took a hit of the shooter's actor on the victim at that point: for
     // fCARRIED_BLAST_SECONDS it backs one blast of an explosive the victim carries, near that point.
+    // A held blast of that shooter's (JudgeRadial's HELD) that the hit backs is applied now, and
+    // held blasts past their hold are refused and noted.
     static void NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, const Kelto_Vector_3& xAt);
+    // Refuses, and notes, the held blasts whose hold has passed. The claims' own roads call it
+    // too, so a held blast never outlives its hold by more than the time to the next claim.
+    static void DropHeldBlasts();
 
     enum class Verdict
     {
@@ -171,6 +185,11 @@ public:
         // The claim is of a projectile of the actor's that the server set off there, whose blast the
         // server dealt when it went off: the claim is the thrower's honest word, and adds nothing.
         DEALT_AT_DETONATION,
+        // A shot's blast that nothing backs yet, held for the hit right behind it (fHELD_BLAST_SECONDS):
+        // NoteTakenHit applies it when that hit backs it.
+        HELD,
+        // A held blast whose hit did not come, or no hit of which backed it.
+        NO_HIT_CAME,
     };
 
     // The zones the server's twin of a victim shows along a line, its bones moved by xBodyOffset, tested bone by
@@ -184,10 +203,10 @@ public:
     };
     static Zones MeasureZones(u32 uVictimGuid, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xAt,
                               const Kelto_Vector_3& xBodyOffset = Kelto_Vector_3(0.0f, 0.0f, 0.0f));
-    // A claim above a plain hit's damage (fPlainMax) holds when the server's twin of the victim shows the
+    // A claim above a plain hit's damage (fPlainMax) of the weapon holds when the server's twin of the victim shows the
     // claimed line in a zone that allows it: a kill in a critical zone within the weapon's critical range, or
     // the zones' damage multiplier; the twin's bones moved by xBodyOffset.
-    static bool IsZoneHit(const Talmor_ServerEntity_Actor& xShooter, const Talmor_EntityDamage_RequestVictim& xRequest,
+    static bool IsZoneHit(const Talmor_InventoryWeapon_RangedWeapon& xWeapon, const Talmor_EntityDamage_RequestVictim& xRequest,
                           const Kelto_Vector_3& xEyes, f32 fPlainMax,
                           const Kelto_Vector_3& xBodyOffset = Kelto_Vector_3(0.0f, 0.0f, 0.0f));
 
@@ -209,7 +228,10 @@ public:
     // Judges a radial request a remote machine sent: its centre within a shot's reach of the
     // claimant's actor, its damage and radii those of an explosive the server knows of (above),
     // whose round, detonation or carried item it spends. A claim of a detonation is
-    // DEALT_AT_DETONATION: that blast has hurt its victims already, and is not applied again.
+    // DEALT_AT_DETONATION: that blast has hurt its victims already, and is not applied again. A
+    // shot's blast (its sequence id not 0) that nothing backs yet is HELD: the hit that struck the
+    // carried explosive comes right behind it, and NoteTakenHit applies the blast then (its world
+    // test the server's), or refuses it once its hold has passed.
     static Verdict JudgeRadial(const Kelto_Message& xMessage, const Claimant& xClaimant,
                                const Talmor_EntityDamage_RequestRadial& xRequest, f32& rfMeasure);
     // The server set off a projectile of that owner at that place, with that blast; it backs one
@@ -228,7 +250,7 @@ public:
     // those of the turret or vehicle it mans, until the visit answers false.
     static void ForEachHeldGun(const Talmor_ServerEntity_Actor& xActor,
                                const std::function<bool(Talmor_InventoryWeapon_RangedWeapon&)>& fnVisit);
-    // Forgets every claimant's ledger, every detonation and every taken hit (a new match, or a test's next case).
+    // Forgets every claimant's ledger, every detonation, every taken hit and every held blast (a new match, or a test's next case).
     static void ForgetClaims();
 };
 

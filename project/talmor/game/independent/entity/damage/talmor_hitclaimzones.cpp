@@ -81,6 +81,9 @@ bool Talmor_HitClaimBounds::FindDrawnBody(u32 uVictimGuid, f32 fClaimTime, const
     const f32 fNow = Kelto_Timers::GetSyncedTime();
     const f32 fTime = std::isfinite(fClaimTime) ? std::min(fClaimTime, fNow) : fNow;
     const f32 fOffset = Kelto_PosAndOriInterpolator::DEFAULT_TIME_OFFSET;
+    // Older than its ring a victim's path is only its oldest place.
+    static_assert(Talmor_PlaceHistory::fLEAST_SPAN >= Kelto_PosAndOriInterpolator::DEFAULT_TIME_OFFSET + fHIT_LINK_SECONDS,
+                  "the place history spans the judged span");
     const f32 fTo = fTime;
     const f32 fFrom = fTime - fOffset - fHIT_LINK_SECONDS;
     Kelto_Vector_3 xPlace;
@@ -168,21 +171,17 @@ Talmor_HitClaimBounds::Zones Talmor_HitClaimBounds::MeasureZones(u32 uVictimGuid
     return xZones;
 }
 
-bool Talmor_HitClaimBounds::IsZoneHit(const Talmor_ServerEntity_Actor& xShooter,
+bool Talmor_HitClaimBounds::IsZoneHit(const Talmor_InventoryWeapon_RangedWeapon& xWeapon,
                                       const Talmor_EntityDamage_RequestVictim& xRequest, const Kelto_Vector_3& xEyes,
                                       f32 fPlainMax, const Kelto_Vector_3& xBodyOffset)
 {
     const Zones xZones = MeasureZones(xRequest.m_uVictimGuid, xEyes, xRequest.m_xPosition, xBodyOffset);
     if (xZones.uNum == 0)
         return false;
-    const Talmor_Inventory_System* pxInventory = xShooter.GetInventory();
-    const Talmor_InventoryWeapon_RangedWeapon* pxWeapon =
-        pxInventory ? dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(pxInventory->FindItem(xRequest.m_uWeaponHash))
-                    : nullptr;
     // A kill in a critical zone, within the weapon's critical range (none: any range).
-    if (xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] && xZones.bCritical && pxWeapon)
+    if (xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] && xZones.bCritical)
     {
-        const f32 fRange = pxWeapon->GetCriticalRange();
+        const f32 fRange = xWeapon.GetCriticalRange();
         if (fRange < 0.0f || (xRequest.m_xPosition - xEyes).Magnitude() <= fRange + fMOVE_SLACK)
             return std::isfinite(xRequest.m_fDamage) && xRequest.m_fDamage >= 0.0f;
     }

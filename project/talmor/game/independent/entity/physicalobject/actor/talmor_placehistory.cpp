@@ -14,7 +14,7 @@ void Talmor_PlaceHistory::Record(f32 fTime, const Kelto_Vector_3& xPlace)
     if (m_uCount > 0 && fTime < At(0).fTime)
         m_uCount = 0;
     // The newest place follows the body until it is a step after the one before it.
-    const bool bReplace = m_uCount >= 2 && fTime - At(1).fTime < fSPACING;
+    const bool bReplace = m_uCount >= 2 && At(0).fTime - At(1).fTime < fSPACING;
     if (!bReplace)
     {
         m_uNewest = m_uCount == 0 ? 0 : (m_uNewest + 1) % uNUM_PLACES;

@@ -12,9 +12,12 @@
 class Talmor_PlaceHistory
 {
 public:
-    static constexpr u32 uNUM_PLACES = 32;
-    // Places closer in time than this replace the newest one: the ring spans about 1.6 s.
+    static constexpr u32 uNUM_PLACES = 40;
+    // The newest place follows the body until it is this long after the one before it; then a new
+    // place starts. Whatever the server's frame rate, the places lie at least this far apart, so the
+    // ring spans at least (uNUM_PLACES - 2) steps: 1.9 s.
     static constexpr f32 fSPACING = 0.05f;
+    static constexpr f32 fLEAST_SPAN = (uNUM_PLACES - 2) * fSPACING;
 
     void Clear() { m_uCount = 0; }
     // The body stands at xPlace at fTime. A time before the newest (a clock set back) starts the

@@ -6,6 +6,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -185,11 +186,28 @@ bool Talmor_ServerEntity_Actor::IsSparedByFriendlyFireOf(u32 uGuid) const
     return pxOwn && pxTheirs && pxOwn != pxTheirs && pxOwn->GetTeam() == pxTheirs->GetTeam();
 }
 
+namespace
+{
+// The player whose actor mans the turret or rides the vehicle of that GUID; null when none does.
+const Talmor_ServerEntity_PlayerInfo* FindPlayerManning(u32 uGuid)
+{
+    for (Kelto_HashedList_It<Talmor_ServerEntity_PlayerInfo> it(&Talmor_ServerEntity_PlayerInfo::GetList(), true);
+         !it.IsFinished(); it.Next())
+    {
+        const Talmor_ServerEntity_Actor* pxActor = dynamic_cast<const Talmor_ServerEntity_Actor*>(it.GetCurrent()->GetActor());
+        if (pxActor && (pxActor->GetMountedTurretGuid() == uGuid || pxActor->GetVehicleGuid() == uGuid))
+            return it.GetCurrent();
+    }
+    return nullptr;
+}
+} // namespace
+
 const Talmor_ServerEntity_PlayerInfo* Talmor_ServerEntity_Actor::FindPlayerSideOf(u32 uGuid)
 {
-    // A claim names its player as a client's weapon does, or its actor; the server's own damage names
-    // the projectile or trap, whose owner (a player or an actor) is the side: each step goes to an owner.
-    for (u32 uStep = 0; uStep < 3 && uGuid != KELTO_GUID_UNREGISTERED; ++uStep)
+    // A claim names its player as a client's weapon does, or its actor, or the turret or vehicle that
+    // actor mans; the server's own damage names the projectile or trap, whose owner (a player, an actor,
+    // a turret or a vehicle) is the side: each step goes to an owner, a manned gun's to the actor manning it.
+    for (u32 uStep = 0; uStep < 4 && uGuid != KELTO_GUID_UNREGISTERED; ++uStep)
     {
         if (const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
             return pxInfo;
@@ -201,7 +219,7 @@ const Talmor_ServerEntity_PlayerInfo* Talmor_ServerEntity_Actor::FindPlayerSideO
         else if (const Talmor_ServerEntity_Trap* pxTrap = dynamic_cast<const Talmor_ServerEntity_Trap*>(pxEntity))
             uGuid = pxTrap->GetOwnerGuid();
         else
-            return nullptr;
+            return FindPlayerManning(uGuid);
     }
     return nullptr;
 }

@@ -317,6 +317,9 @@ public:
     f32 GetStanceSpreadFactor() const;
     f32 GetSpreadBase() const;
     u32 GetMuzzleMarker() const;
+    // Whether a hit of this weapon's shot may name that muzzle marker, on any machine that fires
+    // it: its own marker, the scope's camera of a local player, or a turret's.
+    bool MayNameMuzzleMarker(u32 uMarker) const;
     void ComputeAim(Kelto_Vector_3& rxStart, Kelto_Vector_3& rxDirection, f32& rfDistance, u32& ruTargetGuid) const;
     // The local player's aim through its camera: the start in and out, the orientation towards what the
     // camera's ray meets; the aim distance.

@@ -273,6 +273,14 @@ u32 Talmor_InventoryWeapon_RangedWeapon::GetMuzzleMarker() const
     return m_uMuzzleMarker != 0 ? m_uMuzzleMarker : uDEFAULT_MUZZLE_MARKER;
 }
 
+bool Talmor_InventoryWeapon_RangedWeapon::MayNameMuzzleMarker(u32 uMarker) const
+{
+    const Talmor_Inventory_System* pxSystem = GetParentSystem();
+    const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+    return uMarker == (m_uMuzzleMarker != 0 ? m_uMuzzleMarker : uDEFAULT_MUZZLE_MARKER) ||
+           uMarker == uCAMERA_MUZZLE_MARKER || (uMarker == uTURRET_MUZZLE_MARKER && pxOwner && pxOwner->IsInventoryOwnerTurret());
+}
+
 void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType) { FireShots(uUsageType, Kelto_Timers::GetGameFrameTime()); }
 
 void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTime)

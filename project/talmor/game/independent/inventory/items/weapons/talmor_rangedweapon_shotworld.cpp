@@ -430,7 +430,8 @@ u32 Talmor_RangedWeapon_ShotWorld::CollectNearMissActors(Talmor_RangedWeapon_Nea
 void Talmor_RangedWeapon_ShotWorld::SendVictimDamage(const Talmor_EntityDamage_RequestVictim& xRecord, u32 uFromGuid,
                                                      f32 fFlightTime, u32 uPathIndex)
 {
-    Talmor_EntityDamage_Message_RequestVictim::Send(xRecord, uFromGuid, xRecord.m_uVictimGuid, fFlightTime, uPathIndex);
+    // To the shooter's own entity, which the server takes a client's claim through; the record names the victim.
+    Talmor_EntityDamage_Message_RequestVictim::Send(xRecord, uFromGuid, uFromGuid, fFlightTime, uPathIndex);
 }
 
 void Talmor_RangedWeapon_ShotWorld::SendRadialDamage(const Talmor_EntityDamage_RequestRadial& xRecord, u32 uFromGuid,

@@ -1452,10 +1452,13 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
     const Kelto_Vector_3 xAtCarrier(10.0f, 0.0f, 0.0f);
     pxCarrier->SetPosition(xAtCarrier);
     const Kelto_Vector_3 xGoneOff(15.0f, 0.0f, 0.0f);
+    // A shot's blast carries the shot's id, as the hit of that shot does.
+    const u32 uSHOT = 7;
     auto Claim = [&](const Kelto_Vector_3& xCentre, f32 fDamage, bool bSight = true, f32 fInner = 2.0f,
-                     f32 fOuter = GRENADE_RADIUS) {
+                     f32 fOuter = GRENADE_RADIUS, u32 uShot = 0) {
         Talmor_EntityDamage_RequestRadial xBlast = Blast(fInner, fOuter);
         xBlast.m_uAttackerGuid = PLAYER;
+        xBlast.m_uSequenceId = uShot;
         xBlast.m_fDamage = fDamage;
         xBlast.m_xCentre = xCentre;
         xBlast.m_bRequireLineOfSight = bSight;
@@ -1474,7 +1477,7 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
     // The claimant's rifle hit on the soldier's body (the record names the victim, whoever handles it).
     const bool abFlags[6] = {false, false, false, false, false, false};
     auto HitCarrier = [&]() {
-        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, 1.0f, 0.0f,
+        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, uSHOT, 1.0f, 0.0f,
                                                    ITEM_RIFLE, CARRIER, xAtCarrier, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
                                                    Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
         ClaimHitOn(pxPartner, xRequest);
@@ -1482,9 +1485,10 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
 
     enum class Hit
     {
-        NONE,      // nothing struck the soldier
-        CLAIMED,   // the claimant's hit claim on it, judged by the bounds
-        STRANGER,  // a hit the server took of another actor's
+        NONE,            // nothing struck the soldier
+        CLAIMED,         // the claimant's hit claim on it, judged by the bounds, right behind the blast as the game's shot sends them
+        CLAIMED_BEFORE,  // the same hit claim before the blast
+        STRANGER,        // a hit the server took of another actor's
     };
     const struct
     {
@@ -1492,33 +1496,39 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         bool bRifle;
         u32 uOwnGrenades;
         u32 uCarried;         // grenades the soldier carries
-        Hit eHit;             // on the soldier, before the blast
+        Hit eHit;             // on the soldier
         u32 uGoneOffOwner;    // 0: no projectile went off
-        f32 fSecondsAfter;    // from the hit or the detonation to the claim
+        f32 fSecondsAfter;    // from the hit or the detonation to the claim; from the claim to a hit behind it
         Kelto_Vector_3 xCentre;
         f32 fDamage;
         f32 fWall;            // how far from the claimant's eyes every ray meets the world
         u32 uTaken;           // of two claims alike
         const char* szWhy;    // the refusal's, when fewer are taken
     } axCases[] = {
-        {"the grenade a soldier carries, struck by a taken rifle hit", true, 0, 1, Hit::CLAIMED, 0, 0.2f, xAtCarrier,
-         GRENADE_DAMAGE, 1e30f, 1, "holds no explosive the blast could come from"},
-        {"a grenade holder's taken hit: the soldier's goes, and its own back no second", true, 3, 1, Hit::CLAIMED, 0, 0.2f,
-         xAtCarrier, GRENADE_DAMAGE, 1e30f, 1, "holds no explosive the blast could come from"},
+        {"the grenade a soldier carries, struck by a taken rifle hit right behind the blast", true, 0, 1, Hit::CLAIMED, 0,
+         0.0f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 1, "no hit of its shot"},
+        {"the same, the hit a frame behind the blast", true, 0, 1, Hit::CLAIMED, 0, 0.05f, xAtCarrier, GRENADE_DAMAGE,
+         1e30f, 1, "no hit of its shot"},
+        {"the same, the hit before the blast", true, 0, 1, Hit::CLAIMED_BEFORE, 0, 0.2f, xAtCarrier, GRENADE_DAMAGE,
+         1e30f, 1, "no hit of its shot"},
+        {"a grenade holder's taken hit: the soldier's goes, and its own back no second", true, 3, 1, Hit::CLAIMED, 0, 0.0f,
+         xAtCarrier, GRENADE_DAMAGE, 1e30f, 1, "no hit of its shot"},
         {"a rifle that could have struck it, but no hit", true, 0, 1, Hit::NONE, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE,
-         1e30f, 0, "holds no explosive the blast could come from"},
+         1e30f, 0, "no hit of its shot"},
         {"another actor's taken hit on the soldier", true, 0, 1, Hit::STRANGER, 0, 0.2f, xAtCarrier, GRENADE_DAMAGE, 1e30f,
-         0, "holds no explosive the blast could come from"},
-        {"a blast at the soldier stronger than its grenade", true, 0, 1, Hit::CLAIMED, 0, 0.2f, xAtCarrier,
+         0, "no hit of its shot"},
+        {"a blast at the soldier stronger than its grenade", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier,
          GRENADE_DAMAGE * 2.0f, 1e30f, 0, "more damage than any explosive"},
-        {"a hit on a soldier behind a wall, refused, backs nothing", true, 0, 1, Hit::CLAIMED, 0, 0.2f, xAtCarrier,
+        {"a hit on a soldier behind a wall, refused, backs nothing", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier,
          GRENADE_DAMAGE, 5.0f, 0, "hides the victim"},
-        {"a claimant with no gun to hit it", false, 0, 1, Hit::CLAIMED, 0, 0.2f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
-         "holds no explosive the blast could come from"},
-        {"a blast 3 m from the hit", true, 0, 1, Hit::CLAIMED, 0, 0.2f, xAtCarrier + Kelto_Vector_3(0.0f, 0.0f, 3.0f),
-         GRENADE_DAMAGE, 1e30f, 0, "holds no explosive the blast could come from"},
-        {"a blast 1.5 s after the hit", true, 0, 1, Hit::CLAIMED, 0, 1.5f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
-         "holds no explosive the blast could come from"},
+        {"a claimant with no gun to hit it", false, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
+         "it names no gun its actor holds"},
+        {"a blast 3 m from the hit", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier + Kelto_Vector_3(0.0f, 0.0f, 3.0f),
+         GRENADE_DAMAGE, 1e30f, 0, "no hit of its shot"},
+        {"a hit 0.3 s behind the blast backs only the blast after it", true, 0, 1, Hit::CLAIMED, 0, 0.3f, xAtCarrier,
+         GRENADE_DAMAGE, 1e30f, 1, "no hit of its shot"},
+        {"a blast 1.5 s after the hit", true, 0, 1, Hit::CLAIMED_BEFORE, 0, 1.5f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
+         "no hit of its shot"},
         {"where the claimant's grenade went off", false, 0, 0, Hit::NONE, ACTOR, 0.5f,
          xGoneOff + Kelto_Vector_3(0.5f, 0.0f, 0.0f), GRENADE_DAMAGE, 1e30f, 1, "holds no explosive the blast could come from"},
         {"where another's grenade went off", false, 0, 0, Hit::NONE, STRANGER, 0.5f, xGoneOff, GRENADE_DAMAGE, 1e30f, 0,
@@ -1545,19 +1555,41 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         if (x.uGoneOffOwner)
             Talmor_HitClaimBounds::NoteDetonation(x.uGoneOffOwner, xGoneOff, GRENADE_DAMAGE, 2.0f, GRENADE_RADIUS);
         Kelto_TestAssertCapture xCapture;
-        if (x.eHit == Hit::CLAIMED)
-            HitCarrier();
-        else if (x.eHit == Hit::STRANGER)
-            Talmor_HitClaimBounds::NoteTakenHit(STRANGER, CARRIER, xAtCarrier);
-        Frame(x.fSecondsAfter);
-        // Taken: not refused. A claim of a detonation adds nothing to the blast the server dealt.
+        // A shot's blast names the shot; a thrown grenade's blast names none.
+        const u32 uShot = x.bRifle ? uSHOT : 0;
         u32 uTaken = 0, uApplied = 0;
-        for (u32 u = 0; u < 2; ++u)
+        if (x.eHit == Hit::CLAIMED)
         {
-            const size_t uRefused = xCapture.Count("Radial damage request");
-            const bool bApplied = Claim(x.xCentre, x.fDamage);
-            uApplied += bApplied ? 1 : 0;
-            uTaken += bApplied || xCapture.Count("Radial damage request") == uRefused ? 1 : 0;
+            // The blast, the hit behind it, and a second blast alike that no hit follows: each held, and
+            // applied when a hit backs it, or refused once its hold has passed.
+            const size_t uBefore = pxPartner->m_axRequests.size();
+            Claim(x.xCentre, x.fDamage, true, 2.0f, GRENADE_RADIUS, uShot);
+            Frame(x.fSecondsAfter);
+            HitCarrier();
+            Claim(x.xCentre, x.fDamage, true, 2.0f, GRENADE_RADIUS, uShot);
+            Frame(Talmor_HitClaimBounds::fHELD_BLAST_SECONDS + 0.05f);
+            Talmor_HitClaimBounds::DropHeldBlasts();
+            uApplied = static_cast<u32>(pxPartner->m_axRequests.size() - uBefore);
+            uTaken = uApplied;
+            EXPECT_EQ(xCapture.Count("Radial damage request"), 2u - uTaken) << xCapture.Text();
+        }
+        else
+        {
+            if (x.eHit == Hit::CLAIMED_BEFORE)
+                HitCarrier();
+            else if (x.eHit == Hit::STRANGER)
+                Talmor_HitClaimBounds::NoteTakenHit(STRANGER, CARRIER, xAtCarrier);
+            Frame(x.fSecondsAfter);
+            // Taken: not refused. A claim of a detonation adds nothing to the blast the server dealt.
+            for (u32 u = 0; u < 2; ++u)
+            {
+                const size_t uRefused = xCapture.Count("Radial damage request");
+                const bool bApplied = Claim(x.xCentre, x.fDamage, true, 2.0f, GRENADE_RADIUS, uShot);
+                Frame(Talmor_HitClaimBounds::fHELD_BLAST_SECONDS + 0.05f);
+                Talmor_HitClaimBounds::DropHeldBlasts();
+                uApplied += bApplied ? 1 : 0;
+                uTaken += bApplied || xCapture.Count("Radial damage request") == uRefused ? 1 : 0;
+            }
         }
         EXPECT_EQ(uTaken, x.uTaken) << xCapture.Text();
         EXPECT_EQ(uApplied, x.uGoneOffOwner ? 0u : x.uTaken) << xCapture.Text();
@@ -1577,7 +1609,7 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         // The hit spent its round; the blast it backs spends none.
         if (pxRifle && pxCarried)
         {
-            const bool bHitTaken = x.eHit == Hit::CLAIMED && x.fWall > 100.0f;
+            const bool bHitTaken = (x.eHit == Hit::CLAIMED || x.eHit == Hit::CLAIMED_BEFORE) && x.fWall > 100.0f;
             EXPECT_EQ(pxRifle->GetRoundsInClip(), static_cast<u32>(MAGAZINE) - (bHitTaken ? 1u : 0u));
         }
     }

@@ -27,12 +27,18 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_placehistory.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
+#include "tests/project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld_double.h"
+#include "tests/project/talmor/game/independent/inventory/talmor_inventory_test_support.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_physicsenvironment.h"
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
@@ -52,6 +58,14 @@ const u32 uPLACES_CLIENT_TYPE = 0x5D0001F0;
 const u32 uPLACES_CLIENT_SOLDIER = 0x5D0001F1;
 const u32 uPLACES_BANK = 0x5D0001F2;
 const f32 fPLACES_NOW = 100.0f;
+
+// The weapon field and the item token as a claim carries them: the game's shot sends its muzzle marker
+// and the gun's blueprint.
+struct Names
+{
+    u32 uWeaponHash = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    u32 uItemToken = 0;
+};
 
 // Machine 1's player shoots from the origin with the players' rifle at a soldier 20 m along z, whose server
 // copy and twin (the level's soldier skin, its -y up) the test places.
@@ -141,13 +155,13 @@ protected:
         Talmor_Settings::ResetState();
     }
 
-    // The soldier walked along x at fSpeed for the last second to xNow, its places recorded every 1/30 s, and
-    // stands there now, its twin with it.
-    void Walk(const Kelto_Vector_3& xNow, f32 fSpeed)
+    // The soldier walked along x at fSpeed for the last 2 s to xNow, its places recorded each server frame
+    // (30 or 60 a second), and stands there now, its twin with it.
+    void Walk(const Kelto_Vector_3& xNow, f32 fSpeed, u32 uFramesPerSecond = 30)
     {
-        for (u32 u = 30; u-- > 0;)
+        for (u32 u = 2 * uFramesPerSecond + 1; u-- > 0;)
         {
-            const f32 fAgo = static_cast<f32>(u) / 30.0f;
+            const f32 fAgo = static_cast<f32>(u) / static_cast<f32>(uFramesPerSecond);
             Kelto_Timers::UpdateSyncedTime(fPLACES_NOW - fAgo, 0.0f, true);
             m_pxSoldier->SetPosition(xNow - Kelto_Vector_3(fSpeed * fAgo, 0.0f, 0.0f));
             m_pxSoldier->RecordPlace();
@@ -169,28 +183,34 @@ protected:
     }
     // The rifle's hit at xHit as machine 1 claims it, the claim arriving at fTime: a plain hit, a head hit (the rifle's damage
     // times the head's multiplier, the head's bone) or a head shot (a kill in the head's critical zone).
+    // A kill of a critical sphere: the first sends no flag, the second its own.
     enum class Shot
     {
         PLAIN,
         HEAD_HIT,
         HEAD_KILL,
+        SPHERE_A_KILL,
+        SPHERE_B_KILL,
     };
     Talmor_HitClaimBounds::Verdict Claim(const Kelto_Vector_3& xHit, Shot eShot, f32 fTime,
-                                         Talmor_EntityDamage_RequestVictim& rxRequest)
+                                         Talmor_EntityDamage_RequestVictim& rxRequest, const Names& xNames = Names())
     {
         Kelto_Vector_3 xDirection = xHit - m_xEyes;
         xDirection.Normalise();
         bool abFlags[6] = {false, false, false, false, false, false};
         abFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] = eShot == Shot::HEAD_KILL;
+        abFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B] = eShot == Shot::SPHERE_B_KILL;
         const f32 fRifle = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
-        const f32 fDamage = eShot == Shot::HEAD_KILL  ? 1023.0f
+        const f32 fDamage = eShot == Shot::HEAD_KILL || eShot == Shot::SPHERE_A_KILL || eShot == Shot::SPHERE_B_KILL
+                                ? 1023.0f
                             : eShot == Shot::HEAD_HIT ? fRifle * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER
                                                       : fRifle;
         rxRequest = Talmor_EntityDamage_RequestVictim(Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET), nullptr,
                                                       PLAYER, KELTO_GUID_UNREGISTERED, 0, fDamage, 0.0f,
-                                                      TALMOR_LEVELDATA_RIFLE_BLUEPRINT, SOLDIER, xHit, xDirection,
+                                                      xNames.uWeaponHash, SOLDIER, xHit, xDirection,
                                                       xDirection * -1.0f, 0.0f, nullptr, 0, 4,
                                                       eShot == Shot::PLAIN ? -1 : 3, -1, abFlags);
+        rxRequest.m_uItemToken = xNames.uItemToken;
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM, 0, 0);
         pxMessage->SetFromGuid(PLAYER);
         pxMessage->SetReceivedFrom(1);
@@ -284,8 +304,8 @@ TEST_F(HitClaimPlacesTest, AHeadShotAtAWalkingSoldierIsJudgedWhereTheShootersMac
          fRifle * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER, false},
         {"the same head shot at a soldier that stood there all along", 0.0f, Shot::HEAD_KILL, Head(xThen), fLate,
          Verdict::TAKEN, fRifle, false},
-        {"a head shot where the walker would have been 2 s before the claim", 1.5f, Shot::HEAD_KILL,
-         Head(xNow - Kelto_Vector_3(3.0f, 0.0f, 0.0f)), 0.0f, Verdict::OFF_VICTIM, 0.0f, false},
+        {"a head shot where the walker was 2.5 s before the claim, beyond the judged span", 1.5f, Shot::HEAD_KILL,
+         Head(xNow - Kelto_Vector_3(1.5f * 2.5f, 0.0f, 0.0f)), 0.0f, Verdict::OFF_VICTIM, 0.0f, false},
     };
     for (const auto& x : axCases)
     {
@@ -324,6 +344,8 @@ TEST_F(HitClaimPlacesTest, AZoneClaimTheBonesDoNotShowIsAPlainHit)
          fRifle * TALMOR_LEVELDATA_QUARRY_HEAD_DAMAGE_MULTIPLIER},
         {"a head hit on the chest", Shot::HEAD_HIT, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
         {"a head shot on the chest", Shot::HEAD_KILL, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
+        {"a first sphere's kill on the chest", Shot::SPHERE_A_KILL, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
+        {"a second sphere's kill on the chest", Shot::SPHERE_B_KILL, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
         {"a plain hit on the chest", Shot::PLAIN, Chest(xFeet), 0.0f, Verdict::TAKEN, fRifle},
         {"ten plain hits' damage on the head", Shot::PLAIN, Head(xFeet), fRifle * 10.0f, Verdict::DAMAGE_TOO_HIGH, 0.0f},
         {"a head hit off the body", Shot::HEAD_HIT, Kelto_Vector_3(2.0f, -2.5f, 20.0f), 0.0f, Verdict::OFF_VICTIM, 0.0f},
@@ -356,6 +378,309 @@ TEST_F(HitClaimPlacesTest, AZoneClaimTheBonesDoNotShowIsAPlainHit)
             continue;
         EXPECT_FLOAT_EQ(xRequest.m_fDamage, x.fTaken);
         EXPECT_FALSE(x.fTaken == fRifle && xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL]);
+        EXPECT_FALSE(x.fTaken == fRifle && xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B]);
         EXPECT_EQ(xQuiet.Has("taken as a plain hit"), x.eShot != Shot::PLAIN && x.fTaken == fRifle) << xQuiet.Text();
+    }
+}
+
+// A hit claim names its gun as the game's shot does: the gun's blueprint as the item's token, and the muzzle
+// marker in the weapon field (the rifle's default, a scoped local player's camera 0). Each is taken as a hit of
+// the rifle the shooter holds, as is an older client's blueprint in the weapon field; a claim that names no gun
+// its actor holds by either is refused.
+TEST_F(HitClaimPlacesTest, AHitClaimNamesItsGunAsTheGamesShotDoes)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    Wall(0.0f);
+    const Kelto_Vector_3 xFeet(0.0f, 0.0f, 20.0f);
+    Walk(xFeet, 0.0f);
+    const u32 uDEFAULT_MARKER = 0xF650EB61, uCAMERA_MARKER = 0, uTURRET_MARKER = 0x0001A7D2;
+    const u32 uRIFLE = TALMOR_LEVELDATA_RIFLE_BLUEPRINT, uNO_GUN = 0x0BADF00D;
+    const struct
+    {
+        const char* szName;
+        Names xNames;
+        Verdict eVerdict;
+    } axCases[] = {
+        {"the default muzzle marker and the rifle's token", {uDEFAULT_MARKER, uRIFLE}, Verdict::TAKEN},
+        {"a scoped shot's camera marker and the rifle's token", {uCAMERA_MARKER, uRIFLE}, Verdict::TAKEN},
+        {"the default muzzle marker, no token", {uDEFAULT_MARKER, 0}, Verdict::TAKEN},
+        {"the scope's camera marker, no token", {uCAMERA_MARKER, 0}, Verdict::TAKEN},
+        {"the rifle's blueprint in the weapon field", {uRIFLE, 0}, Verdict::TAKEN},
+        {"a gun it does not hold as the token, the default marker", {uDEFAULT_MARKER, uNO_GUN}, Verdict::TAKEN},
+        {"a turret's marker, no turret manned", {uTURRET_MARKER, 0}, Verdict::NO_WEAPON},
+        {"a gun it does not hold by both", {uNO_GUN, uNO_GUN}, Verdict::NO_WEAPON},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_EntityDamage_RequestVictim xRequest;
+        Kelto_TestAssertCapture xQuiet;
+        EXPECT_EQ(Claim(Chest(xFeet), Shot::PLAIN, fPLACES_NOW - 0.05f, xRequest, x.xNames), x.eVerdict) << xQuiet.Text();
+    }
+}
+
+// The ring of places spans the judged span whatever the server's frame rate: after 2 s of places recorded at
+// 30 and at 60 a second it reaches back past the claim's time less the playback offset and the link's delay,
+// and a chest hit where a 3 m/s soldier was drawn 1.45 s before the claim came lands at both rates. Drawn
+// 2 s before, beyond the judged span, it is off the soldier.
+TEST_F(HitClaimPlacesTest, ThePlacesSpanTheJudgedSpanAtEveryServerFrameRate)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    const f32 fSpeed = 3.0f;
+    const f32 fJudged = Kelto_PosAndOriInterpolator::DEFAULT_TIME_OFFSET + Talmor_HitClaimBounds::fHIT_LINK_SECONDS;
+    const struct
+    {
+        const char* szName;
+        u32 uFramesPerSecond;
+        f32 fDrawnAgo;
+        Verdict eVerdict;
+    } axCases[] = {
+        {"at 30 a second, drawn 1.3 s before", 30, 1.3f, Verdict::TAKEN},
+        {"at 30 a second, drawn 1.45 s before", 30, 1.45f, Verdict::TAKEN},
+        {"at 60 a second, drawn 1.3 s before", 60, 1.3f, Verdict::TAKEN},
+        {"at 60 a second, drawn 1.45 s before", 60, 1.45f, Verdict::TAKEN},
+        {"at 30 a second, drawn 2 s before", 30, 2.0f, Verdict::OFF_VICTIM},
+        {"at 60 a second, drawn 2 s before", 60, 2.0f, Verdict::OFF_VICTIM},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, fSpeed, x.uFramesPerSecond);
+        const Talmor_PlaceHistory& xPlaces = m_pxSoldier->GetPlaceHistory();
+        EXPECT_GE(xPlaces.GetNewestTime() - xPlaces.GetOldestTime(), fJudged);
+        Talmor_EntityDamage_RequestVictim xRequest;
+        Kelto_TestAssertCapture xQuiet;
+        EXPECT_EQ(Claim(Chest(xNow - Kelto_Vector_3(fSpeed * x.fDrawnAgo, 0.0f, 0.0f)), Shot::PLAIN, fPLACES_NOW,
+                        xRequest),
+                  x.eVerdict)
+            << xQuiet.Text();
+    }
+}
+
+namespace
+{
+// The game's own shot on the shooter's machine: its copy of the players' rifle, fired by the shot code at the
+// soldier as that machine drew it, through a world that shows the soldier's twin's zones and markers on the
+// bullet's way; every victim and radial request the shot sends goes, in the order sent, through the server's
+// gate (the soldier's server copy, the server's handler) as machine 1's.
+class GameShotClaimTest : public HitClaimPlacesTest
+{
+protected:
+    void SetUp() override
+    {
+        HitClaimPlacesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Kelto_Platform_RecordMainThread();
+        Kelto_CommandConsole::Initialise();
+        Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems();
+        Talmor_InventoryWeapon_RangedWeapon::ResetSharedSettings();
+        // The bullet goes where the shooter aimed, so that the test knows the zones and markers on its way.
+        ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Talmor.Weapon.NoSpread", true));
+        Talmor_RangedWeapon_ShotWorld::Set(&m_xShotWorld);
+        // The shooter's actor is its player's: the gate takes a client's claim through it.
+        m_pxShooter->AttachPlayerInfo(PLAYER);
+        m_xShotWorld.xOwner.bClientActor = true;
+        m_xShotWorld.xOwner.bPlayerControlled = true;
+        m_xShotWorld.xOwner.bLocalPlayer = true;
+        m_xShotWorld.xOwner.uStance = 2;
+        m_xShotWorld.xOwner.xPosition = m_xEyes;
+        m_xOwner.m_bPlayer = true;
+        m_xOwner.m_bAI = false;
+        m_xOwner.m_bLocal = true;
+        m_xClientInventory.SetMaster();
+        m_pxClientRifle = Talmor_InventoryWeapon_RangedWeapon::Create(m_pxClientGroup, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        ASSERT_NE(m_pxClientRifle, nullptr);
+        m_pxSoldier->SetHealth(10000.0f);
+    }
+    void TearDown() override
+    {
+        Talmor_RangedWeapon_ShotWorld::Set(nullptr);
+        Kelto_CommandConsole::SetVar_Bool("Talmor.Weapon.NoSpread", false);
+        Kelto_CommandConsole::Shutdown();
+        Talmor_InventoryWeapon_RangedWeapon::ResetSharedSettings();
+        HitClaimPlacesTest::TearDown();
+    }
+    // The shot at xAt, the soldier drawn xDrawnOffset from where its twin stands: the world shows the ray
+    // meeting the soldier there, in the zones the twin's bones show along it.
+    void Fire(const Kelto_Vector_3& xAt, const Kelto_Vector_3& xDrawnOffset)
+    {
+        Talmor_RangedWeapon_VictimView xVictim;
+        xVictim.bPhysicalObject = true;
+        xVictim.bActor = true;
+        xVictim.bAIControlled = true;
+        xVictim.uTeam = 2;
+        xVictim.fHealth = 100.0f;
+        xVictim.bHitRecordThisFrame = true;
+        xVictim.bHasSurfaceData = true;
+        xVictim.iRecordPartId = 4;
+        const Talmor_HitClaimBounds::Zones xZones = Talmor_HitClaimBounds::MeasureZones(SOLDIER, m_xEyes, xAt, xDrawnOffset);
+        for (u32 u = 0; u < xZones.uNum; ++u)
+            xVictim.auZoneClasses[xVictim.uNumZones++] = xZones.auZones[u];
+        Kelto_Vector_3 xAim = xAt - m_xEyes;
+        xAim.Normalise();
+        xVictim.xRecordExitPoint = xAt + xAim * 0.4f;
+        m_xShotWorld.axVictims[SOLDIER] = xVictim;
+        m_xShotWorld.axWalls = {{xAt.z, SOLDIER, 0, Kelto_Vector_3(0.0f, 0.0f, -1.0f), 4}};
+        m_xShotWorld.asSent.clear();
+        m_xShotWorld.axVictimDamage.clear();
+        m_xShotWorld.axRadial.clear();
+        m_pxClientRifle->FireBullet(xAim);
+    }
+    // Hands what the shot sent to the server, in its order, as machine 1's messages that came now, addressed
+    // as the shot world addresses them: a victim request from and to the shooter (the record names the
+    // victim), a radial request from the shooter to the server.
+    void Deliver()
+    {
+        size_t uVictim = 0, uRadial = 0;
+        // The records' plain form: the bit-packed one carries the same fields.
+        Talmor_Settings::SetIsSinglePlayer(true);
+        for (const std::string& sSent : m_xShotWorld.asSent)
+        {
+            Kelto_Message* pxMessage = nullptr;
+            if (sSent == "victim")
+            {
+                Talmor_EntityDamage_Message_RequestVictim xWriter;
+                xWriter.WriteRecord(m_xShotWorld.axVictimDamage[uVictim]);
+                pxMessage = Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+                ++uVictim;
+                pxMessage->SetToGuid(m_xShotWorld.uSentFrom);
+            }
+            else
+            {
+                Talmor_EntityDamage_Message_RequestRadial xWriter;
+                xWriter.WriteRecord(m_xShotWorld.axRadial[uRadial++]);
+                pxMessage = Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+                pxMessage->SetToGuid(KELTO_GUID_SERVER);
+            }
+            pxMessage->SetFromGuid(m_xShotWorld.uSentFrom);
+            pxMessage->SetReceivedFrom(1);
+            pxMessage->SetTime(fPLACES_NOW);
+            Talmor_Settings::SetIsSinglePlayer(false);
+            if (sSent == "victim")
+                Kelto_Entity_System::DeliverToServerEntity(pxMessage);
+            else
+                Talmor_Server::HandleMessage(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+            Talmor_Settings::SetIsSinglePlayer(true);
+        }
+        Talmor_Settings::SetIsSinglePlayer(false);
+    }
+
+    talmor_shotworld_test::ShotWorldDouble m_xShotWorld;
+    talmor_inventory_test::TestOwner m_xOwner{SHOOTER, talmor_inventory_test::ClientSide(), nullptr};
+    Talmor_Inventory_System m_xClientInventory{&m_xOwner};
+    Talmor_Inventory_Group* m_pxClientGroup = new Talmor_Inventory_Group(
+        &m_xClientInventory, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+    Talmor_InventoryWeapon_RangedWeapon* m_pxClientRifle = nullptr;
+};
+} // namespace
+
+// The game's own shot at a soldier walking at 1.5 m/s, drawn where the shooter's machine drew it (0.3 s behind
+// where it stands now): its rifle hit, its head kill, its kill of a critical sphere (which the server's bones
+// cannot show: the plain hit it also is) and its scoped shot into the grenade the soldier carries, whose blast
+// the shot sends before the hit that struck it, are each taken with their damage, none refused.
+TEST_F(GameShotClaimTest, TheGamesOwnShotsAreTakenWithTheirDamage)
+{
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    const f32 fSpeed = 1.5f;
+    const Kelto_Vector_3 xDrawn = xNow - Kelto_Vector_3(fSpeed * 0.3f, 0.0f, 0.0f);
+    const f32 fRifle = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
+    enum class Kind
+    {
+        HIT,
+        HEAD_KILL,
+        SPHERE_KILL,
+        CARRIED_GRENADE,
+    };
+    const struct
+    {
+        const char* szName;
+        Kind eKind;
+        Kelto_Vector_3 xAt;
+    } axCases[] = {
+        {"a rifle hit at the chest", Kind::HIT, Chest(xDrawn)},
+        {"a head kill", Kind::HEAD_KILL, Head(xDrawn)},
+        {"a kill of the critical sphere about the leg", Kind::SPHERE_KILL, xDrawn + Kelto_Vector_3(0.0f, -0.45f, -0.1f)},
+        {"a scoped shot into the grenade the soldier carries", Kind::CARRIED_GRENADE, Chest(xDrawn)},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, fSpeed);
+        Talmor_HitClaimBounds::ForgetClaims();
+        m_pxSoldier->SetHealth(10000.0f);
+        m_pxSoldier->GetInventory()->DeleteAllGroups();
+        Talmor_Inventory_Item* pxGrenade = nullptr;
+        m_xShotWorld.axMarkers.clear();
+        m_xShotWorld.uExplosiveCarrier = 0;
+        m_xShotWorld.xOwner.bHasInputHandler = false;
+        m_xShotWorld.xOwner.uAimingMode = 0;
+        // Only a gun of the first slot kills within a critical sphere or sets off a carried explosive; the
+        // players' rifle rides in the third, so its copy here is moved to the first for those shots.
+        m_pxClientRifle->SetSlot(x.eKind == Kind::SPHERE_KILL || x.eKind == Kind::CARRIED_GRENADE ? 0 : 2);
+        if (x.eKind == Kind::SPHERE_KILL)
+        {
+            // Both critical spheres lie on the bullet's way, as the twin's carry nodes would.
+            Kelto_Vector_3 xAim = x.xAt - m_xEyes;
+            xAim.Normalise();
+            m_xShotWorld.axMarkers[0x888689A5] = x.xAt + xAim * 0.2f;
+            m_xShotWorld.axMarkers[0x888689A4] = x.xAt + xAim * 0.2f;
+        }
+        if (x.eKind == Kind::CARRIED_GRENADE)
+        {
+            Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(m_pxSoldier->GetInventory(), 0x8888u, 0);
+            pxGrenade = Talmor_InventoryItem_Projectile::Create(pxGroup, TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+            ASSERT_NE(pxGrenade, nullptr);
+            pxGrenade->SetQuantity(1);
+            m_xShotWorld.xOwner.bHasInputHandler = true;
+            m_xShotWorld.xOwner.uAimingMode = 3;
+            m_xShotWorld.uExplosiveCarrier = SOLDIER;
+            m_xShotWorld.iExplosivePart = 4;
+            m_xShotWorld.xExplosive.uGroupHash = 0x8888u;
+            m_xShotWorld.xExplosive.uItemHash = TALMOR_LEVELDATA_GRENADE_BLUEPRINT;
+            m_xShotWorld.xExplosive.uDamageTypeHash = Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET);
+            m_xShotWorld.xExplosive.fDamage = TALMOR_LEVELDATA_QUARRY_GRENADE_DAMAGE;
+            m_xShotWorld.xExplosive.fInnerRadius = TALMOR_LEVELDATA_QUARRY_GRENADE_FULL_RADIUS;
+            m_xShotWorld.xExplosive.fOuterRadius = TALMOR_LEVELDATA_QUARRY_GRENADE_NONE_RADIUS;
+        }
+        Kelto_TestAssertCapture xCapture;
+        Fire(x.xAt, xDrawn - xNow);
+        ASSERT_EQ(m_xShotWorld.axVictimDamage.size(), 1u) << xCapture.Text();
+        const Talmor_EntityDamage_RequestVictim& xSent = m_xShotWorld.axVictimDamage[0];
+        // What the game's shot sends: its muzzle marker, not the gun, in the weapon field.
+        EXPECT_NE(xSent.m_uWeaponHash, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        const f32 fClaimed = xSent.m_fDamage;
+        if (x.eKind == Kind::HEAD_KILL || x.eKind == Kind::SPHERE_KILL)
+        {
+            ASSERT_EQ(fClaimed, Talmor_HitClaimBounds::fKILL_DAMAGE) << "the shot claims a kill";
+        }
+        if (x.eKind == Kind::CARRIED_GRENADE)
+        {
+            ASSERT_EQ(m_xShotWorld.asSent, (std::vector<std::string>{"radial", "victim"})) << "the blast goes first";
+        }
+        Deliver();
+        EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+        const f32 fTaken = 10000.0f - m_pxSoldier->GetHealth();
+        switch (x.eKind)
+        {
+        case Kind::HIT:
+            EXPECT_NEAR(fTaken, fClaimed, 0.01f) << xCapture.Text();
+            EXPECT_GT(fTaken, 0.0f);
+            break;
+        case Kind::HEAD_KILL:
+            EXPECT_NEAR(fTaken, Talmor_HitClaimBounds::fKILL_DAMAGE, 0.01f) << xCapture.Text();
+            break;
+        case Kind::SPHERE_KILL:
+            EXPECT_NEAR(fTaken, fRifle, 0.01f) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("taken as a plain hit")) << xCapture.Text();
+            break;
+        case Kind::CARRIED_GRENADE:
+            EXPECT_EQ(pxGrenade->GetQuantity(), 0u) << "the blast spent the grenade: " << xCapture.Text();
+            break;
+        }
     }
 }

@@ -115,6 +115,47 @@ TEST_F(ServerActorDamageTest, FriendlyFireInCoopIsRefusedUnlessSwitchedOn)
     EXPECT_TRUE(pxVictim->IsDamageAllowed(Damage(10.0f, OTHER)));
 }
 
+// A turret or vehicle an actor mans, and what it fires, are its player's side: with friendly fire off, damage
+// named for the turret or the vehicle the partner's actor mans spares the victim, as the partner's own does;
+// once the partner has left them they name nobody's side.
+TEST_F(ServerActorDamageTest, DamageNamedForTheTurretOrVehicleAPartnerMansIsThePartnersSide)
+{
+    const u32 TURRET = 5760, VEHICLE = 5761;
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Settings::SetCompetitiveLevel(false);
+    Talmor_Settings::SetFriendlyFire(false);
+    ASSERT_TRUE(Talmor_Settings::IsCoopGame());
+    Talmor_ServerEntity_PlayerInfo::CreateFromGuid(PLAYER_INFO);
+    Talmor_ServerEntity_PlayerInfo::CreateFromGuid(PLAYER_INFO + 1);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO)->SetTeam(0);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO + 1)->SetTeam(0);
+    Talmor_ServerEntity_Actor* pxVictim = Make(ACTOR, PLAYER_INFO);
+    Talmor_ServerEntity_Actor* pxPartner = Make(OTHER, PLAYER_INFO + 1);
+    {
+        Kelto_TestAssertCapture xQuiet;
+        Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO)->ChangePuppetGuid(ACTOR);
+        Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO + 1)->ChangePuppetGuid(OTHER);
+    }
+    auto Named = [](u32 uGuid) {
+        Talmor_PhysicalObject_DamageRequest x = Damage(10.0f, uGuid);
+        x.m_uInstigatorGuid = uGuid;
+        return x;
+    };
+    pxPartner->SetMountedTurretGuid(TURRET);
+    pxPartner->SetVehicleGuid(VEHICLE);
+    EXPECT_FALSE(pxVictim->IsDamageAllowed(Named(OTHER)));
+    EXPECT_FALSE(pxVictim->IsDamageAllowed(Named(TURRET))) << "the turret the partner mans";
+    EXPECT_FALSE(pxVictim->IsDamageAllowed(Named(VEHICLE))) << "the vehicle the partner rides";
+    // The victim's own turret is its own harm.
+    pxPartner->SetMountedTurretGuid(KELTO_GUID_UNREGISTERED);
+    pxVictim->SetMountedTurretGuid(TURRET);
+    EXPECT_TRUE(pxVictim->IsDamageAllowed(Named(TURRET)));
+    pxVictim->SetMountedTurretGuid(KELTO_GUID_UNREGISTERED);
+    pxPartner->SetVehicleGuid(KELTO_GUID_UNREGISTERED);
+    EXPECT_TRUE(pxVictim->IsDamageAllowed(Named(TURRET))) << "a turret nobody mans";
+    EXPECT_TRUE(pxVictim->IsDamageAllowed(Named(VEHICLE))) << "a vehicle nobody rides";
+}
+
 TEST_F(ServerActorDamageTest, AnAIIsNotHurtByAnAIOfItsOwnAllegiance)
 {
     Talmor_ServerEntity_Actor* pxVictim = Make();
