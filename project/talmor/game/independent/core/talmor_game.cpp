@@ -50,6 +50,7 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 
 const f32 Talmor_Game::WAIT_FOR_GUID_TIMEOUT = 60.0f;
 const f32 Talmor_Game::JOIN_TIMEOUT = 120.0f;
@@ -804,6 +805,8 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         {
             Talmor_Server::UpdateClientInitialisation();
             Talmor_Server::UpdatePause(Kelto_Timers::GetFrameTime());
+            // A blast whose hit never came is refused and noted in its own time, not at the next claim.
+            Talmor_HitClaimBounds::DropHeldBlasts();
         }
         Talmor_Game_Core::Update();
         if (bServer)
