@@ -543,8 +543,8 @@ public:
         Kelto_Net_WriteU16(auc.data() + 2, Kelto_NetTransport_System::Project_GetGameID());
         return auc;
     }
-    // A fresh pair of connections with numbered traffic begun, as SetUp leaves it.
-    void Reconnect()
+    // Both ends' connections closed and gone, and their inboxes empty.
+    void DropBothEnds()
     {
         m_xSender.CloseAllConnections(0);
         m_xReceiver.CloseAllConnections(0);
@@ -552,6 +552,11 @@ public:
         m_xReceiver.UpdateConnections();
         m_xSender.m_axInbox.clear();
         m_xReceiver.m_axInbox.clear();
+    }
+    // A fresh pair of connections with numbered traffic begun, as SetUp leaves it.
+    void Reconnect()
+    {
+        DropBothEnds();
         m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
         m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, false);
         ASSERT_NO_FATAL_FAILURE(BeginNumberedTraffic());
@@ -743,12 +748,7 @@ TEST_F(ForgedDatagrams, ACloseIsTakenOnlyNearTheLatestSerialAndWhenThePeerGoesQu
     for (const Case& rxCase : axCases)
     {
         SCOPED_TRACE(rxCase.szName);
-        m_xSender.CloseAllConnections(0);
-        m_xReceiver.CloseAllConnections(0);
-        m_xSender.UpdateConnections();
-        m_xReceiver.UpdateConnections();
-        m_xSender.m_axInbox.clear();
-        m_xReceiver.m_axInbox.clear();
+        DropBothEnds();
         m_xReceiver.m_pxLoss = nullptr;
         m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
         m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, false);
@@ -944,12 +944,7 @@ public:
     // The receiver asks to connect and the sender accepts it, as a client and its server.
     void Connect()
     {
-        m_xSender.CloseAllConnections(0);
-        m_xReceiver.CloseAllConnections(0);
-        m_xSender.UpdateConnections();
-        m_xReceiver.UpdateConnections();
-        m_xSender.m_axInbox.clear();
-        m_xReceiver.m_axInbox.clear();
+        DropBothEnds();
         m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, true);
         m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
         ASSERT_TRUE(m_pxOut->Accept());
@@ -1062,12 +1057,7 @@ TEST_F(ForgedDatagramsAtAClient, AnUnnumberedAcceptAtAJoiningClientIsDroppedAndT
     for (const Case& rxCase : axCases)
     {
         SCOPED_TRACE(rxCase.szName);
-        m_xSender.CloseAllConnections(0);
-        m_xReceiver.CloseAllConnections(0);
-        m_xSender.UpdateConnections();
-        m_xReceiver.UpdateConnections();
-        m_xSender.m_axInbox.clear();
-        m_xReceiver.m_axInbox.clear();
+        DropBothEnds();
         m_pxIn = m_xReceiver.CreateConnection(m_xSender.m_xSelf, m_xSender.m_usSelfPort, true);
         m_pxOut = m_xSender.CreateConnection(m_xReceiver.m_xSelf, m_xReceiver.m_usSelfPort, false);
         Pass();

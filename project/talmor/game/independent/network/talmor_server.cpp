@@ -240,15 +240,18 @@ AwaitingInitialisationData* FindRecord(u32 uGuid)
     return nullptr;
 }
 
+// Erases the first entry that matches, if any.
+template <class T, class TMatch>
+void EraseFirst(std::vector<T>& ax, TMatch fnMatch)
+{
+    const auto it = std::find_if(ax.begin(), ax.end(), fnMatch);
+    if (it != ax.end())
+        ax.erase(it);
+}
+
 void RemoveRecord(u32 uGuid)
 {
-    std::vector<AwaitingInitialisationData>& ax = S().axInitialising;
-    for (auto it = ax.begin(); it != ax.end(); ++it)
-        if (it->uGuid == uGuid)
-        {
-            ax.erase(it);
-            return;
-        }
+    EraseFirst(S().axInitialising, [uGuid](const AwaitingInitialisationData& r) { return r.uGuid == uGuid; });
 }
 
 bool HasKeptConnected(u32 uGuid)
@@ -261,23 +264,12 @@ bool HasKeptConnected(u32 uGuid)
 
 void EraseGuid(std::vector<u32>& au, u32 uGuid)
 {
-    for (auto it = au.begin(); it != au.end(); ++it)
-        if (*it == uGuid)
-        {
-            au.erase(it);
-            return;
-        }
+    EraseFirst(au, [uGuid](u32 u) { return u == uGuid; });
 }
 
 void ForgetJoinDeadline(u32 uGuid)
 {
-    std::vector<JoinDeadline>& ax = S().axJoinDeadlines;
-    for (auto it = ax.begin(); it != ax.end(); ++it)
-        if (it->uGuid == uGuid)
-        {
-            ax.erase(it);
-            return;
-        }
+    EraseFirst(S().axJoinDeadlines, [uGuid](const JoinDeadline& x) { return x.uGuid == uGuid; });
 }
 
 u32 JoinDeadlineFromNow()
@@ -301,13 +293,7 @@ void StartJoinBound(u32 uGuid)
 
 void ForgetKeptLoadout(u32 uSender)
 {
-    std::vector<KeptLoadout>& ax = S().axKeptLoadouts;
-    for (auto it = ax.begin(); it != ax.end(); ++it)
-        if (it->uSender == uSender)
-        {
-            ax.erase(it);
-            return;
-        }
+    EraseFirst(S().axKeptLoadouts, [uSender](const KeptLoadout& x) { return x.uSender == uSender; });
 }
 
 // Removes every remote player whose join bound ran out.
@@ -333,13 +319,7 @@ void EndUnfinishedJoins()
 
 void ForgetKeptSeat(u32 uSeat)
 {
-    std::vector<KeptSeat>& ax = S().axKeptSeats;
-    for (auto it = ax.begin(); it != ax.end(); ++it)
-        if (it->uSeat == uSeat)
-        {
-            ax.erase(it);
-            return;
-        }
+    EraseFirst(S().axKeptSeats, [uSeat](const KeptSeat& x) { return x.uSeat == uSeat; });
 }
 
 // A leaving player's seat keeps what its actor had, for whoever takes the seat next in this match. A
