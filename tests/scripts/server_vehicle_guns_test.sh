@@ -106,11 +106,13 @@ wait_for 30 "$WORK/b/out" "entity id 32855 class 0 " || wait_for 1 "$WORK/b/out"
 python3 - "$WORK/a/out" "$WORK/b/out" "$TANK" "$BEGIN_USING" "$ACTOR_CLASS" << 'EOF' ||
 import struct, sys
 paths, tank, begin_using, actor_class = sys.argv[1:3], sys.argv[3], sys.argv[4], sys.argv[5]
+# The first shot's server stamp (--sent-times): the clients hear of a shot and of its hit in the
+# same frame's datagrams, so their arrival times do not order them, the server's stamps do.
 order_at = None
 for line in open(paths[0], errors="replace"):
     words = line.split()
-    if len(words) >= 10 and words[1] == "entity" and words[3] == begin_using and words[9] == tank:
-        order_at = int(words[0])
+    if len(words) >= 10 and words[1] == "entity" and words[3] == begin_using and words[9] == tank and "sent" in words:
+        order_at = float(words[words.index("sent") + 1])
         break
 if order_at is None:
     sys.exit("client a was told of no shot of the tank")
@@ -133,10 +135,10 @@ for name, path in zip("ab", paths):
             data = bytes.fromhex(field("data"))
             if len(data) >= 36:
                 health.setdefault(field("from"), []).append((made, struct.unpack_from("<f", data, 32)[0]))
-    early = [h for h in hits if h[0] < order_at]
+    early = [h for h in hits if h[2] < order_at]
     if early:
         out.append("%s: hits before the tank's first shot: %s" % (name, early))
-    victims = {g for t, g, m in hits if t >= order_at}
+    victims = {g for t, g, m in hits if m >= order_at}
     if not victims or not victims <= actors:
         out.append("%s: the hits came from %s, not only from the players' actors %s" % (name, sorted(victims), sorted(actors)))
         continue
