@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/animation/kelto_animation_system.h"
@@ -29,6 +32,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_placehistory.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -683,4 +687,113 @@ TEST_F(GameShotClaimTest, TheGamesOwnShotsAreTakenWithTheirDamage)
             break;
         }
     }
+}
+
+namespace
+{
+// What the thrower's machine sent its actor, as the bytes left.
+struct SentBytes
+{
+    u16 usID;
+    std::vector<u8> auc;
+};
+std::vector<SentBytes>& ThrowSent()
+{
+    static std::vector<SentBytes> s_ax;
+    return s_ax;
+}
+} // namespace
+
+// The game's own throw on the thrower's machine: its copy of the level's grenade, begun, held and let go by the
+// item's own code, asks for the projectile and launches it; each message goes, in the order sent, through the
+// server's gate as machine 1's from the shooter's actor, and the launch is taken as sent, no bound noted.
+TEST_F(GameShotClaimTest, TheGamesOwnThrowIsTakenAsItsClientSendsIt)
+{
+    // The client's copy sends to its owner's server entity, which here only keeps what came.
+    const u32 CATCHER = 30601;
+    ThrowSent().clear();
+    TestServerEntity* pxCatcher = new TestServerEntity(KeltoEntityClass_TimeTrigger, CATCHER);
+    pxCatcher->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
+        const u8* puc = static_cast<const u8*>(pxMessage->GetData());
+        ThrowSent().push_back({pxMessage->GetID(), std::vector<u8>(puc, puc + pxMessage->GetDataSize())});
+    };
+    // The thrower's client actor (no body drawn: its throw's events fire at once) with its master inventory.
+    Kelto_Entity_System::SetPendingCreationGuid(CATCHER);
+    Talmor_ClientEntity_Actor* pxThrower = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    pxThrower->CreateInventorySystem();
+    Talmor_Inventory_System& xClient = *pxThrower->GetInventorySystem();
+    xClient.SetMaster();
+    pxThrower->SetHealth(100.0f, 0.0f);
+    // The player aims ahead, along z, as its camera leaves the actor's aim.
+    pxThrower->SetAimDirection(Kelto_AVector3(0.0f, 0.0f, 1.0f), 0.0f);
+    Talmor_Inventory_Group* pxClientItems =
+        new Talmor_Inventory_Group(&xClient, Talmor_Inventory_System::uGROUP_ITEM, Talmor_Inventory_Group::KIND_GENERAL);
+    Talmor_Inventory_Item* pxClientGrenade = Talmor_InventoryItem_Projectile::Create(pxClientItems, TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+    ASSERT_NE(pxClientGrenade, nullptr);
+    pxClientGrenade->SetQuantity(2);
+    Talmor_Inventory_Group* pxServerItems = new Talmor_Inventory_Group(
+        m_pxShooter->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM, Talmor_Inventory_Group::KIND_GENERAL);
+    Talmor_Inventory_Item* pxServerGrenade = Talmor_InventoryItem_Projectile::Create(pxServerItems, TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+    ASSERT_NE(pxServerGrenade, nullptr);
+    pxServerGrenade->SetQuantity(2);
+    auto* pxThrow = static_cast<Talmor_InventoryItem_Projectile*>(pxClientGrenade);
+
+    Kelto_TestAssertCapture xCapture;
+    size_t uDelivered = 0;
+    bool bLaunched = false;
+    // Hands on what came, as machine 1's messages from and to the shooter's actor.
+    auto DeliverSent = [&]() {
+        for (; uDelivered < ThrowSent().size(); ++uDelivered)
+        {
+            const SentBytes& x = ThrowSent()[uDelivered];
+            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(x.usID, static_cast<u32>(x.auc.size()), 0);
+            if (!x.auc.empty())
+                std::memcpy(pxMessage->GetData(), x.auc.data(), x.auc.size());
+            pxMessage->SetFromGuid(SHOOTER);
+            pxMessage->SetToGuid(SHOOTER);
+            pxMessage->SetReceivedFrom(1);
+            pxMessage->SetTime(Kelto_Timers::GetSyncedTime());
+            Kelto_Entity_System::DeliverToServerEntity(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+            bLaunched = bLaunched || x.usID == TALMOR_MSGID_LAUNCH_PROJECTILE;
+        }
+        // The server's answer to the creation names the projectile to the thrower's copy.
+        if (pxThrow->IsProjectileCreated() && pxThrow->GetProjectileGuid() == Talmor_InventoryItem_Projectile::uNO_GUID &&
+            !pxThrow->IsProjectileThrown())
+        {
+            u32 uHeld = Talmor_InventoryItem_Projectile::uNO_GUID;
+            for (Kelto_HashedList_It<Talmor_ServerProjectile_GenericProjectile> it(
+                     &Talmor_ServerProjectile_GenericProjectile::GetList(), true);
+                 !it.IsFinished(); it.Next())
+                if (it.GetCurrent()->GetOwnerGuid() == SHOOTER)
+                    uHeld = it.GetCurrent()->GetGuid();
+            if (uHeld != Talmor_InventoryItem_Projectile::uNO_GUID)
+                pxThrow->SetProjectileGuid(uHeld);
+        }
+    };
+    ASSERT_TRUE(pxThrow->RequestBeginUsage(1, 0)) << xCapture.Text();
+    for (u32 u = 0; u < 120 && !bLaunched; ++u)
+    {
+        // The player holds the throw half a second, then lets go.
+        if (u == 30)
+            pxThrow->RequestEndUsage(false, Talmor_Inventory_Item::TRANSITION_USE_RELEASED);
+        Frame(1.0 / 30.0);
+        pxThrow->Update();
+        Frame(0.0);
+        DeliverSent();
+    }
+    std::vector<u16> ausSent;
+    std::string sSent;
+    for (const SentBytes& x : ThrowSent())
+    {
+        ausSent.push_back(x.usID);
+        sSent += " " + std::to_string(x.usID) + "/" + std::to_string(x.auc.size());
+    }
+    ASSERT_TRUE(bLaunched) << "sent" << sSent << "; state " << pxThrow->GetCurrentState() << ", created "
+                           << pxThrow->IsProjectileCreated() << ", guid " << pxThrow->GetProjectileGuid() << "\n" << xCapture.Text();
+    const auto itCreate = std::find(ausSent.begin(), ausSent.end(), TALMOR_MSGID_CREATE_GENERICPROJECTILE);
+    EXPECT_LT(itCreate, std::find(ausSent.begin(), ausSent.end(), TALMOR_MSGID_LAUNCH_PROJECTILE)) << "held first" << sSent;
+    EXPECT_FALSE(xCapture.Has("bounded")) << xCapture.Text();
+    EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+    delete pxThrower;
 }
