@@ -1197,18 +1197,23 @@ Kelto_WindowedReportLimiter& PauseLines()
 // The least time between two told refusals of one seat's pauses.
 const u32 PAUSE_REFUSAL_LINE_MSECS = 5000;
 
+// A pause line on the console, with the count of the lines like it that were not told before it.
+void PrintCountedPauseLine(const char* szFormat, u32 uGuid, u32 uSeconds, u32 uUntold, const char* szUntold)
+{
+    char acLine[160];
+    Kelto_PrintfToBfr(acLine, szFormat, sizeof(acLine), true, uGuid, uSeconds);
+    if (uUntold)
+        Kelto_CommandConsole::Printf("%s (%u %s before not shown)", acLine, uUntold, szUntold);
+    else
+        Kelto_CommandConsole::Printf("%s", acLine);
+}
+
 // A console line of the pause (who paused, when play went on), through its limiter.
 void PrintPauseLine(Kelto_WindowedReportLimiter& rxLimiter, const char* szFormat, u32 uGuid, u32 uSeconds)
 {
     u32 uUnwritten = 0;
-    if (!rxLimiter.Allow(Kelto_Timers::GetMSecsSinceStart(), &uUnwritten))
-        return;
-    char acLine[160];
-    Kelto_PrintfToBfr(acLine, szFormat, sizeof(acLine), true, uGuid, uSeconds);
-    if (uUnwritten)
-        Kelto_CommandConsole::Printf("%s (%u pause lines before not shown)", acLine, uUnwritten);
-    else
-        Kelto_CommandConsole::Printf("%s", acLine);
+    if (rxLimiter.Allow(Kelto_Timers::GetMSecsSinceStart(), &uUnwritten))
+        PrintCountedPauseLine(szFormat, uGuid, uSeconds, uUnwritten, "pause lines");
 }
 
 void PrintPauseLine(const char* szFormat, u32 uGuid, u32 uSeconds)
@@ -1247,14 +1252,8 @@ void PrintRefusedPauseLine(const char* szFormat, u32 uGuid, u32 uSeconds)
     }
     pxSeat->bRefusalTold = true;
     pxSeat->uRefusalToldAt = uNow;
-    const u32 uUntold = pxSeat->uRefusalsUntold;
+    PrintCountedPauseLine(szFormat, uGuid, uSeconds, pxSeat->uRefusalsUntold, "refused pauses");
     pxSeat->uRefusalsUntold = 0;
-    char acLine[160];
-    Kelto_PrintfToBfr(acLine, szFormat, sizeof(acLine), true, uGuid, uSeconds);
-    if (uUntold)
-        Kelto_CommandConsole::Printf("%s (%u refused pauses before not shown)", acLine, uUntold);
-    else
-        Kelto_CommandConsole::Printf("%s", acLine);
 }
 
 // Whole seconds of a time the console tells, a part of one counting as one.
