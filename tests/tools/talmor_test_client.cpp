@@ -1391,8 +1391,9 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     }
     static bool s_bSparing = false;
     static u32 s_uSpared = KELTO_GUID_UNREGISTERED;
+    // A dead soldier's records keep it lying (incapacitated): only a live one can be rescued.
     for (const auto& [uGuid, rxActor] : g_xFightActors)
-        if (g_bSpare && !s_bSparing && rxActor.bDown && !IsPlayersActor(uGuid))
+        if (g_bSpare && !s_bSparing && rxActor.bDown && rxActor.fHealth > 0.0f && !IsPlayersActor(uGuid))
         {
             s_bSparing = true;
             s_uSpared = uGuid;

@@ -270,7 +270,9 @@ TEST(LobbyRecords, APayloadOfTheWrongSizeIsNotedAndNotRead)
         const std::string sText = "Size of data (" + std::to_string(xCase.uSize) + ") does not match type (" +
                                   std::to_string(xCase.uExpected) + ")";
         if (!xCapture.DebugOutput().empty())
+        {
             EXPECT_TRUE(xCapture.Has(sText)) << xCapture.Text();
+        }
     }
 
     Kelto_TestAssertCapture xCapture;
