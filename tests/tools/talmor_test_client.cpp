@@ -1276,7 +1276,8 @@ void SendRifleUsage(u16 usID, u32 uActor, u32 uUsage, u32 uRounds)
     PutU32(aucPayload, Talmor_Inventory_System::uGROUP_WEAPON);
     PutU32(aucPayload + 4, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     PutU32(aucPayload + 8, (uUsage << 8) | (uRounds << 16));
-    SendToServer(usID, aucPayload, sizeof(aucPayload), uActor);
+    // From the actor to the actor, as the item's own code sends its transitions.
+    SendToServer(usID, aucPayload, sizeof(aucPayload), uActor, uActor);
 }
 
 // The rifle's magazine and the rounds a player's loadout gives it besides.

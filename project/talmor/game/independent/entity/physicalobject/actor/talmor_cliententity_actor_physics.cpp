@@ -227,8 +227,8 @@ void Talmor_ClientEntity_Actor::UpdateLocalPlayerPhysics()
         KELTO_LIMITED_ASSERTF(s_xNoHandler, "m_pxPhysicsObjectHandler: Local player needs a physics object handler.");
         return;
     }
-    // Every query of the player's place (his reports to the server among them) reads his interpolator: it follows
-    // his body as the last physics step left it, a local lag behind.
+    // Every query of the player's place (its reports to the server among them) reads its interpolator: it follows
+    // its body as the last physics step left it, a local lag behind.
     if (Kelto_PosAndOriInterpolator* pxInterpolator = GetInterpolator())
         m_pxPhysicsObjectHandler->RecordInterpolatorSample(*pxInterpolator, false);
     Kelto_Movement_System* pxMovement = GetMovementSystem();
