@@ -396,12 +396,16 @@ bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 u
             rxPeer.bUsed = false;
             return false;
         }
-        if (rxPeer.ucAnswers > 0 && uNow - rxPeer.uAnsweredMs < DROPPED_PEER_ANSWER_GAP_MS)
-            return true;
         u16 usSN = rxPeer.bAcked ? rxPeer.usHighestAcked : rxPeer.usLastSN;
         do
             ++usSN;
         while (!Kelto_NetConnection::IsSerialNumberUsed(usSN));
+        // The gap spaces out repeats. An answer at another serial is what the peer takes now that
+        // its acknowledgements show where its window stands (the one before was likely out of its
+        // reach), and a second's wait could outlast a machine that ends soon after it wakes.
+        if (rxPeer.ucAnswers > 0 && usSN == rxPeer.usAnsweredSN &&
+            uNow - rxPeer.uAnsweredMs < DROPPED_PEER_ANSWER_GAP_MS)
+            return true;
         u8 acClose[KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 6];
         u8* pcPayload = acClose + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE;
         Kelto_Net_WriteU16(pcPayload, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE);
@@ -414,6 +418,7 @@ bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 u
                                                             Kelto_NetTransport_System::GetPerPacketOverhead());
         ++rxPeer.ucAnswers;
         rxPeer.uAnsweredMs = uNow;
+        rxPeer.usAnsweredSN = usSN;
         Kelto_DebugPrintf("Told %s, which sent again after its connection timed out, that it was dropped.\n",
                           Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
         return true;

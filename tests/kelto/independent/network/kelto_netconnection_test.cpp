@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <deque>
 #include <string>
 #include <vector>
@@ -924,6 +925,185 @@ TEST_F(ForgedDatagrams, MessagesPastALostOneWaitForItAndGoOnWhenItIsGivenUp)
     EXPECT_EQ(auSeen, (std::vector<u32>{301, 302}));
     EXPECT_EQ(m_pxIn->GetNumberOfHeldMessages(), 0u);
     EXPECT_TRUE(SendsAndArrives(303));
+}
+
+namespace
+{
+// A server and a machine in memory with reliable traffic begun, then the machine stalled until the
+// server timed its connection out and remembered it. The machine's socket kept only the start of what
+// the server sent meanwhile, as a full queue does, and the machine, running again, has read it.
+class ADroppedMachine : public NetConnection
+{
+public:
+    void SetUp() override
+    {
+        NetConnection::SetUp();
+        ASSERT_TRUE(StartServer(false));
+        ASSERT_LT(40u, Kelto_NetTransport_System::Project_GetGameID()) << "the serials here must lie below the game ID";
+        m_xServer.AllocateConnections(1);
+    }
+    void TearDown() override
+    {
+        Kelto_NetTransport_System::SetTimeoutsEnabled(false);
+        FreeMachine();
+        m_xServer.CloseAllConnections(0);
+        m_xServer.FreeConnections();
+        NetConnection::TearDown();
+    }
+    void FreeMachine()
+    {
+        if (!m_pxMachine)
+            return;
+        m_pxMachine->CloseAllConnections(0);
+        m_pxMachine->FreeConnections();
+    }
+    // Each machine its own port: the server remembers every dropped one.
+    void StallAndDrop(u16 usPort)
+    {
+        FreeMachine();
+        m_pxMachine = std::make_unique<LinkedSocket>(0x0100007F, usPort);
+        m_xServer.m_pxPeer = m_pxMachine.get();
+        m_pxMachine->m_pxPeer = &m_xServer;
+        m_pxMachine->AllocateConnections(1);
+        Kelto_NetTransport_System::SetTimeoutsEnabled(true);
+        Kelto_NetTransport_System::SetTimeout(3000);
+        Kelto_NetConnection* pxServerSide = m_xServer.CreateConnection(m_pxMachine->m_xSelf, usPort, false);
+        m_pxMachineSide = m_pxMachine->CreateConnection(m_xServer.m_xSelf, m_xServer.m_usSelfPort, false);
+        for (u32 u = 0; u < 4; ++u)
+            ASSERT_TRUE(pxServerSide->Send(ForgedDatagrams::Engine(u).data(), 24, true));
+        Pass(true);
+        Pass(true);
+        for (u32 u = 0; u < 12; ++u)
+            ASSERT_TRUE(pxServerSide->Send(ForgedDatagrams::Engine(100 + u).data(), 24, true));
+        for (u32 u = 0; u < 40 && m_xServer.GetNumConnections() == 1; ++u)
+            Pass(false);
+        ASSERT_EQ(m_xServer.GetNumConnections(), 0u) << "the server kept the silent machine";
+        std::deque<Bytes> axKept;
+        for (const Bytes& auc : m_pxMachine->m_axInbox)
+        {
+            const u16 usSN = Kelto_Net_ReadU16(auc.data());
+            if (usSN != 0)
+                m_usLastSent = usSN;
+            if (usSN != 0 && axKept.size() < 4)
+                axKept.push_back(auc);
+        }
+        m_pxMachine->m_axInbox = axKept;
+        // The machine's own time-out is not what ends it here.
+        Kelto_NetTransport_System::SetTimeout(20000);
+        m_pxMachine->Receive();
+        m_usRead = m_pxMachineSide->GetHighestReceivedSN();
+        ASSERT_LT(m_usRead + 1, m_usLastSent) << "the machine read all the server sent";
+    }
+    void Pass(bool bMachineRuns)
+    {
+        m_xServer.Receive();
+        if (bMachineRuns)
+            m_pxMachine->Receive();
+        Frame(0.1);
+        m_xServer.UpdateConnections();
+        if (bMachineRuns)
+            m_pxMachine->UpdateConnections();
+    }
+    // A datagram from the machine's address.
+    void MachineSends(const Bytes& aucDatagram) { m_xServer.m_axInbox.push_back(aucDatagram); }
+    static Bytes Ack(u16 usSerial)
+    {
+        Bytes auc = ForgedDatagrams::Control(KELTO_NETTRANSPORT_MSG_ACK, 2);
+        Kelto_Net_WriteU16(auc.data() + 4, usSerial);
+        return ForgedDatagrams::Datagram(0, auc);
+    }
+    static Bytes Ping() { return ForgedDatagrams::Datagram(0, ForgedDatagrams::Control(KELTO_NETTRANSPORT_MSG_PING, 4)); }
+    // The serials of the closes waiting in the machine's inbox, in their order.
+    std::vector<u16> ClosesWaiting() const
+    {
+        std::vector<u16> aus;
+        for (const Bytes& auc : m_pxMachine->m_axInbox)
+            if (Kelto_Net_ReadU16(auc.data() + 4) == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE)
+                aus.push_back(Kelto_Net_ReadU16(auc.data()));
+        return aus;
+    }
+
+    LinkedSocket m_xServer{0x0100007F, 1000};
+    std::unique_ptr<LinkedSocket> m_pxMachine;
+    Kelto_NetConnection* m_pxMachineSide = nullptr;
+    u16 m_usLastSent = 0; // the serial of the server's last datagram to the machine
+    u16 m_usRead = 0;     // the highest serial the machine read
+};
+} // namespace
+
+// Whatever the woken machine sends first is answered past the server's last serial, out of its reach;
+// its acknowledgement, just after, is answered at once past what it read, which it takes: it holds
+// that close for its hold and closes within it, not a second later.
+TEST_F(ADroppedMachine, IsToldAtOnceWhereItsAcknowledgementShowsItsWindowAndTakesIt)
+{
+    struct Case
+    {
+        const char* szName;
+        Bytes aucFirst;
+    };
+    const Case axCases[] = {
+        {"a ping", Ping()},
+        {"a keep-alive", ForgedDatagrams::Datagram(0, ForgedDatagrams::KeepAlive())},
+        {"its own reliable message", ForgedDatagrams::Datagram(1, ForgedDatagrams::Engine(7))},
+    };
+    u16 usPort = 2000;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        ASSERT_NO_FATAL_FAILURE(StallAndDrop(++usPort));
+        MachineSends(rxCase.aucFirst);
+        MachineSends(Ack(m_usRead));
+        m_xServer.Receive();
+        EXPECT_EQ(ClosesWaiting(), (std::vector<u16>{(u16)(m_usLastSent + 1), (u16)(m_usRead + 1)}));
+        const u32 uWoke = Kelto_Timers::GetMSecsSinceStartNow();
+        m_pxMachine->Receive();
+        EXPECT_EQ(m_pxMachineSide->GetNumberOfDropped(Kelto_NetConnection_Drop::CLOSE_OUT_OF_REACH), 1u);
+        EXPECT_TRUE(m_pxMachineSide->IsCloseHeld());
+        for (u32 u = 0; u < 60 && m_pxMachine->GetNumConnections() == 1; ++u)
+            Pass(true);
+        EXPECT_EQ(m_pxMachine->GetNumConnections(), 0u) << "the machine never took the notice of its drop";
+        EXPECT_EQ(m_pxMachineSide->GetCloseReason(), KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON);
+        EXPECT_LE(Kelto_Timers::GetMSecsSinceStartNow() - uWoke, KELTO_NETCONNECTION_CLOSE_HOLD_MSECS + 200u)
+            << "the close it takes came late";
+    }
+}
+
+// The gap spaces out repeats of one close; an answer at a serial newer acknowledgements move goes at
+// once; and no more than five answers go, whatever the machine sends.
+TEST_F(ADroppedMachine, RepeatsWaitTheGapAndFiveAnswersAtMostGo)
+{
+    ASSERT_NO_FATAL_FAILURE(StallAndDrop(3000));
+    const u16 usFirst = (u16)(m_usLastSent + 1), usRead = m_usRead;
+    struct Step
+    {
+        const char* szWhat;
+        u32 uAfterMs;    // since the step before
+        Bytes aucSent;
+        u16 usAnswered;  // the close's serial, 0 for none
+    };
+    const Step axSteps[] = {
+        {"a ping on waking", 0, Ping(), usFirst},
+        {"another ping at once", 0, Ping(), 0},
+        {"the acknowledgement of what it read", 0, Ack(usRead), (u16)(usRead + 1)},
+        {"a ping at once", 0, Ping(), 0},
+        {"the acknowledgement again within the gap", 900, Ack(usRead), 0},
+        {"a ping a gap after the last answer", 100, Ping(), (u16)(usRead + 1)},
+        {"an acknowledgement further on", 100, Ack((u16)(usRead + 2)), (u16)(usRead + 3)},
+        {"an acknowledgement behind it", 0, Ack(usRead), 0},
+        {"a ping a gap on", 1000, Ping(), (u16)(usRead + 3)},
+        {"a ping after five answers", 1000, Ping(), 0},
+        {"an acknowledgement further on after five answers", 0, Ack((u16)(usRead + 4)), 0},
+    };
+    for (const Step& rxStep : axSteps)
+    {
+        SCOPED_TRACE(rxStep.szWhat);
+        if (rxStep.uAfterMs != 0)
+            Frame(rxStep.uAfterMs / 1000.0);
+        m_pxMachine->m_axInbox.clear();
+        MachineSends(rxStep.aucSent);
+        m_xServer.Receive();
+        EXPECT_EQ(ClosesWaiting(), rxStep.usAnswered == 0 ? std::vector<u16>{} : std::vector<u16>{rxStep.usAnswered});
+    }
 }
 
 namespace
