@@ -119,6 +119,9 @@ protected:
         u32 uAnsweredMs = 0;
         // The serial of the latest answer: a repeat of it waits the gap.
         u16 usAnsweredSN = 0;
+        // Since a full acknowledgement, until its last one: the peer reads through its backlog.
+        bool bReading = false;
+        u32 uReadingMs = 0;
     };
     DroppedPeer m_axDroppedPeers[MAX_DROPPED_PEERS];
     bool m_bClosingAll = false;

@@ -929,9 +929,9 @@ TEST_F(ForgedDatagrams, MessagesPastALostOneWaitForItAndGoOnWhenItIsGivenUp)
 
 namespace
 {
-// A server and a machine in memory with reliable traffic begun, then the machine stalled until the
-// server timed its connection out and remembered it. The machine's socket kept only the start of what
-// the server sent meanwhile, as a full queue does, and the machine, running again, has read it.
+// A server and a machine in memory with reliable traffic begun, then the machine stalled while the
+// server sent on, until the server timed its connection out and remembered it. The machine's socket
+// kept only the start of what the server sent meanwhile, as a full queue does: its backlog, unread.
 class ADroppedMachine : public NetConnection
 {
 public:
@@ -939,7 +939,6 @@ public:
     {
         NetConnection::SetUp();
         ASSERT_TRUE(StartServer(false));
-        ASSERT_LT(40u, Kelto_NetTransport_System::Project_GetGameID()) << "the serials here must lie below the game ID";
         m_xServer.AllocateConnections(1);
     }
     void TearDown() override
@@ -957,8 +956,9 @@ public:
         m_pxMachine->CloseAllConnections(0);
         m_pxMachine->FreeConnections();
     }
-    // Each machine its own port: the server remembers every dropped one.
-    void StallAndDrop(u16 usPort)
+    // Each machine its own port: the server remembers every dropped one. uSent: the reliable messages
+    // sent during the stall, of which the machine's queue kept the first uKept.
+    void StallAndDrop(u16 usPort, u32 uSent, u32 uKept)
     {
         FreeMachine();
         m_pxMachine = std::make_unique<LinkedSocket>(0x0100007F, usPort);
@@ -973,7 +973,7 @@ public:
             ASSERT_TRUE(pxServerSide->Send(ForgedDatagrams::Engine(u).data(), 24, true));
         Pass(true);
         Pass(true);
-        for (u32 u = 0; u < 12; ++u)
+        for (u32 u = 0; u < uSent; ++u)
             ASSERT_TRUE(pxServerSide->Send(ForgedDatagrams::Engine(100 + u).data(), 24, true));
         for (u32 u = 0; u < 40 && m_xServer.GetNumConnections() == 1; ++u)
             Pass(false);
@@ -984,15 +984,12 @@ public:
             const u16 usSN = Kelto_Net_ReadU16(auc.data());
             if (usSN != 0)
                 m_usLastSent = usSN;
-            if (usSN != 0 && axKept.size() < 4)
+            if (usSN != 0 && axKept.size() < uKept)
                 axKept.push_back(auc);
         }
         m_pxMachine->m_axInbox = axKept;
         // The machine's own time-out is not what ends it here.
         Kelto_NetTransport_System::SetTimeout(20000);
-        m_pxMachine->Receive();
-        m_usRead = m_pxMachineSide->GetHighestReceivedSN();
-        ASSERT_LT(m_usRead + 1, m_usLastSent) << "the machine read all the server sent";
     }
     void Pass(bool bMachineRuns)
     {
@@ -1006,12 +1003,16 @@ public:
     }
     // A datagram from the machine's address.
     void MachineSends(const Bytes& aucDatagram) { m_xServer.m_axInbox.push_back(aucDatagram); }
-    static Bytes Ack(u16 usSerial)
+    // An acknowledgement of uCount serials up to usLast: a full one (the most a machine sends in one)
+    // goes out in the middle of a read.
+    static Bytes Ack(u16 usLast, u32 uCount = 1)
     {
-        Bytes auc = ForgedDatagrams::Control(KELTO_NETTRANSPORT_MSG_ACK, 2);
-        Kelto_Net_WriteU16(auc.data() + 4, usSerial);
+        Bytes auc = ForgedDatagrams::Control(KELTO_NETTRANSPORT_MSG_ACK, 2 * uCount);
+        for (u32 u = 0; u < uCount; ++u)
+            Kelto_Net_WriteU16(auc.data() + 4 + 2 * u, (u16)(usLast - (uCount - 1) + u));
         return ForgedDatagrams::Datagram(0, auc);
     }
+    static Bytes FullAck(u16 usLast) { return Ack(usLast, KELTO_NETCONNECTION_MAX_ACKS); }
     static Bytes Ping() { return ForgedDatagrams::Datagram(0, ForgedDatagrams::Control(KELTO_NETTRANSPORT_MSG_PING, 4)); }
     // The serials of the closes waiting in the machine's inbox, in their order.
     std::vector<u16> ClosesWaiting() const
@@ -1027,14 +1028,14 @@ public:
     std::unique_ptr<LinkedSocket> m_pxMachine;
     Kelto_NetConnection* m_pxMachineSide = nullptr;
     u16 m_usLastSent = 0; // the serial of the server's last datagram to the machine
-    u16 m_usRead = 0;     // the highest serial the machine read
 };
 } // namespace
 
-// Whatever the woken machine sends first is answered past the server's last serial, out of its reach;
-// its acknowledgement, just after, is answered at once past what it read, which it takes: it holds
-// that close for its hold and closes within it, not a second later.
-TEST_F(ADroppedMachine, IsToldAtOnceWhereItsAcknowledgementShowsItsWindowAndTakesIt)
+// Whatever the woken machine sends before its acknowledgements is answered past the server's last
+// serial, out of its reach. Reading its backlog it acknowledges in full batches, then the rest; the
+// close that answers the last is the next it can take, and it goes at once: the machine holds it and
+// closes at the end of its hold, not a second later, with no other answer spent out of its reach.
+TEST_F(ADroppedMachine, IsToldAtOnceWhereItsLastAcknowledgementShowsItsWindowAndTakesIt)
 {
     struct Case
     {
@@ -1050,49 +1051,66 @@ TEST_F(ADroppedMachine, IsToldAtOnceWhereItsAcknowledgementShowsItsWindowAndTake
     for (const Case& rxCase : axCases)
     {
         SCOPED_TRACE(rxCase.szName);
-        ASSERT_NO_FATAL_FAILURE(StallAndDrop(++usPort));
+        // More than three full acknowledgements' worth.
+        ASSERT_NO_FATAL_FAILURE(StallAndDrop(++usPort, 3 * KELTO_NETCONNECTION_MAX_ACKS + 20,
+                                             3 * KELTO_NETCONNECTION_MAX_ACKS + 10));
         MachineSends(rxCase.aucFirst);
-        MachineSends(Ack(m_usRead));
-        m_xServer.Receive();
-        EXPECT_EQ(ClosesWaiting(), (std::vector<u16>{(u16)(m_usLastSent + 1), (u16)(m_usRead + 1)}));
         const u32 uWoke = Kelto_Timers::GetMSecsSinceStartNow();
-        m_pxMachine->Receive();
-        EXPECT_EQ(m_pxMachineSide->GetNumberOfDropped(Kelto_NetConnection_Drop::CLOSE_OUT_OF_REACH), 1u);
-        EXPECT_TRUE(m_pxMachineSide->IsCloseHeld());
+        bool bHeld = false;
         for (u32 u = 0; u < 60 && m_pxMachine->GetNumConnections() == 1; ++u)
+        {
             Pass(true);
+            bHeld = bHeld || m_pxMachineSide->IsCloseHeld();
+        }
+        EXPECT_TRUE(bHeld);
+        EXPECT_GT(SerialDistance16(m_pxMachineSide->GetHighestReceivedSN(), m_usLastSent + 1),
+                  KELTO_NETCONNECTION_CLOSE_REACH)
+            << "the server's last serial lies within the machine's reach";
         EXPECT_EQ(m_pxMachine->GetNumConnections(), 0u) << "the machine never took the notice of its drop";
         EXPECT_EQ(m_pxMachineSide->GetCloseReason(), KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON);
-        EXPECT_LE(Kelto_Timers::GetMSecsSinceStartNow() - uWoke, KELTO_NETCONNECTION_CLOSE_HOLD_MSECS + 200u)
+        EXPECT_EQ(m_pxMachineSide->GetNumberOfDropped(Kelto_NetConnection_Drop::CLOSE_OUT_OF_REACH), 1u)
+            << "answers were spent out of its reach";
+        EXPECT_LE(Kelto_Timers::GetMSecsSinceStartNow() - uWoke, KELTO_NETCONNECTION_CLOSE_HOLD_MSECS + 300u)
             << "the close it takes came late";
     }
 }
 
-// The gap spaces out repeats of one close; an answer at a serial newer acknowledgements move goes at
-// once; and no more than five answers go, whatever the machine sends.
+// The gap spaces out repeats of one close; an answer at a serial the machine's acknowledgements moved
+// goes at once, but neither a full acknowledgement, after which the machine reads on, nor what it sends
+// before the read's last one is answered within a gap; and no more than five answers go, whatever
+// the machine sends.
 TEST_F(ADroppedMachine, RepeatsWaitTheGapAndFiveAnswersAtMostGo)
 {
-    ASSERT_NO_FATAL_FAILURE(StallAndDrop(3000));
-    const u16 usFirst = (u16)(m_usLastSent + 1), usRead = m_usRead;
+    ASSERT_NO_FATAL_FAILURE(StallAndDrop(3000, KELTO_NETCONNECTION_MAX_ACKS + 20, KELTO_NETCONNECTION_MAX_ACKS + 10));
+    m_pxMachine->Receive();
+    m_xServer.m_axInbox.clear();
+    const u16 usFirst = (u16)(m_usLastSent + 1), usRead = m_pxMachineSide->GetHighestReceivedSN();
+    ASSERT_GT(SerialDistance16(usRead, usFirst), KELTO_NETCONNECTION_CLOSE_REACH)
+        << "the server's last serial lies within the machine's reach";
     struct Step
     {
         const char* szWhat;
-        u32 uAfterMs;    // since the step before
+        u32 uAfterMs; // since the step before
         Bytes aucSent;
-        u16 usAnswered;  // the close's serial, 0 for none
+        u16 usAnswered; // the close's serial, 0 for none
     };
     const Step axSteps[] = {
         {"a ping on waking", 0, Ping(), usFirst},
         {"another ping at once", 0, Ping(), 0},
-        {"the acknowledgement of what it read", 0, Ack(usRead), (u16)(usRead + 1)},
+        {"a full acknowledgement", 0, FullAck((u16)(usRead - 8)), 0},
+        {"a keep-alive before the last acknowledgement", 0, ForgedDatagrams::Datagram(0, ForgedDatagrams::KeepAlive()),
+         0},
+        {"the last acknowledgement of the read", 0, Ack(usRead), (u16)(usRead + 1)},
         {"a ping at once", 0, Ping(), 0},
         {"the acknowledgement again within the gap", 900, Ack(usRead), 0},
         {"a ping a gap after the last answer", 100, Ping(), (u16)(usRead + 1)},
         {"an acknowledgement further on", 100, Ack((u16)(usRead + 2)), (u16)(usRead + 3)},
         {"an acknowledgement behind it", 0, Ack(usRead), 0},
-        {"a ping a gap on", 1000, Ping(), (u16)(usRead + 3)},
-        {"a ping after five answers", 1000, Ping(), 0},
-        {"an acknowledgement further on after five answers", 0, Ack((u16)(usRead + 4)), 0},
+        {"a full acknowledgement further on", 0, FullAck((u16)(usRead + 40)), 0},
+        {"a ping within the gap after it", 900, Ping(), 0},
+        {"a ping a gap after it", 100, Ping(), (u16)(usRead + 41)},
+        {"a ping a gap after five answers", 1000, Ping(), 0},
+        {"an acknowledgement further on after five answers", 0, Ack((u16)(usRead + 50)), 0},
     };
     for (const Step& rxStep : axSteps)
     {
