@@ -383,8 +383,9 @@ bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 u
         // A stalled machine's queue overflowed while it slept: it read only what the queue held, and
         // takes a close only just past the latest serial it read, which its acknowledgements say
         // (after the message ID and the game ID).
+        u32 uAcks = 0;
         if (Kelto_Net_ReadU16(pcDatagram + 4) == KELTO_NETTRANSPORT_MSG_ACK && IsChecksumValid(pcDatagram, uLength))
-            for (u32 uAt = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 4; uAt + 2 <= uLength; uAt += 2)
+            for (u32 uAt = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 4; uAt + 2 <= uLength; uAt += 2, ++uAcks)
             {
                 const u16 usAcked = Kelto_Net_ReadU16(pcDatagram + uAt);
                 if (!rxPeer.bAcked || static_cast<u16>(usAcked - rxPeer.usHighestAcked) - 1u < 0x7FFFu)
@@ -396,12 +397,29 @@ bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 u
             rxPeer.bUsed = false;
             return false;
         }
-        if (rxPeer.ucAnswers > 0 && uNow - rxPeer.uAnsweredMs < DROPPED_PEER_ANSWER_GAP_MS)
+        // A full acknowledgement goes out in the middle of a read: the peer reads on through its
+        // backlog, and a close sent now would reach it behind the rest, past its reach, spending an
+        // answer. So would one to what it sends before its last acknowledgement of the read (the
+        // keep-alive its next update sends first): that waits for the acknowledgement, or a gap.
+        if (uAcks == KELTO_NETCONNECTION_MAX_ACKS)
+        {
+            rxPeer.bReading = true;
+            rxPeer.uReadingMs = uNow;
             return true;
+        }
+        if (rxPeer.bReading && uAcks == 0 && uNow - rxPeer.uReadingMs < DROPPED_PEER_ANSWER_GAP_MS)
+            return true;
+        rxPeer.bReading = false;
         u16 usSN = rxPeer.bAcked ? rxPeer.usHighestAcked : rxPeer.usLastSN;
         do
             ++usSN;
         while (!Kelto_NetConnection::IsSerialNumberUsed(usSN));
+        // The gap spaces out repeats. An answer at another serial is what the peer takes now that
+        // its acknowledgements show where its window stands (the one before was likely out of its
+        // reach), and a second's wait could outlast a machine that ends soon after it wakes.
+        if (rxPeer.ucAnswers > 0 && usSN == rxPeer.usAnsweredSN &&
+            uNow - rxPeer.uAnsweredMs < DROPPED_PEER_ANSWER_GAP_MS)
+            return true;
         u8 acClose[KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 6];
         u8* pcPayload = acClose + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE;
         Kelto_Net_WriteU16(pcPayload, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE);
@@ -414,6 +432,7 @@ bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 u
                                                             Kelto_NetTransport_System::GetPerPacketOverhead());
         ++rxPeer.ucAnswers;
         rxPeer.uAnsweredMs = uNow;
+        rxPeer.usAnsweredSN = usSN;
         Kelto_DebugPrintf("Told %s, which sent again after its connection timed out, that it was dropped.\n",
                           Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
         return true;

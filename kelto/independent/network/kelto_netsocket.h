@@ -99,7 +99,8 @@ protected:
     // payload is short enough to carry one.
     static bool IsChecksumValid(const u8* pcDatagram, u32 uLength);
     void RememberDroppedPeer(const Kelto_NetConnection& rxConnection);
-    // True when the sender is a dropped peer (answered, at most once a gap and a few times).
+    // True when the sender is a dropped peer (answered a few times at most, a repeat of the same close
+    // at most once a gap).
     // pcDatagram and uLength: what the peer sent, whose acknowledgements tell how far it read.
     bool AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram, u32 uLength);
 
@@ -116,6 +117,11 @@ protected:
         bool bUsed = false;
         u32 uDroppedMs = 0;
         u32 uAnsweredMs = 0;
+        // The serial of the latest answer: a repeat of it waits the gap.
+        u16 usAnsweredSN = 0;
+        // Since a full acknowledgement, until its last one: the peer reads through its backlog.
+        bool bReading = false;
+        u32 uReadingMs = 0;
     };
     DroppedPeer m_axDroppedPeers[MAX_DROPPED_PEERS];
     bool m_bClosingAll = false;

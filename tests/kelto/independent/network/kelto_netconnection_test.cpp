@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <deque>
 #include <string>
 #include <vector>
@@ -924,6 +925,203 @@ TEST_F(ForgedDatagrams, MessagesPastALostOneWaitForItAndGoOnWhenItIsGivenUp)
     EXPECT_EQ(auSeen, (std::vector<u32>{301, 302}));
     EXPECT_EQ(m_pxIn->GetNumberOfHeldMessages(), 0u);
     EXPECT_TRUE(SendsAndArrives(303));
+}
+
+namespace
+{
+// A server and a machine in memory with reliable traffic begun, then the machine stalled while the
+// server sent on, until the server timed its connection out and remembered it. The machine's socket
+// kept only the start of what the server sent meanwhile, as a full queue does: its backlog, unread.
+class ADroppedMachine : public NetConnection
+{
+public:
+    void SetUp() override
+    {
+        NetConnection::SetUp();
+        ASSERT_TRUE(StartServer(false));
+        m_xServer.AllocateConnections(1);
+    }
+    void TearDown() override
+    {
+        Kelto_NetTransport_System::SetTimeoutsEnabled(false);
+        FreeMachine();
+        m_xServer.CloseAllConnections(0);
+        m_xServer.FreeConnections();
+        NetConnection::TearDown();
+    }
+    void FreeMachine()
+    {
+        if (!m_pxMachine)
+            return;
+        m_pxMachine->CloseAllConnections(0);
+        m_pxMachine->FreeConnections();
+    }
+    // Each machine its own port: the server remembers every dropped one. uSent: the reliable messages
+    // sent during the stall, of which the machine's queue kept the first uKept.
+    void StallAndDrop(u16 usPort, u32 uSent, u32 uKept)
+    {
+        FreeMachine();
+        m_pxMachine = std::make_unique<LinkedSocket>(0x0100007F, usPort);
+        m_xServer.m_pxPeer = m_pxMachine.get();
+        m_pxMachine->m_pxPeer = &m_xServer;
+        m_pxMachine->AllocateConnections(1);
+        Kelto_NetTransport_System::SetTimeoutsEnabled(true);
+        Kelto_NetTransport_System::SetTimeout(3000);
+        Kelto_NetConnection* pxServerSide = m_xServer.CreateConnection(m_pxMachine->m_xSelf, usPort, false);
+        m_pxMachineSide = m_pxMachine->CreateConnection(m_xServer.m_xSelf, m_xServer.m_usSelfPort, false);
+        for (u32 u = 0; u < 4; ++u)
+            ASSERT_TRUE(pxServerSide->Send(ForgedDatagrams::Engine(u).data(), 24, true));
+        Pass(true);
+        Pass(true);
+        for (u32 u = 0; u < uSent; ++u)
+            ASSERT_TRUE(pxServerSide->Send(ForgedDatagrams::Engine(100 + u).data(), 24, true));
+        for (u32 u = 0; u < 40 && m_xServer.GetNumConnections() == 1; ++u)
+            Pass(false);
+        ASSERT_EQ(m_xServer.GetNumConnections(), 0u) << "the server kept the silent machine";
+        std::deque<Bytes> axKept;
+        for (const Bytes& auc : m_pxMachine->m_axInbox)
+        {
+            const u16 usSN = Kelto_Net_ReadU16(auc.data());
+            if (usSN != 0)
+                m_usLastSent = usSN;
+            if (usSN != 0 && axKept.size() < uKept)
+                axKept.push_back(auc);
+        }
+        m_pxMachine->m_axInbox = axKept;
+        // The machine's own time-out is not what ends it here.
+        Kelto_NetTransport_System::SetTimeout(20000);
+    }
+    void Pass(bool bMachineRuns)
+    {
+        m_xServer.Receive();
+        if (bMachineRuns)
+            m_pxMachine->Receive();
+        Frame(0.1);
+        m_xServer.UpdateConnections();
+        if (bMachineRuns)
+            m_pxMachine->UpdateConnections();
+    }
+    // A datagram from the machine's address.
+    void MachineSends(const Bytes& aucDatagram) { m_xServer.m_axInbox.push_back(aucDatagram); }
+    // An acknowledgement of uCount serials up to usLast: a full one (the most a machine sends in one)
+    // goes out in the middle of a read.
+    static Bytes Ack(u16 usLast, u32 uCount = 1)
+    {
+        Bytes auc = ForgedDatagrams::Control(KELTO_NETTRANSPORT_MSG_ACK, 2 * uCount);
+        for (u32 u = 0; u < uCount; ++u)
+            Kelto_Net_WriteU16(auc.data() + 4 + 2 * u, (u16)(usLast - (uCount - 1) + u));
+        return ForgedDatagrams::Datagram(0, auc);
+    }
+    static Bytes FullAck(u16 usLast) { return Ack(usLast, KELTO_NETCONNECTION_MAX_ACKS); }
+    static Bytes Ping() { return ForgedDatagrams::Datagram(0, ForgedDatagrams::Control(KELTO_NETTRANSPORT_MSG_PING, 4)); }
+    // The serials of the closes waiting in the machine's inbox, in their order.
+    std::vector<u16> ClosesWaiting() const
+    {
+        std::vector<u16> aus;
+        for (const Bytes& auc : m_pxMachine->m_axInbox)
+            if (Kelto_Net_ReadU16(auc.data() + 4) == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE)
+                aus.push_back(Kelto_Net_ReadU16(auc.data()));
+        return aus;
+    }
+
+    LinkedSocket m_xServer{0x0100007F, 1000};
+    std::unique_ptr<LinkedSocket> m_pxMachine;
+    Kelto_NetConnection* m_pxMachineSide = nullptr;
+    u16 m_usLastSent = 0; // the serial of the server's last datagram to the machine
+};
+} // namespace
+
+// Whatever the woken machine sends before its acknowledgements is answered past the server's last
+// serial, out of its reach. Reading its backlog it acknowledges in full batches, then the rest; the
+// close that answers the last is the next it can take, and it goes at once: the machine holds it and
+// closes at the end of its hold, not a second later, with no other answer spent out of its reach.
+TEST_F(ADroppedMachine, IsToldAtOnceWhereItsLastAcknowledgementShowsItsWindowAndTakesIt)
+{
+    struct Case
+    {
+        const char* szName;
+        Bytes aucFirst;
+    };
+    const Case axCases[] = {
+        {"a ping", Ping()},
+        {"a keep-alive", ForgedDatagrams::Datagram(0, ForgedDatagrams::KeepAlive())},
+        {"its own reliable message", ForgedDatagrams::Datagram(1, ForgedDatagrams::Engine(7))},
+    };
+    u16 usPort = 2000;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        // More than three full acknowledgements' worth.
+        ASSERT_NO_FATAL_FAILURE(StallAndDrop(++usPort, 3 * KELTO_NETCONNECTION_MAX_ACKS + 20,
+                                             3 * KELTO_NETCONNECTION_MAX_ACKS + 10));
+        MachineSends(rxCase.aucFirst);
+        const u32 uWoke = Kelto_Timers::GetMSecsSinceStartNow();
+        bool bHeld = false;
+        for (u32 u = 0; u < 60 && m_pxMachine->GetNumConnections() == 1; ++u)
+        {
+            Pass(true);
+            bHeld = bHeld || m_pxMachineSide->IsCloseHeld();
+        }
+        EXPECT_TRUE(bHeld);
+        EXPECT_GT(SerialDistance16(m_pxMachineSide->GetHighestReceivedSN(), m_usLastSent + 1),
+                  KELTO_NETCONNECTION_CLOSE_REACH)
+            << "the server's last serial lies within the machine's reach";
+        EXPECT_EQ(m_pxMachine->GetNumConnections(), 0u) << "the machine never took the notice of its drop";
+        EXPECT_EQ(m_pxMachineSide->GetCloseReason(), KELTO_NETCONNECTION_TIMED_OUT_CLOSE_REASON);
+        EXPECT_EQ(m_pxMachineSide->GetNumberOfDropped(Kelto_NetConnection_Drop::CLOSE_OUT_OF_REACH), 1u)
+            << "answers were spent out of its reach";
+        EXPECT_LE(Kelto_Timers::GetMSecsSinceStartNow() - uWoke, KELTO_NETCONNECTION_CLOSE_HOLD_MSECS + 300u)
+            << "the close it takes came late";
+    }
+}
+
+// The gap spaces out repeats of one close; an answer at a serial the machine's acknowledgements moved
+// goes at once, but neither a full acknowledgement, after which the machine reads on, nor what it sends
+// before the read's last one is answered within a gap; and no more than five answers go, whatever
+// the machine sends.
+TEST_F(ADroppedMachine, RepeatsWaitTheGapAndFiveAnswersAtMostGo)
+{
+    ASSERT_NO_FATAL_FAILURE(StallAndDrop(3000, KELTO_NETCONNECTION_MAX_ACKS + 20, KELTO_NETCONNECTION_MAX_ACKS + 10));
+    m_pxMachine->Receive();
+    m_xServer.m_axInbox.clear();
+    const u16 usFirst = (u16)(m_usLastSent + 1), usRead = m_pxMachineSide->GetHighestReceivedSN();
+    ASSERT_GT(SerialDistance16(usRead, usFirst), KELTO_NETCONNECTION_CLOSE_REACH)
+        << "the server's last serial lies within the machine's reach";
+    struct Step
+    {
+        const char* szWhat;
+        u32 uAfterMs; // since the step before
+        Bytes aucSent;
+        u16 usAnswered; // the close's serial, 0 for none
+    };
+    const Step axSteps[] = {
+        {"a ping on waking", 0, Ping(), usFirst},
+        {"another ping at once", 0, Ping(), 0},
+        {"a full acknowledgement", 0, FullAck((u16)(usRead - 8)), 0},
+        {"a keep-alive before the last acknowledgement", 0, ForgedDatagrams::Datagram(0, ForgedDatagrams::KeepAlive()),
+         0},
+        {"the last acknowledgement of the read", 0, Ack(usRead), (u16)(usRead + 1)},
+        {"a ping at once", 0, Ping(), 0},
+        {"the acknowledgement again within the gap", 900, Ack(usRead), 0},
+        {"a ping a gap after the last answer", 100, Ping(), (u16)(usRead + 1)},
+        {"an acknowledgement further on", 100, Ack((u16)(usRead + 2)), (u16)(usRead + 3)},
+        {"an acknowledgement behind it", 0, Ack(usRead), 0},
+        {"a full acknowledgement further on", 0, FullAck((u16)(usRead + 40)), 0},
+        {"a ping within the gap after it", 900, Ping(), 0},
+        {"a ping a gap after it", 100, Ping(), (u16)(usRead + 41)},
+        {"a ping a gap after five answers", 1000, Ping(), 0},
+        {"an acknowledgement further on after five answers", 0, Ack((u16)(usRead + 50)), 0},
+    };
+    for (const Step& rxStep : axSteps)
+    {
+        SCOPED_TRACE(rxStep.szWhat);
+        if (rxStep.uAfterMs != 0)
+            Frame(rxStep.uAfterMs / 1000.0);
+        m_pxMachine->m_axInbox.clear();
+        MachineSends(rxStep.aucSent);
+        m_xServer.Receive();
+        EXPECT_EQ(ClosesWaiting(), rxStep.usAnswered == 0 ? std::vector<u16>{} : std::vector<u16>{rxStep.usAnswered});
+    }
 }
 
 namespace
