@@ -39,7 +39,7 @@
 # records showing it reviving while the felled one's show it being revived, and the felled
 # soldier stands again, alive, at both clients; it comes back crouching, stands up within 10 s and
 # fires (a use of its rifle for a shot) within 10 s of standing, at both clients (the players stay
-# immune until that shot); the match then ends as the co-op rules end it, mostly as a lost one.
+# immune until that shot); the operator then ends the match (END_LEVEL reason 4 at both clients).
 # With QUARRY_FIGHT_MODE=still (server_quarry_players_down_test.sh) the two players stand in the
 # open at their start points and never shoot: the soldiers down them (no soldier is hurt, but by a
 # grenade of its squad's going off beside it), and the match ends as the co-op rules end a lost
@@ -223,6 +223,11 @@ if [ -n "$RESCUE_OVER" ]; then
                 sleep 0.2
             done
             wait_server_seconds 1 "$WORK/a/out"
+            # Then the operator ends the match, as in the revive mode: the shooter holds its fire
+            # for the soldier it spared, the other never shoots, and players whom only rifles hurt
+            # heal about as fast as they are wounded, so a match left to the squad's grenades can
+            # run on past the clients' time when the rescue came late.
+            type_lines "Dedicated.EndMatch"
         elif [ "$FIGHT_MODE" = revive ]; then
             wait_server_seconds 2 "$WORK/a/out"
             # The operator ends the match: players whom nobody shoots regain health about as fast
@@ -885,7 +890,7 @@ for name in "ab":
 # A completed level: every soldier's death (health 0) in its records before END_LEVEL; after
 # END_LEVEL no soldier's record alive and no soldier's burst.
 for name in "ab":
-    if not ends[name] or REVIVE:  # the revive mode's operator ends the match, its soldiers alive
+    if not ends[name] or REVIVE or RESCUE:  # these modes' operator ends the match, its soldiers alive
         continue
     ended = [made(l) for l in messages(clients[name], "32774")][0]
     arrived = [int(l[0]) for l in messages(clients[name], "32774")][0]
@@ -988,8 +993,8 @@ for name in "ab":
     e = ends[name][0]
     completed, reason = e[0], struct.unpack_from("<I", e, 8)[0]
     lost = completed == 0 and reason in (5, 6)
-    # The revive mode's operator ends the match (reason 4) once the revive is through.
-    forced = REVIVE and reason == 4
+    # The revive and rescue modes' operator ends the match (reason 4) once the revive is through.
+    forced = (REVIVE or RESCUE) and reason == 4
     if not ((completed == 1 and reason == 0 and not STILL) or lost or forced):
         out.append("%s: END_LEVEL completed %d reason %d is no co-op end%s" %
                    (name, completed, reason, " of players who are down" if STILL else ""))
