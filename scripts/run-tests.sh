@@ -24,14 +24,14 @@ trap 'running="$(jobs -pr)"; [ -z "$running" ] || kill $running 2> /dev/null || 
 export KELTO_TEST_PROGRAM_BUILDER="$builder"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# Three slots a CPU: a test that keeps a CPU busy takes three (tests/CMakeLists.txt), a script
-# test that mostly waits on its server takes one (its server and clients use about a third of
-# a CPU). Four loaded a 2-CPU machine until script tests' servers missed what their tests
-# waited for.
-# And no more at once than memory holds: a script test's server and clients take about 0.7 GB
+# Four slots a CPU: a test that keeps a CPU busy takes four (tests/CMakeLists.txt), a script
+# test that mostly waits on its server takes one (its server and clients use about a fifth of
+# a CPU, the engine's code being optimised for debugging). With the engine unoptimised, four
+# loaded a 2-CPU machine until script tests' servers missed what their tests waited for.
+# And no more at once than memory holds: a script test's server and clients took about 0.7 GB
 # under the sanitizers, and 45 of them on a 15-CPU machine of 24 GB left the kernel reclaiming
 # pages until servers missed what their tests waited for.
-jobs="$((${KELTO_JOBS:-$(nproc)} * 3))"
+jobs="$((${KELTO_JOBS:-$(nproc)} * 4))"
 memory_jobs="$(awk '/^MemAvailable:/ { print int($2 / 1024 / 800) }' /proc/meminfo 2> /dev/null)"
 if [ -n "$memory_jobs" ] && [ "$memory_jobs" -ge 1 ] && [ "$memory_jobs" -lt "$jobs" ]; then jobs="$memory_jobs"; fi
 echo "Running the tests; the unit-test program builds beside them at the lowest priority (its build's lines come last)..."
