@@ -222,11 +222,13 @@ if [ -n "$RESCUE_OVER" ]; then
                     END { exit !f }' "$WORK/a/out"; do
                 sleep 0.2
             done
-            wait_server_seconds 1 "$WORK/a/out"
             # Then the operator ends the match, as in the revive mode: the shooter holds its fire
             # for the soldier it spared, the other never shoots, and players whom only rifles hurt
             # heal about as fast as they are wounded, so a match left to the squad's grenades can
-            # run on past the clients' time when the rescue came late.
+            # run on past the clients' time when the rescue came late. Not at once: the shot seen
+            # can come before the soldier is up from its crouch, and the check wants one within
+            # 10 s of its standing.
+            wait_server_seconds 12 "$WORK/a/out"
             type_lines "Dedicated.EndMatch"
         elif [ "$FIGHT_MODE" = revive ]; then
             wait_server_seconds 2 "$WORK/a/out"
