@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_controls.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 namespace
@@ -31,22 +32,6 @@ const u32 uINPUT_PLAYER_GUID = 8750;
 const u32 uINPUT_ACTOR_GUID = 8751;
 const u32 uINPUT_PARTNER_GUID = 8752;
 const u32 uINPUT_LOCK_TARGET_GUID = 8753;
-
-// A control slot whose value the test writes.
-class InputTestScriptedMapping : public Kelto_ControlMapping_Custom
-{
-public:
-    explicit InputTestScriptedMapping(const f32* pfValue) : Kelto_ControlMapping_Custom(1.0f), m_pfValue(pfValue) {}
-    void Reset() override {}
-    void Update(bool, float& rfOut) override
-    {
-        m_uFlags |= FLAG_ACTIVE;
-        rfOut = *m_pfValue;
-    }
-
-private:
-    const f32* m_pfValue;
-};
 
 // The client actor as the handler sees it: scripted state, recorded requests.
 class InputTestActor : public Talmor_Actor_InputHandler_Actor
@@ -303,7 +288,7 @@ protected:
         for (Kelto_ControlMap* pxMap : {&m_pxHandler->GetFirstPersonMap(), &m_pxHandler->GetCutsceneMap(),
                                         &m_pxHandler->GetDeathMap(), &m_pxHandler->GetBulletCameraMap()})
             for (u32 u = 0; u < IH::NUM_CONTROLS; ++u)
-                pxMap->AddMapping(u, new InputTestScriptedMapping(&m_afControls[u]));
+                pxMap->AddMapping(u, new Kelto_TestHeldControl(&m_afControls[u]));
         m_pxHandler->SetActorGuid(uINPUT_ACTOR_GUID);
         IH::GetConsoleValues() = IH::ConsoleValues();
         // Past the half second that any aiming change waits for.

@@ -44,6 +44,7 @@
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "support/kelto_test_physicsenvironment.h"
+#include "support/kelto_test_controls.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -64,22 +65,6 @@ const f32 fWALK_START_TIME = 100.0f;
 // the actor camera shows as one.
 const f32 afCLIP_SPEEDS[TALMOR_MOVESPEED_END] = {0.0f, 1.5f, 4.0f, 9.0f};
 
-// The player's stick and buttons: the control slots read what the test holds.
-class WalkHeldControl : public Kelto_ControlMapping_Custom
-{
-public:
-    explicit WalkHeldControl(const f32* pfValue) : Kelto_ControlMapping_Custom(1.0f), m_pfValue(pfValue) {}
-    void Reset() override {}
-    void Update(bool, float& rfOut) override
-    {
-        m_uFlags |= FLAG_ACTIVE;
-        rfOut = *m_pfValue;
-    }
-
-private:
-    const f32* m_pfValue;
-};
-
 // The game's own services, but for the machine's role (a client of the server, which sends the packed form) and
 // the binding of physical inputs, which this platform leaves empty: here the slots read the held controls.
 class WalkServices : public Talmor_Actor_InputHandler_Services
@@ -90,7 +75,7 @@ public:
     void BindControls(Kelto_ControlMap& rxMap) override
     {
         for (u32 u = 0; u < WalkInput::NUM_CONTROLS; ++u)
-            rxMap.AddMapping(u, new WalkHeldControl(&m_pfControls[u]));
+            rxMap.AddMapping(u, new Kelto_TestHeldControl(&m_pfControls[u]));
     }
 
 private:

@@ -48,6 +48,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_physicsenvironment.h"
+#include "support/kelto_test_controls.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "tests/kelto/independent/animation/kelto_animation_services_test_support.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
@@ -103,22 +104,6 @@ public:
     };
     std::vector<Made> m_axMade;
     Kelto_CollisionObject* m_pxProxy = nullptr;
-};
-
-// A control whose value the test writes.
-class ScriptedControlCliententityActor : public Kelto_ControlMapping_Custom
-{
-public:
-    explicit ScriptedControlCliententityActor(const f32* pfValue) : Kelto_ControlMapping_Custom(1.0f), m_pfValue(pfValue) {}
-    void Reset() override {}
-    void Update(bool, float& rfOut) override
-    {
-        m_uFlags |= FLAG_ACTIVE;
-        rfOut = *m_pfValue;
-    }
-
-private:
-    const f32* m_pfValue;
 };
 
 class ClientActorTest : public NetworkFixture
@@ -850,7 +835,7 @@ TEST_F(ClientActorTest, ARunAtAWallIsStoppedSlowedOrTurnedByThePlayersMoveTests)
     ASSERT_NE(pxMap, nullptr);
     f32 afControls[Talmor_Actor_InputHandler::NUM_CONTROLS] = {};
     for (u32 u = 0; u < Talmor_Actor_InputHandler::NUM_CONTROLS; ++u)
-        pxMap->AddMapping(u, new ScriptedControlCliententityActor(&afControls[u]));
+        pxMap->AddMapping(u, new Kelto_TestHeldControl(&afControls[u]));
     Talmor_Actor_InputHandler_Services xInputServices;
     Talmor_Actor_InputHandler_Actor* pxView = xInputServices.FindActor(uGuid);
     ASSERT_NE(pxView, nullptr);
