@@ -15,6 +15,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_messagebox.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/guimenu/talmor_guimenu_messagebox_game.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
@@ -50,7 +51,6 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
-#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 
 const f32 Talmor_Game::WAIT_FOR_GUID_TIMEOUT = 60.0f;
 const f32 Talmor_Game::JOIN_TIMEOUT = 120.0f;

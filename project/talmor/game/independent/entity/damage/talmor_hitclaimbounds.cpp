@@ -645,7 +645,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
             const bool bZoneClaim = std::isfinite(rxRequest.m_fDamage) && rxRequest.m_fDamage >= 0.0f &&
                                     (rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] ||
                                      rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B] ||
-                                     rxRequest.m_fDamage == fKILL_DAMAGE ||
+                                     rxRequest.m_fDamage == Talmor_InventoryWeapon_RangedWeapon::fKILL_DAMAGE ||
                                      rxRequest.m_fDamage <= xReach.fHitDamage * fScale *
                                                                 MostZoneMultiplier(rxRequest.m_uDamageTypeHash));
             bPlain = bZoneClaim;
@@ -742,7 +742,6 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
     if (eCarried == Verdict::NO_EXPLOSIVE && xRequest.m_uSequenceId != 0)
     {
         const f32 fNow = ClaimClock();
-        DropOldHeldBlasts(fNow);
         HeldBlast xHeld;
         xHeld.iMachine = xClaimant.iMachine;
         xHeld.uShooterGuid = pxShooter->GetGuid();

@@ -92,8 +92,6 @@ public:
     static f32 MeasureDistanceToBones(u32 uVictimGuid, const Kelto_Vector_3& xPoint);
     // The most any zone multiplies a hit of that damage type by (at least 1).
     static f32 MostZoneMultiplier(u32 uDamageTypeHash);
-    // The damage a shot claims for a kill: a critical zone, a critical sphere or a weak point.
-    static constexpr f32 fKILL_DAMAGE = 1023.0f;
     // Rounding between the client's product of factors and the server's.
     static constexpr f32 fDAMAGE_SLACK = 1.001f;
     // How far short of its target a sight ray may stop and still count as reaching it.

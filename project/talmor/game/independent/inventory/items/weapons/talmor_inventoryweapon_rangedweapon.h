@@ -317,6 +317,8 @@ public:
     f32 GetStanceSpreadFactor() const;
     f32 GetSpreadBase() const;
     u32 GetMuzzleMarker() const;
+    // The damage a shot claims for a kill: a critical zone, a critical sphere or a weak point.
+    static constexpr f32 fKILL_DAMAGE = 1023.0f;
     // Whether a hit of this weapon's shot may name that muzzle marker, on any machine that fires
     // it: its own marker, the scope's camera of a local player, or a turret's.
     bool MayNameMuzzleMarker(u32 uMarker) const;

@@ -72,7 +72,6 @@ const f32 fBULLET_PATH_SPHERE_RADIUS = 0.1f;
 const f32 fIGNORED_AIM_COSINE = 0.984807f;
 const u32 uLAST_EXIT_ENTRY = 19;
 const u32 uSTAT_SCOPED_SHOTS = 3;
-const f32 fKILL_DAMAGE = 1023.0f;
 // The zones of the hit record that kill outright, and the two critical spheres' markers.
 const u32 uZONE_CRITICAL_A = 10;
 const u32 uZONE_CRITICAL_B = 9;
@@ -277,7 +276,7 @@ bool Talmor_InventoryWeapon_RangedWeapon::MayNameMuzzleMarker(u32 uMarker) const
 {
     const Talmor_Inventory_System* pxSystem = GetParentSystem();
     const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
-    return uMarker == (m_uMuzzleMarker != 0 ? m_uMuzzleMarker : uDEFAULT_MUZZLE_MARKER) ||
+    return uMarker == GetMuzzleMarker() ||
            uMarker == uCAMERA_MUZZLE_MARKER || (uMarker == uTURRET_MUZZLE_MARKER && pxOwner && pxOwner->IsInventoryOwnerTurret());
 }
 

@@ -660,7 +660,7 @@ TEST_F(GameShotClaimTest, TheGamesOwnShotsAreTakenWithTheirDamage)
         const f32 fClaimed = xSent.m_fDamage;
         if (x.eKind == Kind::HEAD_KILL || x.eKind == Kind::SPHERE_KILL)
         {
-            ASSERT_EQ(fClaimed, Talmor_HitClaimBounds::fKILL_DAMAGE) << "the shot claims a kill";
+            ASSERT_EQ(fClaimed, Talmor_InventoryWeapon_RangedWeapon::fKILL_DAMAGE) << "the shot claims a kill";
         }
         if (x.eKind == Kind::CARRIED_GRENADE)
         {
@@ -676,7 +676,7 @@ TEST_F(GameShotClaimTest, TheGamesOwnShotsAreTakenWithTheirDamage)
             EXPECT_GT(fTaken, 0.0f);
             break;
         case Kind::HEAD_KILL:
-            EXPECT_NEAR(fTaken, Talmor_HitClaimBounds::fKILL_DAMAGE, 0.01f) << xCapture.Text();
+            EXPECT_NEAR(fTaken, Talmor_InventoryWeapon_RangedWeapon::fKILL_DAMAGE, 0.01f) << xCapture.Text();
             break;
         case Kind::SPHERE_KILL:
             EXPECT_NEAR(fTaken, fRifle, 0.01f) << xCapture.Text();
