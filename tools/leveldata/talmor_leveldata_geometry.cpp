@@ -112,6 +112,31 @@ std::vector<u8> Talmor_LevelData_WriteCollisionMesh(const Talmor_LevelData_Colli
     return Bytes(xStream);
 }
 
+void Talmor_LevelData_AddBoxFaces(const Kelto_Bounding_Box& rxBox, std::vector<Talmor_LevelData_EnvironmentPolygon>& raxPolygons,
+                                  std::vector<Kelto_Vector_3>& raxVertices)
+{
+    // Corner k has axis a's greatest value where bit a of k is set.
+    const u32 uFirst = static_cast<u32>(raxVertices.size());
+    for (u32 k = 0; k < 8; ++k)
+        raxVertices.push_back(Kelto_Vector_3((k & 1) ? rxBox.MaxX : rxBox.MinX, (k & 2) ? rxBox.MaxY : rxBox.MinY,
+                                             (k & 4) ? rxBox.MaxZ : rxBox.MinZ));
+    for (u32 a = 0; a < 3; ++a)
+    {
+        // Round the face across the next two axes in turn (b, then c = a + 2): that order faces it
+        // along +a, its reverse along -a.
+        const u32 b = (a + 1) % 3;
+        const u32 c = (a + 2) % 3;
+        const u32 auRound[4] = {0, 1u << b, (1u << b) | (1u << c), 1u << c};
+        for (u32 uSide = 0; uSide < 2; ++uSide)
+        {
+            Talmor_LevelData_EnvironmentPolygon xFace = {};
+            for (u32 i = 0; i < 4; ++i)
+                xFace.auVertex[i] = uFirst + (uSide << a) + auRound[uSide ? i : 3 - i];
+            raxPolygons.push_back(xFace);
+        }
+    }
+}
+
 std::vector<u8> Talmor_LevelData_WritePhysicsEnvironment(std::vector<Talmor_LevelData_EnvironmentPolygon>& raxPolygons,
                                                          const std::vector<Kelto_Vector_3>& raxVertices)
 {

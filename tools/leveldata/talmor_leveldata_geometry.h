@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 // A collision mesh of polygons over a vertex list; a fourth index of 0xFFFF makes a triangle.
@@ -35,6 +36,11 @@ struct Talmor_LevelData_EnvironmentPolygon
     u32 uMaterial = 0;
     u8 ucFeatures = 0;
 };
+
+// A box's six faces, as quads over eight corners of its own added to the vertices, each wound to
+// face out of the box as the floor faces up: a line from any side meets the face on that side.
+void Talmor_LevelData_AddBoxFaces(const Kelto_Bounding_Box& rxBox, std::vector<Talmor_LevelData_EnvironmentPolygon>& raxPolygons,
+                                  std::vector<Kelto_Vector_3>& raxVertices);
 
 // The physics environment's stored form. The polygons are put in the order of the tree built over
 // them, which the vector then holds.

@@ -858,7 +858,9 @@ std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rx
         Talmor_LevelData_WriteMaterialChunk(xFile, KELTO_CHUNK_MATERIAL_VERSION, Talmor_LevelData_DefaultMaterials());
     Talmor_LevelData_WriteEnvironmentChunk(xFile, rxLevel.sEnvironment, KELTO_CHUNK_ENVIRONMENT_MODULELIST_VERSION,
                                            rxLevel.Holds(P::MaterialSlots) ? TALMOR_LEVELDATA_BEYOND_MATERIAL : -1);
-    Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
+    Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile, KELTO_CHUNK_PHYSICSENVIRONMENT_VERSION,
+                                                  rxLevel.Holds(P::Wall) ? std::vector{TALMOR_LEVELDATA_WALL}
+                                                                         : std::vector<Kelto_Bounding_Box>{});
     // Every level's surfaces fall back to its "default" material response.
     Kelto_MaterialResponse xDefaultResponse;
     xDefaultResponse.m_uPartialShaderHash = uKELTO_MRPS_HASH_BITMASK_TERMINATOR;
@@ -976,7 +978,8 @@ std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
         Test("TestLevel76", "Test Level Seventy-Six", {P::FallingCrate}),
         Test("TestLevel75", "Test Level Seventy-Five", {P::ContainerForces}),
         Test("TestLevel82", "Test Level Eighty-Two", {P::ContainerPickup}),
-        Test("TestLevel83", "Test Level Eighty-Three", {P::AnimPreview}),
+        // The preview level's floor also carries a wall, away from its object: the level list is full.
+        Test("TestLevel83", "Test Level Eighty-Three", {P::AnimPreview, P::Wall}),
         Test("TestLevel85", "Test Level Eighty-Five", {P::ContainerBrain}),
         Test("TestLevel87", "Test Level Eighty-Seven", {P::ContainerRoute, P::SoldiersSkin}),
         Test("TestLevel90", "Test Level Ninety", {P::VisionTruck, P::SoldiersSkin}),

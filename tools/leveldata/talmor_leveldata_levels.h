@@ -83,6 +83,7 @@
 #include "tools/leveldata/talmor_leveldata_vehicledriving_ids.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
 #include "tools/leveldata/talmor_leveldata_visionvehicles.h"
+#include "tools/leveldata/talmor_leveldata_wall.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
@@ -306,6 +307,9 @@ enum class Talmor_LevelData_Part
     QuarryFight,
     // The floor's waypoint grid goes on behind Quarry's line.
     GridBehindTheLine,
+    // A wall standing on the floor behind the start points, in the physics environment only
+    // (tools/leveldata/talmor_leveldata_wall.h).
+    Wall,
 };
 
 // A level: its mission, environment folder, display name, game type and player count, whether

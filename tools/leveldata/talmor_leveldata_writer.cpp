@@ -318,11 +318,14 @@ void Talmor_LevelData_WriteEnvironmentChunk(Kelto_Chunk_Stream& rxStream, const 
     rxStream.EndChunk();
 }
 
-void Talmor_LevelData_WritePhysicsEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
-                                                   u32 uVersion)
+void Talmor_LevelData_WritePhysicsEnvironmentChunk(Kelto_Chunk_Stream& rxStream, u32 uVersion,
+                                                   const std::vector<Kelto_Bounding_Box>& axBoxes)
 {
     std::vector<Talmor_LevelData_EnvironmentPolygon> axPolygons = {{{0, 3, 2, 1}}};
-    const std::vector<u8> aucBody = Talmor_LevelData_WritePhysicsEnvironment(axPolygons, Talmor_LevelData_FloorCorners());
+    std::vector<Kelto_Vector_3> axVertices = Talmor_LevelData_FloorCorners();
+    for (const Kelto_Bounding_Box& rxBox : axBoxes)
+        Talmor_LevelData_AddBoxFaces(rxBox, axPolygons, axVertices);
+    const std::vector<u8> aucBody = Talmor_LevelData_WritePhysicsEnvironment(axPolygons, axVertices);
     rxStream.BeginChunk(KELTO_CHUNK_ID('P', 'H', 'E', 'N'), uVersion, 0);
     rxStream.Write((u32)aucBody.size(), aucBody.data());
     rxStream.EndChunk();

@@ -496,9 +496,11 @@ void Talmor_LevelData_WriteEnvironmentChunk(Kelto_Chunk_Stream& rxStream, const 
 
 // A "PHEN" chunk (version 8): the floor as the static geometry bodies collide with. Its corners
 // are wound so that it faces up (y points down): bodies come to rest on it instead of passing
-// through it from behind.
+// through it from behind. The boxes given (a level's walls) stand in it after the floor, each
+// face facing out.
 void Talmor_LevelData_WritePhysicsEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
-                                                   u32 uVersion = KELTO_CHUNK_PHYSICSENVIRONMENT_VERSION);
+                                                   u32 uVersion = KELTO_CHUNK_PHYSICSENVIRONMENT_VERSION,
+                                                   const std::vector<Kelto_Bounding_Box>& axBoxes = {});
 
 // An "STPS" chunk (version 3): a start position facing along z, standing on the floor.
 void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStream, u32 uIndex, const Kelto_Vector_3& xPosition,

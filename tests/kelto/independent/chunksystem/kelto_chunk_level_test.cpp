@@ -31,6 +31,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
@@ -1394,7 +1395,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         ASSERT_EQ(pxEnv->GetNumberOfStartPositions(), 2u);
         EXPECT_EQ(pxEnv->GetStartPosition(0)->m_xPosition.x, -2.0f);
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
-        EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
+        // The floor, and a wall's six faces.
+        EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), rxLevel.Holds(LevelPart::Wall) ? 7u : 1u);
         EXPECT_EQ(
             Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
             rxLevel.Holds(LevelPart::LevelLogic)
@@ -1597,6 +1599,46 @@ std::vector<std::string> StateChunkCodes()
         uAt += uSize;
     }
     return asCodes;
+}
+
+// The wall level's physics environment, asked as the server asks it whether a body's way is clear:
+// a line at the waist through the wall stops at the wall's face on either side, and a line as long
+// along the wall, round its end or over its top meets nothing, the floor included.
+TEST_F(GeneratedLevelTest, TheWallStopsALineThroughItFromEitherSideAndNoLinePastIt)
+{
+    const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
+    const auto itLevel = std::find_if(axLevels.begin(), axLevels.end(),
+                                      [](const Talmor_LevelData_Level& rx) { return rx.Holds(LevelPart::Wall); });
+    ASSERT_NE(itLevel, axLevels.end());
+    ASSERT_TRUE(Load(*itLevel));
+    const f32 fWaist = -0.9f;
+    const struct
+    {
+        const char* szName;
+        Kelto_Vector_3 xFrom;
+        Kelto_Vector_3 xTo;
+        f32 fHitAt; // below 0: the line is clear
+    } axCases[] = {
+        {"from the first start point to 20 m behind the wall", {-2.0f, fWaist, 0.0f}, {-2.0f, fWaist, -20.0f}, 7.9f},
+        {"from 20 m behind the wall back to the start point", {-2.0f, fWaist, -20.0f}, {-2.0f, fWaist, 0.0f}, 11.9f},
+        {"from the second start point to 20 m behind the wall", {2.0f, fWaist, 0.0f}, {2.0f, fWaist, -20.0f}, 7.9f},
+        {"from the first start point 20 m along the wall", {-2.0f, fWaist, 0.0f}, {-22.0f, fWaist, 0.0f}, -1.0f},
+        {"round the wall's end", {38.0f, fWaist, 0.0f}, {50.0f, fWaist, -20.0f}, -1.0f},
+        {"over the wall's top", {-2.0f, -3.5f, 0.0f}, {-2.0f, -3.5f, -20.0f}, -1.0f},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        const Kelto_Vector_3 xStep = c.xTo - c.xFrom;
+        const f32 fLength = xStep.Magnitude();
+        const Kelto_LOS_Result* pxResult =
+            Kelto_LOS::QueryWorld(Kelto_LOS_InputData(c.xFrom, xStep / fLength, Kelto_LOS::uNO_ENTITY, fLength));
+        EXPECT_EQ(pxResult->m_bHitWorld, c.fHitAt >= 0.0f);
+        if (c.fHitAt >= 0.0f)
+        {
+            EXPECT_NEAR(pxResult->m_fDistanceToIntersection, c.fHitAt, 1e-3f);
+        }
+    }
 }
 
 // The level with physical objects: its truck, tank and soldiers stand on skins it carries.
