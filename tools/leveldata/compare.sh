@@ -70,7 +70,8 @@ while read -r file; do
         same=$((same + 1))
     else
         echo "differs: ${file#./} ($(stat -c %s "$scratch/before/data/$file") and $(stat -c %s "$scratch/after/data/$file") bytes; first differing offsets and bytes:"
-        cmp -l "$scratch/before/data/$file" "$scratch/after/data/$file" 2> /dev/null | head -n 5 | sed 's/^/    /'
+        # cmp fails for files that differ (and ends on the pipe head closes): the listing goes on.
+        cmp -l "$scratch/before/data/$file" "$scratch/after/data/$file" 2> /dev/null | head -n 5 | sed 's/^/    /' || true
         differences=$((differences + 1))
     fi
 done < <(comm -12 "$scratch/before.files" "$scratch/after.files")
