@@ -5,10 +5,13 @@
 // Every report the handler builds goes, in order, through the server's gate to the server's copy of the actor,
 // which takes it as sent and ends where the client's body stands. The clips are this test's: the build carries
 // none of the game's locomotion clips, so the speeds are the clips' root tracks (a walk, a run, and the fastest
-// sprint the actor camera shows), while everything that moves the body by them is the game's.
+// sprint the actor camera shows), while everything that moves the body by them is the game's. The same walk, as
+// the server sends its records of it, is also what another machine shows of the player, and of a soldier walked
+// the same way.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -22,6 +25,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_posandoriinterpolator.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_controlmapping.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -90,6 +94,14 @@ struct WalkReport
     f32 fTime;
     Kelto_Vector_3 xClientPosition;
     s32 iMoveSpeed;
+};
+
+// Where the player's body stood at the end of one of his frames.
+struct WalkPlace
+{
+    f32 fTime;
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
 };
 
 class GameWalkReportTest : public kelto_network_test::NetworkFixture
@@ -241,6 +253,8 @@ protected:
         }
         m_pxActor->Update();
         Kelto_Physics_System::Update();
+        if (Kelto_Physics_Object* pxBody = m_pxActor->GetPhysicsObject())
+            m_axWalked.push_back({m_fTime, pxBody->GetPosition(), pxBody->GetOrientation()});
         Kelto_Network::EndOfFrameUpdate();
     }
     void Hold(u32 uControl, f32 fValue) { m_afControls[uControl] = fValue; }
@@ -289,6 +303,11 @@ protected:
     static bool Deliver(const WalkReport& xReport, u32 uCopy)
     {
         Kelto_Timers::UpdateSyncedTime(xReport.fTime, 0.0f, true);
+        return DeliverNow(xReport, uCopy);
+    }
+    // The same, at whatever time the server's clock says now.
+    static bool DeliverNow(const WalkReport& xReport, u32 uCopy)
+    {
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(xReport.usID, static_cast<u32>(xReport.auc.size()), 0);
         if (!xReport.auc.empty())
             std::memcpy(pxMessage->GetData(), xReport.auc.data(), xReport.auc.size());
@@ -314,6 +333,7 @@ protected:
     std::unique_ptr<WalkInput> m_pxHandler;
     f32 m_fTime = fWALK_START_TIME;
     std::vector<WalkReport> m_axReports;
+    std::vector<WalkPlace> m_axWalked;
     f32 m_fSprintLossFrom = 0.0f;
 };
 } // namespace
@@ -393,5 +413,258 @@ TEST_F(GameWalkReportTest, TheGamesOwnWalkTurnAndSprintAreTakenAsSent)
         EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
         EXPECT_NEAR((pxCopy->GetPosition() - xEnd).Magnitude(), 0.0f, 0.05f) << "where the client's body stands";
         EXPECT_NEAR((m_axReports.back().xClientPosition - xEnd).Magnitude(), 0.0f, 0.05f) << "the last report";
+    }
+}
+
+namespace
+{
+// One record as the server sent it to its client entities: what the network carries to every other machine.
+struct SentRecord
+{
+    u16 usClassification;
+    std::vector<u8> auc;
+    f32 fTime;
+};
+
+// Keeps, in order, the records the server sends the client entity of its GUID.
+class RecordCatcher : public Kelto_Entity_Client
+{
+public:
+    explicit RecordCatcher(u32 uGuid)
+        : Kelto_Entity(Talmor_ClientEntity_Actor::CLASS_ID, uGuid),
+          Kelto_Entity_Client(Talmor_ClientEntity_Actor::CLASS_ID, uGuid, false)
+    {
+    }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        if (pxMessage->GetID() != KELTO_MSG_CLIENTUPDATE)
+            return true;
+        const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
+        m_axRecords.push_back({pxMessage->GetEntityClassification(),
+                               std::vector<u8>(puc, puc + pxMessage->GetDataSize()), pxMessage->GetTime()});
+        return true;
+    }
+    std::vector<SentRecord> m_axRecords;
+};
+
+// The same walk as another machine sees it: the server takes the player's reports into a server copy of his
+// actor and walks a soldier of its own where the player's body went, and sends both actors' records at its send
+// ticks; a client whose player has an actor elsewhere makes each one's client copy from its create data and takes
+// the records as they come, its frames running as the game's do.
+class GameRemoteWalkTest : public GameWalkReportTest
+{
+protected:
+    static constexpr u32 SOLDIER = 30850;
+    static constexpr u32 VIEWER = 30900;
+
+    // The two walkers the client sees.
+    enum Walker : u32
+    {
+        THE_PARTNER = 0,
+        THE_SOLDIER = 1,
+        NUM_WALKERS = 2,
+    };
+
+    void TearDown() override
+    {
+        // A soldier keeps the body it was made with, which must go before the physics does.
+        if (Talmor_ServerEntity_Actor* pxSoldier = Talmor_ServerEntity_Actor::FindByGUID(SOLDIER))
+        {
+            pxSoldier->PreDestructionShutdown();
+            delete pxSoldier;
+        }
+        GameWalkReportTest::TearDown();
+    }
+
+    static std::vector<u8> CreateData(Talmor_ServerEntity_Actor& rxActor)
+    {
+        return Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { rxActor.WriteClientCreateData(s); });
+    }
+    // The server's side of the walk, frame by frame at the times the player's machine ran: each report reaches
+    // the partner's copy in the frame it was built, the soldier stands where the player's body stood, and the
+    // frame's end sends what the server sends.
+    void ServeTheWalk()
+    {
+        Talmor_ServerEntity_Actor* pxPartner = MakeServerCopy(ACTOR + 1);
+        ASSERT_NE(pxPartner, nullptr);
+        Talmor_ServerEntity_Actor::Create(SOLDIER);
+        Talmor_ServerEntity_Actor* pxSoldier = Talmor_ServerEntity_Actor::FindByGUID(SOLDIER);
+        ASSERT_NE(pxSoldier, nullptr);
+        pxSoldier->SetBlueprintTypeHash(uWALK_ACTOR_TYPE);
+        pxSoldier->SetBlueprintHash(uWALK_BLUEPRINT);
+        pxSoldier->SetActive(true);
+        pxSoldier->SetDestructible(true);
+        pxSoldier->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        m_aauCreate[THE_PARTNER] = CreateData(*pxPartner);
+        m_aauCreate[THE_SOLDIER] = CreateData(*pxSoldier);
+        std::unique_ptr<RecordCatcher> apxCatchers[NUM_WALKERS] = {std::make_unique<RecordCatcher>(ACTOR + 1),
+                                                                  std::make_unique<RecordCatcher>(SOLDIER)};
+        Kelto_TestAssertCapture xCapture;
+        size_t uReport = 0;
+        for (const WalkPlace& x : m_axWalked)
+        {
+            NetworkFixture::Frame(fWALK_FRAME);
+            Kelto_Timers::UpdateSyncedTime(x.fTime, 0.0f, true);
+            Kelto_Network::Update();
+            for (; uReport < m_axReports.size() && m_axReports[uReport].fTime <= x.fTime; ++uReport)
+                EXPECT_TRUE(DeliverNow(m_axReports[uReport], ACTOR + 1)) << "the report at " << x.fTime;
+            pxSoldier->SetPosition(x.xPosition);
+            pxSoldier->SetOrientation(x.xOrientation);
+            Kelto_Network::EndOfFrameUpdate();
+        }
+        EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+        for (u32 u = 0; u < NUM_WALKERS; ++u)
+        {
+            m_aaxRecords[u] = apxCatchers[u]->m_axRecords;
+            apxCatchers[u]->PreDestructionShutdown();
+        }
+    }
+    // The client's side: the client copy uGuid of one actor, made from its create data, takes each of its records
+    // fDelay after the server sent it. What the client's code reads of the copy after each of its frames, and
+    // where the copy's body stands then.
+    std::vector<WalkPlace> View(Walker eWalker, u32 uGuid, f32 fDelay, std::vector<Kelto_Vector_3>& raxBody)
+    {
+        std::vector<WalkPlace> axSeen;
+        Kelto_Timers::UpdateSyncedTime(fWALK_START_TIME, 0.0f, true);
+        const std::vector<u8>& auCreate = m_aauCreate[eWalker];
+        Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, static_cast<u32>(auCreate.size()),
+                                                                 Talmor_ClientEntity_Actor::CLASS_ID, auCreate.data());
+        pxCreate->SetFromGuid(uGuid);
+        pxCreate->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+        Talmor_ClientEntity_Actor* pxCopy =
+            dynamic_cast<Talmor_ClientEntity_Actor*>(Talmor_ClientEntity_Actor::CreateFromCreateMessage(pxCreate));
+        Kelto_Network::FreeMessage(pxCreate);
+        EXPECT_NE(pxCopy, nullptr);
+        if (!pxCopy)
+            return axSeen;
+        EXPECT_FALSE(Talmor_Game_Core::IsLocalPlayerGuid(uGuid)) << "another player's or a soldier's";
+        EXPECT_EQ(pxCopy->IsPlayer(), eWalker == THE_PARTNER);
+        EXPECT_NE(pxCopy->GetPhysicsObjectHandler(), nullptr) << "a client's copy has a body to place";
+        const std::vector<SentRecord>& axRecords = m_aaxRecords[eWalker];
+        size_t uRecord = 0;
+        for (const WalkPlace& x : m_axWalked)
+        {
+            NetworkFixture::Frame(fWALK_FRAME);
+            Kelto_Timers::UpdateSyncedTime(x.fTime, 0.0f, true);
+            Kelto_Network::Update();
+            for (; uRecord < axRecords.size() && axRecords[uRecord].fTime + fDelay <= x.fTime + 1e-4f; ++uRecord)
+            {
+                const SentRecord& xRecord = axRecords[uRecord];
+                Kelto_Message* pxMessage =
+                    Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, static_cast<u32>(xRecord.auc.size()),
+                                                   xRecord.usClassification, xRecord.auc.data());
+                pxMessage->SetFromGuid(uGuid);
+                pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+                pxMessage->SetTime(xRecord.fTime);
+                Kelto_Entity_System::DeliverToClientEntities(pxMessage);
+                Kelto_Network::FreeMessage(pxMessage);
+            }
+            pxCopy->Update();
+            axSeen.push_back({x.fTime, pxCopy->GetPosition(), pxCopy->GetOrientation()});
+            // Without a body, far from anything.
+            Kelto_Physics_Object* pxBody = pxCopy->GetPhysicsObject();
+            raxBody.push_back(pxBody ? Kelto_Vector_3(pxBody->GetPosition()) : Kelto_Vector_3(1e6f, 1e6f, 1e6f));
+            Kelto_Physics_System::Update();
+            Kelto_Network::EndOfFrameUpdate();
+        }
+        pxCopy->PreDestructionShutdown();
+        delete pxCopy;
+        return axSeen;
+    }
+    // The heading's angle about the vertical, in degrees.
+    static f32 HeadingOf(const Kelto_Matrix_3x3& xOrientation)
+    {
+        const Kelto_Vector_3 xForward = xOrientation.GetColumn2();
+        return std::atan2(xForward.x, xForward.z) * 57.29578f;
+    }
+    static f32 HeadingApart(f32 fA, f32 fB) { return std::fabs(std::remainder(fA - fB, 360.0f)); }
+    // Where the walker's body stood at fTime, between the ends of the two frames around it, and its heading.
+    void WalkedAt(f32 fTime, Kelto_Vector_3& rxPosition, f32& rfHeading) const
+    {
+        const f32 fAt = (fTime - m_axWalked.front().fTime) / fWALK_FRAME;
+        const size_t u = static_cast<size_t>(std::clamp(fAt, 0.0f, static_cast<f32>(m_axWalked.size() - 2)));
+        const f32 f = std::clamp(fAt - static_cast<f32>(u), 0.0f, 1.0f);
+        rxPosition = m_axWalked[u].xPosition + (m_axWalked[u + 1].xPosition - m_axWalked[u].xPosition) * f;
+        const f32 fFirst = HeadingOf(m_axWalked[u].xOrientation);
+        rfHeading = fFirst + std::remainder(HeadingOf(m_axWalked[u + 1].xOrientation) - fFirst, 360.0f) * f;
+    }
+
+    std::vector<u8> m_aauCreate[NUM_WALKERS];
+    std::vector<SentRecord> m_aaxRecords[NUM_WALKERS];
+};
+} // namespace
+
+// The game's own walk, turn and sprint of a player as another machine sees him, and of a soldier the server walks
+// the same way: what the client's code reads of each one's client copy (its position and its heading, and where
+// its body stands) follows where the walker's body was one playback offset before (and for the partner the lead
+// the server gives his reports and his own machine's lag), with the server's records taken as they were sent and
+// a tenth of a second late.
+TEST_F(GameRemoteWalkTest, ARemoteActorsShownPlaceFollowsItsWalk)
+{
+    {
+        Kelto_TestAssertCapture xQuiet;
+        MakeLocalPlayer();
+    }
+    WalkTurnAndSprint();
+    ASSERT_GT(m_axWalked.size(), 300u);
+    const f32 fOwnLag = m_pxActor->GetInterpolator()->GetTimeOffset();
+    ServeTheWalk();
+    ASSERT_FALSE(m_aaxRecords[THE_PARTNER].empty());
+    ASSERT_FALSE(m_aaxRecords[THE_SOLDIER].empty());
+    // Another machine: a client, whose player's actor is neither of the two.
+    Kelto_Network::Shutdown();
+    StartClient();
+    Talmor_Settings::SetIsServer(false);
+    m_pxPlayer->SetActorGuid(VIEWER);
+
+    const f32 fOffset = Kelto_PosAndOriInterpolator::DEFAULT_TIME_OFFSET;
+    const f32 fPartnerLag = fOffset + Talmor_ServerEntity_Actor::fCOMMAND_DELAY + fOwnLag;
+    const struct
+    {
+        const char* szName;
+        Walker eWalker;
+        f32 fDelay;
+        f32 fLag;
+    } axCases[] = {
+        {"the partner", THE_PARTNER, 0.0f, fPartnerLag},
+        {"the partner, 100 ms late", THE_PARTNER, 0.1f, fPartnerLag},
+        {"the soldier", THE_SOLDIER, 0.0f, fOffset},
+        {"the soldier, 100 ms late", THE_SOLDIER, 0.1f, fOffset},
+    };
+    u32 uGuid = 31000;
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        std::vector<Kelto_Vector_3> axBody;
+        Kelto_TestAssertCapture xCapture;
+        const std::vector<WalkPlace> axSeen = View(c.eWalker, uGuid++, c.fDelay, axBody);
+        ASSERT_EQ(axSeen.size(), m_axWalked.size());
+        // The worst of each over the walk, and when.
+        f32 afWorst[3] = {}, afAt[3] = {};
+        for (size_t u = 0; u < axSeen.size(); ++u)
+        {
+            const f32 fThen = axSeen[u].fTime - c.fLag;
+            // The copy starts where its create data put it.
+            if (fThen < fWALK_START_TIME + 0.2f)
+                continue;
+            Kelto_Vector_3 xThen;
+            f32 fHeadingThen = 0.0f;
+            WalkedAt(fThen, xThen, fHeadingThen);
+            const f32 afOff[3] = {(axSeen[u].xPosition - xThen).Magnitude(),
+                                  HeadingApart(HeadingOf(axSeen[u].xOrientation), fHeadingThen),
+                                  (axBody[u] - axSeen[u].xPosition).Magnitude()};
+            for (u32 i = 0; i < 3; ++i)
+                if (afOff[i] > afWorst[i])
+                {
+                    afWorst[i] = afOff[i];
+                    afAt[i] = axSeen[u].fTime - fWALK_START_TIME;
+                }
+        }
+        // Within less than the sprint covers in a thirtieth of a second; a copy its records do not carry is metres
+        // off.
+        EXPECT_LE(afWorst[0], 0.25f) << "metres from where the walker was, at " << afAt[0] << " s";
+        EXPECT_LE(afWorst[1], 5.0f) << "degrees from his heading then, at " << afAt[1] << " s";
+        EXPECT_LE(afWorst[2], 0.01f) << "metres from its body, at " << afAt[2] << " s";
+        EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
     }
 }
