@@ -17,29 +17,29 @@ namespace
 {
 
 // A body written byte by byte, so that unaligned fields land where the format puts them.
-class Body
+class FsfxBody
 {
 public:
-    Body& U32(u32 u)
+    FsfxBody& U32(u32 u)
     {
         u8 auc[4];
         std::memcpy(auc, &u, 4);
         m_auc.insert(m_auc.end(), auc, auc + 4);
         return *this;
     }
-    Body& S32(s32 i) { return U32((u32)i); }
-    Body& F32(f32 f)
+    FsfxBody& S32(s32 i) { return U32((u32)i); }
+    FsfxBody& F32(f32 f)
     {
         u32 u;
         std::memcpy(&u, &f, 4);
         return U32(u);
     }
-    Body& Byte(u8 uc)
+    FsfxBody& Byte(u8 uc)
     {
         m_auc.push_back(uc);
         return *this;
     }
-    Body& Str(const char* sz)
+    FsfxBody& Str(const char* sz)
     {
         m_auc.insert(m_auc.end(), sz, sz + std::strlen(sz) + 1);
         while (m_auc.size() % 4)
@@ -47,16 +47,16 @@ public:
         return *this;
     }
     // A component block with a payload of counting bytes.
-    Body& Block(s32 iType, s32 iVersion, u32 uPayload, s32 iParameter = 127) { return Sized(iType, iVersion, uPayload, (s32)uPayload, iParameter); }
+    FsfxBody& Block(s32 iType, s32 iVersion, u32 uPayload, s32 iParameter = 127) { return Sized(iType, iVersion, uPayload, (s32)uPayload, iParameter); }
     // The same with a stored size that need not match the payload.
-    Body& Sized(s32 iType, s32 iVersion, u32 uPayload, s32 iStoredSize, s32 iParameter = 127)
+    FsfxBody& Sized(s32 iType, s32 iVersion, u32 uPayload, s32 iStoredSize, s32 iParameter = 127)
     {
         S32(iType).S32(iVersion).S32(iStoredSize).S32(iParameter);
         const std::vector<u8> auc = CountingBytes(uPayload, 1);
         m_auc.insert(m_auc.end(), auc.begin(), auc.end());
         return *this;
     }
-    Body& Pad()
+    FsfxBody& Pad()
     {
         while (m_auc.size() % 4)
             m_auc.push_back(0);
@@ -139,10 +139,10 @@ TEST_F(FSFXChunkTest, FieldsByVersionWithTheirDefaults)
     FactoryDouble xFactory;
     Kelto_TestAssertCapture xReports;
     ASSERT_TRUE(Load({
-        {1, Body().U32(0x11u).Str("One").S32(0).m_auc},
-        {2, Body().U32(0x22u).Str("Two").S32(9).S32(0).m_auc},
-        {3, Body().U32(0x33u).Str("Three").S32(8).Byte(0).S32(0).Pad().m_auc},
-        {4, Body().U32(0x44u).Str("Four").S32(7).Byte(2).F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f).S32(0).Pad().m_auc},
+        {1, FsfxBody().U32(0x11u).Str("One").S32(0).m_auc},
+        {2, FsfxBody().U32(0x22u).Str("Two").S32(9).S32(0).m_auc},
+        {3, FsfxBody().U32(0x33u).Str("Three").S32(8).Byte(0).S32(0).Pad().m_auc},
+        {4, FsfxBody().U32(0x44u).Str("Four").S32(7).Byte(2).F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f).S32(0).Pad().m_auc},
     }));
     EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
     ASSERT_EQ(m_xSystem.m_apxTemplates.size(), 4u);
@@ -169,13 +169,13 @@ TEST_F(FSFXChunkTest, FieldsAfterTheFlagAreUnalignedAndOnlyTheBodyEndIsRealigned
     Kelto_TestAssertCapture xReports;
     // "abc" and its zero end on a 4-byte boundary; the flag puts the count at offset 13, so
     // the fields end at 37 and the body is realigned to 40.
-    Body xBody;
+    FsfxBody xBody;
     xBody.U32(0xABCu).Str("abc").S32(6).Byte(1).S32(1).Block(1, 2, 4, 33);
     EXPECT_EQ(xBody.m_auc.size(), 4u + 4 + 4 + 1 + 4 + 16 + 4);
     xBody.Pad();
-    Body xOdd;
+    FsfxBody xOdd;
     xOdd.U32(0xDEFu).Str("abc").S32(6).Byte(1).S32(1).Block(2, 1, 2).Pad();
-    ASSERT_TRUE(Load({{3, xBody.m_auc}, {3, xOdd.m_auc}, {1, Body().U32(0x99u).Str("next").S32(0).m_auc}}));
+    ASSERT_TRUE(Load({{3, xBody.m_auc}, {3, xOdd.m_auc}, {1, FsfxBody().U32(0x99u).Str("next").S32(0).m_auc}}));
     EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
     ASSERT_EQ(m_xSystem.m_apxTemplates.size(), 3u);
     const ComponentDouble& x = Component(*m_xSystem.m_apxTemplates[0], 0);
@@ -191,7 +191,7 @@ TEST_F(FSFXChunkTest, UnknownComponentTypesAreReportedAndSkippedBySize)
 {
     FactoryDouble xFactory;
     Kelto_TestAssertCapture xReports;
-    ASSERT_TRUE(Load({{1, Body()
+    ASSERT_TRUE(Load({{1, FsfxBody()
                               .U32(1u)
                               .Str("Stack")
                               .S32(4)
@@ -206,7 +206,7 @@ TEST_F(FSFXChunkTest, UnknownComponentTypesAreReportedAndSkippedBySize)
     {
         // The site reports once per ignore generation: a new capture starts one.
         Kelto_TestAssertCapture xNext;
-        ASSERT_TRUE(Load({{1, Body().U32(2u).Str("Game").S32(2).Block(1002, 1, 5).Block(2, 1, 1).Pad().m_auc}}));
+        ASSERT_TRUE(Load({{1, FsfxBody().U32(2u).Str("Game").S32(2).Block(1002, 1, 5).Block(2, 1, 1).Pad().m_auc}}));
         EXPECT_TRUE(xNext.Has("FSFX Component type 1002 not recognised in template 'Game'. Skipping block"));
         EXPECT_EQ(xNext.Count(), 1u) << xNext.Text();
         ASSERT_EQ(m_xSystem.m_apxTemplates.size(), 2u);
@@ -226,8 +226,8 @@ TEST_F(FSFXChunkTest, UnknownComponentTypesAreReportedAndSkippedBySize)
 TEST_F(FSFXChunkTest, WithoutComponentClassesKnownBlocksAreWalkedPast)
 {
     Kelto_TestAssertCapture xReports;
-    ASSERT_TRUE(Load({{1, Body().U32(1u).Str("Stack").S32(2).Block(1, 1, 4).Block(3, 1, 2).Pad().m_auc},
-                      {1, Body().U32(2u).Str("After").S32(0).m_auc}}));
+    ASSERT_TRUE(Load({{1, FsfxBody().U32(1u).Str("Stack").S32(2).Block(1, 1, 4).Block(3, 1, 2).Pad().m_auc},
+                      {1, FsfxBody().U32(2u).Str("After").S32(0).m_auc}}));
     EXPECT_TRUE(xReports.Has("FSFX Component type 3 not recognised"));
     EXPECT_EQ(xReports.Count(), 1u) << xReports.Text();
     ASSERT_EQ(m_xSystem.m_apxTemplates.size(), 2u);
@@ -240,8 +240,8 @@ TEST_F(FSFXChunkTest, ZeroOrNegativeCountsReadNoBlock)
     FactoryDouble xFactory;
     Kelto_TestAssertCapture xReports;
     // A negative count leaves what follows it unread (and silently skipped by the loader).
-    ASSERT_TRUE(Load({{1, Body().U32(1u).Str("Zero").S32(0).m_auc},
-                      {1, Body().U32(2u).Str("Negative").S32(-2).Block(1, 1, 4).m_auc}}));
+    ASSERT_TRUE(Load({{1, FsfxBody().U32(1u).Str("Zero").S32(0).m_auc},
+                      {1, FsfxBody().U32(2u).Str("Negative").S32(-2).Block(1, 1, 4).m_auc}}));
     ASSERT_EQ(m_xSystem.m_apxTemplates.size(), 2u);
     EXPECT_TRUE(m_xSystem.m_apxTemplates[0]->m_apxComponents.empty());
     EXPECT_TRUE(m_xSystem.m_apxTemplates[1]->m_apxComponents.empty());
@@ -256,16 +256,16 @@ TEST_F(FSFXChunkTest, CountsAndSizesBeyondTheBodyRefuseTheTemplate)
         std::vector<u8> auc;
     };
     const Case axCases[] = {
-        {"negative size", Body().U32(1u).Str("Bad").S32(1).Sized(1, 1, 0, -4).U32(0).U32(0).m_auc},
-        {"size beyond the body", Body().U32(1u).Str("Bad").S32(2).Block(1, 1, 4).Sized(1, 1, 4, 9).m_auc},
-        {"count beyond the body", Body().U32(1u).Str("Bad").S32(0x7FFFFFFF).Block(1, 1, 4).m_auc},
+        {"negative size", FsfxBody().U32(1u).Str("Bad").S32(1).Sized(1, 1, 0, -4).U32(0).U32(0).m_auc},
+        {"size beyond the body", FsfxBody().U32(1u).Str("Bad").S32(2).Block(1, 1, 4).Sized(1, 1, 4, 9).m_auc},
+        {"count beyond the body", FsfxBody().U32(1u).Str("Bad").S32(0x7FFFFFFF).Block(1, 1, 4).m_auc},
     };
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szName);
         m_xSystem.m_apxTemplates.clear();
         Kelto_TestAssertCapture xReports;
-        ASSERT_TRUE(Load({{1, c.auc}, {1, Body().U32(2u).Str("After").S32(0).m_auc}}));
+        ASSERT_TRUE(Load({{1, c.auc}, {1, FsfxBody().U32(2u).Str("After").S32(0).m_auc}}));
         EXPECT_TRUE(xReports.Has("do not fit") || xReports.Has("does not fit")) << xReports.Text();
         EXPECT_EQ(xReports.Count(), 1u) << xReports.Text();
         // The refused template is not added; the chunk after it is read.
@@ -278,12 +278,12 @@ TEST_F(FSFXChunkTest, OutOfRangeVersionsAreReportedAndReadAsTheNearest)
 {
     {
         Kelto_TestAssertCapture xReports;
-        ASSERT_TRUE(Load({{0, Body().U32(1u).Str("Zero").S32(0).m_auc}}));
+        ASSERT_TRUE(Load({{0, FsfxBody().U32(1u).Str("Zero").S32(0).m_auc}}));
         EXPECT_EQ(xReports.Count("Wrong version number"), 1u) << xReports.Text();
     }
     {
         Kelto_TestAssertCapture xReports;
-        ASSERT_TRUE(Load({{5, Body().U32(2u).Str("Five").S32(3).Byte(0).F32(0.5f).F32(0.5f).F32(0.5f).F32(0.5f).S32(0).Pad().m_auc}}));
+        ASSERT_TRUE(Load({{5, FsfxBody().U32(2u).Str("Five").S32(3).Byte(0).F32(0.5f).F32(0.5f).F32(0.5f).F32(0.5f).S32(0).Pad().m_auc}}));
         EXPECT_EQ(xReports.Count("Wrong version number"), 1u) << xReports.Text();
     }
     ASSERT_EQ(m_xSystem.m_apxTemplates.size(), 2u);
@@ -300,7 +300,7 @@ TEST_F(FSFXChunkTest, ATemplateBodyReadsFromAnyStreamAndReplacesItsComponents)
     Kelto_FSFX_Template xTemplate;
     for (int iPass = 0; iPass < 2; ++iPass)
     {
-        const std::vector<u8> auc = Body().U32(7u).Str("Cut").S32(2).Block(1, 1, 4).Block(2, 1, 0).m_auc;
+        const std::vector<u8> auc = FsfxBody().U32(7u).Str("Cut").S32(2).Block(1, 1, 4).Block(2, 1, 0).m_auc;
         Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
         EXPECT_TRUE(xTemplate.Read(xStream, 1));
         EXPECT_EQ(xStream.GetPosition(), auc.size());

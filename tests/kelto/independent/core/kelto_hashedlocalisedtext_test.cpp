@@ -10,7 +10,7 @@
 
 namespace
 {
-struct Text
+struct PageText
 {
     u32 m_uHash;
     std::u16string m_sText;
@@ -18,17 +18,17 @@ struct Text
 
 // Lays the texts out as the loader does: each zero-terminated text directly
 // after the previous one, filling the page's storage exactly.
-Kelto_HashedLocalisedText_Page* LoadPage(u32 uPageID, const std::vector<Text>& axTexts, u32 uExtraCapacity = 0)
+Kelto_HashedLocalisedText_Page* LoadPage(u32 uPageID, const std::vector<PageText>& axTexts, u32 uExtraCapacity = 0)
 {
     u32 uBytes = 0;
-    for (const Text& x : axTexts)
+    for (const PageText& x : axTexts)
         uBytes += static_cast<u32>((x.m_sText.size() + 1) * sizeof(Kelto_UnicodeChar));
     Kelto_HashedLocalisedText_Page* pxPage =
         Kelto_HashedLocalisedText::AddPage(uPageID, static_cast<u32>(axTexts.size()) + uExtraCapacity, uBytes);
     if (!pxPage)
         return nullptr;
     u8* pucAt = pxPage->GetStringBuffer();
-    for (const Text& x : axTexts)
+    for (const PageText& x : axTexts)
     {
         const size_t uSize = (x.m_sText.size() + 1) * sizeof(Kelto_UnicodeChar);
         std::memcpy(pucAt, x.m_sText.c_str(), uSize);
@@ -96,7 +96,7 @@ TEST_F(LocalisedTextTest, PageCapacityBucketsAndDuplicates)
     }
 
     // A sixth string on a page for five changes nothing.
-    std::vector<Text> axFive = {{1, u"a"}, {2, u"b"}, {3, u"c"}, {4, u"d"}, {5, u"e"}};
+    std::vector<PageText> axFive = {{1, u"a"}, {2, u"b"}, {3, u"c"}, {4, u"d"}, {5, u"e"}};
     Kelto_HashedLocalisedText_Page* pxPage = LoadPage(uPAGE, axFive);
     ASSERT_NE(nullptr, pxPage);
     static const Kelto_UnicodeChar s_wszExtra[] = u"f";

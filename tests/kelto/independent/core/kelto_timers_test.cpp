@@ -19,7 +19,7 @@ const s64 WAKE_MARGIN = static_cast<s64>(static_cast<f64>(1.0e9f) * PLATFORM_FRA
 
 // Nanosecond clock that only moves when told to: sleeps land on their
 // deadline (plus an optional overshoot) and each yield moves a fixed step.
-class FakeClock : public Kelto_TimerClock
+class TimerFakeClock : public Kelto_TimerClock
 {
 public:
     s64 GetTicks() override { return m_iNow; }
@@ -80,7 +80,7 @@ protected:
         Platform_Update();
     }
 
-    FakeClock m_xClock;
+    TimerFakeClock m_xClock;
     f64 m_dMeasuredMargin = 0.0;
 };
 } // namespace

@@ -27,7 +27,7 @@ typedef std::vector<std::string> Strings;
 
 const u32 SENTINEL = 0x5E471E1u;
 const u32 TARGET = 20001;
-const u32 SENDER = 20500;
+const u32 STATIC_SENDER = 20500;
 
 std::vector<u8> BytesStaticmessage(const Writer& fnWrite)
 {
@@ -279,7 +279,7 @@ TEST_F(StaticMessageTest, ProbabilityDecidesWhetherAMessageFires)
         Delivered().clear();
         Kelto_StaticMessageBlock xBlock;
         xBlock.AddMessage(Message(KELTO_MSG_TRIGGER, 0.0f, x.fProbability));
-        xBlock.Send(SENDER, 0.0f);
+        xBlock.Send(STATIC_SENDER, 0.0f);
         Kelto_Random::GetState(iLow, iHigh);
         EXPECT_EQ(Delivered().size(), x.bFires ? 1u : 0u);
         // A draw from the all-zero state leaves it as it was.
@@ -295,7 +295,7 @@ TEST_F(StaticMessageTest, ProbabilityDecidesWhetherAMessageFires)
     Kelto_StaticMessageBlock xBlock;
     xBlock.AddMessage(Message(KELTO_MSG_TRIGGER, 0.0f, 1.0f));
     xBlock.AddMessage(Message(KELTO_MSG_TRIGGER, 0.0f, -1.0f));
-    xBlock.Send(SENDER, 0.0f);
+    xBlock.Send(STATIC_SENDER, 0.0f);
     EXPECT_EQ(s_iAsked, 1);
     EXPECT_TRUE(Delivered().empty());
 }
@@ -325,11 +325,11 @@ TEST_F(StaticMessageTest, TheTotalDelayDecidesBetweenSendingAndQueueing)
         ServerHandlerSeen().clear();
         Kelto_StaticMessageBlock xBlock;
         xBlock.AddMessage(Message(KELTO_MSG_TRIGGER, x.fDelay));
-        xBlock.Send(SENDER, x.fExtraDelay);
+        xBlock.Send(STATIC_SENDER, x.fExtraDelay);
         EXPECT_EQ(Handler().GetNumDelayedMessages(), x.bQueued ? 1 : 0);
         ASSERT_EQ(Delivered().size(), x.bQueued ? 0u : 1u);
         if (!x.bQueued)
-            EXPECT_EQ(ServerHandlerSeen()[0].uFrom, SENDER);
+            EXPECT_EQ(ServerHandlerSeen()[0].uFrom, STATIC_SENDER);
         else
             EXPECT_FLOAT_EQ(Handler().GetSlot(0).m_fTimeLeft, x.fDelay + x.fExtraDelay);
     }
@@ -343,14 +343,14 @@ TEST_F(StaticMessageTest, APayloadTravelsWithTheQueuedCopy)
     const u32 uValue = 0xC0DE;
     std::memcpy(x.m_pData, &uValue, 4);
     xBlock.AddMessage(x);
-    xBlock.Send(SENDER, 0.0f);
-    xBlock.Send(SENDER, 0.0f);
+    xBlock.Send(STATIC_SENDER, 0.0f);
+    xBlock.Send(STATIC_SENDER, 0.0f);
     // The block keeps its own payload; each firing queued its own copy.
     EXPECT_NE(Handler().GetSlot(0).m_pxStaticMessage->m_pData, xBlock.GetMessage(0)->m_pData);
     Pass(0.125);
     ASSERT_EQ(ServerHandlerSeen().size(), 2u);
     EXPECT_EQ(ServerHandlerSeen()[1].auWords, std::vector<u32>{uValue});
-    EXPECT_EQ(ServerHandlerSeen()[1].uFrom, SENDER);
+    EXPECT_EQ(ServerHandlerSeen()[1].uFrom, STATIC_SENDER);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,19 +360,19 @@ TEST_F(StaticMessageTest, AFullQueueSendsWhicheverIsDueSoonest)
 {
     Kelto_TestAssertCapture xCapture;
     for (u32 u = 0; u < 100; ++u)
-        Handler().AddDelayedMessage(Message(KELTO_MSG_TRIGGER, u == 42 ? 5.0f : 10.0f), SENDER, u, 0.0f);
+        Handler().AddDelayedMessage(Message(KELTO_MSG_TRIGGER, u == 42 ? 5.0f : 10.0f), STATIC_SENDER, u, 0.0f);
     EXPECT_EQ(Handler().GetNumDelayedMessages(), 100);
     EXPECT_EQ(xCapture.Count(), 0u);
 
     // Due sooner than every queued one: the new message itself goes at once.
-    Handler().AddDelayedMessage(Message(KELTO_MSG_UNLOCK, 1.0f), SENDER, 7, 0.0f);
+    Handler().AddDelayedMessage(Message(KELTO_MSG_UNLOCK, 1.0f), STATIC_SENDER, 7, 0.0f);
     EXPECT_TRUE(xCapture.Has("Too many delayed messages already stored up."));
     EXPECT_EQ(Delivered(), std::vector<u16>{KELTO_MSG_UNLOCK});
     EXPECT_EQ(Handler().GetNumDelayedMessages(), 100);
 
     // Due later: the soonest queued one (slot 42) goes early and the new one takes its slot.
     Delivered().clear();
-    Handler().AddDelayedMessage(Message(KELTO_MSG_LOCK, 20.0f), SENDER, 3, 0.0f);
+    Handler().AddDelayedMessage(Message(KELTO_MSG_LOCK, 20.0f), STATIC_SENDER, 3, 0.0f);
     EXPECT_EQ(Delivered(), std::vector<u16>{KELTO_MSG_TRIGGER});
     EXPECT_EQ(Handler().GetSlot(42).m_pxStaticMessage->m_usID, KELTO_MSG_LOCK);
     EXPECT_FLOAT_EQ(Handler().GetSlot(42).m_fTimeLeft, 20.0f);
@@ -382,7 +382,7 @@ TEST_F(StaticMessageTest, AFullQueueSendsWhicheverIsDueSoonest)
 TEST_F(StaticMessageTest, DueMessagesGoByTimeLeftThenBlockIndexAndNotWhilePaused)
 {
     LoadTable({{{KELTO_MSG_LOCK, 0.0625f}, {KELTO_MSG_UNLOCK, 0.03125f}, {KELTO_MSG_RESET, 0.0625f}, {KELTO_MSG_HIDE, 0.25f}}});
-    Kelto_StaticMessageBlockRef(0).Send(SENDER, 0.0f);
+    Kelto_StaticMessageBlockRef(0).Send(STATIC_SENDER, 0.0f);
     EXPECT_EQ(Handler().GetNumDelayedMessages(), 4);
 
     Kelto_Timers::SetGameTimeScale(0.0f);
@@ -417,7 +417,7 @@ TEST_F(StaticMessageTest, ASaveDuringDeliveryKeepsWaitingThenDueMessages)
         s_aucSaved.assign(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition());
     };
     LoadTable({{{KELTO_MSG_LOCK, 0.0625f}, {KELTO_MSG_UNLOCK, 0.03125f}, {KELTO_MSG_RESET, 0.0625f}, {KELTO_MSG_HIDE, 0.25f}}});
-    Kelto_StaticMessageBlockRef(0).Send(SENDER, 0.0f);
+    Kelto_StaticMessageBlockRef(0).Send(STATIC_SENDER, 0.0f);
     Pass(0.125);
     EXPECT_EQ(Delivered(), (std::vector<u16>{KELTO_MSG_UNLOCK, KELTO_MSG_LOCK, KELTO_MSG_RESET}));
     ASSERT_GE(s_aucSaved.size(), 20u);
@@ -444,7 +444,7 @@ TEST_F(StaticMessageTest, AMessageFiredDuringDeliveryWaitsForTheNextPass)
         if (pxMessage->GetID() == KELTO_MSG_LOCK)
             Kelto_StaticMessageBlockRef(1).Send(pxEntity->GetGuid(), 0.0f);
     };
-    Kelto_StaticMessageBlockRef(0).Send(SENDER, 0.0f);
+    Kelto_StaticMessageBlockRef(0).Send(STATIC_SENDER, 0.0f);
     Pass(0.125);
     EXPECT_EQ(Delivered(), std::vector<u16>{KELTO_MSG_LOCK});
     EXPECT_EQ(Handler().GetNumDelayedMessages(), 1);
@@ -459,13 +459,13 @@ TEST_F(StaticMessageTest, TheEntityUpdateDeliversAndEntityEventsFireTheirBlocks)
     const std::vector<u8> auc = BytesStaticmessage([](Kelto_Chunk_Stream& x) {
         x << (s32)6 << 0xB1u << 0xB2u << (u8)1 << (u8)1 << true << (s32)2 << (u16)0 << (u16)0 << (u16)1 << (u16)1;
     });
-    TestServerEntity* pxSender = new TestServerEntity(KeltoEntityClass_TimeTrigger, SENDER);
+    TestServerEntity* pxSender = new TestServerEntity(KeltoEntityClass_TimeTrigger, STATIC_SENDER);
     Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
     pxSender->ReadFromChunkStream(xStream);
     ServerHandlerSeen().clear();
     pxSender->FireEvent(0);
     ASSERT_EQ(Delivered(), std::vector<u16>{KELTO_MSG_LOCK});
-    EXPECT_EQ(ServerHandlerSeen()[0].uFrom, SENDER);
+    EXPECT_EQ(ServerHandlerSeen()[0].uFrom, STATIC_SENDER);
     Frame(0.125);
     Kelto_Entity_System::Update();
     EXPECT_EQ(Delivered(), (std::vector<u16>{KELTO_MSG_LOCK, KELTO_MSG_UNLOCK}));
@@ -481,9 +481,9 @@ TEST_F(StaticMessageTest, BlockIndicesOutsideTheTable)
 {
     LoadTable({{{KELTO_MSG_LOCK, 0.0f}}});
     Kelto_TestAssertCapture xCapture;
-    Kelto_StaticMessageBlockRef().Send(SENDER, 0.0f);
+    Kelto_StaticMessageBlockRef().Send(STATIC_SENDER, 0.0f);
     EXPECT_EQ(xCapture.Count(), 0u);
-    Kelto_StaticMessageBlockRef(1).Send(SENDER, 0.0f);
+    Kelto_StaticMessageBlockRef(1).Send(STATIC_SENDER, 0.0f);
     EXPECT_TRUE(xCapture.Has("Invalid message block index"));
     EXPECT_TRUE(Delivered().empty());
     EXPECT_EQ(Kelto_StaticMessageBlockRef(0).GetNumMessages(), 1u);
@@ -525,8 +525,8 @@ TEST_F(StaticMessageTest, TheQueueIsSavedAndLoadedFieldByField)
     x.AllocateData(6, true);
     for (u8 u = 0; u < 6; ++u)
         x.m_pData[u] = (u8)(0x10 + u);
-    Handler().AddDelayedMessage(x, SENDER, 4, 1.5f);
-    Handler().AddDelayedMessage(Message(KELTO_MSG_LOCK, 0.5f), SENDER + 1, 0, 0.0f);
+    Handler().AddDelayedMessage(x, STATIC_SENDER, 4, 1.5f);
+    Handler().AddDelayedMessage(Message(KELTO_MSG_LOCK, 0.5f), STATIC_SENDER + 1, 0, 0.0f);
     x.FreeData();
 
     Kelto_Chunk_Memory_Stream xOut(64, true);
@@ -547,9 +547,9 @@ TEST_F(StaticMessageTest, TheQueueIsSavedAndLoadedFieldByField)
     EXPECT_EQ(xRead.m_uAuxiliary, 0xABCDu);
     EXPECT_EQ(std::vector<u8>(xRead.m_pData, xRead.m_pData + 6), (std::vector<u8>{0x10, 0x11, 0x12, 0x13, 0x14, 0x15}));
     EXPECT_FLOAT_EQ(xSlot.m_fTimeLeft, 4.5f);
-    EXPECT_EQ(xSlot.m_uSenderGuid, SENDER);
+    EXPECT_EQ(xSlot.m_uSenderGuid, STATIC_SENDER);
     EXPECT_EQ(Handler().GetSlot(1).m_pxStaticMessage->m_usID, KELTO_MSG_LOCK);
-    EXPECT_EQ(Handler().GetSlot(1).m_uSenderGuid, SENDER + 1);
+    EXPECT_EQ(Handler().GetSlot(1).m_uSenderGuid, STATIC_SENDER + 1);
 }
 
 // A checkpoint restores the messages that were on their way when it was taken, and only those.
@@ -558,15 +558,15 @@ TEST_F(StaticMessageTest, ACheckpointKeepsTheQueuedMessages)
     Kelto_StaticMessage x = Message(KELTO_MSG_LIFTCALL, 3.0f);
     x.AllocateData(6, true);
     x.m_pData[5] = 0x55;
-    Handler().AddDelayedMessage(x, SENDER, 4, 1.0f);
-    Handler().AddDelayedMessage(Message(KELTO_MSG_LOCK, 0.5f), SENDER + 1, 0, 0.0f);
+    Handler().AddDelayedMessage(x, STATIC_SENDER, 4, 1.0f);
+    Handler().AddDelayedMessage(Message(KELTO_MSG_LOCK, 0.5f), STATIC_SENDER + 1, 0, 0.0f);
     x.FreeData();
     Kelto_SaveBlock xBlock;
     ASSERT_TRUE(Kelto_LoadAndSave::Save(&xBlock));
 
     // Sent after the checkpoint: loading it must not leave this one queued as well.
     Handler().ClearDelayedMessages();
-    Handler().AddDelayedMessage(Message(KELTO_MSG_UNLOCK, 0.25f), SENDER, 0, 0.0f);
+    Handler().AddDelayedMessage(Message(KELTO_MSG_UNLOCK, 0.25f), STATIC_SENDER, 0, 0.0f);
     Kelto_TestAssertCapture xCapture;
     ASSERT_TRUE(Kelto_LoadAndSave::Load(&xBlock, false));
     EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -576,17 +576,17 @@ TEST_F(StaticMessageTest, ACheckpointKeepsTheQueuedMessages)
     ASSERT_EQ(xRead.m_usDataSize, 6);
     EXPECT_EQ(xRead.m_pData[5], 0x55);
     EXPECT_FLOAT_EQ(Handler().GetSlot(0).m_fTimeLeft, 4.0f);
-    EXPECT_EQ(Handler().GetSlot(0).m_uSenderGuid, SENDER);
+    EXPECT_EQ(Handler().GetSlot(0).m_uSenderGuid, STATIC_SENDER);
     for (int i = 0; i < 4; ++i)
         Pass(0.125);
     EXPECT_EQ(Delivered(), std::vector<u16>{KELTO_MSG_LOCK});
-    EXPECT_EQ(ServerHandlerSeen().back().uFrom, SENDER + 1);
+    EXPECT_EQ(ServerHandlerSeen().back().uFrom, STATIC_SENDER + 1);
 
     // An empty queue writes no chunk, and loading that save empties the queue.
     Handler().ClearDelayedMessages();
     Kelto_SaveBlock xEmpty;
     ASSERT_TRUE(Kelto_LoadAndSave::Save(&xEmpty));
-    Handler().AddDelayedMessage(Message(KELTO_MSG_UNLOCK, 0.25f), SENDER, 0, 0.0f);
+    Handler().AddDelayedMessage(Message(KELTO_MSG_UNLOCK, 0.25f), STATIC_SENDER, 0, 0.0f);
     ASSERT_TRUE(Kelto_LoadAndSave::Load(&xEmpty, false));
     EXPECT_EQ(Handler().GetNumDelayedMessages(), 0);
 }
@@ -642,7 +642,7 @@ TEST_F(StaticMessageTest, ASavedCountOutsideTheQueueIsBounded)
         const std::vector<u8> auc = BytesStaticmessage([&](Kelto_Chunk_Stream& s) {
             s << x.iStoredCount;
             for (s32 i = 0; i < x.iEntries; ++i)
-                s << (u16)KELTO_MSG_TRIGGER << (u16)2 << TARGET << 0.0f << 1.0f << 0u << (u16)i << (f32)i << SENDER;
+                s << (u16)KELTO_MSG_TRIGGER << (u16)2 << TARGET << 0.0f << 1.0f << 0u << (u16)i << (f32)i << STATIC_SENDER;
         });
         Kelto_TestAssertCapture xCapture;
         Kelto_Chunk_Memory_Stream xIn((u32)auc.size(), (const void*)auc.data());

@@ -29,7 +29,7 @@
 
 namespace
 {
-const u32 LOOPBACK = htonl(INADDR_LOOPBACK);
+const u32 RELIABLE_LOOPBACK = htonl(INADDR_LOOPBACK);
 
 // The LAN flavour of the network utilities as far as the reliable sockets need it.
 class LoopbackUtilities : public Kelto_NetUtilities
@@ -39,7 +39,7 @@ public:
     Kelto_NetAddress* GetLoopbackAddress() override
     {
         static Kelto_NetAddress s_xLoopback;
-        s_xLoopback = Kelto_NetAddress(LOOPBACK);
+        s_xLoopback = Kelto_NetAddress(RELIABLE_LOOPBACK);
         return &s_xLoopback;
     }
     void InitialisePlayerID(Kelto_NetPlayerID* pxID) override { *pxID = Kelto_NetPlayerID(); }
@@ -106,7 +106,7 @@ public:
         }
         sockaddr_in xTarget = {};
         xTarget.sin_family = AF_INET;
-        xTarget.sin_addr.s_addr = LOOPBACK;
+        xTarget.sin_addr.s_addr = RELIABLE_LOOPBACK;
         xTarget.sin_port = htons(usPort);
         m_bConnected = connect(m_iSocket, (const sockaddr*)&xTarget, sizeof(xTarget)) == 0;
     }
@@ -179,7 +179,7 @@ protected:
         Kelto_ReliableSocket::ResetRegistry();
         m_pxListener = std::make_unique<Kelto_TCPSocket_Listener>(&OnMessage, &OnConnected, &OnConnection,
                                                                   &OnDisconnect, SOCK_STREAM, IPPROTO_TCP);
-        ASSERT_TRUE(m_pxListener->Listen(LOOPBACK, 0));
+        ASSERT_TRUE(m_pxListener->Listen(RELIABLE_LOOPBACK, 0));
         m_usPort = m_pxListener->GetLocalPort();
     }
     void TearDown() override
@@ -262,9 +262,9 @@ TEST_F(TCPSocketTest, ConnectedStreamsEndWithTheirReasonAndStrikesCount)
         }
         EXPECT_EQ(g_xSeen.auMessageSizes, c.auDelivered);
         // Two more strikes ban the address exactly when this case gave one.
-        m_pxListener->AddSuspiciousConnectionStrike(LOOPBACK);
-        m_pxListener->AddSuspiciousConnectionStrike(LOOPBACK);
-        EXPECT_EQ(m_pxListener->IsBanned(LOOPBACK), c.bStrike);
+        m_pxListener->AddSuspiciousConnectionStrike(RELIABLE_LOOPBACK);
+        m_pxListener->AddSuspiciousConnectionStrike(RELIABLE_LOOPBACK);
+        EXPECT_EQ(m_pxListener->IsBanned(RELIABLE_LOOPBACK), c.bStrike);
         EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
     }
 }
@@ -394,14 +394,14 @@ TEST_F(TCPSocketTest, KeepAliveGoesOutOnlyFromConnectedConnections)
     int iRawListener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in xAddress = {};
     xAddress.sin_family = AF_INET;
-    xAddress.sin_addr.s_addr = LOOPBACK;
+    xAddress.sin_addr.s_addr = RELIABLE_LOOPBACK;
     ASSERT_EQ(bind(iRawListener, (sockaddr*)&xAddress, sizeof(xAddress)), 0);
     ASSERT_EQ(listen(iRawListener, 1), 0);
     socklen_t uLength = sizeof(xAddress);
     getsockname(iRawListener, (sockaddr*)&xAddress, &uLength);
     Kelto_TCPSocket_Connection xClient(&OnMessage, nullptr, nullptr, &OnDisconnect, SOCK_STREAM, IPPROTO_TCP, nullptr,
                                        nullptr);
-    ASSERT_TRUE(xClient.Connect(LOOPBACK, ntohs(xAddress.sin_port), 0, nullptr));
+    ASSERT_TRUE(xClient.Connect(RELIABLE_LOOPBACK, ntohs(xAddress.sin_port), 0, nullptr));
     ASSERT_TRUE(PumpUntil([&] { xClient.Update(); },
                           [&] { return xClient.GetState() == Kelto_TCPSocket_Connection::STATE_AWAITING_CONFIRM; }));
     const int iServerSide = accept(iRawListener, nullptr, nullptr);
@@ -556,7 +556,7 @@ TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
             axCrowd[u]->Drain();
             EXPECT_EQ(axCrowd[u]->Drain(), u + c.uWaiting >= axCrowd.size()) << "crowd member " << u;
         }
-        RawPeerReliablesocket xPlayer(m_usPort, c.uPlayerFrom ? htonl(INADDR_LOOPBACK + c.uPlayerFrom) : LOOPBACK);
+        RawPeerReliablesocket xPlayer(m_usPort, c.uPlayerFrom ? htonl(INADDR_LOOPBACK + c.uPlayerFrom) : RELIABLE_LOOPBACK);
         Connect(xPlayer);
         EXPECT_EQ(g_xSeen.uConnected, 1u);
         EXPECT_EQ(m_pxListener->CountWaitingConnections(), c.uWaiting - 1);
@@ -694,12 +694,12 @@ TEST_F(TCPSocketTest, ThreeStrikesBanTheAddressUntilTenMinutesAfterTheLast)
 {
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_FALSE(m_pxListener->IsBanned(LOOPBACK));
+        EXPECT_FALSE(m_pxListener->IsBanned(RELIABLE_LOOPBACK));
         RawPeerReliablesocket xPeer(m_usPort);
         xPeer.Send({0x00, 0x01, 0xFF, 0xFF, 0, 0, 0, 0});
         ASSERT_TRUE(xPeer.WaitForClose(Pump()));
     }
-    EXPECT_TRUE(m_pxListener->IsBanned(LOOPBACK));
+    EXPECT_TRUE(m_pxListener->IsBanned(RELIABLE_LOOPBACK));
     {
         const u32 uNextID = Kelto_TCPSocket_Listener::PeekNextConnectionID();
         RawPeerReliablesocket xBanned(m_usPort);
@@ -709,7 +709,7 @@ TEST_F(TCPSocketTest, ThreeStrikesBanTheAddressUntilTenMinutesAfterTheLast)
     }
     // Looked at every 120 s: lifted no earlier than 600 s and no later than 720 s after the last strike.
     u32 uSeconds = 0;
-    while (m_pxListener->IsBanned(LOOPBACK) && uSeconds < 1000)
+    while (m_pxListener->IsBanned(RELIABLE_LOOPBACK) && uSeconds < 1000)
     {
         m_xClock.StepFrames(1, 1.0f);
         ++uSeconds;
@@ -727,7 +727,7 @@ TEST_F(TCPSocketTest, ClientConnectionFailuresAndSendsToAClosedPeer)
     int iProbe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in xAddress = {};
     xAddress.sin_family = AF_INET;
-    xAddress.sin_addr.s_addr = LOOPBACK;
+    xAddress.sin_addr.s_addr = RELIABLE_LOOPBACK;
     bind(iProbe, (sockaddr*)&xAddress, sizeof(xAddress));
     socklen_t uLength = sizeof(xAddress);
     getsockname(iProbe, (sockaddr*)&xAddress, &uLength);
@@ -735,7 +735,7 @@ TEST_F(TCPSocketTest, ClientConnectionFailuresAndSendsToAClosedPeer)
 
     Kelto_TCPSocket_Connection xClient(&OnMessage, nullptr, nullptr, &OnDisconnect, SOCK_STREAM, IPPROTO_TCP, nullptr,
                                        nullptr);
-    ASSERT_TRUE(xClient.Connect(LOOPBACK, ntohs(xAddress.sin_port), 0, nullptr));
+    ASSERT_TRUE(xClient.Connect(RELIABLE_LOOPBACK, ntohs(xAddress.sin_port), 0, nullptr));
     ASSERT_TRUE(PumpUntil([&] { xClient.Update(); }, [&] { return !xClient.IsActive(); }));
     EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_TIMED_OUT});
     EXPECT_EQ(Kelto_ReliableSocket::GetNumMachines(), 0u);
@@ -908,12 +908,12 @@ TEST_F(ReliableSocketTest, ARefusalReachesTheClientWithItsReason)
         Kelto_ReliableSocket_TCP_Listener xListener(SOCK_STREAM, IPPROTO_TCP);
         xListener.SetConnectionCallback(&ListenerConnection);
         xListener.SetMessageCallback(&ListenerMessage);
-        ASSERT_TRUE(xListener.Listen(Kelto_NetAddress(LOOPBACK), 0));
+        ASSERT_TRUE(xListener.Listen(Kelto_NetAddress(RELIABLE_LOOPBACK), 0));
         Kelto_ReliableSocket_TCP xClient(SOCK_STREAM, IPPROTO_TCP);
         xClient.SetDisconnectCallback(&ClientDisconnect);
         g_uAnswer = uAnswer;
         g_uClientReason = 0;
-        ASSERT_TRUE(xClient.Connect(Kelto_NetAddress(LOOPBACK), xListener.GetLocalPort(), "x", 1));
+        ASSERT_TRUE(xClient.Connect(Kelto_NetAddress(RELIABLE_LOOPBACK), xListener.GetLocalPort(), "x", 1));
         EXPECT_EQ(xClient.GetState(), (u32)Kelto_ReliableSocket::STATE_ACTIVE);
         ASSERT_TRUE(PumpUntil(
             [&] {
@@ -926,7 +926,7 @@ TEST_F(ReliableSocketTest, ARefusalReachesTheClientWithItsReason)
         Kelto_NetAddress xPeer;
         u16 usPort = 0;
         EXPECT_TRUE(xClient.GetPeerAddress(xPeer, usPort));
-        EXPECT_EQ(xPeer.m_uAddress, LOOPBACK);
+        EXPECT_EQ(xPeer.m_uAddress, RELIABLE_LOOPBACK);
         EXPECT_EQ(usPort, xListener.GetLocalPort());
         xListener.Close();
     }
@@ -983,7 +983,7 @@ TEST_F(ReliableSocketTest, TrafficStatisticsReadTheRegistryUnderTCP)
     if (!bWasTCP)
         Kelto_NetDebug::ToggleTransportType();
     Kelto_NetDebug::SetMachineReader(nullptr);
-    Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(LOOPBACK));
+    Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(RELIABLE_LOOPBACK));
     Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(0x0200000Au));
     Kelto_NetDebug_MachineTable xTable;
     EXPECT_TRUE(Kelto_NetDebug::ReadMachineTable(xTable));

@@ -28,10 +28,10 @@ using namespace Kelto_Physics_RagdollMaths;
 
 namespace
 {
-const Kelto_Matrix_3x3 s_xIdentity(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+const Kelto_Matrix_3x3 s_xRagdollIdentity(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 // Local y along world x: a chain made with it lies flat.
 const Kelto_Matrix_3x3 s_xLying(0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
-const float s_fPi = 3.14159265358979f;
+const float s_fRagdollPi = 3.14159265358979f;
 
 Kelto_AVector3 V(float x, float y, float z)
 {
@@ -64,7 +64,7 @@ protected:
         Kelto_Timers::SetGameTimeScale(1.0f);
         m_pxDescription = Kelto_TestRagdollDescription("Chain3", Kelto_TestRagdollSpec());
     }
-    Kelto_Physics_Ragdoll* Make(const Kelto_Vector_3& xAt, const Kelto_Matrix_3x3& xOrientation = s_xIdentity,
+    Kelto_Physics_Ragdoll* Make(const Kelto_Vector_3& xAt, const Kelto_Matrix_3x3& xOrientation = s_xRagdollIdentity,
                                 const Kelto_Physics_Ragdoll_Description* pxDescription = nullptr)
     {
         m_apxAnims.push_back(std::make_unique<Kelto_TestRagdollAnimation>(
@@ -272,7 +272,7 @@ TEST_F(KeltoPhysicsRagdollCollision, SwingLimitsAreOneEllipseOrTwoSeparateRows)
     {
         JointPair xPair;
         xPair.Lean(c.a, c.b);
-        const Kelto_Physics_Solver_ConeTwistConstraint xRow = xPair.Rows(c.fSwing1, c.fSwing2, s_fPi);
+        const Kelto_Physics_Solver_ConeTwistConstraint xRow = xPair.Rows(c.fSwing1, c.fSwing2, s_fRagdollPi);
         EXPECT_EQ(c.uFlags, xRow.m_uFlags) << c.fSwing1 << "/" << c.fSwing2 << " at " << c.a << ", " << c.b;
         for (int k = 0; k < 2; ++k)
         {
@@ -296,7 +296,7 @@ TEST_F(KeltoPhysicsRagdollCollision, AnchorsWithinAMillimetreGiveNoLinearError)
     for (const Case& c : axCases)
     {
         JointPair xPair;
-        const Kelto_Physics_Solver_ConeTwistConstraint xRow = xPair.Rows(s_fPi, s_fPi, s_fPi, V(c.fGap, 0.0f, -0.5f));
+        const Kelto_Physics_Solver_ConeTwistConstraint xRow = xPair.Rows(s_fRagdollPi, s_fRagdollPi, s_fRagdollPi, V(c.fGap, 0.0f, -0.5f));
         EXPECT_NEAR(c.fError, xRow.m_xError.x, 1e-6f) << c.fGap;
         EXPECT_EQ(0.0f, xRow.m_xError.z);
     }
@@ -511,7 +511,7 @@ TEST_F(KeltoPhysicsRagdollCollision, PartsTouchCollisionMeshesUpToTheDeepestHier
         pxFloor->m_pxDefinition->m_pxCollisionMesh = &xMesh;
         pxFloor->TeleportPosition(V(0.0f, 0.0f, 0.0f));
         // The ball's centre 0.05 above the mesh (up is -y here), its radius 0.08.
-        Kelto_Physics_Ragdoll* pxRagdoll = Make(Kelto_Vector_3(0.0f, -0.2f, 0.0f), s_xIdentity, pxBall);
+        Kelto_Physics_Ragdoll* pxRagdoll = Make(Kelto_Vector_3(0.0f, -0.2f, 0.0f), s_xRagdollIdentity, pxBall);
         ASSERT_NE(nullptr, pxRagdoll);
         pxRagdoll->GetOverlapList().AddUnique(pxFloor);
         Kelto_Physics_Island::ResetAll();

@@ -15,7 +15,7 @@
 // Up is -y: a contact normal (0, -1, 0) pushes a body up.
 namespace
 {
-struct FreeBlock
+struct SolverFreeBlock
 {
     void operator()(void* p) const { std::free(p); }
 };
@@ -40,11 +40,11 @@ protected:
         return p;
     }
     Kelto_CollisionObject_Box m_xShape{-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f};
-    std::unique_ptr<void, FreeBlock> m_pBlock;
+    std::unique_ptr<void, SolverFreeBlock> m_pBlock;
     Kelto_Physics_Solver* m_pxSolver = nullptr;
 };
 
-const Kelto_AVector3 s_xUp(0.0f, -1.0f, 0.0f);
+const Kelto_AVector3 s_xSolverUp(0.0f, -1.0f, 0.0f);
 } // namespace
 
 TEST_F(KeltoPhysicsSolver, ShallowDepthIsCorrectedByVelocityDeepDepthByThePositionPass)
@@ -67,16 +67,16 @@ TEST_F(KeltoPhysicsSolver, ShallowDepthIsCorrectedByVelocityDeepDepthByThePositi
         Kelto_Physics_ContactCluster xCluster;
         xCluster.m_pxNext = nullptr;
         xCluster.m_uNumberOfContacts = 2;
-        xCluster.m_xNormal = s_xUp;
+        xCluster.m_xNormal = s_xSolverUp;
         xCluster.m_axContacts[0] = Kelto_AVector3(0.0f, 0.0f, 0.0f);
         xCluster.m_axContacts[1] = Kelto_AVector3(0.0f, 0.0f, 0.0f);
-        xCluster.m_fDeepestPlane = p->m_xPosition.Dot(s_xUp) + c.fDepth;
+        xCluster.m_fDeepestPlane = p->m_xPosition.Dot(s_xSolverUp) + c.fDepth;
         Kelto_Physics_Solver::AddEnvironmentContacts(m_pxSolver, p, pxBody, xCluster);
         ASSERT_EQ(m_pxSolver->m_uNumberOfSingleBodyContacts, 2u);
         EXPECT_NEAR(m_pxSolver->GetSingleBodyContacts()[0].m_fPositionBias, c.fBias, 1e-6f);
         Kelto_Physics_Solver::Finalise(m_pxSolver);
         Kelto_Physics_Solver::Solve(m_pxSolver);
-        EXPECT_NEAR(p->m_xLinearVelocity.Dot(s_xUp), c.fUpVelocity, 1e-5f) << c.fDepth;
+        EXPECT_NEAR(p->m_xLinearVelocity.Dot(s_xSolverUp), c.fUpVelocity, 1e-5f) << c.fDepth;
         EXPECT_NEAR(p->m_xPosition.y, -0.5f - c.fUpMove, 1e-5f) << c.fDepth;
         Kelto_Physics_RigidBodyInstance::Destroy(p->GetHandle());
     }
@@ -88,20 +88,20 @@ TEST_F(KeltoPhysicsSolver, RestitutionTargetAndAStaticPartnerLeftAlone)
     Kelto_Physics_RigidBodyInstance* a = Box(Kelto_AVector3(0.0f, -1.0f, 0.0f));
     Kelto_Physics_RigidBodyInstance* b = Box(Kelto_AVector3(0.0f, 0.0f, 0.0f),
                                              &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
-    a->m_xLinearVelocity = s_xUp * -0.2f;
-    b->m_xLinearVelocity = s_xUp * 0.3f;
+    a->m_xLinearVelocity = s_xSolverUp * -0.2f;
+    b->m_xLinearVelocity = s_xSolverUp * 0.3f;
     const Kelto_AVector3 xLiftAt = b->m_xPosition;
     Kelto_Physics_Solver::FindBody(m_pxSolver, a, true);
     Kelto_Physics_Solver::FindBody(m_pxSolver, b, true);
     Kelto_Physics_Solver::AddContact(m_pxSolver, a, Kelto_AVector3(0.0f, 0.5f, 0.0f), b, Kelto_AVector3(0.0f, -0.5f, 0.0f),
-                                     s_xUp, 0.01f);
+                                     s_xSolverUp, 0.01f);
     const Kelto_Physics_Solver_Contact& r = m_pxSolver->GetPairContacts()[0];
     EXPECT_NEAR(r.m_fRestitutionTarget, 0.125f, 1e-6f);
     EXPECT_EQ(r.m_fPositionBias, 0.0f) << "restitution above 0.4 x depth drops the bias";
     Kelto_Physics_Solver::Finalise(m_pxSolver);
     Kelto_Physics_Solver::Solve(m_pxSolver);
-    EXPECT_NEAR((a->m_xLinearVelocity - b->m_xLinearVelocity).Dot(s_xUp), 0.125f, 1e-5f);
-    EXPECT_VEC_NEAR(b->m_xLinearVelocity, s_xUp * 0.3f, 0.0f);
+    EXPECT_NEAR((a->m_xLinearVelocity - b->m_xLinearVelocity).Dot(s_xSolverUp), 0.125f, 1e-5f);
+    EXPECT_VEC_NEAR(b->m_xLinearVelocity, s_xSolverUp * 0.3f, 0.0f);
     EXPECT_VEC_NEAR(b->m_xPosition, xLiftAt, 0.0f);
 }
 

@@ -139,17 +139,17 @@ TEST_F(KeltoPhysicsSystem, StepIntegratesFallingBodiesButNotActorsAndSolvesEachI
 
 namespace
 {
-std::vector<std::pair<int, int>> g_axPairs;
+std::vector<std::pair<int, int>> g_axSystemPairs;
 
 void RecordPairPhysicsSystem(Kelto_Physics_RigidBodyInstance* pxA, Kelto_Physics_RigidBodyInstance* pxB)
 {
-    g_axPairs.emplace_back(pxA->GetHandle(), pxB->GetHandle());
+    g_axSystemPairs.emplace_back(pxA->GetHandle(), pxB->GetHandle());
 }
 
 bool Reported(const Kelto_Physics_RigidBodyInstance* x, const Kelto_Physics_RigidBodyInstance* y)
 {
     const std::pair<int, int> xPair(std::min(x->GetHandle(), y->GetHandle()), std::max(x->GetHandle(), y->GetHandle()));
-    return std::find(g_axPairs.begin(), g_axPairs.end(), xPair) != g_axPairs.end();
+    return std::find(g_axSystemPairs.begin(), g_axSystemPairs.end(), xPair) != g_axSystemPairs.end();
 }
 } // namespace
 
@@ -181,7 +181,7 @@ TEST_F(KeltoPhysicsSystem, ExclusionFlagsChooseTheHashesADynamicBodyMeets)
             if (bTestedFirst)
                 pxOther = Body(xHere);
             pxTested->SetFlag(c.uFlags, c.uFlags != 0);
-            g_axPairs.clear();
+            g_axSystemPairs.clear();
             Frame(1.0f / 90.0f, 1.0f);
             EXPECT_TRUE(Reported(pxTested, pxStatic)) << c.uFlags;
             EXPECT_EQ(Reported(pxTested, pxExternal), c.bMeetsExternal) << c.uFlags;
@@ -197,7 +197,7 @@ TEST_F(KeltoPhysicsSystem, ExclusionFlagsChooseTheHashesADynamicBodyMeets)
     Kelto_Physics_RigidBodyInstance* pxExternal = Body(xHere, &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
     pxExternal->SetFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_C, true);
     Kelto_Physics_RigidBodyInstance* pxDynamic = Body(xHere);
-    g_axPairs.clear();
+    g_axSystemPairs.clear();
     Frame(1.0f / 90.0f, 1.0f);
     EXPECT_FALSE(Reported(pxDynamic, pxExternal));
 }

@@ -14,7 +14,7 @@
 namespace
 {
 // An empty version-7 blackboard record.
-Kelto_TestBytes& Template(Kelto_TestBytes& x, u32 uHash)
+Kelto_TestBytes& BlackboardTemplate(Kelto_TestBytes& x, u32 uHash)
 {
     return x.U32(7).U32(uHash).String("Prefix").String("Board").String("dummy").S32(0);
 }
@@ -44,8 +44,8 @@ TEST_F(BlackboardChunkTest, TheTemplateListRegistersEachTemplateAndStopsAtAnUnre
 {
     Kelto_TestBytes xTwo;
     xTwo.S32(2);
-    Template(xTwo, 0x1001);
-    Template(xTwo, 0x1002);
+    BlackboardTemplate(xTwo, 0x1001);
+    BlackboardTemplate(xTwo, 0x1002);
     EXPECT_TRUE(Process(0, 0, xTwo.Get()));
     EXPECT_NE(Kelto_Blackboard_System::GetBBTemplate(0x1001), nullptr);
     EXPECT_NE(Kelto_Blackboard_System::GetBBTemplate(0x1002), nullptr);
@@ -58,8 +58,8 @@ TEST_F(BlackboardChunkTest, TheTemplateListRegistersEachTemplateAndStopsAtAnUnre
         std::vector<u8> auc;
     } axCases[] = {
         {"no room for the count", 0, {1, 0}},
-        {"a second template that is not there", 0, Template(Kelto_TestBytes().S32(2), 0x1003).Get()},
-        {"an unknown chunk version", 1, Template(Kelto_TestBytes().S32(1), 0x1004).Get()},
+        {"a second template that is not there", 0, BlackboardTemplate(Kelto_TestBytes().S32(2), 0x1003).Get()},
+        {"an unknown chunk version", 1, BlackboardTemplate(Kelto_TestBytes().S32(1), 0x1004).Get()},
     };
     for (const Case& x : axCases)
         EXPECT_FALSE(Process(x.uVersion, 0, x.auc)) << x.szWhat;
@@ -73,7 +73,7 @@ TEST_F(BlackboardChunkTest, TheImportFormGoesToTheSystemInstanceAndFailsWithoutO
 {
     Kelto_TestBytes xImport;
     xImport.U32(0).S32(1);
-    Template(xImport, 0x2001);
+    BlackboardTemplate(xImport, 0x2001);
     EXPECT_FALSE(Process(0, 1, xImport.Get()));
     EXPECT_EQ(Kelto_Blackboard_System::GetBBTemplate(0x2001), nullptr);
 

@@ -9,11 +9,11 @@
 
 namespace
 {
-typedef Kelto_Vector_3 V;
+typedef Kelto_Vector_3 Vec3;
 
-bool Finite(const V& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-void ExpectNear(const V& a, const V& b, float fTolerance)
+void ExpectNear(const Vec3& a, const Vec3& b, float fTolerance)
 {
     EXPECT_NEAR(a.x, b.x, fTolerance);
     EXPECT_NEAR(a.y, b.y, fTolerance);
@@ -24,22 +24,22 @@ TEST(KeltoRayIntersection, SphereCases)
 {
     struct Case
     {
-        V o, d, c;
+        Vec3 o, d, c;
         float r;
         bool bExit;
         bool bHit;
         float t;
     };
     const Case axCases[] = {
-        {V(0, 0, 0), V(0, 0, 1), V(1, 1, 1), 1.5f, false, true, 1.0f - std::sqrt(0.25f)},
-        {V(0, 0, 0), V(0, 0, 1), V(1, 1, 1), 0.8f, false, false, 0},
-        {V(0, 0, 0), V(0, 0, 1), V(0, 0, 5), 1.0f, false, true, 4.0f},
-        {V(0, 0, 0), V(0, 0, -1), V(0, 0, 5), 1.0f, false, false, 0}, // behind
-        {V(0, 0, 5), V(0, 0, 1), V(0, 0, 5), 1.0f, false, true, 0.0f}, // inside, entry
-        {V(0, 0, 5), V(0, 0, 1), V(0, 0, 5), 1.0f, true, true, 1.0f},  // inside, exit
-        {V(1, 0, 0), V(0, 0, 1), V(0, 0, 5), 1.0f, false, true, 5.0f}, // grazing
-        {V(0, 0, 0), V(0, 0, 0), V(0, 0, 5), 1.0f, false, false, 0},  // zero-length from outside
-        {V(0, 0, 5), V(0, 0, 0), V(0, 0, 5), 1.0f, true, true, 1.0f},  // zero-length from inside: b + h
+        {Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(1, 1, 1), 1.5f, false, true, 1.0f - std::sqrt(0.25f)},
+        {Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(1, 1, 1), 0.8f, false, false, 0},
+        {Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, 5), 1.0f, false, true, 4.0f},
+        {Vec3(0, 0, 0), Vec3(0, 0, -1), Vec3(0, 0, 5), 1.0f, false, false, 0}, // behind
+        {Vec3(0, 0, 5), Vec3(0, 0, 1), Vec3(0, 0, 5), 1.0f, false, true, 0.0f}, // inside, entry
+        {Vec3(0, 0, 5), Vec3(0, 0, 1), Vec3(0, 0, 5), 1.0f, true, true, 1.0f},  // inside, exit
+        {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, 5), 1.0f, false, true, 5.0f}, // grazing
+        {Vec3(0, 0, 0), Vec3(0, 0, 0), Vec3(0, 0, 5), 1.0f, false, false, 0},  // zero-length from outside
+        {Vec3(0, 0, 5), Vec3(0, 0, 0), Vec3(0, 0, 5), 1.0f, true, true, 1.0f},  // zero-length from inside: b + h
     };
     for (const Case& c : axCases)
     {
@@ -55,25 +55,25 @@ TEST(KeltoRayIntersection, SphereCases)
 
 TEST(KeltoRayIntersection, TriangleCases)
 {
-    const V o(0, 0, 0);
-    const V p0(1, 1, 1), p1(-1, 1, 1), p2(0, -1, 1);
+    const Vec3 o(0, 0, 0);
+    const Vec3 p0(1, 1, 1), p1(-1, 1, 1), p2(0, -1, 1);
     bool bFront = true;
-    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, V(0, 0, 1), p0, p1, p2, bFront), 1.0f);
+    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, Vec3(0, 0, 1), p0, p1, p2, bFront), 1.0f);
     EXPECT_FALSE(bFront);
-    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, V(0, 0, 1), p0, p2, p1, bFront), 1.0f);
+    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, Vec3(0, 0, 1), p0, p2, p1, bFront), 1.0f);
     EXPECT_TRUE(bFront);
-    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, V(0, 0, 1), p0, p1, V(0, 2, 1), bFront), KELTO_LOS_MAX_DISTANCE);
+    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, Vec3(0, 0, 1), p0, p1, Vec3(0, 2, 1), bFront), KELTO_LOS_MAX_DISTANCE);
     // Parallel to the plane, zero-length and degenerate triangles miss.
-    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, V(0, 1, 0), p0, p1, p2, bFront), KELTO_LOS_MAX_DISTANCE);
-    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, V(0, 0, 0), p0, p1, p2, bFront), KELTO_LOS_MAX_DISTANCE);
-    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, V(0, 0, 1), p0, p0, p2, bFront), KELTO_LOS_MAX_DISTANCE);
+    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, Vec3(0, 1, 0), p0, p1, p2, bFront), KELTO_LOS_MAX_DISTANCE);
+    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, Vec3(0, 0, 0), p0, p1, p2, bFront), KELTO_LOS_MAX_DISTANCE);
+    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, Vec3(0, 0, 1), p0, p0, p2, bFront), KELTO_LOS_MAX_DISTANCE);
     // Behind the origin: negative.
-    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, V(0, 0, -1), p0, p1, p2, bFront), -1.0f);
+    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(o, Vec3(0, 0, -1), p0, p1, p2, bFront), -1.0f);
     // Through a corner counts (grazing).
-    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(V(1, 1, 0), V(0, 0, 1), p0, p1, p2, bFront), 1.0f);
+    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(Vec3(1, 1, 0), Vec3(0, 0, 1), p0, p1, p2, bFront), 1.0f);
     // The aligned form agrees.
     bool bFrontA = false;
-    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(Kelto_AVector3(o), Kelto_AVector3(V(0, 0, 1)), Kelto_AVector3(p0),
+    EXPECT_EQ(Kelto_Maths::RayIntersectsTri(Kelto_AVector3(o), Kelto_AVector3(Vec3(0, 0, 1)), Kelto_AVector3(p0),
                                             Kelto_AVector3(p2), Kelto_AVector3(p1), bFrontA),
               1.0f);
     EXPECT_TRUE(bFrontA);
@@ -83,43 +83,43 @@ TEST(KeltoRayIntersection, BoxCases)
 {
     const Kelto_Bounding_Box b(-1, 1, -1, 1, 1, 2);
     float t = 0;
-    V p, n;
+    Vec3 p, n;
     bool bInside = true;
-    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(V(0, 0, 0), V(0, 0, 1), b, &t, &p, &bInside, &n));
+    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(Vec3(0, 0, 0), Vec3(0, 0, 1), b, &t, &p, &bInside, &n));
     EXPECT_EQ(t, 1.0f);
-    EXPECT_EQ(p, V(0, 0, 1));
+    EXPECT_EQ(p, Vec3(0, 0, 1));
     EXPECT_FALSE(bInside);
-    EXPECT_EQ(n, V(0, 0, -1));
-    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(V(0, 0, 1.5f), V(0, 0, 1), b, &t, &p, &bInside, &n));
+    EXPECT_EQ(n, Vec3(0, 0, -1));
+    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(Vec3(0, 0, 1.5f), Vec3(0, 0, 1), b, &t, &p, &bInside, &n));
     EXPECT_TRUE(bInside);
     EXPECT_EQ(t, 0.0f);
-    EXPECT_EQ(n, V(0, 0, -1));
-    EXPECT_FALSE(Kelto_Maths::RayIntersectsBoundingBox(V(0, 0, 0), V(0, 1, 0), b, &t, &p, &bInside, &n));
+    EXPECT_EQ(n, Vec3(0, 0, -1));
+    EXPECT_FALSE(Kelto_Maths::RayIntersectsBoundingBox(Vec3(0, 0, 0), Vec3(0, 1, 0), b, &t, &p, &bInside, &n));
     // Null outputs are allowed.
-    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(V(0, 0, 0), V(0, 0, 1), b, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(Vec3(0, 0, 0), Vec3(0, 0, 1), b, nullptr, nullptr, nullptr, nullptr));
 
     // On a face moving outwards counts as inside for both tests (plain: distance 0).
-    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(V(0, 0, 2), V(0, 0, 1), b, &t, &p, &bInside, &n));
+    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(Vec3(0, 0, 2), Vec3(0, 0, 1), b, &t, &p, &bInside, &n));
     EXPECT_TRUE(bInside);
     EXPECT_EQ(t, 0.0f);
     {
         Kelto_MathsAssertWatch xWatch;
-        EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox_AllowInside(V(0, 0, 2), V(0, 0, 1), b, &t, &p, &bInside, &n));
+        EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox_AllowInside(Vec3(0, 0, 2), Vec3(0, 0, 1), b, &t, &p, &bInside, &n));
         EXPECT_TRUE(bInside);
         EXPECT_EQ(t, 0.0f);
         EXPECT_FALSE(xWatch.ReportedAny());
     }
     // Parallel to a face but inside its slab, grazing an edge, and zero-length.
-    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(V(1, 0, 0), V(0, 0, 1), b, &t, &p, &bInside, &n));
+    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(Vec3(1, 0, 0), Vec3(0, 0, 1), b, &t, &p, &bInside, &n));
     EXPECT_EQ(t, 1.0f);
-    EXPECT_FALSE(Kelto_Maths::RayIntersectsBoundingBox(V(1.001f, 0, 0), V(0, 0, 1), b, &t, &p, &bInside, &n));
-    EXPECT_FALSE(Kelto_Maths::RayIntersectsBoundingBox(V(0, 0, 0), V(0, 0, 0), b, &t, &p, &bInside, &n));
-    EXPECT_FALSE(Kelto_Maths::RayIntersectsBoundingBox_AllowInside(V(0, 0, 0), V(0, 0, 0), b, &t, &p, &bInside, &n));
-    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox_AllowInside(V(0, 0, 1.5f), V(0, 0, 0), b, &t, &p, &bInside, &n));
+    EXPECT_FALSE(Kelto_Maths::RayIntersectsBoundingBox(Vec3(1.001f, 0, 0), Vec3(0, 0, 1), b, &t, &p, &bInside, &n));
+    EXPECT_FALSE(Kelto_Maths::RayIntersectsBoundingBox(Vec3(0, 0, 0), Vec3(0, 0, 0), b, &t, &p, &bInside, &n));
+    EXPECT_FALSE(Kelto_Maths::RayIntersectsBoundingBox_AllowInside(Vec3(0, 0, 0), Vec3(0, 0, 0), b, &t, &p, &bInside, &n));
+    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox_AllowInside(Vec3(0, 0, 1.5f), Vec3(0, 0, 0), b, &t, &p, &bInside, &n));
     EXPECT_TRUE(Finite(p));
     EXPECT_TRUE(Finite(n));
     // A tiny direction component never turns into inf·0.
-    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(V(0, 0, -1e30f), V(0, 0, 1e-29f), Kelto_Bounding_Box(-1, 1, -1, 1, 1e29f, 2e29f),
+    EXPECT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(Vec3(0, 0, -1e30f), Vec3(0, 0, 1e-29f), Kelto_Bounding_Box(-1, 1, -1, 1, 1e29f, 2e29f),
                                                       &t, &p, &bInside, &n));
     EXPECT_TRUE(Finite(p));
 }
@@ -132,16 +132,16 @@ TEST(KeltoRayIntersection, AllowInsideExitMatchesEntryFromOutside)
     TreeTestRandom xRandom(17);
     for (int i = 0; i < 500; ++i)
     {
-        const V o(xRandom.Float(-0.99f, 0.99f), xRandom.Float(-0.99f, 0.99f), xRandom.Float(-0.99f, 0.99f));
-        const V d = xRandom.Direction();
+        const Vec3 o(xRandom.Float(-0.99f, 0.99f), xRandom.Float(-0.99f, 0.99f), xRandom.Float(-0.99f, 0.99f));
+        const Vec3 d = xRandom.Direction();
         float t = 0;
-        V p, n;
+        Vec3 p, n;
         bool bInside = false;
         ASSERT_TRUE(Kelto_Maths::RayIntersectsBoundingBox_AllowInside(o, d, b, &t, &p, &bInside, &n));
         EXPECT_TRUE(bInside);
         ExpectNear(o + d * t, p, 1e-5f);
         float t2 = 0;
-        V p2, n2;
+        Vec3 p2, n2;
         bool bInside2 = true;
         ASSERT_TRUE(Kelto_Maths::RayIntersectsBoundingBox(o + d * 4.0f, -d, b, &t2, &p2, &bInside2, &n2));
         EXPECT_FALSE(bInside2);
@@ -157,30 +157,30 @@ TEST(KeltoRayIntersection, AllowInsideExitMatchesEntryFromOutside)
 
 TEST(KeltoRayIntersection, CappedCylinderCases)
 {
-    const V B(0, 0, 0), A(0, 2, 0);
+    const Vec3 B(0, 0, 0), A(0, 2, 0);
     struct Case
     {
         const char* szName;
-        V o, d;
+        Vec3 o, d;
         bool bHit;
         float t;
         int iFace;
     };
     const Case axCases[] = {
-        {"from below into the base", V(0, -3, 0), V(0, 1, 0), true, 3.0f, -1},
-        {"from above into the top", V(0.5f, 5, 0), V(0, -1, 0), true, 3.0f, 1},
-        {"from the side", V(-5, 1, 0), V(1, 0, 0), true, 4.0f, 0},
-        {"beside, parallel to the axis", V(2, -3, 0), V(0, 1, 0), false, 0, 0},
-        {"below, moving away", V(0, -3, 0), V(0, -1, 0), false, 0, 0},
-        {"inside", V(0.2f, 1, 0.2f), V(1, 0, 0), true, 0.0f, 0},
-        {"inside, zero-length", V(0.2f, 1, 0.2f), V(0, 0, 0), true, 0.0f, 0},
-        {"below, zero-length", V(0, -3, 0), V(0, 0, 0), false, 0, 0},
-        {"above, zero-length", V(0, 3, 0), V(0, 0, 0), false, 0, 0},
-        {"grazing the side", V(-5, 1, 1), V(1, 0, 0), true, 5.0f, 0},
-        {"passing beside", V(-5, 1, 1.5f), V(1, 0, 0), false, 0, 0},
-        {"side, above the top", V(-5, 3, 0), V(1, 0, 0), false, 0, 0},
-        {"slanted into the side", V(-5, 1, 0), V(0.8f, 0.1f, 0), true, 5.0f, 0},
-        {"slanted over the top", V(-5, 1, 0), V(0.8f, 0.6f, 0), false, 0, 0},
+        {"from below into the base", Vec3(0, -3, 0), Vec3(0, 1, 0), true, 3.0f, -1},
+        {"from above into the top", Vec3(0.5f, 5, 0), Vec3(0, -1, 0), true, 3.0f, 1},
+        {"from the side", Vec3(-5, 1, 0), Vec3(1, 0, 0), true, 4.0f, 0},
+        {"beside, parallel to the axis", Vec3(2, -3, 0), Vec3(0, 1, 0), false, 0, 0},
+        {"below, moving away", Vec3(0, -3, 0), Vec3(0, -1, 0), false, 0, 0},
+        {"inside", Vec3(0.2f, 1, 0.2f), Vec3(1, 0, 0), true, 0.0f, 0},
+        {"inside, zero-length", Vec3(0.2f, 1, 0.2f), Vec3(0, 0, 0), true, 0.0f, 0},
+        {"below, zero-length", Vec3(0, -3, 0), Vec3(0, 0, 0), false, 0, 0},
+        {"above, zero-length", Vec3(0, 3, 0), Vec3(0, 0, 0), false, 0, 0},
+        {"grazing the side", Vec3(-5, 1, 1), Vec3(1, 0, 0), true, 5.0f, 0},
+        {"passing beside", Vec3(-5, 1, 1.5f), Vec3(1, 0, 0), false, 0, 0},
+        {"side, above the top", Vec3(-5, 3, 0), Vec3(1, 0, 0), false, 0, 0},
+        {"slanted into the side", Vec3(-5, 1, 0), Vec3(0.8f, 0.1f, 0), true, 5.0f, 0},
+        {"slanted over the top", Vec3(-5, 1, 0), Vec3(0.8f, 0.6f, 0), false, 0, 0},
     };
     for (const Case& c : axCases)
     {
@@ -198,23 +198,23 @@ TEST(KeltoRayIntersection, CappedCylinderCases)
 
 TEST(KeltoRayIntersection, ClosestPointsRaySegment)
 {
-    V w, onSeg, onRay;
+    Vec3 w, onSeg, onRay;
     // Crossing lines one unit apart.
-    Kelto_Maths::ClosestPointsRaySegment(V(0, 0, 0), V(1, 0, 0), V(2, 1, -1), V(0, 0, 2), w, &onSeg, &onRay);
-    ExpectNear(onRay, V(2, 0, 0), 1e-6f);
-    ExpectNear(onSeg, V(2, 1, 0), 1e-6f);
-    ExpectNear(w, V(0, 1, 0), 1e-6f);
-    EXPECT_NEAR(Kelto_Maths::DistanceSquaredRaySegment(V(0, 0, 0), V(1, 0, 0), V(2, 1, -1), V(0, 0, 2)), 1.0f, 1e-6f);
+    Kelto_Maths::ClosestPointsRaySegment(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(2, 1, -1), Vec3(0, 0, 2), w, &onSeg, &onRay);
+    ExpectNear(onRay, Vec3(2, 0, 0), 1e-6f);
+    ExpectNear(onSeg, Vec3(2, 1, 0), 1e-6f);
+    ExpectNear(w, Vec3(0, 1, 0), 1e-6f);
+    EXPECT_NEAR(Kelto_Maths::DistanceSquaredRaySegment(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(2, 1, -1), Vec3(0, 0, 2)), 1.0f, 1e-6f);
     // Segment behind the ray start: the ray point stays at its origin.
-    Kelto_Maths::ClosestPointsRaySegment(V(0, 0, 0), V(1, 0, 0), V(-3, 1, -1), V(0, 0, 2), w, &onSeg, &onRay);
-    ExpectNear(onRay, V(0, 0, 0), 1e-6f);
+    Kelto_Maths::ClosestPointsRaySegment(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(-3, 1, -1), Vec3(0, 0, 2), w, &onSeg, &onRay);
+    ExpectNear(onRay, Vec3(0, 0, 0), 1e-6f);
     // Parallel segment and a point segment give finite answers.
-    Kelto_Maths::ClosestPointsRaySegment(V(0, 0, 0), V(1, 0, 0), V(1, 1, 0), V(2, 0, 0), w, nullptr, nullptr);
+    Kelto_Maths::ClosestPointsRaySegment(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(1, 1, 0), Vec3(2, 0, 0), w, nullptr, nullptr);
     EXPECT_TRUE(Finite(w));
     EXPECT_NEAR(w.y, 1.0f, 1e-6f);
-    Kelto_Maths::ClosestPointsRaySegment(V(0, 0, 0), V(1, 0, 0), V(-2, 1, 0), V(0, 0, 0), w, &onSeg, &onRay);
+    Kelto_Maths::ClosestPointsRaySegment(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(-2, 1, 0), Vec3(0, 0, 0), w, &onSeg, &onRay);
     EXPECT_TRUE(Finite(w));
-    ExpectNear(onSeg, V(-2, 1, 0), 0.0f);
+    ExpectNear(onSeg, Vec3(-2, 1, 0), 0.0f);
 }
 
 TEST(KeltoRayIntersection, BoxMeasures)

@@ -22,7 +22,7 @@ namespace
 typedef Kelto_Any_ExpressionElement Elem;
 
 const char* const BOARD = "level";
-const s64 FRAME_TICKS = 125000000; // 0.125 s, exact in binary
+const s64 FLOWGRAPH_FRAME_TICKS = 125000000; // 0.125 s, exact in binary
 
 Elem* OpFgFlowgraph(u32 uType, std::vector<Elem*> apxOperands)
 {
@@ -127,7 +127,7 @@ protected:
     }
     void Tick()
     {
-        m_xClock.m_iNow += FRAME_TICKS;
+        m_xClock.m_iNow += FLOWGRAPH_FRAME_TICKS;
         Platform_Update();
     }
     // The stored form of the graph with a blackboard "level" holding an Int

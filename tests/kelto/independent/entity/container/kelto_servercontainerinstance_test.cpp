@@ -26,8 +26,8 @@ const u32 S_OFF = Kelto_ContainerState::uOFF_STATE_HASH;
 const u32 STATE_A = 0x51A79DD4u;
 const u32 STATE_B = 0x51A79DD5u;
 const u32 STATE_IDLE = 0x51A79DD6u;
-const u32 ROOT = 0x51A79DC7u;
-const u32 INNER = 0x51A79DC8u;
+const u32 INSTANCE_ROOT = 0x51A79DC7u;
+const u32 INSTANCE_INNER = 0x51A79DC8u;
 const u32 MESH_1 = 0x51A79DC9u;
 const u32 MESH_2 = 0x51A79DCAu;
 const u32 HEALTH = 0x51A79DCBu;
@@ -37,7 +37,7 @@ const u32 BLOCKER = 0x51A79DCEu;
 const u32 ATTACHMENT = 0x51A79DD7u;
 const u32 CONSTRAINT_1 = 0x51A79DDAu;
 const u32 CONSTRAINT_2 = 0x51A79DDBu;
-const u32 GUID = 9560;
+const u32 INSTANCE_GUID = 9560;
 
 struct StateSpec
 {
@@ -118,7 +118,7 @@ public:
         m_axBlocks.push_back({rxInstance.GetUniqueID(), bBlock});
         return true;
     }
-    u32 m_uGuid = GUID;
+    u32 m_uGuid = INSTANCE_GUID;
     bool m_bActive = true;
     std::vector<std::pair<u32, bool>> m_axBlocks;
 };
@@ -175,9 +175,9 @@ TEST_F(ServerContainerInstanceTest, TheTreeKeepsEmptyPlacesAndIsSearchedByUnique
     AddPart(KeltoContainerClass_PFX, EFFECT);
     Kelto_Container_Attachment* pxAttachment = AddKind<Kelto_Container_Attachment>(KeltoContainerClass_Attachment, ATTACHMENT);
     pxAttachment->m_uAttachedPartHash = MESH_2;
-    AddCollection({INNER, {MESH_1, MESH_2}});
-    AddCollection({ROOT, {INNER, SOUND, EFFECT, MESH_1, ATTACHMENT}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_INNER, {MESH_1, MESH_2}});
+    AddCollection({INSTANCE_ROOT, {INSTANCE_INNER, SOUND, EFFECT, MESH_1, ATTACHMENT}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
 
     Kelto_ServerContainerInstance_Collection* pxRoot = xTree.Root();
@@ -189,7 +189,7 @@ TEST_F(ServerContainerInstanceTest, TheTreeKeepsEmptyPlacesAndIsSearchedByUnique
     EXPECT_EQ(pxRoot->GetChildInstance(3)->GetUniqueID(), 0x04u) << "later children keep index + 1";
     ASSERT_NE(pxRoot->GetChildInstance(4), nullptr);
     EXPECT_EQ(pxRoot->GetChildInstance(4)->GetContainerHash(), MESH_2) << "an attachment is the attached part";
-    EXPECT_EQ(pxRoot->GetChildInstance(4)->GetOwnerGUID(), GUID);
+    EXPECT_EQ(pxRoot->GetChildInstance(4)->GetOwnerGUID(), INSTANCE_GUID);
 
     EXPECT_EQ(xTree.Find(0), pxRoot);
     EXPECT_EQ(xTree.Find(0x02), nullptr);
@@ -216,16 +216,16 @@ TEST_F(ServerContainerInstanceTest, TheTreeKeepsEmptyPlacesAndIsSearchedByUnique
     Kelto_ServerContainerInstance* pxFound = Kelto_ServerContainerInstance::FindByContainerHash(pxRoot, MESH_1);
     ASSERT_NE(pxFound, nullptr);
     EXPECT_EQ(pxFound->GetUniqueID(), 0x0101u);
-    EXPECT_EQ(Kelto_ServerContainerInstance::FindByContainerHash(pxRoot, ROOT), pxRoot);
+    EXPECT_EQ(Kelto_ServerContainerInstance::FindByContainerHash(pxRoot, INSTANCE_ROOT), pxRoot);
     EXPECT_EQ(Kelto_ServerContainerInstance::FindByContainerHash(pxRoot, SOUND), nullptr);
 }
 
 TEST_F(ServerContainerInstanceTest, TheTwoHundredFiftySixthChildGetsTheInvalidIDAndStillInitialises)
 {
     AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
-    AddCollection({ROOT, std::vector<u32>(256, HEALTH)});
+    AddCollection({INSTANCE_ROOT, std::vector<u32>(256, HEALTH)});
     Kelto_TestAssertCapture xReports;
-    InstanceTree xTree(ROOT);
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     EXPECT_EQ(xTree.Root()->GetChildInstance(254)->GetUniqueID(), 0xFFu);
     EXPECT_EQ(xTree.Root()->GetChildInstance(255)->GetUniqueID(), uKELTO_CONTAINER_UNIQUE_ID_INVALID);
@@ -247,8 +247,8 @@ TEST_F(ServerContainerInstanceTest, LeavesSwitchByTheirInputsAndBlockersAskForLi
     Kelto_Container_WaypointBlocker* pxBlocker =
         AddKind<Kelto_Container_WaypointBlocker>(KeltoContainerClass_WaypointBlocker, BLOCKER);
     pxBlocker->m_uBlockerFlags = Kelto_Container_WaypointBlocker::BLOCKERFLAG_DIRECT;
-    AddCollection({ROOT, {MESH_1, BLOCKER}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_ROOT, {MESH_1, BLOCKER}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     Kelto_ServerContainerInstance* pxMesh = xTree.Find(0x01);
     Kelto_ServerContainerInstance* pxBlock = xTree.Find(0x02);
@@ -311,12 +311,12 @@ TEST_F(ServerContainerInstanceTest, CollectionsRunTheirMachineWithTheirHealthAnd
     const StateSpec xIdle{STATE_IDLE, {{MESH_1, S_ON, 0}, {MESH_2, S_ON, 0}}, {{STATE_A, 25.0f}, {STATE_B, 50.0f}}};
     const StateSpec xA{STATE_A, {{MESH_1, S_OFF, 0}, {MESH_2, S_OFF, 0}}, {}};
     const StateSpec xB{STATE_B, {{MESH_1, S_ON, 0}, {MESH_2, S_OFF, 0}}, {}};
-    AddCollection({ROOT, {HEALTH, MESH_1, MESH_2}, 0, 0, 1, {xIdle, xA, xB}});
-    AddCollection({INNER, {MESH_1, MESH_2}, 0, 0, 1, {xIdle, xA, xB}});
+    AddCollection({INSTANCE_ROOT, {HEALTH, MESH_1, MESH_2}, 0, 0, 1, {xIdle, xA, xB}});
+    AddCollection({INSTANCE_INNER, {MESH_1, MESH_2}, 0, 0, 1, {xIdle, xA, xB}});
 
     for (bool bWithHealth : {true, false})
     {
-        InstanceTree xTree(bWithHealth ? ROOT : INNER);
+        InstanceTree xTree(bWithHealth ? INSTANCE_ROOT : INSTANCE_INNER);
         ASSERT_NE(xTree.m_pxRoot, nullptr);
         const u32 uFirstMesh = bWithHealth ? 0x02 : 0x01;
         EXPECT_TRUE(xTree.m_pxRoot->SetInputState(MakeInputs({STATE_IDLE}), nullptr));
@@ -331,8 +331,8 @@ TEST_F(ServerContainerInstanceTest, CollectionsRunTheirMachineWithTheirHealthAnd
 TEST_F(ServerContainerInstanceTest, ForceOffAndOverridesOfACollection)
 {
     AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_1);
-    AddCollection({ROOT, {MESH_1}, 0, 0, 3, {{STATE_A, {}, {}}, {STATE_B, {}, {}}}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_ROOT, {MESH_1}, 0, 0, 3, {{STATE_A, {}, {}}, {STATE_B, {}, {}}}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     Kelto_ServerContainerInstance_Collection* pxRoot = xTree.Root();
     pxRoot->SetInputState(MakeInputs({S_ON, S_ON, S_ON}), nullptr);
@@ -359,23 +359,23 @@ TEST_F(ServerContainerInstanceTest, ForceOffAndOverridesOfACollection)
 TEST_F(ServerContainerInstanceTest, PendingEventsGatherChangedCollectionsTheirAncestorsAndWatchers)
 {
     AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_1);
-    // INNER watches its parent; the root marks its watchers; MESH_2's collection has no events.
-    AddCollection({INNER, {MESH_1}, Kelto_Container_Collection::FLAG_WATCHES_PARENT_STATE, 1});
+    // INSTANCE_INNER watches its parent; the root marks its watchers; MESH_2's collection has no events.
+    AddCollection({INSTANCE_INNER, {MESH_1}, Kelto_Container_Collection::FLAG_WATCHES_PARENT_STATE, 1});
     AddCollection({MESH_2, {MESH_1}, 0, 1});
-    AddCollection({ROOT, {MESH_1, INNER, MESH_2}, Kelto_Container_Collection::FLAG_STATE_CHANGE_MARKS_WATCHERS, 2});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_ROOT, {MESH_1, INSTANCE_INNER, MESH_2}, Kelto_Container_Collection::FLAG_STATE_CHANGE_MARKS_WATCHERS, 2});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     Kelto_ServerContainerInstance_Collection* pxRoot = xTree.Root();
     EXPECT_EQ(pxRoot->GetNumEventCaches(), 2u);
 
-    // Only the third child changes: it and the root are marked; the root's change marks INNER.
+    // Only the third child changes: it and the root are marked; the root's change marks INSTANCE_INNER.
     auto* pxThird = static_cast<Kelto_ServerContainerInstance_Collection*>(xTree.Find(0x03));
     EXPECT_TRUE(pxThird->SetInputState(MakeInputs({S_ON}), nullptr));
     std::vector<u32> auPending;
     for (const auto& x : xTree.m_xContext.m_xPendingEvents)
         auPending.push_back(x.first);
     EXPECT_EQ(auPending, (std::vector<u32>{0x00, 0x03}));
-    EXPECT_FALSE(Kelto_Container_System::MarkServerEntityChanged(GUID)) << "the entity is marked changed";
+    EXPECT_FALSE(Kelto_Container_System::MarkServerEntityChanged(INSTANCE_GUID)) << "the entity is marked changed";
 
     EXPECT_TRUE(Kelto_ServerContainerInstance::MarkPendingEvents(xTree.m_xContext, pxRoot, false, true));
     auPending.clear();
@@ -475,8 +475,8 @@ TEST_F(ServerContainerInstanceTest, HealthIsClampedAndReplicatedWhenItDiffersFro
     Kelto_Container_Health* pxPart = AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
     pxPart->m_fMaximumHealth = 200.0f;
     pxPart->m_fInitialHealth = 250.0f;
-    AddCollection({ROOT, {HEALTH}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_ROOT, {HEALTH}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     auto* pxHealth = static_cast<Kelto_ServerContainerInstance_Health*>(xTree.Find(0x01));
     EXPECT_EQ(xTree.Root()->GetHealthInstance(false), pxHealth);
@@ -526,8 +526,8 @@ TEST_F(ServerContainerInstanceTest, MeshesAnswerAnimationPositionAndBoxes)
     }
 
     pxPart->m_uMeshFlags = 0;
-    AddCollection({ROOT, {MESH_1}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_ROOT, {MESH_1}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     auto* pxMesh = static_cast<Kelto_ServerContainerInstance_Mesh*>(xTree.Find(0x01));
     EXPECT_EQ(xTree.m_xInit.m_uNumFloatParam, 0u);
@@ -540,7 +540,7 @@ TEST_F(ServerContainerInstanceTest, MeshesAnswerAnimationPositionAndBoxes)
     // A saved collection record of version 0 gives the collection a position and no velocities.
     Reader xReader(Bytes([](Kelto_Chunk_Stream& s) {
         s << (s32)1;
-        Header(s, 28, 0, 0, ROOT, KeltoContainerClass_Collection);
+        Header(s, 28, 0, 0, INSTANCE_ROOT, KeltoContainerClass_Collection);
         s << Kelto_Vector_3(1.0f, 2.0f, 3.0f) << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f) << (s32)-1;
     }));
     Kelto_ServerContainerInstance::ReadInstanceData(xReader.m_xStream, xTree.m_pxRoot, &xTree.m_xOwner);
@@ -573,8 +573,8 @@ TEST_F(ServerContainerInstanceTest, ConstraintsTakeTheirTwinsStrengthAndFrames)
         AddKind<Kelto_Container_TwoBodyConstraint>(KeltoContainerClass_TwoBodyConstraint, CONSTRAINT_1);
     pxPart->m_xParam.m_afValues[0] = 0.0f;
     AddKind<Kelto_Container_OneBodyConstraint>(KeltoContainerClass_OneBodyConstraint, CONSTRAINT_2);
-    AddCollection({ROOT, {CONSTRAINT_1, CONSTRAINT_2}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_ROOT, {CONSTRAINT_1, CONSTRAINT_2}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     EXPECT_EQ(xTree.m_xContext.m_xConstraints.size(), 2u);
     EXPECT_EQ(xTree.m_xInit.m_uNumFloatParam, 2u);
@@ -642,8 +642,8 @@ TEST_F(ServerContainerInstanceTest, TheInstanceDataBlockIsWrittenAndReadBack)
 {
     AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_1)->m_uMeshFlags = 1u << 17;
     AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
-    AddCollection({ROOT, {MESH_1, HEALTH}, 0, 0, 2, {{STATE_A, {}, {}}}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_ROOT, {MESH_1, HEALTH}, 0, 0, 2, {{STATE_A, {}, {}}}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     Kelto_ServerContainerInstance_Collection* pxRoot = xTree.Root();
     auto* pxMesh = static_cast<Kelto_ServerContainerInstance_Mesh*>(xTree.Find(0x01));
@@ -675,7 +675,7 @@ TEST_F(ServerContainerInstanceTest, TheInstanceDataBlockIsWrittenAndReadBack)
     // A collection with a physics parameter and overrides on 2 inputs: 4 + 52 + 16 bytes, type 3.
     Reader xRootPhysics(Bytes([](Kelto_Chunk_Stream& s) {
         s << (s32)1;
-        Header(s, 52, 1, 0, ROOT, KeltoContainerClass_Collection);
+        Header(s, 52, 1, 0, INSTANCE_ROOT, KeltoContainerClass_Collection);
         s << Kelto_Vector_3(1.0f, 0.0f, 0.0f) << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f) << Kelto_Vector_3(0.0f, 0.0f, 0.0f)
           << Kelto_Vector_3(0.0f, 0.0f, 0.0f) << (s32)-1;
     }));
@@ -690,7 +690,7 @@ TEST_F(ServerContainerInstanceTest, TheInstanceDataBlockIsWrittenAndReadBack)
     EXPECT_EQ(aucBlock[uRootRecord + 16], 3u) << "physics and overrides";
 
     // Read back into a fresh tree: every value and every count.
-    InstanceTree xCopy(ROOT);
+    InstanceTree xCopy(INSTANCE_ROOT);
     {
         Reader xReader(aucBlock);
         Kelto_ServerContainerInstance::ReadInstanceData(xReader.m_xStream, xCopy.m_pxRoot, &xCopy.m_xOwner);
@@ -726,8 +726,8 @@ TEST_F(ServerContainerInstanceTest, TheInstanceDataBlockIsWrittenAndReadBack)
 TEST_F(ServerContainerInstanceTest, MalformedBlocksStayInStepAndWithinTheChunk)
 {
     AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
-    AddCollection({ROOT, {HEALTH}, 0, 0, 1, {}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_ROOT, {HEALTH}, 0, 0, 1, {}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     auto* pxHealth = static_cast<Kelto_ServerContainerInstance_Health*>(xTree.Find(0x01));
     struct Case
@@ -791,14 +791,14 @@ TEST_F(ServerContainerInstanceTest, MalformedBlocksStayInStepAndWithinTheChunk)
 TEST_F(ServerContainerInstanceTest, OverrideRecordsWhoseInputsDoNotFitAreRefused)
 {
     AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
-    AddCollection({INNER, {HEALTH}, 0, 0, 1, {}});
-    AddCollection({ROOT, {INNER, HEALTH}, 0, 0, 1, {}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_INNER, {HEALTH}, 0, 0, 1, {}});
+    AddCollection({INSTANCE_ROOT, {INSTANCE_INNER, HEALTH}, 0, 0, 1, {}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     Reader xReader(Bytes([](Kelto_Chunk_Stream& s) {
         s << (s32)1;
         // Overrides claiming 1000 inputs in a record of 16 bytes.
-        Header(s, 16, 2, 0x01, INNER, KeltoContainerClass_Collection);
+        Header(s, 16, 2, 0x01, INSTANCE_INNER, KeltoContainerClass_Collection);
         s << (u32)2 << (u32)1 << (u32)1000 << (u32)S_ON;
         Header(s, 4, 0, 0x02, HEALTH, KeltoContainerClass_Health);
         s << 20.0f << (s32)-1;
@@ -814,8 +814,8 @@ TEST_F(ServerContainerInstanceTest, OverrideRecordsWhoseInputsDoNotFitAreRefused
 
 TEST_F(ServerContainerInstanceTest, TheRegistryKnowsTheEngineServerInstancesAfterStartUp)
 {
-    AddCollection({ROOT, {}});
-    Kelto_Container* pxRootPart = Kelto_Container_System::FindContainer(ROOT);
+    AddCollection({INSTANCE_ROOT, {}});
+    Kelto_Container* pxRootPart = Kelto_Container_System::FindContainer(INSTANCE_ROOT);
     EXPECT_EQ(Kelto_ContainerRegistry::GetServerInstanceCreator(KeltoContainerClass_SoundEvent), nullptr);
     for (u32 u = 1; u <= 19; ++u)
     {
@@ -848,12 +848,12 @@ TEST_F(ServerContainerInstanceTest, AWrappersServerTreeFindsTheFirstMeshWithASki
     Kelto_Container_Mesh* pxSkinned = AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_2);
     pxSkinned->m_uSkinHash = 0x51A79DDBu;
     pxSkinned->m_uAnimationHash = 0x51A79DDAu;
-    AddCollection({INNER, {MESH_1, MESH_2}});
-    AddCollection({ROOT, {MESH_1, INNER}});
+    AddCollection({INSTANCE_INNER, {MESH_1, MESH_2}});
+    AddCollection({INSTANCE_ROOT, {MESH_1, INSTANCE_INNER}});
     Kelto_PhysicalObject_InputState xState;
     xState.SetNumInputs(1);
     xState.SetInput(0, S_ON);
-    std::unique_ptr<Kelto_ContainerWrapper_ServerInstanceTree> pxTree(Kelto_ContainerWrapper_ServerInstanceTree::Create(ROOT, xState));
+    std::unique_ptr<Kelto_ContainerWrapper_ServerInstanceTree> pxTree(Kelto_ContainerWrapper_ServerInstanceTree::Create(INSTANCE_ROOT, xState));
     ASSERT_TRUE(pxTree);
     EXPECT_EQ(pxTree->GetRoot()->GetUniqueID(), uKELTO_CONTAINER_UNIQUE_ID_ROOT);
     EXPECT_EQ(pxTree->GetRoot()->GetOwnerGUID(), 999u);
@@ -874,11 +874,11 @@ TEST_F(ServerContainerInstanceTest, EveryByteOfASavedBlockCanBeDamagedWithoutRea
     AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
     AddKind<Kelto_Container_TwoBodyConstraint>(KeltoContainerClass_TwoBodyConstraint, CONSTRAINT_1);
     AddKind<Kelto_Container_OneBodyConstraint>(KeltoContainerClass_OneBodyConstraint, CONSTRAINT_2);
-    AddCollection({INNER, {MESH_1, CONSTRAINT_1}, 0, 0, 2, {}});
-    AddCollection({ROOT, {HEALTH, INNER, CONSTRAINT_2, MESH_1}, 0, 0, 1, {}});
+    AddCollection({INSTANCE_INNER, {MESH_1, CONSTRAINT_1}, 0, 0, 2, {}});
+    AddCollection({INSTANCE_ROOT, {HEALTH, INSTANCE_INNER, CONSTRAINT_2, MESH_1}, 0, 0, 1, {}});
     std::vector<u8> aucBlock;
     {
-        InstanceTree xTree(ROOT);
+        InstanceTree xTree(INSTANCE_ROOT);
         ASSERT_NE(xTree.m_pxRoot, nullptr);
         static_cast<Kelto_ServerContainerInstance_Mesh*>(xTree.Find(0x0201))->SetAnimationTime(2.0f);
         Reader xPhysics(Bytes([](Kelto_Chunk_Stream& s) {
@@ -894,7 +894,7 @@ TEST_F(ServerContainerInstanceTest, EveryByteOfASavedBlockCanBeDamagedWithoutRea
         aucBlock = Block(xTree.m_pxRoot);
     }
     ASSERT_GT(aucBlock.size(), 100u);
-    InstanceTree xTree(ROOT);
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     Kelto_TestAssertCapture xReports;
     for (u32 uPosition = 0; uPosition < aucBlock.size(); ++uPosition)
@@ -917,9 +917,9 @@ TEST_F(ServerContainerInstanceTest, MessageRecordsComeInTreeOrderAndPhysicsCalls
 {
     AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_1);
     AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
-    AddCollection({INNER, {MESH_1}, 0, 0, 2, {{STATE_A, {}, {}}}});
-    AddCollection({ROOT, {INNER, HEALTH, MESH_1}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_INNER, {MESH_1}, 0, 0, 2, {{STATE_A, {}, {}}}});
+    AddCollection({INSTANCE_ROOT, {INSTANCE_INNER, HEALTH, MESH_1}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     auto* pxInner = static_cast<Kelto_ServerContainerInstance_Collection*>(xTree.Find(0x01));
     EXPECT_TRUE(xTree.Find(0x03)->ForceOff());
@@ -1014,8 +1014,8 @@ TEST_F(ServerContainerInstanceTest, TheDebugLinesShowTheTreeAndItsSwitchedOffPar
     AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_2);
     const StateSpec xIdle{STATE_IDLE, {{MESH_1, S_ON, 0}, {MESH_2, S_ON, 0}}, {{STATE_A, 25.0f}, {STATE_B, 50.0f}}};
     const StateSpec xB{STATE_B, {{HEALTH, S_ON, 0}, {MESH_1, S_ON, 0}, {MESH_2, S_OFF, 0}}, {}};
-    AddCollection({ROOT, {HEALTH, MESH_1, MESH_2}, 0, 0, 1, {xIdle, xB}});
-    InstanceTree xTree(ROOT);
+    AddCollection({INSTANCE_ROOT, {HEALTH, MESH_1, MESH_2}, 0, 0, 1, {xIdle, xB}});
+    InstanceTree xTree(INSTANCE_ROOT);
     ASSERT_NE(xTree.m_pxRoot, nullptr);
     // At 30 % the idle input gives state B: the second mesh is switched off.
     xTree.m_pxRoot->SetInputState(MakeInputs({STATE_IDLE}), nullptr);

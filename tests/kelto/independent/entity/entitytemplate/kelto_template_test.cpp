@@ -97,7 +97,7 @@ Template* MakeTemplate(const Layout& l, u32 uGuid = TEMPLATE)
     return px;
 }
 
-std::vector<SeenMessage>& Seen()
+std::vector<SeenMessage>& TemplateSeen()
 {
     static std::vector<SeenMessage> s_ax;
     return s_ax;
@@ -106,7 +106,7 @@ std::vector<SeenMessage>& Seen()
 TestServerEntity* Member(u32 uGuid)
 {
     TestServerEntity* px = new TestServerEntity(KeltoEntityClass_TimeTrigger, uGuid);
-    px->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) { Seen().push_back(See(pxMessage)); };
+    px->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) { TemplateSeen().push_back(See(pxMessage)); };
     px->PostLoadInitialise();
     return px;
 }
@@ -122,7 +122,7 @@ protected:
     void SetUp() override
     {
         TriggerFixture::SetUp();
-        Seen().clear();
+        TemplateSeen().clear();
     }
     void TearDown() override
     {
@@ -275,7 +275,7 @@ TEST_F(TemplateTest, DestructionAndProxyRelays)
     Template* px = MakeTemplate(l);
 
     SendWords(KELTO_MSG_TEMPLATEPROXY_ADDTARGET, TEMPLATE, {M1, KELTO_GUID_UNREGISTERED}, 8);
-    EXPECT_TRUE(Seen().empty());
+    EXPECT_TRUE(TemplateSeen().empty());
     struct Case
     {
         u16 usRelay;
@@ -288,32 +288,32 @@ TEST_F(TemplateTest, DestructionAndProxyRelays)
     for (const Case& c : axCases)
     {
         SendWords(c.usRelay, TEMPLATE, {M2, PROXY}, 8);
-        ASSERT_EQ(Seen().size(), 1u) << c.usRelay;
-        EXPECT_EQ(Seen()[0].usID, c.usSent);
-        EXPECT_EQ(Seen()[0].uTo, PROXY);
-        EXPECT_EQ(Seen()[0].uFrom, TEMPLATE);
-        EXPECT_EQ(Seen()[0].auWords, (std::vector<u32>{M2}));
-        Seen().clear();
+        ASSERT_EQ(TemplateSeen().size(), 1u) << c.usRelay;
+        EXPECT_EQ(TemplateSeen()[0].usID, c.usSent);
+        EXPECT_EQ(TemplateSeen()[0].uTo, PROXY);
+        EXPECT_EQ(TemplateSeen()[0].uFrom, TEMPLATE);
+        EXPECT_EQ(TemplateSeen()[0].auWords, (std::vector<u32>{M2}));
+        TemplateSeen().clear();
     }
     Kelto_TestAssertCapture xCapture;
     SendWords(KELTO_MSG_TEMPLATEPROXY_SETTARGET, TEMPLATE, {M2}, 4);
     EXPECT_TRUE(xCapture.Has("4 bytes of data, 8 needed")) << xCapture.Text();
-    EXPECT_TRUE(Seen().empty());
+    EXPECT_TRUE(TemplateSeen().empty());
 
     SendWords(KELTO_MSG_DESTRUCT, TEMPLATE, {}, 0);
     EXPECT_TRUE(px->IsMarkedForDestruction());
-    ASSERT_EQ(Seen().size(), 2u);
-    EXPECT_EQ(Seen()[0].uTo, M1);
-    EXPECT_EQ(Seen()[1].uTo, M2);
-    for (const SeenMessage& x : Seen())
+    ASSERT_EQ(TemplateSeen().size(), 2u);
+    EXPECT_EQ(TemplateSeen()[0].uTo, M1);
+    EXPECT_EQ(TemplateSeen()[1].uTo, M2);
+    for (const SeenMessage& x : TemplateSeen())
     {
         EXPECT_EQ(x.usID, KELTO_MSG_DESTRUCT);
         EXPECT_EQ(x.uFrom, 4321u);
     }
     // Marked for destruction: everything else is ignored.
-    Seen().clear();
+    TemplateSeen().clear();
     SendWords(KELTO_MSG_TEMPLATEPROXY_ADDTARGET, TEMPLATE, {M2, PROXY}, 8);
-    EXPECT_TRUE(Seen().empty());
+    EXPECT_TRUE(TemplateSeen().empty());
 }
 
 TEST_F(TemplateTest, TemplateChunksOldNewAndDamaged)

@@ -40,7 +40,7 @@ f32 F32At(const std::vector<u8>& auc, u32 uOffset)
     std::memcpy(&f, auc.data() + uOffset, 4);
     return f;
 }
-u32 U32At(const std::vector<u8>& auc, u32 uOffset)
+u32 TeleporterU32At(const std::vector<u8>& auc, u32 uOffset)
 {
     u32 u = 0;
     std::memcpy(&u, auc.data() + uOffset, 4);
@@ -135,12 +135,12 @@ TEST_F(TeleporterTest, AnEnabledTriggerSendsTheGuaranteedRecordToEveryClientMach
     EXPECT_EQ(x.uTo, (u32)KELTO_GUID_CLIENT);
     EXPECT_EQ(x.uFrom, TELEPORTER);
     ASSERT_EQ(x.aucData.size(), 72u);
-    EXPECT_EQ(U32At(x.aucData, 0), 3u);
+    EXPECT_EQ(TeleporterU32At(x.aucData, 0), 3u);
     const f32 afExpected[][2] = {{4, 1}, {8, 2}, {12, 3}, {16, 4}, {20, 5}, {24, 6}, {36, 0.5f}, {40, 0.75f},
                                  {52, -0.5f}, {56, 0.75f}, {60, 0.25f}, {64, 0.125f}};
     for (const auto& af : afExpected)
         EXPECT_EQ(F32At(x.aucData, (u32)af[0]), af[1]) << "offset " << af[0];
-    EXPECT_EQ(U32At(x.aucData, 68), 0xFF102030u);
+    EXPECT_EQ(TeleporterU32At(x.aucData, 68), 0xFF102030u);
 
     // Each trigger sends again; deactivation stops it.
     Deliver(px, KELTO_MSG_TRIGGER);
@@ -182,8 +182,8 @@ TEST_F(TeleporterTest, ChunkVariantsGiveTheirDestinationsMaskAndColour)
         Deliver(px, KELTO_MSG_TRIGGER);
         std::vector<SentMessage> ax = Sent();
         ASSERT_EQ(ax.size(), 1u);
-        EXPECT_EQ(U32At(ax[0].aucData, 0), c.uMask);
-        EXPECT_EQ(U32At(ax[0].aucData, 68), c.uColour);
+        EXPECT_EQ(TeleporterU32At(ax[0].aucData, 0), c.uMask);
+        EXPECT_EQ(TeleporterU32At(ax[0].aucData, 68), c.uColour);
         if (c.uColour == 0)
         {
             EXPECT_EQ(F32At(ax[0].aucData, 60), 0.0f);

@@ -13,8 +13,8 @@ using namespace kelto_lighting_test;
 namespace
 {
 typedef Kelto_ClientEntity_LightShaft Shaft;
-typedef Kelto_LightShaft_Description Desc;
-const u32 SHAFT = 6190;
+typedef Kelto_LightShaft_Description ShaftDesc;
+const u32 CLIENT_SHAFT = 6190;
 
 class ClientShaftTest : public ObjectiveFixture
 {
@@ -29,7 +29,7 @@ protected:
         ObjectiveFixture::TearDown();
         Kelto_LightShaft_Objects::Install(nullptr);
     }
-    Shaft* Join(u32 uGuid, const Desc& d)
+    Shaft* Join(u32 uGuid, const ShaftDesc& d)
     {
         const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& x) { d.WriteToChunkStream(x); });
         Kelto_Message* pxMessage =
@@ -54,7 +54,7 @@ TEST_F(ClientShaftTest, TheCreateMessageFillsTheObjectAndMissingTexturesAreRetri
         EXPECT_TRUE(xCapture.Has("No message to create from!"));
     }
 
-    Desc d;
+    ShaftDesc d;
     d.m_xPosition = Kelto_Vector_3(1, 2, 3);
     d.m_fFarHalfWidth = 7.0f;
     d.m_axLayers[0].m_uTexture = 0x1234;
@@ -64,8 +64,8 @@ TEST_F(ClientShaftTest, TheCreateMessageFillsTheObjectAndMissingTexturesAreRetri
     d.m_uThirdTexture = 0x9A;
     d.m_xTint = Kelto_RGBA(0.5f, 0.5f, 1, 1);
     m_xShafts.m_auMissing = {0x5678};
-    Shaft* px = Join(SHAFT, d);
-    EXPECT_EQ(Shaft::FindByGUID(SHAFT), px);
+    Shaft* px = Join(CLIENT_SHAFT, d);
+    EXPECT_EQ(Shaft::FindByGUID(CLIENT_SHAFT), px);
     EXPECT_STREQ(px->GetDescription().m_axLayers[1].m_xTextureName.GetString(), "dust");
     ASSERT_EQ(m_xShafts.m_axShafts.size(), 1u);
     ShaftDouble* pxObject = m_xShafts.m_axShafts[0].get();
@@ -92,7 +92,7 @@ TEST_F(ClientShaftTest, TheCreateMessageFillsTheObjectAndMissingTexturesAreRetri
 
     // Without a free object the shaft waits and retries.
     m_xShafts.m_bAvailable = false;
-    Shaft* pxLater = Join(SHAFT + 1, d);
+    Shaft* pxLater = Join(CLIENT_SHAFT + 1, d);
     EXPECT_EQ(pxLater->GetShaftObject(), nullptr);
     m_xShafts.m_bAvailable = true;
     pxLater->Update();
@@ -106,8 +106,8 @@ TEST_F(ClientShaftTest, TheCreateMessageFillsTheObjectAndMissingTexturesAreRetri
 
 TEST_F(ClientShaftTest, ALightOwnsVisibilityUntilItReleasesTheShaft)
 {
-    Desc d;
-    Shaft* px = Join(SHAFT, d);
+    ShaftDesc d;
+    Shaft* px = Join(CLIENT_SHAFT, d);
     ShaftDouble* pxObject = m_xShafts.m_axShafts[0].get();
     px->SetDrivenByLight();
     pxObject->m_xPosition = Kelto_Vector_3(9, 9, 9);

@@ -10,13 +10,13 @@ using namespace kelto_objective_test;
 
 namespace
 {
-typedef Kelto_LightShaft_Description Desc;
+typedef Kelto_LightShaft_Description ShaftDesc;
 typedef Kelto_ServerEntity_LightShaft ShaftLightshaft;
 const u32 LIGHTSHAFT_SHAFT = 6180;
 
-Desc DistinctLightshaft()
+ShaftDesc DistinctLightshaft()
 {
-    Desc d;
+    ShaftDesc d;
     d.m_xPosition = Kelto_Vector_3(1, 2, 3);
     d.m_uShaftWord = 9;
     d.m_fNearHalfWidth = 0.5f;
@@ -36,12 +36,12 @@ Desc DistinctLightshaft()
 }
 
 // The description as a writer of the given version stored it.
-std::vector<u8> RecordLightshaft(const Desc& d, u32 uVersion)
+std::vector<u8> RecordLightshaft(const ShaftDesc& d, u32 uVersion)
 {
     return Bytes([&](Kelto_Chunk_Stream& x) {
         x << d.m_xPosition << d.m_xOrientation << d.m_uShaftWord << d.m_fNearHalfWidth << d.m_fNearDistance
           << d.m_xNearColour << d.m_fFarHalfWidth << d.m_fFarDistance << d.m_xFarColour;
-        for (const Desc::Layer& l : d.m_axLayers)
+        for (const ShaftDesc::Layer& l : d.m_axLayers)
         {
             x << l.m_uTexture;
             x.WriteStringObject(l.m_xTextureName);
@@ -63,7 +63,7 @@ std::vector<u8> RecordLightshaft(const Desc& d, u32 uVersion)
 class LightShaftTest : public ObjectiveFixture
 {
 protected:
-    ShaftLightshaft* Load(u32 uGuid, u32 uVersion, const Desc& d, bool bActive = true)
+    ShaftLightshaft* Load(u32 uGuid, u32 uVersion, const ShaftDesc& d, bool bActive = true)
     {
         ShaftLightshaft* px = static_cast<ShaftLightshaft*>(ShaftLightshaft::Create(uGuid));
         Read(*px, Bytes([&](Kelto_Chunk_Stream& x) {
@@ -81,9 +81,9 @@ protected:
 
 TEST_F(LightShaftTest, OlderVersionsKeepTheDefaultsOfWhatTheyLack)
 {
-    const Desc xDefaults;
-    const Desc d = DistinctLightshaft();
-    const Desc x0 = Load(LIGHTSHAFT_SHAFT, 0, d)->GetDescription();
+    const ShaftDesc xDefaults;
+    const ShaftDesc d = DistinctLightshaft();
+    const ShaftDesc x0 = Load(LIGHTSHAFT_SHAFT, 0, d)->GetDescription();
     EXPECT_EQ(x0.m_fNearHalfWidth, 0.5f);
     EXPECT_EQ(x0.m_axLayers[1].m_fValueB, 0.5f);
     for (u32 u = 0; u < 5; ++u)
@@ -95,7 +95,7 @@ TEST_F(LightShaftTest, OlderVersionsKeepTheDefaultsOfWhatTheyLack)
 
     ShaftLightshaft* px3 = Load(LIGHTSHAFT_SHAFT + 1, 3, d, false);
     EXPECT_FALSE(px3->IsActive()) << "version 3 carries the server entity part";
-    const Desc& x3 = px3->GetDescription();
+    const ShaftDesc& x3 = px3->GetDescription();
     EXPECT_EQ(x3.m_afShaftValues[0], 1.0f);
     EXPECT_EQ(x3.m_afShaftValues[1], 2.0f);
     EXPECT_EQ(x3.m_afShaftValues[2], 0.0f) << "values 3 and 4 came with version 4";
@@ -118,7 +118,7 @@ TEST_F(LightShaftTest, OlderVersionsKeepTheDefaultsOfWhatTheyLack)
 
 TEST_F(LightShaftTest, TheCreateMessageCarriesTheDescriptionWithItsTextureNames)
 {
-    const Desc d = DistinctLightshaft();
+    const ShaftDesc d = DistinctLightshaft();
     ShaftLightshaft* px = Load(LIGHTSHAFT_SHAFT, 4, d, false);
     new RecordingClient(KeltoEntityClass_LightShaft, LIGHTSHAFT_SHAFT);
     ReceivedMessages().clear();

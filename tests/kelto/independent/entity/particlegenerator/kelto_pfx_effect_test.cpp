@@ -19,8 +19,8 @@ using namespace kelto_objective_test;
 namespace
 {
 typedef Kelto_Entity_PFX_EffectData Data;
-typedef Kelto_ClientEntity_PFX_Effect Client;
-typedef Kelto_ServerEntity_PFX_Effect Server;
+typedef Kelto_ClientEntity_PFX_Effect PfxClient;
+typedef Kelto_ServerEntity_PFX_Effect PfxServer;
 const u32 PFX = 6960;
 const u32 LOOPING = 0x100;
 const u32 ONCE = 0x200;
@@ -117,28 +117,28 @@ protected:
     void SetUp() override
     {
         ObjectiveFixture::SetUp();
-        Client::SetEffectSystem(&m_xEffects);
+        PfxClient::SetEffectSystem(&m_xEffects);
     }
     void TearDown() override
     {
-        Client::SetEffectSystem(nullptr);
+        PfxClient::SetEffectSystem(nullptr);
         ObjectiveFixture::TearDown();
     }
     // The client entity a create message makes, with its effect spawned as after creation.
-    Client* Join(u32 uGuid, const std::vector<u8>& aucBody)
+    PfxClient* Join(u32 uGuid, const std::vector<u8>& aucBody)
     {
-        Client* px = new Client(KeltoEntityClass_PFX_Effect, uGuid);
+        PfxClient* px = new PfxClient(KeltoEntityClass_PFX_Effect, uGuid);
         Deliver(px, KELTO_MSG_CLIENTCREATE, aucBody);
         px->PostCreateInitialise();
         return px;
     }
-    const EffectsDouble::Effect& EffectOf(Client* px) { return m_xEffects.m_xEffects[px->GetEffectHandle()]; }
+    const EffectsDouble::Effect& EffectOf(PfxClient* px) { return m_xEffects.m_xEffects[px->GetEffectHandle()]; }
 };
 } // namespace
 
 TEST_F(PFXEffectTest, ALateJoinerStartsWhereTheServersCopyHasGot)
 {
-    Client* pxLooping = Join(PFX, CreateBody(Described(LOOPING), 2.25f));
+    PfxClient* pxLooping = Join(PFX, CreateBody(Described(LOOPING), 2.25f));
     ASSERT_NE(pxLooping->GetEffectHandle(), 0u);
     EXPECT_TRUE(pxLooping->IsActive());
     EXPECT_FLOAT_EQ(EffectOf(pxLooping).fLifeFraction, 0.25f) << "a looping effect wraps";
@@ -148,28 +148,28 @@ TEST_F(PFXEffectTest, ALateJoinerStartsWhereTheServersCopyHasGot)
     EXPECT_FALSE(EffectOf(pxLooping).bHasVolume) << "volume type 0: no override";
     EXPECT_FLOAT_EQ(pxLooping->GetEffectProgress(), 0.25f);
 
-    Client* pxFinished = Join(PFX + 1, CreateBody(Described(ONCE), 1.0f));
+    PfxClient* pxFinished = Join(PFX + 1, CreateBody(Described(ONCE), 1.0f));
     EXPECT_EQ(pxFinished->GetEffectHandle(), 0u) << "the server's copy has finished";
     EXPECT_FALSE(pxFinished->IsActive());
     EXPECT_EQ(pxFinished->GetEffectProgress(), 1.0f);
     EXPECT_EQ(m_xEffects.m_uCreated, 1u);
 
-    Client* pxFresh = Join(PFX + 2, CreateBody(Described(ONCE), 0.0f));
+    PfxClient* pxFresh = Join(PFX + 2, CreateBody(Described(ONCE), 0.0f));
     EXPECT_NE(pxFresh->GetEffectHandle(), 0u);
     EXPECT_EQ(EffectOf(pxFresh).fLifeFraction, 0.0f) << "no life fraction set at 0";
 
     // Without a template nothing is created, but the entity counts as active.
     Kelto_TestAssertCapture xCapture;
-    Client* pxMissing = Join(PFX + 3, CreateBody(Described(0x999), 0.0f));
+    PfxClient* pxMissing = Join(PFX + 3, CreateBody(Described(0x999), 0.0f));
     EXPECT_EQ(pxMissing->GetEffectHandle(), 0u);
     EXPECT_TRUE(pxMissing->IsActive());
     EXPECT_TRUE(xCapture.Has("Failed to create effect for PFX effect entity '6963'. Looking for PFX template with ID '999'"))
         << xCapture.Text();
 
     // Without a particle system there is no effect handle, and nothing to report.
-    Client::SetEffectSystem(nullptr);
+    PfxClient::SetEffectSystem(nullptr);
     const u32 uReports = xCapture.Count();
-    Client* pxAlone = Join(PFX + 4, CreateBody(Described(LOOPING), 0.5f));
+    PfxClient* pxAlone = Join(PFX + 4, CreateBody(Described(LOOPING), 0.5f));
     EXPECT_EQ(pxAlone->GetEffectHandle(), 0u);
     EXPECT_TRUE(pxAlone->IsActive());
     EXPECT_EQ(pxAlone->GetEffectProgress(), 0.0f);
@@ -188,7 +188,7 @@ TEST_F(PFXEffectTest, TheStateBytesCombineAndFlagsChooseTheRenderType)
     u32 uGuid = PFX;
     for (const Case& c : axStates)
     {
-        Client* px = Join(uGuid, CreateBody(Described(LOOPING), 0.0f, c.ucOwn, c.ucTemplate));
+        PfxClient* px = Join(uGuid, CreateBody(Described(LOOPING), 0.0f, c.ucOwn, c.ucTemplate));
         EXPECT_EQ(px->IsActive(), c.bActive) << uGuid;
         EXPECT_EQ(px->IsFrozen(), c.bFrozen) << uGuid;
         EXPECT_EQ(px->GetEffectHandle() != 0, c.bActive) << "spawned only when active";
@@ -201,14 +201,14 @@ TEST_F(PFXEffectTest, TheStateBytesCombineAndFlagsChooseTheRenderType)
     } axRender[] = {{0, -1}, {4, 2}, {8, 4}, {12, 2}};
     for (const auto& r : axRender)
     {
-        Client* px = Join(uGuid++, CreateBody(Described(LOOPING, r.uFlags), 0.0f));
+        PfxClient* px = Join(uGuid++, CreateBody(Described(LOOPING, r.uFlags), 0.0f));
         EXPECT_EQ(EffectOf(px).iRenderType, r.iRenderType) << r.uFlags;
     }
 }
 
 TEST_F(PFXEffectTest, ActivationStopsAndRestartsTheEffect)
 {
-    Client* px = Join(PFX, CreateBody(Described(ONCE), 0.0f));
+    PfxClient* px = Join(PFX, CreateBody(Described(ONCE), 0.0f));
     const u32 uFirst = px->GetEffectHandle();
     Deliver(px, KELTO_MSG_DEACTIVATE);
     EXPECT_FALSE(px->IsActive());
@@ -232,7 +232,7 @@ TEST_F(PFXEffectTest, ActivationStopsAndRestartsTheEffect)
 // own target; an absent GUID switches nothing.
 TEST_F(PFXEffectTest, AnEffectVolumesStateSwitchesTheEntityOfItsGUID)
 {
-    Client* px = Join(PFX, CreateBody(Described(ONCE), 0.0f));
+    PfxClient* px = Join(PFX, CreateBody(Described(ONCE), 0.0f));
     const u32 uFirst = px->GetEffectHandle();
     Kelto_EffectVolume_PFXTarget& rxTarget = Kelto_EffectVolume_PFXTarget::Get();
     EXPECT_TRUE(rxTarget.Switch(PFX, false));
@@ -248,12 +248,12 @@ TEST_F(PFXEffectTest, AnEffectVolumesStateSwitchesTheEntityOfItsGUID)
 TEST_F(PFXEffectTest, RandomRetriggerWaitsItsDelayInGameTime)
 {
     // A maximum of 0 means no re-triggering, whatever the minimum.
-    Client* pxNever = Join(PFX, CreateBody(Described(ONCE, 0, 3.0f, 0.0f), 0.0f));
+    PfxClient* pxNever = Join(PFX, CreateBody(Described(ONCE, 0, 3.0f, 0.0f), 0.0f));
     EXPECT_FALSE(pxNever->GetEffectData().IsRandomRetrigger());
     EXPECT_FALSE(pxNever->IsInUpdateList());
 
     Kelto_Random::SetSeed(1234);
-    Client* px = Join(PFX + 1, CreateBody(Described(ONCE, 0, 2.0f, 5.0f), 0.7f));
+    PfxClient* px = Join(PFX + 1, CreateBody(Described(ONCE, 0, 2.0f, 5.0f), 0.7f));
     ASSERT_TRUE(px->IsInUpdateList());
     const f32 fStart = EffectOf(px).fLifeFraction;
     EXPECT_GE(fStart, 0.0f);
@@ -294,7 +294,7 @@ TEST_F(PFXEffectTest, RandomRetriggerWaitsItsDelayInGameTime)
 
 TEST_F(PFXEffectTest, TheServerSendsItsDescriptionAndItsCopysProgress)
 {
-    Server* px = static_cast<Server*>(Server::Create(PFX));
+    PfxServer* px = static_cast<PfxServer*>(PfxServer::Create(PFX));
     px->GetEffectData() = Described(LOOPING, 4);
     px->SetActive(false);
     const std::vector<u8> aucInactive = Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); });
@@ -310,7 +310,7 @@ TEST_F(PFXEffectTest, TheServerSendsItsDescriptionAndItsCopysProgress)
     // Active, with this machine's client copy 40 % through its life.
     px->SetActive(true);
     Pass();
-    Client* pxCopy = Client::FindByGUID(PFX);
+    PfxClient* pxCopy = PfxClient::FindByGUID(PFX);
     ASSERT_NE(pxCopy, nullptr);
     // Spawned as the entity system does once the level's entities are set up.
     if (pxCopy->GetEffectHandle() == 0)
@@ -322,11 +322,11 @@ TEST_F(PFXEffectTest, TheServerSendsItsDescriptionAndItsCopysProgress)
     EXPECT_EQ(px->GetEffectProgress(), 0.4f);
 
     Kelto_Any_Type xPosition;
-    EXPECT_TRUE(px->GetProperty(Server::PROPERTY_POSITION, xPosition, Kelto_Any_Type()));
+    EXPECT_TRUE(px->GetProperty(PfxServer::PROPERTY_POSITION, xPosition, Kelto_Any_Type()));
 
     // The chunk goes round.
     const std::vector<u8> aucChunk = Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); });
-    Server* pxAgain = static_cast<Server*>(Server::Create(PFX + 1));
+    PfxServer* pxAgain = static_cast<PfxServer*>(PfxServer::Create(PFX + 1));
     Read(*pxAgain, aucChunk);
     EXPECT_EQ(pxAgain->GetEffectData().m_uEffectTemplateHash, (u32)LOOPING);
     // Without a client copy of its own the new entity's progress is 0; all before it is the same.
@@ -336,7 +336,7 @@ TEST_F(PFXEffectTest, TheServerSendsItsDescriptionAndItsCopysProgress)
 
     px->SetActive(false);
     Pass();
-    EXPECT_EQ(Client::FindByGUID(PFX), nullptr) << "deactivation destroys the client copy";
+    EXPECT_EQ(PfxClient::FindByGUID(PFX), nullptr) << "deactivation destroys the client copy";
 }
 
 TEST_F(PFXEffectTest, OldChunksCarryASixtyByteDescription)
@@ -353,7 +353,7 @@ TEST_F(PFXEffectTest, OldChunksCarryASixtyByteDescription)
               << Kelto_Vector_3(0, 0, 1) << 0xFFFFFFFFu << 1.5f << 2.5f << 1u;
             x << 2u << 0u << 4.0f;
         });
-        Server* px = static_cast<Server*>(Server::Create(PFX + iVersion));
+        PfxServer* px = static_cast<PfxServer*>(PfxServer::Create(PFX + iVersion));
         Read(*px, auc);
         EXPECT_EQ(px->GetPositionValue().z, 9.0f) << iVersion;
         EXPECT_EQ(px->GetEffectData().m_uEffectTemplateHash, (u32)ONCE) << iVersion;
@@ -365,7 +365,7 @@ TEST_F(PFXEffectTest, OldChunksCarryASixtyByteDescription)
         EXPECT_EQ(px->GetActiveValue(), KELTO_ENTITY_STATE_ACTIVE) << "flag bit 0, over the server part's state";
     }
     Kelto_TestAssertCapture xCapture;
-    Server* pxOld = static_cast<Server*>(Server::Create(PFX + 20));
+    PfxServer* pxOld = static_cast<PfxServer*>(PfxServer::Create(PFX + 20));
     Read(*pxOld, Bytes([&](Kelto_Chunk_Stream& x) { x << (s32)7 << 0x12345678u; }));
     EXPECT_TRUE(xCapture.Has("Unsupported chunk version"));
     EXPECT_EQ(pxOld->GetEffectData().m_uEffectTemplateHash, 0u);

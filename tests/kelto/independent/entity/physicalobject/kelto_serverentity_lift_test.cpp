@@ -24,7 +24,7 @@ namespace
 typedef Kelto_ServerEntity_Lift Lift;
 typedef std::vector<std::string> Log;
 
-const u32 GUID = 6901;
+const u32 LIFT_GUID = 6901;
 
 // What the lift sends to its client entities.
 class CapturingClient : public Kelto_Entity_Client
@@ -96,7 +96,7 @@ protected:
 
     Log m_asLog;
     RouteDouble m_xRoute{&m_asLog};
-    u32 m_uNextGuid = GUID;
+    u32 m_uNextGuid = LIFT_GUID;
 };
 
 TEST_F(LiftTest, OneFrameAcrossShortSplinesFiresEveryEventInOrder)
@@ -492,7 +492,7 @@ TEST_F(LiftTest, StartAndStopSoundsFollowTheUpdate)
 }
 
 // A client lift applies the engine record and keeps only a looping sound.
-class EffectsDouble : public Kelto_PhysicalObject_Effects
+class LiftEffectsDouble : public Kelto_PhysicalObject_Effects
 {
 public:
     void PlayOneShotPFX(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32) override {}
@@ -525,7 +525,7 @@ public:
 
 TEST_F(LiftTest, ClientLiftPlaysLoopingSoundsAndStopsThem)
 {
-    EffectsDouble xEffects;
+    LiftEffectsDouble xEffects;
     Kelto_ClientEntity_PhysicalObject::SetEffects(&xEffects);
     {
         Kelto_ClientEntity_Lift* pxLift = new Kelto_ClientEntity_Lift(KeltoEntityClass_Lift);

@@ -135,7 +135,7 @@ Kelto_CollisionObject_Box s_xHookBox(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
 Kelto_CollisionObject* NullHook(u32, u32) { return nullptr; }
 Kelto_CollisionObject* BoxHook(u32, u32) { return &s_xHookBox; }
 
-void PutU32(std::vector<u8>& a, u32 u)
+void ObjectPutU32(std::vector<u8>& a, u32 u)
 {
     for (int i = 0; i < 4; ++i)
         a.push_back(u8(u >> (8 * i)));
@@ -144,7 +144,7 @@ void PutF32(std::vector<u8>& a, f32 f)
 {
     u32 u;
     std::memcpy(&u, &f, 4);
-    PutU32(a, u);
+    ObjectPutU32(a, u);
 }
 
 class PhysicalObjectTest : public NetworkFixture
@@ -394,8 +394,8 @@ TEST_F(PhysicalObjectTest, ClientUpdateRecordIsTheGolden80Bytes)
     pxObject->SetFlags(PhysObj::FLAG_HIDDEN);
     ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_TEXTUREANIMATION, [] {
         std::vector<u8> a;
-        PutU32(a, 3);
-        PutU32(a, 0x107);
+        ObjectPutU32(a, 3);
+        ObjectPutU32(a, 0x107);
         PutF32(a, -1.5f);
         return a;
     }()));
@@ -409,11 +409,11 @@ TEST_F(PhysicalObjectTest, ClientUpdateRecordIsTheGolden80Bytes)
     for (f32 f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
         PutF32(aucExpected, f);
     for (u32 u : {0x11u, 0x22u, 0x33u, 0u, 0u /* anim flags 0 while there is no animation */})
-        PutU32(aucExpected, u);
+        ObjectPutU32(aucExpected, u);
     PutF32(aucExpected, 0.0f);
     PutF32(aucExpected, 1.0f);
     for (u32 u : {0x40u, 999u, 0u, 0xABCDu})
-        PutU32(aucExpected, u);
+        ObjectPutU32(aucExpected, u);
     for (u8 uc : {0x6A, 0xFF, 0x07, 0x00}) // -150 as s16, sequence 7, the free byte
         aucExpected.push_back(uc);
     EXPECT_EQ(std::vector<u8>(aucBytes, aucBytes + 80), aucExpected);
@@ -459,8 +459,8 @@ TEST_F(PhysicalObjectTest, TextureAnimationAndChangeAnimationMessagesSetTheirFie
     PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, false);
     CapturingClientServerentityPhysicalobject* pxClient = new CapturingClientServerentityPhysicalobject(SERVERENTITY_PHYSICALOBJECT_GUID);
     std::vector<u8> a;
-    PutU32(a, 2);
-    PutU32(a, 9);
+    ObjectPutU32(a, 2);
+    ObjectPutU32(a, 9);
     PutF32(a, 2.5f);
     EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_TEXTUREANIMATION, a));
     EXPECT_EQ(pxObject->GetTextureAnimSpeed(), 250);
@@ -480,7 +480,7 @@ TEST_F(PhysicalObjectTest, TextureAnimationAndChangeAnimationMessagesSetTheirFie
         SCOPED_TRACE(x.uFlags + x.uEndTimeGiven);
         std::vector<u8> aucData;
         for (u32 u : {0x99u, 0u, x.uFlags, 0u, 0u, 0u, x.uEndTimeGiven})
-            PutU32(aucData, u);
+            ObjectPutU32(aucData, u);
         PutF32(aucData, x.fEndTime);
         EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, aucData));
         EXPECT_EQ(pxObject->GetAnimEndTime(), x.fExpected);
@@ -502,12 +502,12 @@ TEST_F(PhysicalObjectTest, TriggerEventFiresEveryMatchingEntryInOrder)
     axEvents[2].m_xBlock = Kelto_StaticMessageBlockRef(0);
     pxObject->SetTriggerEvents(axEvents, 3);
     std::vector<u8> a;
-    PutU32(a, 0xAA);
+    ObjectPutU32(a, 0xAA);
     EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_TRIGGER_EVENT, a));
     EXPECT_EQ(Reached(), (std::vector<u32>{TARGET_BASE + 3, TARGET_BASE + 1}));
     Reached().clear();
     std::vector<u8> b;
-    PutU32(b, 0xCC);
+    ObjectPutU32(b, 0xCC);
     EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_TRIGGER_EVENT, b));
     EXPECT_TRUE(Reached().empty());
 }
@@ -518,8 +518,8 @@ TEST_F(PhysicalObjectTest, LinkWithPhysicsThenUnlinkRestoresTheBodyTypeAndCollis
     PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, true);
     CapturingClientServerentityPhysicalobject* pxClient = new CapturingClientServerentityPhysicalobject(SERVERENTITY_PHYSICALOBJECT_GUID);
     std::vector<u8> a;
-    PutU32(a, SERVERENTITY_PHYSICALOBJECT_GUID + 5);
-    PutU32(a, 0x1234);
+    ObjectPutU32(a, SERVERENTITY_PHYSICALOBJECT_GUID + 5);
+    ObjectPutU32(a, 0x1234);
     EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_LINK_TO_PARENT_WITH_PHYSICS, a));
     EXPECT_EQ(pxObject->GetParentGuid(), SERVERENTITY_PHYSICALOBJECT_GUID + 5);
     EXPECT_EQ(pxObject->GetParentMarkerHashID(), 0x1234u);
@@ -563,7 +563,7 @@ TEST_F(PhysicalObjectTest, OnlyTheLastHeldAnimSequenceMessageIsForwardedOnce)
     for (u32 u : {1u, 2u})
     {
         std::vector<u8> a;
-        PutU32(a, u);
+        ObjectPutU32(a, u);
         EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_VESK_GS2_ANIM_SEQUENCE_DATA, a));
     }
     pxObject->Update();
@@ -974,8 +974,8 @@ TEST_F(PhysicalObjectTest, LinearForcePushesAlongItsAnglesOrUpFromTheCentre)
         std::vector<u8> a;
         for (int i = 0; i < 3; ++i)
             PutF32(a, 0.0f);
-        PutU32(a, 999);
-        PutU32(a, FORCES_HASH);
+        ObjectPutU32(a, 999);
+        ObjectPutU32(a, FORCES_HASH);
         PutF32(a, x.fYaw);
         PutF32(a, x.fPitch);
         EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_APPLY_LINEAR_FORCE, a));
@@ -993,8 +993,8 @@ TEST_F(PhysicalObjectTest, LinearForcePushesAlongItsAnglesOrUpFromTheCentre)
     std::vector<u8> a;
     for (int i = 0; i < 3; ++i)
         PutF32(a, 0.0f);
-    PutU32(a, 999);
-    PutU32(a, FORCES_HASH + 1);
+    ObjectPutU32(a, 999);
+    ObjectPutU32(a, FORCES_HASH + 1);
     PutF32(a, 0.0f);
     PutF32(a, 0.0f);
     Kelto_TestAssertCapture xAsserts;
@@ -1060,9 +1060,9 @@ TEST_F(PhysicalObjectTest, RadialForcePushesTargetsInRangeAndEveryBodyAroundItsC
         std::vector<u8> a;
         for (int i = 0; i < 3; ++i)
             PutF32(a, 0.0f);
-        PutU32(a, FORCES_HASH);
-        PutU32(a, uIgnore);
-        PutU32(a, uTarget);
+        ObjectPutU32(a, FORCES_HASH);
+        ObjectPutU32(a, uIgnore);
+        ObjectPutU32(a, uTarget);
         return a;
     };
     // A named target out of range is left alone; one in range is pushed away from the centre.

@@ -23,7 +23,7 @@ namespace
 typedef Kelto_ServerEntity_PickupObject Pickup;
 
 const u32 PICKUPS = Pickup::uPICKUPS_TYPE_HASH;
-const u32 BP_PICKUP = 0xB0000001u;
+const u32 BP_PICKUPOBJECT = 0xB0000001u;
 const f32 FRAME = 0.05f;
 
 class PickupTest : public NetworkFixture
@@ -46,7 +46,7 @@ protected:
     }
 
     // A pickup of a blueprint with the given respawn time, limit and dropped lifetime.
-    Pickup* Make(f32 fRespawnTime, s32 iMaxToSpawn, f32 fDroppedLifetime = 0.0f, u32 uBlueprint = BP_PICKUP)
+    Pickup* Make(f32 fRespawnTime, s32 iMaxToSpawn, f32 fDroppedLifetime = 0.0f, u32 uBlueprint = BP_PICKUPOBJECT)
     {
         AddBlueprint(PICKUPS, uBlueprint,
                      {Param::Hash("Skin", 0x5C1), Param::Hash("Animation", 0xA1), Param::Float("RespawnTime", fRespawnTime),
@@ -75,7 +75,7 @@ protected:
 TEST_F(PickupTest, ABlueprintSetsThePickupUpAndItIsAPickupOnly)
 {
     Pickup* pxPickup = Make(2.5f, -1, 4.0f);
-    EXPECT_EQ(pxPickup->GetBlueprintHash(), BP_PICKUP);
+    EXPECT_EQ(pxPickup->GetBlueprintHash(), BP_PICKUPOBJECT);
     EXPECT_EQ(pxPickup->GetSkinID(0), 0x5C1u);
     EXPECT_EQ(pxPickup->GetAnimID(), 0xA1u);
     EXPECT_GE(pxPickup->GetAnimTimer(), 0.0f);
@@ -103,7 +103,7 @@ TEST_F(PickupTest, APickedUpPickupRespawnsAtItsSpawnPlaceAsOftenAsItsLimitAllows
         s32 iMaxToSpawn;
         u32 uRespawns;
     } axCases[] = {{-1, 4}, {1, 0}, {3, 2}};
-    u32 uBlueprint = BP_PICKUP;
+    u32 uBlueprint = BP_PICKUPOBJECT;
     for (const Case& x : axCases)
     {
         Pickup* pxPickup = Make(2.5f, x.iMaxToSpawn, 0.0f, uBlueprint++);
@@ -315,7 +315,7 @@ TEST_F(PickupTest, ASpawnCountReadAtItsTopStaysThereOnTheNextRespawn)
     const s32 iTop = std::numeric_limits<s32>::max();
     std::memcpy(auc.data() + uFlagsAt, &uPickedUp, 4);
     std::memcpy(auc.data() + uFlagsAt + 4, &iTop, 4);
-    Pickup* pxLoaded = Make(2.5f, -1, 0.0f, BP_PICKUP + 1);
+    Pickup* pxLoaded = Make(2.5f, -1, 0.0f, BP_PICKUPOBJECT + 1);
     Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auc.size()), static_cast<const void*>(auc.data()));
     pxLoaded->ReadFromChunkStream(xIn);
     ASSERT_TRUE(pxLoaded->IsPickedUp());

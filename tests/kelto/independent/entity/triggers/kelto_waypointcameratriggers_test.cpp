@@ -23,7 +23,7 @@ namespace
 {
 using namespace kelto_worldtriggers_test;
 
-const u32 GUID = 7010;
+const u32 CAMERA_GUID = 7010;
 typedef Kelto_ServerEntity_DebugWaypointTrigger ServerWaypoint;
 typedef Kelto_ClientEntity_DebugWaypointTrigger ClientWaypoint;
 typedef Kelto_DebugWaypointTrigger_ClientData Record;
@@ -153,7 +153,7 @@ TEST_F(WaypointTest, RadiusTriggeringTreatsAnObjectExactlyAtTheRadiusAsOutside)
 {
     TestObject* pxFar = new TestObject(7040);
     TestObject* pxPlayer = new TestObject(7041);
-    ServerWaypoint* px = MakeServer(GUID, WaypointChunk(15));
+    ServerWaypoint* px = MakeServer(CAMERA_GUID, WaypointChunk(15));
     px->SetSettingsFlags(ServerWaypoint::SETTING_RADIUS_TRIGGERING);
     px->GetClientData().m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     px->GetClientData().m_fRadius = 5.0f;
@@ -206,7 +206,7 @@ TEST_F(WaypointTest, ChunksOfEveryVersionReadTheirOwnFields)
     // Version 10 has no view-test word: bit 2 keeps its default.
     const Case axCases[] = {{9, 5, 0, -1.0f},        {10, 6, 0, 7.0f},       {11, 2, 0, 7.0f},      {12, 2, 0, 7.0f},
                             {13, 2 | 16, 0xA1, 7.0f}, {14, 0x3A, 0xA1, 7.0f}, {15, 0x2A, 0xA1, 7.0f}};
-    u32 uGuid = GUID;
+    u32 uGuid = CAMERA_GUID;
     for (const Case& c : axCases)
     {
         ServerWaypoint* px = new ServerWaypoint(uGuid++);
@@ -247,7 +247,7 @@ TEST_F(WaypointTest, TheCreateMessageReachesEveryClientMachineAndUpdatesCarryThe
 {
     ASSERT_EQ(Kelto_Network::AddMachine(1), 2);
     Kelto_Network::AddPlayerToMachine(1002, 2);
-    ServerWaypoint* px = MakeServer(GUID, WaypointChunk(15, false));
+    ServerWaypoint* px = MakeServer(CAMERA_GUID, WaypointChunk(15, false));
     Sent(KELTO_MSG_CLIENTCREATE);
     px->SendCreateMessage(1001, false);
     std::vector<SentMessage> ax = Sent(KELTO_MSG_CLIENTCREATE);
@@ -259,15 +259,15 @@ TEST_F(WaypointTest, TheCreateMessageReachesEveryClientMachineAndUpdatesCarryThe
         EXPECT_EQ(x.usClassification, KeltoEntityClass_DebugWaypointTrigger);
         EXPECT_FALSE(x.bGuaranteed);
         ASSERT_EQ(x.aucData.size(), 452u);
-        EXPECT_EQ(U32At(x.aucData, 0), 0x51u);
-        EXPECT_EQ(U32At(x.aucData, 4), 0xA1u);
+        EXPECT_EQ(kelto_worldtriggers_test::U32At(x.aucData, 0), 0x51u);
+        EXPECT_EQ(kelto_worldtriggers_test::U32At(x.aucData, 4), 0xA1u);
         EXPECT_EQ(F32At(x.aucData, 8), 1.0f);
         EXPECT_EQ(F32At(x.aucData, 20), 1.0f) << "orientation row by row";
         EXPECT_EQ(F32At(x.aucData, 56), 2.5f);
         EXPECT_EQ(F32At(x.aucData, 60), 7.0f);
         EXPECT_EQ(F32At(x.aucData, 64), 10.0f);
         // Settings 0x2A: title bit 1, line of sight bit 3, fixed position bit 5; inactive.
-        EXPECT_EQ(U32At(x.aucData, 76), 4u | 16u | 128u);
+        EXPECT_EQ(kelto_worldtriggers_test::U32At(x.aucData, 76), 4u | 16u | 128u);
         EXPECT_EQ(std::string((const char*)x.aucData.data() + 80), "T");
         EXPECT_EQ(std::string((const char*)x.aucData.data() + 80 + 8 * 41), "L8");
     }
@@ -277,7 +277,7 @@ TEST_F(WaypointTest, TheCreateMessageReachesEveryClientMachineAndUpdatesCarryThe
     ax = Sent(KELTO_MSG_CLIENTCREATE);
     ASSERT_EQ(ax.size(), 2u);
     EXPECT_TRUE(ax[0].bGuaranteed);
-    EXPECT_EQ(U32At(ax[0].aucData, 76) & 32u, 32u);
+    EXPECT_EQ(kelto_worldtriggers_test::U32At(ax[0].aucData, 76) & 32u, 32u);
     px->SendClientUpdate();
     ax = Sent(KELTO_MSG_CLIENTUPDATE);
     ASSERT_FALSE(ax.empty());
@@ -334,9 +334,9 @@ TEST_F(WaypointTest, ConsoleItemsStartTrueAndTheEnableCommandAnswers)
 TEST_F(WaypointTest, WithoutRangeTestsUpdatePlacesTheWholeTextAndTheFrontEndDrawsIt)
 {
     OneCamera(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
-    ClientWaypoint* px = MakeClient(GUID, At10(0));
+    ClientWaypoint* px = MakeClient(CAMERA_GUID, At10(0));
     ASSERT_NE(px, nullptr);
-    EXPECT_EQ(px->GetGuid(), GUID);
+    EXPECT_EQ(px->GetGuid(), CAMERA_GUID);
     EXPECT_TRUE(px->IsActive());
     EXPECT_EQ(m_xPresentation.m_asCalls,
               (std::vector<std::string>{"skin 7010 0 0 65536", "flags 7010 64", "place 7010"}));
@@ -397,7 +397,7 @@ TEST_F(WaypointTest, TheViewTestDecidesOverTheRadiusAndAHitAtFortyIsOut)
         {VIEW, xAhead, 43.5f, 4.0f, true},
     };
     OneCamera(Kelto_Vector_3(0.0f, 0.0f, 0.0f), xAhead);
-    u32 uGuid = GUID;
+    u32 uGuid = CAMERA_GUID;
     for (const Case& c : axCases)
     {
         Record x = At10(c.uFlags);
@@ -417,7 +417,7 @@ TEST_F(WaypointTest, DisplayTimeCameraSideAndFixedPositionDecideWhatShows)
     OneCamera(Kelto_Vector_3(0.0f, 0.0f, 8.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
     Record x = At10(Record::CLIENT_FLAG_RADIUS_TEST);
     x.m_fDisplayTime = 1.0f;
-    ClientWaypoint* px = MakeClient(GUID, x);
+    ClientWaypoint* px = MakeClient(CAMERA_GUID, x);
     px->Render();
     EXPECT_EQ(Queued(), ALL_TEXT) << "came into range: the timer starts";
     // A display time equal to the timer hides the text; just below it still shows.
@@ -437,16 +437,16 @@ TEST_F(WaypointTest, DisplayTimeCameraSideAndFixedPositionDecideWhatShows)
     // The always-show-title bit keeps the title out of range.
     Record xTitled = At10(Record::CLIENT_FLAG_RADIUS_TEST | Record::CLIENT_FLAG_ALWAYS_SHOW_TITLE);
     xTitled.m_xPosition.z = 100.0f;
-    ClientWaypoint* pxTitled = MakeClient(GUID + 1, xTitled);
+    ClientWaypoint* pxTitled = MakeClient(CAMERA_GUID + 1, xTitled);
     pxTitled->Render();
     EXPECT_EQ(Queued(), (std::vector<std::string>{"-2 Title"}));
 
     // Behind the camera nothing shows, unless bit 7 fixes the text at (100, 100).
     m_xCameras.m_axCameras[0].m_xViewport = Kelto_Vector_3(320.0f, 240.0f, -1.0f);
-    ClientWaypoint* pxBehind = MakeClient(GUID + 2, At10(0));
+    ClientWaypoint* pxBehind = MakeClient(CAMERA_GUID + 2, At10(0));
     pxBehind->Update();
     EXPECT_TRUE(Queued().empty());
-    ClientWaypoint* pxFixed = MakeClient(GUID + 3, At10(Record::CLIENT_FLAG_FIXED_SCREEN_POSITION));
+    ClientWaypoint* pxFixed = MakeClient(CAMERA_GUID + 3, At10(Record::CLIENT_FLAG_FIXED_SCREEN_POSITION));
     pxFixed->Update();
     ASSERT_EQ(ClientWaypoint::GetNumQueuedText(), 9u);
     EXPECT_EQ(ClientWaypoint::GetQueuedText(4).m_fX, 100.0f);
@@ -456,14 +456,14 @@ TEST_F(WaypointTest, DisplayTimeCameraSideAndFixedPositionDecideWhatShows)
     // Line of sight: outside the view frustum nothing shows.
     m_xCameras.m_axCameras[0].m_xViewport = Kelto_Vector_3(320.0f, 240.0f, 1.0f);
     m_xCameras.m_axCameras[0].m_bInFrustum = false;
-    ClientWaypoint* pxHidden = MakeClient(GUID + 4, At10(Record::CLIENT_FLAG_RADIUS_TEST | Record::CLIENT_FLAG_LINE_OF_SIGHT));
+    ClientWaypoint* pxHidden = MakeClient(CAMERA_GUID + 4, At10(Record::CLIENT_FLAG_RADIUS_TEST | Record::CLIENT_FLAG_LINE_OF_SIGHT));
     pxHidden->Render();
     EXPECT_TRUE(Queued().empty());
 }
 
 TEST_F(WaypointTest, ClientMessagesOfTheWrongSizeChangeNothing)
 {
-    ClientWaypoint* px = MakeClient(GUID, At10(0));
+    ClientWaypoint* px = MakeClient(CAMERA_GUID, At10(0));
     Kelto_TestAssertCapture xCapture;
     EXPECT_TRUE(Deliver(px, KELTO_MSG_CLIENTUPDATE));
     EXPECT_TRUE(xCapture.Has("received message with no data"));
@@ -474,8 +474,8 @@ TEST_F(WaypointTest, ClientMessagesOfTheWrongSizeChangeNothing)
 
     // A create body one byte short is not copied.
     Kelto_Message* pxShort = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, Record::uSIZE - 1, 0);
-    pxShort->SetFromGuid(GUID + 1);
-    Kelto_Entity_System::SetPendingCreationGuid(GUID + 1);
+    pxShort->SetFromGuid(CAMERA_GUID + 1);
+    Kelto_Entity_System::SetPendingCreationGuid(CAMERA_GUID + 1);
     ClientWaypoint* pxNew = static_cast<ClientWaypoint*>(ClientWaypoint::CreateFromCreateMessage(pxShort));
     Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
     Kelto_Network::FreeMessage(pxShort);

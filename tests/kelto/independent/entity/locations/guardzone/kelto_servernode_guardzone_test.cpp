@@ -37,14 +37,14 @@ std::vector<u8> ZoneChunk(const std::vector<u32>& auGuids)
 }
 
 // Generator state, to tell whether (and how far) it was drawn from.
-struct State
+struct ZoneState
 {
     int iLow, iHigh;
-    bool operator==(const State& o) const { return iLow == o.iLow && iHigh == o.iHigh; }
+    bool operator==(const ZoneState& o) const { return iLow == o.iLow && iHigh == o.iHigh; }
 };
-State Now()
+ZoneState Now()
 {
-    State x;
+    ZoneState x;
     Kelto_Random::GetState(x.iLow, x.iHigh);
     return x;
 }
@@ -65,7 +65,7 @@ TEST_F(GuardZoneTest, ItHandsOutAFreeGuardPointAtRandom)
     Kelto_ServerNode_GuardZone xZone(7100);
     Kelto_Random::Seed(1234);
     // No guard points: none, and no number drawn.
-    State xBefore = Now();
+    ZoneState xBefore = Now();
     EXPECT_EQ(xZone.GetRandomUnoccupiedGuardPoint(), nullptr);
     EXPECT_TRUE(Now() == xBefore);
     // None free: the same.
@@ -79,7 +79,7 @@ TEST_F(GuardZoneTest, ItHandsOutAFreeGuardPointAtRandom)
         Kelto_RandomGenerator xCopy = Kelto_Random::GetGenerator();
         EXPECT_EQ(xCopy.GetInt(0, 0), 0);
         EXPECT_EQ(xZone.GetRandomUnoccupiedGuardPoint(), pxFree);
-        State xCopyState;
+        ZoneState xCopyState;
         xCopy.GetState(xCopyState.iLow, xCopyState.iHigh);
         EXPECT_TRUE(Now() == xCopyState);
     }

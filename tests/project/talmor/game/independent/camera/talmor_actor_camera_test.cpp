@@ -47,8 +47,8 @@ namespace
 using kelto_attachment_test::AddBlueprint;
 using kelto_attachment_test::Param;
 using Subject = Talmor_Actor_Camera_Subject;
-constexpr u32 ACTOR = 41;
-constexpr u32 OTHER = 42;
+constexpr u32 CAMERA_ACTOR = 41;
+constexpr u32 CAMERA_OTHER = 42;
 constexpr f32 DEG = Kelto_Maths::DegreesToRadians;
 
 // The actor the camera follows: stance, states, velocity and weapon data, as a test sets them.
@@ -117,9 +117,9 @@ public:
 
     Subject* FindActor(u32 uGuid) override
     {
-        if (uGuid == ACTOR)
+        if (uGuid == CAMERA_ACTOR)
             return &xActor;
-        return uGuid == OTHER && bOtherExists ? &xOther : nullptr;
+        return uGuid == CAMERA_OTHER && bOtherExists ? &xOther : nullptr;
     }
     Kelto_Vector_3 Sweep(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xMovement, f32 fHalfExtent,
                          s32 iIgnore) override
@@ -183,7 +183,7 @@ void ExpectNearOnCamera(const Kelto_Vector_3& a, const Kelto_Vector_3& b, const 
 TEST_F(ActorCameraTest, TheTuningTakesConstructionValuesWithoutABlueprintAndDefaultsFromItsNeighbours)
 {
     {
-        Talmor_Actor_Camera xCamera(ACTOR);
+        Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
         const Talmor_Actor_Camera_TestAccess x(xCamera);
         ExpectNearOnCamera(x.PivotStanding(), Kelto_Vector_3(0.0f, -2.0f, 0.0f), "standing pivot");
         ExpectNearOnCamera(xCamera.GetPivot(), Kelto_Vector_3(0.0f, -2.0f, 0.0f), "first pivot");
@@ -199,7 +199,7 @@ TEST_F(ActorCameraTest, TheTuningTakesConstructionValuesWithoutABlueprintAndDefa
     AddCameraBlueprint({Param::FloatKey(0x18F5684Eu, 2.0f), Param::FloatKey(0x00973EADu, -1.7f),
                         Param::FloatKey(0xE839150Cu, 0.0f), Param::FloatKey(0xCD3B2503u, 40.0f),
                         Param::FloatKey(0xFDBFD523u, 60.0f)});
-    Talmor_Actor_Camera xCamera(ACTOR);
+    Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
     const Talmor_Actor_Camera_TestAccess x(xCamera);
     ExpectNearOnCamera(x.AimCrouching(), Kelto_Vector_3(2.0f, -1.7f, 0.0f), "aim crouching read");
     ExpectNearOnCamera(x.AimEmerging(), Kelto_Vector_3(-2.0f, -1.7f, 0.0f), "aim emerging mirrors the crouching one");
@@ -230,7 +230,7 @@ TEST_F(ActorCameraTest, TheFloorRuleCutsTheBoomAtTheFloorLevelAndKeepsItsRadius)
         {"both below: only y raised", false, {0.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 2.0f}, {1.0f, -0.3f, 2.0f}},
         {"above the level: untouched", false, {0.0f, -2.0f, 0.0f}, {0.5f, -1.7f, -2.5f}, {0.5f, -1.7f, -2.5f}},
     };
-    Talmor_Actor_Camera xCamera(ACTOR);
+    Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
     for (const auto& c : axCases)
     {
         m_xWorld.xActor.bProne = c.bProne;
@@ -245,7 +245,7 @@ TEST_F(ActorCameraTest, TheFloorRuleCutsTheBoomAtTheFloorLevelAndKeepsItsRadius)
 
 TEST_F(ActorCameraTest, TheBoomClosesInFastAndPullsOutSlowly)
 {
-    Talmor_Actor_Camera xCamera(ACTOR);
+    Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
     Talmor_Actor_Camera_TestAccess x(xCamera);
     const Kelto_Vector_3 O(0.0f, 0.0f, 0.0f), D(0.0f, 0.0f, -3.0f), xBack(0.0f, 0.0f, -1.0f);
     m_xWorld.fDt = 0.05f;
@@ -291,7 +291,7 @@ TEST_F(ActorCameraTest, TheNearClipDistanceIsGivenOnlyInAFreeScope)
     };
     for (const auto& c : axCases)
     {
-        Talmor_Actor_Camera xCamera(ACTOR);
+        Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
         m_xWorld.xActor.xWeapon.fStartZoom = c.fStartZoom;
         m_xWorld.fWallAhead = c.fWallAhead;
         m_xWorld.fWallAhead = 1.0e6f;
@@ -344,7 +344,7 @@ TEST_F(ActorCameraModesTest, ATransitionOfNoDurationEndsInItsFirstStepAtItsTarge
         Kelto_Blueprint_System::Reset();
         AddCameraBlueprint({Param::FloatKey(0x584E474Cu, c.fDefaultDuration)});
         GiveWeapon(30.0f);
-        Talmor_Actor_Camera xCamera(ACTOR);
+        Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
         xCamera.Update();
         xCamera.SetMode(Talmor_Actor_Camera::MODE_AIM, true);
         ASSERT_TRUE(xCamera.IsInTransition()) << c.szCase;
@@ -366,7 +366,7 @@ TEST_F(ActorCameraModesTest, NormalAndThrowSwapOffsetsByTheFollowRateUnlessAThro
 {
     AddCameraBlueprint({Param::FloatKey(0x776134BCu, 1.5f)});
     {
-        Talmor_Actor_Camera xCamera(ACTOR);
+        Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
         xCamera.SetMode(Talmor_Actor_Camera::MODE_THROW, true);
         EXPECT_FALSE(xCamera.IsInTransition());
         EXPECT_EQ(xCamera.GetMode(), Talmor_Actor_Camera::MODE_THROW);
@@ -379,7 +379,7 @@ TEST_F(ActorCameraModesTest, NormalAndThrowSwapOffsetsByTheFollowRateUnlessAThro
         EXPECT_NEAR(xCamera.GetCameraOffset().x, 0.75f, 1e-5f);
     }
     m_xWorld.xActor.bAimingThrow = true;
-    Talmor_Actor_Camera xCamera(ACTOR);
+    Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
     xCamera.SetMode(Talmor_Actor_Camera::MODE_THROW, true);
     EXPECT_TRUE(xCamera.IsInTransition()) << "an aimed throw animates";
 }
@@ -388,7 +388,7 @@ TEST_F(ActorCameraModesTest, LeavingTheScopeForTheNormalModeTakesOneStep)
 {
     GiveWeapon(30.0f);
     m_xWorld.xActor.xWeapon.fStartZoom = 0.0f;
-    Talmor_Actor_Camera xCamera(ACTOR);
+    Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
     xCamera.SetMode(Talmor_Actor_Camera::MODE_SCOPE, true);
     m_xWorld.fDt = 1.0f;
     Frames(xCamera, 2);
@@ -406,7 +406,7 @@ TEST_F(ActorCameraModesTest, WithoutAWeaponTheScopeAndAimTakeTheBaseFieldOfView)
 {
     for (u32 uMode : {Talmor_Actor_Camera::MODE_SCOPE, Talmor_Actor_Camera::MODE_AIM})
     {
-        Talmor_Actor_Camera xCamera(ACTOR);
+        Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
         m_xWorld.fDt = 0.1f;
         xCamera.Update();
         xCamera.SetMode(uMode, true);
@@ -437,7 +437,7 @@ TEST_F(ActorCameraModesTest, TheSprintSwayGrowsFromFiveToNineSpeedUnits)
     m_xWorld.xActor.uSpeedLevel = 3;
     for (const auto& c : axCases)
     {
-        Talmor_Actor_Camera xCamera(ACTOR);
+        Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
         m_xWorld.xActor.xVelocity = Kelto_Vector_3(0.0f, 0.0f, c.fSpeed);
         xCamera.Update();
         EXPECT_NEAR(xCamera.GetCameraOffset().z, c.fOffsetZ, 1e-5f) << c.fSpeed;
@@ -452,7 +452,7 @@ TEST_F(ActorCameraModesTest, TheSprintWidensTheViewAfterItsDelayAndNarrowsItAfte
     m_xWorld.fDt = 0.125f;
     m_xWorld.xActor.uSpeedLevel = 3;
     m_xWorld.xActor.xVelocity = Kelto_Vector_3(9.0f, 0.0f, 0.0f);
-    Talmor_Actor_Camera xCamera(ACTOR);
+    Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
     const struct
     {
         u32 uFrames;
@@ -496,7 +496,7 @@ TEST_F(ActorCameraModesTest, TheAimAdjustmentKeepsTheTargetCentredUnlessTheShift
         m_xWorld.xActor.xWeapon.fStartZoom = 0.0f;
         m_xWorld.xActor.xWeapon.xAimTarget = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         m_xWorld.xActor.bCrouching = false;
-        Talmor_Actor_Camera xCamera(ACTOR);
+        Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
         xCamera.Update();
         xCamera.SetMode(Talmor_Actor_Camera::MODE_SCOPE, true);
         m_xWorld.fDt = 1.0f;
@@ -514,7 +514,7 @@ TEST_F(ActorCameraModesTest, TheAimAdjustmentKeepsTheTargetCentredUnlessTheShift
 
 TEST_F(ActorCameraModesTest, ModeAndPinchMisuseIsReported)
 {
-    Talmor_Actor_Camera xCamera(ACTOR);
+    Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
     {
         Kelto_TestAssertCapture xAsserts;
         xCamera.SetMode(7, false);
@@ -539,9 +539,9 @@ std::vector<std::string>& CameraConsoleLines()
 }
 void KeepCameraLine(const Kelto_UnicodeChar* wsz) { CameraConsoleLines().push_back(Kelto_ToUTF8(wsz)); }
 Talmor_Actor_Camera* LocalCameraOfTest() { return g_pxLocalCamera; }
-u32 OwnActorOfTest() { return ACTOR; }
+u32 OwnActorOfTest() { return CAMERA_ACTOR; }
 u32 NoPartner() { return Talmor_Actor_Camera::uOWN_ACTOR; }
-u32 PartnerOfTest() { return OTHER; }
+u32 PartnerOfTest() { return CAMERA_OTHER; }
 
 std::vector<std::string> CameraLine(const char16_t* wszLine)
 {
@@ -558,7 +558,7 @@ TEST_F(ActorCameraModesTest, TheRemoteCameraCommandsFollowThePartnerOrReturnToTh
     Kelto_CommandConsole::Initialise();
     Talmor_Actor_Camera::RegisterConsoleItems();
     m_xWorld.bOtherExists = true;
-    Talmor_Actor_Camera xCamera(ACTOR);
+    Talmor_Actor_Camera xCamera(CAMERA_ACTOR);
     const struct
     {
         u32 (*pfnPartner)();
@@ -567,11 +567,11 @@ TEST_F(ActorCameraModesTest, TheRemoteCameraCommandsFollowThePartnerOrReturnToTh
         u32 uAfter;
         const char* szQuery;
     } axCases[] = {
-        {&NoPartner, OTHER, u"Player.UseRemoteCamera 1", ACTOR, "Remote camera is OFF"},
-        {&PartnerOfTest, ACTOR, u"Player.UseRemoteCamera 1", OTHER, "Remote camera is ON"},
-        {&PartnerOfTest, OTHER, u"Player.UseRemoteCamera 0", ACTOR, "Remote camera is OFF"},
-        {&NoPartner, ACTOR, u"Player.SetCameraGuid 42", OTHER, "Remote camera is ON"},
-        {&NoPartner, ACTOR, u"Player.SetCameraGuid 77", ACTOR, "Remote camera is OFF"},
+        {&NoPartner, CAMERA_OTHER, u"Player.UseRemoteCamera 1", CAMERA_ACTOR, "Remote camera is OFF"},
+        {&PartnerOfTest, CAMERA_ACTOR, u"Player.UseRemoteCamera 1", CAMERA_OTHER, "Remote camera is ON"},
+        {&PartnerOfTest, CAMERA_OTHER, u"Player.UseRemoteCamera 0", CAMERA_ACTOR, "Remote camera is OFF"},
+        {&NoPartner, CAMERA_ACTOR, u"Player.SetCameraGuid 42", CAMERA_OTHER, "Remote camera is ON"},
+        {&NoPartner, CAMERA_ACTOR, u"Player.SetCameraGuid 77", CAMERA_ACTOR, "Remote camera is OFF"},
     };
     g_pxLocalCamera = &xCamera;
     for (const auto& c : axCases)
@@ -589,7 +589,7 @@ TEST_F(ActorCameraModesTest, TheRemoteCameraCommandsFollowThePartnerOrReturnToTh
     g_pxLocalCamera = nullptr;
     EXPECT_TRUE(CameraLine(u"Player.SetCameraGuid").empty());
     CameraLine(u"Player.UseRemoteCamera 1");
-    EXPECT_EQ(xCamera.GetActorGuid(), ACTOR);
+    EXPECT_EQ(xCamera.GetActorGuid(), CAMERA_ACTOR);
     Kelto_CommandConsole::Shutdown();
     Kelto_CommandConsole::SetIOFactory(nullptr);
 }

@@ -25,7 +25,7 @@
 
 namespace
 {
-using Entry = Talmor_Spectator_Camera_World::PlayerEntry;
+using WatchEntry = Talmor_Spectator_Camera_World::PlayerEntry;
 using Viewpoint = Talmor_Spectator_Camera_World::ViewpointEntry;
 constexpr u32 OWN = 30;
 
@@ -86,10 +86,10 @@ public:
         return nullptr;
     }
     u32 GetPlayerInfoCount() override { return static_cast<u32>(axActors.size()); }
-    Entry GetPlayerInfo(u32 u) override
+    WatchEntry GetPlayerInfo(u32 u) override
     {
         ++uFramesAsked;
-        return Entry{axActors[u].uGuid, axActors[u].uTeam};
+        return WatchEntry{axActors[u].uGuid, axActors[u].uTeam};
     }
     u32 GetLocalTeam() override { return uLocalTeam; }
     u32 CountPlayersInTeam(u32 uTeam) override

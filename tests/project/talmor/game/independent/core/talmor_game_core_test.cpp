@@ -61,7 +61,7 @@
 
 namespace
 {
-std::vector<std::string> Names(const Kelto_FunctionSequencer& rxSequence)
+std::vector<std::string> SequenceNames(const Kelto_FunctionSequencer& rxSequence)
 {
     std::vector<std::string> as;
     for (u32 u = 0; u < rxSequence.GetNumSteps(); ++u)
@@ -105,8 +105,8 @@ protected:
 TEST_F(GameCoreTest, FrameStepsGoInTheirPlacesOnceAndComeOutAgain)
 {
     Kelto_TestAssertCapture xCapture;
-    const std::vector<std::string> asEngineUpdate = Names(UpdateSequence);
-    const std::vector<std::string> asEngineRender = Names(RenderSequence);
+    const std::vector<std::string> asEngineUpdate = SequenceNames(UpdateSequence);
+    const std::vector<std::string> asEngineRender = SequenceNames(RenderSequence);
 
     Kelto_Movement_System::SetDeferUpdates(false);
     Talmor_Game_Core::BeginPlayerInitialisation();
@@ -130,9 +130,9 @@ TEST_F(GameCoreTest, FrameStepsGoInTheirPlacesOnceAndComeOutAgain)
     for (const char* sz : {"Update player profile load/save", "Update MP game msg system", "Update MP game",
                            "Update Game Time Scale", "Update Reward System"})
         asExpected.push_back(sz);
-    EXPECT_EQ(Names(UpdateSequence), asExpected);
+    EXPECT_EQ(SequenceNames(UpdateSequence), asExpected);
 
-    const std::vector<std::string> asRender = Names(RenderSequence);
+    const std::vector<std::string> asRender = SequenceNames(RenderSequence);
     for (size_t u = 0; u < asRender.size(); ++u)
         if (asRender[u] == "GUI Menu Render")
         {
@@ -147,13 +147,13 @@ TEST_F(GameCoreTest, FrameStepsGoInTheirPlacesOnceAndComeOutAgain)
     Talmor_Game_Core::EndPlayerInitialisation();
     Talmor_Game_Core::BeginPlayerInitialisation();
     EXPECT_EQ(Talmor_Game_Core::GetInitialisationState(), 1);
-    EXPECT_EQ(Names(UpdateSequence), asExpected);
+    EXPECT_EQ(SequenceNames(UpdateSequence), asExpected);
     EXPECT_FALSE(xCapture.Has("already in function sequencer"));
     EXPECT_FALSE(xCapture.Has("Invalid call"));
 
     Talmor_Game_Core::Shutdown();
-    EXPECT_EQ(Names(UpdateSequence), asEngineUpdate);
-    EXPECT_EQ(Names(RenderSequence), asEngineRender);
+    EXPECT_EQ(SequenceNames(UpdateSequence), asEngineUpdate);
+    EXPECT_EQ(SequenceNames(RenderSequence), asEngineRender);
     EXPECT_EQ(Talmor_Game_Core::GetInitialisationState(), 0);
 
     // Out of order: reported, and the operation goes on.

@@ -22,7 +22,7 @@
 namespace
 {
 typedef Talmor_MovementWorld::CollisionEntry MoveEntry;
-const u32 uMOVER = 6101;
+const u32 uMOVEMENT_MOVER = 6101;
 const u32 uOBSTACLE = 6150;
 const s32 iMOVE_IDLE = static_cast<s32>(TALMOR_MOVESPEED_IDLE);
 const s32 iMOVE_SLOW = static_cast<s32>(TALMOR_MOVESPEED_SLOW);
@@ -39,7 +39,7 @@ public:
     }
     void SendTurnMove(u32 uOwner, f32 fAngle) override
     {
-        EXPECT_EQ(uOwner, uMOVER);
+        EXPECT_EQ(uOwner, uMOVEMENT_MOVER);
         m_afTurns.push_back(fAngle);
     }
     bool CastUpToStaticWorld(const Kelto_Vector_3& xFrom, f32 fLength, f32& rfDistance) override
@@ -131,8 +131,8 @@ protected:
         GameNodeFixture::SetUp();
         // Routes hold points of the navigation's pool.
         Kelto_AI_Navigation_System::Initialise();
-        m_xMover.m_uGuid = uMOVER;
-        Talmor_ServerEntity_Actor::Create(uMOVER);
+        m_xMover.m_uGuid = uMOVEMENT_MOVER;
+        Talmor_ServerEntity_Actor::Create(uMOVEMENT_MOVER);
         Actor()->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
         Talmor_MovementWorld::Set(&m_xWorld);
         m_pxBrain.reset(new MoverBrainDouble(&m_xMover));
@@ -150,7 +150,7 @@ protected:
         Kelto_AI_Navigation_System::Shutdown();
         GameNodeFixture::TearDown();
     }
-    static Talmor_ServerEntity_Actor* Actor() { return Talmor_ServerEntity_Actor::FindByGUID(uMOVER); }
+    static Talmor_ServerEntity_Actor* Actor() { return Talmor_ServerEntity_Actor::FindByGUID(uMOVEMENT_MOVER); }
     Vesk_Behaviour* Make(u32 uType)
     {
         Vesk_Behaviour* px = m_pxBrain->CreateBehaviour(uType);
@@ -582,7 +582,7 @@ TEST_F(MovementAvoidanceTest, TheSoldierItsTurretItsRescueTargetAndUnknownFlagge
     m_xWorld.m_uTurret = uTurret;
     m_pxBrain->SetRescueActorGUID(uRescued);
     const MoveEntry axEntries[] = {
-        Body(uMOVER, Kelto_Vector_3(0.0f, 0.9f, 4.0f), Kelto_Vector_3(0, 0, 0)),
+        Body(uMOVEMENT_MOVER, Kelto_Vector_3(0.0f, 0.9f, 4.0f), Kelto_Vector_3(0, 0, 0)),
         Body(uTurret, Kelto_Vector_3(0.0f, 0.9f, 4.0f), Kelto_Vector_3(0, 0, 0)),
         Body(uRescued, Kelto_Vector_3(0.0f, 0.9f, 4.0f), Kelto_Vector_3(0, 0, 0)),
         Body(uUnknown, Kelto_Vector_3(0.0f, 0.9f, 4.0f), Kelto_Vector_3(0, 0, 0),

@@ -32,7 +32,7 @@ using namespace kelto_network_test;
 namespace
 {
 const u16 PROBE_CLASS = 0x7011;
-const f32 C = 0.70710677f;
+const f32 COS45 = 0.70710677f;
 
 // A game client object that records what its damage road calls.
 class Probe : public Talmor_ClientEntity_PhysicalObject
@@ -412,10 +412,10 @@ TEST_F(TalmorClientPhysicalObjectTest, QuadrantDirectionPicksTheDiagonalTowardsT
         Kelto_Vector_3 xExpected;
     } axCases[] = {
         // Straight ahead: in front, and the side product is exactly 0.
-        {Kelto_Vector_3(0.0f, 0.0f, 10.0f), Kelto_Vector_3(-C, 0.0f, C)},
+        {Kelto_Vector_3(0.0f, 0.0f, 10.0f), Kelto_Vector_3(-COS45, 0.0f, COS45)},
         // Behind, on the side where the product is positive.
-        {Kelto_Vector_3(5.0f, 0.0f, -10.0f), Kelto_Vector_3(C, 0.0f, -C)},
-        {Kelto_Vector_3(-5.0f, 3.0f, -10.0f), Kelto_Vector_3(-C, 0.0f, -C)},
+        {Kelto_Vector_3(5.0f, 0.0f, -10.0f), Kelto_Vector_3(COS45, 0.0f, -COS45)},
+        {Kelto_Vector_3(-5.0f, 3.0f, -10.0f), Kelto_Vector_3(-COS45, 0.0f, -COS45)},
     };
     for (const Case& x : axCases)
     {

@@ -24,13 +24,13 @@ using namespace kelto_network_test;
 
 namespace
 {
-const u32 GUID = 20001;
+const u32 DAMAGE_GUID = 20001;
 const u32 KILLER = 20500;
 const u32 DAMAGE_TYPE = 0x1234;
 const u32 WEAPON = 0x5678;
 
 // The server actor's answers, as a test sets them.
-class ActorDouble : public Talmor_PhysicalObject_DamageActor
+class DamageActorDouble : public Talmor_PhysicalObject_DamageActor
 {
 public:
     bool IsPlayer() const override { return m_bPlayer; }
@@ -58,8 +58,8 @@ public:
     f32 m_fChance = 100.0f;
 };
 
-ActorDouble* s_pxActor = nullptr;
-Talmor_PhysicalObject_DamageActor* FindActor(u32 uGuid) { return uGuid == GUID ? s_pxActor : nullptr; }
+DamageActorDouble* s_pxActor = nullptr;
+Talmor_PhysicalObject_DamageActor* FindActor(u32 uGuid) { return uGuid == DAMAGE_GUID ? s_pxActor : nullptr; }
 
 // An object that records what the damage road hands to its game operations.
 class Victim : public Talmor_ServerEntity_PhysicalObject
@@ -142,7 +142,7 @@ Talmor_PhysicalObject_DamageRequest Request(f32 fAmount)
     x.m_uSourceBlueprintHash = WEAPON;
     x.m_uAttackerGuid = KILLER;
     x.m_fAmount = fAmount;
-    x.m_uVictimGuid = GUID;
+    x.m_uVictimGuid = DAMAGE_GUID;
     x.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
     x.m_fImpulse = 7.0f;
     x.m_uScoreID = 0xABCD;
@@ -167,8 +167,8 @@ protected:
         m_pxKiller->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
             KillerSeen().push_back(See(pxMessage));
         };
-        m_pxVictim = new Victim(GUID);
-        m_pxClient = new Recipient(GUID);
+        m_pxVictim = new Victim(DAMAGE_GUID);
+        m_pxClient = new Recipient(DAMAGE_GUID);
     }
     void TearDown() override
     {
@@ -211,7 +211,7 @@ TEST_F(TalmorDamageTest, DamageEqualToTheHealthKillsAndScoresOnce)
     EXPECT_EQ(m_pxVictim->GetLastAttackerGuid(), KILLER);
     ASSERT_EQ(m_pxVictim->m_axReports.size(), 1u);
     EXPECT_FLOAT_EQ(m_pxVictim->m_axReports[0].m_fAmount, 39.999f);
-    EXPECT_EQ(m_pxVictim->m_axReports[0].m_uVictimGuid, GUID);
+    EXPECT_EQ(m_pxVictim->m_axReports[0].m_uVictimGuid, DAMAGE_GUID);
     EXPECT_TRUE(KillerSeen().empty());
 
     // Exactly the health left kills; the report says what was taken, the killer gets one score.
@@ -224,7 +224,7 @@ TEST_F(TalmorDamageTest, DamageEqualToTheHealthKillsAndScoresOnce)
     EXPECT_FLOAT_EQ(m_pxVictim->m_axReports.back().m_fHealthAfter, 0.0f);
     ASSERT_EQ(KillerSeen().size(), 1u);
     EXPECT_EQ(KillerSeen()[0].usID, TALMOR_MSGID_KILLSCORE);
-    EXPECT_EQ(KillerSeen()[0].uFrom, GUID);
+    EXPECT_EQ(KillerSeen()[0].uFrom, DAMAGE_GUID);
     EXPECT_TRUE(KillerSeen()[0].bGuaranteed);
     ASSERT_EQ(KillerSeen()[0].auWords.size(), 4u);
     EXPECT_EQ(KillerSeen()[0].auWords[0], 0xABCDu);
@@ -243,7 +243,7 @@ TEST_F(TalmorDamageTest, ACoopPlayerKeepsATenthAndAnAIActorKeepsFive)
     Talmor_Settings::SetIsSinglePlayer(false);
     Talmor_Settings::SetCompetitiveLevel(false);
     ASSERT_TRUE(Talmor_Settings::IsCoopGame());
-    ActorDouble xActor;
+    DamageActorDouble xActor;
     s_pxActor = &xActor;
 
     // A co-op player is incapacitated where it stands and its client entities are told.
@@ -255,7 +255,7 @@ TEST_F(TalmorDamageTest, ACoopPlayerKeepsATenthAndAnAIActorKeepsFive)
     EXPECT_FALSE(xActor.m_bFell);
     const std::vector<SeenMessage> axIncapacitated = ClientSaw(TALMOR_MSGID_PLAYER_INCAPACITATED);
     ASSERT_EQ(axIncapacitated.size(), 1u);
-    EXPECT_EQ(axIncapacitated[0].uFrom, GUID);
+    EXPECT_EQ(axIncapacitated[0].uFrom, DAMAGE_GUID);
     EXPECT_TRUE(axIncapacitated[0].bGuaranteed);
     ASSERT_EQ(m_pxClient->m_axSeen.size(), 1u);
     // An incapacitated actor's report names the one who put it down, not the instigator.
@@ -268,7 +268,7 @@ TEST_F(TalmorDamageTest, ACoopPlayerKeepsATenthAndAnAIActorKeepsFive)
     // An AI actor falls with 5 health when the damage type can incapacitate.
     AddBlueprintPhysicalobjectDamage(Talmor_ServerEntity_PhysicalObject::uDAMAGE_TYPE_BLUEPRINT_TYPE, DAMAGE_TYPE,
                  Talmor_ServerEntity_PhysicalObject::uCAN_INCAPACITATE, true, 0.0f);
-    xActor = ActorDouble();
+    xActor = DamageActorDouble();
     Talmor_Game_Core::SetUnpausedPlayTimer(999.0f);
     m_pxVictim->SetHealth(50.0f);
     xRequest = Request(80.0f);
@@ -286,7 +286,7 @@ TEST_F(TalmorDamageTest, ACoopPlayerKeepsATenthAndAnAIActorKeepsFive)
     } axCases[] = {{false, 999.0f}, {true, 0.5f}};
     for (const Case& x : axCases)
     {
-        xActor = ActorDouble();
+        xActor = DamageActorDouble();
         Talmor_Game_Core::SetUnpausedPlayTimer(x.fSinceLast);
         m_pxVictim->SetHealth(50.0f);
         xRequest.m_bAllowsIncapacitation = x.bAllows;
@@ -318,14 +318,14 @@ TEST_F(TalmorDamageTest, AWeaponsLethalHitFellsAnAISoldierUnlessItIsAFinishingSh
     for (const Row& x : axRows)
     {
         SCOPED_TRACE(x.szName);
-        ActorDouble xActor;
+        DamageActorDouble xActor;
         s_pxActor = &xActor;
         Talmor_Game_Core::SetUnpausedPlayTimer(999.0f);
         m_pxVictim->SetHealth(50.0f);
         bool abFlags[V::uNUM_HIT_FLAGS] = {false, false, false, false, false, false};
         if (x.iFlag >= 0)
             abFlags[x.iFlag] = true;
-        V xHit(DAMAGE_TYPE, nullptr, KILLER, 999, 3, 80.0f, 1.0f, WEAPON, GUID, Kelto_Vector_3(0.0f, 0.0f, 0.0f),
+        V xHit(DAMAGE_TYPE, nullptr, KILLER, 999, 3, 80.0f, 1.0f, WEAPON, DAMAGE_GUID, Kelto_Vector_3(0.0f, 0.0f, 0.0f),
                Kelto_Vector_3(0.0f, 0.0f, 1.0f), Kelto_Vector_3(0.0f, 0.0f, -1.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
         ASSERT_TRUE(xHit.Apply());
         EXPECT_EQ(xActor.m_bIncapacitated, x.bFells);
@@ -352,7 +352,7 @@ TEST_F(TalmorDamageTest, ImmunityAndProtectionStillReportAndPush)
 
     // A protected actor takes nothing either.
     Talmor_TestCheats::Set(Talmor_Cheat_System::uCHEAT_AI_IMMUNITYTODAMAGE, false);
-    ActorDouble xActor;
+    DamageActorDouble xActor;
     xActor.m_bProtected = true;
     s_pxActor = &xActor;
     m_pxVictim->ApplyDamage(Request(500.0f), false, true);
@@ -522,7 +522,7 @@ TEST_F(TalmorDamageTest, HidingKeepsPhysicsThatWasAlreadyOff)
 }
 
 // What an enumeration lists.
-class Listing : public Kelto_PropertySink
+class DamageListing : public Kelto_PropertySink
 {
 public:
     void AddProperty(u32 uPropertyID, const Kelto_Any_Type&, u32, u32, const char* szName, const char*) override
@@ -547,7 +547,7 @@ TEST_F(TalmorDamageTest, AllegianceAndIsPlayerPropertiesAndTheCreateMessage)
     bool bPlayer = true;
     ASSERT_TRUE(xValue.GetValue(bPlayer));
     EXPECT_FALSE(bPlayer);
-    Listing xListing;
+    DamageListing xListing;
     m_pxVictim->EnumerateProperties(xListing);
     ASSERT_GE(xListing.m_asNames.size(), 2u);
     EXPECT_EQ(xListing.m_asNames[xListing.m_asNames.size() - 2], "Allegiance");
@@ -689,7 +689,7 @@ TEST_F(TalmorDamageTest, DamageOverTimeRunsOutAndTheTeleportIsAnnounced)
 
 TEST_F(TalmorDamageTest, ALethalDamageAreaKillsAProtectedActorOutright)
 {
-    ActorDouble xActor;
+    DamageActorDouble xActor;
     xActor.m_bProtected = true;
     s_pxActor = &xActor;
     Talmor_ServerEntity_MultiDamageVolume* pxArea = static_cast<Talmor_ServerEntity_MultiDamageVolume*>(

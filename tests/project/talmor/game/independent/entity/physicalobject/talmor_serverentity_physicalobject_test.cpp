@@ -324,10 +324,10 @@ TEST_F(TalmorPhysicalObjectTest, GameBlocksOfEveryVersionLoad)
 }
 
 // Whatever the object sends to its client entities.
-class CapturingClient : public Kelto_Entity_Client
+class ObjectCapturingClient : public Kelto_Entity_Client
 {
 public:
-    explicit CapturingClient(u32 uGuid)
+    explicit ObjectCapturingClient(u32 uGuid)
         : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGuid), Kelto_Entity_Client(KeltoEntityClass_PhysicalObject, uGuid, false)
     {
     }
@@ -366,7 +366,7 @@ TEST_F(TalmorPhysicalObjectTest, TaggingAndTheBulletCameraOverride)
     ASSERT_NE(pxObject, nullptr);
     pxObject->SetMaxHealth(10.0f);
     pxObject->SetHealth(10.0f);
-    CapturingClient* pxClient = new CapturingClient(SERVERENTITY_PHYSICALOBJECT_GUID);
+    ObjectCapturingClient* pxClient = new ObjectCapturingClient(SERVERENTITY_PHYSICALOBJECT_GUID);
 
     // Auto-tag asks the server to tag the object for the players.
     EXPECT_TRUE(DeliverServerentityPhysicalobject(pxObject, TALMOR_MSGID_AUTO_TAG, {0}));

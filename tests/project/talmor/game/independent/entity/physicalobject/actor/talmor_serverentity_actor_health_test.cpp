@@ -25,10 +25,10 @@ typedef Talmor_ServerEntity_Actor A;
 const u32 ITEM = 0x51A700A8;
 const u32 PICKUP_BLUEPRINT = 0x51A700A9;
 
-class PlainItem : public Talmor_Inventory_Item
+class HealthPlainItem : public Talmor_Inventory_Item
 {
 public:
-    PlainItem(Talmor_Inventory_Group* pxGroup, u32 uHash) : Talmor_Inventory_Item(CLASS_HEALTH, pxGroup, uHash) {}
+    HealthPlainItem(Talmor_Inventory_Group* pxGroup, u32 uHash) : Talmor_Inventory_Item(CLASS_HEALTH, pxGroup, uHash) {}
     void UpdateClientState() override {}
     void UpdateServerState() override {}
 };
@@ -60,7 +60,7 @@ protected:
             new Talmor_Inventory_Group(pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON,
                                       Talmor_Inventory_Group::KIND_GENERAL);
         // The item joins its group as it is made.
-        PlainItem* pxItem = new PlainItem(pxGroup, ITEM);
+        HealthPlainItem* pxItem = new HealthPlainItem(pxGroup, ITEM);
         pxItem->SetHashParameter(PICKUP_BLUEPRINT);
         ASSERT_EQ(pxGroup->GetItem(ITEM), pxItem);
     }

@@ -47,7 +47,7 @@ u32 EntryKey(u32 uIndex)
     return Kelto_GetHashID_FromSeed(0xC6785237, sz);
 }
 
-const Kelto_Vector_3 ZERO(0.0f, 0.0f, 0.0f);
+const Kelto_Vector_3 PICKUP_ZERO(0.0f, 0.0f, 0.0f);
 
 class TalmorPickupTest : public NetworkFixture
 {
@@ -88,10 +88,10 @@ protected:
     }
 
     static Pickup* Drop(u32 uBlueprint, s32 iQuantity = 1, bool bRemoveAtRest = false, bool bKeepEnabled = true,
-                        const Kelto_Vector_3& xAt = ZERO)
+                        const Kelto_Vector_3& xAt = PICKUP_ZERO)
     {
-        return Pickup::Create(Kelto_Entity_System::GenerateGameCreatedGuid(), xAt, Kelto_Maths::IdentityMatrix3x3, ZERO,
-                              ZERO, uBlueprint, iQuantity, bRemoveAtRest, bKeepEnabled);
+        return Pickup::Create(Kelto_Entity_System::GenerateGameCreatedGuid(), xAt, Kelto_Maths::IdentityMatrix3x3, PICKUP_ZERO,
+                              PICKUP_ZERO, uBlueprint, iQuantity, bRemoveAtRest, bKeepEnabled);
     }
 
     // The client mirror made from the pickup's create data.
@@ -213,7 +213,7 @@ TEST_F(TalmorPickupTest, TheLeastWantedIsTheOldestFarthestFromItsNearestPlayer)
 {
     // Two players' actors, at the origin and 100 m along x.
     const u32 PLAYERS[2] = {1001, 1002}, ACTORS[2] = {6710, 6711};
-    const Kelto_Vector_3 STANDS[2] = {ZERO, Kelto_Vector_3(100.0f, 0.0f, 0.0f)};
+    const Kelto_Vector_3 STANDS[2] = {PICKUP_ZERO, Kelto_Vector_3(100.0f, 0.0f, 0.0f)};
     for (u32 u = 0; u < 2; ++u)
     {
         Talmor_ServerEntity_Actor::Create(ACTORS[u]);

@@ -89,10 +89,10 @@ public:
 };
 
 // The item in a holder's hand: it notes how its use is ended.
-class HeldItem : public Talmor_Inventory_Item
+class ProjectileHeldItem : public Talmor_Inventory_Item
 {
 public:
-    HeldItem(Talmor_Inventory_Group* pxGroup, u32 uHash) : Talmor_Inventory_Item(CLASS_THROWN_PROJECTILE, pxGroup, uHash) {}
+    ProjectileHeldItem(Talmor_Inventory_Group* pxGroup, u32 uHash) : Talmor_Inventory_Item(CLASS_THROWN_PROJECTILE, pxGroup, uHash) {}
     void UpdateClientState() override {}
     void UpdateServerState() override {}
     bool RequestEndUsage(bool bInstant, u32 uTransition) override
@@ -303,7 +303,7 @@ TEST_F(ProjectileTest, AHeldProjectileWithoutHealthExplodesAndEndsItsHoldersUse)
     ASSERT_NE(pxHolder, nullptr);
     Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(
         pxHolder->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM, Talmor_Inventory_Group::KIND_GENERAL);
-    HeldItem* pxItem = new HeldItem(pxGroup, ITEM);
+    ProjectileHeldItem* pxItem = new ProjectileHeldItem(pxGroup, ITEM);
     ASSERT_TRUE(pxGroup->SetCurrentItem(ITEM, true, false, false));
     ASSERT_EQ(pxHolder->GetInventorySystem()->GetCurrentItem(Talmor_Inventory_System::uGROUP_ITEM), pxItem);
 
