@@ -24,10 +24,12 @@ endfunction()
 # files of up to <size> files, made by cmake/kelto_unity_batches.py so that no two files
 # of a batch declare one file-local name, and a file that shares a batch with none is
 # compiled as it is. The grouping is made again at every configure (scripts/build.sh
-# configures before each build), so it follows the files as they change.
+# configures before each build), so it follows the files as they change; what each file
+# declares is kept in the build folder while the file is unchanged.
 function(kelto_product_batches out target size)
   execute_process(
-    COMMAND ${KELTO_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/kelto_unity_batches.py ${size} ${ARGN}
+    COMMAND ${KELTO_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/kelto_unity_batches.py
+      --cache ${CMAKE_BINARY_DIR}/kelto_unity_names.json ${size} ${ARGN}
     OUTPUT_VARIABLE grouping
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

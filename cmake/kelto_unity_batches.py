@@ -12,9 +12,14 @@ would meet those of the files before it and reach the files after it.
 Batches keep the sources in their order, so objects are linked and static objects
 constructed in the same order as when every source is compiled on its own.
 
-Usage: kelto_unity_batches.py <batch size> <source> ...
+Usage: kelto_unity_batches.py [--cache <file>] <batch size> <source> ...
 Prints one line per source: the batch number, a tab, the source.
+With --cache, each source's names are kept in <file> by its size and time of change, and read
+from there while the source is unchanged: reading every source took about 13 s of each configure.
 """
+import hashlib
+import json
+import os
 import re
 import sys
 
@@ -247,12 +252,54 @@ def declared_names(path):
     return names, using_directive
 
 
+def load_cache(path):
+    """The kept names, or none when the file is missing, damaged or made by another version of this script."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            cache = json.load(f)
+        if cache.get("script") == SCRIPT and isinstance(cache.get("sources"), dict):
+            return cache
+    except (OSError, ValueError):
+        pass
+    return {"script": SCRIPT, "sources": {}}
+
+
+def save_cache(path, cache):
+    # Written whole beside the old file and renamed over it, so that a configure stopped part way
+    # leaves the old cache or the new one, never half of one.
+    temporary = path + ".new"
+    with open(temporary, "w", encoding="utf-8") as f:
+        json.dump(cache, f)
+    os.replace(temporary, path)
+
+
+def cached_names(cache, source):
+    info = os.stat(source)
+    stamp = [info.st_size, info.st_mtime_ns]
+    kept = cache["sources"].get(source)
+    if kept and kept[0] == stamp:
+        return set(kept[1]), kept[2]
+    names, directive = declared_names(source)
+    cache["sources"][source] = [stamp, sorted(names), directive]
+    cache["changed"] = True
+    return names, directive
+
+
+with open(__file__, "rb") as script_file:
+    SCRIPT = hashlib.sha1(script_file.read()).hexdigest()
+
+
 def main():
-    size = int(sys.argv[1])
-    sources = sys.argv[2:]
+    args = sys.argv[1:]
+    cache_path = None
+    if len(args) >= 2 and args[0] == "--cache":
+        cache_path, args = args[1], args[2:]
+    size = int(args[0])
+    sources = args[1:]
+    cache = load_cache(cache_path) if cache_path else None
     batch, members, taken, count = 0, 0, set(), 0
     for source in sources:
-        names, directive = declared_names(source)
+        names, directive = cached_names(cache, source) if cache else declared_names(source)
         if members and (members >= size or names & taken or directive):
             batch, members, taken = batch + 1, 0, set()
         print("%d\t%s" % (batch, source))
@@ -260,6 +307,8 @@ def main():
         taken |= names
         if directive:
             batch, members, taken = batch + 1, 0, set()
+    if cache and cache.pop("changed", False):
+        save_cache(cache_path, cache)
     return 0
 
 

@@ -2,7 +2,7 @@
 # The build writes the operator's host.cfg beside the level data only when there is none: a
 # second build (the configure step that scripts/build.sh runs each time, as after a git pull)
 # keeps the operator's edits, and a folder without the file gets the repository's.
-# Usage: server_host_cfg_build_test.sh <path of talmor_server> (not used: the build itself is tested)
+# Usage: server_host_cfg_build_test.sh <path of talmor_server> (only its build folder is read: the build itself is tested)
 set -u
 if [ -z "${HOST_CFG_BUILD_TEST_INNER:-}" ]; then
     HOST_CFG_BUILD_TEST_INNER=1 exec timeout 300 bash "$0" "$@"
@@ -21,6 +21,10 @@ configure() {
         { fail "the configure step failed: $(tail -n 5 "$WORK/configure.out")"; exit 1; }
 }
 
+# What the product's files declare, as the build under test read it: its configure steps then
+# read only the files changed since (the same sources, so the same names).
+mkdir -p "$WORK/build"
+cp "$(dirname "${1:-.}")/kelto_unity_names.json" "$WORK/build/" 2> /dev/null || true
 configure
 cmp -s "$SOURCE/host.cfg" "$WORK/host.cfg" || fail "a first build did not write the repository's host.cfg"
 
