@@ -360,8 +360,18 @@ u32 BuildRawReason(u8* pcDatagram, u16 usID, u32 uReason, u32 uReasonBytes)
 
 void Kelto_NetSocket::RememberDroppedPeer(const Kelto_NetConnection& rxConnection)
 {
-    DroppedPeer& rxPeer = m_axDroppedPeers[m_uNextDroppedPeer];
-    m_uNextDroppedPeer = (m_uNextDroppedPeer + 1) % MAX_DROPPED_PEERS;
+    // A machine dropped again from the same address and port is answered for its newest connection:
+    // the older one's serials are not where its window stands now.
+    DroppedPeer* pxPeer = nullptr;
+    for (DroppedPeer& rxOlder : m_axDroppedPeers)
+        if (rxOlder.bUsed && rxOlder.usPort == rxConnection.GetPort() && rxOlder.xAddress == rxConnection.GetAddress())
+            pxPeer = &rxOlder;
+    if (!pxPeer)
+    {
+        pxPeer = &m_axDroppedPeers[m_uNextDroppedPeer];
+        m_uNextDroppedPeer = (m_uNextDroppedPeer + 1) % MAX_DROPPED_PEERS;
+    }
+    DroppedPeer& rxPeer = *pxPeer;
     rxPeer = DroppedPeer();
     rxPeer.xAddress = rxConnection.GetAddress();
     rxPeer.usPort = rxConnection.GetPort();

@@ -88,7 +88,8 @@ public:
 
     // A peer whose connection timed out here lately and that sends again (a machine that was
     // stalled and runs again) is told so with its connection's close, numbered as its traffic
-    // was: the close the time-out sent was likely lost in the stalled machine's full queue.
+    // was: the close the time-out sent was likely lost in the stalled machine's full queue. One
+    // address and port is remembered once, for the latest connection dropped from it.
     static constexpr u32 MAX_DROPPED_PEERS = 8;
     static constexpr u32 DROPPED_PEER_MEMORY_MS = 120000;
     static constexpr u32 DROPPED_PEER_ANSWER_GAP_MS = 1000;

@@ -961,6 +961,9 @@ public:
     void StallAndDrop(u16 usPort, u32 uSent, u32 uKept)
     {
         FreeMachine();
+        // The close the earlier machine sent as it went (serial 0, before any numbered traffic of its
+        // own) would end the next connection from its port at once.
+        m_xServer.m_axInbox.clear();
         m_pxMachine = std::make_unique<LinkedSocket>(0x0100007F, usPort);
         m_xServer.m_pxPeer = m_pxMachine.get();
         m_pxMachine->m_pxPeer = &m_xServer;
@@ -1122,6 +1125,29 @@ TEST_F(ADroppedMachine, RepeatsWaitTheGapAndFiveAnswersAtMostGo)
         m_xServer.Receive();
         EXPECT_EQ(ClosesWaiting(), rxStep.usAnswered == 0 ? std::vector<u16>{} : std::vector<u16>{rxStep.usAnswered});
     }
+}
+
+// A machine dropped twice from one address and port is answered for its newer connection: the close
+// takes the serial after that connection's last, then after what the machine acknowledges of it.
+TEST_F(ADroppedMachine, DroppedTwiceFromOnePortIsToldOfItsNewerConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(StallAndDrop(3000, KELTO_NETCONNECTION_MAX_ACKS + 20, KELTO_NETCONNECTION_MAX_ACKS + 10));
+    const u16 usOlderFirst = (u16)(m_usLastSent + 1);
+    ASSERT_NO_FATAL_FAILURE(
+        StallAndDrop(3000, 3 * KELTO_NETCONNECTION_MAX_ACKS + 20, 3 * KELTO_NETCONNECTION_MAX_ACKS + 10));
+    const u16 usFirst = (u16)(m_usLastSent + 1);
+    ASSERT_NE(usFirst, usOlderFirst) << "the two connections' serials do not tell them apart";
+    m_pxMachine->Receive();
+    m_xServer.m_axInbox.clear();
+    const u16 usRead = m_pxMachineSide->GetHighestReceivedSN();
+    m_pxMachine->m_axInbox.clear();
+    MachineSends(Ping());
+    m_xServer.Receive();
+    EXPECT_EQ(ClosesWaiting(), std::vector<u16>{usFirst}) << "the older connection's close is " << usOlderFirst;
+    m_pxMachine->m_axInbox.clear();
+    MachineSends(Ack(usRead));
+    m_xServer.Receive();
+    EXPECT_EQ(ClosesWaiting(), std::vector<u16>{(u16)(usRead + 1)});
 }
 
 namespace

@@ -35,6 +35,7 @@
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 
 namespace
@@ -294,6 +295,12 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
     }
     if (uUsageType != 2 && uUsageType != 3)
         return;
+    // A burst begun before the level ended fires no round after it: the end has told the result.
+    if (IsMasterCopy() && Talmor_Multiplayer_Game::IsMatchEnding())
+    {
+        RequestEndUsage(false, 0);
+        return;
+    }
     UpdateFireEffects(uUsageType);
 
     f32 fRemaining = fFrameTime;

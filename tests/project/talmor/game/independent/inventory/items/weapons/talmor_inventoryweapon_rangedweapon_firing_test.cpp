@@ -28,6 +28,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangefinder.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_shotscore.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -868,6 +869,60 @@ TEST_F(RangedWeaponFiringTest, AMasterWithoutEffectsEndsItsBurstAndTakesTheNext)
             EXPECT_EQ(pxSemi->GetCurrentState(), Talmor_Inventory_Item::IDLING) << uBurst;
             EXPECT_EQ(pxSemi->GetCurrentUsageType(), 0u) << uBurst;
         }
+    }
+}
+
+// A soldier's burst begun in play and still going when the level ends fires no round after the
+// end: no bullet meets a wall or a victim, and the burst is over.
+TEST_F(RangedWeaponFiringTest, ABurstGoingAtTheLevelsEndFiresNoRoundAfterIt)
+{
+    const struct Case
+    {
+        const char* szName;
+        std::vector<Wall> axWalls;
+    } axCases[] = {
+        {"rounds into a wall", {{10.0f, 0, 1}}},
+        {"rounds into a victim", {{10.0f, VICTIM}}},
+    };
+    u32 uHash = RIFLE;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestClock xClock;
+        Talmor_Multiplayer_Game::Initialise();
+        m_xWorld.axWalls = c.axWalls;
+        m_xWorld.axEnvironment.clear();
+        m_xWorld.axVictimDamage.clear();
+        // Bursts of exactly six at ten a second: six tenths of a second of fire.
+        W* pxSemi = Make({Param::BoolKey(KEY_AUTOMATIC, false), IntInventoryweaponRangedweaponFiring(0x38928185, 6),
+                          IntInventoryweaponRangedweaponFiring(0x0A876B17, 6)},
+                         uHash++);
+        pxSemi->ChangeState(Talmor_Inventory_Item::IDLING);
+        ASSERT_TRUE(pxSemi->RequestBeginUsage(3, 0));
+        for (int i = 0; i < 20 && pxSemi->GetRoundsInClip() == 30u; ++i)
+        {
+            xClock.StepFrames(1, 0.05f);
+            pxSemi->Update();
+        }
+        const u32 uSpent = 30u - pxSemi->GetRoundsInClip();
+        ASSERT_GE(uSpent, 1u);
+        ASSERT_LT(uSpent, 6u) << "the burst is still going";
+        const size_t uRecords = m_xWorld.axEnvironment.size() + m_xWorld.axVictimDamage.size();
+        ASSERT_EQ(uRecords, uSpent);
+
+        Talmor_Multiplayer_Game::SetMatchEnding();
+        for (int i = 0; i < 20; ++i)
+        {
+            xClock.StepFrames(1, 0.05f);
+            pxSemi->Update();
+        }
+        const u32 uSpentAfter = 30u - pxSemi->GetRoundsInClip();
+        const size_t uRecordsAfter = m_xWorld.axEnvironment.size() + m_xWorld.axVictimDamage.size();
+        const u32 uState = pxSemi->GetCurrentState();
+        Talmor_Multiplayer_Game::Initialise();
+        EXPECT_EQ(uSpentAfter, uSpent);
+        EXPECT_EQ(uRecordsAfter, uRecords);
+        EXPECT_EQ(uState, Talmor_Inventory_Item::IDLING);
     }
 }
 
