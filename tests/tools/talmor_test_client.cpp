@@ -634,6 +634,13 @@ void PutU32(u8* puc, u32 u)
 //                            ATTACKER is "self" (this client's player), "other" (the other player
 //                            of a two-player match), "myactor" (its player's actor) or a GUID
 //   radialat:ATTACKER:X:Y:Z:DAMAGE:R100:R0  the same, of DAMAGE at (X, Y, Z), of no damage type
+//   turretshell:ATTACKER:TURRET:TARGET  the blast of a shell of the truck level's shell gun where it
+//                            struck 0.5 m above TARGET's feet (where its last record put them), as
+//                            the game's shot from a turret claims it: from TURRET, the gun's owner,
+//                            in ATTACKER's name with TURRET as its instigator (the game's shot names
+//                            the gunner's actor and the turret), the gun's blueprint as its item, the
+//                            shells' damage type, a shot's sequence id, the gun's blast values (each
+//                            named as TO of rawto is)
 //   victim:VICTIM:DAMAGE[:ATTACKER[:TYPE]]  a bit-packed victim damage request of DAMAGE on VICTIM
 //                            (named as TO of rawto is) in this client's player's name (or ATTACKER's,
 //                            named as TO is), of the level's damage type TYPE (none by default),
@@ -746,6 +753,47 @@ bool SendClaimantForgery(std::string& rsOption, bool& rbSent)
     return true;
 }
 
+u32 NextShotId();
+
+// A turretshell spec (above); false when it is malformed or no record has placed its target yet.
+bool SendTurretShell(const std::string& sSpec)
+{
+    char szAttacker[32] = {};
+    char szTurret[32] = {};
+    char szTarget[32] = {};
+    if (std::sscanf(sSpec.c_str() + std::strlen("turretshell:"), "%31[^:]:%31[^:]:%31s", szAttacker, szTurret,
+                    szTarget) < 3)
+        return false;
+    const auto it = g_xActorFeet.find(ResolveTarget(szTarget));
+    if (it == g_xActorFeet.end())
+        return false;
+    const u32 uTurret = ResolveTarget(szTurret);
+    LoadDamageTypes();
+    Talmor_EntityDamage_RequestRadial xRequest{};
+    xRequest.m_uDamageTypeHash = Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_SHELL);
+    xRequest.m_pxItemBlueprint = nullptr;
+    xRequest.m_uItemToken = TALMOR_LEVELDATA_VISION_SHELL_GUN_BLUEPRINT;
+    xRequest.m_uAttackerGuid = ResolveTarget(szAttacker);
+    xRequest.m_uInstigatorGuid = uTurret;
+    xRequest.m_uSequenceId = NextShotId();
+    xRequest.m_fTime = Kelto_Timers::GetSyncedTime();
+    xRequest.m_fDamage = TALMOR_LEVELDATA_VISION_SHELL_DAMAGE;
+    xRequest.m_fRadiusFor100PercentDamage = TALMOR_LEVELDATA_VISION_SHELL_FULL_RADIUS;
+    xRequest.m_fRadiusFor0PercentDamage = TALMOR_LEVELDATA_VISION_SHELL_NONE_RADIUS;
+    xRequest.m_fImpulse = TALMOR_LEVELDATA_VISION_SHELL_IMPULSE;
+    xRequest.m_uIgnoreGuid = 0;
+    xRequest.m_xCentre = Kelto_Vector_3(it->second.x, it->second.y - 0.5f, it->second.z);
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_MessageCompression::SetPositionCompression();
+    Talmor_EntityDamage_Message_RequestRadial xMessage;
+    xMessage.WriteRecord(xRequest);
+    SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize(),
+                 KELTO_GUID_SERVER, uTurret);
+    Say("turret shell sent attacker %u instigator %u at %.2f %.2f %.2f\n", (unsigned)xRequest.m_uAttackerGuid,
+        (unsigned)uTurret, (double)xRequest.m_xCentre.x, (double)xRequest.m_xCentre.y, (double)xRequest.m_xCentre.z);
+    return true;
+}
+
 bool SendOneMessage(const std::string& sWritten)
 {
     const u32 uSelf = OwnGuid();
@@ -786,6 +834,8 @@ bool SendOneMessage(const std::string& sWritten)
         return false;
     if (bForgerySent)
         return true;
+    if (sSpec.rfind("turretshell:", 0) == 0)
+        return SendTurretShell(sSpec);
     const bool bPlaced = sSpec.rfind("radialat:", 0) == 0;
     if (sSpec.rfind("radial:", 0) == 0 || bPlaced)
     {

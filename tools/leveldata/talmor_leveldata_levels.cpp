@@ -41,9 +41,12 @@ void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     {
         const u32 uHash = Kelto_GetHashID(rxType.szName);
         const u32 uParent = rxType.szParent ? Kelto_GetHashID(rxType.szParent) : TALMOR_LEVELDATA_DAMAGETYPE_ROOT;
-        rxStream << uHash << (u32)10 << uHash << uParent << (s32)(rxType.bCanIncapacitate ? 1 : 0);
+        rxStream << uHash << (u32)10 << uHash << uParent
+                 << (s32)((rxType.bCanIncapacitate ? 1 : 0) + (rxType.bExplosive ? 1 : 0));
         if (rxType.bCanIncapacitate)
             rxStream << TALMOR_LEVELDATA_DAMAGETYPE_CAN_INCAPACITATE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
+        if (rxType.bExplosive)
+            rxStream << TALMOR_LEVELDATA_DAMAGETYPE_EXPLOSIVE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
     }
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)2;
@@ -58,7 +61,7 @@ void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     // (item type 5) of which a player holds at most three; the pickup: an inventory item (type 3)
     // giving one grenade.
     const auto Float = Talmor_LevelData_FloatBits;
-    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)5;
+    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)6;
     Talmor_LevelData_WriteGrenadeBlueprint(rxStream);
     Talmor_LevelData_WriteTrapBlueprints(rxStream);
     // The rifle's rounds and how many a store holds.
@@ -72,6 +75,8 @@ void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     rxStream << 0x3E470834u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_CHARGE_DAMAGE);
     rxStream << 0xEAE512D6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_CHARGE_FULL_RADIUS);
     rxStream << 0x5C3EDFA5u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_CHARGE_NONE_RADIUS);
+    // The shells of the truck level's shell gun.
+    Talmor_LevelData_WriteVisionShells(rxStream);
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE << (s32)2;
     rxStream << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT

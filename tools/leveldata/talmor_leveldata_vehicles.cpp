@@ -680,7 +680,8 @@ std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicleBlocks(
 {
     std::vector<Talmor_LevelData_MessageBlock> axBlocks = {
         {(u16)KELTO_MSG_START_SHAKE_EVENT, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 8, {uMark, (u32)KELTO_GUID_UNREGISTERED}}};
-    // The truck's level sends its soldier to the turret, and tells the clients once it sits there.
+    // The truck's level sends its soldier to the turret, tells the clients once it sits there, and
+    // activates the shell turret.
     if (uMark == TALMOR_LEVELDATA_VISION_TRUCK_SEEN_MARK)
     {
         axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_VISION_TURRET_GUID, 0, {}});
@@ -689,6 +690,7 @@ std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_VisionVehicleBlocks(
         axBlocks.push_back({(u16)KELTO_MSG_START_SHAKE_EVENT, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 8,
                             {TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK, (u32)KELTO_GUID_UNREGISTERED}});
         axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_VISION_GUNNER_GUID, 0, {}});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_VISION_SHELL_TURRET_GUID, 0, {}});
     }
     return axBlocks;
 }
@@ -827,8 +829,8 @@ void Talmor_LevelData_WriteVisionSoldierAnimations(Kelto_Chunk_Stream& rxStream)
     axCells[1].m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
     for (Talmor_Actor_AnimStateData_Single& rxCell : axCells)
         rxCell.m_uFirstValue = TALMOR_LEVELDATA_VISION_ANIMATION_SET;
-    for (u32 uWeapon :
-         {(u32)KELTO_HASH_ID_UNSET, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_VISION_TURRET_GUN_BLUEPRINT})
+    for (u32 uWeapon : {(u32)KELTO_HASH_ID_UNSET, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_VISION_TURRET_GUN_BLUEPRINT,
+                        TALMOR_LEVELDATA_VISION_SHELL_GUN_BLUEPRINT})
         Talmor_LevelData_WriteStillAndMovingStates(rxStream, uWeapon, axCells[0], axCells[1]);
     const u32 uSet = TALMOR_LEVELDATA_VISION_ANIMATION_SET;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
@@ -848,15 +850,31 @@ void Talmor_LevelData_WriteVisionTurretBlueprints(Kelto_Chunk_Stream& rxStream)
     auto Hash = [&rxStream](u32 uKey, u32 uValue) {
         rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
     };
+    auto Real = [&rxStream](u32 uKey, f32 fValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Talmor_LevelData_FloatBits(fValue);
+    };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)3;
-    rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)3;
     Talmor_LevelData_WriteRifleBlueprint(rxStream);
     const u32 uGun = TALMOR_LEVELDATA_VISION_TURRET_GUN_BLUEPRINT;
     rxStream << uGun << (u32)10 << uGun << (u32)0 << (s32)3;
     rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
     Hash(0xA2AC3708u, TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT);                       // rounds
     Hash(0x8AF75923u, TALMOR_LEVELDATA_VISION_TURRET_GUN_ATTACHMENT);                 // its model
+    // The shell gun: the same model, one shell a shot, and each shell's blast as the gun's
+    // projectile values (damage, the two radii, the push).
+    const u32 uShellGun = TALMOR_LEVELDATA_VISION_SHELL_GUN_BLUEPRINT;
+    rxStream << uShellGun << (u32)10 << uShellGun << (u32)0 << (s32)9;
+    rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
+    Hash(0xA2AC3708u, TALMOR_LEVELDATA_VISION_SHELLS_BLUEPRINT);                      // rounds
+    Hash(0x8AF75923u, TALMOR_LEVELDATA_VISION_TURRET_GUN_ATTACHMENT);                 // its model
+    Real(0xAAB7656Du, TALMOR_LEVELDATA_VISION_SHELLS_PER_SECOND);                     // rate of fire
+    rxStream << 0xBDF7C4B3u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1;   // pellets
+    Real(0x3E470834u, TALMOR_LEVELDATA_VISION_SHELL_DAMAGE);
+    Real(0x66D5678Cu, TALMOR_LEVELDATA_VISION_SHELL_FULL_RADIUS);
+    Real(0xEAE512D6u, TALMOR_LEVELDATA_VISION_SHELL_NONE_RADIUS);
+    Real(0x5C3EDFA5u, TALMOR_LEVELDATA_VISION_SHELL_IMPULSE);
     rxStream << (u32)0;
     const u32 uAttachment = TALMOR_LEVELDATA_VISION_TURRET_GUN_ATTACHMENT;
     rxStream << Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE << (s32)1;
@@ -866,13 +884,25 @@ void Talmor_LevelData_WriteVisionTurretBlueprints(Kelto_Chunk_Stream& rxStream)
     Hash(Kelto_GetHashID("MarkerPoint"), Kelto_GetHashID(TALMOR_LEVELDATA_VISION_TURRET_GUN_MARKER));
     Hash(0x48E4E122u, Kelto_GetHashID(TALMOR_LEVELDATA_VISION_TURRET_GUN_MARKER));
     rxStream << (u32)0;
-    rxStream << Talmor_ServerEntity_Turret::uBLUEPRINT_TYPE << (s32)2;
+    rxStream << Talmor_ServerEntity_Turret::uBLUEPRINT_TYPE << (s32)3;
     Talmor_LevelData_WriteTurretBlueprint(rxStream, TALMOR_LEVELDATA_TURRET_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_BLUEPRINT,
                                           TALMOR_LEVELDATA_TURRET_SKIN);
     Talmor_LevelData_WriteTurretBlueprint(rxStream, TALMOR_LEVELDATA_VISION_TURRET_BLUEPRINT, uGun,
                                           TALMOR_LEVELDATA_VISION_TURRET_SKIN);
+    Talmor_LevelData_WriteTurretBlueprint(rxStream, TALMOR_LEVELDATA_VISION_SHELL_TURRET_BLUEPRINT, uShellGun,
+                                          TALMOR_LEVELDATA_VISION_TURRET_SKIN);
     rxStream << (u32)0;
     rxStream.EndChunk();
+}
+
+void Talmor_LevelData_WriteVisionShells(Kelto_Chunk_Stream& rxStream)
+{
+    const u32 uRounds = TALMOR_LEVELDATA_VISION_SHELLS_BLUEPRINT;
+    rxStream << uRounds << (u32)10 << uRounds << (u32)0 << (s32)2;
+    rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1
+             << Talmor_LevelData_FloatBits(TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX); // rounds a store holds
+    rxStream << 0xFF85A8EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_SHELL); // their damage type
 }
 
 void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
@@ -905,6 +935,9 @@ void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
         // every machine, the server's own included, which the mount move looks up.
         Talmor_LevelData_WriteTurret(rxStream, TALMOR_LEVELDATA_VISION_TURRET_GUID, TALMOR_LEVELDATA_VISION_TURRET_POSITION,
                                      false, TALMOR_LEVELDATA_VISION_TURRET_BLUEPRINT);
+        Talmor_LevelData_WriteTurret(rxStream, TALMOR_LEVELDATA_VISION_SHELL_TURRET_GUID,
+                                     TALMOR_LEVELDATA_VISION_SHELL_TURRET_POSITION, false,
+                                     TALMOR_LEVELDATA_VISION_SHELL_TURRET_BLUEPRINT);
         Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_VISION_GUNNER_GUID, TALMOR_LEVELDATA_VISION_GUNNER_POSITION,
                                               TALMOR_LEVELDATA_VISION_GUNNER_BLUEPRINT, TALMOR_LEVELDATA_VISION_GUNNER_MOUNTED_EVENT,
                                               TALMOR_LEVELDATA_VISION_MOUNTED_BLOCK, false);
@@ -915,6 +948,8 @@ void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream)
                                         TALMOR_LEVELDATA_VISION_USE_TURRET_BLOCK, TALMOR_LEVELDATA_VISION_USE_TURRET_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_VISION_GUNNER_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_VISION_GUNNER_BLOCK, TALMOR_LEVELDATA_VISION_GUNNER_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_VISION_SHELL_TURRET_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_VISION_SHELL_TURRET_BLOCK, TALMOR_LEVELDATA_VISION_SHELL_TURRET_ACTION);
 }
 
 void Talmor_LevelData_WriteVisionVehicleLevel(Kelto_Chunk_Stream& rxStream, bool bTank)

@@ -15,7 +15,9 @@
 //   soldier the AI use-turret message naming it and activate the soldier, whose tree's Mount
 //   Turret node then starts the mount move, whose animation the soldiers' animation set on this
 //   level names; once the soldier sits on the turret its event starts a second shake (mark
-//   TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK) on every client machine.
+//   TALMOR_LEVELDATA_VISION_TURRET_MOUNTED_MARK) on every client machine. Beside them stands a
+//   second inactive turret, which a fourth action trigger activates, whose gun fires shells, each
+//   a blast where it strikes.
 // - "TestLevel91": a tank whose tree runs a Tank Turret node that fires on its own and a Tank
 //   Machine Gun node side by side; its turret's target-acquired event starts a shake (mark
 //   TALMOR_LEVELDATA_VISION_TANK_AIMED_MARK) on every client machine; and an armoured car whose
@@ -96,6 +98,27 @@ static const char* const TALMOR_LEVELDATA_VISION_TURRET_GUN_SKIN = "VisionTurret
 static const char* const TALMOR_LEVELDATA_VISION_TURRET_GUN_MARKER = "VisionTurret_Gun";
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_TURRET_POSITION(0.0f, 0.0f, -20.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_GUNNER_POSITION(0.0f, 0.0f, -23.0f);
+// Beside the turret stands another, inactive until its action trigger's block activates it, of a
+// blueprint of its own, whose gun (the same model) fires shells (the shared damage type "Shell",
+// which bursts where a round strikes), two a second, each a blast of the gun's own projectile
+// values: full damage within the first radius of the centre, less the farther off, none from the
+// second. The shells are of the projectile type the level-metadata file gives. The game's shot
+// from a turret claims a shell's blast in the turret's name (the message's sender): its GUID lies
+// outside the players' range (1000 to 99999), where the transport would take it for a player of
+// another machine.
+static const u32 TALMOR_LEVELDATA_VISION_SHELL_TURRET_GUID = 113440;
+static const u32 TALMOR_LEVELDATA_VISION_SHELL_TURRET_TRIGGER_GUID = 13435;
+static const u32 TALMOR_LEVELDATA_VISION_SHELL_TURRET_ACTION = 0x51A7B41Cu;
+static const u16 TALMOR_LEVELDATA_VISION_SHELL_TURRET_BLOCK = 6;
+static const u32 TALMOR_LEVELDATA_VISION_SHELL_TURRET_BLUEPRINT = 0x51A7B41Au;
+static const u32 TALMOR_LEVELDATA_VISION_SHELL_GUN_BLUEPRINT = 0x51A7B41Bu;
+static const u32 TALMOR_LEVELDATA_VISION_SHELLS_BLUEPRINT = 0x51A7B419u;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_SHELL_TURRET_POSITION(4.0f, 0.0f, -21.0f);
+static const f32 TALMOR_LEVELDATA_VISION_SHELLS_PER_SECOND = 2.0f;
+static const f32 TALMOR_LEVELDATA_VISION_SHELL_DAMAGE = 40.0f;
+static const f32 TALMOR_LEVELDATA_VISION_SHELL_FULL_RADIUS = 1.0f;
+static const f32 TALMOR_LEVELDATA_VISION_SHELL_NONE_RADIUS = 4.0f;
+static const f32 TALMOR_LEVELDATA_VISION_SHELL_IMPULSE = 10.0f;
 // The truck's chain runs along x at z 30, 40 m a link, past the players (at x -2 and 2, z 0).
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_NODE_POSITIONS[TALMOR_LEVELDATA_VISION_NUM_NODES] = {
     Kelto_Vector_3(-70.0f, 0.0f, 30.0f), Kelto_Vector_3(-30.0f, 0.0f, 30.0f), Kelto_Vector_3(10.0f, 0.0f, 30.0f),
@@ -204,13 +227,17 @@ public:
 void Talmor_LevelData_WriteVisionSoldierAnimations(Kelto_Chunk_Stream& rxStream);
 
 // The truck level's turret: its skin with the gun's marker, the gun's skin, and a "BLUE" chunk
-// whose weapon type holds the players' rifle and the turret's gun (which names its model), whose
-// attachment type holds that model on the marker, and whose turret type holds the shared turret
-// blueprint and this level's. The types replace those the level-metadata file gives, so the
+// whose weapon type holds the players' rifle, the turret's gun (which names its model) and the
+// shell gun, whose attachment type holds that model on the marker, and whose turret type holds the
+// shared turret blueprint and this level's two. The types replace those the level-metadata file gives, so the
 // rifle and the shared turret stay in them for the levels played after this one.
 void Talmor_LevelData_WriteVisionTurretBlueprints(Kelto_Chunk_Stream& rxStream);
 
-// The truck level's soldier and turret. The soldier's tree is its Mount Turret node, then its event
+// The shell gun's shells, one blueprint of the projectile type: how many a store holds and their
+// damage type.
+void Talmor_LevelData_WriteVisionShells(Kelto_Chunk_Stream& rxStream);
+
+// The truck level's soldier and turrets. The soldier's tree is its Mount Turret node, then its event
 // once it sits on the turret over a node that keeps running; the soldier waits inactive until the
 // level's message has named the turret, so that the node's first run has the request.
 void Talmor_LevelData_WriteVisionGunner(Kelto_Chunk_Stream& rxStream);

@@ -88,7 +88,9 @@ std::vector<Talmor_LevelData_DamageType> Talmor_LevelData_DamageTypes()
             {"Melee", nullptr},
             {"Fall", nullptr},
             {"Fire", nullptr},
-            {"Impact", nullptr}};
+            {"Impact", nullptr},
+            // Last: the types before it keep their numbers.
+            {TALMOR_LEVELDATA_DAMAGETYPE_SHELL, "Explosion", false, true}};
 }
 
 void Talmor_LevelData_WriteSquadSoldierParameters(Kelto_Chunk_Stream& rxStream)

@@ -372,15 +372,23 @@ void Talmor_LevelData_WriteBlueprintString(Kelto_Chunk_Stream& rxStream, const s
 // explosion). The damage pipeline multiplies by them and the message compression numbers them.
 // A bullet may fell an AI soldier that it would kill, where the level gives its soldiers a place
 // to lie (their lying posture): rounds that name "Bullet" leave it lying hurt for its squad.
+// A shell's rounds burst where they strike: a gun whose rounds name it claims its own blast
+// there (its weapon's projectile values) in place of a hit.
 static const u32 TALMOR_LEVELDATA_DAMAGETYPE_BLUEPRINT_TYPE = 0x9643CB29u;
 static const u32 TALMOR_LEVELDATA_DAMAGETYPE_ROOT = 0x002E06D1u;
 static const u32 TALMOR_LEVELDATA_DAMAGETYPE_CAN_INCAPACITATE = 0xC6546D48u; // "CanIncapacitate"
+// The ranged weapon's shot reads this flag of its rounds' type as a burst where they strike; the
+// server's damage and the client's actor read the same key as a kill that earns no reward, and as
+// a silent kill.
+static const u32 TALMOR_LEVELDATA_DAMAGETYPE_EXPLOSIVE = 0xE2AF55FBu;
 static const char* const TALMOR_LEVELDATA_DAMAGETYPE_BULLET = "Bullet";
+static const char* const TALMOR_LEVELDATA_DAMAGETYPE_SHELL = "Shell";
 struct Talmor_LevelData_DamageType
 {
     const char* szName;
     const char* szParent;
     bool bCanIncapacitate = false;
+    bool bExplosive = false;
 };
 std::vector<Talmor_LevelData_DamageType> Talmor_LevelData_DamageTypes();
 
