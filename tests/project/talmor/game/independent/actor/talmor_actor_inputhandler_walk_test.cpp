@@ -62,6 +62,9 @@ typedef Talmor_Actor_InputHandler WalkInput;
 const u32 uWALK_ACTOR_TYPE = 0x0585A9F5; // "actor"
 const u32 uWALK_BLUEPRINT = 0x5D0002A1;
 const u32 uWALK_BANK = 0x5D0002A2;
+// The control stack the test's handler reads. It stands in for the local player's own handler, with the held
+// controls and a client's role, and that handler holds the stack of the player's GUID.
+const u32 uWALK_CONTROL_STACK = 0x5D0002A3;
 const f32 fWALK_FRAME = 1.0f / 60.0f;
 const f32 fWALK_START_TIME = 100.0f;
 
@@ -113,6 +116,11 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
+        // The player's machine makes its local player once the server has given it his GUID, so the player takes
+        // that GUID, the one his player info has; this process then serves his machine.
+        StartClient(PLAYER);
+        m_pxPlayer = std::make_unique<Talmor_Player>();
+        Kelto_Network::Shutdown();
         ASSERT_TRUE(StartServer(true));
         {
             Kelto_TestAssertCapture xQuiet;
@@ -220,7 +228,7 @@ protected:
         m_pxServer->SetDestructible(true);
         m_pxServer->BecomePlayer(PLAYER);
         m_pxServer->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
-        m_pxPlayer = std::make_unique<Talmor_Player>();
+        ASSERT_EQ(m_pxPlayer->GetGuid(), PLAYER);
         m_pxPlayer->SetActorGuid(ACTOR);
         Talmor_Game_Core::SetPlayer(m_pxPlayer.get());
         const std::vector<u8> auCreate = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { m_pxServer->WriteClientCreateData(s); });
@@ -231,13 +239,16 @@ protected:
         m_pxActor = dynamic_cast<Talmor_ClientEntity_Actor*>(Talmor_ClientEntity_Actor::CreateFromCreateMessage(pxMessage));
         Kelto_Network::FreeMessage(pxMessage);
         ASSERT_NE(m_pxActor, nullptr);
-        m_pxHandler = std::make_unique<WalkInput>(PLAYER, &m_xServices);
+        ASSERT_TRUE(m_pxActor->IsLocalPlayer()) << "the local player's own actor";
+        m_pxHandler = std::make_unique<WalkInput>(uWALK_CONTROL_STACK, &m_xServices);
         m_pxHandler->SetActorGuid(ACTOR);
     }
     // One frame of the game on the player's machine, its steps in the order the game's frame runs them: the control
     // maps read the controls, the network's send tick comes due every tenth of a second, the handler steers the
     // actor (and builds a report on a send tick) before the actor's own frame drives its body, then the physics
-    // steps and the frame's end spends the tick.
+    // steps and the frame's end spends the tick. The server's copy takes each report in the frame it was built, so
+    // that its records, which the frame's end sends to the player's actor here, carry the client's place as they
+    // do once a real server has his first report.
     void Frame()
     {
         m_fTime += fWALK_FRAME;
@@ -250,11 +261,16 @@ protected:
             m_axReports.push_back({pxMessage->GetID(), std::vector<u8>(puc, puc + pxMessage->GetDataSize()), m_fTime,
                                    m_pxActor->GetPosition(), m_pxActor->GetMoveSpeed()});
             Kelto_Network::FreeMessage(pxMessage);
+            EXPECT_TRUE(DeliverNow(m_axReports.back(), ACTOR)) << "the report at " << m_fTime;
         }
         m_pxActor->Update();
         Kelto_Physics_System::Update();
         if (Kelto_Physics_Object* pxBody = m_pxActor->GetPhysicsObject())
+        {
             m_axWalked.push_back({m_fTime, pxBody->GetPosition(), pxBody->GetOrientation()});
+            const f32 fShown = (m_pxActor->GetPosition() - m_axWalked.back().xPosition).Magnitude();
+            m_fShownFromBody = std::max(m_fShownFromBody, fShown);
+        }
         Kelto_Network::EndOfFrameUpdate();
     }
     void Hold(u32 uControl, f32 fValue) { m_afControls[uControl] = fValue; }
@@ -281,6 +297,9 @@ protected:
         Hold(WalkInput::MOVE_FB, 0.0f);
         Run(1.0f);
     }
+    // From here on this process is the server the player's machine reports to: a dedicated server, which has no
+    // local player, so the player is a remote one, his reports' times led by the server.
+    static void BecomeTheServer() { Talmor_Game_Core::SetPlayer(nullptr); }
     // A server copy of the player's actor, fresh as his was when the walk began, taken by machine 1's player.
     Talmor_ServerEntity_Actor* MakeServerCopy(u32 uGuid)
     {
@@ -334,6 +353,8 @@ protected:
     f32 m_fTime = fWALK_START_TIME;
     std::vector<WalkReport> m_axReports;
     std::vector<WalkPlace> m_axWalked;
+    // The furthest the player's actor was shown from its body at the end of one of his frames.
+    f32 m_fShownFromBody = 0.0f;
     f32 m_fSprintLossFrom = 0.0f;
 };
 } // namespace
@@ -341,7 +362,8 @@ protected:
 // The game's own walk, turn and sprint of the local player, with every report its handler built reaching the
 // server, with one report in five lost, and with a third of a second of reports lost mid-sprint: the server's copy
 // takes each report that comes where it says (none dropped, its place never sent back), and ends where the
-// client's body stands.
+// client's body stands; the player's machine, sent the server's records of his copy, goes on showing his actor
+// where its body went.
 TEST_F(GameWalkReportTest, TheGamesOwnWalkTurnAndSprintAreTakenAsSent)
 {
     {
@@ -366,6 +388,13 @@ TEST_F(GameWalkReportTest, TheGamesOwnWalkTurnAndSprintAreTakenAsSent)
     EXPECT_GT(xEnd.z, 10.0f);
     EXPECT_GT(xEnd.x, 5.0f) << "turned to the right";
     EXPECT_EQ(m_axReports.back().iMoveSpeed, 0) << "standing at the end";
+    // His machine shows his actor where its body went, its own interpolator's lag and a frame behind; the server's
+    // records of his copy, sent back to it at every send tick, never move it (one taken puts it metres off).
+    ASSERT_NE(m_pxActor->GetInterpolator(), nullptr);
+    const f32 fOwnLag = m_pxActor->GetInterpolator()->GetTimeOffset();
+    EXPECT_LE(m_fShownFromBody, afCLIP_SPEEDS[TALMOR_MOVESPEED_END - 1] * (fOwnLag + fWALK_FRAME) + 0.1f);
+    EXPECT_NEAR((m_pxServer->GetPosition() - xEnd).Magnitude(), 0.0f, 0.05f)
+        << "the player's own copy, which took each report as it came";
 
     const struct
     {
@@ -381,12 +410,13 @@ TEST_F(GameWalkReportTest, TheGamesOwnWalkTurnAndSprintAreTakenAsSent)
     };
     // Two seconds into the sprint, at its top speed.
     m_fSprintLossFrom = fWALK_START_TIME + 0.5f + 2.0f + 1.0f + 2.0f;
+    BecomeTheServer();
     u32 uCopyGuid = ACTOR + 1;
     for (const auto& c : axCases)
     {
         SCOPED_TRACE(c.szName);
-        // The first pattern goes to the player's own copy, the others each to a fresh one.
-        Talmor_ServerEntity_Actor* pxCopy = &c == &axCases[0] ? m_pxServer : MakeServerCopy(uCopyGuid++);
+        // Each pattern goes to a fresh copy: the player's own took the reports as they came.
+        Talmor_ServerEntity_Actor* pxCopy = MakeServerCopy(uCopyGuid++);
         ASSERT_NE(pxCopy, nullptr);
         Kelto_TestAssertCapture xCapture;
         u32 uLost = 0;
@@ -485,6 +515,7 @@ protected:
     // frame's end sends what the server sends.
     void ServeTheWalk()
     {
+        BecomeTheServer();
         Talmor_ServerEntity_Actor* pxPartner = MakeServerCopy(ACTOR + 1);
         ASSERT_NE(pxPartner, nullptr);
         Talmor_ServerEntity_Actor::Create(SOLDIER);
@@ -611,11 +642,17 @@ TEST_F(GameRemoteWalkTest, ARemoteActorsShownPlaceFollowsItsWalk)
     ServeTheWalk();
     ASSERT_FALSE(m_aaxRecords[THE_PARTNER].empty());
     ASSERT_FALSE(m_aaxRecords[THE_SOLDIER].empty());
-    // Another machine: a client, whose player's actor is neither of the two.
+    // Another machine: a client, whose own player, with the GUID the server gave it, has an actor that is neither
+    // of the two.
+    Talmor_Game_Core::SetPlayer(nullptr);
+    m_pxPlayer.reset();
     Kelto_Network::Shutdown();
     StartClient();
     Talmor_Settings::SetIsServer(false);
+    m_pxPlayer = std::make_unique<Talmor_Player>();
+    ASSERT_NE(m_pxPlayer->GetGuid(), PLAYER);
     m_pxPlayer->SetActorGuid(VIEWER);
+    Talmor_Game_Core::SetPlayer(m_pxPlayer.get());
 
     const f32 fOffset = Kelto_PosAndOriInterpolator::DEFAULT_TIME_OFFSET;
     const f32 fPartnerLag = fOffset + Talmor_ServerEntity_Actor::fCOMMAND_DELAY + fOwnLag;
