@@ -105,11 +105,10 @@ one_run() { # name delay seed
             printf '%s\n' "Dedicated.StartMatch" >&"$fd"
             wait_all 90 "$START_MATCH" "$run/a/out" "$run/b/out" || note fail "$name: START_MATCH did not reach both clients"
             if [ "$kind" = hits ]; then
-                # The fight runs to its end (every soldier dead, or the players down). Both clients
-                # shoot only soldiers they have not seen hurt (each takes one of their hits), so a
-                # soldier left alive by a head hit that did not kill is shot at by neither; alone
-                # against players who heal about as fast as its rifle hurts them, it can hold the
-                # match on, and the operator then ends it.
+                # The fight runs to its end (every soldier dead, or the players down). A soldier
+                # alone against players who heal about as fast as its rifle hurts them can hold the
+                # match on (it did while the --head client left wounded soldiers be): the operator
+                # then ends it.
                 if ! wait_all 120 "$END_LEVEL" "$run/a/out" "$run/b/out"; then
                     printf '%s\n' "Dedicated.EndMatch" >&"$fd"
                     wait_all 30 "$END_LEVEL" "$run/a/out" "$run/b/out" || note fail "$name: the match did not end"

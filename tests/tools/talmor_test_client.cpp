@@ -78,7 +78,9 @@
 //   --wound      plays a fight as --fight does, but shoots only at soldiers it has not seen hurt:
 //                each soldier takes one of its hits, and the wounded ones live on.
 //   --head       plays a fight as --wound does, but each shot is a head shot as a game client
-//                claims it: the head's bone, a kill in the head's critical zone.
+//                claims it: the head's bone, a kill in the head's critical zone; and it shoots
+//                the soldiers another player wounded too, so that no soldier is left alive that
+//                neither player shoots at (a head kill takes no second shot).
 //   --zone-wound plays a fight as --wound does, but every other shot is a head hit that does not
 //                kill, as a game client claims one: the head's bone, the rifle's damage times the
 //                head's zone multiplier; the others are plain hits at the chest. Each shot's line
@@ -1386,7 +1388,7 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     for (const auto& [uGuid, rxActor] : g_xFightActors)
     {
         if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f || rxActor.bDown || xNow - rxActor.xSeen > std::chrono::seconds(2) ||
-            (g_bWound && rxActor.fHealth < rxActor.fFirstHealth))
+            (g_bWound && !g_bHead && rxActor.fHealth < rxActor.fFirstHealth))
             continue;
         const f32 fDistance = (rxActor.xPosition - xFeet).Magnitude();
         if (fDistance < fNearest)
