@@ -36,7 +36,10 @@ memory_jobs="$(awk '/^MemAvailable:/ { print int($2 / 1024 / 800) }' /proc/memin
 if [ -n "$memory_jobs" ] && [ "$memory_jobs" -ge 1 ] && [ "$memory_jobs" -lt "$jobs" ]; then jobs="$memory_jobs"; fi
 echo "Running the tests; the unit-test program builds beside them at the lowest priority (its build's lines come last)..."
 status=0
-ctest --output-on-failure -j "$jobs" || status=$?
+# The tests that run alone go first (tests/CMakeLists.txt, KELTO_SCRIPT_TESTS_ALONE), while the
+# unit-test program's build takes what they leave of the CPUs; then the others, side by side.
+ctest --output-on-failure -L alone || status=$?
+ctest --output-on-failure -j "$jobs" -LE alone || status=$?
 wait "$builder" || true
 trap - EXIT
 # The unit-test program's build said what it says (warnings) while the tests ran; it is shown now.
