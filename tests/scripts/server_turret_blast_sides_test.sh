@@ -13,6 +13,10 @@
 #   name, and of the soldier's hurt by it;
 # - b stays whole through both (its records say 100 and not down, and it is told of no hit on it):
 #   a blast in the name of a's actor, or of the turret a mans, spares a's partner.
+# Then a claims one from the truck's turret 13430, which it does not man, a's actor the attacker and
+# that turret the instigator: a level's entity numbered in the players' range, which the transport
+# takes for no player, so the claim reaches the radial row, which drops it, as a's actor mans
+# another turret, and nothing of it is applied.
 # Usage: server_turret_blast_sides_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -43,6 +47,9 @@ EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b407 for camera shake"
 # The soldier the blasts hurt has neither a hit reaction nor blood on this level, which the
 # server's own client side reports.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "Null DecalSet pointer")
+# The claim from the turret a does not man, which the radial row drops.
+RANGE_TURRET=13430
+EXPECTED_REPORTS+=("and instigator $RANGE_TURRET; dropped.")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
@@ -108,7 +115,7 @@ wait_joined b
 start_client a --slot 1 --sent-times --revive 4,-20 --action-wait 2 --action "$TURRET_ACTION" \
     --action "$SOLDIER_ACTION" --action-gate "$GATE_A" --send-on-start --send "raw:8064:" \
     --gated-send "rawto:myactor:ba:$MOUNT" --gated-send "turretshell:myactor:$TURRET:otheractor" \
-    --gated-send "turretshell:$TURRET:$TURRET:otheractor"
+    --gated-send "turretshell:$TURRET:$TURRET:otheractor" --gated-send "turretshell:myactor:$RANGE_TURRET:otheractor"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "action $SOLDIER_ACTION sent" || fail "client a did not name the turret's and the soldier's actions"
@@ -142,6 +149,19 @@ wait_server_seconds 2 "$WORK/b/out" || fail "the server did not play on after th
 [ "$(marks_from "$TURRET")" -ge 1 ] || fail "b was told of no mark of the blast in the turret's name: the forged claim was not applied"
 [ "$(hits_on "$SOLDIER")" -gt "$SOLDIER_HITS" ] || fail "b was told of no hit on the soldier by the forged claim"
 b_is_whole "the blast in the name of the turret a mans"
+
+# The claim from a turret numbered in the players' range that a does not man: its row judges it.
+MARKS_A="$(marks_from "$ACTOR_A")"
+echo range >> "$GATE_A"
+wait_for 30 "$WORK/a/out" "turret shell sent attacker $ACTOR_A instigator $RANGE_TURRET" ||
+    fail "client a did not send the claim from turret $RANGE_TURRET"
+wait_server_seconds 2 "$WORK/b/out" || fail "the server did not play on after the claim from turret $RANGE_TURRET"
+grep -qaF "(From $RANGE_TURRET, To 0): a player that is not on the sending machine" "$WORK/logfiles/debugger_output.txt" &&
+    fail "the transport took turret $RANGE_TURRET for a player of another machine"
+grep -qaE "Radial damage request from machine [0-9]+ for attacker $ACTOR_A and instigator $RANGE_TURRET; dropped" "$ASSERTS" ||
+    fail "the radial row did not judge the claim from turret $RANGE_TURRET"
+[ "$(marks_from "$ACTOR_A")" -eq "$MARKS_A" ] || fail "the claim from turret $RANGE_TURRET was applied"
+b_is_whole "the claim from turret $RANGE_TURRET"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive"
 
 [ "$FAILURES" -eq 0 ] && echo "server turret blast sides test passed"

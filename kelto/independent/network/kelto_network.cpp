@@ -147,6 +147,22 @@ bool IsPlayerGuid(u32 uGuid)
     return uGuid >= KELTO_GUID_CLIENT_START && uGuid < KELTO_GUID_CLIENT_END;
 }
 
+// Whether a GUID of the players' range is, or was, a player's on this server: a level numbers its
+// entities in that range too, and those are no player.
+bool IsGuidOfAPlayer(u32 uGuid)
+{
+    if (!IsPlayerGuid(uGuid))
+        return false;
+    // Every GUID handed to a player lies below the next one to hand out, those of machines that
+    // left long ago and those waiting in the recycler included.
+    if (uGuid < s.uNextGuidForNewClients || Kelto_Network::GetMachineOfPlayer(uGuid, true) != KELTO_INVALID_HANDLE)
+        return true;
+    for (const NetworkState::LeftPlayer& rxLeft : s.axLeftPlayers)
+        if (rxLeft.uGuid == uGuid)
+            return true;
+    return false;
+}
+
 // The client machine a received message is metered for; -1 for anything else.
 s32 MeteredSource(const Kelto_Message* pxMessage)
 {
@@ -1436,8 +1452,8 @@ bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
         szWhy = "a destination clients do not send to";
     else if (usID == KELTO_MSG_EXPRESSION || usID == KELTO_MSG_DESTRUCT || usID == KELTO_MSG_CHANGE_CONSOLEVAR)
         szWhy = "a message only the server sends";
-    else if (IsPlayerGuid(uFrom) && (iMachine <= 0 || !s.pxMachineHandles->IsActiveHandle(iMachine) ||
-                                     !MachineHoldsPlayer(iMachine, uFrom)))
+    else if (IsGuidOfAPlayer(uFrom) && (iMachine <= 0 || !s.pxMachineHandles->IsActiveHandle(iMachine) ||
+                                        !MachineHoldsPlayer(iMachine, uFrom)))
     {
         // A player's last commands after its machine left: nothing to tell the operator.
         if (iMachine > 0)

@@ -18,6 +18,9 @@ namespace
 {
 typedef std::vector<std::string> Strings;
 
+// The note of a message in the name of a player the sending machine does not hold.
+const char* const szNOT_ON_THE_MACHINE = "a player that is not on the sending machine";
+
 Kelto_Message* Make(u16 usID, u32 uTo, u32 uFrom, u32 uDataSize, u16 usClassification = 0, f32 fTime = 1.0f)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uDataSize, usClassification);
@@ -606,8 +609,13 @@ TEST_F(MsgBuffTest, TheServerChecksWhatAClientClaims)
         {"an entity GUID as sender", 2000000, 5000, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 3, {"server-entity-5000 " + sR + " to 5000"}, nullptr},
         {"a trigger to an entity", 1001, 5000, KELTO_MSG_TRIGGER, 1, {}, "not a message its clients send"},
         {"another machine's player", 1002, 0, KELTO_MSG_TRIGGER, 1, {}, "a player that is not on the sending machine"},
-        {"a player of no machine", 4242, 5000, KELTO_MSG_TRIGGER, 1, {}, "a player that is not on the sending machine"},
+        {"the server's own player", 1000, 0, KELTO_MSG_TRIGGER, 1, {}, "a player that is not on the sending machine"},
         {"an unknown machine", 1001, 0, KELTO_MSG_TRIGGER, -1, {}, "a player that is not on the sending machine"},
+        // A level numbers its entities in the players' range too: such a sender is no player,
+        // and what it may send is its row's to judge.
+        {"a level entity in the players' range to the server", 13430, 0, KELTO_MSG_TRIGGER, 1, {"server-handler " + sT + " to 0"}, nullptr},
+        {"a level entity in the players' range to an entity", 13430, 5000, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1, {"server-entity-5000 " + sR + " to 5000"}, nullptr},
+        {"a level entity in the players' range judged by its row", 4242, 5000, KELTO_MSG_TRIGGER, 1, {}, "not a message its clients send"},
         {"the server's client handler", 1001, 1, KELTO_MSG_TRIGGER, 1, {}, "a destination clients do not send to"},
         {"client entities", 1001, 2, KELTO_MSG_TRIGGER, 1, {}, "a destination clients do not send to"},
         {"a player on this machine", 1001, 4, KELTO_MSG_TRIGGER, 1, {}, "a destination clients do not send to"},
@@ -639,6 +647,8 @@ TEST_F(MsgBuffTest, TheServerChecksWhatAClientClaims)
         {
                 EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
         }
+        EXPECT_EQ(xCapture.Has(szNOT_ON_THE_MACHINE), x.szReport && std::string(x.szReport) == szNOT_ON_THE_MACHINE)
+            << xCapture.Text();
         EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
     }
 }
@@ -675,7 +685,59 @@ TEST_F(MsgBuffTest, TheLastMessagesOfAMachineThatLeftAreDroppedWithoutAReport)
         Kelto_Network::Update();
         Kelto_Network::FlushMessageBuffers();
         EXPECT_TRUE(TakeEvents().empty());
-        EXPECT_EQ(xCapture.Has("a player that is not on the sending machine"), x.bReported) << xCapture.Text();
+        EXPECT_EQ(xCapture.Has(szNOT_ON_THE_MACHINE), x.bReported) << xCapture.Text();
+        EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+    }
+}
+
+// The server's own player and a player whose machine left long ago, more machines than the server
+// remembers lately having left after it, are still nobody another machine speaks for.
+TEST_F(MsgBuffTest, NoMachineSpeaksForTheServersOwnPlayerOrOneThatLeftLongAgo)
+{
+    ASSERT_TRUE(StartServer(true, 1, 4));
+    ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+    const u32 uSender = Kelto_Network::AllocatePlayerGuid(true);
+    Kelto_Network::AddPlayerToMachine(uSender, 1);
+    u32 uLongGone = KELTO_GUID_UNREGISTERED;
+    for (u32 u = 0; u < 20; ++u)
+    {
+        const s32 iMachine = Kelto_Network::AddMachine(1);
+        ASSERT_GT(iMachine, 1);
+        const u32 uGuid = Kelto_Network::AllocatePlayerGuid(true);
+        if (u == 0)
+            uLongGone = uGuid;
+        Kelto_Network::AddPlayerToMachine(uGuid, iMachine);
+        ASSERT_TRUE(Kelto_Network::RemoveMachine(iMachine));
+        Kelto_Network::Update();
+    }
+    TakeEvents();
+    ASSERT_NE(Kelto_Network::GetPlayerOnMachine(0, 0), (u32)KELTO_GUID_UNREGISTERED);
+    const std::string sT = std::to_string(KELTO_MSG_TRIGGER);
+    struct Case
+    {
+        const char* szName;
+        u32 uFrom;
+        Strings asEvents;
+        bool bReported;
+    };
+    const Case axCases[] = {
+        {"its own player", uSender, {"server-handler " + sT + " to 0"}, false},
+        {"the server's own player", Kelto_Network::GetPlayerOnMachine(0, 0), {}, true},
+        {"a player that left long ago", uLongGone, {}, true},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Message_RawHeader xHeader;
+        xHeader.m_usID = KELTO_MSG_TRIGGER;
+        xHeader.m_uToGuid = KELTO_GUID_SERVER;
+        xHeader.m_uFromGuid = x.uFrom;
+        Kelto_Network::ReceiveRawMessage(xHeader, nullptr, false, 1);
+        Kelto_Network::Update();
+        Kelto_Network::FlushMessageBuffers();
+        EXPECT_EQ(TakeEvents(), x.asEvents);
+        EXPECT_EQ(xCapture.Has(szNOT_ON_THE_MACHINE), x.bReported) << xCapture.Text();
         EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
     }
 }
