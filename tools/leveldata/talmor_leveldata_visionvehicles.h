@@ -103,9 +103,7 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_VISION_GUNNER_POSITION(0.0f, 0.0f, 
 // which bursts where a round strikes), two a second, each a blast of the gun's own projectile
 // values: full damage within the first radius of the centre, less the farther off, none from the
 // second. The shells are of the projectile type the level-metadata file gives. The game's shot
-// from a turret claims a shell's blast in the turret's name (the message's sender): its GUID lies
-// outside the players' range (1000 to 99999), where the transport would take it for a player of
-// another machine.
+// from a turret claims a shell's blast in the turret's name (the message's sender).
 static const u32 TALMOR_LEVELDATA_VISION_SHELL_TURRET_GUID = 113440;
 static const u32 TALMOR_LEVELDATA_VISION_SHELL_TURRET_TRIGGER_GUID = 13435;
 static const u32 TALMOR_LEVELDATA_VISION_SHELL_TURRET_ACTION = 0x51A7B41Cu;
