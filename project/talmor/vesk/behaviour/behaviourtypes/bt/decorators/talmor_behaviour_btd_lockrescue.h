@@ -3,9 +3,10 @@
 
 // Claims the incapacitated ally the brain is to rescue for as long as its
 // subtree runs, so that no other soldier goes for it, and rolls whether the
-// rescuer revives it where it lies. The subtree is given up once the ally is
+// rescuer revives it where it lies. While the claim holds, the rescuer's and
+// the ally's bodies do not collide. The subtree is given up once the ally is
 // gone, dies or is no longer the brain's to rescue, unless it cannot be
-// interrupted; every stop hands the ally back.
+// interrupted; every stop hands the ally back and makes the bodies collide again.
 
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_base.h"

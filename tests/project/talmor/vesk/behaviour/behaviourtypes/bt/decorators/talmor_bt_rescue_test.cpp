@@ -6,6 +6,7 @@
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
@@ -436,6 +437,62 @@ TEST_F(RescueTest, StoppingTheLockHandsTheAllyBack)
     m_pxAlly->SetRescueLocked(false);
     pxLock->Stop();
     EXPECT_GT(m_pxAlly->GetIncapacitationDuration(), 0.0f);
+}
+
+// The rescuer walks to a place beside its ally, which may lie across the ally's body: bumped, the
+// body would slide ahead of it for as long as it walked. From the claim on the two pass through each
+// other; every stop makes them collide again, but for a body that no longer names the other (the
+// ally claimed by a second rescuer since).
+TEST_F(RescueTest, TheClaimedAllyAndItsRescuerPassThroughEachOtherUntilTheLockStops)
+{
+    Kelto_Physics_Object* pxRescuerBody = m_pxSoldier->GetPhysicsObject();
+    Kelto_Physics_Object* pxAllyBody = m_pxAlly->GetPhysicsObject();
+    ASSERT_TRUE(pxRescuerBody && pxAllyBody);
+    const int iRescuer = m_pxSoldier->GetPhysicsObjectHandle();
+    const int iAlly = m_pxAlly->GetPhysicsObjectHandle();
+    ASSERT_NE(iRescuer, KELTO_INVALID_HANDLE);
+    ASSERT_NE(iAlly, KELTO_INVALID_HANDLE);
+    Talmor_ServerEntity_Actor* pxSecond = MakeActor(7010);
+    ASSERT_TRUE(pxSecond && pxSecond->GetPhysicsObject());
+    struct Case
+    {
+        const char* szWhat;
+        bool bChildFails;
+        bool bSecondRescuer;
+        int iAllyAfter;
+    };
+    const Case axCases[] = {
+        {"revived: the subtree succeeded", false, false, KELTO_INVALID_HANDLE},
+        {"given up: the subtree failed", true, false, KELTO_INVALID_HANDLE},
+        {"cut off, a second rescuer on its way", false, true, pxSecond->GetPhysicsObjectHandle()},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        pxRescuerBody->SetNoCollisionHandle(KELTO_INVALID_HANDLE);
+        pxAllyBody->SetNoCollisionHandle(KELTO_INVALID_HANDLE);
+        m_pxBrain->SetRescueActorGUID(FRIEND);
+        RescueChild* pxChild = nullptr;
+        Talmor_Behaviour_BTD_LockRescue* pxLock = Lock(&pxChild);
+        ASSERT_TRUE(pxLock->Start());
+        EXPECT_EQ(pxRescuerBody->GetNoCollisionHandle(), iAlly);
+        EXPECT_EQ(pxAllyBody->GetNoCollisionHandle(), iRescuer);
+        if (c.bChildFails)
+        {
+            GiveUp(pxChild, pxLock);
+        }
+        else if (!c.bSecondRescuer)
+        {
+            pxChild->SetFinished(true);
+            pxLock->Update(0.1f);
+        }
+        if (c.bSecondRescuer)
+            pxAllyBody->SetNoCollisionHandle(pxSecond->GetPhysicsObjectHandle());
+        pxLock->Stop();
+        EXPECT_EQ(pxRescuerBody->GetNoCollisionHandle(), KELTO_INVALID_HANDLE);
+        EXPECT_EQ(pxAllyBody->GetNoCollisionHandle(), c.iAllyAfter);
+        DestroyNodes();
+    }
 }
 
 // A rescuer felled mid-revive lets its ally go while its tree's revive, which cannot be
