@@ -245,6 +245,20 @@ void Talmor_ServerEntity_Actor::UpdateResuscitation(f32 fFrameTime)
 {
     if (!IsBeingResuscitated())
         return;
+    // A body killed while it was revived (a blast in the revive's last moments) stays dead: nothing
+    // is left to raise, and its reviver is let go as when the reviver goes.
+    if (IsDead())
+    {
+        Talmor_ServerEntity_Actor* pxReviver = FindByGUID(m_uReviverGuid);
+        if (pxReviver && pxReviver->GetReviveTargetGuid() == GetGuid())
+            pxReviver->SetResuscitationTarget(KELTO_GUID_UNREGISTERED);
+        AbortResuscitation();
+        m_fReviveTimeLeft = 0.0f;
+        m_fPostReviveTimer = 0.0f;
+        if (IsAIControlled())
+            SetRescueLocked(false);
+        return;
+    }
     if (m_uReviverGuid != KELTO_GUID_UNREGISTERED && !IsReviverStillAtIt())
     {
         // A revive ends with its reviver, however it went: this actor lies on where it was, bleeding

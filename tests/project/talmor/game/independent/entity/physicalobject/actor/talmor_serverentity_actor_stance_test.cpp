@@ -390,6 +390,52 @@ TEST_F(ServerActorStanceTest, AReviveEndsWithItsReviverAndTheBleedingGoesOnFromW
     }
 }
 
+// A soldier killed while a mate revives it, before the revive completes or in the second after it,
+// stays dead: the revive raises nothing and its reviver is let go.
+TEST_F(ServerActorStanceTest, ASoldierKilledWhileRevivedStaysDead)
+{
+    struct Case
+    {
+        const char* szWhen;
+        f32 fRevivedFor;
+        bool bCompleted;
+    };
+    const Case axCases[] = {
+        {"during the revive", 5.0f, false},
+        {"in the second after it", 8.5f, true},
+    };
+    u32 uGuid = OTHER + 20;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szWhen);
+        Talmor_ServerEntity_Actor* pxDown = Make(uGuid++);
+        Talmor_ServerEntity_Actor* pxReviver = Make(uGuid++);
+        pxDown->ApplyBlueprint(nullptr);
+        pxDown->SetHealth(5.0f);
+        pxDown->GetDamageView()->Incapacitate(nullptr);
+        ASSERT_TRUE(pxDown->IsIncapacitated());
+        pxDown->SetResuscitator(pxReviver->GetGuid(), true, 0.0f);
+        pxReviver->SetResuscitationTarget(pxDown->GetGuid());
+        pxDown->SetRescueLocked(true);
+        Run(x.fRevivedFor, 0.1f, [&](f32 f) { pxDown->UpdateResuscitation(f); });
+        ASSERT_TRUE(pxDown->IsBeingResuscitated());
+        ASSERT_EQ(pxDown->GetPostReviveTimer() > 0.0f, x.bCompleted);
+
+        pxDown->Kill();
+        ASSERT_TRUE(pxDown->IsDead());
+        Run(3.0f, 0.1f, [&](f32 f) { pxDown->UpdateResuscitation(f); });
+        EXPECT_TRUE(pxDown->IsDead());
+        EXPECT_FLOAT_EQ(pxDown->GetHealth(), 0.0f);
+        EXPECT_NE(pxDown->GetStance(), A::STANCE_CROUCHING);
+        EXPECT_FALSE(pxDown->IsBeingResuscitated());
+        EXPECT_FALSE(pxDown->IsRescueLocked());
+        if (!x.bCompleted)
+        {
+            EXPECT_FALSE(pxReviver->IsResuscitating());
+        }
+    }
+}
+
 TEST_F(ServerActorStanceTest, AnIncapacitatedAIOffersOnlyTheRescuePositionsThatAreFree)
 {
     m_xWorld.m_bOffsets = true;
