@@ -708,3 +708,25 @@ void Talmor_ServerEntity_Actor::BecomeAI(u32 uPlayerInfoGuid)
     if (m_pxInventory)
         m_pxInventory->SetSlave();
 }
+
+bool Talmor_ServerEntity_Actor::SetBodiesPassEachOther(Talmor_ServerEntity_Actor* pxA, Talmor_ServerEntity_Actor* pxB,
+                                                       bool bPass)
+{
+    Kelto_Physics_Object* pxBodyA = pxA ? pxA->GetPhysicsObject() : nullptr;
+    Kelto_Physics_Object* pxBodyB = pxB ? pxB->GetPhysicsObject() : nullptr;
+    if (!pxBodyA || !pxBodyB || !pxBodyA->GetRigidBodyInstance() || !pxBodyB->GetRigidBodyInstance())
+        return false;
+    const int iHandleA = pxA->GetPhysicsObjectHandle();
+    const int iHandleB = pxB->GetPhysicsObjectHandle();
+    if (bPass)
+    {
+        pxBodyA->SetNoCollisionHandle(iHandleB);
+        pxBodyB->SetNoCollisionHandle(iHandleA);
+        return true;
+    }
+    if (pxBodyA->GetNoCollisionHandle() == iHandleB)
+        pxBodyA->SetNoCollisionHandle(KELTO_INVALID_HANDLE);
+    if (pxBodyB->GetNoCollisionHandle() == iHandleA)
+        pxBodyB->SetNoCollisionHandle(KELTO_INVALID_HANDLE);
+    return true;
+}

@@ -453,6 +453,10 @@ public:
     void ReleaseResuscitators();
     bool IsResuscitating() const { return m_uReviveTargetGuid != KELTO_GUID_UNREGISTERED; }
     // Claimed by a rescuer: an AI soldier under the lock does not bleed out.
+    // Whether two actors' bodies pass through each other (a carry, a rescuer and the mate it claimed):
+    // each body's no-collision handle names the other. Letting go clears only a handle that still
+    // names the other, not one another claim has set since. False when either has no body.
+    static bool SetBodiesPassEachOther(Talmor_ServerEntity_Actor* pxA, Talmor_ServerEntity_Actor* pxB, bool bPass);
     bool IsRescueLocked() const { return (m_uFlagsA & FLAGA_RESCUE_LOCK) != 0; }
     void SetRescueLocked(bool bLocked)
     {

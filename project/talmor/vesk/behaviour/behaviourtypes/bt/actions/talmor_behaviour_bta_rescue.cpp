@@ -107,8 +107,7 @@ bool Talmor_Behaviour_BTA_PickupIncapacitatedAI::Activate()
     if (bOk)
     {
         // The carrier and the carried would otherwise push each other apart.
-        pxRescuerBody->SetNoCollisionHandle(pxRescued->GetPhysicsObjectHandle());
-        pxRescuedBody->SetNoCollisionHandle(pxRescuer->GetPhysicsObjectHandle());
+        Talmor_ServerEntity_Actor::SetBodiesPassEachOther(pxRescuer, pxRescued, true);
         bOk = RequestMove(uMOVE_TEST_GRAB_BODY, m_pxProjectBrain->IsRescueFromLeft());
     }
     if (!bOk)

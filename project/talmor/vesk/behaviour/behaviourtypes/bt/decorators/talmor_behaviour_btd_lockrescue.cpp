@@ -3,37 +3,11 @@
 #include <cstdio>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
-#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_lockrescue.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 
 TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_BTD_LOCK_RESCUE, Talmor_Behaviour_BTD_LockRescue)
-
-namespace
-{
-// Whether the two bodies pass through each other: each one's no-collision handle names the other.
-void SetBodiesPassEachOther(Talmor_ServerEntity_Actor* pxRescuer, Talmor_ServerEntity_Actor* pxRescued, bool bPass)
-{
-    Kelto_Physics_Object* pxRescuerBody = pxRescuer ? pxRescuer->GetPhysicsObject() : nullptr;
-    Kelto_Physics_Object* pxRescuedBody = pxRescued ? pxRescued->GetPhysicsObject() : nullptr;
-    if (!pxRescuerBody || !pxRescuedBody || !pxRescuerBody->GetRigidBodyInstance() || !pxRescuedBody->GetRigidBodyInstance())
-        return;
-    const int iRescuerHandle = pxRescuer->GetPhysicsObjectHandle();
-    const int iRescuedHandle = pxRescued->GetPhysicsObjectHandle();
-    if (bPass)
-    {
-        pxRescuerBody->SetNoCollisionHandle(iRescuedHandle);
-        pxRescuedBody->SetNoCollisionHandle(iRescuerHandle);
-        return;
-    }
-    // A handle that names some other body since is not this claim's to take back.
-    if (pxRescuerBody->GetNoCollisionHandle() == iRescuedHandle)
-        pxRescuerBody->SetNoCollisionHandle(KELTO_INVALID_HANDLE);
-    if (pxRescuedBody->GetNoCollisionHandle() == iRescuerHandle)
-        pxRescuedBody->SetNoCollisionHandle(KELTO_INVALID_HANDLE);
-}
-} // namespace
 
 Talmor_Behaviour_BTD_LockRescue::Talmor_Behaviour_BTD_LockRescue(Vesk_Project_Brain* pxBrain)
     : Vesk_Behaviour_BTD_Base(TALMOR_BT_TYPE_BTD_LOCK_RESCUE, pxBrain), m_pxProjectBrain(pxBrain),
@@ -67,7 +41,7 @@ bool Talmor_Behaviour_BTD_LockRescue::Activate()
     // far side, the near one found taken as it fell). Bumped, the body slides ahead of the rescuer,
     // and the place with it, a little at each step: the walk then gains enough never to count as
     // stuck, and never arrives. For as long as the claim holds the two pass through each other.
-    SetBodiesPassEachOther(m_pxProjectBrain->GetServerActor(), pxLocked, true);
+    Talmor_ServerEntity_Actor::SetBodiesPassEachOther(m_pxProjectBrain->GetServerActor(), pxLocked, true);
     m_pxProjectBrain->TestAndSetRescuePositionAsLeftOrRight();
     m_pxProjectBrain->DecideResuscitateOnTheSpot();
     Vesk_Behaviour* pxChild = GetFirstChild();
@@ -123,7 +97,8 @@ bool Talmor_Behaviour_BTD_LockRescue::OnStop()
     // from what it had left, and its squad sends a rescuer again.
     const bool bGivenUp = IsFinished();
     m_pxProjectBrain->SetRescueActorGUID(KELTO_GUID_UNREGISTERED);
-    SetBodiesPassEachOther(m_pxProjectBrain->GetServerActor(), Talmor_ServerEntity_Actor::FindByGUID(m_uLockedGuid), false);
+    Talmor_ServerEntity_Actor::SetBodiesPassEachOther(m_pxProjectBrain->GetServerActor(),
+                                                      Talmor_ServerEntity_Actor::FindByGUID(m_uLockedGuid), false);
     if (Talmor_ServerEntity_Actor* pxLocked = bOwnLock ? Talmor_ServerEntity_Actor::FindByGUID(m_uLockedGuid) : nullptr)
         if (pxLocked->IsRescueLocked())
         {
