@@ -60,7 +60,8 @@ const char* const szDAMAGE =
     "which only the server's own logic deals";
 const char* const szTOO_LONG = "an action whose logic runs past what the server reads of it before taking it";
 const char* const szHURTS_WHILE_ACTIVE =
-    "an action whose logic sets off an area, trap or blast that hurts what is near it, which only the server's own logic sets off";
+    "an action whose logic sets off an area, trap or blast that hurts what is near it, "
+    "which only the server's own logic sets off";
 const char* const szUNREADABLE = "an action whose logic reaches an entity kind whose blocks the server does not read";
 
 // The offset of the forces blueprint in each radial force record.

@@ -273,8 +273,8 @@ TEST_F(TalmorInteractionTriggerTest, ARequestIsTakenOnlyWhileTheOperatorsServerC
     };
     const Case axCases[] = {
         {"its own actor inside", 1, Guid(ACTOR_A), INSIDE, true},
-        {"its own actor just past the edge, within the room for lag", 1, Guid(ACTOR_A), Kelto_Vector_3(RADIUS + 0.3f, 0, 0),
-         true},
+        {"its own actor just past the edge, within the room for lag", 1, Guid(ACTOR_A),
+         Kelto_Vector_3(RADIUS + 0.3f, 0, 0), true},
         {"its own actor far from the trigger", 1, Guid(ACTOR_A), OUTSIDE, false},
         {"no operator named, its actor far away while another machine's stands inside", 2, {}, INSIDE, false},
         {"this machine, whoever it names", 0, Guid(ACTOR_B), INSIDE, true},
