@@ -572,6 +572,8 @@ TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
 // four keep their places, and the refused one is never announced.
 TEST_F(TCPSocketTest, AConnectionNoWaitingPlaceCanTakeIsRefusedWithItsDisconnect)
 {
+    // The refusal goes out before the connection takes a place, so no machine counts its bytes.
+    Kelto_TestAssertCapture xReports;
     const u32 CROWD = htonl(INADDR_LOOPBACK + 1);
     std::vector<std::unique_ptr<RawPeerReliablesocket>> axWaiting;
     for (u32 u = 0; u < uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS; ++u)
@@ -586,6 +588,7 @@ TEST_F(TCPSocketTest, AConnectionNoWaitingPlaceCanTakeIsRefusedWithItsDisconnect
     for (auto& rxPeer : axWaiting)
         EXPECT_TRUE(rxPeer->Drain()) << "a waiting connection was closed";
     EXPECT_TRUE(g_xSeen.auDisconnects.empty());
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
 }
 
 // A newcomer that finds every waiting place taken by connections come in the same pass, none

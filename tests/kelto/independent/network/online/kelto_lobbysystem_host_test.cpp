@@ -692,6 +692,7 @@ TEST_F(LobbyStateTest, CreatingTimesOutOnlyBelowZero)
     Steps(1);
     EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_TIMEOUT);
     EXPECT_TRUE(xCapture.Has("Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT"));
+    EXPECT_EQ(xCapture.Count(), 0u) << "a time-out is the network's, noted and not reported: " << xCapture.Text();
     Steps(1);
     EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
 }

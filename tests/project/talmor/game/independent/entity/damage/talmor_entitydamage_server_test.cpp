@@ -1555,11 +1555,12 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         if (x.uGoneOffOwner)
             Talmor_HitClaimBounds::NoteDetonation(x.uGoneOffOwner, xGoneOff, GRENADE_DAMAGE, 2.0f, GRENADE_RADIUS);
         Kelto_TestAssertCapture xCapture;
-        // A refusal at the claim is reported; a held blast refused once its hold has passed is a note.
+        // A refusal at the claim is reported, a held blast refused once its hold has passed is a note:
+        // the debug output shows each once.
         const auto Refusals = [&xCapture]
         {
             const std::string sNotes = xCapture.DebugOutput();
-            size_t uCount = xCapture.Count("Radial damage request");
+            size_t uCount = 0;
             for (size_t uAt = sNotes.find("Radial damage request"); uAt != std::string::npos;
                  uAt = sNotes.find("Radial damage request", uAt + 1))
                 ++uCount;
@@ -1577,12 +1578,14 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
             Frame(x.fSecondsAfter);
             HitCarrier();
             Claim(x.xCentre, x.fDamage, true, 2.0f, GRENADE_RADIUS, uShot);
+            const size_t uReportsBeforeTheHoldEnds = xCapture.Count("Radial damage request");
             Frame(Talmor_HitClaimBounds::fHELD_BLAST_SECONDS + 0.05f);
             Talmor_HitClaimBounds::DropHeldBlasts();
+            EXPECT_EQ(xCapture.Count("Radial damage request"), uReportsBeforeTheHoldEnds)
+                << "a held blast refused when its hold ended is a report, not a note: " << xCapture.Text();
             uApplied = static_cast<u32>(pxPartner->m_axRequests.size() - uBefore);
             uTaken = uApplied;
             EXPECT_EQ(Refusals(), 2u - uTaken) << xCapture.Text();
-            EXPECT_EQ(xCapture.Count("Radial damage request"), 0u) << "a held blast refused is a report: " << xCapture.Text();
         }
         else
         {
