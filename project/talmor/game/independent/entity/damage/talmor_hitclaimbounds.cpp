@@ -381,6 +381,8 @@ struct TakenHit
     u32 uVictimGuid = 0;
     Kelto_Vector_3 xAt = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     f32 fTime = 0.0f;
+    // The victim's part the hit struck, as the server's twin shows it (-1: none).
+    s32 iStruckPart = -1;
 };
 // More than a match's players land in fCARRIED_BLAST_SECONDS.
 constexpr size_t uTAKEN_HITS_KEPT = 64;
@@ -399,9 +401,10 @@ void DropOldTakenHits(f32 fNow)
 }
 
 // The blast of an explosive another live actor carries, struck a moment ago near the blast's centre
-// by a hit of the claimant's that the server took: that hit spent its round and met every bound of a
-// hit, and backs this one blast. The explosive goes with its blast. A refusal names what the
-// claimant's own explosives missed by unless a struck explosive matched.
+// by a hit of the claimant's that the server took on the part that carries it: that hit spent its
+// round and met every bound of a hit, and backs this one blast. A hit elsewhere on the carrier is a
+// hit and nothing more. The explosive goes with its blast. A refusal names what the claimant's own
+// explosives missed by unless a struck explosive matched.
 Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Actor& xShooter,
                                                     const Talmor_EntityDamage_RequestRadial& xRequest, f32& rfMeasure)
 {
@@ -413,20 +416,17 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
     {
         Talmor_ServerEntity_Actor* pxVictim = Talmor_ServerEntity_Actor::FindByGUID(it->uVictimGuid);
         if (it->uShooterGuid != xShooter.GetGuid() || !pxVictim || pxVictim == &xShooter || pxVictim->IsDead() ||
-            pxVictim->IsIncapacitated() || !pxVictim->GetInventory() ||
+            pxVictim->IsIncapacitated() || !pxVictim->GetInventory() || it->iStruckPart == -1 ||
             !((it->xAt - xRequest.m_xCentre).Magnitude() <= Talmor_HitClaimBounds::fCARRIED_BLAST_REACH))
             continue;
+        // The item the struck part carries, found as the shot finds it.
         Talmor_Inventory_Item* pxCarried = nullptr;
         Blast xCarried;
-        pxVictim->GetInventory()->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
-            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
-                Explosive xExplosive;
-                if (pxItem->GetQuantity() > 0 && ReadExplosive(*pxItem, xExplosive) && xCarried.Judge(xExplosive, xRequest))
-                    pxCarried = pxItem;
-                return !pxCarried;
-            });
-            return !pxCarried;
-        });
+        Explosive xExplosive;
+        Talmor_Inventory_Item* pxStruck = pxVictim->GetInventory()->FindMatchingItem(static_cast<u32>(it->iStruckPart));
+        if (pxStruck && pxStruck->GetQuantity() > 0 && ReadExplosive(*pxStruck, xExplosive) &&
+            xCarried.Judge(xExplosive, xRequest))
+            pxCarried = pxStruck;
         if (!pxCarried)
         {
             if (xCarried.eVerdict != Verdict::NO_EXPLOSIVE)
@@ -772,7 +772,32 @@ void Talmor_HitClaimBounds::NoteDetonation(u32 uOwnerGuid, const Kelto_Vector_3&
     DropOldDetonations(fNow);
 }
 
-void Talmor_HitClaimBounds::NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, const Kelto_Vector_3& xAt)
+s32 Talmor_HitClaimBounds::MeasureStruckPart(const Talmor_ServerEntity_Actor& xShooter,
+                                             const Talmor_EntityDamage_RequestVictim& xRequest, f32 fClaimTime)
+{
+    if (!xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SCOPED])
+        return -1;
+    const Talmor_ServerEntity_Actor* pxVictim = Talmor_ServerEntity_Actor::FindByGUID(xRequest.m_uVictimGuid);
+    bool bCarries = false;
+    if (pxVictim && pxVictim->GetInventory())
+        pxVictim->GetInventory()->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+                Explosive xExplosive;
+                bCarries = pxItem->GetQuantity() > 0 && ReadExplosive(*pxItem, xExplosive);
+                return !bCarries;
+            });
+            return !bCarries;
+        });
+    // Only a carrier's hit needs its bones tested once more.
+    if (!bCarries)
+        return -1;
+    Kelto_Vector_3 xBodyOffset(0.0f, 0.0f, 0.0f);
+    FindDrawnBody(xRequest.m_uVictimGuid, fClaimTime, xRequest.m_xPosition, xBodyOffset);
+    return Talmor_EntityDamage_World::Get().FindStruckPart(xRequest.m_uVictimGuid, EyesOf(xShooter),
+                                                           xRequest.m_xPosition, xBodyOffset);
+}
+
+void Talmor_HitClaimBounds::NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, const Kelto_Vector_3& xAt, s32 iStruckPart)
 {
     const f32 fNow = ClaimClock();
     TakenHit xHit;
@@ -780,6 +805,7 @@ void Talmor_HitClaimBounds::NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, cons
     xHit.uVictimGuid = uVictimGuid;
     xHit.xAt = xAt;
     xHit.fTime = fNow;
+    xHit.iStruckPart = iStruckPart;
     TakenHits().push_back(xHit);
     DropOldTakenHits(fNow);
     DropOldHeldBlasts(fNow);

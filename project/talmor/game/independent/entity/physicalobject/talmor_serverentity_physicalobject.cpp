@@ -643,7 +643,8 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     const bool bWasDown = IsFelled(xRequest.m_uVictimGuid);
     xRequest.Apply();
     if (pxShooter)
-        Talmor_HitClaimBounds::NoteTakenHit(pxShooter->GetGuid(), xRequest.m_uVictimGuid, xRequest.m_xPosition);
+        Talmor_HitClaimBounds::NoteTakenHit(pxShooter->GetGuid(), xRequest.m_uVictimGuid, xRequest.m_xPosition,
+                                            Talmor_HitClaimBounds::MeasureStruckPart(*pxShooter, xRequest, xMessage.GetTime()));
     // Only a kill shot starts a bullet camera: a hit that fells nothing backs none.
     const bool bKill = !bWasDown && IsFelled(xRequest.m_uVictimGuid);
     if (bKill && pxShooter)

@@ -181,7 +181,13 @@ public:
     Talmor_ServerEntity_PhysicalObject* GetTrap(u32 u) override { return m_apxTraps[u]; }
     bool IsTrapInBox(u32, const Kelto_Bounding_Box&) override { return true; }
 
+    // The part every hit's line meets on the victim's twin (-1: none).
+    s32 FindStruckPart(u32, const Kelto_Vector_3&, const Kelto_Vector_3&, const Kelto_Vector_3&) override
+    {
+        return m_iStruckPart;
+    }
     f32 m_fWallDistance = 1e30f;
+    s32 m_iStruckPart = -1;
     // The static world's rays meet the level the physics holds instead.
     bool m_bRealWorld = false;
     std::vector<Kelto_LOS_InputData> m_axRays;
@@ -1435,9 +1441,9 @@ TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenKillShotOn
 
 // A blast is also taken where the server saw its explosive go off: a projectile of the claimant's
 // that the server set off there a moment before (one claim for each), or an explosive another
-// actor carries that a hit of the claimant's struck, which the server took a moment before near
-// the blast (one claim for each such hit; the explosive goes with its blast). What a rifle could
-// have struck backs nothing. Whether the world shields a body from the blast is the server's
+// actor carries that a scoped hit of the claimant's struck on the part that carries it, which the
+// server took a moment before near the blast (one claim for each such hit; the explosive goes with
+// its blast). What a rifle could have struck, and a hit elsewhere on the carrier, back nothing. Whether the world shields a body from the blast is the server's
 // test, whatever the claim says.
 TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
 {
@@ -1474,8 +1480,12 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         Kelto_Network::FreeMessage(pxMessage);
         return pxPartner->m_axRequests.size() > uBefore;
     };
-    // The claimant's rifle hit on the soldier's body (the record names the victim, whoever handles it).
-    const bool abFlags[6] = {false, false, false, false, false, false};
+    // The part the soldier's grenade hangs on: its blueprint names no attachment, and the shot's part
+    // test matches it by that key.
+    const s32 GRENADE_PART = 0;
+    // The claimant's rifle hit on the soldier's body (the record names the victim, whoever handles it),
+    // through the scope as the game's shot that sets off a carried explosive is.
+    bool abFlags[6] = {false, false, false, false, false, false};
     auto HitCarrier = [&]() {
         Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, uSHOT, 1.0f, 0.0f,
                                                    ITEM_RIFLE, CARRIER, xAtCarrier, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
@@ -1504,6 +1514,8 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         f32 fWall;            // how far from the claimant's eyes every ray meets the world
         u32 uTaken;           // of two claims alike
         const char* szWhy;    // the refusal's, when fewer are taken
+        s32 iStruckPart = GRENADE_PART;  // the part of the soldier the hit's line meets
+        bool bScoped = true;
     } axCases[] = {
         {"the grenade a soldier carries, struck by a taken rifle hit right behind the blast", true, 0, 1, Hit::CLAIMED, 0,
          0.0f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 1, "no hit of its shot"},
@@ -1523,6 +1535,14 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
          GRENADE_DAMAGE, 5.0f, 0, "hides the victim"},
         {"a claimant with no gun to hit it", false, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
          "it names no gun its actor holds"},
+        {"a taken hit on the soldier's chest, which meets no part of it", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier,
+         GRENADE_DAMAGE, 1e30f, 0, "no hit of its shot", -1},
+        {"a taken hit on a part the grenade does not hang on", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier,
+         GRENADE_DAMAGE, 1e30f, 0, "no hit of its shot", 7},
+        {"the same hit before the blast, on the chest", true, 0, 1, Hit::CLAIMED_BEFORE, 0, 0.2f, xAtCarrier,
+         GRENADE_DAMAGE, 1e30f, 0, "no hit of its shot", -1},
+        {"an unscoped taken hit on the grenade's part", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE,
+         1e30f, 0, "no hit of its shot", GRENADE_PART, false},
         {"a blast 3 m from the hit", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier + Kelto_Vector_3(0.0f, 0.0f, 3.0f),
          GRENADE_DAMAGE, 1e30f, 0, "no hit of its shot"},
         {"a hit 0.3 s behind the blast backs only the blast after it", true, 0, 1, Hit::CLAIMED, 0, 0.3f, xAtCarrier,
@@ -1550,6 +1570,8 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         Talmor_Inventory_Item* pxOwn = x.uOwnGrenades ? GiveThrown(*pxActor, ITEM_GRENADE, x.uOwnGrenades) : nullptr;
         Talmor_Inventory_Item* pxCarried = x.uCarried ? GiveThrown(*pxCarrier, ITEM_GRENADE, x.uCarried) : nullptr;
         m_xWorld.m_fWallDistance = x.fWall;
+        m_xWorld.m_iStruckPart = x.iStruckPart;
+        abFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SCOPED] = x.bScoped;
         Talmor_HitClaimBounds::ForgetClaims();
         Talmor_HitClaimBounds::Reports().Reset();
         if (x.uGoneOffOwner)
@@ -1578,7 +1600,7 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
             if (x.eHit == Hit::CLAIMED_BEFORE)
                 HitCarrier();
             else if (x.eHit == Hit::STRANGER)
-                Talmor_HitClaimBounds::NoteTakenHit(STRANGER, CARRIER, xAtCarrier);
+                Talmor_HitClaimBounds::NoteTakenHit(STRANGER, CARRIER, xAtCarrier, GRENADE_PART);
             Frame(x.fSecondsAfter);
             // Taken: not refused. A claim of a detonation adds nothing to the blast the server dealt.
             for (u32 u = 0; u < 2; ++u)
@@ -1614,6 +1636,8 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         }
     }
     m_xWorld.m_fWallDistance = 1e30f;
+    m_xWorld.m_iStruckPart = GRENADE_PART;
+    abFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SCOPED] = true;
 
     // A carried explosive bursts as its blueprint reads: a dud that names no radii within the 10 m
     // default, and one that names no damage deals none.
@@ -1643,6 +1667,7 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         EXPECT_EQ(Claim(xAtCarrier, x.fDamage, true, x.fInner, x.fOuter), x.bTaken) << xCapture.Text();
         EXPECT_EQ(pxDud->GetQuantity(), x.bTaken ? 0u : 1u);
     }
+    m_xWorld.m_iStruckPart = -1;
 
     // A blast the world keeps from the partner leaves it untouched, though the claim says it needs
     // no sight.
