@@ -1714,6 +1714,76 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
     pxCarrier->Destroy();
 }
 
+// While a player's pause holds the match the paused partner cannot answer: the claimant's hit and its gun's
+// explosive round's blast on the partner are refused and noted, and the same claims after a resume are taken.
+TEST_F(RemoteClaimTest, APausedMatchTakesNoClaims)
+{
+    Victim* pxPartner = m_pxPartner;
+    m_xWorld.m_auBodies = {pxPartner->GetGuid()};
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    auto Pause = [](u16 usID) {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, 0);
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        Talmor_Server::ProcessPauseMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+    // A blast of the sheller's round, centred on the partner.
+    auto ClaimBlast = [&]() {
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(1.0f, 4.0f);
+        xBlast.m_uAttackerGuid = PLAYER;
+        xBlast.m_fDamage = SHELL_DAMAGE;
+        xBlast.m_xCentre = pxPartner->m_xCentre;
+        Talmor_EntityDamage_Message_RequestRadial xWriter;
+        xWriter.WriteRecord(xBlast);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        Talmor_Server::HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+    auto ClaimHit = [&]() {
+        ClaimHitOn(pxPartner, Talmor_EntityDamage_RequestVictim(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7,
+                                                                RIFLE_DAMAGE, 0.0f, ITEM_RIFLE, pxPartner->GetGuid(),
+                                                                pxPartner->m_xCentre, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
+                                                                Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 0.0f, nullptr, 0, -1,
+                                                                -1, -1, abFlags));
+    };
+    const struct
+    {
+        const char* szName;
+        u32 uGun;
+        bool bBlast;
+        const char* szNote;
+    } axCases[] = {
+        {"a rifle hit", ITEM_RIFLE, false, "Victim damage request from machine 1 on 30000 of 40 damage: a pause holds the match"},
+        {"an explosive round's blast", ITEM_SHELLER, true, "Radial damage request from machine 1 of 80 damage: a pause holds the match"},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_pxActor->GetInventory()->DeleteAllGroups();
+        Arm(*m_pxActor, x.uGun);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        pxPartner->m_axRequests.clear();
+        Kelto_TestAssertCapture xCapture;
+        Pause(TALMOR_MSGID_PAUSED);
+        ASSERT_TRUE(Talmor_Server::IsMatchPaused()) << xCapture.Text();
+        x.bBlast ? ClaimBlast() : ClaimHit();
+        EXPECT_TRUE(pxPartner->m_axRequests.empty()) << "refused while paused: " << xCapture.Text();
+        EXPECT_TRUE(xCapture.Has(x.szNote)) << xCapture.Text();
+        Pause(TALMOR_MSGID_UNPAUSED);
+        ASSERT_FALSE(Talmor_Server::IsMatchPaused()) << xCapture.Text();
+        Kelto_TestAssertCapture xAfter;
+        x.bBlast ? ClaimBlast() : ClaimHit();
+        EXPECT_EQ(pxPartner->m_axRequests.size(), 1u) << "taken after the resume: " << xAfter.Text();
+        EXPECT_FALSE(xAfter.Has("refused")) << xAfter.Text();
+    }
+}
+
 // The claimant is the sending machine: a hit or blast claim is judged only when every attacker and
 // instigator it names is the machine's own (its player, its actor, a projectile of that actor), and
 // one of them is; naming anyone else beside it (the partner, a soldier) drops the claim with a note.
