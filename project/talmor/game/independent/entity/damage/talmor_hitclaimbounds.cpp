@@ -177,28 +177,31 @@ const Talmor_InventoryWeapon_RangedWeapon* FindNamedWeapon(const Talmor_ServerEn
     return pxByToken ? pxByToken : pxByHash ? pxByHash : pxByMarker;
 }
 
-// One claimant actor's hits with one weapon.
-// Hits a claimant may still claim now, refilled at its weapon's rate as a clock runs.
-struct Bucket
+// One claimant actor's time of fire it may still claim now, whichever of its guns fires it: a hit
+// costs its gun's time for one, and the budget holds at most a burst of the gun charged. One actor
+// fires one gun at a time, so a rider claiming with its rifle and its turret's gun at once claims
+// at one gun's rate, not at the sum of both.
+struct Budget
 {
-    f32 fHitsLeft = 0.0f;
+    // By the server's clock, which a sender cannot move: a forwarded claim carries the time the
+    // server forwarded it, not the one its sender made it at.
+    f32 fSecondsLeft = 0.0f;
     f32 fTime = 0.0f;
     // Refilled for the time since the last charge; a clock that went back gives nothing.
-    void Refill(f32 fNow, f32 fRate, f32 fCapacity)
+    void Refill(f32 fNow, f32 fMostSeconds)
     {
         const f32 fElapsed = fNow - fTime;
         if (std::isfinite(fElapsed) && fElapsed > 0.0f)
-            fHitsLeft = std::min(fCapacity, fHitsLeft + fElapsed * fRate);
+            fSecondsLeft += fElapsed;
+        fSecondsLeft = std::min(fSecondsLeft, fMostSeconds);
         if (std::isfinite(fNow))
             fTime = fNow;
     }
 };
 
+// One claimant actor's rounds of one weapon.
 struct Ledger
 {
-    // By the server's clock, which a sender cannot move: a forwarded claim carries the time the
-    // server forwarded it, not the one its sender made it at.
-    Bucket xHits;
     u32 uRoundsCounted = 0;  // the weapon copy's spent rounds already turned into hits
     u32 uHitsBacked = 0;     // hits those rounds may still give
 };
@@ -216,6 +219,12 @@ std::map<std::pair<u32, u32>, Ledger>& Ledgers()
     return s_xLedgers;
 }
 
+std::map<u32, Budget>& Budgets()
+{
+    static std::map<u32, Budget> s_xBudgets;
+    return s_xBudgets;
+}
+
 f32 RoundsPerSecond(const Talmor_InventoryWeapon_RangedWeapon& xWeapon)
 {
     const f32 fGap = xWeapon.GetTimeBetweenShots();
@@ -231,10 +240,13 @@ u32 HitsPerRound(const Talmor_InventoryWeapon_RangedWeapon& xWeapon)
 void DropLedgersOfGoneActors()
 {
     std::map<std::pair<u32, u32>, Ledger>& rxLedgers = Ledgers();
-    if (rxLedgers.size() < uLEDGERS_KEPT)
-        return;
-    for (auto it = rxLedgers.begin(); it != rxLedgers.end();)
-        it = Talmor_ServerEntity_Actor::FindByGUID(it->first.first) ? std::next(it) : rxLedgers.erase(it);
+    if (rxLedgers.size() >= uLEDGERS_KEPT)
+        for (auto it = rxLedgers.begin(); it != rxLedgers.end();)
+            it = Talmor_ServerEntity_Actor::FindByGUID(it->first.first) ? std::next(it) : rxLedgers.erase(it);
+    std::map<u32, Budget>& rxBudgets = Budgets();
+    if (rxBudgets.size() >= uLEDGERS_KEPT)
+        for (auto it = rxBudgets.begin(); it != rxBudgets.end();)
+            it = Talmor_ServerEntity_Actor::FindByGUID(it->first) ? std::next(it) : rxBudgets.erase(it);
 }
 
 // What one explosive the claimant holds may burst with.
@@ -513,11 +525,14 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
     // The frame's unclamped clock: the real time stops counting during a long frame.
     const f32 fNow = static_cast<f32>(Kelto_Timers::GetMSecsSinceStart()) * 0.001f;
     DropLedgersOfGoneActors();
-    const auto [it, bNew] = Ledgers().try_emplace({xActor.GetGuid(), pxWeapon->GetBlueprint()});
-    Ledger& rxLedger = it->second;
+    Ledger& rxLedger = Ledgers()[{xActor.GetGuid(), pxWeapon->GetBlueprint()}];
+    const f32 fHitSeconds = 1.0f / fRate;
+    const f32 fMostSeconds = fCapacity * fHitSeconds;
+    const auto [itBudget, bNew] = Budgets().try_emplace(xActor.GetGuid());
+    Budget& rxBudget = itBudget->second;
     if (bNew)
-        rxLedger.xHits = {fCapacity, fNow};
-    rxLedger.xHits.Refill(fNow, fRate, fCapacity);
+        rxBudget = {fMostSeconds, fNow};
+    rxBudget.Refill(fNow, fMostSeconds);
     // Each round the server's copy fired, or was told its owner fired, backs its hits once; a
     // copy made afresh (a new match's actor of the same GUID) starts its count again.
     const u32 uSpent = pxWeapon->GetRoundsSpent();
@@ -532,9 +547,10 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
     const bool bMounted = pxWeapon->GetParentSystem() != xActor.GetInventory();
     if (!bMounted && rxLedger.uHitsBacked == 0 && pxWeapon->GetRoundsInClip() == 0)
         return Verdict::NO_ROUNDS;
-    if (rxLedger.xHits.fHitsLeft < 1.0f)
+    // The budget holds seconds, a hit costs its share of one: a whole burst still fits after rounding.
+    if (rxBudget.fSecondsLeft * fRate + 1e-3f < 1.0f)
         return Verdict::TOO_FAST;
-    rxLedger.xHits.fHitsLeft -= 1.0f;
+    rxBudget.fSecondsLeft = std::max(rxBudget.fSecondsLeft - fHitSeconds, 0.0f);
     if (bMounted)
         return Verdict::TAKEN;
     // A hit no round the copy heard of backs fires the copy's next round: the claim is the
@@ -555,6 +571,7 @@ void Talmor_HitClaimBounds::DropHeldBlasts() { DropOldHeldBlasts(ClaimClock()); 
 void Talmor_HitClaimBounds::ForgetClaims()
 {
     Ledgers().clear();
+    Budgets().clear();
     Detonations().clear();
     TakenHits().clear();
     HeldBlasts().clear();

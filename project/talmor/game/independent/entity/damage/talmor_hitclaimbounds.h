@@ -28,14 +28,16 @@
 // The weapons counted are every one the actor holds, and the turret it is mounted on: a shot
 // fired before a weapon change may arrive after it.
 //
-// Claims are also bounded in number: per claimant actor and weapon, no more hits than the weapon
+// Claims are also bounded in number: per claimant actor, no more hits than the weapon each names
 // fires in the time (its rate of fire, with room for its burst and for claims that a stalled link
-// delivers together) by the server's clock, and each hit spends a round of its server copy: one
+// delivers together) by the server's clock, the actor's guns sharing that one time of fire (an
+// actor fires one gun at a time), and each hit spends a round of its server copy: one
 // the copy fired or was told its owner fired, else the next in its magazine, which then counts as
 // fired. A round backs as many hits as one round may make (its pellets, and the bodies a piercing
 // bullet passes through); an empty magazine backs none until a reload, which moves rounds from
 // the reserve and makes none. A charge to a weapon the actor does not hold goes to its fastest.
-// The ledger this needs lives here, keyed by actor and weapon, and is read on the main thread only.
+// The ledgers this needs live here, the time of fire keyed by actor and the rounds by actor and
+// weapon, and are read on the main thread only.
 
 #include <functional>
 

@@ -1288,8 +1288,9 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         EXPECT_EQ(uTaken, uSteady);
     }
 
-    // Each weapon held has its own budget, and a blast is no gun's: it is refused (the actor holds
-    // no explosive) and leaves the rifle's budget whole.
+    // An actor fires one gun at a time: its guns share one budget, and claims naming two of them come no
+    // faster than one gun fires. A blast is no gun's: it is refused (the actor holds no explosive) and leaves
+    // the budget whole.
     {
         pxActor->GetInventory()->DeleteAllGroups();
         Arm(*pxActor, ITEM_RIFLE);
@@ -1298,7 +1299,19 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         Kelto_TestAssertCapture xCapture;
         EXPECT_EQ(Claims(2, ITEM_RIFLE, true), 0u);
         EXPECT_EQ(Claims(5, ITEM_RIFLE), 3u);
-        EXPECT_EQ(Claims(6, ITEM_BURSTER), 5u);
+        EXPECT_EQ(Claims(6, ITEM_BURSTER), 0u) << "the rifle's burst spent the budget";
+        // The burster's round time gives one of its hits, or about five of the rifle's, not both.
+        Frame(0.5f);
+        EXPECT_EQ(Claims(6, ITEM_BURSTER), 1u);
+        EXPECT_EQ(Claims(6, ITEM_RIFLE), 0u);
+        // Fired in turn, each at half its rate, both are taken: the honest switch loses nothing.
+        u32 uTaken = 0;
+        for (u32 u = 0; u < 8; ++u)
+        {
+            Frame(0.5f);
+            uTaken += Claims(1, u % 2 ? ITEM_RIFLE : ITEM_BURSTER);
+        }
+        EXPECT_EQ(uTaken, 8u);
     }
 
     // Rounds: each hit spends one, a round its copy was told was fired, else the next in the
