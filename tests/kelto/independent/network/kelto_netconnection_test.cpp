@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <deque>
@@ -1148,6 +1149,40 @@ TEST_F(ADroppedMachine, DroppedTwiceFromOnePortIsToldOfItsNewerConnection)
     MachineSends(Ack(usRead));
     m_xServer.Receive();
     EXPECT_EQ(ClosesWaiting(), std::vector<u16>{(u16)(usRead + 1)});
+}
+
+// A new join is a new connection. What the dropped connection's machine sends is told of the drop; what
+// cannot be that connection's traffic is not: an acknowledgement of serials the old connection never
+// sent, or a numbered datagram far from the serials the machine sent on it.
+TEST_F(ADroppedMachine, OnlyTheOldConnectionsTrafficIsToldOfTheDrop)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bAnswered;
+        std::function<Bytes(u16 usLastSent, u16 usRead)> fnDatagram;
+    };
+    const Case axCases[] = {
+        {"a ping", true, [](u16, u16) { return Ping(); }},
+        {"a keep-alive", true, [](u16, u16) { return ForgedDatagrams::Datagram(0, ForgedDatagrams::KeepAlive()); }},
+        {"an acknowledgement of what it read", true, [](u16, u16 usRead) { return Ack(usRead); }},
+        {"its own next reliable message", true, [](u16, u16) { return ForgedDatagrams::Datagram(2, ForgedDatagrams::Engine(7)); }},
+        {"an acknowledgement of serials never sent", false, [](u16 usLast, u16) { return Ack((u16)(usLast + 0x8000)); }},
+        {"a numbered message far from its serials", false,
+         [](u16, u16) { return ForgedDatagrams::Datagram(0x8000, ForgedDatagrams::Engine(7)); }},
+    };
+    u16 usPort = 5000;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        ASSERT_NO_FATAL_FAILURE(StallAndDrop(++usPort, 20, 20));
+        m_pxMachine->Receive();
+        const u16 usRead = m_pxMachineSide->GetHighestReceivedSN();
+        m_pxMachine->m_axInbox.clear();
+        MachineSends(rxCase.fnDatagram(m_usLastSent, usRead));
+        m_xServer.Receive();
+        EXPECT_EQ(ClosesWaiting().size(), rxCase.bAnswered ? 1u : 0u);
+    }
 }
 
 namespace
