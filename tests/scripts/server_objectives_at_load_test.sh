@@ -49,6 +49,18 @@ answers() { # lines...
     type_lines_and_wait 60 "$@" || { echo "no answer"; return; }
     since "$at" | awk '$0 == "> DVS.CollapseEnabled" { exit } { print }' | grep -vE '^(> |$)' | tr -d ' ' | paste -sd ' '
 }
+# Asks the lines until their answers are <expected>, at most 60 s (the level's entities are
+# initialised some frames after its file has loaded); prints the last answers.
+answers_until() { # expected lines...
+    local expected="$1" got end=$((SECONDS + 60))
+    shift
+    while :; do
+        got="$(answers "$@")"
+        [ "$got" = "$expected" ] || [ "$SECONDS" -ge "$end" ] && break
+        sleep 0.2
+    done
+    echo "$got"
+}
 
 start_server_on_pipe
 host_level 2 Quarry
@@ -62,7 +74,7 @@ wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not
 # The server's own client objectives, in order of number: Quarry's alone, ready. The queries
 # are the menus'; the operator reaches them once allowed to.
 type_lines "DVS.AllowFromConsole 1" "DVS.AllowGUIMenuCmdsAndVars 1"
-ANSWERS="$(answers "Objective.GetNumber 0" "Objective.IsReady 0" "Objective.GetNumber 1")"
+ANSWERS="$(answers_until "1 1" "Objective.GetNumber 0" "Objective.IsReady 0" "Objective.GetNumber 1")"
 [ "$ANSWERS" = "1 1" ] || fail "the queries answered '$ANSWERS', not '1 1' (index 1 prints nothing)"
 
 for c in a b; do
