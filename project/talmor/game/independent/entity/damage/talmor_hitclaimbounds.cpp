@@ -462,11 +462,11 @@ std::deque<HeldBlast>& HeldBlasts()
 
 void RefuseHeldBlast(const HeldBlast& xHeld)
 {
-    KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(),
-                          "Radial damage request from machine %d of %g damage within %g m: %s (%g); refused.",
-                          (int)xHeld.iMachine, (double)xHeld.xRequest.m_fDamage,
-                          (double)xHeld.xRequest.m_fRadiusFor0PercentDamage,
-                          Talmor_HitClaimBounds::Describe(xHeld.eMiss), (double)xHeld.fMissMeasure);
+    KELTO_LIMITED_DEBUGPRINTF(Talmor_HitClaimBounds::Reports(),
+                              "Radial damage request from machine %d of %g damage within %g m: %s (%g); refused.\n",
+                              (int)xHeld.iMachine, (double)xHeld.xRequest.m_fDamage,
+                              (double)xHeld.xRequest.m_fRadiusFor0PercentDamage,
+                              Talmor_HitClaimBounds::Describe(xHeld.eMiss), (double)xHeld.fMissMeasure);
 }
 
 void DropOldHeldBlasts(f32 fNow)

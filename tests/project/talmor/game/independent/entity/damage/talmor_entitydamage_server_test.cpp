@@ -1555,6 +1555,17 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         if (x.uGoneOffOwner)
             Talmor_HitClaimBounds::NoteDetonation(x.uGoneOffOwner, xGoneOff, GRENADE_DAMAGE, 2.0f, GRENADE_RADIUS);
         Kelto_TestAssertCapture xCapture;
+        // A refusal at the claim is reported, a held blast refused once its hold has passed is a note:
+        // the debug output shows each once.
+        const auto Refusals = [&xCapture]
+        {
+            const std::string sNotes = xCapture.DebugOutput();
+            size_t uCount = 0;
+            for (size_t uAt = sNotes.find("Radial damage request"); uAt != std::string::npos;
+                 uAt = sNotes.find("Radial damage request", uAt + 1))
+                ++uCount;
+            return uCount;
+        };
         // A shot's blast names the shot; a thrown grenade's blast names none.
         const u32 uShot = x.bRifle ? uSHOT : 0;
         u32 uTaken = 0, uApplied = 0;
@@ -1567,11 +1578,14 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
             Frame(x.fSecondsAfter);
             HitCarrier();
             Claim(x.xCentre, x.fDamage, true, 2.0f, GRENADE_RADIUS, uShot);
+            const size_t uReportsBeforeTheHoldEnds = xCapture.Count("Radial damage request");
             Frame(Talmor_HitClaimBounds::fHELD_BLAST_SECONDS + 0.05f);
             Talmor_HitClaimBounds::DropHeldBlasts();
+            EXPECT_EQ(xCapture.Count("Radial damage request"), uReportsBeforeTheHoldEnds)
+                << "a held blast refused when its hold ended is a report, not a note: " << xCapture.Text();
             uApplied = static_cast<u32>(pxPartner->m_axRequests.size() - uBefore);
             uTaken = uApplied;
-            EXPECT_EQ(xCapture.Count("Radial damage request"), 2u - uTaken) << xCapture.Text();
+            EXPECT_EQ(Refusals(), 2u - uTaken) << xCapture.Text();
         }
         else
         {
@@ -1583,12 +1597,12 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
             // Taken: not refused. A claim of a detonation adds nothing to the blast the server dealt.
             for (u32 u = 0; u < 2; ++u)
             {
-                const size_t uRefused = xCapture.Count("Radial damage request");
+                const size_t uRefused = Refusals();
                 const bool bApplied = Claim(x.xCentre, x.fDamage, true, 2.0f, GRENADE_RADIUS, uShot);
                 Frame(Talmor_HitClaimBounds::fHELD_BLAST_SECONDS + 0.05f);
                 Talmor_HitClaimBounds::DropHeldBlasts();
                 uApplied += bApplied ? 1 : 0;
-                uTaken += bApplied || xCapture.Count("Radial damage request") == uRefused ? 1 : 0;
+                uTaken += bApplied || Refusals() == uRefused ? 1 : 0;
             }
         }
         EXPECT_EQ(uTaken, x.uTaken) << xCapture.Text();
