@@ -106,7 +106,7 @@ teleports="$(grep -caE "$TELEPORT" "$WORK/b/out")"
 wait_server_seconds "$SILENCE" "$WORK/a/out" || fail "the server's play did not go on for $SILENCE s"
 echo behind >> "$GATE"
 wait_for 10 "$WORK/b/out" " 8034 sent size 72" 1 || fail "client b did not send the record behind the wall"
-wait_for 20 "$LOG" "Player commands move actor $ACTOR_B 20 m from (-2, 0, 0) after a time without a report, through the level's geometry; dropped, its place sent again." ||
+wait_for 20 "$LOG" "Player commands move actor $ACTOR_B 20 m from (-2, 0, 0) through the level's geometry; dropped, its place sent again." ||
     fail "the server did not note the record behind the wall: $(grep -ah "Player commands" "$LOG" "$ASSERTS" 2> /dev/null | head -3)"
 wait_for_match 10 "$WORK/b/out" "$TELEPORT" $((teleports + 1)) || fail "client b was not sent its actor's place again"
 
