@@ -424,7 +424,7 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uLastNewSerialAt(0), m_uNumberOfHeld(0), m_uHeldBytes(0)
 {
     std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
-    std::memset(m_auTaken, 0, sizeof(m_auTaken));
+    std::memset(m_aucTakenCount, 0, sizeof(m_aucTakenCount));
     std::memset(m_axTrail, 0, sizeof(m_axTrail));
     m_uTrailNext = 0;
     m_uLastTrailAt = 0;
@@ -484,7 +484,7 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     m_uFirstEnginePosition = 0;
     m_uLastNewSerialAt = Now();
     std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
-    std::memset(m_auTaken, 0, sizeof(m_auTaken));
+    std::memset(m_aucTakenCount, 0, sizeof(m_aucTakenCount));
     std::memset(m_axTrail, 0, sizeof(m_axTrail));
     m_uTrailNext = 0;
     m_uLastTrailAt = Now() - KELTO_NETCONNECTION_TRAIL_SPACING_MSECS;
@@ -794,7 +794,7 @@ void Kelto_NetConnection::RemoveExpected(u32 uIndex)
     m_ausExpectedSNs[m_uNumberOfExpectedSNs] = 0;
 }
 
-bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
+bool Kelto_NetConnection::CheckSerialNumber(u16 usSN, u16 usChecksum)
 {
     const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
     if (usAhead != 0 && usAhead < 0x8000)
@@ -808,9 +808,9 @@ bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
         // The peer's own sequence never jumps this far ahead of what it has had acknowledged, so
         // the serial is not its traffic: dropped unacknowledged, and the window stays where it was.
         if (m_uNumberOfExpectedSNs + uMissing > KELTO_NETCONNECTION_MAX_EXPECTED_SNS)
-            return DropUntaken(usSN, Kelto_NetConnection_Drop::OUTSIDE_WINDOW);
+            return DropUntaken(usSN, usChecksum, Kelto_NetConnection_Drop::OUTSIDE_WINDOW);
         Acknowledge(usSN);
-        AdvanceWindow(usSN, usAhead);
+        AdvanceWindow(usSN, usAhead, usChecksum);
         return false;
     }
     for (u32 u = 0; u < m_uNumberOfExpectedSNs; ++u)
@@ -819,24 +819,29 @@ bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
         {
             Acknowledge(usSN);
             RemoveExpected(u);
-            MarkTaken(usSN);
+            MarkTaken(usSN, usChecksum);
             return false;
         }
     }
-    // A duplicate of what was taken is acknowledged again (its acknowledgement was lost); anything
-    // else behind the window was never taken, and acknowledging it would make the peer forget it.
+    // A duplicate of what was taken is acknowledged again (its acknowledgement was lost). Another
+    // datagram at a taken serial is no duplicate: a forger's may have taken the serial before the
+    // peer's own came, and dropping the peer's with an acknowledgement would make it forget it.
     if (WasTaken(usSN))
     {
         Acknowledge(usSN);
-        return true;
+        if (WasTakenAs(usSN, usChecksum))
+            return true;
+        MarkTaken(usSN, usChecksum);
+        return false;
     }
-    return DropUntaken(usSN, Kelto_NetConnection_Drop::BEHIND_WINDOW);
+    // Anything else behind the window was never taken, and acknowledging it would make the peer forget it.
+    return DropUntaken(usSN, usChecksum, Kelto_NetConnection_Drop::BEHIND_WINDOW);
 }
 
-bool Kelto_NetConnection::DropUntaken(u16 usSN, Kelto_NetConnection_Drop eWhy)
+bool Kelto_NetConnection::DropUntaken(u16 usSN, u16 usChecksum, Kelto_NetConnection_Drop eWhy)
 {
     if (IsWindowQuiet() && NoteFarSerial(usSN))
-        return CheckSerialNumber(usSN);
+        return CheckSerialNumber(usSN, usChecksum);
     Drop(eWhy);
     return true;
 }
@@ -852,19 +857,32 @@ bool Kelto_NetConnection::WasTaken(u16 usSN) const
 {
     if (SerialDistance(usSN, m_usHighestReceivedSN) >= KELTO_NETCONNECTION_DUPLICATE_REACH)
         return false;
-    const u32 uBit = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
-    return (m_auTaken[uBit / 32] >> (uBit % 32)) & 1u;
+    return m_aucTakenCount[usSN % KELTO_NETCONNECTION_DUPLICATE_REACH] != 0;
 }
 
-void Kelto_NetConnection::MarkTaken(u16 usSN)
+bool Kelto_NetConnection::WasTakenAs(u16 usSN, u16 usChecksum) const
+{
+    if (!WasTaken(usSN))
+        return false;
+    const u32 uSlot = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
+    for (u32 u = 0; u < m_aucTakenCount[uSlot]; ++u)
+        if (m_ausTakenChecksums[uSlot][u] == usChecksum)
+            return true;
+    return false;
+}
+
+void Kelto_NetConnection::MarkTaken(u16 usSN, u16 usChecksum)
 {
     if (SerialDistance(usSN, m_usHighestReceivedSN) >= KELTO_NETCONNECTION_DUPLICATE_REACH)
         return;
-    const u32 uBit = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
-    m_auTaken[uBit / 32] |= 1u << (uBit % 32);
+    const u32 uSlot = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
+    u8& rucCount = m_aucTakenCount[uSlot];
+    if (rucCount < KELTO_NETCONNECTION_CHECKSUMS_KEPT)
+        ++rucCount;
+    m_ausTakenChecksums[uSlot][rucCount - 1u] = usChecksum;
 }
 
-void Kelto_NetConnection::AdvanceWindow(u16 usSN, u16 usAhead)
+void Kelto_NetConnection::AdvanceWindow(u16 usSN, u16 usAhead, u16 usChecksum)
 {
     const u32 uNow = Now();
     if (uNow - m_uLastTrailAt >= KELTO_NETCONNECTION_TRAIL_SPACING_MSECS)
@@ -874,20 +892,19 @@ void Kelto_NetConnection::AdvanceWindow(u16 usSN, u16 usAhead)
         m_uLastTrailAt = uNow;
     }
     if (usAhead >= KELTO_NETCONNECTION_DUPLICATE_REACH)
-        std::memset(m_auTaken, 0, sizeof(m_auTaken));
+        std::memset(m_aucTakenCount, 0, sizeof(m_aucTakenCount));
     else
         for (u16 usPassed = (u16)(m_usHighestReceivedSN + 1); usPassed != usSN; ++usPassed)
-        {
-            const u32 uBit = usPassed % KELTO_NETCONNECTION_DUPLICATE_REACH;
-            m_auTaken[uBit / 32] &= ~(1u << (uBit % 32));
-        }
+            m_aucTakenCount[usPassed % KELTO_NETCONNECTION_DUPLICATE_REACH] = 0;
     for (u16 usMissing = (u16)(m_usHighestReceivedSN + 1); usMissing != usSN; ++usMissing)
         if (IsSerialNumberUsed(usMissing))
             m_ausExpectedSNs[m_uNumberOfExpectedSNs++] = usMissing;
     m_usHighestReceivedSN = usSN;
     m_uPeerSerialTravel += usAhead;
     m_uLastNewSerialAt = uNow;
-    MarkTaken(usSN);
+    // The serial's place may still hold what was taken a whole reach behind.
+    m_aucTakenCount[usSN % KELTO_NETCONNECTION_DUPLICATE_REACH] = 0;
+    MarkTaken(usSN, usChecksum);
     // An entry half the serial space behind can no longer be told from a new
     // serial: it is given up.
     for (u32 u = 0; u < m_uNumberOfExpectedSNs;)
@@ -957,7 +974,7 @@ bool Kelto_NetConnection::NoteFarSerial(u16 usSN)
         m_usHighestReceivedSN = usBefore;
         // Nothing behind the new place is known taken: the peer's own serials there are not acknowledged
         // until their messages come.
-        std::memset(m_auTaken, 0, sizeof(m_auTaken));
+        std::memset(m_aucTakenCount, 0, sizeof(m_aucTakenCount));
         m_uOrderedFrom = m_uPeerSerialTravel;
         std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
         static Kelto_ReportLimiter s_xResyncs;
@@ -1014,8 +1031,16 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
             Drop(eWhy);
             return true;
         }
+        const u16 usChecksum = Kelto_Net_ReadU16(pcDatagram + 2);
+        // Once the handshake is over (accepted, or the peer's engine messages begun) its messages
+        // change nothing, so one at a serial already taken is answered as a duplicate whichever
+        // datagram it is: it is not the peer's, or the peer's own is of no more use.
+        const bool bHandshakeOver = usID >= 0xF000 && (m_bAccepted || m_uFirstEnginePosition != 0);
+        const bool bDuplicate = bHandshakeOver && WasTaken(usSN);
+        if (bDuplicate)
+            Acknowledge(usSN);
         const u32 uIdle = GetTimeSinceLastReceive();
-        if (CheckSerialNumber(usSN))
+        if (bDuplicate || CheckSerialNumber(usSN, usChecksum))
         {
             // A restarted machine opens a new lobby connection too: while the peer's is up, a
             // repeated challenge request is no restart, and the silence only a stall.

@@ -84,6 +84,11 @@ const u32 KELTO_NETCONNECTION_ORDER_WAIT_MSECS = 5000;
 // acknowledgement was lost: a sender at full speed runs a few thousand serials on before its resend).
 // Whatever else comes is dropped unacknowledged, so the peer keeps it and sends it again.
 const u32 KELTO_NETCONNECTION_DUPLICATE_REACH = 0x4000;
+// A duplicate is the same datagram: the checksums of the datagrams taken at each serial within reach
+// are kept, and one at a taken serial with another checksum is a message of its own (a forger can
+// take any serial ahead of a quiet peer before the peer gets there). The first ones taken at a serial
+// are kept for good, the last place goes to the newest.
+const u32 KELTO_NETCONNECTION_CHECKSUMS_KEPT = 8;
 // A dropped serial that comes again after a resend's gap, near where the window stood within the last
 // TRAIL_MSECS but no longer stands, is the peer's own sequence (a forger's sweep carried the window
 // off): the window goes back to where the peer stands. A blind forger never saw where the window
@@ -314,8 +319,9 @@ public:
     // Whether a numbered close is held, waiting to see whether the peer's traffic goes on.
     bool IsCloseHeld() const { return m_bCloseHeld; }
 
-    // True when the serial is to be dropped: a duplicate, or beyond the window (counted as dropped).
-    bool CheckSerialNumber(u16 usSN);
+    // True when the serial is to be dropped: a duplicate (the serial taken with this checksum), or
+    // beyond the window (counted as dropped).
+    bool CheckSerialNumber(u16 usSN, u16 usChecksum = 0);
     u16 GetNextSerialNumber();
     u16 GetLastSentSerialNumber() const { return m_usLastSentSN; }
     u32 GetNumberOfExpectedSNs() const { return m_uNumberOfExpectedSNs; }
@@ -375,13 +381,15 @@ private:
     bool IsWindowQuiet() const;
     // Drops a serial the window does not take, unacknowledged, unless it brings the window back:
     // CheckSerialNumber's answer for it.
-    bool DropUntaken(u16 usSN, Kelto_NetConnection_Drop eWhy);
+    bool DropUntaken(u16 usSN, u16 usChecksum, Kelto_NetConnection_Drop eWhy);
     void Acknowledge(u16 usSN);
-    // Whether the serial's message was taken: known within DUPLICATE_REACH behind the highest.
+    // Whether a message was taken at the serial: known within DUPLICATE_REACH behind the highest.
     bool WasTaken(u16 usSN) const;
-    void MarkTaken(u16 usSN);
+    // Whether the datagram with this checksum is one taken at the serial.
+    bool WasTakenAs(u16 usSN, u16 usChecksum) const;
+    void MarkTaken(u16 usSN, u16 usChecksum);
     // Moves the highest received serial on, forgetting what was taken at the serials it passes.
-    void AdvanceWindow(u16 usSN, u16 usAhead);
+    void AdvanceWindow(u16 usSN, u16 usAhead, u16 usChecksum);
     // Whether the serial lies where the peer's sequence stood lately, with the window since gone elsewhere.
     bool IsNearFormerWindow(u16 usSN) const;
 
@@ -445,8 +453,9 @@ private:
     FarSerial m_axFarSerials[KELTO_NETCONNECTION_FAR_SERIALS];
     // When the window last took a serial newer than its highest.
     u32 m_uLastNewSerialAt;
-    // One bit a serial, by its low bits: whether the serial that many behind the highest was taken.
-    u32 m_auTaken[KELTO_NETCONNECTION_DUPLICATE_REACH / 32];
+    // By a serial's low bits: how many datagrams were taken at it (0: none) and their checksums.
+    u8 m_aucTakenCount[KELTO_NETCONNECTION_DUPLICATE_REACH];
+    u16 m_ausTakenChecksums[KELTO_NETCONNECTION_DUPLICATE_REACH][KELTO_NETCONNECTION_CHECKSUMS_KEPT];
     // Where the highest received serial stood lately, one place every TRAIL_SPACING_MSECS it moved.
     struct TrailPlace
     {

@@ -576,6 +576,76 @@ TEST_F(NetTransport, APongIsALatencySampleOnlyAsTheEchoOfAPingTheServerSent)
     EXPECT_EQ(Kelto_NetTransport_System::GetMachineLatency(1), uSampled) << "an echo was taken twice";
 }
 
+// A game machine binds the same port every time it starts. One killed while the server kept its
+// connection is timed out and remembered; what it still sends for that connection (an acknowledgement of
+// the server's last serial) is told of the drop. Started again, it joins from the same port: its challenge
+// request ends what the server remembered, so its keep-alive and ping, sent before its connection request
+// arrives, get no close of the old connection, and the new join is accepted.
+TEST_F(NetTransport, AGameThatJoinsAgainFromItsPortIsANewConnection)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_NetTransport_System::SetTimeoutsEnabled(true);
+    Kelto_NetTransport_System::SetTimeout(3000);
+    RawPeer xGame;
+    const std::vector<Bytes> axJoin = Join(xGame);
+    ASSERT_GE(axJoin.size(), 2u);
+    ASSERT_EQ(Kelto_Network::GetNumberOfMachines(), 2u);
+    u16 usLastSent = 0;
+    for (u32 u = 0; u < 60 && Kelto_Network::GetNumberOfMachines() == 2; ++u)
+    {
+        Pump(0.1);
+        for (const Bytes& rx : xGame.Take())
+            if (GetU16(rx, 0) != 0 && IdOf(rx) != 0xF005)
+                usLastSent = GetU16(rx, 0);
+    }
+    for (const Bytes& rx : axJoin)
+        if (GetU16(rx, 0) != 0 && usLastSent == 0)
+            usLastSent = GetU16(rx, 0);
+    ASSERT_EQ(Kelto_Network::GetNumberOfMachines(), 1u) << "the server kept the silent machine";
+    ASSERT_NE(usLastSent, 0u);
+    xGame.Take();
+    auto Closes = [&xGame]()
+    {
+        u32 uCloses = 0;
+        for (const Bytes& rx : xGame.Take())
+            uCloses += IdOf(rx) == 0xF005 ? 1u : 0u;
+        return uCloses;
+    };
+    Bytes aucAck;
+    PutU16(aucAck, 0xF009);
+    PutU16(aucAck, 54);
+    PutU16(aucAck, usLastSent);
+    xGame.SendTo(m_usPort, Datagram(0, aucAck));
+    Pump();
+    EXPECT_EQ(Closes(), 1u) << "the old connection's machine was not told of its drop";
+
+    // Started again, on the same port.
+    Pump(1.1);
+    xGame.SendTo(m_usPort, ChallengeRequest(54));
+    Pump();
+    const std::vector<Bytes> axResponse = xGame.Take();
+    ASSERT_EQ(axResponse.size(), 1u);
+    ASSERT_EQ(IdOf(axResponse[0]), 0xF00B);
+    xGame.SendTo(m_usPort, Datagram(0, Hex({0x06, 0xF0})));
+    Bytes aucPing;
+    PutU16(aucPing, 0xF007);
+    PutU16(aucPing, 54);
+    PutU32(aucPing, 1234);
+    xGame.SendTo(m_usPort, Datagram(0, aucPing));
+    Pump();
+    EXPECT_EQ(Closes(), 0u) << "the new join was told the old connection was dropped";
+    xGame.SendTo(m_usPort, ConnectionRequest(3, ChallengeAnswer(GetU32(axResponse[0], 8))));
+    Pump(0.1);
+    bool bAccepted = false;
+    for (const Bytes& rx : xGame.Take())
+    {
+        EXPECT_NE(IdOf(rx), 0xF005) << "the new join was closed";
+        bAccepted = bAccepted || IdOf(rx) == 0xF003;
+    }
+    EXPECT_TRUE(bAccepted);
+    EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 2u);
+}
+
 // Faults of the datagram format: nothing is read beyond a datagram, an over-long payload is never
 // trusted, and an unanswered enumeration does not hold up the datagrams behind it.
 TEST_F(NetTransport, MalformedDatagramsAreDropped)
