@@ -210,7 +210,8 @@ bool FindMisspelledValueSwitch(char* szReason, u32 uReasonSize)
 
 // The "-exec=" file is the start's configuration: one that cannot be read (missing, unreadable,
 // a folder) leaves a server that hosts nothing, so the start is refused with the reason.
-bool CanReadStartConfig(const char* szFile, char* szReason, u32 uReasonSize)
+// Why a configuration file cannot be read (missing, unreadable, a folder); null when it can.
+const char* WhyConfigUnreadable(const char* szFile)
 {
     char szPath[PATH_LENGTH] = {};
     const char* szWhy = nullptr;
@@ -232,6 +233,12 @@ bool CanReadStartConfig(const char* szFile, char* szReason, u32 uReasonSize)
         if (hFile >= 0)
             close(hFile);
     }
+    return szWhy;
+}
+
+bool CanReadStartConfig(const char* szFile, char* szReason, u32 uReasonSize)
+{
+    const char* szWhy = WhyConfigUnreadable(szFile);
     if (!szWhy)
         return true;
     Kelto_PrintfToBfr(szReason, "cannot read the configuration file \"%s\" given by -exec: %s", uReasonSize, true,
@@ -772,7 +779,15 @@ bool Kelto_PCCLI_ExecCommand(const Kelto_UnicodeChar* wszParameter, bool bNoPara
         Kelto_CommandConsole::Printf("Exec a config file.");
         return true;
     }
-    return Kelto_CfgFileReader::ExecFile(wszParameter);
+    if (Kelto_CfgFileReader::ExecFile(wszParameter))
+        return true;
+    // The file's own refusals (too large, nested too deep) have been said; an unreadable file's
+    // reason is the system's.
+    char szFile[PATH_LENGTH] = {};
+    Kelto_StringUtil::WideToUTF8(wszParameter, szFile, sizeof(szFile));
+    if (const char* szWhy = WhyConfigUnreadable(szFile))
+        Kelto_CommandConsole::Printf("Cannot read the configuration file \"%s\": %s.", szFile, szWhy);
+    return false;
 }
 
 bool Kelto_PCCLI_IPCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParameter, bool bHelp)
@@ -784,7 +799,11 @@ bool Kelto_PCCLI_IPCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParame
     }
     if (bNoParameter)
     {
-        if (g_szBindAddress[0])
+        // "-ip=" is what the sockets bind, whatever the command set before.
+        char szSwitch[KELTO_PCCLI_BIND_ADDRESS_SIZE] = {};
+        if (Kelto_CommandLine::GetString("ip", szSwitch, sizeof(szSwitch)) && szSwitch[0])
+            Kelto_CommandConsole::Printf("IP: %s", szSwitch);
+        else if (g_szBindAddress[0])
             Kelto_CommandConsole::Printf("IP: %s", g_szBindAddress);
         else
             Kelto_CommandConsole::Printf("Using default IP address");
