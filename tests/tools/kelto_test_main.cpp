@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
@@ -74,6 +76,12 @@ bool InArea(const std::string& sFile, const std::string& sArea, const std::vecto
 int main(int iArgc, char** apszArgv)
 {
     testing::InitGoogleTest(&iArgc, apszArgv);
+    // Engine code a test reaches without asking (a lobby's player ID is kept in the user's data
+    // folder) writes into a folder of this run's own, never into the user's.
+    char szDataHome[] = "/tmp/kelto_tests_data_XXXXXX";
+    const bool bDataHome = mkdtemp(szDataHome) != nullptr;
+    if (bDataHome)
+        setenv("XDG_DATA_HOME", szDataHome, 1);
     // The screen the server's program entry sets before the engine starts.
     Kelto_GUIMenu_System::SetScreenSize(800, 600);
     const char* szArea = std::getenv("KELTO_TEST_AREA");
@@ -98,5 +106,11 @@ int main(int iArgc, char** apszArgv)
         // No test of the area passes: a filter that no name matches.
         GTEST_FLAG_SET(filter, sChosen.empty() ? std::string("-*") : sChosen);
     }
-    return RUN_ALL_TESTS();
+    const int iResult = RUN_ALL_TESTS();
+    if (bDataHome)
+    {
+        std::error_code xIgnored;
+        std::filesystem::remove_all(szDataHome, xIgnored);
+    }
+    return iResult;
 }

@@ -1,9 +1,15 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "kelto/independent/network/online/kelto_lan_netutilities.h"
+#include "kelto/pc-cli/core/kelto_windows.h"
+#include "kelto/pc/network/kelto_platform_keptplayerid.h"
 
 namespace
 {
@@ -65,16 +71,46 @@ TEST(LANNetUtilities, AddressTextsPrintAndTheFixedAnswers)
     EXPECT_EQ(Kelto_NetUtilities::GetPacketOverhead(), 28u);
 }
 
-TEST(LANNetUtilities, PlayerIDsAreTheProcessAndTheMachine)
+// The utilities play as the ID this user keeps in its data folder (here a temporary one):
+// another copy running at once plays as another, and a copy started again as the first.
+TEST(LANNetUtilities, PlayerIDsAreTheUsersKeptOnesAndTwoAtOnceDiffer)
 {
+    char acTemplate[] = "/tmp/kelto_lanid_XXXXXX";
+    ASSERT_NE(mkdtemp(acTemplate), nullptr);
+    const char* szHad = std::getenv("XDG_DATA_HOME");
+    const std::string sHad = szHad ? szHad : "";
+    setenv("XDG_DATA_HOME", acTemplate, 1);
+    Kelto_NetPlayerID xLocal, xAgain;
+    {
+        // Another client of this user, already running, holds the first slot.
+        Kelto_KeptPlayerID xOtherClient;
+        ASSERT_TRUE(xOtherClient.Take());
+        auto pxUtilities = std::make_unique<Kelto_LAN_NetUtilities>();
+        ASSERT_TRUE(pxUtilities->FillLocalPlayerID(&xLocal));
+        EXPECT_NE((u64)xLocal.m_auWords[0] | (u64)xLocal.m_auWords[1] << 32, xOtherClient.GetID());
+        // Asked again, the same one (the slot is held, not taken anew).
+        ASSERT_TRUE(pxUtilities->FillLocalPlayerID(&xAgain));
+        EXPECT_TRUE(pxUtilities->ComparePlayerIDs(&xLocal, &xAgain));
+        pxUtilities.reset();
+        Kelto_LAN_NetUtilities xRestarted;
+        ASSERT_TRUE(xRestarted.FillLocalPlayerID(&xAgain));
+        EXPECT_TRUE(xRestarted.ComparePlayerIDs(&xLocal, &xAgain));
+    }
+    EXPECT_NE(xLocal.m_auWords[0], (u32)getpid());
+    // The kept file holds the ID as the server's join line prints it: high word, then low word.
+    std::ifstream xKept(std::string(acTemplate) + "/" + KELTO_USER_APPDATA_FOLDER + "/player_id_1.txt");
+    std::string sKept;
+    xKept >> sKept;
+    char acExpected[20];
+    std::snprintf(acExpected, sizeof(acExpected), "%08x%08x", xLocal.m_auWords[1], xLocal.m_auWords[0]);
+    EXPECT_EQ(sKept, acExpected);
+    if (szHad)
+        setenv("XDG_DATA_HOME", sHad.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(acTemplate) + "'").c_str()), 0);
+
     Kelto_LAN_NetUtilities xUtilities;
-    Kelto_NetPlayerID xLocal;
-    ASSERT_TRUE(xUtilities.FillLocalPlayerID(&xLocal));
-    EXPECT_EQ(xLocal.m_auWords[0], (u32)getpid());
-    // Another instance on this computer: same machine word, another process.
-    Kelto_NetPlayerID xOther = xLocal;
-    xOther.m_auWords[0] += 1;
-    EXPECT_FALSE(xUtilities.ComparePlayerIDs(&xLocal, &xOther));
     Kelto_NetPlayerID xSame = xLocal;
     xSame.m_auWords[5] = 77;
     EXPECT_TRUE(xUtilities.ComparePlayerIDs(&xLocal, &xSame));

@@ -212,9 +212,9 @@ bool IsSearchableBy(const Talmor_ServerEntity_Actor& rxBody, u32 uSearcherGuid, 
     const char* szWhy = WhyNoBodyToHandle(rxBody, pxSearcher);
     if (pxSearcher && !szWhy && fDistance <= fGRAB_BODY_REACH)
         return true;
-    KELTO_LIMITED_ASSERTF(Talmor_ServerEntity_Actor::GetRefusedBodyReportLimiter(),
-                          "Search of actor %u by actor %u (machine %d) %g m away%s; dropped.", rxBody.GetGuid(),
-                          uSearcherGuid, (int)rxMessage.GetSourceMachine(), (double)fDistance, szWhy ? szWhy : "");
+    KELTO_LIMITED_DEBUGPRINTF(Talmor_ServerEntity_Actor::GetRefusedBodyReportLimiter(),
+                              "Search of actor %u by actor %u (machine %d) %g m away%s; dropped.\n", rxBody.GetGuid(),
+                              uSearcherGuid, (int)rxMessage.GetSourceMachine(), (double)fDistance, szWhy ? szWhy : "");
     return false;
 }
 

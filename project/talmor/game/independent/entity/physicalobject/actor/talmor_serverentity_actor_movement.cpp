@@ -17,10 +17,13 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 
 namespace
 {
 const f32 fTWO_PI = 6.28318530718f;
+// How far the reports of a body held by a pause may still differ: their packing alone.
+const f32 fPAUSED_MOVE_ROOM = 0.05f;
 
 bool IsFinite(const Kelto_Vector_3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -217,6 +220,18 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
                 Teleport(GetPosition(), GetOrientation(), true);
             }
         };
+        // A paused partner cannot answer: the body stays where the pause found it. The reports an
+        // honest client sends while paused stand still, and one made as the pause began may not.
+        if (fDistance > fPAUSED_MOVE_ROOM && Talmor_Server::IsMatchPaused())
+        {
+            static Kelto_ReportLimiter s_xPaused;
+            KELTO_LIMITED_DEBUGPRINTF(s_xPaused,
+                                      "Player commands move actor %u %g m from (%g, %g, %g) while a pause holds the "
+                                      "match; dropped, its place sent again.\n",
+                                      GetGuid(), (double)fDistance, (double)x.x, (double)x.y, (double)x.z);
+            SendPlaceAgain();
+            return false;
+        }
         if (!(fDistance <= fAllowance) && bDown)
         {
             // A report its client made before it knew of the down, or the settling of a body its

@@ -230,8 +230,8 @@ bool Talmor_ServerEntity_Turret::PutOffARiderAwayFromTheSeat()
     if (fDistance <= fMOUNT_REACH)
         return false;
     const u32 uRider = m_uOccupierGuid;
-    KELTO_LIMITED_ASSERTF(S().xRiderAway, "Turret %u: its rider, actor %u, stands %g m from the seat; put off it.", GetGuid(),
-                          uRider, (double)fDistance);
+    KELTO_LIMITED_DEBUGPRINTF(S().xRiderAway, "Turret %u: its rider, actor %u, stands %g m from the seat; put off it.\n",
+                              GetGuid(), uRider, (double)fDistance);
     // Every machine hears of it as of the rider's own dismount, which frees the seat on each; this
     // machine's client copies are freed only after it, so that the dismount here still finds its turret.
     Talmor_MoveStartData xDismount;
@@ -289,9 +289,10 @@ bool Talmor_ServerEntity_Turret::HandleMessage(Kelto_Message* pxMessage)
         // A use from a rider its reports took off the seat is no use of the seat.
         if (pxMessage->IsReceived() && PutOffARiderAwayFromTheSeat())
         {
-            KELTO_LIMITED_ASSERTF(S().xUseOffSeat,
-                                  "Turret %u dropped message %u from machine %d (From %u): its rider is off the seat.", GetGuid(),
-                                  (unsigned)usID, (int)pxMessage->GetSourceMachine(), pxMessage->GetFromGuid());
+            KELTO_LIMITED_DEBUGPRINTF(S().xUseOffSeat,
+                                      "Turret %u dropped message %u from machine %d (From %u): its rider is off the seat.\n",
+                                      GetGuid(), (unsigned)usID, (int)pxMessage->GetSourceMachine(),
+                                      pxMessage->GetFromGuid());
             return true;
         }
         // The turret's weapon passes its use on to every machine: it counts against the

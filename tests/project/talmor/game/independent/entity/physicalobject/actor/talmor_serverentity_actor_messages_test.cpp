@@ -1283,7 +1283,14 @@ TEST_F(ServerActorMessagesTest, APlayersBodyIsNeitherGrabbedNorPutDownNorSearche
         {
             EXPECT_TRUE(xCapture.Has("which is a player's; refused")) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("a player's body, which no other player handles; dropped")) << xCapture.Text();
-            EXPECT_EQ(xCapture.Count("which is a player's; dropped"), 2u) << xCapture.Text();
+            // The search and its report are refused as notes, not reports.
+            const std::string sNotes = xCapture.DebugOutput();
+            size_t uSearchNotes = 0;
+            for (size_t uAt = sNotes.find("which is a player's; dropped"); uAt != std::string::npos;
+                 uAt = sNotes.find("which is a player's; dropped", uAt + 1))
+                ++uSearchNotes;
+            EXPECT_EQ(uSearchNotes, 2u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count("which is a player's; dropped"), 0u) << xCapture.Text();
         }
         rxA.m_axSeen.clear();
     }

@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
 #include "support/kelto_test_physicsenvironment.h"
 
 using namespace serveractor_test;
@@ -453,6 +454,47 @@ TEST_F(ServerActorMovementTest, RefusedReportsSendTheirCorrectionsNoMoreThanTwic
     std::memcpy(afPlace, auWords.data(), sizeof(afPlace));
     EXPECT_EQ(Kelto_Vector_3(afPlace[0], afPlace[1], afPlace[2]), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
     EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
+}
+
+// While a player's pause holds the match a report that moves the body is dropped with a note and the place
+// sent again, and one that stands where the pause found it is taken; after the resume the same step is taken.
+TEST_F(ServerActorMovementTest, APausedMatchTakesNoMove)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    ListeningClient& rxClient = ListenTo(ACTOR);
+    talmor_server_test::PlayerInfosDouble xInfos;
+    xInfos.m_xInfos[PLAYER_INFO].uActor = ACTOR;
+    xInfos.m_auOrder.push_back(PLAYER_INFO);
+    Talmor_Server::SetPlayerInfos(&xInfos);
+    ASSERT_TRUE(pxActor->ApplyPlayerCommands(Commands(), NOW));
+    Talmor_Message_PlayerCommands xStep = Commands();
+    xStep.m_xPosition = Kelto_Vector_3(4.0f, 0.0f, 4.0f);
+    const struct
+    {
+        const char* szName;
+        bool bPaused;
+        bool bStep;
+        bool bTaken;
+    } axCases[] = {
+        {"a standing report while paused", true, false, true},
+        {"a 1 m step while paused", true, true, false},
+        {"the same step after the resume", false, true, true},
+    };
+    f32 fTime = NOW;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        xInfos.m_xInfos[PLAYER_INFO].bPauseOwner = x.bPaused;
+        fTime += 1.0f;
+        Kelto_Timers::UpdateSyncedTime(fTime, 0.0f, true);
+        const u32 uCorrections = rxClient.Count(KELTO_MSGID_TELEPORT);
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(pxActor->ApplyPlayerCommands(x.bStep ? xStep : Commands(), fTime), x.bTaken) << xCapture.Text();
+        EXPECT_EQ(pxActor->GetPosition(), x.bTaken ? (x.bStep ? xStep : Commands()).m_xPosition : Commands().m_xPosition);
+        EXPECT_EQ(xCapture.Has("while a pause holds the match"), !x.bTaken) << xCapture.Text();
+        EXPECT_EQ(rxClient.Count(KELTO_MSGID_TELEPORT), uCorrections + (x.bTaken ? 0u : 1u));
+    }
+    Talmor_Server::SetPlayerInfos(nullptr);
 }
 
 TEST_F(ServerActorMovementTest, CommandsAreAppliedAndTheirFlagsCopied)
