@@ -32,8 +32,6 @@ cleanup() {
 trap cleanup EXIT
 REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
-# The removed players' own lobbies end by their removal.
-EXPECTED_CLIENT_REPORTS+=("Kelto_Lobby_System terminated with KELTO_NDR_SERVERKICK")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -76,7 +74,9 @@ wait_for 20 "$OUT" "Invalid player name/ID." || fail "RemovePlayer of a name nob
 type_lines "RemovePlayer $NAME_B"
 wait_for 20 "$OUT" "Removing $NAME_B (player ID $ID_B) from the lobby..." || fail "RemovePlayer $NAME_B did not find the lobby member"
 wait_for 20 "$OUT" "Player \"$NAME_B\" left the lobby" || fail "the removed member kept its place in the lobby"
-wait_for 30 "$WORK/b/err" "terminated with KELTO_NDR_SERVERKICK" || fail "the removed member's game was not told it was removed"
+# The client notes the end its host gave in its log.
+wait_for 30 "$WORK/b/logfiles2/debugger_output.txt" "terminated with KELTO_NDR_SERVERKICK" ||
+    fail "the removed member's game was not told it was removed"
 LIST="$(list_now)"
 grep -qF "$ID_B" <<< "$LIST" && fail "ListPlayers still lists the removed member: '$LIST'"
 grep -qE "$(member_line "$NAME_A" "$ID_A" "in the lobby")" <<< "$LIST" || fail "ListPlayers lost the member left: '$LIST'"
