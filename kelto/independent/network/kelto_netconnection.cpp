@@ -61,7 +61,8 @@ const Kelto_NetTransport_Row s_axTransportRows[] = {
      "the client's connection is accepted"},
     {KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT, KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT,
      "KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT", Sender::SERVER, Serial::REFUSAL, State::BEFORE_ACCEPT,
-     "ends the connecting client's attempt with its reason"},
+     "ends the connecting client's attempt with its reason; while its lobby connection to the server is up, the "
+     "client starts its handshake again"},
     {KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE,
      "KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE", Sender::EITHER, Serial::CLOSE, State::ANY,
      "held 2 s, and while the peer's lobby connection is up; taken when the peer's traffic does not go on past "
@@ -82,7 +83,7 @@ const Kelto_NetTransport_Row s_axTransportRows[] = {
      "while the peer's lobby connection is up"},
     {KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE, KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE,
      "KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE", Sender::SERVER, Serial::NONE, State::BEFORE_ACCEPT,
-     "the connecting client sends its connection request"},
+     "the connecting client sends its connection request, one for each challenge request it sent"},
     {KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS, KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS,
      "KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS", Sender::SERVER, Serial::NONE, State::ANY,
      "taken from no one: the loss simulator is set at each machine"},
@@ -497,6 +498,10 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     m_bAccepted = false;
     m_bClosedHere = false;
     m_bCloseHeld = false;
+    m_bChallengeAwaited = bInitiated;
+    m_bRequestSent = false;
+    m_bHandshakeRetryDue = false;
+    m_uAttemptStartedAt = Now();
     m_ausNBOReceivedSNs[0] = KELTO_NETTRANSPORT_MSG_ACK;
     m_ausNBOReceivedSNs[1] = Kelto_NetTransport_System::Project_GetGameID();
 
@@ -622,6 +627,7 @@ void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
         "its serial is behind the window",
         "it is a pong that answers no ping of this side's",
         "it is an enum hosts or reply message, which no connection takes",
+        "it is a refusal, close or early accept of the handshake while the lobby connection is up: a hint",
     };
     static Kelto_ReportLimiter s_axNotes[(u32)Kelto_NetConnection_Drop::COUNT];
     const u32 uWhy = (u32)eWhy;
@@ -1007,6 +1013,9 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     }
     const u16 usSN = Kelto_Net_ReadU16(pcDatagram);
     const u16 usID = Kelto_Net_ReadU16(pcDatagram + 4);
+    // Judged before any row, so that a forged one takes no serial the server's own answer needs.
+    if (TakeHandshakeHint(usID))
+        return true;
     if (usSN == 0)
     {
         // Serial 0 carries nothing to check, so its row alone says whether the peer sends it now.
@@ -1070,7 +1079,7 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     // one that comes while the ACCEPT is lost, its resend still to come, stands for it, so
     // that what this side sends at its GUID is not dropped for want of a connection. One with serial 0
     // proves nothing of the server.
-    if (usID < 0xF000 && usSN != 0 && m_bInitiated && !m_pxMachineInfo && m_eState == KELTO_CONNECTION_CONNECTING)
+    if (usID < 0xF000 && usSN != 0 && m_bInitiated && !m_bAccepted && m_eState == KELTO_CONNECTION_CONNECTING)
         HandleConnectionAccept();
     if (usID < 0xF000)
         return usSN != 0 ? DeliverInOrder(pcDatagram, uLength, usSN) : ReceiveEngineMessage(pcDatagram, uLength, false);
@@ -1608,6 +1617,14 @@ bool Kelto_NetConnection::HandleChallengeResponse(const u8* pcBody, u32 uBodyLen
         Drop(Kelto_NetConnection_Drop::AFTER_ACCEPT);
         return true;
     }
+    // The server answers each challenge request once; what comes beyond that answers nothing this
+    // side sent, and each would send another reliable request.
+    if (!m_bChallengeAwaited)
+    {
+        Drop(Kelto_NetConnection_Drop::NOT_ITS_STATE);
+        return true;
+    }
+    m_bChallengeAwaited = false;
     // The platform data after the reserved bytes is empty on this platform.
     Kelto_NetTransport_System::SetCurrentChallenge(Kelto_Net_ReadU32(pcBody + 2));
     const u32 uRequestSize = Kelto_NetTransport_System::GetConnectionRequestSize();
@@ -1618,7 +1635,48 @@ bool Kelto_NetConnection::HandleChallengeResponse(const u8* pcBody, u32 uBodyLen
     const bool bSent = Send(pcPayload, (s32)(4 + uRequestSize), true);
     KELTO_DEALLOCATE(pcPayload);
     KELTO_ASSERT(bSent, "Connection request message failed.");
+    m_bRequestSent = true;
     return true;
+}
+
+bool Kelto_NetConnection::TakeHandshakeHint(u16 usID)
+{
+    // Once the server's engine messages come, its connection stands, and the rows judge the rest.
+    if (!m_bInitiated || m_uFirstEnginePosition != 0)
+        return false;
+    const bool bRefusal = usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT || usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE;
+    // The server accepts only a request: an accept before this attempt sent one answers nothing.
+    const bool bStrayAccept = usID == KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT && !m_bRequestSent;
+    if ((!bRefusal && !bStrayAccept) || !IsPeerPresentElsewhere())
+        return false;
+    Drop(Kelto_NetConnection_Drop::HANDSHAKE_HINT);
+    if (bRefusal)
+        m_bHandshakeRetryDue = true;
+    return true;
+}
+
+void Kelto_NetConnection::RestartHandshake()
+{
+    // Activate makes the attempt new in every part of the sequence; what tells of the connection
+    // itself is kept: its machine, its drops, and how long its server has been silent, so that a
+    // server that answers nothing still times the connection out.
+    Kelto_NetTransport_MachineInfo* pxInfo = m_pxMachineInfo;
+    const u32 uLastReceive = m_uLastReceiveTime;
+    u32 auDropped[(u32)Kelto_NetConnection_Drop::COUNT];
+    std::memcpy(auDropped, m_auDropped, sizeof(auDropped));
+    m_xOutgoingBuffer.Clear();
+    m_bActive = false;
+    const Kelto_NetAddress xAddress = m_xAddress;
+    Activate(m_pxSocket, xAddress, m_usPort, true);
+    m_pxMachineInfo = pxInfo;
+    m_uLastReceiveTime = uLastReceive;
+    std::memcpy(m_auDropped, auDropped, sizeof(auDropped));
+    static Kelto_ReportLimiter s_xRestarts;
+    u32 uUnwritten = 0;
+    if (s_xRestarts.Allow(&uUnwritten))
+        Printf("A refusal or close came during the handshake while the lobby connection to the server is up: "
+               "the handshake starts again (%u so far; %u more not shown).",
+               (unsigned)s_xRestarts.GetCount(), (unsigned)uUnwritten);
 }
 
 bool Kelto_NetConnection::HandleNetSimSettings(const u8* pcBody, u32 uBodyLength)
@@ -1649,6 +1707,10 @@ void Kelto_NetConnection::ResendMessages()
         Kelto_NetTransport_OutgoingBuffer::Message* pxMessage = m_xOutgoingBuffer.GetMessage(u);
         if (!pxMessage || uNow - pxMessage->m_uSendTime <= KELTO_NETCONNECTION_RESEND_MSECS)
             continue;
+        if (m_bInitiated && pxMessage->m_uLength >= KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 2 &&
+            Kelto_Net_ReadU16(pxMessage->m_pcBuffer + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE) ==
+                KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST)
+            m_bChallengeAwaited = true;
         const bool bSent =
             m_pxSocket && m_pxSocket->SendRawMessage(m_xAddress, m_usPort, pxMessage->m_pcBuffer, pxMessage->m_uLength, true);
         if (!bSent)
@@ -1680,6 +1742,17 @@ void Kelto_NetConnection::Update()
     }
     if (UpdateHeldClose())
         return;
+    if (m_bHandshakeRetryDue)
+    {
+        // A lobby connection that ended meanwhile leaves the attempt to go on, and the next refusal ends it.
+        if (m_uFirstEnginePosition != 0 || !IsPeerPresentElsewhere())
+            m_bHandshakeRetryDue = false;
+        else if (uNow - m_uAttemptStartedAt >= KELTO_NETCONNECTION_HANDSHAKE_RETRY_MSECS)
+        {
+            RestartHandshake();
+            return;
+        }
+    }
     for (bool bWaited = true; bWaited && m_uNumberOfHeld != 0;)
     {
         bWaited = false;

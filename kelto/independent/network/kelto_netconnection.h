@@ -70,6 +70,11 @@ const u32 KELTO_NETCONNECTION_CLOSE_PROBE_MSECS = 250;
 // (from the joining side) and the accept (from the accepting side) the first, the connection
 // requests the ones after it. Anywhere else in the serial sequence such a message is not the peer's.
 const u32 KELTO_NETCONNECTION_HANDSHAKE_SERIALS = 16;
+// Nothing in a rejection, a close or an accept proves it is the server's. While a joining client's
+// lobby connection to its server is up (which the server's refusal of the player ends as well), one
+// of those before the server's first engine message is only a hint: the client starts its handshake
+// again, an attempt at most this often, until the join goes through or the lobby connection ends.
+const u32 KELTO_NETCONNECTION_HANDSHAKE_RETRY_MSECS = 1000;
 // Reliable engine messages are handed on in the order they were sent: one that arrives past a
 // missing serial waits for it, at most this many of them, this many bytes and this long (several
 // resends lost in a row at a game's pace stay within them, and what is handed on at once stays well
@@ -127,6 +132,7 @@ enum class Kelto_NetConnection_Drop : u32
     BEHIND_WINDOW,    // a serial further behind the highest received than the awaited serials reach
     UNASKED_PONG,     // a pong that echoes none of the last pings this side sent, or one already echoed
     SEARCH,           // a search or its reply, which only the socket answers, for a sender without a connection
+    HANDSHAKE_HINT,   // at a joining client whose lobby connection is up: a refusal, a close, or an accept before its request
     COUNT
 };
 
@@ -350,6 +356,13 @@ private:
     bool HandlePong(const u8* pcBody, u32 uBodyLength);
     bool HandleAck(const u8* pcBody, u32 uBodyLength);
     bool HandleChallengeResponse(const u8* pcBody, u32 uBodyLength);
+    // At a joining client whose lobby connection is up, before the server's first engine message: a
+    // rejection or close marks the handshake to start again, an accept before this attempt's
+    // request is stray. True when the datagram was taken as such a hint (counted as dropped).
+    bool TakeHandshakeHint(u16 usID);
+    // The joining side's handshake from its start, as a new connection to the same peer: what the
+    // attempt before it sent and took is forgotten; the connection's place and counts stay.
+    void RestartHandshake();
     bool HandleNetSimSettings(const u8* pcBody, u32 uBodyLength);
     bool HandleLatencies(const u8* pcPayload, u32 uPayloadLength);
     bool ReceiveEngineMessage(const u8* pcDatagram, u32 uLength, bool bGuaranteed);
@@ -441,6 +454,13 @@ private:
     u32 m_uOrderedFrom;
     // Whether the peer's connection request came: its first serial was then its challenge request.
     bool m_bRequestTaken;
+    // A joining side's attempt: whether a challenge request went out since the last challenge
+    // response was taken (each answers one), whether its connection request went, whether a hint
+    // asks for the handshake again, and when the attempt began.
+    bool m_bChallengeAwaited = false;
+    bool m_bRequestSent = false;
+    bool m_bHandshakeRetryDue = false;
+    u32 m_uAttemptStartedAt = 0;
     // Where the peer's first numbered engine message lies (0: none yet); its handshake lies before it.
     u32 m_uFirstEnginePosition;
     // Far serials dropped unacknowledged lately, to tell the peer's resends from a forger's sweep.
