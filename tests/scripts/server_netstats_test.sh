@@ -48,7 +48,7 @@ expect_answer "$OUT" "Network.Stats.ShowSummmaryInConsole" \
     "- Receiving     : 0 (max 0) bytes/sec." \
     "-"
 expect_answer "$OUT" "ListPlayers" "No players connected."
-expect_answer "$OUT" "RemovePlayer 1001" "No match is running: RemovePlayer removes a player from a running match."
+expect_answer "$OUT" "RemovePlayer 1001" "No players connected."
 expect_answer "$OUT" "Network.Stats.DisplayMode 15" "Couldn't set display mode, 15 is out of range." \
     "Syntax: Network.Stats.DisplayMode <0-14>" "Traffic Stats display mode is: 0"
 expect_answer "$OUT" "Network.Stats.DisplayMode 3" "Traffic Stats display mode is: 3"

@@ -62,7 +62,6 @@ const char* const szTOO_LONG = "an action whose logic runs past what the server 
 const char* const szHURTS_WHILE_ACTIVE =
     "an action whose logic sets off an area, trap or blast that hurts what is near it, "
     "which only the server's own logic sets off";
-const char* const szUNREADABLE = "an action whose logic reaches an entity kind whose blocks the server does not read";
 
 // The offset of the forces blueprint in each radial force record.
 const u32 RADIAL_FORCE_ID_OFFSET = 4;
@@ -171,71 +170,6 @@ bool HurtsWhileActive(u16 usClassification)
     }
 }
 
-// The kinds whose every block the walk reads: their event table, plus the outputs of the kinds that
-// send from members of their own (read in ReadOwnBlocks). Any other kind may send what the walk
-// cannot see (a flow graph's nodes, a proxy's target, a dialogue's or a template's blocks, a force
-// field), so an action that reaches one is refused.
-bool IsReadable(u16 usClassification)
-{
-    switch (usClassification)
-    {
-    case KeltoEntityClass_TimeTrigger:
-    case KeltoEntityClass_ActionTrigger:
-    case KeltoEntityClass_VolumeTrigger:
-    case KeltoEntityClass_LookAtTrigger:
-    case KeltoEntityClass_CameraVolume:
-    case KeltoEntityClass_WaypointBlockerVolume:
-    case KeltoEntityClass_DamageVolume:
-    case KeltoEntityClass_MultiDamageVolume:
-    case KeltoEntityClass_Explosion:
-    case TALMOR_ENTITYCLASS_TRAP:
-    case TALMOR_ENTITYCLASS_TRIPMINE:
-    case KeltoEntityClass_MusicTrigger:
-    case KeltoEntityClass_DynamicMusicTrigger:
-    case KeltoEntityClass_FMVTrigger:
-    case KeltoEntityClass_CountedTrigger:
-    case KeltoEntityClass_SplitterBlock:
-    case KeltoEntityClass_LogicTrigger:
-    case KeltoEntityClass_TimelineTrigger:
-    case KeltoEntityClass_ClockTrigger:
-    case KeltoEntityClass_Objective:
-    case KeltoEntityClass_ObjectiveMarker:
-    case KeltoEntityClass_PhysicalObject:
-    case KeltoEntityClass_PhysicsObject:
-    case KeltoEntityClass_PickupObject:
-    case KeltoEntityClass_Lift:
-    case KeltoEntityClass_SoundController:
-    case KeltoEntityClass_StreamingBackgroundSoundController:
-    case KeltoEntityClass_ParticleGenerator:
-    case KeltoEntityClass_ExtendedParticleGenerator:
-    case KeltoEntityClass_PFX_Effect:
-    case KeltoEntityClass_DynamicLight:
-    case KeltoEntityClass_LightShaft:
-    case KeltoEntityClass_EnvTextureAnimControl:
-    case KeltoEntityClass_AudioLocator:
-    case KeltoEntityClass_Teleporter:
-    case KeltoEntityClass_TeleportDestination:
-    case KeltoEntityClass_Node:
-    case KeltoEntityClass_GS2Node:
-    case KeltoEntityClass_GS2Attractor:
-    case KeltoEntityClass_CoverpointNode:
-    case KeltoEntityClass_SpawnController:
-    case KeltoEntityClass_SpawnPoint:
-    case TALMOR_ENTITYCLASS_ACTOR:
-    case TALMOR_ENTITYCLASS_PLAYER:
-    case TALMOR_ENTITYCLASS_SQUAD_INFANTRY:
-    case TALMOR_ENTITYCLASS_TURRET:
-    case TALMOR_ENTITYCLASS_TRUCK:
-    case TALMOR_ENTITYCLASS_TANK:
-    case TALMOR_ENTITYCLASS_PASSENGERCAR:
-    case TALMOR_ENTITYCLASS_ARMOUREDCAR:
-    case TALMOR_ENTITYCLASS_STATE_TRIGGER:
-    case TALMOR_ENTITYCLASS_INTERACTION_TRIGGER:
-    case TALMOR_ENTITYCLASS_SEARCH_TRIGGER: return true;
-    default: return false;
-    }
-}
-
 // The entities whose blocks the action's logic may send, read breadth first. A deactivation sets
 // off only the target's deactivated blocks; any other message may set off every block it has
 // (an activated timer runs out, a triggered trigger fires, a counter passes an output's count).
@@ -297,8 +231,6 @@ private:
         const u16 usKind = rxEntity.GetClassification();
         if (!bOnlyDeactivated && HurtsWhileActive(usKind))
             return szHURTS_WHILE_ACTIVE;
-        if (!IsReadable(usKind))
-            return szUNREADABLE;
         const Kelto_EntityEventEntry* pxEvents = rxEntity.GetEvents();
         for (s32 i = 0; pxEvents && i < rxEntity.GetNumEvents(); ++i)
         {

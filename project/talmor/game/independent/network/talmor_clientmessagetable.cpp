@@ -61,7 +61,7 @@ const Table::Row s_axRows[] = {
         "server_client_gate_test.sh"),
     ROW(KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, FILM, "the film the server plays on the sender's machine",
         "FMVTest.TheCompletionFiresOnceEveryMachineThatPlaysTheFilmHasEndedIt"),
-    ROW(KELTO_MSG_TRIGGER_ACTION, SERVER, "the level's action triggers, but for one whose logic fires a weapon or deals damage",
+    ROW(KELTO_MSG_TRIGGER_ACTION, SERVER, "the level's action triggers, but for one whose logic fires a weapon or hurts a player",
         "server_level_actions_test.sh"),
     ROW(TALMOR_MSGID_END_LEVEL, SERVER, "the server's copy of the sender's actor is dead",
         "LevelEndDeathTest"),

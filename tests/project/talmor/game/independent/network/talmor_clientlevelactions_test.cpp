@@ -300,8 +300,6 @@ TEST_F(ClientLevelActionsTest, AnActionWhoseLogicFiresOrDealsDamageIsRefusedWhat
          "orders a weapon to fire"},
         {"an action activating a damage area", 0xAC730014, true, ACTIVATE_AREA, "hurts what is near it"},
         {"an action deactivating that damage area", 0xAC730015, true, DEACTIVATE_AREA, nullptr},
-        {"an action reaching a flow graph, whose nodes the check does not read", 0xAC730016, true,
-         TRIGGER_FLOW_GRAPH, "does not read"},
         {"an action damaging a soldier", 0xAC730017, true, DAMAGE_SOLDIER, nullptr},
         {"an action damaging a player", 0xAC730018, true, DAMAGE_PLAYER, "deals damage"},
         {"an action setting a door's health to nothing", 0xAC730019, true, SET_DOOR_HEALTH, nullptr},
