@@ -1,7 +1,7 @@
 #!/bin/bash
 # The test client as an operator's hand check: given a server's address it joins a server bound
-# with -ip to that address (not only 127.0.0.1), plays its match, and once that server is killed
-# it ends with a line saying so and a non-zero status, never "done" with 0. A bad value of any of
+# with -ip to that address (not only 127.0.0.1), plays its match, and once that server is killed or
+# stopped it ends with a line saying so and a non-zero status, never "done" with 0. A bad value of any of
 # its options is refused with the reason, the usage line and status 2; --help prints the usage on
 # standard output with 0.
 # The server bound to a LAN address runs in a network namespace this test makes, whose only
@@ -42,7 +42,7 @@ if [ "${3:-}" = --in-namespace ]; then
     REPORT_CHECK_TEST_DEFAULT=report
     . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
     expect_reports
-    REPORT_CHECK_CLIENT_DIRS+=("$WORK/a" "$WORK/b")
+    REPORT_CHECK_CLIENT_DIRS+=("$WORK"/{KILL,STOP}/{a,b})
     cd "$WORK" || exit 1
     ip link set lo up || { fail "the namespace's loopback did not come up"; exit 1; }
     # A dummy interface where the kernel has them, else the namespace's own loopback carries it.
@@ -51,52 +51,62 @@ if [ "${3:-}" = --in-namespace ]; then
     else
         ip addr add "$LAN_ADDRESS/32" dev lo
     fi || { fail "the namespace's interface did not take $LAN_ADDRESS"; exit 1; }
-    OUT="$WORK/out"
-    mkfifo "$WORK/in"
     # The namespace's ports are its own: no other test's server can hold this one.
     GAME_PORT=28100
-    ./bin/talmor_server "-ip=$LAN_ADDRESS" "-port=$GAME_PORT" < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-    SERVER_PID=$!
-    exec 7> "$WORK/in"
-    type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-    wait_for 60 "$OUT" "Hosting on UDP $GAME_PORT, lobby TCP " || { fail "the server bound to $LAN_ADDRESS did not host"; exit 1; }
-    read_hosted_ports "$OUT"
-    # A co-op match starts with two players.
-    for c in a b; do
-        mkdir -p "$WORK/$c"
-        (cd "$WORK/$c" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 150 --address "$LAN_ADDRESS" > out 2> err) &
-        CLIENT_PIDS+=($!)
-    done
-    for c in a b; do
-        wait_for 60 "$WORK/$c/out" "lobby state Pre Game" ||
-            { fail "client $c given --address $LAN_ADDRESS did not reach the lobby: $(tail -3 "$WORK/$c/err")"; exit 1; }
-    done
-    wait_for 30 "$OUT" '" joined the lobby (slot ' 2 || fail "the server did not say both clients joined"
-    type_lines "Dedicated.StartMatch"
-    for c in a b; do
-        wait_for 120 "$WORK/$c/out" " id 32862 " || { fail "client $c did not get the match start over $LAN_ADDRESS"; exit 1; }
-    done
-
-    # Killed while the clients play: each says its server is gone and ends non-zero.
-    kill -9 "$SERVER_PID"
-    wait "$SERVER_PID" 2> /dev/null
-    SERVER_PID=""
-    # A game connection waits out the transport's 20 s time-out before it ends.
-    end=$((SECONDS + 90))
-    for i in 0 1; do
-        c="$([ "$i" -eq 0 ] && echo a || echo b)"
-        while kill -0 "${CLIENT_PIDS[$i]}" 2> /dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
-        if kill -0 "${CLIENT_PIDS[$i]}" 2> /dev/null; then
-            fail "client $c still ran 90 s after its server was killed: $(tail -2 "$WORK/$c/out")"
-            continue
-        fi
-        wait "${CLIENT_PIDS[$i]}"
-        rc=$?
-        [ "$rc" -ne 0 ] || fail "client $c ended with 0 after its server was killed"
-        grep -qaF "server lost" "$WORK/$c/out" || fail "client $c did not say its server was lost: $(tail -2 "$WORK/$c/out")"
-        grep -qaE "^[0-9]+ done$" "$WORK/$c/out" && fail "client $c said \"done\" after its server was killed"
-    done
-    CLIENT_PIDS=()
+    # A match of two clients given --address on a server bound to LAN_ADDRESS; once it plays, the
+    # server gets SIGNAL (KILL: gone; STOP: no longer answering) and each client is to say its
+    # server is lost and end non-zero.
+    lose_server() { # signal
+        local run="$WORK/$1" c i rc end
+        mkdir -p "$run"
+        OUT="$run/out"
+        mkfifo "$run/in"
+        ./bin/talmor_server "-ip=$LAN_ADDRESS" "-port=$GAME_PORT" < "$run/in" > "$OUT" 2> "$run/err" &
+        SERVER_PID=$!
+        exec 7> "$run/in"
+        type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+        wait_for 60 "$OUT" "Hosting on UDP $GAME_PORT, lobby TCP " || { fail "$1: the server bound to $LAN_ADDRESS did not host"; return; }
+        read_hosted_ports "$OUT"
+        # A co-op match starts with two players.
+        CLIENT_PIDS=()
+        for c in a b; do
+            mkdir -p "$run/$c"
+            (cd "$run/$c" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 200 --address "$LAN_ADDRESS" > out 2> err) &
+            CLIENT_PIDS+=($!)
+        done
+        for c in a b; do
+            wait_for 60 "$run/$c/out" "lobby state Pre Game" ||
+                { fail "$1: client $c given --address $LAN_ADDRESS did not reach the lobby: $(tail -3 "$run/$c/err")"; return; }
+        done
+        wait_for 30 "$OUT" '" joined the lobby (slot ' 2 || fail "$1: the server did not say both clients joined"
+        type_lines "Dedicated.StartMatch"
+        for c in a b; do
+            wait_for 120 "$run/$c/out" " id 32862 " || { fail "$1: client $c did not get the match start over $LAN_ADDRESS"; return; }
+        done
+        kill "-$1" "$SERVER_PID"
+        # A stopped server's clients hear nothing for longer than its own 20 s time-out first.
+        end=$((SECONDS + 90))
+        for i in 0 1; do
+            c="$([ "$i" -eq 0 ] && echo a || echo b)"
+            while kill -0 "${CLIENT_PIDS[$i]}" 2> /dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
+            if kill -0 "${CLIENT_PIDS[$i]}" 2> /dev/null; then
+                fail "$1: client $c still ran 90 s after its server got SIG$1: $(tail -2 "$run/$c/out")"
+                continue
+            fi
+            wait "${CLIENT_PIDS[$i]}"
+            rc=$?
+            [ "$rc" -ne 0 ] || fail "$1: client $c ended with 0 after its server got SIG$1"
+            grep -qaF "server lost" "$run/$c/out" || fail "$1: client $c did not say its server was lost: $(tail -2 "$run/$c/out")"
+            grep -qaE "^[0-9]+ done$" "$run/$c/out" && fail "$1: client $c said \"done\" after its server got SIG$1"
+        done
+        CLIENT_PIDS=()
+        kill -9 "$SERVER_PID" 2> /dev/null
+        wait "$SERVER_PID" 2> /dev/null
+        SERVER_PID=""
+        exec 7>&-
+    }
+    lose_server KILL
+    lose_server STOP
     exit "$FAILURES"
 fi
 
@@ -148,7 +158,7 @@ if ! command -v unshare > /dev/null || ! command -v ip > /dev/null ||
     echo "skipped: the join of a server bound to $LAN_ADDRESS and its kill (no network namespace could be made:" \
         "$(head -1 "$WORK/unshare.err" 2> /dev/null || echo "no unshare or ip"))"
 else
-    REPORT_CHECK_CLIENT_DIRS+=("$WORK/a" "$WORK/b")
+    REPORT_CHECK_CLIENT_DIRS+=("$WORK"/{KILL,STOP}/{a,b})
     unshare --net --map-root-user bash "$SELF" "$SERVER" "$CLIENT" --in-namespace "$WORK"
     inner=$?
     [ "$inner" -eq 0 ] || { FAILURES=$((FAILURES + inner)); echo "FAIL: the namespace's rows above failed ($inner)"; }

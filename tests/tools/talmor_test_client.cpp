@@ -137,7 +137,8 @@
 //   --help       prints the usage line on standard output, status 0.
 //   A bad, missing or unknown argument gets its reason and the usage line, status 2; a join that
 //   reaches no lobby ends with "join failed: <reason>" and status 1, without "done"; a server that
-//   goes away after the join ends it with "server lost: ..." and status 1, without "done".
+//   goes away after the join (its lobby connection lost, or in a match 30 s without a game
+//   message) ends it with "server lost: ..." and status 1, without "done".
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -2522,14 +2523,23 @@ int main(int iArgc, char** pszArgv)
         AskToJoinGameInProgress();
         NoteGameDisconnection(bLoadoutSent);
         // A check whose server went away failed, whatever it had seen before. A game connection
-        // that still brings messages is let end first, so that how it ended is printed too.
+        // that still brings messages is let end first, so that how it ended is printed too; so is one
+        // not yet told this player is connected, whose server may send nothing till then.
+        const bool bGameQuiet = bPlayerConnectedSent && xNow - g_xLastReceived > std::chrono::seconds(3);
         if (bReachedLobby && !bLobbyLeft && IsServerLoss(Kelto_Lobby_System::GetErrorCode()) &&
             (!Kelto_Network::IsNetworkInitialised() ||
-             !(Kelto_Network::IsConnected() || Kelto_Network::IsConnecting()) ||
-             xNow - g_xLastReceived > std::chrono::seconds(3)))
+             !(Kelto_Network::IsConnected() || Kelto_Network::IsConnecting()) || bGameQuiet))
         {
             Say("server lost: its lobby connection ended with %s\n",
                 Kelto_Network::GetNDRName(static_cast<u32>(Kelto_Lobby_System::GetErrorCode())));
+            iStatus = 1;
+            break;
+        }
+        // A server that stopped answering mid-game: this side keeps no time-out of its own, and past
+        // the server's 20 s a connection this quiet is one the server has given up as well.
+        if (bPlayerConnectedSent && Kelto_Network::IsConnected() && xNow - g_xLastReceived > std::chrono::seconds(30))
+        {
+            Say("server lost: no game message came for 30 s\n");
             iStatus = 1;
             break;
         }
