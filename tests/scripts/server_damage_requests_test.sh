@@ -44,6 +44,9 @@ install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 ASSERTS="$WORK/logfiles/Assert!.txt"
+# A blast refused at once is reported; one held for the hit behind it and refused later is a note.
+# The debug output holds both.
+LOG="$WORK/logfiles/debugger_output.txt"
 BLAST_CRATE=7100
 
 start_server_on_pipe
@@ -70,7 +73,7 @@ wait_for 20 "$ASSERTS" "; dropped." 1 || fail "the refused sender was not report
 wait_for 20 "$WORK/logfiles/debugger_output.txt" "of 3 bytes ends inside its compressed record; dropped." ||
     fail "the three-byte request was not dropped as cut short"
 NO_EXPLOSIVE="its actor holds no explosive the blast could come from"
-wait_for 20 "$ASSERTS" "$NO_EXPLOSIVE" 4 || fail "the four blasts were not refused for want of an explosive"
+wait_for 20 "$LOG" "$NO_EXPLOSIVE" 4 || fail "the four blasts were not refused for want of an explosive"
 # A second more of the server's play, so that another refusal, or an applied blast, would show.
 wait_server_seconds 1 "$WORK/a/out" || fail "client a did not see the server play a second more"
 # The grenade's own blast a metre above the level's floor would have met the floor, and both
@@ -81,11 +84,11 @@ done
 
 # Exactly the one dropped request, in the other player's name, and the four refused blasts, once each.
 [ "$(grep -caF "; dropped." "$ASSERTS")" -eq 1 ] || fail "the dropped request was not reported once"
-[ "$(grep -caF "); refused." "$ASSERTS")" -eq 4 ] || fail "the refused blasts were not reported once each"
-[ "$(grep -caF "$NO_EXPLOSIVE" "$ASSERTS")" -eq 4 ] || fail "a blast was refused for another reason"
+[ "$(grep -caF "); refused." "$LOG")" -eq 4 ] || fail "the refused blasts were not told once each"
+[ "$(grep -caF "$NO_EXPLOSIVE" "$LOG")" -eq 4 ] || fail "a blast was refused for another reason"
 grep -qaF "for attacker $GUID_B and instigator 999; dropped." "$ASSERTS" ||
     fail "the request in player $GUID_B's name was not refused"
-grep -qaF "of 0 damage within 8 m: $NO_EXPLOSIVE" "$ASSERTS" || fail "the held grenade's own blast was not refused"
+grep -qaF "of 0 damage within 8 m: $NO_EXPLOSIVE" "$LOG" || fail "the held grenade's own blast was not refused"
 # The crate resting 1 m from the blasts, which the two refused blasts of 50 would have
 # destroyed, is still there: nobody is told it went.
 for c in a b; do

@@ -4,9 +4,11 @@
 # level's own clock orders it to fire (a repeating timer that a one-shot timer starts 25 s into the
 # level). Two of the level's action triggers would set that fire off on a client's word: the one of
 # the action 0x51A79421 gives the fire order itself, and the one of the action a player's objectives
-# button names (0xA0F8C73D), which every game client may name, starts the fire timer. Client b
-# stands on the start nearest the tank; client a names the objectives button twice, then the fire
-# order twice. Shown: the server drops and notes all four, the tank fires no shot (b is told of no
+# button names (0xA0F8C73D), which every game client may name, starts the fire timer; a third
+# (0x51A79422) counts up a counted trigger whose output triggers a splitter whose output gives the
+# fire order. Client b stands on the start nearest the tank; client a names the objectives button
+# twice, then the fire order twice, then the chain's action four times. Shown: the server drops all
+# eight and notes them (the first four in full, the eighth with the three before it untold), the tank fires no shot (b is told of no
 # hit and its actor's records keep its full health over five seconds of the server's play), and
 # the match plays on.
 # Usage: server_level_actions_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -43,20 +45,25 @@ LOG="$WORK/logfiles/debugger_output.txt"
 TANK=8710
 FIRE_ACTION=51a79421
 OBJECTIVES_ACTION=a0f8c73d
+CHAIN_ACTION=51a79422
 
 start_server_on_pipe
 host_level 2 TestLevel17
 start_client b --slot 1 --sent-times --hits
 wait_joined b
 start_client a --slot 0 --sent-times --action-wait 3 --action-gap 1 --action "$OBJECTIVES_ACTION" \
-    --action "$OBJECTIVES_ACTION" --action "$FIRE_ACTION" --action "$FIRE_ACTION"
+    --action "$OBJECTIVES_ACTION" --action "$FIRE_ACTION" --action "$FIRE_ACTION" --action "$CHAIN_ACTION" \
+    --action "$CHAIN_ACTION" --action "$CHAIN_ACTION" --action "$CHAIN_ACTION"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "action $OBJECTIVES_ACTION sent" 2 || fail "client a did not name the objectives button twice"
 wait_for 60 "$WORK/a/out" "action $FIRE_ACTION sent" 2 || fail "client a did not name the fire order twice"
+wait_for 60 "$WORK/a/out" "action $CHAIN_ACTION sent" 4 || fail "client a did not name the chain's action four times"
 wait_server_seconds 5 "$WORK/b/out" || fail "the server did not play five seconds after the orders"
-wait_for 10 "$LOG" "dropped KELTO_MSG_TRIGGER_ACTION from machine" 4 ||
-    fail "the client's four actions were not all dropped and noted: $(grep -acF "dropped KELTO_MSG_TRIGGER_ACTION" "$LOG")"
+wait_for 10 "$LOG" "dropped KELTO_MSG_TRIGGER_ACTION from machine" 5 ||
+    fail "the client's eight actions were not all dropped and noted: $(grep -acF "dropped KELTO_MSG_TRIGGER_ACTION" "$LOG")"
+grep -aF "dropped KELTO_MSG_TRIGGER_ACTION from machine" "$LOG" | sed -n 5p | grep -qaE "orders a weapon to fire.*\(3 more not shown\)" ||
+    fail "the chain's actions were not all dropped for its fire order: $(grep -aF "KELTO_MSG_TRIGGER_ACTION" "$LOG" | sed -n 5p)"
 grep -aF "dropped KELTO_MSG_TRIGGER_ACTION from machine" "$LOG" | grep -qaF "orders a weapon to fire" ||
     fail "the note does not say why: $(grep -aF "KELTO_MSG_TRIGGER_ACTION" "$LOG" | head -2)"
 ACTOR_B="$(actor_of b)"

@@ -134,7 +134,11 @@ wait_for 60 "$WORK/b/out" " guid 1001" || fail "b was not given GUID 1001 in mat
 kill -STOP "$B_PID"
 kill -CONT "$A_PID"
 wait_for 60 "$WORK/a/out" " guid 1002" || fail "a was not given GUID 1002 in match 2 (its GUIDs: $(guids_of a))"
-sleep 4
+# Until a's own actor of this match has reached it: a fixed wait was too short on a loaded machine,
+# and b's actor, made first, took back the GUID of match 1.
+end=$((SECONDS + 60))
+until [ "$(own_actor a 2)" != none ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.5; done
+[ "$(own_actor a 2)" != none ] || fail "a's actor of match 2 did not reach it while b stalled"
 kill -CONT "$B_PID"
 play_match 2
 # Each player GUID's actor is another than in match 1 (a table kept from match 1 would steer the

@@ -32,7 +32,7 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # a's acts on b's body are refused, each with a note.
-EXPECTED_REPORTS+=("Move start 0x9DDD7911 for actor" "Search of actor" "; refused.")
+EXPECTED_REPORTS+=("Move start 0x9DDD7911 for actor" "; refused.")
 # b holds no weapon: "TestLevel72" offers no default loadout (as in server_body_carry_test.sh).
 EXPECTED_REPORTS+=("has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -41,6 +41,8 @@ install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 ASSERTS="$WORK/logfiles/Assert!.txt"
+# The refused searches are notes, lines of the debug output.
+LOG="$WORK/logfiles/debugger_output.txt"
 RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
 SEARCHING_CORPSE=32892
 hexf() { python3 -c "import struct,sys; print(b''.join(struct.pack('<f', float(v)) for v in sys.argv[1:]).hex())" "$@"; }
@@ -81,7 +83,7 @@ wait_for_match 60 "$WORK/a/out" "^[0-9]+ done" || fail "client a did not end aft
 
 grep -qaE "Move start 0x9DDD7911 for actor $ACTOR_A from machine [0-9]+: a player's body, which no other player handles; dropped" "$ASSERTS" ||
     fail "a's drop of b's body was not dropped and noted"
-[ "$(grep -acE "Search of actor $ACTOR_B by actor $ACTOR_A \(machine [0-9]+\) [0-9.e-]+ m away, which is a player's; dropped" "$ASSERTS")" -ge 2 ] ||
+[ "$(grep -acE "Search of actor $ACTOR_B by actor $ACTOR_A \(machine [0-9]+\) [0-9.e-]+ m away, which is a player's; dropped" "$LOG")" -ge 2 ] ||
     fail "a's search of b's body and its report of it were not both dropped and noted"
 grep -qaE "Actor $ACTOR_A \(machine [0-9]+\) grabbed actor $ACTOR_B [0-9.e-]+ m away, which is a player's; refused" "$ASSERTS" ||
     fail "a's grab of b's body was not refused and noted"

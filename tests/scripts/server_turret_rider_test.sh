@@ -36,8 +36,8 @@ trap cleanup EXIT
 # The level's shakes have no blueprint on the clients (as in server_vision_truck_test.sh).
 EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b407 for camera shake"
     "Couldn't find blueprint 0x51a7b40e for camera shake")
-# a is put off the seat it walked away from, and its use from there is refused, each with a note.
-EXPECTED_REPORTS+=("m from the seat; put off it" "its rider is off the seat")
+# a is put off the seat it walked away from, and its use from there is refused, each with a note
+# (a line of the debug output, not a report).
 # The dismount every machine is told of finds no animation: the level's turret names none, and its
 # actors' animation set has no dismount, which the server's client half reports.
 EXPECTED_REPORTS+=("Move Anim not set in blueprint")
@@ -114,7 +114,7 @@ grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_A from machine [0-9]+" "$ASSER
 # a's reports walk it 30 m off; its use from there.
 wait_for 60 "$WORK/a/out" "rawto $TURRET 8044 sent" 2 || fail "client a did not use the turret from 30 m"
 wait_server_seconds 1 "$WORK/a/out" || fail "the server did not play on after a's use from 30 m"
-grep -qaE "Turret $TURRET: its rider, actor $ACTOR_A, stands [0-9.]+ m from the seat; put off it" "$ASSERTS" ||
+grep -qaE "Turret $TURRET: its rider, actor $ACTOR_A, stands [0-9.]+ m from the seat; put off it" "$LOG" ||
     fail "a was not put off the seat its reports walked it away from, with a note"
 [ "$(use_drops "$GUID_A")" -ge 1 ] || fail "a's use of the turret from 30 m was taken"
 

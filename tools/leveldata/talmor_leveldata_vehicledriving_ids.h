@@ -42,6 +42,14 @@ static const u16 TALMOR_LEVELDATA_DRIVING_ARM_BLOCK = 3;
 // fire timer at once: logic a client may not set off, which the server refuses from every client.
 static const u32 TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_TRIGGER_GUID = 8713;
 static const u32 TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_ACTION = 0xA0F8C73Du;
+// A fire order behind logic that sends from outputs of its own: the action's trigger counts a
+// counted trigger up, whose output at 1 triggers a splitter, whose one output gives the order.
+static const u32 TALMOR_LEVELDATA_DRIVING_COUNTED_GUID = 8716;
+static const u32 TALMOR_LEVELDATA_DRIVING_SPLITTER_GUID = 8717;
+static const u32 TALMOR_LEVELDATA_DRIVING_CHAIN_TRIGGER_GUID = 8718;
+static const u32 TALMOR_LEVELDATA_DRIVING_CHAIN_ACTION = 0x51A79422u;
+static const u16 TALMOR_LEVELDATA_DRIVING_COUNT_BLOCK = 4;
+static const u16 TALMOR_LEVELDATA_DRIVING_SPLIT_BLOCK = 5;
 // The chain runs along x, 40 m a link; the truck stands 5 m to the side of the first node.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[TALMOR_LEVELDATA_DRIVING_NUM_NODES] = {
     Kelto_Vector_3(-60.0f, 0.0f, 60.0f), Kelto_Vector_3(-20.0f, 0.0f, 60.0f), Kelto_Vector_3(20.0f, 0.0f, 60.0f),

@@ -258,7 +258,9 @@ std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_DrivingMessageBlocks
 {
     return {{(u16)TALMOR_MSGID_STOP_AT_NODE, TALMOR_LEVELDATA_DRIVING_TRUCK_GUID, 4, {TALMOR_LEVELDATA_DRIVING_STOP_NODE_GUID}},
             {(u16)TALMOR_MSGID_FIRE_TANK_GUN, TALMOR_LEVELDATA_DRIVING_TANK_GUID, 0, {}},
-            {(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_DRIVING_FIRE_TIMER_GUID, 0, {}}};
+            {(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_DRIVING_FIRE_TIMER_GUID, 0, {}},
+            {(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_DRIVING_COUNTED_GUID, 0, {}},
+            {(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_DRIVING_SPLITTER_GUID, 0, {}}};
 }
 
 void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
@@ -316,6 +318,25 @@ void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
     xArm << (s32)4 << TALMOR_LEVELDATA_DRIVING_ARM_SECONDS << TALMOR_LEVELDATA_DRIVING_ARM_SECONDS << 0u;
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DRIVING_ARM_TIMER_GUID, KeltoEntityClass_TimeTrigger,
                                      Talmor_LevelData_Bytes(xArm));
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_CHAIN_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_DRIVING_COUNT_BLOCK, TALMOR_LEVELDATA_DRIVING_CHAIN_ACTION,
+                                        false);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DRIVING_COUNTED_GUID, KeltoEntityClass_CountedTrigger,
+                                     Talmor_LevelData_BodyOf([](Kelto_Chunk_Stream& x) {
+                                         Talmor_LevelData_WriteTriggerParts(x, -1);
+                                         // Version 3, counter 0, one enabled output (id 1) at 1.
+                                         x << (s32)3 << (s32)0 << 1u << 1u << (s32)1
+                                           << TALMOR_LEVELDATA_DRIVING_SPLIT_BLOCK << (u16)1 << (s32)0;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DRIVING_SPLITTER_GUID, KeltoEntityClass_SplitterBlock,
+                                     Talmor_LevelData_BodyOf([](Kelto_Chunk_Stream& x) {
+                                         // The activatable part, active, with no events.
+                                         x << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         // Version 7, every output at once: the fire order (enabled,
+                                         // weight 1); no delay.
+                                         x << (s32)7 << 0u << 1u << TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK << (u16)1 << 1u
+                                           << 0.0f << 0.0f << 0u << (s32)0;
+                                     }));
 }
 
 void Talmor_LevelData_WriteSpawnedActorBlueprints(Kelto_Chunk_Stream& rxStream)

@@ -182,7 +182,8 @@ void Kelto_LanGameFinder::HandleEnumHostsRequest(const Kelto_NetAddress& rxAddre
         return;
     if (uLength != KELTO_LANGAMEFINDER_REQUEST_SIZE)
     {
-        KELTO_NET_REPORT("bad data length in enum hosts");
+        KELTO_NET_NOTE("bad data length in enum hosts (%u bytes) from %s; dropped\n", (unsigned)uLength,
+                       Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
         return;
     }
     if (Kelto_Net_ReadU32(pcDatagram + 16) != Kelto_NetTransport_System::Project_GetGameValue() ||
@@ -201,7 +202,7 @@ void Kelto_LanGameFinder::HandleEnumHostsRequest(const Kelto_NetAddress& rxAddre
         return;
     if (!IsChecksumValid(pcDatagram, uLength))
     {
-        KELTO_NET_REPORT("bad checksum in enum hosts");
+        KELTO_NET_NOTE("bad checksum in enum hosts from %s; dropped\n", Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
         return;
     }
     KELTO_LIMITED_DEBUGPRINTF(GetRequestReportLimiter(), "Received enum hosts request from %s with %i bytes of data.\n",
@@ -323,7 +324,7 @@ void Kelto_LanGameFinder::HandleHostReply(const Kelto_NetAddress& rxAddress, u16
 {
     if (!pcDatagram || uLength < KELTO_LANGAMEFINDER_REPLY_HEADER_SIZE)
     {
-        KELTO_NET_REPORT("wrong data length in enum hosts response");
+        KELTO_NET_NOTE("wrong data length in enum hosts response (%u bytes); dropped\n", (unsigned)uLength);
         return;
     }
     if (Kelto_Net_ReadU32(pcDatagram + 8) != Kelto_NetTransport_System::Project_GetGameValue() ||
@@ -332,12 +333,12 @@ void Kelto_LanGameFinder::HandleHostReply(const Kelto_NetAddress& rxAddress, u16
     const u32 uSessionDataSize = Kelto_Net_ReadU16(pcDatagram + 16);
     if (uLength != KELTO_LANGAMEFINDER_REPLY_HEADER_SIZE + uSessionDataSize)
     {
-        KELTO_NET_REPORT("wrong data length in enum hosts response");
+        KELTO_NET_NOTE("wrong data length in enum hosts response (%u bytes); dropped\n", (unsigned)uLength);
         return;
     }
     if (!IsChecksumValid(pcDatagram, uLength))
     {
-        KELTO_NET_REPORT("bad checksum in enum hosts response");
+        KELTO_NET_NOTE("bad checksum in enum hosts response; dropped\n");
         return;
     }
     if (Kelto_Net_ReadU32(pcDatagram + REPLY_REQUESTER_ADDRESS) == rxAddress.m_uAddress &&

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_netdebug.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
@@ -97,7 +98,9 @@ void Kelto_ReliableSocket::RegisterMachine(const Kelto_NetAddress& xAddress)
     }
     if (r.axMachines.size() >= uMAX_MACHINES)
     {
-        KELTO_ASSERT(false, "Array size has reached capacity");
+        // One entry per peer address: as many machines as care to connect can fill it.
+        KELTO_NET_NOTE("Array size has reached capacity: %u machines are counted, %s is not\n", uMAX_MACHINES,
+                       Kelto_NetUtilities::GetAddressString(xAddress, 0));
         return;
     }
     Machine xMachine;

@@ -3,6 +3,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "kelto/independent/network/kelto_netreport.h"
+
 namespace
 {
 // Index: interface reason; value: the TCP reason it travels as.
@@ -24,7 +26,8 @@ u32 Kelto_ReliableSocket_TCP_FromTCPReason(u32 uTCPReason)
     for (u32 u = 0; u < KELTO_RS_REASON_COUNT; ++u)
         if (s_auToTCP[u] == uTCPReason)
             return u;
-    KELTO_ASSERT(false, "unexpected disconnect reason");
+    // The value came from the peer's DISCONNECT.
+    KELTO_NET_NOTE("unexpected disconnect reason %u from the peer\n", (unsigned)uTCPReason);
     return KELTO_RS_REASON_UNSPECIFIED;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -19,6 +20,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
@@ -235,6 +238,20 @@ void Kelto_TCPSocket_Connection::FreeConnectionData()
     m_usConnectionDataSize = 0;
 }
 
+void Kelto_TCPSocket_Connection::CountMachine()
+{
+    const Kelto_NetAddress xMachine(m_uPeerAddress);
+    Kelto_ReliableSocket::RegisterMachine(xMachine);
+    m_bMachineCounted = Kelto_ReliableSocket::FindMachine(xMachine) != nullptr;
+}
+
+void Kelto_TCPSocket_Connection::UncountMachine()
+{
+    if (m_bMachineCounted)
+        Kelto_ReliableSocket::UnregisterMachine(Kelto_NetAddress(m_uPeerAddress));
+    m_bMachineCounted = false;
+}
+
 void Kelto_TCPSocket_Connection::AddStrike()
 {
     if (m_pxListener)
@@ -251,7 +268,7 @@ bool Kelto_TCPSocket_Connection::Connect(u32 uAddress, u16 usPort, u16 usSize, c
         return false;
     m_uPeerAddress = uAddress;
     m_usPeerPort = usPort;
-    Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(uAddress));
+    CountMachine();
 
     sockaddr_in xTarget = {};
     xTarget.sin_family = AF_INET;
@@ -264,7 +281,7 @@ bool Kelto_TCPSocket_Connection::Connect(u32 uAddress, u16 usPort, u16 usSize, c
         KELTO_ASSERTF(false, "connect() returned an error: %i", iLastError);
         TCPLog("connect() failed: 0x%08x\n", (unsigned)iLastError);
         Close();
-        Kelto_ReliableSocket::UnregisterMachine(Kelto_NetAddress(uAddress));
+        UncountMachine();
         m_uPeerAddress = 0;
         m_usPeerPort = 0;
         if (m_pfnDisconnectCallback)
@@ -317,8 +334,9 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
         if (TCPLogRepeat(s_xBannedLines))
             TCPLog("rejected connection from %s: address is banned\n",
                    AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
-        Close();
-        m_eState = STATE_DISCONNECTED;
+        // Told with its DISCONNECT, as a refused request is, so that its joiner hears of a ban
+        // and not of a server that quit.
+        RefuseUnplaced(uKELTO_TCP_SOCKET_BANNED_REASON);
         return false;
     }
     // An address that opens connections faster than its pace (one that re-opens at once what
@@ -373,7 +391,7 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
     if (TCPLogRepeat(s_xAcceptedLines))
         TCPLog("accepted new connection (%u) from %s\n", uConnectionID,
                AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
-    Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(uAddress));
+    CountMachine();
     return true;
 }
 
@@ -472,7 +490,7 @@ void Kelto_TCPSocket_Connection::Receive()
         m_uLastReceiveFrame = Kelto_Timers::GetFrameNumber();
         const u32 uWanted = m_bAwaitingBody ? uKELTO_TCP_SOCKET_MAX_MESSAGE_SIZE : uKELTO_TCP_SOCKET_HEADER_SIZE;
         const ssize_t iBytesReceived = ::recv(m_xSocketHandle, aucBuffer, uWanted, 0);
-        if (iBytesReceived > 0)
+        if (iBytesReceived > 0 && m_bMachineCounted)
             Kelto_ReliableSocket::AddMachineBytes(Kelto_NetAddress(m_uPeerAddress), (u32)iBytesReceived,
                                                   Kelto_ReliableSocket::DIRECTION_RECEIVED);
         if (iBytesReceived == 0)
@@ -491,7 +509,7 @@ void Kelto_TCPSocket_Connection::Receive()
             else if (iError == ETIMEDOUT)
                 uReason = KELTO_TCP_REASON_TIMED_OUT;
             else
-                KELTO_ASSERTF(false, "TCP connection closed with error: %i", iError);
+                KELTO_NET_NOTE("TCP connection %u closed with error: %i\n", m_uConnectionID, iError);
             Disconnect(true, uReason);
             return;
         }
@@ -653,7 +671,7 @@ bool Kelto_TCPSocket_Connection::RawSend(const void* pData, u32 uSize)
 {
     const ssize_t iBytesSent = ::send(m_xSocketHandle, pData, uSize, MSG_NOSIGNAL);
     const int iError = errno;
-    if (iBytesSent > 0)
+    if (iBytesSent > 0 && m_bMachineCounted)
         Kelto_ReliableSocket::AddMachineBytes(Kelto_NetAddress(m_uPeerAddress), (u32)iBytesSent,
                                               Kelto_ReliableSocket::DIRECTION_SENT);
     m_uLastSendTime = Kelto_Timers::GetMSecsSinceStart();
@@ -721,7 +739,7 @@ void Kelto_TCPSocket_Connection::Disconnect(bool bImmediate, u32 uReason)
     {
         m_xIncomingDataBuffer.Reset();
         m_bAwaitingBody = false;
-        Kelto_ReliableSocket::UnregisterMachine(Kelto_NetAddress(m_uPeerAddress));
+        UncountMachine();
         if (m_xSocketHandle >= 0)
             Close();
         FreeConnectionData();
@@ -1006,8 +1024,7 @@ void Kelto_TCPSocket_Listener::Update()
         m_uLastStrikePass = uNow;
         for (auto it = m_xStrikes.begin(); it != m_xStrikes.end();)
         {
-            if (it->m_uCount >= uKELTO_TCP_SOCKET_BAN_STRIKES &&
-                MoreThanPassed(uNow, it->m_uTime, uKELTO_TCP_SOCKET_STRIKE_EXPIRY_MS))
+            if (IsBanOver(*it, uNow))
                 it = m_xStrikes.erase(it);
             else
                 ++it;
@@ -1077,18 +1094,44 @@ void Kelto_TCPSocket_Listener::AddSuspiciousConnectionStrike(u32 uAddress)
     char szPeer[64];
     Kelto_DebugPrintf("Added a suspicious connection strike for %s\n", AddressText(uAddress, 0, szPeer, sizeof(szPeer)));
     const u32 uNow = Kelto_Timers::GetMSecsSinceStartNow();
+    Kelto_TCPSocket_Strike* pxStrike = nullptr;
     for (Kelto_TCPSocket_Strike& rxStrike : m_xStrikes)
         if (rxStrike.m_uAddress == uAddress)
-        {
-            ++rxStrike.m_uCount;
-            rxStrike.m_uTime = uNow;
-            return;
-        }
-    Kelto_TCPSocket_Strike xStrike;
-    xStrike.m_uTime = uNow;
-    xStrike.m_uAddress = uAddress;
-    xStrike.m_uCount = 1;
-    m_xStrikes.push_front(xStrike);
+            pxStrike = &rxStrike;
+    if (pxStrike && IsBanOver(*pxStrike, uNow))
+    {
+        // A ban that has run out starts the count again, so that the next ban is told as well.
+        pxStrike->m_uCount = 0;
+    }
+    if (!pxStrike)
+    {
+        Kelto_TCPSocket_Strike xStrike;
+        xStrike.m_uAddress = uAddress;
+        xStrike.m_uCount = 0;
+        m_xStrikes.push_front(xStrike);
+        pxStrike = &m_xStrikes.front();
+    }
+    ++pxStrike->m_uCount;
+    pxStrike->m_uTime = uNow;
+    if (pxStrike->m_uCount != uKELTO_TCP_SOCKET_BAN_STRIKES)
+        return;
+    // Told once, when the ban begins: an operator whose players cannot join learns why.
+    const std::time_t xUntil = std::time(nullptr) + uKELTO_TCP_SOCKET_STRIKE_EXPIRY_MS / 1000;
+    std::tm xTm;
+    char szUntil[32] = "";
+    if (localtime_r(&xUntil, &xTm))
+        std::strftime(szUntil, sizeof(szUntil), "%H:%M:%S", &xTm);
+    in_addr xIn;
+    xIn.s_addr = uAddress;
+    char szIP[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &xIn, szIP, sizeof(szIP));
+    char szLine[200];
+    std::snprintf(szLine, sizeof(szLine), "Lobby: address %s is banned for %u minutes, until %s: %u malformed lobby openings.",
+                  szIP, uKELTO_TCP_SOCKET_STRIKE_EXPIRY_MS / 60000, szUntil, uKELTO_TCP_SOCKET_BAN_STRIKES);
+    if (Kelto_CommandConsole::IsInitialised())
+        Kelto_CommandConsole::Printf("%s", szLine);
+    else
+        Kelto_DebugPrintf("%s\n", szLine);
 }
 
 u32 Kelto_TCPSocket_Listener::CountWaitingConnections(u32 uAddress) const
@@ -1124,10 +1167,18 @@ Kelto_TCPSocket_Connection* Kelto_TCPSocket_Listener::FindLongestWaiting(bool bF
     return pxOldest;
 }
 
+bool Kelto_TCPSocket_Listener::IsBanOver(const Kelto_TCPSocket_Strike& rxStrike, u32 uNow)
+{
+    return rxStrike.m_uCount >= uKELTO_TCP_SOCKET_BAN_STRIKES &&
+           MoreThanPassed(uNow, rxStrike.m_uTime, uKELTO_TCP_SOCKET_STRIKE_EXPIRY_MS);
+}
+
 bool Kelto_TCPSocket_Listener::IsBanned(u32 uAddress) const
 {
+    // The ban ends at the time the console named, not at the next pass that forgets it.
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStartNow();
     for (const Kelto_TCPSocket_Strike& rxStrike : m_xStrikes)
         if (rxStrike.m_uAddress == uAddress)
-            return rxStrike.m_uCount >= uKELTO_TCP_SOCKET_BAN_STRIKES;
+            return rxStrike.m_uCount >= uKELTO_TCP_SOCKET_BAN_STRIKES && !IsBanOver(rxStrike, uNow);
     return false;
 }

@@ -72,6 +72,9 @@ enum Kelto_TCPSocket_DisconnectReason : u32
     KELTO_TCP_REASON_PASSED_11 = 11,
     KELTO_TCP_REASON_PASSED_15 = 15,
 };
+// What an address banned for its strikes is refused with: the value the lobby's "user blocked"
+// refusal travels as, so that its joiner is told it is banned.
+static const u32 uKELTO_TCP_SOCKET_BANNED_REASON = KELTO_TCP_REASON_PASSED_15;
 
 // The frame header as it travels: u16 ID, u16 body size, u32 checksum, little-endian.
 struct Kelto_TCPSocket_MessageHeader
@@ -185,6 +188,8 @@ private:
     void HandleMessage(u16 usMsgID, u16 usSize, const u8* pucBody);
     void HandleInvalidState();
     void AddStrike();
+    void CountMachine();
+    void UncountMachine();
     bool RawSend(const void* pData, u32 uSize);
     void FreeConnectionData();
 
@@ -212,6 +217,9 @@ private:
     Kelto_TCPSocket_Listener* m_pxListener;
     bool m_bAcceptFailed = false;
     bool m_bHadARead = false;
+    // Whether the registry counts this connection's machine: a connection refused before it took
+    // a place, or one past the registry's room, has no entry to count bytes on or to give back.
+    bool m_bMachineCounted = false;
     u64 m_uAcceptOrder = 0;
     bool m_bLastSendFoundPeerGone = false;
 };
@@ -243,6 +251,8 @@ public:
     Kelto_TCPSocket_Connection* FindConnectionBySteamID(u64 uSteamID);
     void AddSuspiciousConnectionStrike(u32 uAddress);
     bool IsBanned(u32 uAddress) const;
+    // True when the strikes banned their address and the ban has run its time.
+    static bool IsBanOver(const Kelto_TCPSocket_Strike& rxStrike, u32 uNow);
     // Live connections from the address that wait (see IsWaiting).
     u32 CountWaitingConnections(u32 uAddress) const;
     // Live connections from every address that wait.

@@ -36,6 +36,15 @@ and lobby frames by hand.
                                        sends a bad connect request on each; keeps a refused
                                        connection open and opens another at once for any the
                                        host closes, for <seconds>; prints how many it opened
+  lobby_peer.py join-send <tcp port> <message id>
+                                       joins as player 0, then sends an empty frame of
+                                       <message id> (hex) and prints what the host sent, as join
+  lobby_peer.py bad-checksum <tcp port>
+                                       sends a well-formed join request whose checksum is wrong
+                                       and prints what the host sent, as join
+  lobby_peer.py enumerate-bad <udp port> <checksum|short|long> <count>
+                                       sends <count> enumeration requests with a wrong checksum,
+                                       a byte short or a byte long; prints nothing
 """
 import selectors
 import socket
@@ -305,6 +314,33 @@ def flood(port, count, parallel):
     return 0
 
 
+def join_and_send(port, msg_id):
+    frame = connect_request(0) + struct.pack("<HHI", msg_id, 0, byte_hash(b""))
+    return join_lobby(port, 2.0, frame=frame)
+
+
+def bad_checksum(port):
+    frame = bytearray(connect_request(0))
+    frame[4] ^= 0x5A
+    return join_lobby(port, 2.0, frame=bytes(frame))
+
+
+def enumerate_bad(port, kind, count):
+    request = bytearray(enumeration_request())
+    if kind == "checksum":
+        request[2] ^= 0x5A
+    elif kind == "short":
+        request = request[:-1]
+    else:
+        request.append(0)
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.bind(("127.0.0.1", 0))
+    for _ in range(count):
+        sock.sendto(bytes(request), ("127.0.0.1", port))
+        time.sleep(0.005)
+    return 0
+
+
 if __name__ == "__main__":
     command, port = sys.argv[1], int(sys.argv[2])
     if command == "enumerate":
@@ -324,5 +360,11 @@ if __name__ == "__main__":
                             float(sys.argv[5]) if len(sys.argv) > 5 else 0.0))
     if command == "join-as":
         sys.exit(join_early(port, float(sys.argv[5]), frame=request_as(sys.argv[3]), source=sys.argv[4]))
+    if command == "join-send":
+        sys.exit(join_and_send(port, int(sys.argv[3], 16)))
+    if command == "bad-checksum":
+        sys.exit(bad_checksum(port))
+    if command == "enumerate-bad":
+        sys.exit(enumerate_bad(port, sys.argv[3], int(sys.argv[4])))
     extra = sys.argv[3:]
     sys.exit(join_lobby(port, float(extra[0]) if extra else 3.0, int(extra[1]) if len(extra) > 1 else 0))

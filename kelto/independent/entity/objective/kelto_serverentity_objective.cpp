@@ -360,6 +360,19 @@ void Kelto_ServerEntity_Objective::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
         pxBlueprint->GetBlueprintValueInt(Kelto_GetHashID("TargetValue"), static_cast<s32>(m_uTargetValue)));
 }
 
+void Kelto_ServerEntity_Objective::PostLoadInitialise()
+{
+    Kelto_Entity_Server::PostLoadInitialise();
+    // An objective the level places active is never activated, and a dedicated server has no
+    // local player to be served the creation messages. Its own client side would ask on the
+    // first client update, but an objective answers that request with an update, not a create
+    // message: without this the server would hold no client objective for it. Only the server's
+    // own machine is sent it: the players' machines get theirs as they join.
+    if (IsActive() && Kelto_Network::IsNetworkInitialised() && Kelto_Network::IsServer() &&
+        Kelto_Network::IsDedicatedServer() && Kelto_Network::IsClient())
+        SendCreateMessage(Kelto_Network::GetInitialClientGuid(), false);
+}
+
 void Kelto_ServerEntity_Objective::OnActivated()
 {
     RequestClientUpdate();

@@ -82,6 +82,7 @@ public:
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void Update() override;
     void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) override;
+    void PostLoadInitialise() override;
     void OnActivated() override;
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;

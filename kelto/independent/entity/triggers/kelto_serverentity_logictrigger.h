@@ -47,6 +47,8 @@ public:
     const Input& GetInput(u32 uIndex) const { return m_pxInputs[uIndex]; }
     u32 GetLogicType() const { return m_uLogicType; }
     u32 GetFlags() const { return m_uFlags; }
+    const Kelto_StaticMessageBlockRef& GetBlockIfTrue() const { return m_xBlockIfTrue; }
+    const Kelto_StaticMessageBlockRef& GetBlockIfFalse() const { return m_xBlockIfFalse; }
 
 private:
     void SendResult(bool bResult);

@@ -62,22 +62,33 @@ bool Kelto_ServerEntity_LookAtTrigger::HandleMessage(Kelto_Message* pxMessage)
 {
     if (pxMessage && pxMessage->GetID() == KELTO_MSG_LOOKATTRIGGER_CLIENTCOUNTCHANGE)
     {
-        // Any client may send it: a short one is refused, and the sum can never leave the
-        // range of lookers that exist, so a doctored or lost report cannot skew it for good.
+        // Each machine's report says how many of its own players look: it stands for that
+        // machine alone, within the players it holds, so one machine's count neither adds to nor
+        // takes from another's. A short one is refused.
         if (pxMessage->GetDataSize() != 0 && Kelto_Network::CheckDataSize(pxMessage, COUNT_MESSAGE_SIZE))
         {
-            u32 uPrevious = 0;
             u32 uNew = 0;
-            pxMessage->ReadU32(0, uPrevious);
             pxMessage->ReadU32(4, uNew);
-            const s64 iSum = static_cast<s64>(m_iReportedLookers) + static_cast<s64>(static_cast<s32>(uNew)) -
-                             static_cast<s64>(static_cast<s32>(uPrevious));
-            const s64 iPlayers = static_cast<s64>(Kelto_Network::GetNumberOfPlayers());
-            m_iReportedLookers = static_cast<s32>(std::clamp<s64>(iSum, 0, iPlayers));
+            const s32 iMachine = pxMessage->IsReceived() ? pxMessage->GetSourceMachine() : iOWN_MACHINE;
+            m_xMachineLookers[iMachine] = static_cast<s32>(uNew);
+            m_iReportedLookers = CountLookers();
         }
         return true;
     }
     return Kelto_ServerEntity_Trigger::HandleMessage(pxMessage);
+}
+
+s32 Kelto_ServerEntity_LookAtTrigger::CountLookers() const
+{
+    // A machine counts for the players it holds now: one that left counts for none.
+    s64 iSum = 0;
+    for (const auto& [iMachine, iLookers] : m_xMachineLookers)
+    {
+        const s64 iHeld = iMachine == iOWN_MACHINE ? static_cast<s64>(Kelto_Network::GetNumberOfPlayers())
+                                                   : static_cast<s64>(Kelto_Network::GetNumPlayersOnMachine(iMachine));
+        iSum += std::clamp<s64>(iLookers, 0, iHeld);
+    }
+    return static_cast<s32>(std::clamp<s64>(iSum, 0, static_cast<s64>(Kelto_Network::GetNumberOfPlayers())));
 }
 
 void Kelto_ServerEntity_LookAtTrigger::Update()
@@ -89,6 +100,7 @@ void Kelto_ServerEntity_LookAtTrigger::Update()
         if (m_fPollTimer < 0.0f)
         {
             m_fPollTimer += POLL_INTERVAL;
+            m_iReportedLookers = CountLookers();
             m_iCurrentLookers = m_iReportedLookers;
             if ((m_xSettings.m_uTriggeringTypes & KELTO_LOOKATTRIGGER_TYPE_ALLOTHERACTORS) &&
                 !(m_xSettings.m_uFlags & FLAG_USE_SCREEN_AREA))

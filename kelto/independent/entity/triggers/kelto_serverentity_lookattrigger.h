@@ -6,6 +6,8 @@
 // many of their players look; the server adds the reports up, counts the look
 // time down and fires the level's events.
 
+#include <map>
+
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_trigger.h"
 
@@ -83,13 +85,19 @@ public:
     void SetPollTimer(f32 fSeconds) { m_fPollTimer = fSeconds; }
 
 private:
+    // The key of this machine's own reports.
+    static constexpr s32 iOWN_MACHINE = -1;
+
     bool TellsClients() const;
+    s32 CountLookers() const;
 
     Settings m_xSettings;
     f32 m_fRemainingLookTime;
     s32 m_iCurrentLookers;
     f32 m_fPollTimer;
     s32 m_iReportedLookers;
+    // What each machine last reported of its own players' looks.
+    std::map<s32, s32> m_xMachineLookers;
 };
 
 #endif

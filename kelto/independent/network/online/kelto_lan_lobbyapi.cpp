@@ -452,7 +452,7 @@ bool Kelto_LAN_LobbyAPI::HandleClientMessage(u16 usMsgID, u16 usSize, const void
     if (Kelto_Lobby_System::IsConnectedToDedicatedServer())
         Kelto_Chat::ReceiveData(static_cast<const u8*>(pData), usSize, true, nullptr);
     else
-        KELTO_NET_REPORT("Invalid text chat message");
+        KELTO_NET_NOTE("Invalid text chat message\n");
     return true;
 }
 
@@ -467,7 +467,7 @@ bool Kelto_LAN_LobbyAPI::HandleHostMessage(const Kelto_ReliableSocket_Connection
     if (Kelto_Lobby_System::IsHostingDedicatedServer() && pxSender)
         Kelto_Chat::ReceiveData(static_cast<const u8*>(pData), usSize, false, pxSender);
     else
-        KELTO_NET_REPORT("Invalid text chat message");
+        KELTO_NET_NOTE("Invalid text chat message\n");
     return true;
 }
 

@@ -405,9 +405,16 @@ Kelto_Lobby_Player* Kelto_Lobby::AddPlayer(const Kelto_Lobby_PlayerData& xData)
     if (!bRoom)
         return nullptr;
     const bool bPlayerExists = FindPlayerByClientID(xData.uClientID) != nullptr;
-    KELTO_ASSERT(!bPlayerExists, "player already added");
     if (bPlayerExists)
+    {
+        // The host numbers its own connections; a client takes the numbers from the host's records.
+        if (Kelto_Lobby_System::IsHost())
+            KELTO_ASSERT(!bPlayerExists, "player already added");
+        else
+            KELTO_NET_NOTE("player already added (client ID %u); the host's record is dropped\n",
+                           (unsigned)xData.uClientID);
         return nullptr;
+    }
     // A second machine claiming a present player's ID would be taken for that player
     // wherever players are found by ID (chat, reconnection): the host refuses it. A cleared
     // ID (all zero) names nobody.
@@ -416,7 +423,7 @@ Kelto_Lobby_Player* Kelto_Lobby::AddPlayer(const Kelto_Lobby_PlayerData& xData)
         std::memcmp(xData.aucConnectIdentity, s_aucCleared, KELTO_LOBBY_PLAYER_ID_SIZE) != 0 &&
         FindPlayerByPlayerID(xData.aucConnectIdentity))
     {
-        KELTO_NET_REPORT("player ID already in lobby");
+        KELTO_NET_NOTE("player ID already in lobby\n");
         return nullptr;
     }
     Kelto_Lobby_Player* pxPlayer = m_apxPlayers[m_uNumPlayers];

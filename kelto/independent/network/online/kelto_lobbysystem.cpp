@@ -585,6 +585,32 @@ void Kelto_Lobby_System::ChangeState(u32 eNewState)
 
 bool Kelto_Lobby_System::GetKeepLobby() { return s.bKeepLobby; }
 
+namespace
+{
+// An end the host or the network gave (a refusal, a kick, a time-out, a host that sent what no
+// lobby takes) is no fault of this program: it is noted, not reported.
+bool IsEndGivenByPeer(s32 iReason)
+{
+    switch (iReason)
+    {
+    case KELTO_NDR_SERVERKICK:
+    case KELTO_NDR_VOTED:
+    case KELTO_NDR_SERVERFULL:
+    case KELTO_NDR_PASSWORD:
+    case KELTO_NDR_VERSION:
+    case KELTO_NDR_TIMEOUT:
+    case KELTO_NDR_CONNECTION_DROPPED:
+    case KELTO_NDR_RELIABLESOCKET_ERROR:
+    case KELTO_NDR_MISSING_CONTENT:
+    case KELTO_NDR_MATCHMAKING_SERVERQUIT:
+    case KELTO_NDR_GAME_IN_PROGRESS:
+    case KELTO_NDR_UNABLE_TO_FIND_SERVER:
+    case KELTO_NDR_USER_BLOCKED: return true;
+    default: return false;
+    }
+}
+} // namespace
+
 void Kelto_Lobby_System::Terminate(s32 iReason)
 {
     if (s.eLobbyState == KELTO_LOBBY_STATE_TERMINATING && iReason == s.iErrorCode)
@@ -595,8 +621,11 @@ void Kelto_Lobby_System::Terminate(s32 iReason)
     Kelto_LobbySystem_Log("Terminating, reason: %s\n", Kelto_Network::GetNDRName(static_cast<u32>(iReason)));
     const bool bIgnoreError =
         iReason == KELTO_NDR_NOTDISCONNECTED || iReason == KELTO_NDR_SERVERQUIT || iReason == KELTO_NDR_CLIENTQUIT;
-    KELTO_ASSERTF(bIgnoreError, "Kelto_Lobby_System terminated with %s",
-                  Kelto_Network::GetNDRName(static_cast<u32>(iReason)));
+    if (IsEndGivenByPeer(iReason))
+        KELTO_NET_NOTE("Kelto_Lobby_System terminated with %s\n", Kelto_Network::GetNDRName(static_cast<u32>(iReason)));
+    else
+        KELTO_ASSERTF(bIgnoreError, "Kelto_Lobby_System terminated with %s",
+                      Kelto_Network::GetNDRName(static_cast<u32>(iReason)));
     s.iErrorCode = iReason;
     Kelto_Chat::ClearIncoming();
     if (!s.bHostingDedicatedServer && !Kelto_Network::IsDedicatedServer())
@@ -1190,8 +1219,8 @@ u32 Kelto_Lobby_System::CheckConnectionRequest(const Kelto_ReliableSocket_Connec
     {
         if (!IsMigrating())
         {
-            KELTO_NET_REPORT("Somone attempting to migrate outside of host's migration state (took too long?) - "
-                             "refusing connection");
+            KELTO_NET_NOTE("Somone attempting to migrate outside of host's migration state (took too long?) - "
+                           "refusing connection\n");
             Kelto_LobbySystem_Log(
                 "Player attempting to reconnect to a migrated game after migration has ended, lobby is in %s state\n",
                 GetStateName());
@@ -1219,7 +1248,8 @@ u32 Kelto_Lobby_System::CheckConnectionRequest(const Kelto_ReliableSocket_Connec
                     std::memcmp(pucIdentity, xReconnect.aucPlayerID, 8) == 0)
                     pxPlayer = pxCandidate;
             }
-            KELTO_ASSERT(pxPlayer, "Could not find re-connecting player. Refusing connection");
+            if (!pxPlayer)
+                KELTO_NET_NOTE("Could not find re-connecting player. Refusing connection\n");
             if (pxPlayer)
             {
                 pxPlayer->SetInGame(xReconnect.ucInGame);
@@ -1263,7 +1293,7 @@ u32 Kelto_Lobby_System::CheckConnectionRequest(const Kelto_ReliableSocket_Connec
         if (!s.bHostingDedicatedServer && GetPrivateSlotPassword() != 0)
             bPasswordOK = xConnect.uPassword == GetPrivateSlotPassword();
         if (!(bPasswordOK || xConnect.uPassword == 0))
-            KELTO_NET_REPORT("Invalid private slot password supplied");
+            KELTO_NET_NOTE("Invalid private slot password supplied\n");
         xData.iSlotType = bPasswordOK ? 0 : 1;
         if (!bPasswordOK && HasPassword())
         {
@@ -1297,7 +1327,7 @@ u32 Kelto_Lobby_System::CheckConnectionRequest(const Kelto_ReliableSocket_Connec
     }
     else
     {
-        KELTO_NET_REPORT("Unknown lobby connect data (size %d) - refusing connection", (int)usSize);
+        KELTO_NET_NOTE("Unknown lobby connect data (size %d) - refusing connection\n", (int)usSize);
         return KELTO_RSDR_VERSION;
     }
     if (pxPlayer && pxPlayer->IsLocal())
@@ -1346,7 +1376,8 @@ void Kelto_Lobby_System::HandleHostMessage(const Kelto_ReliableSocket_Connection
     if (!bHandled && s.pfnHostHandler)
         bHandled = s.pfnHostHandler(xID, usMsgID, usSize, pData);
     if (!bHandled)
-        KELTO_NET_REPORT("unexpected message recived by lobby host");
+        KELTO_NET_NOTE("unexpected message recived by lobby host (ID %u, %u bytes); dropped\n", (unsigned)usMsgID,
+                       (unsigned)usSize);
 }
 
 void Kelto_Lobby_System::HandleClientMessage(u16 usMsgID, u16 usSize, const void* pData)
@@ -1371,7 +1402,7 @@ void Kelto_Lobby_System::HandleClientMessage(u16 usMsgID, u16 usSize, const void
             return;
         if (xData.m_ucMaxPlayers > KELTO_LOBBY_MAX_PLAYERS)
         {
-            KELTO_NET_REPORT("invalid max players, ignoring bad data");
+            KELTO_NET_NOTE("invalid max players, ignoring bad data\n");
             return;
         }
         if (!xData.IsValid())
@@ -1412,8 +1443,9 @@ void Kelto_Lobby_System::HandleClientMessage(u16 usMsgID, u16 usSize, const void
                 return;
             }
         }
-        Kelto_Lobby_Player* pxPlayer = s.pxLobby->AddPlayer(xData);
-        KELTO_ASSERT(pxPlayer, "Could not add player to lobby - should be impossible");
+        // The host decides who fits; a record beyond the room it gave is its data, dropped.
+        if (!s.pxLobby->AddPlayer(xData))
+            KELTO_NET_NOTE("Could not add player to lobby: the host's record does not fit; dropped\n");
         break;
     }
     case KELTO_MSG_LOBBY_PLAYER_STATUS:
@@ -1476,7 +1508,8 @@ void Kelto_Lobby_System::HandleClientMessage(u16 usMsgID, u16 usSize, const void
         if (!bHandled && s.pfnClientHandler)
             bHandled = s.pfnClientHandler(usMsgID, usSize, pData);
         if (!bHandled)
-            KELTO_NET_REPORT("unexpected message recived by lobby client");
+            KELTO_NET_NOTE("unexpected message recived by lobby client (ID %u, %u bytes); dropped\n", (unsigned)usMsgID,
+                           (unsigned)usSize);
         break;
     }
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_langamefinder.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_network_session.h"
@@ -59,6 +60,8 @@ protected:
     {
         Kelto_LanGameFinder::SetEnumHostsAddress(Kelto_NetAddress(htonl(INADDR_LOOPBACK)));
         TransportFixture::SetUp();
+        // Each test sees its notes from the first, whatever ran before it in this process.
+        Kelto_NetNotes::ResetAll();
         // A LAN lobby of an earlier test names the host after its user; replies carry the name a process starts with.
         Kelto_Network::SetHostName(u"host");
         Kelto_LanGameFinder::GetReplyPace().Reset();

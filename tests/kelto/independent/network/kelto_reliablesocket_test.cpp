@@ -19,10 +19,12 @@
 #include "kelto/independent/core/kelto_commandline.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_reliablesocket_tcp.h"
+#include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "tests/support/kelto_test_asserts.h"
 #include "tests/support/kelto_test_clock.h"
 #include "tests/support/kelto_test_pump.h"
@@ -570,6 +572,8 @@ TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
 // four keep their places, and the refused one is never announced.
 TEST_F(TCPSocketTest, AConnectionNoWaitingPlaceCanTakeIsRefusedWithItsDisconnect)
 {
+    // The refusal goes out before the connection takes a place, so no machine counts its bytes.
+    Kelto_TestAssertCapture xReports;
     const u32 CROWD = htonl(INADDR_LOOPBACK + 1);
     std::vector<std::unique_ptr<RawPeerReliablesocket>> axWaiting;
     for (u32 u = 0; u < uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS; ++u)
@@ -584,6 +588,7 @@ TEST_F(TCPSocketTest, AConnectionNoWaitingPlaceCanTakeIsRefusedWithItsDisconnect
     for (auto& rxPeer : axWaiting)
         EXPECT_TRUE(rxPeer->Drain()) << "a waiting connection was closed";
     EXPECT_TRUE(g_xSeen.auDisconnects.empty());
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
 }
 
 // A newcomer that finds every waiting place taken by connections come in the same pass, none
@@ -692,33 +697,73 @@ TEST_F(TCPSocketTest, The33rdConnectionIsClosedAtOnceAndTakesNoID)
 
 TEST_F(TCPSocketTest, ThreeStrikesBanTheAddressUntilTenMinutesAfterTheLast)
 {
-    for (int i = 0; i < 3; ++i)
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Kelto_TestAssertCapture xReports;
+    const auto StrikeThrice = [this]
     {
-        EXPECT_FALSE(m_pxListener->IsBanned(RELIABLE_LOOPBACK));
-        RawPeerReliablesocket xPeer(m_usPort);
-        xPeer.Send({0x00, 0x01, 0xFF, 0xFF, 0, 0, 0, 0});
-        ASSERT_TRUE(xPeer.WaitForClose(Pump()));
-    }
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FALSE(m_pxListener->IsBanned(RELIABLE_LOOPBACK));
+            RawPeerReliablesocket xPeer(m_usPort);
+            xPeer.Send({0x00, 0x01, 0xFF, 0xFF, 0, 0, 0, 0});
+            ASSERT_TRUE(xPeer.WaitForClose(Pump()));
+        }
+    };
+    // The console tells the ban once, when it begins, with the time it ends.
+    const auto BanLines = []
+    {
+        std::vector<std::string> asBans;
+        for (const std::string& rsLine : Kelto_TestConsoleIO::Current()->TakeLines())
+            if (rsLine.find("banned") != std::string::npos)
+                asBans.push_back(rsLine);
+        return asBans;
+    };
+    StrikeThrice();
     EXPECT_TRUE(m_pxListener->IsBanned(RELIABLE_LOOPBACK));
+    const std::vector<std::string> asBans = BanLines();
+    ASSERT_EQ(asBans.size(), 1u) << xReports.Text();
+    EXPECT_NE(asBans[0].find("address 127.0.0.1 is banned for 10 minutes, until "), std::string::npos) << asBans[0];
     {
         const u32 uNextID = Kelto_TCPSocket_Listener::PeekNextConnectionID();
         RawPeerReliablesocket xBanned(m_usPort);
-        EXPECT_TRUE(xBanned.WaitForClose(Pump()));
+        ASSERT_TRUE(xBanned.WaitForClose(Pump()));
+        // Its joiner hears the lobby's "user blocked", not a close that reads as a server gone.
+        EXPECT_EQ(xBanned.m_aucReceived, Frame(KELTO_TCP_MESSAGE_DISCONNECT, Word(uKELTO_TCP_SOCKET_BANNED_REASON)));
+        EXPECT_EQ(Kelto_ReliableSocket_TCP_FromTCPReason(uKELTO_TCP_SOCKET_BANNED_REASON), (u32)KELTO_RS_REASON_USER_12);
         EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
         EXPECT_EQ(Kelto_TCPSocket_Listener::PeekNextConnectionID(), uNextID + 1);
     }
-    // Looked at every 120 s: lifted no earlier than 600 s and no later than 720 s after the last strike.
-    u32 uSeconds = 0;
-    while (m_pxListener->IsBanned(RELIABLE_LOOPBACK) && uSeconds < 1000)
+    EXPECT_TRUE(BanLines().empty()) << "a banned joiner tells the ban again";
+    // Lifted when the console said, more than 600 s after the last strike, though no pass has
+    // forgotten the strikes yet.
+    const auto WaitForTheLift = [this]
     {
-        m_xClock.StepFrames(1, 1.0f);
-        ++uSeconds;
-        m_pxListener->Update();
-    }
+        u32 uSeconds = 0;
+        while (m_pxListener->IsBanned(RELIABLE_LOOPBACK) && uSeconds < 1000)
+        {
+            m_xClock.StepFrames(1, 1.0f);
+            ++uSeconds;
+        }
+        return uSeconds;
+    };
+    u32 uSeconds = WaitForTheLift();
     EXPECT_GT(uSeconds, 600u);
-    EXPECT_LE(uSeconds, 721u);
-    RawPeerReliablesocket xBack(m_usPort);
-    Connect(xBack);
+    EXPECT_LE(uSeconds, 601u);
+    // Strikes after a ban ran out count from one: it takes three again, and the next ban is told too.
+    StrikeThrice();
+    EXPECT_TRUE(m_pxListener->IsBanned(RELIABLE_LOOPBACK));
+    EXPECT_EQ(BanLines().size(), 1u);
+    uSeconds = WaitForTheLift();
+    EXPECT_GT(uSeconds, 600u);
+    EXPECT_LE(uSeconds, 601u);
+    {
+        RawPeerReliablesocket xBack(m_usPort);
+        Connect(xBack);
+    }
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
 }
 
 TEST_F(TCPSocketTest, ClientConnectionFailuresAndSendsToAClosedPeer)
@@ -871,7 +916,12 @@ void ListenerMessage(const Kelto_ReliableSocket_ConnectionID&, u16, u16, const v
 class ReliableSocketTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { Kelto_ReliableSocket::ResetRegistry(); }
+    void SetUp() override
+    {
+        Kelto_ReliableSocket::ResetRegistry();
+        // Each test sees its notes from the first, whatever ran before it in this process.
+        Kelto_NetNotes::ResetAll();
+    }
     LoopbackUtilities m_xUtilities;
     Kelto_TestAssertCapture m_xAsserts;
 };

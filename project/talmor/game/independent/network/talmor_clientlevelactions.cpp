@@ -9,10 +9,27 @@
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
+#include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_clocktrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_countedtrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_logictrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_splitterblock.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_timelinetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_trigger.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_interactiontrigger.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_searchtrigger.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_statetrigger.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -42,6 +59,10 @@ const char* const szDAMAGE =
     "an action whose logic deals damage (a set health that lowers one, a damage record or a damaging radial force), "
     "which only the server's own logic deals";
 const char* const szTOO_LONG = "an action whose logic runs past what the server reads of it before taking it";
+const char* const szHURTS_WHILE_ACTIVE =
+    "an action whose logic sets off an area, trap or blast that hurts what is near it, "
+    "which only the server's own logic sets off";
+const char* const szUNREADABLE = "an action whose logic reaches an entity kind whose blocks the server does not read";
 
 // The offset of the forces blueprint in each radial force record.
 const u32 RADIAL_FORCE_ID_OFFSET = 4;
@@ -101,18 +122,31 @@ bool SetHealthHurts(const Kelto_StaticMessage& rxMessage)
     }
 }
 
-// Why a message of the level's hurts when it is sent; null for one that does not.
+// Whether damage sent to that GUID can reach a player: a player or a player's actor, the level's
+// player entity, or a GUID no single entity of the level holds (a group, or one made later).
+bool ReachesAPlayer(u32 uTarget)
+{
+    if (Talmor_ServerEntity_PlayerInfo::IsPlayerGuid(uTarget))
+        return true;
+    const Kelto_Entity_Server* pxTarget = Kelto_Entity_System::FindServerEntity(uTarget, true);
+    return !pxTarget || pxTarget->GetClassification() == TALMOR_ENTITYCLASS_PLAYER;
+}
+
+// Why a message of the level's hurts a player when it is sent; null for one that does not. Damage
+// or a lowered health sent to a soldier or an object is the level's own fight.
 const char* WhyHarmful(const Kelto_StaticMessage& rxMessage)
 {
     switch (rxMessage.GetID())
     {
     case TALMOR_MSGID_FIRE_TANK_GUN:
     case TALMOR_MSGID_SHOOTATTARGET: return szFIRE_ORDER;
-    case TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH: return SetHealthHurts(rxMessage) ? szDAMAGE : nullptr;
+    case TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH:
+        return SetHealthHurts(rxMessage) && ReachesAPlayer(rxMessage.GetTargetGuid()) ? szDAMAGE : nullptr;
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED:
+        return ReachesAPlayer(rxMessage.GetTargetGuid()) ? szDAMAGE : nullptr;
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL:
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL_COMPRESSED: return szDAMAGE;
     case KELTO_MSG_APPLY_RADIAL_FORCE: return ForceDealsDamage(rxMessage, RADIAL_FORCE_ID_OFFSET) ? szDAMAGE : nullptr;
@@ -122,9 +156,89 @@ const char* WhyHarmful(const Kelto_StaticMessage& rxMessage)
     }
 }
 
+// The kinds that hurt what is inside or near them while they are active: setting one off (anything
+// but a deactivation) is harm, whatever else its blocks send.
+bool HurtsWhileActive(u16 usClassification)
+{
+    switch (usClassification)
+    {
+    case KeltoEntityClass_DamageVolume:
+    case KeltoEntityClass_MultiDamageVolume:
+    case KeltoEntityClass_Explosion:
+    case TALMOR_ENTITYCLASS_TRAP:
+    case TALMOR_ENTITYCLASS_TRIPMINE: return true;
+    default: return false;
+    }
+}
+
+// The kinds whose every block the walk reads: their event table, plus the outputs of the kinds that
+// send from members of their own (read in ReadOwnBlocks). Any other kind may send what the walk
+// cannot see (a flow graph's nodes, a proxy's target, a dialogue's or a template's blocks, a force
+// field), so an action that reaches one is refused.
+bool IsReadable(u16 usClassification)
+{
+    switch (usClassification)
+    {
+    case KeltoEntityClass_TimeTrigger:
+    case KeltoEntityClass_ActionTrigger:
+    case KeltoEntityClass_VolumeTrigger:
+    case KeltoEntityClass_LookAtTrigger:
+    case KeltoEntityClass_CameraVolume:
+    case KeltoEntityClass_WaypointBlockerVolume:
+    case KeltoEntityClass_DamageVolume:
+    case KeltoEntityClass_MultiDamageVolume:
+    case KeltoEntityClass_Explosion:
+    case TALMOR_ENTITYCLASS_TRAP:
+    case TALMOR_ENTITYCLASS_TRIPMINE:
+    case KeltoEntityClass_MusicTrigger:
+    case KeltoEntityClass_DynamicMusicTrigger:
+    case KeltoEntityClass_FMVTrigger:
+    case KeltoEntityClass_CountedTrigger:
+    case KeltoEntityClass_SplitterBlock:
+    case KeltoEntityClass_LogicTrigger:
+    case KeltoEntityClass_TimelineTrigger:
+    case KeltoEntityClass_ClockTrigger:
+    case KeltoEntityClass_Objective:
+    case KeltoEntityClass_ObjectiveMarker:
+    case KeltoEntityClass_PhysicalObject:
+    case KeltoEntityClass_PhysicsObject:
+    case KeltoEntityClass_PickupObject:
+    case KeltoEntityClass_Lift:
+    case KeltoEntityClass_SoundController:
+    case KeltoEntityClass_StreamingBackgroundSoundController:
+    case KeltoEntityClass_ParticleGenerator:
+    case KeltoEntityClass_ExtendedParticleGenerator:
+    case KeltoEntityClass_PFX_Effect:
+    case KeltoEntityClass_DynamicLight:
+    case KeltoEntityClass_LightShaft:
+    case KeltoEntityClass_EnvTextureAnimControl:
+    case KeltoEntityClass_AudioLocator:
+    case KeltoEntityClass_Teleporter:
+    case KeltoEntityClass_TeleportDestination:
+    case KeltoEntityClass_Node:
+    case KeltoEntityClass_GS2Node:
+    case KeltoEntityClass_GS2Attractor:
+    case KeltoEntityClass_CoverpointNode:
+    case KeltoEntityClass_SpawnController:
+    case KeltoEntityClass_SpawnPoint:
+    case TALMOR_ENTITYCLASS_ACTOR:
+    case TALMOR_ENTITYCLASS_PLAYER:
+    case TALMOR_ENTITYCLASS_SQUAD_INFANTRY:
+    case TALMOR_ENTITYCLASS_TURRET:
+    case TALMOR_ENTITYCLASS_TRUCK:
+    case TALMOR_ENTITYCLASS_TANK:
+    case TALMOR_ENTITYCLASS_PASSENGERCAR:
+    case TALMOR_ENTITYCLASS_ARMOUREDCAR:
+    case TALMOR_ENTITYCLASS_STATE_TRIGGER:
+    case TALMOR_ENTITYCLASS_INTERACTION_TRIGGER:
+    case TALMOR_ENTITYCLASS_SEARCH_TRIGGER: return true;
+    default: return false;
+    }
+}
+
 // The entities whose blocks the action's logic may send, read breadth first. A deactivation sets
 // off only the target's deactivated blocks; any other message may set off every block it has
-// (an activated timer runs out, a triggered trigger fires).
+// (an activated timer runs out, a triggered trigger fires, a counter passes an output's count).
 class LogicWalk
 {
 public:
@@ -152,7 +266,7 @@ private:
 
     void Add(const Kelto_Entity_Server* pxEntity, bool bOnlyDeactivated)
     {
-        if (!pxEntity || pxEntity->GetNumEvents() <= 0)
+        if (!pxEntity)
             return;
         for (const Item& x : m_axTodo)
             if (x.pxEntity == pxEntity && (x.bOnlyDeactivated == bOnlyDeactivated || !x.bOnlyDeactivated))
@@ -180,20 +294,64 @@ private:
 
     const char* ReadEntity(const Kelto_Entity_Server& rxEntity, bool bOnlyDeactivated)
     {
-        Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+        const u16 usKind = rxEntity.GetClassification();
+        if (!bOnlyDeactivated && HurtsWhileActive(usKind))
+            return szHURTS_WHILE_ACTIVE;
+        if (!IsReadable(usKind))
+            return szUNREADABLE;
         const Kelto_EntityEventEntry* pxEvents = rxEntity.GetEvents();
         for (s32 i = 0; pxEvents && i < rxEntity.GetNumEvents(); ++i)
         {
             if (bOnlyDeactivated && pxEvents[i].m_usEventID != Kelto_EntityEventEntry::EVENT_DEACTIVATED)
                 continue;
-            const u16 usBlock = pxEvents[i].m_xBlock.m_usIndex;
-            if (!pxEvents[i].m_xBlock.IsSet() || usBlock >= rxHandler.GetNumberOfMessageBlocks())
-                continue;
-            const Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(usBlock);
-            for (u32 u = 0; pxBlock && u < pxBlock->GetNumMessages(); ++u)
-                if (const char* szWhy = ReadMessage(*pxBlock->GetMessage(u)))
-                    return szWhy;
+            if (const char* szWhy = ReadBlock(pxEvents[i].m_xBlock))
+                return szWhy;
         }
+        return bOnlyDeactivated ? nullptr : ReadOwnBlocks(rxEntity);
+    }
+
+    // The blocks a kind sends from members of its own, beside its event table.
+    const char* ReadOwnBlocks(const Kelto_Entity_Server& rxEntity)
+    {
+        std::vector<Kelto_StaticMessageBlockRef> axBlocks;
+        if (const auto* pxCounted = dynamic_cast<const Kelto_ServerEntity_CountedTrigger*>(&rxEntity))
+            for (u32 u = 0; u < pxCounted->GetNumberOfOutputs(); ++u)
+                axBlocks.push_back(pxCounted->GetOutput(u).m_xBlock);
+        if (const auto* pxSplitter = dynamic_cast<const Kelto_ServerEntity_SplitterBlock*>(&rxEntity))
+            for (u32 u = 0; u < pxSplitter->GetNumberOfOutputs(); ++u)
+                axBlocks.push_back(pxSplitter->GetOutput(u).m_xBlock);
+        if (const auto* pxLogic = dynamic_cast<const Kelto_ServerEntity_LogicTrigger*>(&rxEntity))
+        {
+            axBlocks.push_back(pxLogic->GetBlockIfTrue());
+            axBlocks.push_back(pxLogic->GetBlockIfFalse());
+        }
+        if (const auto* pxTimeline = dynamic_cast<const Kelto_ServerEntity_TimelineTrigger*>(&rxEntity))
+            for (u32 u = 0; u < pxTimeline->GetNumberOfOutputs(); ++u)
+                axBlocks.push_back(pxTimeline->GetOutput(u).m_xBlock);
+        if (const auto* pxClock = dynamic_cast<const Kelto_ServerEntity_ClockTrigger*>(&rxEntity))
+            for (u32 u = 0; u < Kelto_ServerEntity_ClockTrigger::NUM_BLOCKS; ++u)
+                axBlocks.push_back(pxClock->GetBlock(u));
+        if (const auto* pxObjective = dynamic_cast<const Kelto_ServerEntity_Objective*>(&rxEntity))
+            for (const Kelto_Objective_TimedMessage& x : pxObjective->GetTimedMessages())
+                axBlocks.push_back(x.m_xMessages);
+        if (const auto* pxObject = dynamic_cast<const Kelto_ServerEntity_PhysicalObject*>(&rxEntity))
+            for (u32 u = 0; pxObject->GetTriggerEvents() && u < pxObject->GetNumTriggerEvents(); ++u)
+                axBlocks.push_back(pxObject->GetTriggerEvents()[u].m_xBlock);
+        for (const Kelto_StaticMessageBlockRef& xBlock : axBlocks)
+            if (const char* szWhy = ReadBlock(xBlock))
+                return szWhy;
+        return nullptr;
+    }
+
+    const char* ReadBlock(const Kelto_StaticMessageBlockRef& xBlock)
+    {
+        Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+        if (!xBlock.IsSet() || xBlock.m_usIndex >= rxHandler.GetNumberOfMessageBlocks())
+            return nullptr;
+        const Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(xBlock.m_usIndex);
+        for (u32 u = 0; pxBlock && u < pxBlock->GetNumMessages(); ++u)
+            if (const char* szWhy = ReadMessage(*pxBlock->GetMessage(u)))
+                return szWhy;
         return nullptr;
     }
 

@@ -7,13 +7,17 @@
 // them gives every player's machine that action to fire. Any other action is the level's own: its
 // data does not say whether a client's logic or only the server's may name it.
 //
-// Whatever its name, an action is refused from a client when the logic it sets off would hurt:
-// a weapon's fire order, damage dealt (a set health that can lower one, a damage record, a level
-// radial force whose blueprint deals damage). The check follows what the data shows of that logic: the blocks of the
-// action's triggers, and of every entity a block starts (activates, triggers, times, names an action
-// of), as far as uMAX_ENTITIES entities; a chain longer than that is refused, as it cannot be read
-// to its end. What the level decides at run time (a proxy's target, a soldier's tree, a spawned
-// entity, a container's events) is the server's own logic and is not read. Main thread only.
+// Whatever its name, an action is refused from a client when the logic it sets off would hurt a
+// player: a weapon's fire order, damage or a lowered health sent to a player (or to a GUID no single
+// entity holds), a radial damage or a level radial force whose blueprint deals damage, or setting
+// off an area, trap or blast that hurts what is near it. Damage to a soldier or an object, and a
+// heal, are the level's own and taken. The check reads every block of the action's triggers and of
+// every entity a block starts (activates, triggers, times, names an action of): the event tables
+// and the outputs counted, splitter, logic, timeline and clock triggers, objectives and physical
+// objects send from, as far as uMAX_ENTITIES entities. A chain longer than that, or one that
+// reaches a kind whose blocks it does not read, is refused, as it cannot be read to its end. What
+// the level decides at run time (a soldier's tree, a spawned entity) is the server's own logic and
+// is not read. Main thread only.
 
 #include "kelto/independent/core/kelto_types.h"
 

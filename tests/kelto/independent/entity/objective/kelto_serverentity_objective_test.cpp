@@ -422,3 +422,68 @@ TEST_F(ServerObjectiveTest, ChunksOfEveryVersionKeepTheDefaultsOfFieldsTheyLack)
     Read(*pxFresh, aucMarkers);
     EXPECT_TRUE(xCapture.Has("Unexpected chunk-version found when reading collection"));
 }
+
+// A dedicated server has no local player to be served the creation messages, yet its own client
+// side holds a client objective for every active one: for one the level places active as it is
+// initialised, for one placed inactive as it is activated. A player's machine is told of the
+// level's objective once, as it is served, not also as the objective is initialised.
+TEST_F(ServerObjectiveTest, TheDedicatedServersOwnClientSideHoldsEveryActiveObjective)
+{
+    Kelto_Network::Shutdown();
+    ASSERT_TRUE(StartServer(true, 0, 4));
+    ASSERT_TRUE(Kelto_Network::IsDedicatedServer());
+    ASSERT_TRUE(Kelto_Network::IsClient());
+    ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+    Kelto_Network::AddPlayerToMachine(1001, 1);
+    const u32 LOADED = OBJECTIVE, LATER = OBJECTIVE + 1;
+    struct Case
+    {
+        u32 uGuid;
+        bool bActive;
+        u32 uNumber;
+        u32 uTarget;
+    };
+    const Case axCases[] = {{LOADED, true, 1, 7}, {LATER, false, 2, 3}};
+    std::vector<Kelto_ServerEntity_Objective*> apx;
+    for (const Case& c : axCases)
+    {
+        ObjectiveDesc d;
+        d.bActive = c.bActive;
+        d.uNumber = c.uNumber;
+        d.uTarget = c.uTarget;
+        apx.push_back(MakeObjective(c.uGuid, d));
+        ASSERT_EQ(apx.back()->IsActive(), c.bActive);
+        EXPECT_EQ(Kelto_ClientEntity_Objective::FindByGUID(c.uGuid) != nullptr, c.bActive) << "objective " << c.uGuid;
+    }
+    Kelto_Network::FlushMessageBuffers();
+    for (const kelto_network_test::SentMessage& x : kelto_network_test::OpenPacked(m_xPlatform.m_axSent))
+        EXPECT_FALSE(x.usID == KELTO_MSG_CLIENTCREATE && x.uFrom == LOADED)
+            << "the level's objective was sent to machine " << x.iMachine << " as it was initialised";
+    m_xPlatform.m_axSent.clear();
+
+    apx[1]->SetActive(true);
+    ASSERT_EQ(Kelto_ClientEntity_Objective::GetNumActiveObjectives(), 2u);
+    for (u32 u = 0; u < 2; ++u)
+    {
+        const Kelto_ClientEntity_Objective* pxClient = Kelto_ClientEntity_Objective::GetActiveObjective(u);
+        ASSERT_NE(pxClient, nullptr);
+        EXPECT_EQ(pxClient->GetGuid(), axCases[u].uGuid);
+        EXPECT_EQ(pxClient->GetNumber(), (s32)axCases[u].uNumber);
+        EXPECT_EQ(pxClient->GetTargetValue(), axCases[u].uTarget);
+        EXPECT_TRUE(pxClient->IsReady());
+    }
+
+    m_xPlatform.m_axSent.clear();
+    Kelto_Network::StartGame();
+    Kelto_Network::QueueClientForCreateMessages(1001);
+    Kelto_Network::SendCreateMessages();
+    Kelto_Network::FlushMessageBuffers();
+    u32 uCreates = 0;
+    for (const kelto_network_test::SentMessage& x : kelto_network_test::OpenPacked(m_xPlatform.m_axSent))
+        if (x.usID == KELTO_MSG_CLIENTCREATE && x.uFrom == LOADED)
+        {
+            EXPECT_EQ(x.iMachine, 1);
+            ++uCreates;
+        }
+    EXPECT_EQ(uCreates, 1u);
+}

@@ -523,6 +523,44 @@ TEST_F(LookAtTest, TheServerTriggersOnTheReportedCountAndKeepsItInRange)
     EXPECT_TRUE(px->IsActive());
 }
 
+TEST_F(LookAtTest, EachMachineCountsOnlyItsOwnPlayersLooks)
+{
+    ASSERT_EQ(Kelto_Network::AddMachine(1), 2);
+    Kelto_Network::AddPlayerToMachine(1002, 2);
+    ServerLookAt::Settings s = AtTarget();
+    s.m_uTriggeringTypes = 4;  // a player no machine has: the reports are the test's
+    s.m_iPlayerNumber = 99;
+    s.m_iRequiredLookers = 2;
+    ServerLookAt* px = MakeLookAt(PRESENTATIONTRIGGERS_GUID, s);
+    px->SetPollTimer(-100.0f);  // a poll every frame
+    TakeFired();
+    auto Report = [&](s32 iMachine, u32 uFrom, u32 uTo) {
+        const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& x) { x << uFrom << uTo; });
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_LOOKATTRIGGER_CLIENTCOUNTCHANGE,
+                                                                  (u32)auc.size(), 0, auc.data());
+        pxMessage->SetFromGuid(px->GetGuid());
+        pxMessage->SetToGuid(px->GetGuid());
+        pxMessage->SetReceivedFrom(iMachine);
+        px->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        Pass();
+    };
+    Report(1, 0, 2);
+    EXPECT_EQ(px->GetReportedLookers(), 1) << "machine 1 holds one player";
+    EXPECT_FALSE(px->IsTriggered()) << "one machine's word meets a two-player look alone";
+    Report(2, 0, 1);
+    EXPECT_EQ(px->GetReportedLookers(), 2);
+    EXPECT_TRUE(px->IsTriggered());
+    EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));
+    // A report's own "before" moves only its machine's count: machine 2's look stands.
+    Report(1, 2, 0);
+    Report(1, 5, 0);
+    EXPECT_EQ(px->GetReportedLookers(), 1);
+    Report(2, 1, 0);
+    EXPECT_EQ(px->GetReportedLookers(), 0);
+    EXPECT_FALSE(px->IsTriggered());
+}
+
 TEST_F(LookAtTest, InterruptedLookingAddsUpUnlessTheLookTimeRestarts)
 {
     for (bool bRestart : {false, true})

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
@@ -52,6 +53,8 @@ protected:
     void SetUp() override
     {
         Kelto_Lobby_System::ResetState();
+        // Each test sees its notes from the first, whatever ran before it in this process.
+        Kelto_NetNotes::ResetAll();
         Kelto_Lobby_System::SetHost(true);
         g_axEvents.clear();
     }

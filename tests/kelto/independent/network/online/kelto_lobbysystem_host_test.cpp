@@ -24,6 +24,7 @@
 #include "../kelto_nettransport_test_support.h"
 #include "kelto_lobby_test_peers.h"
 #include "kelto/independent/core/kelto_encrypt.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/independent/network/online/api/kelto_netapimanager.h"
@@ -59,6 +60,8 @@ protected:
     void SetUp() override
     {
         TransportFixture::SetUp();
+        // Each test sees its notes from the first, whatever ran before it in this process.
+        Kelto_NetNotes::ResetAll();
         // The link makes its own network utilities.
         delete m_pxUtilities;
         m_pxUtilities = nullptr;
@@ -689,6 +692,7 @@ TEST_F(LobbyStateTest, CreatingTimesOutOnlyBelowZero)
     Steps(1);
     EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_TIMEOUT);
     EXPECT_TRUE(xCapture.Has("Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT"));
+    EXPECT_EQ(xCapture.Count(), 0u) << "a time-out is the network's, noted and not reported: " << xCapture.Text();
     Steps(1);
     EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
 }

@@ -18,6 +18,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network_session.h"
 #include "kelto/independent/network/kelto_reliablesocket_tcp.h"
@@ -162,6 +163,8 @@ protected:
     void SetUp() override
     {
         Kelto_Lobby_System::ResetState();
+        // Each test sees its notes from the first, whatever ran before it in this process.
+        Kelto_NetNotes::ResetAll();
         m_pxUtilities = std::make_unique<Kelto_LAN_NetUtilities>();
         m_pxChat = std::make_unique<QuietChat>();
         m_pxChat->Initialise();

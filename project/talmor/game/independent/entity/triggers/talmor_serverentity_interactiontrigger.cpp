@@ -7,6 +7,8 @@
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/volume/kelto_volumegroup.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 
@@ -14,6 +16,7 @@ namespace
 {
 const u32 PROPERTY_TRIGGERING_OBJECT = 0xD136BC23;
 Kelto_ReportLimiter s_xRefusedActor;
+Kelto_ReportLimiter s_xRefusedFarAway;
 } // namespace
 
 Kelto_HashedList<Talmor_ServerEntity_InteractionTrigger>& Talmor_ServerEntity_InteractionTrigger::GetList()
@@ -66,6 +69,36 @@ bool Talmor_ServerEntity_InteractionTrigger::AcceptsNamedActor(const Kelto_Messa
     return false;
 }
 
+bool Talmor_ServerEntity_InteractionTrigger::IsWithinReach(u32 uActorGuid)
+{
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid);
+    if (!pxActor || !pxActor->IsPlayerControlled())
+        return false;
+    // The operator's machine saw its own actor inside; the server's copy follows it by the way
+    // of its reports, so it gets the room every claim about a moving body gets.
+    f32 fRoom = Talmor_HitClaimBounds::HitPointRoom(uActorGuid);
+    return GetVolumeGroup().IntersectsSphere(pxActor->GetPosition(), fRoom);
+}
+
+bool Talmor_ServerEntity_InteractionTrigger::IsOperatedFromSender(const Kelto_Message& rxMessage, u32 uOperator)
+{
+    if (!rxMessage.IsReceived())
+        return true;
+    if (uOperator != KELTO_GUID_UNREGISTERED)
+        return IsWithinReach(uOperator);
+    // A request naming no operator stands for whichever of the machine's own actors is there.
+    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> xIt(&Talmor_ServerEntity_Actor::GetList(), true);
+         !xIt.IsFinished(); xIt.Next())
+    {
+        const Talmor_ServerEntity_Actor* pxActor = xIt.GetCurrent();
+        if (pxActor && pxActor->IsPlayerControlled() &&
+            Talmor_ClientMessages::IsOwnPlayerOrActorGuid(rxMessage, pxActor->GetGuid()) &&
+            IsWithinReach(pxActor->GetGuid()))
+            return true;
+    }
+    return false;
+}
+
 bool Talmor_ServerEntity_InteractionTrigger::TakesMessageFromClient(const Kelto_Message& rxMessage)
 {
     switch (rxMessage.GetID())
@@ -91,8 +124,16 @@ bool Talmor_ServerEntity_InteractionTrigger::HandleMessage(Kelto_Message* pxMess
         // The operator feeds level logic: a machine may only name its own player's actor.
         if (!AcceptsNamedActor(*pxMessage, uOperator))
             return true;
-        m_uTriggeringEntity = uOperator;
     }
+    // Only a player whose body the server holds at the trigger operates it.
+    if (!IsOperatedFromSender(*pxMessage, uOperator))
+    {
+        KELTO_LIMITED_ASSERTF(s_xRefusedFarAway, "Trigger %u: machine %d operated it with no actor of its own there",
+                              GetGuid(), (int)pxMessage->GetSourceMachine());
+        return true;
+    }
+    if (uOperator != KELTO_GUID_UNREGISTERED)
+        m_uTriggeringEntity = uOperator;
     OnTrigger();
     return true;
 }

@@ -56,6 +56,11 @@ public:
     static bool ReadNamedGuid(const Kelto_Message& rxMessage, u32& ruGuid);
 
 protected:
+    // Whether the operator of a request stands at the trigger as the server holds it: the named
+    // actor, or, when none is named, one of the sending machine's own actors (the server's own
+    // requests always are).
+    bool IsOperatedFromSender(const Kelto_Message& rxMessage, u32 uOperator);
+    bool IsWithinReach(u32 uActorGuid);
     void SendToClientEntities(u16 usMessageID, const u32* puGuid = nullptr);
 
 private:

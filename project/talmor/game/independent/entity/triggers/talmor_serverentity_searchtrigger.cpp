@@ -71,7 +71,8 @@ bool Talmor_ServerEntity_SearchTrigger::HandleMessage(Kelto_Message* pxMessage)
     {
         u32 uSearcher = KELTO_GUID_UNREGISTERED;
         // The searcher feeds level logic: a machine may only name its own player's actor.
-        if (IsActive() && ReadNamedGuid(*pxMessage, uSearcher) && AcceptsNamedActor(*pxMessage, uSearcher))
+        if (IsActive() && ReadNamedGuid(*pxMessage, uSearcher) && AcceptsNamedActor(*pxMessage, uSearcher) &&
+            IsOperatedFromSender(*pxMessage, uSearcher))
             BeginSearch(uSearcher);
         return true;
     }

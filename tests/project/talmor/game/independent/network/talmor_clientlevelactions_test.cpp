@@ -1,5 +1,6 @@
 // Which level actions the server takes from a client: none whose logic, as far as the level's data
-// shows it, fires a weapon or deals damage, whatever the action's name.
+// shows it, fires a weapon or hurts a player, whatever the action's name, and none whose logic it
+// cannot read to its end; damage to soldiers and objects, and heals, are taken.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,19 @@
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
+#include "kelto/independent/entity/triggers/flowgraphblock/kelto_serverentity_flowgraphblock.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_countedtrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_logictrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_multidamagevolume.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_splitterblock.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_timelinetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_timetrigger.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/network/talmor_clientlevelactions.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
 
@@ -29,6 +38,15 @@ const u32 TANK = 23000;
 const u32 TIMER = 23001;
 const u32 LINK = 23002;
 const u32 LOOP = 23003;
+const u32 COUNTED = 23005;
+const u32 SPLITTER = 23006;
+const u32 LOGIC = 23007;
+const u32 TIMELINE = 23008;
+const u32 AREA = 23009;
+const u32 FLOW_GRAPH = 23010;
+const u32 SOLDIER = 23011;
+const u32 DOOR = 23012;
+const u32 PLAYER = 23013;
 const u32 FIRST_CHAIN = 23100;
 const u32 OBJECTIVES = 0xA0F8C73D;
 const u32 SCOPE_UP = 0xE2F3A466;
@@ -51,6 +69,18 @@ enum Block : u16
     DAMAGING_FORCE,
     PUSHING_FORCE,
     ACTIVATE_ITSELF,
+    TRIGGER_COUNTED,
+    TRIGGER_SPLITTER,
+    TRIGGER_LOGIC,
+    ACTIVATE_TIMELINE,
+    ACTIVATE_AREA,
+    DEACTIVATE_AREA,
+    TRIGGER_FLOW_GRAPH,
+    DAMAGE_SOLDIER,
+    DAMAGE_PLAYER,
+    SET_DOOR_HEALTH,
+    LOWER_PLAYER_HEALTH,
+    HEAL_PLAYER,
     FIRST_CHAIN_BLOCK,
 };
 
@@ -75,13 +105,13 @@ std::vector<u8> Word(u32 u, u32 uOffset = 0, u32 uSize = 4)
     return auc;
 }
 
-// A set health that adds the value to the object's health.
-std::vector<u8> SetHealth(f32 fAdded)
+// A set health that adds the value to the object's health (method 2), or sets it (method 0).
+std::vector<u8> SetHealth(f32 fValue, u8 ucMethod = 2)
 {
     u32 uValue = 0;
-    std::memcpy(&uValue, &fAdded, sizeof(uValue));
+    std::memcpy(&uValue, &fValue, sizeof(uValue));
     std::vector<u8> auc = Word(uValue, 0, 16);
-    auc[4] = 2;
+    auc[4] = ucMethod;
     return auc;
 }
 
@@ -139,6 +169,18 @@ protected:
         Add(PUSHING_FORCE, Message(KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED, KELTO_GUID_SERVER, Word(PUSH_FORCES, 12, 24)));
         Add(ACTIVATE_ITSELF, Message(KELTO_MSG_ACTIVATE, LOOP));
         Add(ACTIVATE_ITSELF, Message(KELTO_MSG_HIDE, TANK));
+        Add(TRIGGER_COUNTED, Message(KELTO_MSG_TRIGGER, COUNTED));
+        Add(TRIGGER_SPLITTER, Message(KELTO_MSG_TRIGGER, SPLITTER));
+        Add(TRIGGER_LOGIC, Message(KELTO_MSG_TRIGGER, LOGIC));
+        Add(ACTIVATE_TIMELINE, Message(KELTO_MSG_ACTIVATE, TIMELINE));
+        Add(ACTIVATE_AREA, Message(KELTO_MSG_ACTIVATE, AREA));
+        Add(DEACTIVATE_AREA, Message(KELTO_MSG_DEACTIVATE, AREA));
+        Add(TRIGGER_FLOW_GRAPH, Message(KELTO_MSG_TRIGGER, FLOW_GRAPH));
+        Add(DAMAGE_SOLDIER, Message(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY, SOLDIER, Word(0, 0, 16)));
+        Add(DAMAGE_PLAYER, Message(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY, PLAYER, Word(0, 0, 16)));
+        Add(SET_DOOR_HEALTH, Message(TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, DOOR, SetHealth(0.0f, 0)));
+        Add(LOWER_PLAYER_HEALTH, Message(TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, PLAYER, SetHealth(10.0f, 0)));
+        Add(HEAL_PLAYER, Message(TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, PLAYER, SetHealth(25.0f)));
         // Each link of the long chain triggers the next; the last hides the tank.
         for (u32 u = 0; u < CHAIN_LENGTH; ++u)
             Add(static_cast<u16>(FIRST_CHAIN_BLOCK + u),
@@ -152,6 +194,50 @@ protected:
             x << (s32)4 << 3.0f << 3.0f << (u32)Kelto_ServerEntity_TimeTrigger::FLAG_REPEAT;
         }));
         pxTimer->PostLoadInitialise();
+
+        // Logic kinds with no event table, each sending the fire order from an output of its own.
+        Kelto_ServerEntity_CountedTrigger* pxCounted =
+            static_cast<Kelto_ServerEntity_CountedTrigger*>(Kelto_ServerEntity_CountedTrigger::Create(COUNTED));
+        Read(*pxCounted, Bytes([](Kelto_Chunk_Stream& x) {
+            TriggerParts(x, true, false);
+            // Version, counter, one output (id, count, block, enabled), no extra bytes.
+            x << (s32)3 << (s32)0 << 1u << 1u << (s32)1 << (u16)FIRE << (u16)1 << (s32)0;
+        }));
+        pxCounted->PostLoadInitialise();
+        Kelto_ServerEntity_SplitterBlock* pxSplitter =
+            static_cast<Kelto_ServerEntity_SplitterBlock*>(Kelto_ServerEntity_SplitterBlock::Create(SPLITTER));
+        Read(*pxSplitter, Bytes([](Kelto_Chunk_Stream& x) {
+            x << (s32)4;
+            ServerEntityPart(x, true, false);
+            // Version, flags, a harmless output and the fire order (block, enabled, weight), delays.
+            x << (s32)7 << 0u << 2u << (u16)HIDE_TANK << (u16)1 << 1u << (u16)FIRE << (u16)1 << 1u << 0.0f << 0.0f
+              << 0u << (s32)0;
+        }));
+        pxSplitter->PostLoadInitialise();
+        Kelto_ServerEntity_LogicTrigger* pxLogic =
+            static_cast<Kelto_ServerEntity_LogicTrigger*>(Kelto_ServerEntity_LogicTrigger::Create(LOGIC));
+        Read(*pxLogic, Bytes([](Kelto_Chunk_Stream& x) {
+            x << (s32)4;
+            ServerEntityPart(x, true, false);
+            // AND of no inputs: the block if true hides the tank, the block if false fires.
+            x << (s32)3 << 0u << 0u << (u16)HIDE_TANK << (u16)FIRE << 1u << (s32)0;
+        }));
+        pxLogic->PostLoadInitialise();
+        Kelto_ServerEntity_TimelineTrigger* pxTimeline =
+            static_cast<Kelto_ServerEntity_TimelineTrigger*>(Kelto_ServerEntity_TimelineTrigger::Create(TIMELINE));
+        Read(*pxTimeline, Bytes([](Kelto_Chunk_Stream& x) {
+            x << (s32)1001 << (s32)4;
+            ServerEntityPart(x, false, false);
+            // Clock, one output at 2 s (id, time, block, enabled), flags, no extra bytes.
+            x << 0.0f << 1u << 1u << 2.0f << (u16)FIRE << (u16)1 << 0u << (s32)0;
+        }));
+        pxTimeline->PostLoadInitialise();
+        KELTO_NEW Kelto_ServerEntity_MultiDamageVolume(KeltoEntityClass_MultiDamageVolume, AREA);
+        Kelto_ServerEntity_FlowGraphBlock::Create(FLOW_GRAPH);
+        // Only their kinds matter here: whom a damage record or a set health reaches.
+        KELTO_NEW Kelto_Entity_Server(TALMOR_ENTITYCLASS_ACTOR, SOLDIER);
+        KELTO_NEW Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, DOOR);
+        KELTO_NEW Kelto_Entity_Server(TALMOR_ENTITYCLASS_PLAYER, PLAYER);
         MakeAction(LINK, 0xAC720001, false, SET_HEALTH);
         MakeAction(LOOP, 0xAC720002, true, ACTIVATE_ITSELF);
         MakeAction(23004, NAMED_BY_A_BLOCK, false, FIRE);
@@ -204,6 +290,23 @@ TEST_F(ClientLevelActionsTest, AnActionWhoseLogicFiresOrDealsDamageIsRefusedWhat
         {"an inactive trigger's fire order, which the action does not set off", 0xAC730008, false, FIRE, nullptr},
         {"a harmless chain longer than the check reads", 0xAC720003, true, FIRST_CHAIN_BLOCK, "runs past"},
         {"an action no trigger of the level has", 0xAC73FFFF, true, HIDE_TANK, nullptr},
+        {"an action triggering a counted trigger whose output fires", 0xAC730010, true, TRIGGER_COUNTED,
+         "orders a weapon to fire"},
+        {"an action triggering a splitter whose second output fires", 0xAC730011, true, TRIGGER_SPLITTER,
+         "orders a weapon to fire"},
+        {"an action triggering a logic trigger whose block if false fires", 0xAC730012, true, TRIGGER_LOGIC,
+         "orders a weapon to fire"},
+        {"an action activating a timeline whose output fires", 0xAC730013, true, ACTIVATE_TIMELINE,
+         "orders a weapon to fire"},
+        {"an action activating a damage area", 0xAC730014, true, ACTIVATE_AREA, "hurts what is near it"},
+        {"an action deactivating that damage area", 0xAC730015, true, DEACTIVATE_AREA, nullptr},
+        {"an action reaching a flow graph, whose nodes the check does not read", 0xAC730016, true,
+         TRIGGER_FLOW_GRAPH, "does not read"},
+        {"an action damaging a soldier", 0xAC730017, true, DAMAGE_SOLDIER, nullptr},
+        {"an action damaging a player", 0xAC730018, true, DAMAGE_PLAYER, "deals damage"},
+        {"an action setting a door's health to nothing", 0xAC730019, true, SET_DOOR_HEALTH, nullptr},
+        {"an action setting a player's health to 10", 0xAC73001A, true, LOWER_PLAYER_HEALTH, "deals damage"},
+        {"an action healing a player", 0xAC73001B, true, HEAL_PLAYER, nullptr},
     };
     u32 uGuid = 23500;
     for (const auto& c : axCases)
@@ -219,7 +322,9 @@ TEST_F(ClientLevelActionsTest, AnActionWhoseLogicFiresOrDealsDamageIsRefusedWhat
             EXPECT_EQ(szWhy, nullptr) << szWhy;
             continue;
         }
-        ASSERT_NE(szWhy, nullptr);
+        EXPECT_NE(szWhy, nullptr) << "taken";
+        if (!szWhy)
+            continue;
         EXPECT_NE(std::string(szWhy).find(c.szRefusal), std::string::npos) << szWhy;
         EXPECT_EQ(xQuiet.Count(), 0u) << xQuiet.Text();
     }

@@ -212,9 +212,9 @@ bool IsSearchableBy(const Talmor_ServerEntity_Actor& rxBody, u32 uSearcherGuid, 
     const char* szWhy = WhyNoBodyToHandle(rxBody, pxSearcher);
     if (pxSearcher && !szWhy && fDistance <= fGRAB_BODY_REACH)
         return true;
-    KELTO_LIMITED_ASSERTF(Talmor_ServerEntity_Actor::GetRefusedBodyReportLimiter(),
-                          "Search of actor %u by actor %u (machine %d) %g m away%s; dropped.", rxBody.GetGuid(),
-                          uSearcherGuid, (int)rxMessage.GetSourceMachine(), (double)fDistance, szWhy ? szWhy : "");
+    KELTO_LIMITED_DEBUGPRINTF(Talmor_ServerEntity_Actor::GetRefusedBodyReportLimiter(),
+                              "Search of actor %u by actor %u (machine %d) %g m away%s; dropped.\n", rxBody.GetGuid(),
+                              uSearcherGuid, (int)rxMessage.GetSourceMachine(), (double)fDistance, szWhy ? szWhy : "");
     return false;
 }
 
@@ -852,6 +852,13 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
             }
         }
         Relay(true);
+        // The rider's own dismount leaves the seat here as the server's put-off does, whether or not
+        // the move plays on this machine: a seat held past it would refuse the partner's mount.
+        if (rxMessage.IsReceived() && xStart.GetMoveHash() == Talmor_GetMoveID("Talmor_Move_Dismount"))
+            for (Kelto_HashedList_It<Talmor_ServerEntity_Turret> xIt(&Talmor_ServerEntity_Turret::GetList(), true);
+                 !xIt.IsFinished(); xIt.Next())
+                if (xIt.GetCurrent() && xIt.GetCurrent()->GetOccupierGuid() == uGuid)
+                    xIt.GetCurrent()->FreeSeatOf(uGuid);
         return true;
     }
     case KELTO_MSG_MOVE_ABORT: Relay(true); return true;

@@ -230,8 +230,8 @@ bool Talmor_ServerEntity_Turret::PutOffARiderAwayFromTheSeat()
     if (fDistance <= fMOUNT_REACH)
         return false;
     const u32 uRider = m_uOccupierGuid;
-    KELTO_LIMITED_ASSERTF(S().xRiderAway, "Turret %u: its rider, actor %u, stands %g m from the seat; put off it.", GetGuid(),
-                          uRider, (double)fDistance);
+    KELTO_LIMITED_DEBUGPRINTF(S().xRiderAway, "Turret %u: its rider, actor %u, stands %g m from the seat; put off it.\n",
+                              GetGuid(), uRider, (double)fDistance);
     // Every machine hears of it as of the rider's own dismount, which frees the seat on each; this
     // machine's client copies are freed only after it, so that the dismount here still finds its turret.
     Talmor_MoveStartData xDismount;
@@ -245,14 +245,24 @@ bool Talmor_ServerEntity_Turret::PutOffARiderAwayFromTheSeat()
         Kelto_Network::ForwardMessage(pxMove, KELTO_GUID_MY_CLIENT_ENTITIES, uRider, true, true);
         Kelto_Network::FreeMessage(pxMove);
     }
-    // The seat is free here whether or not the dismount could play (its animation is data).
-    if (Talmor_ClientEntity_Actor* pxClientRider = Talmor_ClientEntity_Actor::FindByGUID(uRider))
+    FreeSeatOf(uRider);
+    return true;
+}
+
+void Talmor_ServerEntity_Turret::FreeSeatOf(u32 uRiderGuid)
+{
+    if (uRiderGuid == KELTO_GUID_UNREGISTERED || uRiderGuid != m_uOccupierGuid)
+        return;
+    if (Talmor_ClientEntity_Actor* pxClientRider = Talmor_ClientEntity_Actor::FindByGUID(uRiderGuid))
         pxClientRider->ReleaseTurret();
     if (Talmor_ClientEntity_Turret* pxClient = Talmor_ClientEntity_Turret::FindByGUID(GetGuid()))
-        pxClient->ReleaseSeatOf(uRider);
+        pxClient->ReleaseSeatOf(uRiderGuid);
+    // Its claims would otherwise name the turret's gun until its twin's next frame.
+    if (Talmor_ServerEntity_Actor* pxRider = Talmor_ServerEntity_Actor::FindByGUID(uRiderGuid))
+        if (pxRider->GetMountedTurretGuid() == GetGuid())
+            pxRider->SetMountedTurretGuid(KELTO_GUID_UNREGISTERED);
     m_uOccupierGuid = KELTO_GUID_UNREGISTERED;
     FireEvent(EVENT_UNOCCUPIED);
-    return true;
 }
 
 bool Talmor_ServerEntity_Turret::TakesMessageFromClient(const Kelto_Message& rxMessage)
@@ -289,9 +299,10 @@ bool Talmor_ServerEntity_Turret::HandleMessage(Kelto_Message* pxMessage)
         // A use from a rider its reports took off the seat is no use of the seat.
         if (pxMessage->IsReceived() && PutOffARiderAwayFromTheSeat())
         {
-            KELTO_LIMITED_ASSERTF(S().xUseOffSeat,
-                                  "Turret %u dropped message %u from machine %d (From %u): its rider is off the seat.", GetGuid(),
-                                  (unsigned)usID, (int)pxMessage->GetSourceMachine(), pxMessage->GetFromGuid());
+            KELTO_LIMITED_DEBUGPRINTF(S().xUseOffSeat,
+                                      "Turret %u dropped message %u from machine %d (From %u): its rider is off the seat.\n",
+                                      GetGuid(), (unsigned)usID, (int)pxMessage->GetSourceMachine(),
+                                      pxMessage->GetFromGuid());
             return true;
         }
         // The turret's weapon passes its use on to every machine: it counts against the

@@ -259,6 +259,48 @@ TEST_F(TalmorInteractionTriggerTest, NamedOperatorMustBeTheSendingMachinesOwnPla
     EXPECT_EQ(pxSearch->GetTriggeringEntity(), ACTOR_B);
 }
 
+TEST_F(TalmorInteractionTriggerTest, ARequestIsTakenOnlyWhileTheOperatorsServerCopyIsAtTheTrigger)
+{
+    Talmor_ServerEntity_Actor* pxA = MakePlayer(PLAYER_A, ACTOR_A, INSIDE);
+    Talmor_ServerEntity_Actor* pxB = MakePlayer(PLAYER_B, ACTOR_B, OUTSIDE, 1);
+    struct Case
+    {
+        const char* szName;
+        s32 iMachine;
+        std::vector<u8> aucPayload;
+        Kelto_Vector_3 xOperatorAt;
+        bool bTriggers;
+    };
+    const Case axCases[] = {
+        {"its own actor inside", 1, Guid(ACTOR_A), INSIDE, true},
+        {"its own actor just past the edge, within the room for lag", 1, Guid(ACTOR_A),
+         Kelto_Vector_3(RADIUS + 0.3f, 0, 0), true},
+        {"its own actor far from the trigger", 1, Guid(ACTOR_A), OUTSIDE, false},
+        {"no operator named, its actor far away while another machine's stands inside", 2, {}, INSIDE, false},
+        {"this machine, whoever it names", 0, Guid(ACTOR_B), INSIDE, true},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxA->SetPosition(x.xOperatorAt);
+        Kelto_TestAssertCapture xCapture;
+        IT* pxTrigger = MakeInteraction(InteractionChunk(2));
+        RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, x.iMachine, x.aucPayload);
+        EXPECT_EQ(TakeFired(), x.bTriggers ? std::vector<u16>{2} : std::vector<u16>{});
+        EXPECT_EQ(xCapture.Has("with no actor of its own there"), !x.bTriggers);
+        delete pxTrigger;
+    }
+
+    // A search begins only for a searcher at the trigger.
+    SRT* pxSearch = MakeSearch(SearchChunk(1.0f, false, false));
+    Kelto_TestAssertCapture xCapture;
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
+    EXPECT_FALSE(pxSearch->IsSearching());
+    pxB->SetPosition(INSIDE);
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
+    EXPECT_TRUE(pxSearch->IsSearching());
+}
+
 TEST_F(TalmorInteractionTriggerTest, ClientsMayOnlySendTheRequestsOfTheirTriggers)
 {
     IT* pxInteraction = MakeInteraction(InteractionChunk(2));
