@@ -1,5 +1,5 @@
 // A game client for the script tests that drive the real server: it joins the hosted
-// LAN lobby on 127.0.0.1 through the engine's own lobby client, follows the lobby into
+// LAN lobby on 127.0.0.1 (or the --address given) through the engine's own lobby client, follows the lobby into
 // the match, joins the game over UDP, confirms an empty loadout the moment it has its GUID
 // and, once its create messages have stopped coming, tells the server it is connected.
 // Every game message that reaches it is written to standard output, one line each, for the
@@ -14,6 +14,8 @@
 //   Ends <seconds> after it started, or 3 s after END_LEVEL arrived. A game its host gives up before
 //   the match started (a level the server refused) it leaves as the game client does: back in the
 //   lobby, it joins the next match. Options:
+//   --address IPV4  the server's address, for the lobby's TCP join, the game's UDP connection and
+//                the game port it asks (default 127.0.0.1, from which the client then sends).
 //   --chat TEXT  says TEXT in the lobby chat once its create messages have come;
 //   --hold S     waits S seconds more before it tells the server it is connected;
 //   --leave-lobby  once its create messages have come, closes its lobby connection
@@ -134,15 +136,20 @@
 //                machine's own systems take it ("received id ..."); repeatable.
 //   --watch GUID  records what the server relays to the level entity GUID's client half, which this
 //                machine does not load; repeatable.
+//   --help       prints the usage line on standard output, status 0.
 //   A bad, missing or unknown argument gets its reason and the usage line, status 2; a join that
-//   reaches no lobby ends with "join failed: <reason>" and status 1, without "done".
+//   reaches no lobby ends with "join failed: <reason>" and status 1, without "done"; a server that
+//   goes away after the join (its lobby connection lost, or in a match 30 s without a game
+//   message) ends it with "server lost: ..." and status 1, without "done".
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -209,6 +216,9 @@
 namespace
 {
 const u32 LOOPBACK = 0x0100007Fu;
+// The server's address (--address, as the kernel stores it) and as the transport takes it in text.
+u32 g_uServerAddress = LOOPBACK;
+std::string g_sServerAddress = "127.0.0.1";
 const u16 PLAYER_INFO_CLASS = 32778;
 const u16 ACTOR_CLASS = 0x8001;
 const u16 PLAYER_CLASS = 0x8002;
@@ -462,8 +472,13 @@ public:
 // them (--received, repeatable).
 std::vector<u16> g_ausReceivedIDs;
 
+// When the last game message came: a server that is gone sends none, while the game connection
+// it left can hold on this side for as long as the client runs.
+std::chrono::steady_clock::time_point g_xLastReceived;
+
 void ObserveReceived(Kelto_Message* pxMessage)
 {
+    g_xLastReceived = std::chrono::steady_clock::now();
     for (u16 usID : g_ausReceivedIDs)
         if (pxMessage->GetID() == usID)
             Log("received", pxMessage);
@@ -602,12 +617,12 @@ void AskGamePortForSession(u16 usGamePort)
     Kelto_Net_WriteU32(acRequest + 16, Kelto_NetTransport_System::Project_GetGameValue());
     Kelto_Net_WriteU16(acRequest + 2,
                        Kelto_NetTransport_System::CalculateChecksum(acRequest + 4, sizeof(acRequest) - 4));
-    pxSocket->SendRawMessage(Kelto_NetAddress(LOOPBACK), usGamePort, acRequest, sizeof(acRequest), false);
+    pxSocket->SendRawMessage(Kelto_NetAddress(g_uServerAddress), usGamePort, acRequest, sizeof(acRequest), false);
 }
 
 bool StartGameNetwork(u16 usGamePort)
 {
-    const std::string sAddress = "127.0.0.1:" + std::to_string(usGamePort);
+    const std::string sAddress = g_sServerAddress + ":" + std::to_string(usGamePort);
     Kelto_Network_InitParams xParams;
     xParams.bExternalNetwork = true;
     xParams.pfnProjectClientMessageHandler = &ClientHandler;
@@ -1909,6 +1924,25 @@ void NoteGameDisconnection(bool bHadGuid)
     Say("game connection ended reason %u\n", (unsigned)Kelto_Network::GetLastDisconnectReason());
 }
 
+// A lobby that ended for one of these lost its server (it crashed, was killed, quit or stopped
+// answering); the others are the server's own answer to this player (a kick, a ban, a refusal).
+bool IsServerLoss(s32 iReason)
+{
+    switch (iReason)
+    {
+    case KELTO_NDR_UNKNOWN:
+    case KELTO_NDR_SERVERQUIT:
+    case KELTO_NDR_TIMEOUT:
+    case KELTO_NDR_NETWORKING_ERROR:
+    case KELTO_NDR_SERVER_RESET:
+    case KELTO_NDR_CONNECTION_DROPPED:
+    case KELTO_NDR_RELIABLESOCKET_ERROR:
+    case KELTO_NDR_MATCHMAKING_SERVERQUIT:
+    case KELTO_NDR_UNABLE_TO_FIND_SERVER: return true;
+    default: return false;
+    }
+}
+
 // Gives back what main set up, so that the memory manager finds nothing left at exit.
 int EndClient(int iStatus)
 {
@@ -1928,15 +1962,20 @@ int EndClient(int iStatus)
     return iStatus;
 }
 
+void PrintUsage(FILE* pxTo, const char* szProgram)
+{
+    std::fprintf(pxTo,
+                 "usage: %s <lobby TCP port> <game UDP port> <seconds> [--address IPV4] [--password TEXT] [--slot N] "
+                 "[--logdir DIR] [--fight] [option]... (every option is described at the top of "
+                 "tests/tools/talmor_test_client.cpp)\n",
+                 szProgram);
+}
+
 // What was wrong with the command line, then the usage line; the client ends with status 2.
 int RefuseArguments(const char* szProgram, const std::string& sWhy)
 {
     std::fprintf(stderr, "%s: %s\n", szProgram, sWhy.c_str());
-    std::fprintf(stderr,
-                 "usage: %s <lobby TCP port> <game UDP port> <seconds> [--password TEXT] [--slot N] [--logdir DIR] "
-                 "[--fight] [option]... (every option is described at the top of "
-                 "tests/tools/talmor_test_client.cpp)\n",
-                 szProgram);
+    PrintUsage(stderr, szProgram);
     return 2;
 }
 
@@ -1960,11 +1999,49 @@ bool ReadDecimal(const char* szText, double dMin, double dMax, double& rdValue)
     rdValue = dValue;
     return true;
 }
+// The whole of the text is one 32-bit word written in the given base (0: decimal or 0x hex).
+bool ReadWord(const char* szText, int iBase, bool bNegative, u32& ruValue)
+{
+    char* pszEnd = nullptr;
+    errno = 0;
+    const long long llValue = std::strtoll(szText, &pszEnd, iBase);
+    if (pszEnd == szText || *pszEnd != 0 || errno != 0 || std::isspace(static_cast<unsigned char>(*szText)) ||
+        llValue > 0xFFFFFFFFll || llValue < (bNegative ? -0x80000000ll : 0))
+        return false;
+    ruValue = static_cast<u32>(llValue);
+    return true;
+}
+// The text is from iMin to iMax finite numbers, each from dMin to dMax, apart by commas.
+bool ReadNumbers(const char* szText, size_t uMin, size_t uMax, double dMin, double dMax, std::vector<double>& radValues)
+{
+    radValues.clear();
+    std::string sText = szText;
+    for (size_t uFrom = 0;;)
+    {
+        const size_t uComma = sText.find(',', uFrom);
+        double dValue = 0.0;
+        const std::string sOne = sText.substr(uFrom, uComma == std::string::npos ? std::string::npos : uComma - uFrom);
+        if (sOne.empty() || std::isspace(static_cast<unsigned char>(sOne[0])) ||
+            !ReadDecimal(sOne.c_str(), dMin, dMax, dValue) || !std::isfinite(dValue))
+            return false;
+        radValues.push_back(dValue);
+        if (uComma == std::string::npos)
+            break;
+        uFrom = uComma + 1;
+    }
+    return radValues.size() >= uMin && radValues.size() <= uMax;
+}
 
 } // namespace
 
 int main(int iArgc, char** pszArgv)
 {
+    for (int i = 1; i < iArgc; ++i)
+        if (std::strcmp(pszArgv[i], "--help") == 0 || std::strcmp(pszArgv[i], "-h") == 0)
+        {
+            PrintUsage(stdout, pszArgv[0]);
+            return 0;
+        }
     if (iArgc < 4)
         return RefuseArguments(pszArgv[0], "the lobby TCP port, the game UDP port and the seconds to run are needed");
     long lLobbyPort = 0;
@@ -1997,6 +2074,26 @@ int main(int iArgc, char** pszArgv)
             sBadArgument = "bad value \"" + std::string(szValue) + "\" for " + sOption + " (a number of seconds from 0 to " +
                            std::to_string(static_cast<long>(dMax)) + ")";
         return dValue;
+    };
+    const auto Refuse = [&](const std::string& sOption, const char* szValue, const char* szForm) {
+        if (sBadArgument.empty())
+            sBadArgument = "bad value \"" + std::string(szValue) + "\" for " + sOption + " (" + szForm + ")";
+    };
+    const auto Hash = [&](const std::string& sOption, const char* szValue) {
+        u32 uValue = 0;
+        if (!ReadWord(szValue, 16, false, uValue))
+            Refuse(sOption, szValue, "a hash in hex, up to eight digits");
+        return uValue;
+    };
+    std::vector<double> adNumbers;
+    const auto Numbers = [&](const std::string& sOption, const char* szValue, size_t uMin, size_t uMax, double dMin,
+                             const char* szForm) {
+        if (!ReadNumbers(szValue, uMin, uMax, dMin, 1.0e6, adNumbers))
+        {
+            Refuse(sOption, szValue, szForm);
+            adNumbers.assign(uMax, 0.0);
+        }
+        return adNumbers;
     };
     std::u16string sChat;
     int iHoldSeconds = 0;
@@ -2077,11 +2174,9 @@ int main(int iArgc, char** pszArgv)
             unsigned uCount = 0;
             unsigned uRate = 0;
             int iSpecAt = 0;
-            if (std::sscanf(szBurst, "%u:%u:%n", &uCount, &uRate, &iSpecAt) < 2 || iSpecAt == 0 || uRate == 0)
-            {
-                std::fprintf(stderr, "bad --burst %s\n", szBurst);
-                return 2;
-            }
+            if (std::sscanf(szBurst, "%u:%u:%n", &uCount, &uRate, &iSpecAt) < 2 || iSpecAt == 0 || uRate == 0 ||
+                !std::isdigit(static_cast<unsigned char>(szBurst[0])) || szBurst[iSpecAt] == 0)
+                Refuse(sOption, szBurst, "COUNT:RATE:SPEC, a rate of 1 or more");
             axBursts.push_back({szBurst + iSpecAt, uCount, uRate, 0});
         }
         else if (sOption == "--send-late" && i + 1 < iArgc)
@@ -2102,22 +2197,27 @@ int main(int iArgc, char** pszArgv)
         else if (sOption == "--send-on-actor")
             bSendOnActor = true;
         else if (sOption == "--action" && i + 1 < iArgc)
-            axActions.push_back({(u32)std::strtoul(pszArgv[++i], nullptr, 16), -1});
+        {
+            const u32 uHash = Hash(sOption, pszArgv[++i]);
+            axActions.push_back({uHash, -1});
+        }
         else if (sOption == "--action-on-change" && i + 1 < iArgc)
         {
             const char* szPaced = pszArgv[++i];
             unsigned uClass = 0;
             int iHashAt = 0;
-            if (std::sscanf(szPaced, "%u:%n", &uClass, &iHashAt) < 1 || iHashAt == 0 || uClass > 0xFFFF)
-            {
-                std::fprintf(stderr, "bad --action-on-change %s\n", szPaced);
-                return 2;
-            }
-            axActions.push_back({(u32)std::strtoul(szPaced + iHashAt, nullptr, 16), (int)uClass});
+            u32 uHash = 0;
+            if (std::sscanf(szPaced, "%u:%n", &uClass, &iHashAt) < 1 || iHashAt == 0 || uClass > 0xFFFF ||
+                !std::isdigit(static_cast<unsigned char>(szPaced[0])) || !ReadWord(szPaced + iHashAt, 16, false, uHash))
+                Refuse(sOption, szPaced, "CLASS:HASH, a class from 0 to 65535 and a hash in hex");
+            axActions.push_back({uHash, (int)uClass});
             g_xChangedRecords.emplace(static_cast<u16>(uClass), 0);
         }
         else if (sOption == "--gated-action" && i + 1 < iArgc)
-            axActions.push_back({(u32)std::strtoul(pszArgv[++i], nullptr, 16), GATED});
+        {
+            const u32 uHash = Hash(sOption, pszArgv[++i]);
+            axActions.push_back({uHash, GATED});
+        }
         else if (sOption == "--action-gate" && i + 1 < iArgc)
             sActionGate = pszArgv[++i];
         else if (sOption == "--action-wait" && i + 1 < iArgc)
@@ -2131,15 +2231,29 @@ int main(int iArgc, char** pszArgv)
         else if (sOption == "--received" && i + 1 < iArgc)
             g_ausReceivedIDs.push_back(static_cast<u16>(Whole(sOption, pszArgv[++i], 0, 65535)));
         else if (sOption == "--watch" && i + 1 < iArgc)
-            auWatched.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 10));
+        {
+            u32 uGuid = 0;
+            if (!ReadWord(pszArgv[++i], 10, false, uGuid))
+                Refuse(sOption, pszArgv[i], "a GUID, a whole number from 0 to 4294967295");
+            auWatched.push_back(uGuid);
+        }
         else if (sOption == "--loadout" && i + 1 < iArgc)
         {
-            for (const char* psz = pszArgv[++i]; *psz;)
+            const std::string sWords = pszArgv[++i];
+            bool bGood = true;
+            for (size_t uFrom = 0; bGood;)
             {
-                char* pszEnd = nullptr;
-                auLoadout.push_back((u32)std::strtoll(psz, &pszEnd, 0));
-                psz = *pszEnd == ',' ? pszEnd + 1 : pszEnd + std::strlen(pszEnd);
+                const size_t uComma = sWords.find(',', uFrom);
+                u32 uWord = 0;
+                bGood = ReadWord(sWords.substr(uFrom, uComma == std::string::npos ? std::string::npos : uComma - uFrom).c_str(),
+                                 0, true, uWord);
+                auLoadout.push_back(uWord);
+                if (uComma == std::string::npos)
+                    break;
+                uFrom = uComma + 1;
             }
+            if (!bGood)
+                Refuse(sOption, pszArgv[i], "words apart by commas, each decimal or 0x hex");
         }
         else if (sOption == "--join-wait" && i + 1 < iArgc)
             g_xConnectPolicy.fJoinWaitSeconds = static_cast<float>(Decimal(sOption, pszArgv[++i], 1000000.0));
@@ -2156,10 +2270,12 @@ int main(int iArgc, char** pszArgv)
         else if (sOption == "--grenade" && i + 1 < iArgc)
         {
             g_bGrenade = true;
-            const char* pszCount = pszArgv[++i];
-            g_uGrenades = static_cast<u32>(std::atoi(pszCount));
-            if (const char* pszAfter = std::strchr(pszCount, ','))
-                g_fGrenadesAfter = std::max(static_cast<f32>(std::atof(pszAfter + 1)), 0.0f);
+            const std::vector<double> adGrenade =
+                Numbers(sOption, pszArgv[++i], 1, 2, 0.0, "N[,S], N grenades from 1 to 100, S seconds of 0 or more");
+            if (adGrenade[0] < 1.0 || adGrenade[0] > 100.0 || adGrenade[0] != std::floor(adGrenade[0]))
+                Refuse(sOption, pszArgv[i], "N[,S], N grenades from 1 to 100, S seconds of 0 or more");
+            g_uGrenades = static_cast<u32>(adGrenade[0]);
+            g_fGrenadesAfter = adGrenade.size() > 1 ? static_cast<f32>(adGrenade[1]) : 0.0f;
         }
         else if (sOption == "--shot")
             g_bShot = true;
@@ -2175,24 +2291,40 @@ int main(int iArgc, char** pszArgv)
             g_bFight = g_bSpare = g_bCut = true;
         else if (sOption == "--grenade-at-feet")
             g_bGrenadeAtFeet = true;
-        else if (sOption == "--revive" && i + 1 < iArgc &&
-                 std::sscanf(pszArgv[i + 1], "%f,%f", &g_fReviveX, &g_fReviveZ) == 2)
+        else if (sOption == "--revive" && i + 1 < iArgc)
         {
+            const std::vector<double> adAt = Numbers(sOption, pszArgv[++i], 2, 2, -1.0e6, "X,Z, two numbers");
+            g_fReviveX = static_cast<f32>(adAt[0]);
+            g_fReviveZ = static_cast<f32>(adAt[1]);
             g_bRevive = true;
-            ++i;
         }
-        else if (sOption == "--sprint" && i + 1 < iArgc &&
-                 std::sscanf(pszArgv[i + 1], "%f,%f", &g_fSprintSpeed, &g_fSprintLength) >= 1)
+        else if (sOption == "--sprint" && i + 1 < iArgc)
         {
+            const char* szForm = "V[,L], a speed and a length above 0";
+            const std::vector<double> adSprint = Numbers(sOption, pszArgv[++i], 1, 2, 0.0, szForm);
+            if (adSprint[0] <= 0.0 || (adSprint.size() > 1 && adSprint[1] <= 0.0))
+                Refuse(sOption, pszArgv[i], szForm);
+            g_fSprintSpeed = static_cast<f32>(adSprint[0]);
+            if (adSprint.size() > 1)
+                g_fSprintLength = static_cast<f32>(adSprint[1]);
             g_bSprint = true;
-            ++i;
         }
-        else if (sOption == "--flank" && i + 1 < iArgc &&
-                 std::sscanf(pszArgv[i + 1], "%f,%f", &g_fFlankX, &g_fFlankZ) == 2)
+        else if (sOption == "--flank" && i + 1 < iArgc)
         {
+            const std::vector<double> adAt = Numbers(sOption, pszArgv[++i], 2, 2, -1.0e6, "X,Z, two numbers");
+            g_fFlankX = static_cast<f32>(adAt[0]);
+            g_fFlankZ = static_cast<f32>(adAt[1]);
             g_bFight = true;
             g_bFlank = true;
-            ++i;
+        }
+        else if (sOption == "--address" && i + 1 < iArgc)
+        {
+            in_addr xAddress{};
+            if (inet_pton(AF_INET, pszArgv[++i], &xAddress) != 1 || xAddress.s_addr == htonl(INADDR_ANY) ||
+                xAddress.s_addr == htonl(INADDR_BROADCAST) || IN_MULTICAST(ntohl(xAddress.s_addr)))
+                Refuse(sOption, pszArgv[i], "the server's IPv4 address, four numbers apart by dots");
+            g_uServerAddress = xAddress.s_addr;
+            g_sServerAddress = pszArgv[i];
         }
         else if (!ParseGameConnectOption(sOption) && sBadArgument.empty())
             sBadArgument = "unknown option \"" + sOption + "\", or one without its value";
@@ -2223,7 +2355,10 @@ int main(int iArgc, char** pszArgv)
     Kelto_Network::SetReceivedMessageObserver(&ObserveReceived);
     Kelto_Entity_System::Initialise();
     Kelto_NetTransport_System::RegisterConsoleItems();
-    Kelto_PCCLI_IPCommand(u"127.0.0.1", false, false);
+    // A server on this machine's loopback is reached from it, so nothing the client sends leaves the
+    // machine; one on another address is reached from whichever address routes to it.
+    if ((ntohl(g_uServerAddress) >> 24) == 127)
+        Kelto_PCCLI_IPCommand(u"127.0.0.1", false, false);
     // Every description the server packs must be known here: a package's bit stream carries no
     // lengths, so an unreadable record loses every record after it in that package.
     Kelto_EntityClass_Registry::RegisterServerClass(PLAYER_INFO_CLASS, "player info record", nullptr,
@@ -2328,7 +2463,7 @@ int main(int iArgc, char** pszArgv)
         return EndClient(1);
     }
     *pxResult = Kelto_Lobby_SearchResult();
-    pxResult->xAddress = Kelto_NetAddress(LOOPBACK);
+    pxResult->xAddress = Kelto_NetAddress(g_uServerAddress);
     pxResult->usPort = usLobbyPort;
     pxResult->uMaxPlayers = 2;
     if (!Kelto_Lobby_System::JoinLobby(0, false))
@@ -2399,6 +2534,27 @@ int main(int iArgc, char** pszArgv)
         }
         AskToJoinGameInProgress();
         NoteGameDisconnection(bLoadoutSent);
+        // A check whose server went away failed, whatever it had seen before. A game connection
+        // that still brings messages is let end first, so that how it ended is printed too; so is one
+        // not yet told this player is connected, whose server may send nothing till then.
+        const bool bGameQuiet = bPlayerConnectedSent && xNow - g_xLastReceived > std::chrono::seconds(3);
+        if (bReachedLobby && !bLobbyLeft && IsServerLoss(Kelto_Lobby_System::GetErrorCode()) &&
+            (!Kelto_Network::IsNetworkInitialised() ||
+             !(Kelto_Network::IsConnected() || Kelto_Network::IsConnecting()) || bGameQuiet))
+        {
+            Say("server lost: its lobby connection ended with %s\n",
+                Kelto_Network::GetNDRName(static_cast<u32>(Kelto_Lobby_System::GetErrorCode())));
+            iStatus = 1;
+            break;
+        }
+        // A server that stopped answering mid-game: this side keeps no time-out of its own, and past
+        // the server's 20 s a connection this quiet is one the server has given up as well.
+        if (bPlayerConnectedSent && Kelto_Network::IsConnected() && xNow - g_xLastReceived > std::chrono::seconds(30))
+        {
+            Say("server lost: no game message came for 30 s\n");
+            iStatus = 1;
+            break;
+        }
         // A game its host gave up before the match started (a level it refused): as the game
         // client does, this one leaves that game, its lobby goes back to "Pre Game", and it joins
         // the next match as it joined this one.
