@@ -67,12 +67,15 @@ build_in() { # folder cmake-args... -- targets...
   while [ $# -gt 0 ] && [ "$1" != -- ]; do cargs+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   if [ $# -gt 0 ]; then targets=(--target "$@"); fi
+  # A refused configure ends the script with cmake's status, also where build_in is a condition
+  # (which set -e does not stop): a build with the old settings would hide the setting not applied,
+  # and there is nothing to try again without link-time optimisation.
   if [ ! -f "$folder/build.ninja" ]; then
-    cmake -S "$root" -B "$folder" -G Ninja "${cargs[@]}" >/dev/null
+    cmake -S "$root" -B "$folder" -G Ninja "${cargs[@]}" >/dev/null || exit
   elif [ "${KELTO_CONFIGURED:-0}" = 1 ]; then
     :
   else
-    cmake "$folder" "${cargs[@]}" >/dev/null
+    cmake "$folder" "${cargs[@]}" >/dev/null || exit
   fi
   if [ "${KELTO_PROGRESS:-0}" = 1 ]; then
     cmake --build "$folder" -j "$jobs" "${targets[@]}"

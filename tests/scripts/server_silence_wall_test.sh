@@ -8,7 +8,10 @@
 # way goes through the wall. The server drops it with a note and sends b its actor's place, and
 # no record of b's actor at either client shows it behind the wall. After 4 s more without a
 # report b sends one that puts its actor as far away along the wall, at (-22, 0, 0), a clear
-# way: the server takes it, and its partner a is told of b's actor there.
+# way: the server takes it, and its partner a is told of b's actor there. Then steps through the
+# wall that the room alone would allow, each one dropped, noted and answered with b's place: one of
+# 11 m at once after the one taken; after 4 s more, two of 10 m in one frame; after 6 s more, four
+# in one frame (12, 24, 36 and 47 m). No client is told of b's actor beyond the wall at any time.
 # Usage: server_silence_wall_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -58,6 +61,9 @@ record() { # x y z
 STANDING="$(record -2 0 0)"
 BEHIND="$(record -2 0 -20)"
 ALONG="$(record -22 0 0)"
+NEAR=("$(record -22 0 -11)")
+SPLIT=("$(record -22 0 -10)" "$(record -22 0 -20)")
+CHAIN=("$(record -22 0 -12)" "$(record -22 0 -24)" "$(record -22 0 -36)" "$(record -22 0 -47)")
 
 # The records of the actor in a client's output that place it within 1.5 m of the place behind the
 # wall or of the one along it: "STAMP behind|along X Z" each (the client's stamp, in milliseconds).
@@ -76,6 +82,8 @@ for l in open(sys.argv[1], errors="replace"):
     for name, (px, pz) in (("behind", (-2.0, -20.0)), ("along", (-22.0, 0.0))):
         if math.hypot(x - px, z - pz) < 1.5:
             print(w[0], name, "%g" % x, "%g" % z)
+    if z < -8.5:
+        print(w[0], "beyond", "%g" % x, "%g" % z)
 PYEOF
 # Whether the client's records have shown b's actor at the place named, once or more.
 shown_at() { # client place
@@ -85,7 +93,8 @@ shown_at() { # client place
 start_server_on_pipe
 host_level 2 TestLevel83
 start_client b --slot 0 --send-on-start --burst "30:10:rawto:self:8034:$STANDING" --action-gate "$GATE" \
-    --gated-send "rawto:self:8034:$BEHIND" --gated-send "rawto:self:8034:$ALONG"
+    --gated-send "rawto:self:8034:$BEHIND" --gated-send "rawto:self:8034:$ALONG" \
+    $(for r in "${NEAR[@]}" "${SPLIT[@]}" "${CHAIN[@]}"; do echo --gated-send "rawto:self:8034:$r"; done)
 wait_joined b
 start_client a --slot 1
 wait_joined a
@@ -106,7 +115,7 @@ teleports="$(grep -caE "$TELEPORT" "$WORK/b/out")"
 wait_server_seconds "$SILENCE" "$WORK/a/out" || fail "the server's play did not go on for $SILENCE s"
 echo behind >> "$GATE"
 wait_for 10 "$WORK/b/out" " 8034 sent size 72" 1 || fail "client b did not send the record behind the wall"
-wait_for 20 "$LOG" "Player commands move actor $ACTOR_B 20 m from (-2, 0, 0) after a time without a report, through the level's geometry; dropped, its place sent again." ||
+wait_for 20 "$LOG" "Player commands move actor $ACTOR_B 20 m from (-2, 0, 0) through the level's geometry; dropped, its place sent again." ||
     fail "the server did not note the record behind the wall: $(grep -ah "Player commands" "$LOG" "$ASSERTS" 2> /dev/null | head -3)"
 wait_for_match 10 "$WORK/b/out" "$TELEPORT" $((teleports + 1)) || fail "client b was not sent its actor's place again"
 
@@ -120,14 +129,37 @@ while ! shown_at a along && [ "$SECONDS" -lt "$end" ]; do
 done
 shown_at a along || fail "client a was not told of b's actor along the wall, where its record put it"
 
-# Neither client saw b's actor behind the wall; the server refused only the record that went through it.
+# Steps through the wall within the room: each group dropped with a note (the notes of one place are
+# written in full for the first four, then at every power of two: each group here brings one at
+# least) and b sent its place again.
+THROUGH="Player commands move actor $ACTOR_B [0-9.]+ m from \(-22, 0, 0\) through the level's geometry; dropped, its place sent again\."
+sent=2
+noted=0
+for group in "NEAR:1:0" "SPLIT:2:$SILENCE" "CHAIN:4:6"; do
+    IFS=: read -r name count silence <<< "$group"
+    teleports="$(grep -caE "$TELEPORT" "$WORK/b/out")"
+    [ "$silence" -eq 0 ] || wait_server_seconds "$silence" "$WORK/a/out" || fail "the server's play did not go on for $silence s"
+    for ((i = 0; i < count; ++i)); do echo "$name" >> "$GATE"; done
+    sent=$((sent + count))
+    wait_for 10 "$WORK/b/out" " 8034 sent size 72" "$sent" || fail "client b did not send its $name records"
+    wait_for_match 20 "$LOG" "$THROUGH" $((noted + 1)) ||
+        fail "the server did not note b's $name records through the wall: $(grep -ah "Player commands" "$LOG" "$ASSERTS" 2> /dev/null | tail -3)"
+    noted="$(grep -caE "$THROUGH" "$LOG")"
+    wait_for_match 10 "$WORK/b/out" "$TELEPORT" $((teleports + 1)) || fail "client b was not sent its actor's place again after its $name records"
+done
+# The partner goes on hearing of b's actor after the last of them: a record it was told later still
+# shows it on this side.
+wait_server_seconds 2 "$WORK/a/out" || fail "the server's play did not go on for 2 s"
+
+# Neither client saw b's actor behind the wall; the server refused only the records that went through it.
 for c in b a; do
-    at="$(python3 "$PLACES" "$WORK/$c/out" "$ACTOR_B" | grep " behind ")"
+    at="$(python3 "$PLACES" "$WORK/$c/out" "$ACTOR_B" | grep -E " (behind|beyond) ")"
     [ -z "$at" ] || fail "client $c saw b's actor behind the wall: $(echo "$at" | head -3 | tr '\n' ' ')"
 done
-refused="$(cat "$LOG" "$ASSERTS" 2> /dev/null | grep -ac "Player commands move actor")"
-[ "${refused:-0}" -eq 1 ] || fail "the server refused ${refused:-0} of b's records, 1 went through the wall: $(
-    grep -ah "Player commands move actor" "$LOG" "$ASSERTS" 2> /dev/null | head -4)"
+other="$(cat "$LOG" "$ASSERTS" 2> /dev/null | grep -a "Player commands move actor" | grep -av "through the level's geometry; dropped")"
+[ -z "$other" ] || fail "the server refused b's records for another cause: $(echo "$other" | head -4 | tr '\n' ' ')"
+refused="$(cat "$LOG" "$ASSERTS" 2> /dev/null | grep -ac "through the level's geometry; dropped")"
+[ "${refused:-0}" -ge 4 ] || fail "the server noted ${refused:-0} of b's records through the wall, 8 went through it"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the records"
 end_clients
 

@@ -36,6 +36,8 @@
 //                script adds one line for each gated action it lets go, once it has seen what
 //                the actions before did).
 //   --slot N     asks for player slot N in its lobby data (the test clients otherwise leave it 0).
+//   --port N     binds its game socket to UDP port N, as a game machine binds the same port every
+//                time it starts (the script claims N); otherwise it claims a port of its own.
 //   --join-wait S  joins the game S seconds later than it would.
 //   --send-on-start  holds the --send messages until a second after play began (the match start and its fade-in).
 //   --send-on-actor  holds the --send messages until this client has been told of its own actor, which
@@ -554,8 +556,16 @@ void Frame()
 // ephemeral ports, locked until the client ends); only where none can be claimed does the
 // kernel's pick do. Neither is the transport's default port (3658, else 27015 and up), which
 // a LAN test's server is there to bind.
+// The port --port gave (0: none).
+u16 g_usFixedPort = 0;
+
 void ClaimUDPPort()
 {
+    if (g_usFixedPort != 0)
+    {
+        Kelto_NetTransport_System::SetPort(g_usFixedPort);
+        return;
+    }
     static Kelto_TestGamePort s_xClaim; // gives the port to the transport
     if (s_xClaim.GetPort() != 0)
         return;
@@ -2116,6 +2126,8 @@ int main(int iArgc, char** pszArgv)
             iActionGapMilliseconds = (int)(Decimal(sOption, pszArgv[++i], 1000.0) * 1000.0);
         else if (sOption == "--slot" && i + 1 < iArgc)
             iSlot = Whole(sOption, pszArgv[++i], 0, 255);
+        else if (sOption == "--port" && i + 1 < iArgc)
+            g_usFixedPort = static_cast<u16>(Whole(sOption, pszArgv[++i], 1, 65535));
         else if (sOption == "--received" && i + 1 < iArgc)
             g_ausReceivedIDs.push_back(static_cast<u16>(Whole(sOption, pszArgv[++i], 0, 65535)));
         else if (sOption == "--watch" && i + 1 < iArgc)

@@ -61,7 +61,8 @@ const Kelto_NetTransport_Row s_axTransportRows[] = {
      "the client's connection is accepted"},
     {KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT, KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT,
      "KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT", Sender::SERVER, Serial::REFUSAL, State::BEFORE_ACCEPT,
-     "ends the connecting client's attempt with its reason"},
+     "ends the connecting client's attempt with its reason; while its lobby connection to the server is up, the "
+     "client starts its handshake again"},
     {KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE,
      "KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE", Sender::EITHER, Serial::CLOSE, State::ANY,
      "held 2 s, and while the peer's lobby connection is up; taken when the peer's traffic does not go on past "
@@ -82,7 +83,7 @@ const Kelto_NetTransport_Row s_axTransportRows[] = {
      "while the peer's lobby connection is up"},
     {KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE, KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE,
      "KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE", Sender::SERVER, Serial::NONE, State::BEFORE_ACCEPT,
-     "the connecting client sends its connection request"},
+     "the connecting client sends its connection request, one for each challenge request it sent"},
     {KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS, KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS,
      "KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS", Sender::SERVER, Serial::NONE, State::ANY,
      "taken from no one: the loss simulator is set at each machine"},
@@ -424,7 +425,7 @@ Kelto_NetConnection::Kelto_NetConnection()
       m_uLastNewSerialAt(0), m_uNumberOfHeld(0), m_uHeldBytes(0)
 {
     std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
-    std::memset(m_auTaken, 0, sizeof(m_auTaken));
+    std::memset(m_aucTakenCount, 0, sizeof(m_aucTakenCount));
     std::memset(m_axTrail, 0, sizeof(m_axTrail));
     m_uTrailNext = 0;
     m_uLastTrailAt = 0;
@@ -484,7 +485,7 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     m_uFirstEnginePosition = 0;
     m_uLastNewSerialAt = Now();
     std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
-    std::memset(m_auTaken, 0, sizeof(m_auTaken));
+    std::memset(m_aucTakenCount, 0, sizeof(m_aucTakenCount));
     std::memset(m_axTrail, 0, sizeof(m_axTrail));
     m_uTrailNext = 0;
     m_uLastTrailAt = Now() - KELTO_NETCONNECTION_TRAIL_SPACING_MSECS;
@@ -497,6 +498,10 @@ u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddr
     m_bAccepted = false;
     m_bClosedHere = false;
     m_bCloseHeld = false;
+    m_bChallengeAwaited = bInitiated;
+    m_bRequestSent = false;
+    m_bHandshakeRetryDue = false;
+    m_uAttemptStartedAt = Now();
     m_ausNBOReceivedSNs[0] = KELTO_NETTRANSPORT_MSG_ACK;
     m_ausNBOReceivedSNs[1] = Kelto_NetTransport_System::Project_GetGameID();
 
@@ -622,6 +627,7 @@ void Kelto_NetConnection::Drop(Kelto_NetConnection_Drop eWhy)
         "its serial is behind the window",
         "it is a pong that answers no ping of this side's",
         "it is an enum hosts or reply message, which no connection takes",
+        "it is a refusal, close or early accept of the handshake while the lobby connection is up: a hint",
     };
     static Kelto_ReportLimiter s_axNotes[(u32)Kelto_NetConnection_Drop::COUNT];
     const u32 uWhy = (u32)eWhy;
@@ -794,7 +800,7 @@ void Kelto_NetConnection::RemoveExpected(u32 uIndex)
     m_ausExpectedSNs[m_uNumberOfExpectedSNs] = 0;
 }
 
-bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
+bool Kelto_NetConnection::CheckSerialNumber(u16 usSN, u16 usChecksum)
 {
     const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
     if (usAhead != 0 && usAhead < 0x8000)
@@ -808,9 +814,9 @@ bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
         // The peer's own sequence never jumps this far ahead of what it has had acknowledged, so
         // the serial is not its traffic: dropped unacknowledged, and the window stays where it was.
         if (m_uNumberOfExpectedSNs + uMissing > KELTO_NETCONNECTION_MAX_EXPECTED_SNS)
-            return DropUntaken(usSN, Kelto_NetConnection_Drop::OUTSIDE_WINDOW);
+            return DropUntaken(usSN, usChecksum, Kelto_NetConnection_Drop::OUTSIDE_WINDOW);
         Acknowledge(usSN);
-        AdvanceWindow(usSN, usAhead);
+        AdvanceWindow(usSN, usAhead, usChecksum);
         return false;
     }
     for (u32 u = 0; u < m_uNumberOfExpectedSNs; ++u)
@@ -819,24 +825,29 @@ bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
         {
             Acknowledge(usSN);
             RemoveExpected(u);
-            MarkTaken(usSN);
+            MarkTaken(usSN, usChecksum);
             return false;
         }
     }
-    // A duplicate of what was taken is acknowledged again (its acknowledgement was lost); anything
-    // else behind the window was never taken, and acknowledging it would make the peer forget it.
+    // A duplicate of what was taken is acknowledged again (its acknowledgement was lost). Another
+    // datagram at a taken serial is no duplicate: a forger's may have taken the serial before the
+    // peer's own came, and dropping the peer's with an acknowledgement would make it forget it.
     if (WasTaken(usSN))
     {
         Acknowledge(usSN);
-        return true;
+        if (WasTakenAs(usSN, usChecksum))
+            return true;
+        MarkTaken(usSN, usChecksum);
+        return false;
     }
-    return DropUntaken(usSN, Kelto_NetConnection_Drop::BEHIND_WINDOW);
+    // Anything else behind the window was never taken, and acknowledging it would make the peer forget it.
+    return DropUntaken(usSN, usChecksum, Kelto_NetConnection_Drop::BEHIND_WINDOW);
 }
 
-bool Kelto_NetConnection::DropUntaken(u16 usSN, Kelto_NetConnection_Drop eWhy)
+bool Kelto_NetConnection::DropUntaken(u16 usSN, u16 usChecksum, Kelto_NetConnection_Drop eWhy)
 {
     if (IsWindowQuiet() && NoteFarSerial(usSN))
-        return CheckSerialNumber(usSN);
+        return CheckSerialNumber(usSN, usChecksum);
     Drop(eWhy);
     return true;
 }
@@ -852,19 +863,32 @@ bool Kelto_NetConnection::WasTaken(u16 usSN) const
 {
     if (SerialDistance(usSN, m_usHighestReceivedSN) >= KELTO_NETCONNECTION_DUPLICATE_REACH)
         return false;
-    const u32 uBit = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
-    return (m_auTaken[uBit / 32] >> (uBit % 32)) & 1u;
+    return m_aucTakenCount[usSN % KELTO_NETCONNECTION_DUPLICATE_REACH] != 0;
 }
 
-void Kelto_NetConnection::MarkTaken(u16 usSN)
+bool Kelto_NetConnection::WasTakenAs(u16 usSN, u16 usChecksum) const
+{
+    if (!WasTaken(usSN))
+        return false;
+    const u32 uSlot = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
+    for (u32 u = 0; u < m_aucTakenCount[uSlot]; ++u)
+        if (m_ausTakenChecksums[uSlot][u] == usChecksum)
+            return true;
+    return false;
+}
+
+void Kelto_NetConnection::MarkTaken(u16 usSN, u16 usChecksum)
 {
     if (SerialDistance(usSN, m_usHighestReceivedSN) >= KELTO_NETCONNECTION_DUPLICATE_REACH)
         return;
-    const u32 uBit = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
-    m_auTaken[uBit / 32] |= 1u << (uBit % 32);
+    const u32 uSlot = usSN % KELTO_NETCONNECTION_DUPLICATE_REACH;
+    u8& rucCount = m_aucTakenCount[uSlot];
+    if (rucCount < KELTO_NETCONNECTION_CHECKSUMS_KEPT)
+        ++rucCount;
+    m_ausTakenChecksums[uSlot][rucCount - 1u] = usChecksum;
 }
 
-void Kelto_NetConnection::AdvanceWindow(u16 usSN, u16 usAhead)
+void Kelto_NetConnection::AdvanceWindow(u16 usSN, u16 usAhead, u16 usChecksum)
 {
     const u32 uNow = Now();
     if (uNow - m_uLastTrailAt >= KELTO_NETCONNECTION_TRAIL_SPACING_MSECS)
@@ -874,20 +898,19 @@ void Kelto_NetConnection::AdvanceWindow(u16 usSN, u16 usAhead)
         m_uLastTrailAt = uNow;
     }
     if (usAhead >= KELTO_NETCONNECTION_DUPLICATE_REACH)
-        std::memset(m_auTaken, 0, sizeof(m_auTaken));
+        std::memset(m_aucTakenCount, 0, sizeof(m_aucTakenCount));
     else
         for (u16 usPassed = (u16)(m_usHighestReceivedSN + 1); usPassed != usSN; ++usPassed)
-        {
-            const u32 uBit = usPassed % KELTO_NETCONNECTION_DUPLICATE_REACH;
-            m_auTaken[uBit / 32] &= ~(1u << (uBit % 32));
-        }
+            m_aucTakenCount[usPassed % KELTO_NETCONNECTION_DUPLICATE_REACH] = 0;
     for (u16 usMissing = (u16)(m_usHighestReceivedSN + 1); usMissing != usSN; ++usMissing)
         if (IsSerialNumberUsed(usMissing))
             m_ausExpectedSNs[m_uNumberOfExpectedSNs++] = usMissing;
     m_usHighestReceivedSN = usSN;
     m_uPeerSerialTravel += usAhead;
     m_uLastNewSerialAt = uNow;
-    MarkTaken(usSN);
+    // The serial's place may still hold what was taken a whole reach behind.
+    m_aucTakenCount[usSN % KELTO_NETCONNECTION_DUPLICATE_REACH] = 0;
+    MarkTaken(usSN, usChecksum);
     // An entry half the serial space behind can no longer be told from a new
     // serial: it is given up.
     for (u32 u = 0; u < m_uNumberOfExpectedSNs;)
@@ -957,7 +980,7 @@ bool Kelto_NetConnection::NoteFarSerial(u16 usSN)
         m_usHighestReceivedSN = usBefore;
         // Nothing behind the new place is known taken: the peer's own serials there are not acknowledged
         // until their messages come.
-        std::memset(m_auTaken, 0, sizeof(m_auTaken));
+        std::memset(m_aucTakenCount, 0, sizeof(m_aucTakenCount));
         m_uOrderedFrom = m_uPeerSerialTravel;
         std::memset(m_axFarSerials, 0, sizeof(m_axFarSerials));
         static Kelto_ReportLimiter s_xResyncs;
@@ -990,6 +1013,9 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     }
     const u16 usSN = Kelto_Net_ReadU16(pcDatagram);
     const u16 usID = Kelto_Net_ReadU16(pcDatagram + 4);
+    // Judged before any row, so that a forged one takes no serial the server's own answer needs.
+    if (TakeHandshakeHint(usID))
+        return true;
     if (usSN == 0)
     {
         // Serial 0 carries nothing to check, so its row alone says whether the peer sends it now.
@@ -1014,8 +1040,16 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
             Drop(eWhy);
             return true;
         }
+        const u16 usChecksum = Kelto_Net_ReadU16(pcDatagram + 2);
+        // Once the handshake is over (accepted, or the peer's engine messages begun) its messages
+        // change nothing, so one at a serial already taken is answered as a duplicate whichever
+        // datagram it is: it is not the peer's, or the peer's own is of no more use.
+        const bool bHandshakeOver = usID >= 0xF000 && (m_bAccepted || m_uFirstEnginePosition != 0);
+        const bool bDuplicate = bHandshakeOver && WasTaken(usSN);
+        if (bDuplicate)
+            Acknowledge(usSN);
         const u32 uIdle = GetTimeSinceLastReceive();
-        if (CheckSerialNumber(usSN))
+        if (bDuplicate || CheckSerialNumber(usSN, usChecksum))
         {
             // A restarted machine opens a new lobby connection too: while the peer's is up, a
             // repeated challenge request is no restart, and the silence only a stall.
@@ -1045,7 +1079,7 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     // one that comes while the ACCEPT is lost, its resend still to come, stands for it, so
     // that what this side sends at its GUID is not dropped for want of a connection. One with serial 0
     // proves nothing of the server.
-    if (usID < 0xF000 && usSN != 0 && m_bInitiated && !m_pxMachineInfo && m_eState == KELTO_CONNECTION_CONNECTING)
+    if (usID < 0xF000 && usSN != 0 && m_bInitiated && !m_bAccepted && m_eState == KELTO_CONNECTION_CONNECTING)
         HandleConnectionAccept();
     if (usID < 0xF000)
         return usSN != 0 ? DeliverInOrder(pcDatagram, uLength, usSN) : ReceiveEngineMessage(pcDatagram, uLength, false);
@@ -1583,6 +1617,14 @@ bool Kelto_NetConnection::HandleChallengeResponse(const u8* pcBody, u32 uBodyLen
         Drop(Kelto_NetConnection_Drop::AFTER_ACCEPT);
         return true;
     }
+    // The server answers each challenge request once; what comes beyond that answers nothing this
+    // side sent, and each would send another reliable request.
+    if (!m_bChallengeAwaited)
+    {
+        Drop(Kelto_NetConnection_Drop::NOT_ITS_STATE);
+        return true;
+    }
+    m_bChallengeAwaited = false;
     // The platform data after the reserved bytes is empty on this platform.
     Kelto_NetTransport_System::SetCurrentChallenge(Kelto_Net_ReadU32(pcBody + 2));
     const u32 uRequestSize = Kelto_NetTransport_System::GetConnectionRequestSize();
@@ -1593,7 +1635,48 @@ bool Kelto_NetConnection::HandleChallengeResponse(const u8* pcBody, u32 uBodyLen
     const bool bSent = Send(pcPayload, (s32)(4 + uRequestSize), true);
     KELTO_DEALLOCATE(pcPayload);
     KELTO_ASSERT(bSent, "Connection request message failed.");
+    m_bRequestSent = true;
     return true;
+}
+
+bool Kelto_NetConnection::TakeHandshakeHint(u16 usID)
+{
+    // Once the server's engine messages come, its connection stands, and the rows judge the rest.
+    if (!m_bInitiated || m_uFirstEnginePosition != 0)
+        return false;
+    const bool bRefusal = usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT || usID == KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE;
+    // The server accepts only a request: an accept before this attempt sent one answers nothing.
+    const bool bStrayAccept = usID == KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT && !m_bRequestSent;
+    if ((!bRefusal && !bStrayAccept) || !IsPeerPresentElsewhere())
+        return false;
+    Drop(Kelto_NetConnection_Drop::HANDSHAKE_HINT);
+    if (bRefusal)
+        m_bHandshakeRetryDue = true;
+    return true;
+}
+
+void Kelto_NetConnection::RestartHandshake()
+{
+    // Activate makes the attempt new in every part of the sequence; what tells of the connection
+    // itself is kept: its machine, its drops, and how long its server has been silent, so that a
+    // server that answers nothing still times the connection out.
+    Kelto_NetTransport_MachineInfo* pxInfo = m_pxMachineInfo;
+    const u32 uLastReceive = m_uLastReceiveTime;
+    u32 auDropped[(u32)Kelto_NetConnection_Drop::COUNT];
+    std::memcpy(auDropped, m_auDropped, sizeof(auDropped));
+    m_xOutgoingBuffer.Clear();
+    m_bActive = false;
+    const Kelto_NetAddress xAddress = m_xAddress;
+    Activate(m_pxSocket, xAddress, m_usPort, true);
+    m_pxMachineInfo = pxInfo;
+    m_uLastReceiveTime = uLastReceive;
+    std::memcpy(m_auDropped, auDropped, sizeof(auDropped));
+    static Kelto_ReportLimiter s_xRestarts;
+    u32 uUnwritten = 0;
+    if (s_xRestarts.Allow(&uUnwritten))
+        Printf("A refusal or close came during the handshake while the lobby connection to the server is up: "
+               "the handshake starts again (%u so far; %u more not shown).",
+               (unsigned)s_xRestarts.GetCount(), (unsigned)uUnwritten);
 }
 
 bool Kelto_NetConnection::HandleNetSimSettings(const u8* pcBody, u32 uBodyLength)
@@ -1624,6 +1707,10 @@ void Kelto_NetConnection::ResendMessages()
         Kelto_NetTransport_OutgoingBuffer::Message* pxMessage = m_xOutgoingBuffer.GetMessage(u);
         if (!pxMessage || uNow - pxMessage->m_uSendTime <= KELTO_NETCONNECTION_RESEND_MSECS)
             continue;
+        if (m_bInitiated && pxMessage->m_uLength >= KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 2 &&
+            Kelto_Net_ReadU16(pxMessage->m_pcBuffer + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE) ==
+                KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST)
+            m_bChallengeAwaited = true;
         const bool bSent =
             m_pxSocket && m_pxSocket->SendRawMessage(m_xAddress, m_usPort, pxMessage->m_pcBuffer, pxMessage->m_uLength, true);
         if (!bSent)
@@ -1655,6 +1742,17 @@ void Kelto_NetConnection::Update()
     }
     if (UpdateHeldClose())
         return;
+    if (m_bHandshakeRetryDue)
+    {
+        // A lobby connection that ended meanwhile leaves the attempt to go on, and the next refusal ends it.
+        if (m_uFirstEnginePosition != 0 || !IsPeerPresentElsewhere())
+            m_bHandshakeRetryDue = false;
+        else if (uNow - m_uAttemptStartedAt >= KELTO_NETCONNECTION_HANDSHAKE_RETRY_MSECS)
+        {
+            RestartHandshake();
+            return;
+        }
+    }
     for (bool bWaited = true; bWaited && m_uNumberOfHeld != 0;)
     {
         bWaited = false;

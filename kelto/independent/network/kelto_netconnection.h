@@ -70,6 +70,11 @@ const u32 KELTO_NETCONNECTION_CLOSE_PROBE_MSECS = 250;
 // (from the joining side) and the accept (from the accepting side) the first, the connection
 // requests the ones after it. Anywhere else in the serial sequence such a message is not the peer's.
 const u32 KELTO_NETCONNECTION_HANDSHAKE_SERIALS = 16;
+// Nothing in a rejection, a close or an accept proves it is the server's. While a joining client's
+// lobby connection to its server is up (which the server's refusal of the player ends as well), one
+// of those before the server's first engine message is only a hint: the client starts its handshake
+// again, an attempt at most this often, until the join goes through or the lobby connection ends.
+const u32 KELTO_NETCONNECTION_HANDSHAKE_RETRY_MSECS = 1000;
 // Reliable engine messages are handed on in the order they were sent: one that arrives past a
 // missing serial waits for it, at most this many of them, this many bytes and this long (several
 // resends lost in a row at a game's pace stay within them, and what is handed on at once stays well
@@ -84,6 +89,11 @@ const u32 KELTO_NETCONNECTION_ORDER_WAIT_MSECS = 5000;
 // acknowledgement was lost: a sender at full speed runs a few thousand serials on before its resend).
 // Whatever else comes is dropped unacknowledged, so the peer keeps it and sends it again.
 const u32 KELTO_NETCONNECTION_DUPLICATE_REACH = 0x4000;
+// A duplicate is the same datagram: the checksums of the datagrams taken at each serial within reach
+// are kept, and one at a taken serial with another checksum is a message of its own (a forger can
+// take any serial ahead of a quiet peer before the peer gets there). The first ones taken at a serial
+// are kept for good, the last place goes to the newest.
+const u32 KELTO_NETCONNECTION_CHECKSUMS_KEPT = 8;
 // A dropped serial that comes again after a resend's gap, near where the window stood within the last
 // TRAIL_MSECS but no longer stands, is the peer's own sequence (a forger's sweep carried the window
 // off): the window goes back to where the peer stands. A blind forger never saw where the window
@@ -122,6 +132,7 @@ enum class Kelto_NetConnection_Drop : u32
     BEHIND_WINDOW,    // a serial further behind the highest received than the awaited serials reach
     UNASKED_PONG,     // a pong that echoes none of the last pings this side sent, or one already echoed
     SEARCH,           // a search or its reply, which only the socket answers, for a sender without a connection
+    HANDSHAKE_HINT,   // at a joining client whose lobby connection is up: a refusal, a close, or an accept before its request
     COUNT
 };
 
@@ -314,8 +325,9 @@ public:
     // Whether a numbered close is held, waiting to see whether the peer's traffic goes on.
     bool IsCloseHeld() const { return m_bCloseHeld; }
 
-    // True when the serial is to be dropped: a duplicate, or beyond the window (counted as dropped).
-    bool CheckSerialNumber(u16 usSN);
+    // True when the serial is to be dropped: a duplicate (the serial taken with this checksum), or
+    // beyond the window (counted as dropped).
+    bool CheckSerialNumber(u16 usSN, u16 usChecksum = 0);
     u16 GetNextSerialNumber();
     u16 GetLastSentSerialNumber() const { return m_usLastSentSN; }
     u32 GetNumberOfExpectedSNs() const { return m_uNumberOfExpectedSNs; }
@@ -344,6 +356,13 @@ private:
     bool HandlePong(const u8* pcBody, u32 uBodyLength);
     bool HandleAck(const u8* pcBody, u32 uBodyLength);
     bool HandleChallengeResponse(const u8* pcBody, u32 uBodyLength);
+    // At a joining client whose lobby connection is up, before the server's first engine message: a
+    // rejection or close marks the handshake to start again, an accept before this attempt's
+    // request is stray. True when the datagram was taken as such a hint (counted as dropped).
+    bool TakeHandshakeHint(u16 usID);
+    // The joining side's handshake from its start, as a new connection to the same peer: what the
+    // attempt before it sent and took is forgotten; the connection's place and counts stay.
+    void RestartHandshake();
     bool HandleNetSimSettings(const u8* pcBody, u32 uBodyLength);
     bool HandleLatencies(const u8* pcPayload, u32 uPayloadLength);
     bool ReceiveEngineMessage(const u8* pcDatagram, u32 uLength, bool bGuaranteed);
@@ -375,13 +394,15 @@ private:
     bool IsWindowQuiet() const;
     // Drops a serial the window does not take, unacknowledged, unless it brings the window back:
     // CheckSerialNumber's answer for it.
-    bool DropUntaken(u16 usSN, Kelto_NetConnection_Drop eWhy);
+    bool DropUntaken(u16 usSN, u16 usChecksum, Kelto_NetConnection_Drop eWhy);
     void Acknowledge(u16 usSN);
-    // Whether the serial's message was taken: known within DUPLICATE_REACH behind the highest.
+    // Whether a message was taken at the serial: known within DUPLICATE_REACH behind the highest.
     bool WasTaken(u16 usSN) const;
-    void MarkTaken(u16 usSN);
+    // Whether the datagram with this checksum is one taken at the serial.
+    bool WasTakenAs(u16 usSN, u16 usChecksum) const;
+    void MarkTaken(u16 usSN, u16 usChecksum);
     // Moves the highest received serial on, forgetting what was taken at the serials it passes.
-    void AdvanceWindow(u16 usSN, u16 usAhead);
+    void AdvanceWindow(u16 usSN, u16 usAhead, u16 usChecksum);
     // Whether the serial lies where the peer's sequence stood lately, with the window since gone elsewhere.
     bool IsNearFormerWindow(u16 usSN) const;
 
@@ -433,6 +454,13 @@ private:
     u32 m_uOrderedFrom;
     // Whether the peer's connection request came: its first serial was then its challenge request.
     bool m_bRequestTaken;
+    // A joining side's attempt: whether a challenge request went out since the last challenge
+    // response was taken (each answers one), whether its connection request went, whether a hint
+    // asks for the handshake again, and when the attempt began.
+    bool m_bChallengeAwaited = false;
+    bool m_bRequestSent = false;
+    bool m_bHandshakeRetryDue = false;
+    u32 m_uAttemptStartedAt = 0;
     // Where the peer's first numbered engine message lies (0: none yet); its handshake lies before it.
     u32 m_uFirstEnginePosition;
     // Far serials dropped unacknowledged lately, to tell the peer's resends from a forger's sweep.
@@ -445,8 +473,9 @@ private:
     FarSerial m_axFarSerials[KELTO_NETCONNECTION_FAR_SERIALS];
     // When the window last took a serial newer than its highest.
     u32 m_uLastNewSerialAt;
-    // One bit a serial, by its low bits: whether the serial that many behind the highest was taken.
-    u32 m_auTaken[KELTO_NETCONNECTION_DUPLICATE_REACH / 32];
+    // By a serial's low bits: how many datagrams were taken at it (0: none) and their checksums.
+    u8 m_aucTakenCount[KELTO_NETCONNECTION_DUPLICATE_REACH];
+    u16 m_ausTakenChecksums[KELTO_NETCONNECTION_DUPLICATE_REACH][KELTO_NETCONNECTION_CHECKSUMS_KEPT];
     // Where the highest received serial stood lately, one place every TRAIL_SPACING_MSECS it moved.
     struct TrailPlace
     {

@@ -229,6 +229,11 @@ bool Kelto_NetSocket::ProcessReceivedPacket(const u8* pcDatagram, u32 uLength, c
                                    usID == KELTO_NETTRANSPORT_MSG_ENUMHOSTS || usID == KELTO_NETTRANSPORT_MSG_HOSTREPLY;
         if (!bJoinOrSearch && usID != KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE && AnswerDroppedPeer(rxAddress, usPort, pcDatagram, uLength))
             return true;
+        // A machine that joins again from the port it left from (a killed or crashed game, or one whose
+        // close was lost) is no stalled machine of the old connection.
+        if ((usID == KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST || usID == KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST) &&
+            IsChecksumValid(pcDatagram, uLength))
+            ForgetDroppedPeer(rxAddress, usPort);
         switch (usID)
         {
         case KELTO_NETTRANSPORT_MSG_ENUMHOSTS:
@@ -376,11 +381,30 @@ void Kelto_NetSocket::RememberDroppedPeer(const Kelto_NetConnection& rxConnectio
     rxPeer.xAddress = rxConnection.GetAddress();
     rxPeer.usPort = rxConnection.GetPort();
     rxPeer.usLastSN = rxConnection.GetLastSentSerialNumber();
+    rxPeer.usPeerHighestSN = rxConnection.GetHighestReceivedSN();
     // A close of reason 0 goes out as reason 1 (Close).
     rxPeer.usReason = static_cast<u16>(rxConnection.GetCloseReason() != 0 ? rxConnection.GetCloseReason() : 1);
     rxPeer.uDroppedMs = Kelto_Timers::GetMSecsSinceStartNow();
     rxPeer.bUsed = true;
 }
+
+void Kelto_NetSocket::ForgetDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort)
+{
+    for (DroppedPeer& rxPeer : m_axDroppedPeers)
+        if (rxPeer.bUsed && rxPeer.usPort == usPort && rxPeer.xAddress == rxAddress)
+            rxPeer.bUsed = false;
+}
+
+namespace
+{
+// Whether the serial lies where a sequence that stood at usHighest goes on: behind it as far as a
+// receiver knows what it took, ahead of it as far as a sender's store of unacknowledged messages holds.
+bool IsNearSequence(u16 usSN, u16 usHighest)
+{
+    return static_cast<u16>(usHighest - usSN) < KELTO_NETCONNECTION_DUPLICATE_REACH ||
+           static_cast<u16>(usSN - usHighest) <= KELTO_NETWORK_BUFFER_MAX_MESSAGES;
+}
+} // namespace
 
 bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram,
                                         u32 uLength)
@@ -390,6 +414,20 @@ bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 u
     {
         if (!rxPeer.bUsed || rxPeer.usPort != usPort || !(rxPeer.xAddress == rxAddress))
             continue;
+        // Only what can be the old connection's own traffic is answered as such: its numbered datagrams
+        // go on from the serials it sent, and its acknowledgements name serials the old connection sent.
+        const u16 usSN = Kelto_Net_ReadU16(pcDatagram);
+        if (usSN != 0 && !IsNearSequence(usSN, rxPeer.usPeerHighestSN))
+            return false;
+        if (usSN == 0 && Kelto_Net_ReadU16(pcDatagram + 4) == KELTO_NETTRANSPORT_MSG_ACK)
+        {
+            bool bOurs = false;
+            for (u32 uAt = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 4; uAt + 2 <= uLength && !bOurs; uAt += 2)
+                bOurs = static_cast<u16>(rxPeer.usLastSN - Kelto_Net_ReadU16(pcDatagram + uAt)) <
+                        KELTO_NETCONNECTION_DUPLICATE_REACH;
+            if (!bOurs)
+                return false;
+        }
         // A stalled machine's queue overflowed while it slept: it read only what the queue held, and
         // takes a close only just past the latest serial it read, which its acknowledgements say
         // (after the message ID and the game ID).
@@ -420,14 +458,14 @@ bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 u
         if (rxPeer.bReading && uAcks == 0 && uNow - rxPeer.uReadingMs < DROPPED_PEER_ANSWER_GAP_MS)
             return true;
         rxPeer.bReading = false;
-        u16 usSN = rxPeer.bAcked ? rxPeer.usHighestAcked : rxPeer.usLastSN;
+        u16 usCloseSN = rxPeer.bAcked ? rxPeer.usHighestAcked : rxPeer.usLastSN;
         do
-            ++usSN;
-        while (!Kelto_NetConnection::IsSerialNumberUsed(usSN));
+            ++usCloseSN;
+        while (!Kelto_NetConnection::IsSerialNumberUsed(usCloseSN));
         // The gap spaces out repeats. An answer at another serial is what the peer takes now that
         // its acknowledgements show where its window stands (the one before was likely out of its
         // reach), and a second's wait could outlast a machine that ends soon after it wakes.
-        if (rxPeer.ucAnswers > 0 && usSN == rxPeer.usAnsweredSN &&
+        if (rxPeer.ucAnswers > 0 && usCloseSN == rxPeer.usAnsweredSN &&
             uNow - rxPeer.uAnsweredMs < DROPPED_PEER_ANSWER_GAP_MS)
             return true;
         u8 acClose[KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 6];
@@ -435,14 +473,14 @@ bool Kelto_NetSocket::AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 u
         Kelto_Net_WriteU16(pcPayload, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE);
         Kelto_Net_WriteU16(pcPayload + 2, Kelto_NetTransport_System::Project_GetGameID());
         Kelto_Net_WriteU16(pcPayload + 4, rxPeer.usReason);
-        Kelto_Net_WriteU16(acClose, usSN);
+        Kelto_Net_WriteU16(acClose, usCloseSN);
         Kelto_Net_WriteU16(acClose + 2, Kelto_NetTransport_System::CalculateChecksum(pcPayload, 6));
         if (SendRawMessage(rxAddress, usPort, acClose, sizeof(acClose), false))
             Kelto_NetTransport_System::CountOutsideBytesOut(sizeof(acClose) +
                                                             Kelto_NetTransport_System::GetPerPacketOverhead());
         ++rxPeer.ucAnswers;
         rxPeer.uAnsweredMs = uNow;
-        rxPeer.usAnsweredSN = usSN;
+        rxPeer.usAnsweredSN = usCloseSN;
         Kelto_DebugPrintf("Told %s, which sent again after its connection timed out, that it was dropped.\n",
                           Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
         return true;

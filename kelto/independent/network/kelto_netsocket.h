@@ -89,7 +89,10 @@ public:
     // A peer whose connection timed out here lately and that sends again (a machine that was
     // stalled and runs again) is told so with its connection's close, numbered as its traffic
     // was: the close the time-out sent was likely lost in the stalled machine's full queue. One
-    // address and port is remembered once, for the latest connection dropped from it.
+    // address and port is remembered once, for the latest connection dropped from it. A new join is
+    // a new connection: a game machine binds the same port every time it starts, so a challenge or
+    // connection request from there ends what is remembered of the old one, and only what can be
+    // the old connection's traffic is answered.
     static constexpr u32 MAX_DROPPED_PEERS = 8;
     static constexpr u32 DROPPED_PEER_MEMORY_MS = 120000;
     static constexpr u32 DROPPED_PEER_ANSWER_GAP_MS = 1000;
@@ -104,12 +107,15 @@ protected:
     // at most once a gap).
     // pcDatagram and uLength: what the peer sent, whose acknowledgements tell how far it read.
     bool AnswerDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram, u32 uLength);
+    void ForgetDroppedPeer(const Kelto_NetAddress& rxAddress, u16 usPort);
 
     struct DroppedPeer
     {
         Kelto_NetAddress xAddress;
         u16 usPort = 0;
         u16 usLastSN = 0;
+        // The highest serial the old connection took from the peer: where its own sequence stood.
+        u16 usPeerHighestSN = 0;
         // The latest serial the peer acknowledged since its drop: where its window stands.
         u16 usHighestAcked = 0;
         bool bAcked = false;

@@ -16,6 +16,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/kelto_internetsimulation.h"
 #include "kelto/independent/network/kelto_langamefinder.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -191,7 +192,11 @@ u32 Kelto_NetTransport_MachineInfo::GetResendPercentage() const
 void Kelto_NetTransport_System::RegisterConsoleItems()
 {
     Kelto_CommandConsole::AddVar_Bool(u"Network.DoTimeouts", &s.bDoTimeouts);
-    Kelto_CommandConsole::AddVar_UInt(u"Network.TimeoutMilliseconds", &s.uTimeoutMSecs, 0, 0x7FFFFFFFu);
+    {
+        // The operator's setting of how soon a silent player is dropped: typed as well as in a file.
+        Kelto_CommandConsole_AccessScope xOperator(KELTO_CONSOLE_ACCESS_ALL);
+        Kelto_CommandConsole::AddVar_UInt(u"Network.TimeoutMilliseconds", &s.uTimeoutMSecs, 0, 0x7FFFFFFFu);
+    }
     if (auto* pxVar = Kelto_CommandConsole::AddVar_UInt(u"Network.Stats.LiveValues.BpsIn", &s.uBpsIn, 0, 0x7FFFFFFFu))
         pxVar->SetReadOnly();
     if (auto* pxVar = Kelto_CommandConsole::AddVar_UInt(u"Network.Stats.LiveValues.BpsOut", &s.uBpsOut, 0, 0x7FFFFFFFu))

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -15,6 +16,8 @@
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 
 namespace
 {
@@ -254,6 +257,113 @@ bool SameName(const Kelto_UnicodeChar* pwcA, const Kelto_UnicodeChar* pwcB)
         ++pwcA, ++pwcB;
     return *pwcA == *pwcB;
 }
+
+// The network player ID a lobby member joined with (what its join line and a ban name).
+u64 LobbyPlayerID(const Kelto_Lobby_Player& rxMember)
+{
+    u64 uPlayerID = 0;
+    for (u32 b = 0; b < KELTO_LOBBY_PLAYER_ID_SIZE; ++b)
+        uPlayerID |= static_cast<u64>(rxMember.GetData().aucConnectIdentity[b]) << (8 * b);
+    return uPlayerID;
+}
+
+// The members of the lobby this machine hosts, the host's own player left out; none elsewhere.
+bool IsListedLobbyMember(u32 uIndex)
+{
+    const Kelto_Lobby_Player* pxMember = Kelto_Lobby_System::GetPlayer(uIndex);
+    return pxMember && !pxMember->IsLocal();
+}
+
+u32 NumLobbyMembers()
+{
+    return Kelto_Lobby_System::IsInitialised() && Kelto_Lobby_System::IsHost() && Kelto_Lobby_System::GetLobby()
+               ? Kelto_Lobby_System::GetNumPlayers()
+               : 0;
+}
+
+// Between matches a dedicated server's players are its lobby's members, and a member who never
+// readies holds its place: the operator sees and removes them as a match's players.
+bool ListLobbyMembers()
+{
+    bool bListed = false;
+    for (u32 u = 0; u < NumLobbyMembers(); ++u)
+    {
+        if (!IsListedLobbyMember(u))
+            continue;
+        const Kelto_Lobby_Player* pxMember = Kelto_Lobby_System::GetPlayer(u);
+        const u32 uGuid = pxMember->GetGUID();
+        const bool bInMatch = pxMember->HoldsGUID(uGuid) && Kelto_Network::IsPlayerOnAMachine(uGuid, false);
+        char acName[KELTO_LOBBY_NAME_LENGTH * 3 + 1];
+        Kelto_StringUtil::WideToUTF8(pxMember->GetName(), acName, sizeof(acName));
+        const unsigned long long uPlayerID = LobbyPlayerID(*pxMember);
+        if (bInMatch)
+            Kelto_CommandConsole::Printf("  slot %u \"%s\" player ID %016llx, in the match (#%u)", u, acName, uPlayerID,
+                                         uGuid);
+        else
+            Kelto_CommandConsole::Printf("  slot %u \"%s\" player ID %016llx, in the lobby", u, acName, uPlayerID);
+        bListed = true;
+    }
+    return bListed;
+}
+
+// 1 to 16 hex digits, as a join line prints a player ID; else false.
+bool ParsePlayerID(const Kelto_UnicodeChar* wszText, u64& ruPlayerID)
+{
+    ruPlayerID = 0;
+    u32 uDigits = 0;
+    for (const Kelto_UnicodeChar* p = wszText; *p; ++p, ++uDigits)
+    {
+        u32 uDigit = 0;
+        if (*p >= u'0' && *p <= u'9')
+            uDigit = *p - u'0';
+        else if (*p >= u'a' && *p <= u'f')
+            uDigit = *p - u'a' + 10;
+        else if (*p >= u'A' && *p <= u'F')
+            uDigit = *p - u'A' + 10;
+        else
+            return false;
+        if (uDigits >= 16)
+            return false;
+        ruPlayerID = (ruPlayerID << 4) | uDigit;
+    }
+    return uDigits > 0;
+}
+
+// A lobby member by its name, or by the player ID ListPlayers prints (for a name two share).
+bool RemoveLobbyMember(const Kelto_UnicodeChar* wszText)
+{
+    u64 uPlayerID = 0;
+    const bool bIsID = ParsePlayerID(wszText, uPlayerID);
+    u32 auFound[2] = {};
+    u32 uFound = 0;
+    for (u32 u = 0; *wszText && u < NumLobbyMembers() && uFound < 2; ++u)
+    {
+        if (!IsListedLobbyMember(u))
+            continue;
+        const Kelto_Lobby_Player* pxMember = Kelto_Lobby_System::GetPlayer(u);
+        if (SameName(pxMember->GetName(), wszText) || (bIsID && LobbyPlayerID(*pxMember) == uPlayerID))
+            auFound[uFound++] = u;
+    }
+    if (uFound == 0)
+    {
+        Kelto_CommandConsole::Printf("%s", "Invalid player name/ID.");
+        return false;
+    }
+    if (uFound == 2)
+    {
+        Kelto_CommandConsole::Printf_Wide(u"More than one lobby member is named '%s'. Use either ", wszText);
+        Kelto_CommandConsole::Printf("'RemovePlayer %016llx' or 'RemovePlayer %016llx' to resolve.",
+                                     static_cast<unsigned long long>(LobbyPlayerID(*Kelto_Lobby_System::GetPlayer(auFound[0]))),
+                                     static_cast<unsigned long long>(LobbyPlayerID(*Kelto_Lobby_System::GetPlayer(auFound[1]))));
+        return false;
+    }
+    const Kelto_Lobby_Player* pxMember = Kelto_Lobby_System::GetPlayer(auFound[0]);
+    char acName[KELTO_LOBBY_NAME_LENGTH * 3 + 1];
+    Kelto_StringUtil::WideToUTF8(pxMember->GetName(), acName, sizeof(acName));
+    Kelto_CommandConsole::Printf("Removing %s (player ID %016llx) from the lobby...", acName,
+                                 static_cast<unsigned long long>(LobbyPlayerID(*pxMember)));
+    return Kelto_Lobby_System::KickPlayer(auFound[0], KELTO_NDR_SERVERKICK);
+}
 } // namespace
 
 bool Kelto_Network::Command_ListPlayers(bool bHelp)
@@ -271,7 +381,12 @@ bool Kelto_Network::Command_ListPlayers(bool bHelp)
             for (u32 u = 0; u < GetNumPlayersOnMachine(iMachine); ++u)
             {
                 const u32 uGuid = GetPlayerOnMachine(iMachine, u);
-                Kelto_CommandConsole::Printf_Wide(u"  %6u %s", uGuid, GetPlayerName(uGuid));
+                // A player removed from the game has lost its name with its lobby place; its
+                // machine lets go of it a few seconds later.
+                const Kelto_UnicodeChar* pwcName = GetPlayerName(uGuid);
+                if (!pwcName)
+                    continue;
+                Kelto_CommandConsole::Printf_Wide(u"  %6u %s", uGuid, pwcName);
                 bListed = true;
             }
         }
@@ -281,6 +396,7 @@ bool Kelto_Network::Command_ListPlayers(bool bHelp)
     {
         bListed = Project_ListClientPlayers();
     }
+    bListed |= ListLobbyMembers();
     if (!bListed)
         Kelto_CommandConsole::Printf("%s", "No players connected.");
     return true;
@@ -296,16 +412,19 @@ bool Kelto_Network::Command_RemovePlayer(const Kelto_UnicodeChar* wszText, bool 
         Kelto_CommandConsole::Printf("%s", "checking names. A name two players share is refused.");
         return true;
     }
+    const Kelto_UnicodeChar* wszArgument = bNoParameter || !wszText ? u"" : wszText;
     if (!IsServer())
     {
         // A machine that is neither a match's server nor its client (a dedicated server in its
-        // lobby) has no match whose players it could remove.
-        Kelto_CommandConsole::Printf("%s", IsClient() ? "Only the host can remove players."
-                                                      : "No match is running: RemovePlayer removes a player from a "
-                                                        "running match.");
+        // lobby) has no match: the players it can remove are its lobby's members.
+        if (IsClient())
+            Kelto_CommandConsole::Printf("%s", "Only the host can remove players.");
+        else if (NumLobbyMembers() > 0)
+            return RemoveLobbyMember(wszArgument);
+        else
+            Kelto_CommandConsole::Printf("%s", "No players connected.");
         return false;
     }
-    const Kelto_UnicodeChar* wszArgument = bNoParameter || !wszText ? u"" : wszText;
     const bool bIdOnly = wszArgument[0] == u'#';
     const s64 iId = ParseId(bIdOnly ? wszArgument + 1 : wszArgument);
     u32 uById = KELTO_GUID_UNREGISTERED;

@@ -45,6 +45,8 @@ char g_szRefusedAppID[PORT_TEXT_SIZE] = {};
 // The reason of a failed start has been said where the operator looks: the closing
 // assertion would only repeat it.
 bool g_bExitExplained = false;
+// The "-exec=" file left nothing hosted: the start ends as a failed hosting does.
+bool g_bStartHostedNothing = false;
 
 // The switches this program reads; any other is named, so that a typo (-prot) is seen.
 const char* const KNOWN_SWITCHES[] = {"logdir", "port", "lanonly", "ip", "steamappid", "mute", "noassert", "exec"};
@@ -208,7 +210,8 @@ bool FindMisspelledValueSwitch(char* szReason, u32 uReasonSize)
 
 // The "-exec=" file is the start's configuration: one that cannot be read (missing, unreadable,
 // a folder) leaves a server that hosts nothing, so the start is refused with the reason.
-bool CanReadStartConfig(const char* szFile, char* szReason, u32 uReasonSize)
+// Why a configuration file cannot be read (missing, unreadable, a folder); null when it can.
+const char* WhyConfigUnreadable(const char* szFile)
 {
     char szPath[PATH_LENGTH] = {};
     const char* szWhy = nullptr;
@@ -230,6 +233,12 @@ bool CanReadStartConfig(const char* szFile, char* szReason, u32 uReasonSize)
         if (hFile >= 0)
             close(hFile);
     }
+    return szWhy;
+}
+
+bool CanReadStartConfig(const char* szFile, char* szReason, u32 uReasonSize)
+{
+    const char* szWhy = WhyConfigUnreadable(szFile);
     if (!szWhy)
         return true;
     Kelto_PrintfToBfr(szReason, "cannot read the configuration file \"%s\" given by -exec: %s", uReasonSize, true,
@@ -345,12 +354,18 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
     }
 
     bool bFirstFrame = true;
+    g_bStartHostedNothing = false;
     while (Kelto_PCCLI_ApplicationUpdate())
     {
         Platform_PumpHook();
-        // Where a typed or piped first line would run.
-        if (bFirstFrame)
-            Kelto_PCCLI_RunStartConfig();
+        // Where a typed or piped first line would run. A start whose configuration hosts nothing
+        // would stay up serving nobody, and a service manager would see it running.
+        if (bFirstFrame && Kelto_PCCLI_GetStartConfig()[0] &&
+            Kelto_PCCLI_StartHostsNothing(Kelto_PCCLI_RunStartConfig()))
+        {
+            g_bStartHostedNothing = true;
+            Kelto_PCCLI_RequestQuit();
+        }
         bFirstFrame = false;
         Kelto_CommandConsole::Update();
         Kelto_PCCLI_PostFrame();
@@ -360,7 +375,7 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
     Kelto_CommandLine::Shutdown();
     // A hosting that did not start has said so on the console; a service manager or a
     // shell's "&&" must not take it for success.
-    const int iStatus = Project_PCCLI_GetExitStatus();
+    const int iStatus = g_bStartHostedNothing ? 1 : Project_PCCLI_GetExitStatus();
     g_bExitExplained = iStatus != 0;
     return iStatus;
 }
@@ -581,10 +596,10 @@ const char* Kelto_PCCLI_GetStartConfig()
     return g_szStartConfig;
 }
 
-void Kelto_PCCLI_RunStartConfig()
+bool Kelto_PCCLI_RunStartConfig()
 {
     if (!g_szStartConfig[0])
-        return;
+        return false;
     Kelto_UnicodeChar awcLine[KELTO_COMMAND_CONSOLE_LINE_LENGTH];
     u32 uLength = 0;
     for (const char* p = "Exec "; *p; ++p)
@@ -593,7 +608,34 @@ void Kelto_PCCLI_RunStartConfig()
         awcLine[uLength++] = static_cast<Kelto_UnicodeChar>(static_cast<unsigned char>(*p));
     awcLine[uLength] = 0;
     // Echoed and run as the operator's typed line is.
-    Kelto_CommandConsole::ExecuteLine(awcLine, true, false, nullptr, nullptr, KELTO_CONSOLE_ACCESS_CONSOLE);
+    bool bLoaded = false;
+    Kelto_CommandConsole::ExecuteLine(awcLine, true, false, &bLoaded, nullptr, KELTO_CONSOLE_ACCESS_CONSOLE);
+    return bLoaded;
+}
+
+bool Kelto_PCCLI_StartHostsNothing(bool bLoaded)
+{
+    const char* szRefusal = nullptr;
+    if (Project_PCCLI_IsHosting(&szRefusal))
+        return false;
+    char szWhy[160] = {};
+    struct stat xStat;
+    char szPath[PATH_LENGTH] = {};
+    if (!bLoaded && Kelto_FileAccess::Platform_ResolvePath(g_szStartConfig, szPath, sizeof(szPath)) &&
+        stat(szPath, &xStat) == 0 && static_cast<u64>(xStat.st_size) > KELTO_COMMAND_CONSOLE_MAX_FILE_BYTES)
+        Kelto_PrintfToBfr(szWhy, "it is larger than %u bytes, so it was not loaded", sizeof(szWhy), true,
+                          KELTO_COMMAND_CONSOLE_MAX_FILE_BYTES);
+    else if (!bLoaded)
+        Kelto_StringUtil::Copy(szWhy, "it could not be loaded", sizeof(szWhy));
+    else if (szRefusal)
+        Kelto_PrintfToBfr(szWhy, "\"Dedicated.Host\" refused: %s", sizeof(szWhy), true, szRefusal);
+    else
+        Kelto_StringUtil::Copy(szWhy, "no line of it ran \"Dedicated.Host\"", sizeof(szWhy));
+    Kelto_CommandConsole::Printf("\"%s\" hosts nothing: %s. The start ends.",
+                                 g_szStartConfig, szWhy);
+    ReportEarlyExit("talmor_server: the configuration file \"%s\" given by -exec hosts nothing: %s; ended.",
+                    g_szStartConfig, szWhy);
+    return true;
 }
 
 bool Kelto_PCCLI_WasLogDirectoryGiven()
@@ -737,7 +779,15 @@ bool Kelto_PCCLI_ExecCommand(const Kelto_UnicodeChar* wszParameter, bool bNoPara
         Kelto_CommandConsole::Printf("Exec a config file.");
         return true;
     }
-    return Kelto_CfgFileReader::ExecFile(wszParameter);
+    if (Kelto_CfgFileReader::ExecFile(wszParameter))
+        return true;
+    // The file's own refusals (too large, nested too deep) have been said; an unreadable file's
+    // reason is the system's.
+    char szFile[PATH_LENGTH] = {};
+    Kelto_StringUtil::WideToUTF8(wszParameter, szFile, sizeof(szFile));
+    if (const char* szWhy = WhyConfigUnreadable(szFile))
+        Kelto_CommandConsole::Printf("Cannot read the configuration file \"%s\": %s.", szFile, szWhy);
+    return false;
 }
 
 bool Kelto_PCCLI_IPCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParameter, bool bHelp)
@@ -749,7 +799,11 @@ bool Kelto_PCCLI_IPCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParame
     }
     if (bNoParameter)
     {
-        if (g_szBindAddress[0])
+        // "-ip=" is what the sockets bind, whatever the command set before.
+        char szSwitch[KELTO_PCCLI_BIND_ADDRESS_SIZE] = {};
+        if (Kelto_CommandLine::GetString("ip", szSwitch, sizeof(szSwitch)) && szSwitch[0])
+            Kelto_CommandConsole::Printf("IP: %s", szSwitch);
+        else if (g_szBindAddress[0])
             Kelto_CommandConsole::Printf("IP: %s", g_szBindAddress);
         else
             Kelto_CommandConsole::Printf("Using default IP address");

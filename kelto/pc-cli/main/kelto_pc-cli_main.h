@@ -34,7 +34,11 @@ bool Kelto_PCCLI_WasLogDirectoryGiven();
 // The "-exec" switch's file ("" when not given), and its run: "Exec <file>" as the operator's
 // first line, echoed (scripts/run-server.sh hosts with "-exec=host.cfg").
 const char* Kelto_PCCLI_GetStartConfig();
-void Kelto_PCCLI_RunStartConfig();
+// False when the file could not be loaded (or none was given).
+bool Kelto_PCCLI_RunStartConfig();
+// After the start file ran (bLoaded: what Kelto_PCCLI_RunStartConfig answered): true when it
+// left the server hosting nothing, said on standard error and the console with the reason.
+bool Kelto_PCCLI_StartHostsNothing(bool bLoaded);
 // The UDP port handed to the lobby, 0 when none was given (or a given one was refused).
 u32 Kelto_PCCLI_GetPort();
 // Prints the console line about a refused "-steamappid" value, once the console is up.

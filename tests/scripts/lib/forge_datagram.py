@@ -39,6 +39,12 @@ forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
               the game ID (serial 0, and serials 1 to 65535 in steps of 64), pongs of 0 and 8 bytes,
               pings of 2 bytes, acknowledgements of no serial, each unnumbered 16 times
 
+  joinstart   what ends or derails a join, the wire review's datagrams, one round every 27 ms for count
+              seconds (default 8): rejections (reason 8) at serials 0 and 2, a close at serial 0, accepts
+              at serials 2 and 0 and a challenge response at serial 0. The destination may be pid:N, every
+              UDP port of process N as ss shows them, looked up again every 200 ms (a joiner that tries
+              again opens a new port); it prints "forging" once its first round went.
+
   forge_datagram.py <source port> <destination port> <kind> [count] [rate]
 
 Exits 2 when a raw socket cannot be opened (not root), 0 when the datagram went.
@@ -132,7 +138,49 @@ def forged(kind):
     raise SystemExit("unknown kind " + kind)
 
 
+JOIN_START = [
+    datagram(0, struct.pack("<HHI", 0xF004, GAME_ID, 8)),
+    datagram(2, struct.pack("<HHI", 0xF004, GAME_ID, 8)),
+    close(0),
+    datagram(2, struct.pack("<H", 0xF003)),
+    datagram(0, struct.pack("<H", 0xF003)),
+    datagram(0, struct.pack("<HHII", 0xF00B, GAME_ID, 0x12345678, 0)),
+]
+
+
+def udp_ports_of(pid):
+    import subprocess
+    out = subprocess.run(["ss", "-Huanp"], capture_output=True, text=True).stdout
+    return sorted({int(line.split()[3].rsplit(":", 1)[1]) for line in out.splitlines() if "pid=%d," % pid in line})
+
+
+def join_start(sock, source, destination, seconds):
+    pid = int(destination[4:]) if destination.startswith("pid:") else None
+    ports = [] if pid else [int(destination)]
+    end = time.monotonic() + seconds
+    looked = 0.0
+    told = False
+    while time.monotonic() < end:
+        if pid and time.monotonic() - looked >= 0.2:
+            ports = udp_ports_of(pid)
+            looked = time.monotonic()
+        for port in ports:
+            for payload in JOIN_START:
+                sock.sendto(struct.pack("!HHHH", source, port, 8 + len(payload), 0) + payload, ("127.0.0.1", 0))
+        if not told:
+            print("forging", flush=True)
+            told = True
+        time.sleep(0.027)
+
+
 def main():
+    if len(sys.argv) > 3 and sys.argv[3] == "joinstart":
+        try:
+            sock = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_UDP)
+        except PermissionError:
+            return 2
+        join_start(sock, int(sys.argv[1]), sys.argv[2], float(sys.argv[4]) if len(sys.argv) > 4 else 8.0)
+        return 0
     source, destination, kind = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 1
     rate = float(sys.argv[5]) if len(sys.argv) > 5 else 500.0

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <deque>
@@ -1150,6 +1151,40 @@ TEST_F(ADroppedMachine, DroppedTwiceFromOnePortIsToldOfItsNewerConnection)
     EXPECT_EQ(ClosesWaiting(), std::vector<u16>{(u16)(usRead + 1)});
 }
 
+// A new join is a new connection. What the dropped connection's machine sends is told of the drop; what
+// cannot be that connection's traffic is not: an acknowledgement of serials the old connection never
+// sent, or a numbered datagram far from the serials the machine sent on it.
+TEST_F(ADroppedMachine, OnlyTheOldConnectionsTrafficIsToldOfTheDrop)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bAnswered;
+        std::function<Bytes(u16 usLastSent, u16 usRead)> fnDatagram;
+    };
+    const Case axCases[] = {
+        {"a ping", true, [](u16, u16) { return Ping(); }},
+        {"a keep-alive", true, [](u16, u16) { return ForgedDatagrams::Datagram(0, ForgedDatagrams::KeepAlive()); }},
+        {"an acknowledgement of what it read", true, [](u16, u16 usRead) { return Ack(usRead); }},
+        {"its own next reliable message", true, [](u16, u16) { return ForgedDatagrams::Datagram(2, ForgedDatagrams::Engine(7)); }},
+        {"an acknowledgement of serials never sent", false, [](u16 usLast, u16) { return Ack((u16)(usLast + 0x8000)); }},
+        {"a numbered message far from its serials", false,
+         [](u16, u16) { return ForgedDatagrams::Datagram(0x8000, ForgedDatagrams::Engine(7)); }},
+    };
+    u16 usPort = 5000;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        ASSERT_NO_FATAL_FAILURE(StallAndDrop(++usPort, 20, 20));
+        m_pxMachine->Receive();
+        const u16 usRead = m_pxMachineSide->GetHighestReceivedSN();
+        m_pxMachine->m_axInbox.clear();
+        MachineSends(rxCase.fnDatagram(m_usLastSent, usRead));
+        m_xServer.Receive();
+        EXPECT_EQ(ClosesWaiting().size(), rxCase.bAnswered ? 1u : 0u);
+    }
+}
+
 namespace
 {
 // The same pair with the receiver a client: the side a server's settings would reach.
@@ -1586,6 +1621,152 @@ TEST_F(ForgedDatagrams, AForgersFarSerialsLoseNoneOfThePeersNextReliableMessages
         EXPECT_EQ(m_pxOut->GetOutgoingBuffer().GetNumberOfMessages(), 0u) << "some were never acknowledged";
         ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
     }
+}
+
+namespace
+{
+// A fresh pair whose sender has used every serial up to usLast, each message delivered, then quiet a
+// second: where a blind forger knows the window stands, since every connection starts at serial 2.
+void ReachSerial(ForgedDatagrams& rxTest, u16 usLast, u32& ruWord)
+{
+    rxTest.DropBothEnds();
+    rxTest.m_pxOut = rxTest.m_xSender.CreateConnection(rxTest.m_xReceiver.m_xSelf, rxTest.m_xReceiver.m_usSelfPort, false);
+    rxTest.m_pxIn = rxTest.m_xReceiver.CreateConnection(rxTest.m_xSender.m_xSelf, rxTest.m_xSender.m_usSelfPort, false);
+    ASSERT_NE(rxTest.m_pxIn, nullptr);
+    while (rxTest.m_pxOut->GetLastSentSerialNumber() != usLast)
+    {
+        for (u32 u = 0; u < 100 && rxTest.m_pxOut->GetLastSentSerialNumber() != usLast; ++u)
+        {
+            const Bytes auc = ForgedDatagrams::Engine(++ruWord);
+            ASSERT_TRUE(rxTest.m_pxOut->Send(auc.data(), (s32)auc.size(), true));
+        }
+        rxTest.Pass(0.3);
+    }
+    for (u32 u = 0; u < 10; ++u)
+        rxTest.Pass(0.1);
+    ASSERT_EQ(rxTest.m_pxOut->GetOutgoingBuffer().GetNumberOfMessages(), 0u);
+    ASSERT_EQ(rxTest.m_pxIn->GetHighestReceivedSN(), usLast);
+}
+
+// The sender's next reliable messages, passed on until the receiver has them all and the sender's
+// store is empty: how many times each arrived, in the order they came.
+std::vector<u32> SendAndCollect(ForgedDatagrams& rxTest, const std::vector<u32>& auSent, u32 uPasses = 150)
+{
+    for (u32 uSentWord : auSent)
+    {
+        const Bytes auc = ForgedDatagrams::Engine(uSentWord);
+        EXPECT_TRUE(rxTest.m_pxOut->Send(auc.data(), (s32)auc.size(), true));
+    }
+    std::vector<u32> auSeen;
+    ServerHandlerSeen().clear();
+    for (u32 uPass = 0; uPass < uPasses && (auSeen.size() < auSent.size() ||
+                                             rxTest.m_pxOut->GetOutgoingBuffer().GetNumberOfMessages() != 0);
+         ++uPass)
+    {
+        rxTest.Pass(0.1);
+        for (const SeenMessage& rx : ServerHandlerSeen())
+            if (rx.auWords.size() == 1 && std::find(auSent.begin(), auSent.end(), rx.auWords[0]) != auSent.end())
+                auSeen.push_back(rx.auWords[0]);
+        ServerHandlerSeen().clear();
+    }
+    return auSeen;
+}
+} // namespace
+
+// A duplicate is the same datagram. A forger who knows only a peer's address knows where its window
+// stands (every connection starts at serial 2, and a quiet peer sends nothing numbered): an ascending
+// run of its own messages from there, or from serial 2, takes the serials the peer uses next. The
+// peer's own messages at them are other datagrams, not duplicates: the next 20 all arrive once each,
+// in order, and none is acknowledged without arriving (the sender's store empties).
+TEST_F(ForgedDatagrams, AForgedRunTakesNoneOfThePeersNextSerials)
+{
+    struct Case
+    {
+        u16 usPeerAt;
+        u16 usRunFrom; // 0: one past where the peer stands
+        u16 usPast;    // the run ends this many serials past the peer
+    };
+    std::vector<Case> axCases;
+    for (u16 usPeerAt : {2, 300, 5000})
+    {
+        for (u16 usPast : {1, 64, 1000, 16000})
+            axCases.push_back({usPeerAt, 0, usPast});
+        axCases.push_back({usPeerAt, 2, 64});
+    }
+    u32 uWord = 0x20000;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << "the peer at serial " << rxCase.usPeerAt << ", a run from "
+                                        << (rxCase.usRunFrom != 0 ? rxCase.usRunFrom : rxCase.usPeerAt + 1)
+                                        << " to " << rxCase.usPeerAt + rxCase.usPast);
+        ASSERT_NO_FATAL_FAILURE(ReachSerial(*this, rxCase.usPeerAt, uWord));
+        const u16 usFrom = rxCase.usRunFrom != 0 ? rxCase.usRunFrom : (u16)(rxCase.usPeerAt + 1);
+        for (u16 us = usFrom; us != (u16)(rxCase.usPeerAt + rxCase.usPast + 1); ++us)
+            m_xReceiver.m_axInbox.push_back(Datagram(us, Engine(0xBAD)));
+        Pass(0.01);
+        ASSERT_EQ(m_pxIn->GetHighestReceivedSN(), (u16)(rxCase.usPeerAt + rxCase.usPast)) << "the run was not taken";
+        std::vector<u32> auSent;
+        for (u32 u = 0; u < 20; ++u)
+            auSent.push_back(++uWord);
+        EXPECT_EQ(SendAndCollect(*this, auSent), auSent) << "the peer's next reliable messages, as they arrived";
+        EXPECT_EQ(m_pxOut->GetOutgoingBuffer().GetNumberOfMessages(), 0u) << "some were never acknowledged";
+        ASSERT_EQ(m_xReceiver.GetNumConnections(), 1u);
+    }
+}
+
+// Other datagrams at the serials the peer's messages use, before them and after them, while the
+// receiver's acknowledgements are lost so that the peer sends each again and again: each forged one is
+// a message of its own, each of the peer's arrives exactly once, and its resends are duplicates.
+TEST_F(ForgedDatagrams, ForgedVariantsAtThePeersSerialsNeitherLoseNorRepeatItsMessages)
+{
+    u32 uWord = 0x30000;
+    ASSERT_NO_FATAL_FAILURE(ReachSerial(*this, 300, uWord));
+    const u16 usFirst = 301;
+    auto Forge = [&](u32 uVariantBase)
+    {
+        for (u32 uVariant = 0; uVariant < 3; ++uVariant)
+            for (u16 us = usFirst; us != usFirst + 20; ++us)
+                m_xReceiver.m_axInbox.push_back(Datagram(us, Engine(uVariantBase + uVariant)));
+        Pass(0.01);
+    };
+    Forge(0xBAD0);
+    std::vector<u32> auSent;
+    const u32 uSentBefore = m_xSender.m_uSent;
+    for (u32 u = 0; u < 20; ++u)
+    {
+        auSent.push_back(++uWord);
+        const Bytes auc = Engine(uWord);
+        ASSERT_TRUE(m_pxOut->Send(auc.data(), (s32)auc.size(), true));
+    }
+    Kelto_RandomGenerator xLoss(5);
+    m_xReceiver.m_pxLoss = &xLoss;
+    m_xReceiver.m_uLossPercent = 100;
+    std::vector<u32> auSeen;
+    auto Collect = [&](u32 uPasses)
+    {
+        ServerHandlerSeen().clear();
+        for (u32 uPass = 0; uPass < uPasses; ++uPass)
+        {
+            Pass(0.1);
+            for (const SeenMessage& rx : ServerHandlerSeen())
+                if (rx.auWords.size() == 1 && std::find(auSent.begin(), auSent.end(), rx.auWords[0]) != auSent.end())
+                    auSeen.push_back(rx.auWords[0]);
+            ServerHandlerSeen().clear();
+        }
+    };
+    // Long enough for several resends of each.
+    Collect(20);
+    Forge(0xBAE0);
+    Collect(20);
+    m_xReceiver.m_pxLoss = nullptr;
+    m_xReceiver.m_uLossPercent = 0;
+    Forge(0xBAF0);
+    Collect(30);
+    EXPECT_EQ(auSeen, auSent) << "the peer's messages, as they arrived";
+    EXPECT_EQ(m_pxOut->GetOutgoingBuffer().GetNumberOfMessages(), 0u);
+    EXPECT_GE(m_xSender.m_uSent - uSentBefore, 20u * 4u) << "the peer's messages were not sent again";
+    std::vector<u32> auNext{++uWord};
+    EXPECT_EQ(SendAndCollect(*this, auNext), auNext);
 }
 
 // An honest peer's outage: it talks a while (its window moves on past the places it stood at), then

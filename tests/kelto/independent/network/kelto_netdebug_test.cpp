@@ -554,9 +554,9 @@ TEST_F(NetDebugTest, ConsoleItemsAnswerAndRefuse)
     as = RunConsoleLine(u"Network.Stats.ToggleTransportType");
     EXPECT_EQ(as, (Strings{"Logging TCP data."}));
 
-    // Players: only a match's host removes them, and only players the game can name.
-    EXPECT_EQ(RunConsoleLine(u"RemovePlayer 1001"),
-              (Strings{"No match is running: RemovePlayer removes a player from a running match."}));
+    // Players: only a match's host removes them, and only players the game can name; with
+    // neither a match nor a lobby there is nobody.
+    EXPECT_EQ(RunConsoleLine(u"RemovePlayer 1001"), (Strings{"No players connected."}));
     EXPECT_EQ(RunConsoleLine(u"ListPlayers"), (Strings{"No players connected."}));
     StartClient();
     EXPECT_EQ(RunConsoleLine(u"RemovePlayer 1001"), (Strings{"Only the host can remove players."}));

@@ -17,6 +17,8 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_reliablesocket.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 
 extern char** environ;
 
@@ -576,6 +578,76 @@ TEST_F(NetTransport, APongIsALatencySampleOnlyAsTheEchoOfAPingTheServerSent)
     EXPECT_EQ(Kelto_NetTransport_System::GetMachineLatency(1), uSampled) << "an echo was taken twice";
 }
 
+// A game machine binds the same port every time it starts. One killed while the server kept its
+// connection is timed out and remembered; what it still sends for that connection (an acknowledgement of
+// the server's last serial) is told of the drop. Started again, it joins from the same port: its challenge
+// request ends what the server remembered, so its keep-alive and ping, sent before its connection request
+// arrives, get no close of the old connection, and the new join is accepted.
+TEST_F(NetTransport, AGameThatJoinsAgainFromItsPortIsANewConnection)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_NetTransport_System::SetTimeoutsEnabled(true);
+    Kelto_NetTransport_System::SetTimeout(3000);
+    RawPeer xGame;
+    const std::vector<Bytes> axJoin = Join(xGame);
+    ASSERT_GE(axJoin.size(), 2u);
+    ASSERT_EQ(Kelto_Network::GetNumberOfMachines(), 2u);
+    u16 usLastSent = 0;
+    for (u32 u = 0; u < 60 && Kelto_Network::GetNumberOfMachines() == 2; ++u)
+    {
+        Pump(0.1);
+        for (const Bytes& rx : xGame.Take())
+            if (GetU16(rx, 0) != 0 && IdOf(rx) != 0xF005)
+                usLastSent = GetU16(rx, 0);
+    }
+    for (const Bytes& rx : axJoin)
+        if (GetU16(rx, 0) != 0 && usLastSent == 0)
+            usLastSent = GetU16(rx, 0);
+    ASSERT_EQ(Kelto_Network::GetNumberOfMachines(), 1u) << "the server kept the silent machine";
+    ASSERT_NE(usLastSent, 0u);
+    xGame.Take();
+    auto Closes = [&xGame]()
+    {
+        u32 uCloses = 0;
+        for (const Bytes& rx : xGame.Take())
+            uCloses += IdOf(rx) == 0xF005 ? 1u : 0u;
+        return uCloses;
+    };
+    Bytes aucAck;
+    PutU16(aucAck, 0xF009);
+    PutU16(aucAck, 54);
+    PutU16(aucAck, usLastSent);
+    xGame.SendTo(m_usPort, Datagram(0, aucAck));
+    Pump();
+    EXPECT_EQ(Closes(), 1u) << "the old connection's machine was not told of its drop";
+
+    // Started again, on the same port.
+    Pump(1.1);
+    xGame.SendTo(m_usPort, ChallengeRequest(54));
+    Pump();
+    const std::vector<Bytes> axResponse = xGame.Take();
+    ASSERT_EQ(axResponse.size(), 1u);
+    ASSERT_EQ(IdOf(axResponse[0]), 0xF00B);
+    xGame.SendTo(m_usPort, Datagram(0, Hex({0x06, 0xF0})));
+    Bytes aucPing;
+    PutU16(aucPing, 0xF007);
+    PutU16(aucPing, 54);
+    PutU32(aucPing, 1234);
+    xGame.SendTo(m_usPort, Datagram(0, aucPing));
+    Pump();
+    EXPECT_EQ(Closes(), 0u) << "the new join was told the old connection was dropped";
+    xGame.SendTo(m_usPort, ConnectionRequest(3, ChallengeAnswer(GetU32(axResponse[0], 8))));
+    Pump(0.1);
+    bool bAccepted = false;
+    for (const Bytes& rx : xGame.Take())
+    {
+        EXPECT_NE(IdOf(rx), 0xF005) << "the new join was closed";
+        bAccepted = bAccepted || IdOf(rx) == 0xF003;
+    }
+    EXPECT_TRUE(bAccepted);
+    EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 2u);
+}
+
 // Faults of the datagram format: nothing is read beyond a datagram, an over-long payload is never
 // trusted, and an unanswered enumeration does not hold up the datagrams behind it.
 TEST_F(NetTransport, MalformedDatagramsAreDropped)
@@ -966,4 +1038,146 @@ TEST_F(NetTransport, AClientWhoseAcceptIsLostTakesItsGuidAsTheAcceptance)
     EXPECT_TRUE(Acknowledges(axAcks, 2));
     EXPECT_TRUE(Kelto_Network::IsConnected());
     EXPECT_EQ(Kelto_NetTransport_System::GetConnectState(), 4u);
+}
+
+namespace
+{
+// The client's lobby connection to its server's machine (127.0.0.1), up or ended: all the join
+// reads of the lobby.
+class LobbyLink : public Kelto_ReliableSocket
+{
+public:
+    explicit LobbyLink(bool bUp) : m_bUp(bUp) {}
+    bool Connect(const Kelto_NetAddress&, u16, const void*, u16) override { return true; }
+    void Disconnect(bool, u32) override {}
+    void Update() override {}
+    bool Send(u16, u16, const void*) override { return true; }
+    u32 GetState() const override { return m_bUp ? STATE_CONNECTED : STATE_INACTIVE; }
+    bool GetPeerAddress(Kelto_NetAddress& rxAddress, u16& rusPort) const override
+    {
+        rxAddress = Kelto_NetAddress(htonl(INADDR_LOOPBACK));
+        rusPort = 3658;
+        return true;
+    }
+
+private:
+    bool m_bUp;
+};
+
+Bytes Reject(u16 usSerial, u32 uReason)
+{
+    Bytes auc;
+    PutU16(auc, 0xF004);
+    PutU16(auc, 54);
+    PutU32(auc, uReason);
+    return Datagram(usSerial, auc);
+}
+} // namespace
+
+// A forger who knows a joining client's game port sends it, from its server's address, what ends
+// or derails a join (the datagrams of a trial: one every 20 ms for 8 s as the match starts). The
+// server answers as it does: a challenge response to each challenge request, the accept and the
+// GUID to a request that answers its challenge, and a rejection to one that does not. While the
+// client's lobby connection to that server is up each is a hint and the join goes through; with the
+// lobby connection ended a rejection or close ends the attempt with its reason, as before.
+TEST_F(NetTransport, AJoinWhoseLobbyConnectionIsUpGoesThroughForgedRefusalsClosesAndAccepts)
+{
+    const u32 uChallenge = 0x5EC0DE01u;
+    Bytes aucForgedResponse;
+    PutU16(aucForgedResponse, 0xF00B);
+    PutU16(aucForgedResponse, 54);
+    PutU32(aucForgedResponse, 0x12345678u);
+    PutU32(aucForgedResponse, 0);
+    Bytes aucClose;
+    PutU16(aucClose, 0xF005);
+    PutU16(aucClose, 54);
+    PutU16(aucClose, 1);
+    struct Case
+    {
+        const char* szName;
+        std::vector<Bytes> axForged; // each sent every 20 ms
+        bool bLobbyUp;
+        bool bJoins;
+        u32 uReason; // why the attempt ended, when it does not join
+    };
+    const Case axCases[] = {
+        {"rejections at serial 0", {Reject(0, KELTO_NDR_SERVERFULL)}, true, true, 0},
+        {"rejections at serial 2", {Reject(2, KELTO_NDR_SERVERFULL)}, true, true, 0},
+        {"closes at serials 0, 2 and 3", {Datagram(0, aucClose), Datagram(2, aucClose), Datagram(3, aucClose)}, true,
+         true, 0},
+        {"accepts at serials 2 and 0 and challenge responses", {Datagram(2, Hex({0x03, 0xF0})), Datagram(0, Hex({0x03, 0xF0})),
+          Datagram(0, aucForgedResponse)}, true, true, 0},
+        {"rejections at serial 0, the lobby connection ended", {Reject(0, KELTO_NDR_SERVERFULL)}, false, false,
+         KELTO_NDR_SERVERFULL},
+        {"rejections at serial 2, the lobby connection ended", {Reject(2, KELTO_NDR_SERVERFULL)}, false, false,
+         KELTO_NDR_SERVERFULL},
+        {"closes at serial 0, the lobby connection ended", {Datagram(0, aucClose)}, false, false, KELTO_NDR_SERVERQUIT},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        RawPeer xServer;
+        Kelto_Lobby_System::SetSockets(nullptr, new LobbyLink(rxCase.bLobbyUp));
+        Kelto_Network_InitParams xParams;
+        xParams.bExternalNetwork = true;
+        xParams.pfnProjectClientMessageHandler = [](Kelto_Message*) {};
+        xParams.uNumberOfLocalPlayers = 1;
+        xParams.uMaxNumberOfPlayers = 16;
+        xParams.uMaxNumberOfMachines = 1;
+        const std::string sAddress = "127.0.0.1:" + std::to_string(xServer.Port());
+        xParams.szIPAddressToConnectTo = sAddress.c_str();
+        ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+        bool bAccepted = false;
+        bool bEnded = false;
+        // 8 s of forgery, then up to 10 s more of the server alone.
+        for (u32 uStep = 0; uStep < 900 && !bEnded; ++uStep)
+        {
+            const u16 usClientPort = Kelto_NetTransport_System::GetPort();
+            if (uStep < 400)
+                for (const Bytes& rxForged : rxCase.axForged)
+                    xServer.SendTo(usClientPort, rxForged);
+            for (const Bytes& rxSent : xServer.Take())
+            {
+                if (IdOf(rxSent) == 0xF00A && !bAccepted)
+                {
+                    Bytes aucResponse;
+                    PutU16(aucResponse, 0xF00B);
+                    PutU16(aucResponse, 54);
+                    PutU32(aucResponse, uChallenge);
+                    PutU32(aucResponse, 0);
+                    xServer.SendTo(usClientPort, Datagram(0, aucResponse));
+                }
+                else if (IdOf(rxSent) == 0xF002 && rxSent.size() >= 24 && !bAccepted)
+                {
+                    if (GetU32(rxSent, 20) != ChallengeAnswer(uChallenge))
+                    {
+                        xServer.SendTo(usClientPort, Reject(0, KELTO_NDR_WRONG_CHALLENGE_RESPONSE));
+                        continue;
+                    }
+                    bAccepted = true;
+                    xServer.SendTo(usClientPort, Datagram(2, Hex({0x03, 0xF0})));
+                    Bytes aucGuid;
+                    PutU32(aucGuid, 1001);
+                    xServer.SendTo(usClientPort, ServerEngineDatagram(3, KELTO_MSG_VALIDCLIENTGUID, 1001, aucGuid));
+                }
+            }
+            Pump(0.02);
+            bEnded = !Kelto_Network::IsConnected() && !Kelto_Network::IsConnecting();
+            if (rxCase.bJoins && !Kelto_Network::IsWaitingForClientGuid())
+                break;
+        }
+        if (rxCase.bJoins)
+        {
+            EXPECT_FALSE(bEnded) << "the join ended with reason " << Kelto_Network::GetLastDisconnectReason();
+            EXPECT_FALSE(Kelto_Network::IsWaitingForClientGuid()) << "the join did not go through";
+            EXPECT_TRUE(Kelto_Network::IsConnected());
+        }
+        else
+        {
+            EXPECT_TRUE(bEnded) << "the attempt did not end";
+            EXPECT_EQ(Kelto_Network::GetLastDisconnectReason(), rxCase.uReason);
+        }
+        Kelto_Network::Shutdown();
+        Kelto_Lobby_System::SetSockets(nullptr, nullptr);
+    }
 }

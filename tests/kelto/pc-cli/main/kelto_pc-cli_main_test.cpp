@@ -278,6 +278,8 @@ TEST_F(PCCLITest, IPCommandSetsAndRefusesBindAddresses)
     bool bResult = true;
     EXPECT_EQ(Run("IP 10.0.0.6", &bResult), Lines({"IP command ignored; already set to 10.0.0.9 on command line"}));
     EXPECT_FALSE(bResult);
+    // Asked, it names the address the sockets bind: the switch's.
+    EXPECT_EQ(Run("IP"), Lines({"IP: 10.0.0.9"}));
     ASSERT_TRUE(Kelto_PCCLI_GetBindAddress(szAddress, sizeof(szAddress)));
     EXPECT_STREQ(szAddress, "127.0.0.1");
 }
@@ -295,8 +297,14 @@ TEST_F(PCCLITest, ExecRunsAConfigFile)
     Run("Exec " + sFile, &bResult);
     EXPECT_TRUE(bResult);
     EXPECT_EQ(ProbeCalls(), std::vector<std::string>({"from_file"}));
-    Run("Exec " + sFile + ".missing", &bResult);
+    // A file that cannot be read is named with the system's reason.
+    EXPECT_EQ(Run("Exec " + sFile + ".missing", &bResult),
+              Lines({"Failed to load config '" + sFile + ".missing'",
+                     "Cannot read the configuration file \"" + sFile + ".missing\": No such file or directory."}));
     EXPECT_FALSE(bResult);
+    EXPECT_EQ(Run("Exec " + m_xLogs.PathOf("")),
+              Lines({"Failed to load config '" + m_xLogs.PathOf("") + "'",
+                     "Cannot read the configuration file \"" + m_xLogs.PathOf("") + "\": Is a directory."}));
 
     // "-exec=<file>" is the operator's first line, echoed as typed; without it nothing runs.
     ProbeCalls().clear();

@@ -204,6 +204,16 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
                               (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
         return;
     }
+    // A paused partner cannot answer: nothing is hurt in its name while the pause holds. A shot
+    // in flight as the pause began is refused too, so this is a note.
+    if (xMessage.IsReceived() && Talmor_Server::IsMatchPaused())
+    {
+        static Kelto_ReportLimiter s_xPaused;
+        KELTO_LIMITED_DEBUGPRINTF(s_xPaused,
+                                  "Radial damage request from machine %d of %g damage: a pause holds the match; refused.\n",
+                                  (int)xMessage.GetSourceMachine(), (double)xRequest.m_fDamage);
+        return;
+    }
     // What the blast claims must come from something its claimant's actor holds.
     if (xMessage.IsReceived())
     {
@@ -1370,6 +1380,17 @@ void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
     for (u32 u = 0; u < uNumPlayers; ++u)
         uPlayersPausedCounter += pxInfos->IsPauseOwner(pxInfos->GetPlayerGuid(u)) ? 1u : 0u;
     KELTO_ASSERT(uPlayersPausedCounter <= 1, "Only one player should be in control of the pause menu");
+}
+
+bool Talmor_Server::IsMatchPaused()
+{
+    const Talmor_Server_PlayerInfos* pxInfos = GetPlayerInfos();
+    if (!pxInfos)
+        return false;
+    for (u32 u = 0; u < pxInfos->GetNumPlayers(); ++u)
+        if (pxInfos->IsPauseOwner(pxInfos->GetPlayerGuid(u)))
+            return true;
+    return false;
 }
 
 void Talmor_Server::UpdatePause(f32 fRealFrameSeconds)

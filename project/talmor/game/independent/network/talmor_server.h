@@ -174,6 +174,9 @@ public:
     // told, at most once every few seconds for the pauser's seat) once the match has ended, and when
     // the budget of the pauser's seat for the match is spent or the bound or the budget is 0.
     static void ProcessPauseMessage(const Kelto_Message* pxMessage);
+    // Whether a player's pause holds the match now: until a resume, or its bound, ends it. While it
+    // holds, no client's claim about the fight (a hit, a blast, a move) is taken.
+    static bool IsMatchPaused();
     // Each frame of a match: a pause on the dedicated server that has held play for the operator's
     // bound (real seconds), or for what was left of its pauser's budget, ends by itself.
     static void UpdatePause(f32 fRealFrameSeconds);

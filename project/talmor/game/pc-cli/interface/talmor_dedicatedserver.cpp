@@ -41,6 +41,8 @@ const u32 STATISTICS_LENGTH = 63;
 struct ServerState
 {
     bool bHosting = false;
+    // Why the last "Dedicated.Host" did not host; null when it hosted or never ran.
+    const char* szHostRefusal = nullptr;
     const Talmor_DedicatedServer_MatchHooks* pxHooks = nullptr;
     Kelto_PC_ConsoleWindowIO* pxIO = nullptr;
     char acTitle[Talmor_DedicatedServer::TITLE_SIZE] = {};
@@ -225,9 +227,11 @@ bool Talmor_DedicatedServer::Cmd_Host(bool bHelp)
     }
     if (Talmor_MapRotation::GetNumMapsInRotation() == 0)
     {
-        Kelto_CommandConsole::Printf("%s", "Cannot host, no maps in map rotation");
+        s.szHostRefusal = "Cannot host, no maps in map rotation";
+        Kelto_CommandConsole::Printf("%s", s.szHostRefusal);
         return false;
     }
+    s.szHostRefusal = nullptr;
     Kelto_CommandConsole::Printf("%s", "Starting server...\n");
     Talmor_Core::SetNumLocalPlayers(0);
     Talmor_Settings::SetIsServer(true);
@@ -588,5 +592,11 @@ void Project_PCCLI_UpdateConsoleTitle()
     // Once a frame, beside the title that shows the count: who came into the lobby.
     Talmor_DedicatedServer::AnnounceLobbyJoins();
     Talmor_DedicatedServer::UpdateConsoleTitle();
+}
+bool Project_PCCLI_IsHosting(const char** pszRefusal)
+{
+    if (pszRefusal)
+        *pszRefusal = s.szHostRefusal;
+    return s.bHosting;
 }
 int Project_PCCLI_GetExitStatus() { return Talmor_DedicatedLobby::HasHostingFailed() ? 1 : 0; }

@@ -92,6 +92,9 @@ bool Project_PCCLI_RunCommandLineAtStartup();
 bool Project_PCCLI_ReportMissingDefaultConfig();
 void Project_PCCLI_PostInitialise();
 void Project_PCCLI_UpdateConsoleTitle();
+// Whether "Dedicated.Host" has started hosting; when not, *pszRefusal is the reason its last run
+// refused (null when it never ran).
+bool Project_PCCLI_IsHosting(const char** pszRefusal);
 // The status the program ends with after its last frame: 0, or 1 when hosting failed to start.
 int Project_PCCLI_GetExitStatus();
 

@@ -28,6 +28,7 @@
 #include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -218,6 +219,12 @@ Talmor_ServerEntity_PhysicalObject* Talmor_EntityDamage_World::GetActor(u32 uInd
 }
 
 bool Talmor_EntityDamage_World::IsActor(u32 uGuid) { return Talmor_ServerEntity_Actor::FindByGUID(uGuid) != nullptr; }
+
+s32 Talmor_EntityDamage_World::FindStruckPart(u32 uVictimGuid, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xAt,
+                                              const Kelto_Vector_3& xBodyOffset)
+{
+    return Talmor_HitClaimBounds::MeasureZones(uVictimGuid, xFrom, xAt, xBodyOffset).iNearestAttachment;
+}
 
 bool Talmor_EntityDamage_World::GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint)
 {

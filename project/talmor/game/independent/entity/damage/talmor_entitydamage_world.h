@@ -63,6 +63,11 @@ public:
     // False when the GUID is no server actor.
     virtual bool GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint);
     virtual bool GetSecondTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint);
+    // The part a bullet from xFrom through xAt meets on the victim's twin, its bones moved by
+    // xBodyOffset, as the shot's own bone test names it (the key of the nearest hittable attachment
+    // on that line, which the item carried there matches); -1 when the line meets none.
+    virtual s32 FindStruckPart(u32 uVictimGuid, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xAt,
+                               const Kelto_Vector_3& xBodyOffset);
 
     // The server traps, marked ones left out, and whether one's bounds overlap a box.
     virtual u32 GetNumTraps();

@@ -178,28 +178,31 @@ const Talmor_InventoryWeapon_RangedWeapon* FindNamedWeapon(const Talmor_ServerEn
     return pxByToken ? pxByToken : pxByHash ? pxByHash : pxByMarker;
 }
 
-// One claimant actor's hits with one weapon.
-// Hits a claimant may still claim now, refilled at its weapon's rate as a clock runs.
-struct Bucket
+// One claimant actor's time of fire it may still claim now, whichever of its guns fires it: a hit
+// costs its gun's time for one, and the budget holds at most a burst of the gun charged. One actor
+// fires one gun at a time, so a rider claiming with its rifle and its turret's gun at once claims
+// at one gun's rate, not at the sum of both.
+struct Budget
 {
-    f32 fHitsLeft = 0.0f;
+    // By the server's clock, which a sender cannot move: a forwarded claim carries the time the
+    // server forwarded it, not the one its sender made it at.
+    f32 fSecondsLeft = 0.0f;
     f32 fTime = 0.0f;
     // Refilled for the time since the last charge; a clock that went back gives nothing.
-    void Refill(f32 fNow, f32 fRate, f32 fCapacity)
+    void Refill(f32 fNow, f32 fMostSeconds)
     {
         const f32 fElapsed = fNow - fTime;
         if (std::isfinite(fElapsed) && fElapsed > 0.0f)
-            fHitsLeft = std::min(fCapacity, fHitsLeft + fElapsed * fRate);
+            fSecondsLeft += fElapsed;
+        fSecondsLeft = std::min(fSecondsLeft, fMostSeconds);
         if (std::isfinite(fNow))
             fTime = fNow;
     }
 };
 
+// One claimant actor's rounds of one weapon.
 struct Ledger
 {
-    // By the server's clock, which a sender cannot move: a forwarded claim carries the time the
-    // server forwarded it, not the one its sender made it at.
-    Bucket xHits;
     u32 uRoundsCounted = 0;  // the weapon copy's spent rounds already turned into hits
     u32 uHitsBacked = 0;     // hits those rounds may still give
 };
@@ -217,6 +220,12 @@ std::map<std::pair<u32, u32>, Ledger>& Ledgers()
     return s_xLedgers;
 }
 
+std::map<u32, Budget>& Budgets()
+{
+    static std::map<u32, Budget> s_xBudgets;
+    return s_xBudgets;
+}
+
 f32 RoundsPerSecond(const Talmor_InventoryWeapon_RangedWeapon& xWeapon)
 {
     const f32 fGap = xWeapon.GetTimeBetweenShots();
@@ -232,10 +241,13 @@ u32 HitsPerRound(const Talmor_InventoryWeapon_RangedWeapon& xWeapon)
 void DropLedgersOfGoneActors()
 {
     std::map<std::pair<u32, u32>, Ledger>& rxLedgers = Ledgers();
-    if (rxLedgers.size() < uLEDGERS_KEPT)
-        return;
-    for (auto it = rxLedgers.begin(); it != rxLedgers.end();)
-        it = Talmor_ServerEntity_Actor::FindByGUID(it->first.first) ? std::next(it) : rxLedgers.erase(it);
+    if (rxLedgers.size() >= uLEDGERS_KEPT)
+        for (auto it = rxLedgers.begin(); it != rxLedgers.end();)
+            it = Talmor_ServerEntity_Actor::FindByGUID(it->first.first) ? std::next(it) : rxLedgers.erase(it);
+    std::map<u32, Budget>& rxBudgets = Budgets();
+    if (rxBudgets.size() >= uLEDGERS_KEPT)
+        for (auto it = rxBudgets.begin(); it != rxBudgets.end();)
+            it = Talmor_ServerEntity_Actor::FindByGUID(it->first) ? std::next(it) : rxBudgets.erase(it);
 }
 
 // What one explosive the claimant holds may burst with.
@@ -382,6 +394,8 @@ struct TakenHit
     u32 uVictimGuid = 0;
     Kelto_Vector_3 xAt = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     f32 fTime = 0.0f;
+    // The victim's part the hit struck, as the server's twin shows it (-1: none).
+    s32 iStruckPart = -1;
 };
 // More than a match's players land in fCARRIED_BLAST_SECONDS.
 constexpr size_t uTAKEN_HITS_KEPT = 64;
@@ -400,9 +414,10 @@ void DropOldTakenHits(f32 fNow)
 }
 
 // The blast of an explosive another live actor carries, struck a moment ago near the blast's centre
-// by a hit of the claimant's that the server took: that hit spent its round and met every bound of a
-// hit, and backs this one blast. The explosive goes with its blast. A refusal names what the
-// claimant's own explosives missed by unless a struck explosive matched.
+// by a hit of the claimant's that the server took on the part that carries it: that hit spent its
+// round and met every bound of a hit, and backs this one blast. A hit elsewhere on the carrier is a
+// hit and nothing more. The explosive goes with its blast. A refusal names what the claimant's own
+// explosives missed by unless a struck explosive matched.
 Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Actor& xShooter,
                                                     const Talmor_EntityDamage_RequestRadial& xRequest, f32& rfMeasure)
 {
@@ -414,20 +429,17 @@ Talmor_HitClaimBounds::Verdict TakeCarriedExplosive(const Talmor_ServerEntity_Ac
     {
         Talmor_ServerEntity_Actor* pxVictim = Talmor_ServerEntity_Actor::FindByGUID(it->uVictimGuid);
         if (it->uShooterGuid != xShooter.GetGuid() || !pxVictim || pxVictim == &xShooter || pxVictim->IsDead() ||
-            pxVictim->IsIncapacitated() || !pxVictim->GetInventory() ||
+            pxVictim->IsIncapacitated() || !pxVictim->GetInventory() || it->iStruckPart == -1 ||
             !((it->xAt - xRequest.m_xCentre).Magnitude() <= Talmor_HitClaimBounds::fCARRIED_BLAST_REACH))
             continue;
+        // The item the struck part carries, found as the shot finds it.
         Talmor_Inventory_Item* pxCarried = nullptr;
         Blast xCarried;
-        pxVictim->GetInventory()->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
-            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
-                Explosive xExplosive;
-                if (pxItem->GetQuantity() > 0 && ReadExplosive(*pxItem, xExplosive) && xCarried.Judge(xExplosive, xRequest))
-                    pxCarried = pxItem;
-                return !pxCarried;
-            });
-            return !pxCarried;
-        });
+        Explosive xExplosive;
+        Talmor_Inventory_Item* pxStruck = pxVictim->GetInventory()->FindMatchingItem(static_cast<u32>(it->iStruckPart));
+        if (pxStruck && pxStruck->GetQuantity() > 0 && ReadExplosive(*pxStruck, xExplosive) &&
+            xCarried.Judge(xExplosive, xRequest))
+            pxCarried = pxStruck;
         if (!pxCarried)
         {
             if (xCarried.eVerdict != Verdict::NO_EXPLOSIVE)
@@ -514,11 +526,14 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
     // The frame's unclamped clock: the real time stops counting during a long frame.
     const f32 fNow = static_cast<f32>(Kelto_Timers::GetMSecsSinceStart()) * 0.001f;
     DropLedgersOfGoneActors();
-    const auto [it, bNew] = Ledgers().try_emplace({xActor.GetGuid(), pxWeapon->GetBlueprint()});
-    Ledger& rxLedger = it->second;
+    Ledger& rxLedger = Ledgers()[{xActor.GetGuid(), pxWeapon->GetBlueprint()}];
+    const f32 fHitSeconds = 1.0f / fRate;
+    const f32 fMostSeconds = fCapacity * fHitSeconds;
+    const auto [itBudget, bNew] = Budgets().try_emplace(xActor.GetGuid());
+    Budget& rxBudget = itBudget->second;
     if (bNew)
-        rxLedger.xHits = {fCapacity, fNow};
-    rxLedger.xHits.Refill(fNow, fRate, fCapacity);
+        rxBudget = {fMostSeconds, fNow};
+    rxBudget.Refill(fNow, fMostSeconds);
     // Each round the server's copy fired, or was told its owner fired, backs its hits once; a
     // copy made afresh (a new match's actor of the same GUID) starts its count again.
     const u32 uSpent = pxWeapon->GetRoundsSpent();
@@ -533,9 +548,10 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
     const bool bMounted = pxWeapon->GetParentSystem() != xActor.GetInventory();
     if (!bMounted && rxLedger.uHitsBacked == 0 && pxWeapon->GetRoundsInClip() == 0)
         return Verdict::NO_ROUNDS;
-    if (rxLedger.xHits.fHitsLeft < 1.0f)
+    // The budget holds seconds, a hit costs its share of one: a whole burst still fits after rounding.
+    if (rxBudget.fSecondsLeft * fRate + 1e-3f < 1.0f)
         return Verdict::TOO_FAST;
-    rxLedger.xHits.fHitsLeft -= 1.0f;
+    rxBudget.fSecondsLeft = std::max(rxBudget.fSecondsLeft - fHitSeconds, 0.0f);
     if (bMounted)
         return Verdict::TAKEN;
     // A hit no round the copy heard of backs fires the copy's next round: the claim is the
@@ -561,6 +577,7 @@ void Talmor_HitClaimBounds::DropHeldBlasts() { DropOldHeldBlasts(ClaimClock()); 
 void Talmor_HitClaimBounds::ForgetClaims()
 {
     Ledgers().clear();
+    Budgets().clear();
     Detonations().clear();
     TakenHits().clear();
     HeldBlasts().clear();
@@ -779,7 +796,32 @@ void Talmor_HitClaimBounds::NoteDetonation(u32 uOwnerGuid, const Kelto_Vector_3&
     DropOldDetonations(fNow);
 }
 
-void Talmor_HitClaimBounds::NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, const Kelto_Vector_3& xAt)
+s32 Talmor_HitClaimBounds::MeasureStruckPart(const Talmor_ServerEntity_Actor& xShooter,
+                                             const Talmor_EntityDamage_RequestVictim& xRequest, f32 fClaimTime)
+{
+    if (!xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SCOPED])
+        return -1;
+    const Talmor_ServerEntity_Actor* pxVictim = Talmor_ServerEntity_Actor::FindByGUID(xRequest.m_uVictimGuid);
+    bool bCarries = false;
+    if (pxVictim && pxVictim->GetInventory())
+        pxVictim->GetInventory()->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+                Explosive xExplosive;
+                bCarries = pxItem->GetQuantity() > 0 && ReadExplosive(*pxItem, xExplosive);
+                return !bCarries;
+            });
+            return !bCarries;
+        });
+    // Only a carrier's hit needs its bones tested once more.
+    if (!bCarries)
+        return -1;
+    Kelto_Vector_3 xBodyOffset(0.0f, 0.0f, 0.0f);
+    FindDrawnBody(xRequest.m_uVictimGuid, fClaimTime, xRequest.m_xPosition, xBodyOffset);
+    return Talmor_EntityDamage_World::Get().FindStruckPart(xRequest.m_uVictimGuid, EyesOf(xShooter),
+                                                           xRequest.m_xPosition, xBodyOffset);
+}
+
+void Talmor_HitClaimBounds::NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, const Kelto_Vector_3& xAt, s32 iStruckPart)
 {
     const f32 fNow = ClaimClock();
     TakenHit xHit;
@@ -787,6 +829,7 @@ void Talmor_HitClaimBounds::NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, cons
     xHit.uVictimGuid = uVictimGuid;
     xHit.xAt = xAt;
     xHit.fTime = fNow;
+    xHit.iStruckPart = iStruckPart;
     TakenHits().push_back(xHit);
     DropOldTakenHits(fNow);
     DropOldHeldBlasts(fNow);

@@ -17,8 +17,10 @@
 // explosive's blueprint names: a round of a weapon the actor holds that fires explosive rounds,
 // charged as a hit of that weapon; a projectile of the actor's that the server itself set off
 // there a moment ago, which backs one claim and has dealt its blast already; or an explosive
-// another actor carries, struck a moment before, near the blast, by a hit of the claimant's that the
-// server took, which the blast spends (a hit that could have been backs nothing); the shot sends that
+// another actor carries, struck a moment before, near the blast, by a scoped hit of the claimant's that the
+// server took on the part that carries it (the part the server's twin shows on the hit's line, as the
+// shot's own bone test finds it), which the blast spends (a hit that could have been, or a hit elsewhere
+// on the carrier, backs nothing); the shot sends that
 // blast just before the hit, so a shot's blast waits a moment for it. A thrown explosive the actor still holds backs nothing: it bursts only when the
 // server sets it off. Whether the world shields a body from the blast is the server's test. A
 // claim on the claimant's own actor (a fall) harms nobody else and is taken as it is.
@@ -26,14 +28,16 @@
 // The weapons counted are every one the actor holds, and the turret it is mounted on: a shot
 // fired before a weapon change may arrive after it.
 //
-// Claims are also bounded in number: per claimant actor and weapon, no more hits than the weapon
+// Claims are also bounded in number: per claimant actor, no more hits than the weapon each names
 // fires in the time (its rate of fire, with room for its burst and for claims that a stalled link
-// delivers together) by the server's clock, and each hit spends a round of its server copy: one
+// delivers together) by the server's clock, the actor's guns sharing that one time of fire (an
+// actor fires one gun at a time), and each hit spends a round of its server copy: one
 // the copy fired or was told its owner fired, else the next in its magazine, which then counts as
 // fired. A round backs as many hits as one round may make (its pellets, and the bodies a piercing
 // bullet passes through); an empty magazine backs none until a reload, which moves rounds from
 // the reserve and makes none. A charge to a weapon the actor does not hold goes to its fastest.
-// The ledger this needs lives here, keyed by actor and weapon, and is read on the main thread only.
+// The ledgers this needs live here, the time of fire keyed by actor and the rounds by actor and
+// weapon, and are read on the main thread only.
 
 #include <functional>
 
@@ -140,11 +144,19 @@ public:
         const Talmor_ServerEntity_Actor* GetActor() const;
     };
     static Claimant ResolveClaimant(const Kelto_Message& xMessage);
-    // The server took a hit of the shooter's actor on the victim at that point: for
-    // fCARRIED_BLAST_SECONDS it backs one blast of an explosive the victim carries, near that point.
+    // The part of the victim a taken hit of the shooter's struck, as the game's shot would have
+    // named it: the part the twin shows on the line from the shooter's eyes through the hit point,
+    // the twin's bones where the claimant's machine drew them at fClaimTime. The shot sets off a
+    // carried explosive only through the scope, so an unscoped hit, or a victim that carries no
+    // explosive, strikes none (-1).
+    static s32 MeasureStruckPart(const Talmor_ServerEntity_Actor& xShooter,
+                                 const Talmor_EntityDamage_RequestVictim& xRequest, f32 fClaimTime);
+    // The server took a hit of the shooter's actor on the victim at that point, striking that part
+    // (-1: none): for fCARRIED_BLAST_SECONDS it backs one blast, near that point, of the explosive
+    // the victim carries on that part.
     // A held blast of that shooter's (JudgeRadial's HELD) that the hit backs is applied now, and
     // held blasts past their hold are refused and noted.
-    static void NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, const Kelto_Vector_3& xAt);
+    static void NoteTakenHit(u32 uShooterGuid, u32 uVictimGuid, const Kelto_Vector_3& xAt, s32 iStruckPart);
     // Refuses, and notes, the held blasts whose hold has passed. The claims' own roads call it
     // too, so a held blast never outlives its hold by more than the time to the next claim.
     static void DropHeldBlasts();
@@ -176,7 +188,7 @@ public:
         // The weapon's server copy holds no round, and fired none, the claim could come from.
         NO_ROUNDS,
         // No explosive round the actor holds, no projectile of its that went off there, and no
-        // explosive a taken hit of its struck there a moment ago, that the blast could come from.
+        // explosive a taken hit of its struck on its own part there a moment ago, that the blast could come from.
         NO_EXPLOSIVE,
         // A blast stronger than any explosive the actor holds of its width makes.
         BLAST_TOO_STRONG,
@@ -191,12 +203,14 @@ public:
     };
 
     // The zones the server's twin of a victim shows along a line, its bones moved by xBodyOffset, tested bone by
-    // bone: each zone once, the bone met first (-1: none), and whether a critical zone is among them.
+    // bone: each zone once, the bone met first (-1: none), the key of the nearest hittable attachment met
+    // (-1: none), and whether a critical zone is among them.
     struct Zones
     {
         u32 auZones[16] = {};
         u32 uNum = 0;
         s32 iNearestBone = -1;
+        s32 iNearestAttachment = -1;
         bool bCritical = false;
     };
     static Zones MeasureZones(u32 uVictimGuid, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xAt,

@@ -156,6 +156,7 @@ Talmor_HitClaimBounds::Zones Talmor_HitClaimBounds::MeasureZones(u32 uVictimGuid
     if (!bHit || !pxList || pxList->GetFrame() != Kelto_Timers::GetFrameNumber())
         return xZones;
     xZones.iNearestBone = xResult.m_iPartID;
+    xZones.iNearestAttachment = pxList->GetNearestAttachmentID();
     for (u32 uBone = 0; uBone < pxList->GetNumBones() && xZones.uNum < uMAX_ZONES; ++uBone)
     {
         if (!pxList->IsBoneHit(uBone))

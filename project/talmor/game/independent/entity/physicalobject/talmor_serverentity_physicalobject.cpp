@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/cheat/talmor_cheat_system.h"
 
 #include <cstring>
@@ -606,6 +607,17 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     Talmor_EntityDamage_RequestVictim xRequest;
     if (!Talmor_EntityDamage_Message_RequestVictim::Read(xRequest, xMessage))
         return;
+    // A paused partner cannot answer: nothing is hurt in its name while the pause holds. A shot
+    // in flight as the pause began is refused too, so this is a note.
+    if (xMessage.IsReceived() && Talmor_Server::IsMatchPaused())
+    {
+        static Kelto_ReportLimiter s_xPaused;
+        KELTO_LIMITED_DEBUGPRINTF(s_xPaused,
+                                  "Victim damage request from machine %d on %u of %g damage: a pause holds the match; "
+                                  "refused.\n",
+                                  (int)xMessage.GetSourceMachine(), xRequest.m_uVictimGuid, (double)xRequest.m_fDamage);
+        return;
+    }
     // The claimant is the sending machine: the attacker and the instigator the claim names are its
     // own (its player, its actor, what that actor mans or threw), or the claim is nobody's.
     const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(xMessage);
@@ -656,7 +668,8 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     const bool bWasDown = IsFelled(xRequest.m_uVictimGuid);
     xRequest.Apply();
     if (pxShooter)
-        Talmor_HitClaimBounds::NoteTakenHit(pxShooter->GetGuid(), xRequest.m_uVictimGuid, xRequest.m_xPosition);
+        Talmor_HitClaimBounds::NoteTakenHit(pxShooter->GetGuid(), xRequest.m_uVictimGuid, xRequest.m_xPosition,
+                                            Talmor_HitClaimBounds::MeasureStruckPart(*pxShooter, xRequest, xMessage.GetTime()));
     // Only a kill shot starts a bullet camera: a hit that fells nothing backs none.
     const bool bKill = !bWasDown && IsFelled(xRequest.m_uVictimGuid);
     if (bKill && pxShooter)

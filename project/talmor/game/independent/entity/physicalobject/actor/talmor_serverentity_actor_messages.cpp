@@ -852,6 +852,13 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
             }
         }
         Relay(true);
+        // The rider's own dismount leaves the seat here as the server's put-off does, whether or not
+        // the move plays on this machine: a seat held past it would refuse the partner's mount.
+        if (rxMessage.IsReceived() && xStart.GetMoveHash() == Talmor_GetMoveID("Talmor_Move_Dismount"))
+            for (Kelto_HashedList_It<Talmor_ServerEntity_Turret> xIt(&Talmor_ServerEntity_Turret::GetList(), true);
+                 !xIt.IsFinished(); xIt.Next())
+                if (xIt.GetCurrent() && xIt.GetCurrent()->GetOccupierGuid() == uGuid)
+                    xIt.GetCurrent()->FreeSeatOf(uGuid);
         return true;
     }
     case KELTO_MSG_MOVE_ABORT: Relay(true); return true;

@@ -17,10 +17,13 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 
 namespace
 {
 const f32 fTWO_PI = 6.28318530718f;
+// How far the reports of a body held by a pause may still differ: their packing alone.
+const f32 fPAUSED_MOVE_ROOM = 0.05f;
 
 bool IsFinite(const Kelto_Vector_3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -37,6 +40,11 @@ bool IsSound(const Talmor_Message_PlayerCommands& x, f32 fTime)
            x.m_uCoverState < Talmor_ServerEntity_Actor::uNUM_MOVEMENT_STATES &&
            x.m_uTransitionStance <= Talmor_ServerEntity_Actor::uMAX_TRANSITION_STANCE;
 }
+
+// The longest step taken without a look at the way: a sprint's travel in two frames of a client
+// running at 30 frames a second, with a little slack. A longer one (a report lost or held, or a
+// forger's) is taken only along a clear line at the body's waist.
+constexpr f32 fUNSWEPT_STEP = Talmor_ServerEntity_Actor::fFASTEST_ON_FOOT * 2.0f / 30.0f + 0.25f;
 
 u32 WithBit(u32 uWord, u32 uBit, bool bSet) { return bSet ? (uWord | uBit) : (uWord & ~uBit); }
 
@@ -217,6 +225,18 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
                 Teleport(GetPosition(), GetOrientation(), true);
             }
         };
+        // A paused partner cannot answer: the body stays where the pause found it. The reports an
+        // honest client sends while paused stand still, and one made as the pause began may not.
+        if (fDistance > fPAUSED_MOVE_ROOM && Talmor_Server::IsMatchPaused())
+        {
+            static Kelto_ReportLimiter s_xPaused;
+            KELTO_LIMITED_DEBUGPRINTF(s_xPaused,
+                                      "Player commands move actor %u %g m from (%g, %g, %g) while a pause holds the "
+                                      "match; dropped, its place sent again.\n",
+                                      GetGuid(), (double)fDistance, (double)x.x, (double)x.y, (double)x.z);
+            SendPlaceAgain();
+            return false;
+        }
         if (!(fDistance <= fAllowance) && bDown)
         {
             // A report its client made before it knew of the down, or the settling of a body its
@@ -240,14 +260,16 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
             SendPlaceAgain();
             return false;
         }
-        // A step longer than steady reports take makes up a time without any: the body went there
-        // by a way, which the world must leave it.
-        if (!bDown && fDistance > GetSteadyMoveRoom() && !IsWayClear(rxWorld, x, xCommands.m_xPosition))
+        // The allowance says how far, not by which way: many short steps add up to what one long one
+        // would, and a standing body's room alone reaches past a wall. So every step longer than a
+        // body covers between two reports (where the client's own collision kept it) went by a way
+        // the world must leave it, whatever the time before it.
+        if (fDistance > fUNSWEPT_STEP && !IsWayClear(rxWorld, x, xCommands.m_xPosition))
         {
             static Kelto_ReportLimiter s_xThroughWorld;
             KELTO_LIMITED_DEBUGPRINTF(s_xThroughWorld,
-                                      "Player commands move actor %u %g m from (%g, %g, %g) after a time without a report, "
-                                      "through the level's geometry; dropped, its place sent again.\n",
+                                      "Player commands move actor %u %g m from (%g, %g, %g) through the level's geometry; "
+                                      "dropped, its place sent again.\n",
                                       GetGuid(), (double)fDistance, (double)x.x, (double)x.y, (double)x.z);
             SendPlaceAgain();
             return false;

@@ -245,14 +245,24 @@ bool Talmor_ServerEntity_Turret::PutOffARiderAwayFromTheSeat()
         Kelto_Network::ForwardMessage(pxMove, KELTO_GUID_MY_CLIENT_ENTITIES, uRider, true, true);
         Kelto_Network::FreeMessage(pxMove);
     }
-    // The seat is free here whether or not the dismount could play (its animation is data).
-    if (Talmor_ClientEntity_Actor* pxClientRider = Talmor_ClientEntity_Actor::FindByGUID(uRider))
+    FreeSeatOf(uRider);
+    return true;
+}
+
+void Talmor_ServerEntity_Turret::FreeSeatOf(u32 uRiderGuid)
+{
+    if (uRiderGuid == KELTO_GUID_UNREGISTERED || uRiderGuid != m_uOccupierGuid)
+        return;
+    if (Talmor_ClientEntity_Actor* pxClientRider = Talmor_ClientEntity_Actor::FindByGUID(uRiderGuid))
         pxClientRider->ReleaseTurret();
     if (Talmor_ClientEntity_Turret* pxClient = Talmor_ClientEntity_Turret::FindByGUID(GetGuid()))
-        pxClient->ReleaseSeatOf(uRider);
+        pxClient->ReleaseSeatOf(uRiderGuid);
+    // Its claims would otherwise name the turret's gun until its twin's next frame.
+    if (Talmor_ServerEntity_Actor* pxRider = Talmor_ServerEntity_Actor::FindByGUID(uRiderGuid))
+        if (pxRider->GetMountedTurretGuid() == GetGuid())
+            pxRider->SetMountedTurretGuid(KELTO_GUID_UNREGISTERED);
     m_uOccupierGuid = KELTO_GUID_UNREGISTERED;
     FireEvent(EVENT_UNOCCUPIED);
-    return true;
 }
 
 bool Talmor_ServerEntity_Turret::TakesMessageFromClient(const Kelto_Message& rxMessage)

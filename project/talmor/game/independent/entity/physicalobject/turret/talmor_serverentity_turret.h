@@ -99,6 +99,10 @@ public:
     // machine's client turret frees the seat, every machine is told of the rider's dismount, and it is
     // noted. True when it put one off; an AI occupier, whose place is the server's own, is never put off.
     bool PutOffARiderAwayFromTheSeat();
+    // Frees the seat of that actor, if it holds it, on the server: this machine's client turret and
+    // client actor let it go and the server's copy of the actor names no turret, in this frame,
+    // whether or not its dismount plays here (its animation is data); fires the unoccupied event.
+    void FreeSeatOf(u32 uRiderGuid);
 
 private:
     Talmor_Inventory_System* m_pxInventorySystem;

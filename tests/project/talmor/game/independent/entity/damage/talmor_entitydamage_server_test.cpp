@@ -181,7 +181,13 @@ public:
     Talmor_ServerEntity_PhysicalObject* GetTrap(u32 u) override { return m_apxTraps[u]; }
     bool IsTrapInBox(u32, const Kelto_Bounding_Box&) override { return true; }
 
+    // The part every hit's line meets on the victim's twin (-1: none).
+    s32 FindStruckPart(u32, const Kelto_Vector_3&, const Kelto_Vector_3&, const Kelto_Vector_3&) override
+    {
+        return m_iStruckPart;
+    }
     f32 m_fWallDistance = 1e30f;
+    s32 m_iStruckPart = -1;
     // The static world's rays meet the level the physics holds instead.
     bool m_bRealWorld = false;
     std::vector<Kelto_LOS_InputData> m_axRays;
@@ -1282,8 +1288,9 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         EXPECT_EQ(uTaken, uSteady);
     }
 
-    // Each weapon held has its own budget, and a blast is no gun's: it is refused (the actor holds
-    // no explosive) and leaves the rifle's budget whole.
+    // An actor fires one gun at a time: its guns share one budget, and claims naming two of them come no
+    // faster than one gun fires. A blast is no gun's: it is refused (the actor holds no explosive) and leaves
+    // the budget whole.
     {
         pxActor->GetInventory()->DeleteAllGroups();
         Arm(*pxActor, ITEM_RIFLE);
@@ -1292,7 +1299,19 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         Kelto_TestAssertCapture xCapture;
         EXPECT_EQ(Claims(2, ITEM_RIFLE, true), 0u);
         EXPECT_EQ(Claims(5, ITEM_RIFLE), 3u);
-        EXPECT_EQ(Claims(6, ITEM_BURSTER), 5u);
+        EXPECT_EQ(Claims(6, ITEM_BURSTER), 0u) << "the rifle's burst spent the budget";
+        // The burster's round time gives one of its hits, or about five of the rifle's, not both.
+        Frame(0.5f);
+        EXPECT_EQ(Claims(6, ITEM_BURSTER), 1u);
+        EXPECT_EQ(Claims(6, ITEM_RIFLE), 0u);
+        // Fired in turn, each at half its rate, both are taken: the honest switch loses nothing.
+        u32 uTaken = 0;
+        for (u32 u = 0; u < 8; ++u)
+        {
+            Frame(0.5f);
+            uTaken += Claims(1, u % 2 ? ITEM_RIFLE : ITEM_BURSTER);
+        }
+        EXPECT_EQ(uTaken, 8u);
     }
 
     // Rounds: each hit spends one, a round its copy was told was fired, else the next in the
@@ -1438,9 +1457,9 @@ TEST_F(RemoteClaimTest, ASharedSequenceGrantsAnEndClaimOnlyAfterATakenKillShotOn
 
 // A blast is also taken where the server saw its explosive go off: a projectile of the claimant's
 // that the server set off there a moment before (one claim for each), or an explosive another
-// actor carries that a hit of the claimant's struck, which the server took a moment before near
-// the blast (one claim for each such hit; the explosive goes with its blast). What a rifle could
-// have struck backs nothing. Whether the world shields a body from the blast is the server's
+// actor carries that a scoped hit of the claimant's struck on the part that carries it, which the
+// server took a moment before near the blast (one claim for each such hit; the explosive goes with
+// its blast). What a rifle could have struck, and a hit elsewhere on the carrier, back nothing. Whether the world shields a body from the blast is the server's
 // test, whatever the claim says.
 TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
 {
@@ -1477,8 +1496,12 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         Kelto_Network::FreeMessage(pxMessage);
         return pxPartner->m_axRequests.size() > uBefore;
     };
-    // The claimant's rifle hit on the soldier's body (the record names the victim, whoever handles it).
-    const bool abFlags[6] = {false, false, false, false, false, false};
+    // The part the soldier's grenade hangs on: its blueprint names no attachment, and the shot's part
+    // test matches it by that key.
+    const s32 GRENADE_PART = 0;
+    // The claimant's rifle hit on the soldier's body (the record names the victim, whoever handles it),
+    // through the scope as the game's shot that sets off a carried explosive is.
+    bool abFlags[6] = {false, false, false, false, false, false};
     auto HitCarrier = [&]() {
         Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, uSHOT, 1.0f, 0.0f,
                                                    ITEM_RIFLE, CARRIER, xAtCarrier, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
@@ -1507,6 +1530,8 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         f32 fWall;            // how far from the claimant's eyes every ray meets the world
         u32 uTaken;           // of two claims alike
         const char* szWhy;    // the refusal's, when fewer are taken
+        s32 iStruckPart = GRENADE_PART;  // the part of the soldier the hit's line meets
+        bool bScoped = true;
     } axCases[] = {
         {"the grenade a soldier carries, struck by a taken rifle hit right behind the blast", true, 0, 1, Hit::CLAIMED, 0,
          0.0f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 1, "no hit of its shot"},
@@ -1526,6 +1551,14 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
          GRENADE_DAMAGE, 5.0f, 0, "hides the victim"},
         {"a claimant with no gun to hit it", false, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE, 1e30f, 0,
          "it names no gun its actor holds"},
+        {"a taken hit on the soldier's chest, which meets no part of it", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier,
+         GRENADE_DAMAGE, 1e30f, 0, "no hit of its shot", -1},
+        {"a taken hit on a part the grenade does not hang on", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier,
+         GRENADE_DAMAGE, 1e30f, 0, "no hit of its shot", 7},
+        {"the same hit before the blast, on the chest", true, 0, 1, Hit::CLAIMED_BEFORE, 0, 0.2f, xAtCarrier,
+         GRENADE_DAMAGE, 1e30f, 0, "no hit of its shot", -1},
+        {"an unscoped taken hit on the grenade's part", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier, GRENADE_DAMAGE,
+         1e30f, 0, "no hit of its shot", GRENADE_PART, false},
         {"a blast 3 m from the hit", true, 0, 1, Hit::CLAIMED, 0, 0.0f, xAtCarrier + Kelto_Vector_3(0.0f, 0.0f, 3.0f),
          GRENADE_DAMAGE, 1e30f, 0, "no hit of its shot"},
         {"a hit 0.3 s behind the blast backs only the blast after it", true, 0, 1, Hit::CLAIMED, 0, 0.3f, xAtCarrier,
@@ -1553,6 +1586,8 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         Talmor_Inventory_Item* pxOwn = x.uOwnGrenades ? GiveThrown(*pxActor, ITEM_GRENADE, x.uOwnGrenades) : nullptr;
         Talmor_Inventory_Item* pxCarried = x.uCarried ? GiveThrown(*pxCarrier, ITEM_GRENADE, x.uCarried) : nullptr;
         m_xWorld.m_fWallDistance = x.fWall;
+        m_xWorld.m_iStruckPart = x.iStruckPart;
+        abFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SCOPED] = x.bScoped;
         Talmor_HitClaimBounds::ForgetClaims();
         Talmor_HitClaimBounds::Reports().Reset();
         if (x.uGoneOffOwner)
@@ -1595,7 +1630,7 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
             if (x.eHit == Hit::CLAIMED_BEFORE)
                 HitCarrier();
             else if (x.eHit == Hit::STRANGER)
-                Talmor_HitClaimBounds::NoteTakenHit(STRANGER, CARRIER, xAtCarrier);
+                Talmor_HitClaimBounds::NoteTakenHit(STRANGER, CARRIER, xAtCarrier, GRENADE_PART);
             Frame(x.fSecondsAfter);
             // Taken: not refused. A claim of a detonation adds nothing to the blast the server dealt.
             for (u32 u = 0; u < 2; ++u)
@@ -1631,6 +1666,8 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         }
     }
     m_xWorld.m_fWallDistance = 1e30f;
+    m_xWorld.m_iStruckPart = GRENADE_PART;
+    abFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SCOPED] = true;
 
     // A carried explosive bursts as its blueprint reads: a dud that names no radii within the 10 m
     // default, and one that names no damage deals none.
@@ -1660,6 +1697,7 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         EXPECT_EQ(Claim(xAtCarrier, x.fDamage, true, x.fInner, x.fOuter), x.bTaken) << xCapture.Text();
         EXPECT_EQ(pxDud->GetQuantity(), x.bTaken ? 0u : 1u);
     }
+    m_xWorld.m_iStruckPart = -1;
 
     // A blast the world keeps from the partner leaves it untouched, though the claim says it needs
     // no sight.
@@ -1704,6 +1742,76 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
         EXPECT_EQ(pxPartner->m_axRequests.size(), 1u);
     }
     pxCarrier->Destroy();
+}
+
+// While a player's pause holds the match the paused partner cannot answer: the claimant's hit and its gun's
+// explosive round's blast on the partner are refused and noted, and the same claims after a resume are taken.
+TEST_F(RemoteClaimTest, APausedMatchTakesNoClaims)
+{
+    Victim* pxPartner = m_pxPartner;
+    m_xWorld.m_auBodies = {pxPartner->GetGuid()};
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    auto Pause = [](u16 usID) {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, 0);
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        Talmor_Server::ProcessPauseMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+    // A blast of the sheller's round, centred on the partner.
+    auto ClaimBlast = [&]() {
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(1.0f, 4.0f);
+        xBlast.m_uAttackerGuid = PLAYER;
+        xBlast.m_fDamage = SHELL_DAMAGE;
+        xBlast.m_xCentre = pxPartner->m_xCentre;
+        Talmor_EntityDamage_Message_RequestRadial xWriter;
+        xWriter.WriteRecord(xBlast);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        Talmor_Server::HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+    auto ClaimHit = [&]() {
+        ClaimHitOn(pxPartner, Talmor_EntityDamage_RequestVictim(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7,
+                                                                RIFLE_DAMAGE, 0.0f, ITEM_RIFLE, pxPartner->GetGuid(),
+                                                                pxPartner->m_xCentre, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
+                                                                Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 0.0f, nullptr, 0, -1,
+                                                                -1, -1, abFlags));
+    };
+    const struct
+    {
+        const char* szName;
+        u32 uGun;
+        bool bBlast;
+        const char* szNote;
+    } axCases[] = {
+        {"a rifle hit", ITEM_RIFLE, false, "Victim damage request from machine 1 on 30000 of 40 damage: a pause holds the match"},
+        {"an explosive round's blast", ITEM_SHELLER, true, "Radial damage request from machine 1 of 80 damage: a pause holds the match"},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_pxActor->GetInventory()->DeleteAllGroups();
+        Arm(*m_pxActor, x.uGun);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        pxPartner->m_axRequests.clear();
+        Kelto_TestAssertCapture xCapture;
+        Pause(TALMOR_MSGID_PAUSED);
+        ASSERT_TRUE(Talmor_Server::IsMatchPaused()) << xCapture.Text();
+        x.bBlast ? ClaimBlast() : ClaimHit();
+        EXPECT_TRUE(pxPartner->m_axRequests.empty()) << "refused while paused: " << xCapture.Text();
+        EXPECT_TRUE(xCapture.Has(x.szNote)) << xCapture.Text();
+        Pause(TALMOR_MSGID_UNPAUSED);
+        ASSERT_FALSE(Talmor_Server::IsMatchPaused()) << xCapture.Text();
+        Kelto_TestAssertCapture xAfter;
+        x.bBlast ? ClaimBlast() : ClaimHit();
+        EXPECT_EQ(pxPartner->m_axRequests.size(), 1u) << "taken after the resume: " << xAfter.Text();
+        EXPECT_FALSE(xAfter.Has("refused")) << xAfter.Text();
+    }
 }
 
 // The claimant is the sending machine: a hit or blast claim is judged only when every attacker and

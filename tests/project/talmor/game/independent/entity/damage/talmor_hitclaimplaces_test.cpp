@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -466,6 +468,37 @@ TEST_F(HitClaimPlacesTest, ThePlacesSpanTheJudgedSpanAtEveryServerFrameRate)
 
 namespace
 {
+// A part of the soldier's twin that a bullet meets within a sphere, as an item hung on the body is: the shot's
+// bone test names the nearest such part by its key. Placed where the test hangs it, whatever bone it rides.
+class HungPart : public Kelto_AnimationAttachment_BoneRelative
+{
+public:
+    HungPart(const Kelto_Vector_3& xCentre, s32 iKey) : m_xCentre(xCentre), m_iKey(iKey) { SetLineOfSightTested(true); }
+    bool TestLineOfSight(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const Kelto_LOS_InputData& xInput,
+                         Kelto_LOS_Result& rxResult) override
+    {
+        const Kelto_Vector_3 xFromCentre = xInput.m_xStart - m_xCentre;
+        const f32 fAlong = xFromCentre.Dot(xInput.m_xDirection);
+        const f32 fGap = xFromCentre.Dot(xFromCentre) - fRADIUS * fRADIUS;
+        const f32 fDisc = fAlong * fAlong - fGap;
+        if (fDisc < 0.0f || (fGap > 0.0f && fAlong > 0.0f))
+            return false;
+        const f32 fDistance = std::max(-fAlong - std::sqrt(fDisc), 0.0f);
+        if (!(fDistance < rxResult.m_fDistanceToIntersection))
+            return false;
+        rxResult.m_fDistanceToIntersection = fDistance;
+        rxResult.m_xNormal = xInput.m_xDirection * -1.0f;
+        rxResult.m_iPartID = m_iKey;
+        return true;
+    }
+    Kelto_AnimationAttachment* Clone(Kelto_Animation*) override { return nullptr; }
+
+private:
+    static constexpr f32 fRADIUS = 0.15f;
+    Kelto_Vector_3 m_xCentre;
+    s32 m_iKey;
+};
+
 // The game's own shot on the shooter's machine: its copy of the players' rifle, fired by the shot code at the
 // soldier as that machine drew it, through a world that shows the soldier's twin's zones and markers on the
 // bullet's way; every victim and radial request the shot sends goes, in the order sent, through the server's
@@ -502,6 +535,7 @@ protected:
     }
     void TearDown() override
     {
+        Unhang();
         Talmor_RangedWeapon_ShotWorld::Set(nullptr);
         Kelto_CommandConsole::SetVar_Bool("Talmor.Weapon.NoSpread", false);
         Kelto_CommandConsole::Shutdown();
@@ -574,6 +608,44 @@ protected:
         Talmor_Settings::SetIsSinglePlayer(false);
     }
 
+    // Hangs a part on the twin at xCentre (where the twin stands now) with the key of the part the level's
+    // grenade matches (its blueprint names no attachment), or takes it off.
+    void Hang(const Kelto_Vector_3& xCentre)
+    {
+        Unhang();
+        m_pxHung = std::make_unique<HungPart>(xCentre, 0);
+        ASSERT_TRUE(m_pxHung->LinkToBone(m_pxTwin->GetAnimation(), Kelto_Vector_3(0.0f, 0.0f, 0.0f),
+                                         Kelto_Maths::IdentityQuat, 0, false));
+    }
+    void Unhang()
+    {
+        if (m_pxHung && m_pxHung->HasParentAnimation())
+            m_pxHung->Unlink();
+        m_pxHung.reset();
+    }
+    // The level's grenade on the soldier's server copy, and the shooter's world told that its bullet met the
+    // part that carries it (the client's word, which the server tests on its own twin).
+    Talmor_Inventory_Item* CarryGrenade()
+    {
+        Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(m_pxSoldier->GetInventory(), 0x8888u, 0);
+        Talmor_Inventory_Item* pxGrenade = Talmor_InventoryItem_Projectile::Create(pxGroup, TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+        if (!pxGrenade)
+            return nullptr;
+        pxGrenade->SetQuantity(1);
+        m_xShotWorld.xOwner.bHasInputHandler = true;
+        m_xShotWorld.xOwner.uAimingMode = 3;
+        m_xShotWorld.uExplosiveCarrier = SOLDIER;
+        m_xShotWorld.iExplosivePart = 4;
+        m_xShotWorld.xExplosive.uGroupHash = 0x8888u;
+        m_xShotWorld.xExplosive.uItemHash = TALMOR_LEVELDATA_GRENADE_BLUEPRINT;
+        m_xShotWorld.xExplosive.uDamageTypeHash = Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET);
+        m_xShotWorld.xExplosive.fDamage = TALMOR_LEVELDATA_QUARRY_GRENADE_DAMAGE;
+        m_xShotWorld.xExplosive.fInnerRadius = TALMOR_LEVELDATA_QUARRY_GRENADE_FULL_RADIUS;
+        m_xShotWorld.xExplosive.fOuterRadius = TALMOR_LEVELDATA_QUARRY_GRENADE_NONE_RADIUS;
+        return pxGrenade;
+    }
+
+    std::unique_ptr<HungPart> m_pxHung;
     talmor_shotworld_test::ShotWorldDouble m_xShotWorld;
     talmor_inventory_test::TestOwner m_xOwner{SHOOTER, talmor_inventory_test::ClientSide(), nullptr};
     Talmor_Inventory_System m_xClientInventory{&m_xOwner};
@@ -635,22 +707,13 @@ TEST_F(GameShotClaimTest, TheGamesOwnShotsAreTakenWithTheirDamage)
             m_xShotWorld.axMarkers[0x888689A5] = x.xAt + xAim * 0.2f;
             m_xShotWorld.axMarkers[0x888689A4] = x.xAt + xAim * 0.2f;
         }
+        Unhang();
         if (x.eKind == Kind::CARRIED_GRENADE)
         {
-            Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(m_pxSoldier->GetInventory(), 0x8888u, 0);
-            pxGrenade = Talmor_InventoryItem_Projectile::Create(pxGroup, TALMOR_LEVELDATA_GRENADE_BLUEPRINT);
+            // The grenade hangs at the chest the bullet meets.
+            pxGrenade = CarryGrenade();
             ASSERT_NE(pxGrenade, nullptr);
-            pxGrenade->SetQuantity(1);
-            m_xShotWorld.xOwner.bHasInputHandler = true;
-            m_xShotWorld.xOwner.uAimingMode = 3;
-            m_xShotWorld.uExplosiveCarrier = SOLDIER;
-            m_xShotWorld.iExplosivePart = 4;
-            m_xShotWorld.xExplosive.uGroupHash = 0x8888u;
-            m_xShotWorld.xExplosive.uItemHash = TALMOR_LEVELDATA_GRENADE_BLUEPRINT;
-            m_xShotWorld.xExplosive.uDamageTypeHash = Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET);
-            m_xShotWorld.xExplosive.fDamage = TALMOR_LEVELDATA_QUARRY_GRENADE_DAMAGE;
-            m_xShotWorld.xExplosive.fInnerRadius = TALMOR_LEVELDATA_QUARRY_GRENADE_FULL_RADIUS;
-            m_xShotWorld.xExplosive.fOuterRadius = TALMOR_LEVELDATA_QUARRY_GRENADE_NONE_RADIUS;
+            Hang(Chest(xNow) + Kelto_Vector_3(0.0f, 0.0f, 0.1f));
         }
         Kelto_TestAssertCapture xCapture;
         Fire(x.xAt, xDrawn - xNow);
@@ -687,6 +750,53 @@ TEST_F(GameShotClaimTest, TheGamesOwnShotsAreTakenWithTheirDamage)
             EXPECT_EQ(pxGrenade->GetQuantity(), 0u) << "the blast spent the grenade: " << xCapture.Text();
             break;
         }
+    }
+}
+
+// The game's own scoped shot at a soldier's chest, the shooter's world saying that its bullet met the part that
+// carries the soldier's grenade, so that the shot sends that grenade's blast before its hit: the blast is taken
+// only where the server's twin shows the grenade's part on the hit's line. A grenade hung at the hip, or on no
+// part at all (the level's soldiers carry theirs so), stays whole, and its blast is refused once its hold has
+// passed; the hit itself is taken.
+TEST_F(GameShotClaimTest, ACarriedGrenadeGoesOffOnlyForTheHitOnItsOwnPart)
+{
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    const struct
+    {
+        const char* szName;
+        bool bHung;
+        Kelto_Vector_3 xHungAt;
+        bool bGoesOff;
+    } axCases[] = {
+        {"the grenade hangs at the chest the bullet met", true, Chest(xNow) + Kelto_Vector_3(0.0f, 0.0f, 0.1f), true},
+        {"the grenade hangs at the hip, the bullet met the chest", true, xNow + Kelto_Vector_3(0.0f, -0.8f, 0.1f), false},
+        {"the grenade hangs on no part a bullet meets", false, xNow, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, 0.0f);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        m_pxSoldier->SetHealth(10000.0f);
+        m_pxSoldier->GetInventory()->DeleteAllGroups();
+        m_pxClientRifle->SetSlot(0);
+        Talmor_Inventory_Item* pxGrenade = CarryGrenade();
+        ASSERT_NE(pxGrenade, nullptr);
+        Unhang();
+        if (x.bHung)
+            Hang(x.xHungAt);
+        Kelto_TestAssertCapture xCapture;
+        Fire(Chest(xNow), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        ASSERT_EQ(m_xShotWorld.asSent, (std::vector<std::string>{"radial", "victim"})) << "the blast goes first";
+        ASSERT_TRUE(m_xShotWorld.axVictimDamage[0].m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SCOPED]);
+        Deliver();
+        Frame(Talmor_HitClaimBounds::fHELD_BLAST_SECONDS + 0.05f);
+        Talmor_HitClaimBounds::DropHeldBlasts();
+        EXPECT_EQ(pxGrenade->GetQuantity(), x.bGoesOff ? 0u : 1u) << xCapture.Text();
+        EXPECT_FALSE(xCapture.Has("Victim damage request")) << "the hit is taken: " << xCapture.Text();
+        EXPECT_EQ(xCapture.Has("no hit of its shot"), !x.bGoesOff) << xCapture.Text();
     }
 }
 

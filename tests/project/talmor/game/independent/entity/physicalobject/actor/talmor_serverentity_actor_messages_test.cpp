@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
@@ -15,6 +16,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
@@ -327,6 +329,107 @@ TEST_F(ServerActorMessagesTest, APairedMoveIsTakenOnlyOnATargetWithinTheActorsRe
     }
     for (Talmor_ServerEntity_Turret* pxTurret : apxTurrets)
         delete pxTurret;
+    Talmor_ClientMessages::ResetRelayBudgets();
+}
+
+// The turret names no dismount animation, so a dismount may not play on the server: the rider's own
+// dismount frees the seat there all the same, and at once, so that the partner's mount beside it is
+// taken. A dismount from a machine whose actor holds no seat, or one for the partner's actor, frees
+// nothing.
+TEST_F(ServerActorMessagesTest, ARidersOwnDismountFreesTheSeatAndNoOtherMachinesDoes)
+{
+    Talmor_ClientMessages::ResetRelayBudgets();
+    for (u32 u = 0; u < Talmor_ClientEntity_Actor::GetNumMoveSetClasses(); ++u)
+        m_xFrameWorld.m_auTwinMoves.push_back(Talmor_ClientEntity_Actor::GetMoveSetClassHash(u));
+    const u32 TURRET = 30030;
+    Talmor_ServerEntity_Turret* pxTurret = nullptr;
+    Talmor_ClientEntity_Turret* pxClientTurret = nullptr;
+    {
+        Kelto_TestAssertCapture xTurretReports;
+        pxTurret = new Talmor_ServerEntity_Turret(TALMOR_ENTITYCLASS_TURRET, TURRET, true);
+        pxTurret->SetPosition(Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+        pxTurret->PostLoadInitialise();
+        pxTurret->SetActive(true);
+        // This machine's client turret, made from the server turret's create data as the network makes it.
+        Kelto_Chunk_Memory_Stream xStream(1024, true);
+        pxTurret->WriteClientCreateData(xStream);
+        Kelto_Message* pxCreate =
+            Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, xStream.GetPosition(), TALMOR_ENTITYCLASS_TURRET);
+        std::memcpy(pxCreate->GetData(), xStream.GetBuffer(), xStream.GetPosition());
+        pxCreate->SetFromGuid(TURRET);
+        Kelto_Entity_System::SetPendingCreationGuid(TURRET);
+        pxClientTurret = dynamic_cast<Talmor_ClientEntity_Turret*>(Talmor_ClientEntity_Turret::Create(pxCreate));
+        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+        Kelto_Network::FreeMessage(pxCreate);
+        ASSERT_NE(pxClientTurret, nullptr);
+        pxClientTurret->PostCreateInitialise();
+    }
+    Kelto_Vector_3 xSeat;
+    pxTurret->GetMountPosition(xSeat);
+    A* pxRider = Make(ACTOR, PLAYER_INFO);
+    A* pxPartner = Make(OTHER, PLAYER_B);
+    ListeningClient& rxPartner = Listen(OTHER);
+    Listen(ACTOR);
+    auto Move = [&](const char* szMove) {
+        Talmor_MoveStartData xData;
+        xData.SetMoveHash(Talmor_GetMoveID(szMove));
+        xData.m_xStartPosition = xSeat;
+        xData.m_xStartDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        xData.m_uTargetGuid = TURRET;
+        std::vector<u8> aucStart(Talmor_MoveStartData::uSIZE, 0);
+        xData.Write(aucStart.data());
+        return aucStart;
+    };
+    const struct
+    {
+        const char* szName;
+        u32 uSeated;  // the actor on the seat
+        u32 uDismounted;  // the actor the dismount is for, sent from machine iMachine
+        s32 iMachine;
+        bool bFreed;
+        const char* szWhy;  // the refusal's report or note
+    } axCases[] = {
+        {"the rider's own dismount", ACTOR, ACTOR, 1, true, nullptr},
+        {"a dismount from a machine whose actor holds no seat", OTHER, ACTOR, 1, false, "no seat of its own to leave"},
+        // Dropped by the entity system's gate, whose notes a flood elsewhere may have used up.
+        {"a dismount of the partner's actor from the other machine", OTHER, OTHER, 1, false, nullptr},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        A* pxSeated = x.uSeated == ACTOR ? pxRider : pxPartner;
+        A* pxOther = x.uSeated == ACTOR ? pxPartner : pxRider;
+        pxSeated->SetPosition(xSeat);
+        pxOther->SetPosition(xSeat + Kelto_Vector_3(0.5f, 0.0f, 0.0f));
+        pxClientTurret->SetOccupierGuid(x.uSeated);
+        pxTurret->Update();
+        ASSERT_EQ(pxTurret->GetOccupierGuid(), x.uSeated);
+        pxSeated->SetMountedTurretGuid(TURRET);
+        A::GetRefusedMoveStartReportLimiter().Reset();
+        Kelto_TestAssertCapture xCapture;
+        Deliver(x.uDismounted, KELTO_MSG_MOVE_START, Move("Talmor_Move_Dismount"), x.iMachine);
+        // Freed in the same frame, and held free by the turret's next frame.
+        EXPECT_EQ(pxTurret->GetOccupierGuid(), x.bFreed ? KELTO_GUID_UNREGISTERED : x.uSeated);
+        EXPECT_EQ(pxSeated->GetMountedTurretGuid(), x.bFreed ? KELTO_GUID_UNREGISTERED : TURRET);
+        pxTurret->Update();
+        EXPECT_EQ(pxTurret->GetOccupierGuid(), x.bFreed ? KELTO_GUID_UNREGISTERED : x.uSeated);
+        EXPECT_EQ(pxClientTurret->GetOccupierGuid(), x.bFreed ? KELTO_GUID_UNREGISTERED : x.uSeated);
+        if (!x.bFreed)
+        {
+            if (x.szWhy)
+            {
+                EXPECT_TRUE(xCapture.Has(std::string(x.szWhy) + "; dropped")) << xCapture.Text();
+            }
+            continue;
+        }
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        // The partner's mount from beside the seat is taken and played on every machine.
+        const u32 uBefore = rxPartner.Count(KELTO_MSG_MOVE_START);
+        Deliver(OTHER, KELTO_MSG_MOVE_START, Move("Talmor_Move_Mount"), 2);
+        EXPECT_EQ(rxPartner.Count(KELTO_MSG_MOVE_START) - uBefore, 1u);
+        EXPECT_FALSE(xCapture.Has("a seat another actor holds")) << xCapture.Text();
+    }
+    delete pxTurret;
     Talmor_ClientMessages::ResetRelayBudgets();
 }
 

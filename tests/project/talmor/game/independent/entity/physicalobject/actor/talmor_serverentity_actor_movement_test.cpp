@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
 #include "support/kelto_test_physicsenvironment.h"
 
 using namespace serveractor_test;
@@ -321,11 +322,11 @@ TEST_F(ServerActorMovementTest, ADownedBodysReportsInFlightAreTakenAsFarAsItsRun
     m_xWorld.m_fLatency = 0.0f;
 }
 
-// After a time without reports, one report may make up the way the body went in it: taken where
-// the level leaves a straight way from the last place, dropped with a note (and the place sent
-// again) where that way goes through the level's geometry; a step within the room of steady
-// reports needs no such way.
-TEST_F(ServerActorMovementTest, AReportThatMakesUpASilenceIsTakenOnlyAlongAWayTheLevelLeaves)
+// A step longer than a body goes in a frame or two went by a way: taken where the level leaves a
+// straight way from the last place taken, dropped with a note (and the place sent again) where that
+// way goes through the level's geometry, whatever its length, the silence before it, or the reports
+// that came with it. Honest reports held up by loss are taken as they came.
+TEST_F(ServerActorMovementTest, AStepLongerThanTwoFramesIsTakenOnlyAlongAWayTheLevelLeaves)
 {
     const Kelto_Vector_3 xStart(6.0f, 0.0f, 4.0f);
     // The level's collision world: a wall 0.2 m thick at x = 20 from z -50 to 30, from the ground to 3 m
@@ -346,41 +347,92 @@ TEST_F(ServerActorMovementTest, AReportThatMakesUpASilenceIsTakenOnlyAlongAWayTh
     m_xWorld.m_fnLevelWall = [this](const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength) {
         return m_xWorld.Talmor_ServerActor_World::QueryWorld(xFrom, xDirection, fLength);
     };
+    struct Report
+    {
+        Kelto_Vector_3 xTo;
+        bool bTaken;
+    };
+    // uCount reports along x from xFrom, fStep m apart, all arriving in one frame.
+    auto Along = [](const Kelto_Vector_3& xFrom, u32 uCount, f32 fStep, bool bTaken) {
+        std::vector<Report> axReports;
+        for (u32 u = 1; u <= uCount; ++u)
+            axReports.push_back({xFrom + Kelto_Vector_3(fStep * u, 0.0f, 0.0f), bTaken});
+        return axReports;
+    };
+    const Kelto_Vector_3 xNearWall(12.0f, 0.0f, 4.0f);
     const struct
     {
         const char* szName;
-        f32 fSilence;
-        Kelto_Vector_3 xTo;
-        bool bTaken;
+        Kelto_Vector_3 xStart;
+        bool bDown;
+        f32 fSilence;  // after the first report, before the ones below, which arrive together
+        std::vector<Report> axReports;
     } axCases[] = {
-        {"40 m on this side of the wall after 15 s without a report", 15.0f, Kelto_Vector_3(6.0f, 0.0f, 44.0f), true},
-        {"40 m through the wall after 15 s without a report", 15.0f, Kelto_Vector_3(46.0f, 0.0f, 4.0f), false},
-        {"40 m around the wall's end, in a straight line past it", 15.0f, Kelto_Vector_3(30.0f, 0.0f, 60.0f), true},
-        {"154 m through the wall after 20 s without a report", 20.0f, Kelto_Vector_3(160.0f, 0.0f, 4.0f), false},
-        {"12 m through the wall in the room of steady reports", 0.5f, Kelto_Vector_3(18.0f, 0.0f, 4.0f), true},
+        {"40 m on this side of the wall after 15 s without a report", xStart, false, 15.0f,
+         {{Kelto_Vector_3(6.0f, 0.0f, 44.0f), true}}},
+        {"40 m through the wall after 15 s without a report", xStart, false, 15.0f,
+         {{Kelto_Vector_3(46.0f, 0.0f, 4.0f), false}}},
+        {"40 m around the wall's end, in a straight line past it", xStart, false, 15.0f,
+         {{Kelto_Vector_3(30.0f, 0.0f, 60.0f), true}}},
+        {"154 m through the wall after 20 s without a report", xStart, false, 20.0f,
+         {{Kelto_Vector_3(160.0f, 0.0f, 4.0f), false}}},
+        {"12 m through the wall in the room of steady reports", Kelto_Vector_3(10.0f, 0.0f, 4.0f), false, 0.5f,
+         {{Kelto_Vector_3(22.0f, 0.0f, 4.0f), false}}},
+        {"11 m through the wall 0.1 s after a report", xNearWall, false, 0.1f, {{Kelto_Vector_3(23.0f, 0.0f, 4.0f), false}}},
+        {"two 10 m reports through the wall in one frame after 4 s without a report", xNearWall, false, 4.0f,
+         Along(xNearWall, 2, 10.0f, false)},
+        {"four 12 m reports through the wall in one frame after 6 s without a report", xNearWall, false, 6.0f,
+         Along(xNearWall, 4, 12.0f, false)},
+        {"a downed body's report from its run before it heard of the down, 4 m through the wall",
+         Kelto_Vector_3(18.0f, 0.0f, 4.0f), true, 0.4f, {{Kelto_Vector_3(22.0f, 0.0f, 4.0f), false}}},
+        {"a second's sprint up to the wall held up, its reports arriving at once", xStart, false, 1.0f,
+         Along(xStart, 10, 0.9f, true)},
+        {"a sprint's 0.3 s lost, then the sprint again, along the wall", Kelto_Vector_3(19.0f, 0.0f, 4.0f), false, 0.4f,
+         [] {
+             std::vector<Report> axReports = {{Kelto_Vector_3(19.0f, 0.0f, 0.4f), true}};
+             for (u32 u = 1; u <= 5; ++u)
+                 axReports.push_back({Kelto_Vector_3(19.0f, 0.0f, 0.4f - 0.15f * u), true});
+             return axReports;
+         }()},
     };
     u32 uGuid = ACTOR;
+    bool bNoted = false;
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
         Kelto_Timers::UpdateSyncedTime(NOW, 0.0f, true);
         Talmor_ServerEntity_Actor* pxActor = Make(++uGuid, PLAYER_INFO);
-        pxActor->SetPosition(xStart);
+        pxActor->SetPosition(x.xStart);
         ListeningClient& rxClient = ListenTo(uGuid);
         Talmor_Message_PlayerCommands xCommands = Commands();
-        xCommands.m_xPosition = xStart;
+        xCommands.m_xPosition = x.xStart;
         ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, NOW));
+        if (x.bDown)
+            pxActor->ChangeStance(A::STANCE_INCAPACITATED, nullptr, true);
         Kelto_Timers::UpdateSyncedTime(NOW + x.fSilence, 0.0f, true);
-        xCommands.m_xPosition = x.xTo;
         Kelto_TestAssertCapture xCapture;
-        EXPECT_EQ(pxActor->ApplyPlayerCommands(xCommands, NOW + x.fSilence), x.bTaken);
-        EXPECT_EQ(pxActor->GetPosition(), x.bTaken ? x.xTo : xStart);
-        EXPECT_EQ(rxClient.Count(KELTO_MSGID_TELEPORT), x.bTaken ? 0u : 1u);
-        if (!x.bTaken)
+        Kelto_Vector_3 xAt = x.xStart;
+        bool bAnyRefused = false;
+        for (const Report& xReport : x.axReports)
+        {
+            xCommands.m_xPosition = xReport.xTo;
+            EXPECT_EQ(pxActor->ApplyPlayerCommands(xCommands, NOW + x.fSilence), xReport.bTaken)
+                << xReport.xTo.x << " " << xReport.xTo.z;
+            if (xReport.bTaken)
+                xAt = xReport.xTo;
+            bAnyRefused |= !xReport.bTaken;
+            EXPECT_EQ(pxActor->GetPosition(), xAt);
+        }
+        // The client is sent the server's place again (once in the frame, however many were dropped),
+        // with a note, never an assertion report (the first few notes are written in full).
+        EXPECT_EQ(rxClient.Count(KELTO_MSGID_TELEPORT), bAnyRefused ? 1u : 0u);
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        if (bAnyRefused && !bNoted)
         {
             EXPECT_NE(xCapture.DebugOutput().find("through the level's geometry; dropped, its place sent again"),
                       std::string::npos)
                 << xCapture.Text();
+            bNoted = true;
         }
     }
     m_xWorld.m_fnLevelWall = nullptr;
@@ -453,6 +505,47 @@ TEST_F(ServerActorMovementTest, RefusedReportsSendTheirCorrectionsNoMoreThanTwic
     std::memcpy(afPlace, auWords.data(), sizeof(afPlace));
     EXPECT_EQ(Kelto_Vector_3(afPlace[0], afPlace[1], afPlace[2]), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
     EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
+}
+
+// While a player's pause holds the match a report that moves the body is dropped with a note and the place
+// sent again, and one that stands where the pause found it is taken; after the resume the same step is taken.
+TEST_F(ServerActorMovementTest, APausedMatchTakesNoMove)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    ListeningClient& rxClient = ListenTo(ACTOR);
+    talmor_server_test::PlayerInfosDouble xInfos;
+    xInfos.m_xInfos[PLAYER_INFO].uActor = ACTOR;
+    xInfos.m_auOrder.push_back(PLAYER_INFO);
+    Talmor_Server::SetPlayerInfos(&xInfos);
+    ASSERT_TRUE(pxActor->ApplyPlayerCommands(Commands(), NOW));
+    Talmor_Message_PlayerCommands xStep = Commands();
+    xStep.m_xPosition = Kelto_Vector_3(4.0f, 0.0f, 4.0f);
+    const struct
+    {
+        const char* szName;
+        bool bPaused;
+        bool bStep;
+        bool bTaken;
+    } axCases[] = {
+        {"a standing report while paused", true, false, true},
+        {"a 1 m step while paused", true, true, false},
+        {"the same step after the resume", false, true, true},
+    };
+    f32 fTime = NOW;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        xInfos.m_xInfos[PLAYER_INFO].bPauseOwner = x.bPaused;
+        fTime += 1.0f;
+        Kelto_Timers::UpdateSyncedTime(fTime, 0.0f, true);
+        const u32 uCorrections = rxClient.Count(KELTO_MSGID_TELEPORT);
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(pxActor->ApplyPlayerCommands(x.bStep ? xStep : Commands(), fTime), x.bTaken) << xCapture.Text();
+        EXPECT_EQ(pxActor->GetPosition(), x.bTaken ? (x.bStep ? xStep : Commands()).m_xPosition : Commands().m_xPosition);
+        EXPECT_EQ(xCapture.Has("while a pause holds the match"), !x.bTaken) << xCapture.Text();
+        EXPECT_EQ(rxClient.Count(KELTO_MSGID_TELEPORT), uCorrections + (x.bTaken ? 0u : 1u));
+    }
+    Talmor_Server::SetPlayerInfos(nullptr);
 }
 
 TEST_F(ServerActorMovementTest, CommandsAreAppliedAndTheirFlagsCopied)

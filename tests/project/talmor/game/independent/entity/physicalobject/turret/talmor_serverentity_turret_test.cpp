@@ -459,6 +459,7 @@ TEST_F(ServerTurretTest, ARiderWhoseServerCopyLeftTheSeatIsPutOffAndItsUseDroppe
         pxClient->SetOccupierGuid(x.uOccupier);
         pxTurret->Update();
         ASSERT_EQ(pxTurret->GetOccupierGuid(), x.uOccupier);
+        pxRider->SetMountedTurretGuid(pxTurret->GetGuid());
         TakeFired();
         pxRiderClients->m_axSeen.clear();
         Kelto_TestAssertCapture xCapture;
@@ -469,6 +470,8 @@ TEST_F(ServerTurretTest, ARiderWhoseServerCopyLeftTheSeatIsPutOffAndItsUseDroppe
         pxUse->SetReceivedFrom(1);
         EXPECT_TRUE(pxTurret->HandleMessage(pxUse));
         Kelto_Network::FreeMessage(pxUse);
+        // The rider's actor names the turret no more from that moment: its claims name no turret's gun.
+        EXPECT_EQ(pxRider->GetMountedTurretGuid(), x.bPutOff ? KELTO_GUID_UNREGISTERED : pxTurret->GetGuid());
         pxTurret->Update();
         EXPECT_EQ(pxTurret->GetOccupierGuid(), x.bPutOff ? KELTO_GUID_UNREGISTERED : x.uOccupier);
         EXPECT_EQ(pxClient->GetOccupierGuid(), x.bPutOff ? KELTO_GUID_UNREGISTERED : x.uOccupier);
