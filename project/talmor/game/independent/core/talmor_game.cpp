@@ -807,6 +807,8 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             Talmor_Server::UpdatePause(Kelto_Timers::GetFrameTime());
             // A blast whose hit never came is refused and noted in its own time, not at the next claim.
             Talmor_HitClaimBounds::DropHeldBlasts();
+            // A hit claim that came ahead of its machine's reload is judged once that has come.
+            Talmor_HitClaimBounds::JudgeHeldClaims();
         }
         Talmor_Game_Core::Update();
         if (bServer)

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -566,6 +567,11 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
     return Verdict::TAKEN;
 }
 
+namespace
+{
+void ForgetHeldClaims();
+}  // namespace
+
 void Talmor_HitClaimBounds::DropHeldBlasts() { DropOldHeldBlasts(ClaimClock()); }
 
 void Talmor_HitClaimBounds::ForgetClaims()
@@ -575,6 +581,7 @@ void Talmor_HitClaimBounds::ForgetClaims()
     Detonations().clear();
     TakenHits().clear();
     HeldBlasts().clear();
+    ForgetHeldClaims();
     PlainHitReports().Reset();
 }
 
@@ -960,4 +967,119 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
         return "no hit of its shot that the server took struck an explosive there within the hold (s)";
     }
     return "unknown";
+}
+
+namespace
+{
+// A victim request waiting for what its machine sent before it, kept as it came.
+struct HeldClaim
+{
+    s32 iMachine = -1;
+    f32 fHeldAt = 0.0f;
+    u16 usID = 0;
+    u32 uFromGuid = 0;
+    u32 uToGuid = 0;
+    f32 fStamp = 0.0f;
+    std::vector<u8> aucData;
+    std::function<bool(const Kelto_Message&)> fnJudge;
+    u32 uVictimGuid = 0;
+    f32 fDamage = 0.0f;
+    Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::Verdict::NO_ROUNDS;
+    f32 fMeasure = 0.0f;
+};
+std::deque<HeldClaim>& HeldClaims()
+{
+    static std::deque<HeldClaim> s_x;
+    return s_x;
+}
+// The claim JudgeHeldClaims hands to its judge, and whether that judge held it again.
+HeldClaim* s_pxJudgedAgain = nullptr;
+bool s_bHeldAgain = false;
+
+void ForgetHeldClaims() { HeldClaims().clear(); }
+
+void RefuseHeldClaim(const HeldClaim& xHeld)
+{
+    // Where the gate's own refusal of a victim request goes.
+    KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(),
+                          "Victim damage request from machine %d on %u of %g damage: %s (%g), and nothing its "
+                          "machine sent within %g s backed it; refused.",
+                          (int)xHeld.iMachine, xHeld.uVictimGuid, (double)xHeld.fDamage,
+                          Talmor_HitClaimBounds::Describe(xHeld.eVerdict), (double)xHeld.fMeasure,
+                          (double)Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS);
+}
+}  // namespace
+
+bool Talmor_HitClaimBounds::HoldVictimClaim(const Kelto_Message& xMessage, Verdict eVerdict, f32 fMeasure,
+                                            u32 uVictimGuid, f32 fDamage,
+                                            std::function<bool(const Kelto_Message&)> fnJudge)
+{
+    if (!xMessage.IsReceived() || eVerdict != Verdict::NO_ROUNDS || !fnJudge)
+        return false;
+    if (s_pxJudgedAgain)
+    {
+        s_pxJudgedAgain->eVerdict = eVerdict;
+        s_pxJudgedAgain->fMeasure = fMeasure;
+        s_bHeldAgain = true;
+        return true;
+    }
+    std::deque<HeldClaim>& rxHeld = HeldClaims();
+    const s32 iMachine = xMessage.GetSourceMachine();
+    if (std::count_if(rxHeld.begin(), rxHeld.end(), [&](const HeldClaim& x) { return x.iMachine == iMachine; }) >=
+        static_cast<std::ptrdiff_t>(uHELD_CLAIMS_PER_MACHINE))
+        return false;
+    HeldClaim xHeld;
+    xHeld.iMachine = iMachine;
+    xHeld.fHeldAt = ClaimClock();
+    xHeld.usID = xMessage.GetID();
+    xHeld.uFromGuid = xMessage.GetFromGuid();
+    xHeld.uToGuid = xMessage.GetToGuid();
+    xHeld.fStamp = xMessage.GetTime();
+    const u8* pucData = static_cast<const u8*>(xMessage.GetConstData());
+    if (pucData)
+        xHeld.aucData.assign(pucData, pucData + xMessage.GetDataSize());
+    xHeld.fnJudge = std::move(fnJudge);
+    xHeld.uVictimGuid = uVictimGuid;
+    xHeld.fDamage = fDamage;
+    xHeld.eVerdict = eVerdict;
+    xHeld.fMeasure = fMeasure;
+    rxHeld.push_back(std::move(xHeld));
+    return true;
+}
+
+void Talmor_HitClaimBounds::JudgeHeldClaims()
+{
+    std::deque<HeldClaim> xWaiting;
+    xWaiting.swap(HeldClaims());
+    if (xWaiting.empty())
+        return;
+    const f32 fNow = ClaimClock();
+    for (HeldClaim& xHeld : xWaiting)
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(
+            xHeld.usID, static_cast<u32>(xHeld.aucData.size()), 0, xHeld.aucData.empty() ? nullptr : xHeld.aucData.data());
+        bool bJudged = false;
+        s_bHeldAgain = false;
+        if (pxMessage)
+        {
+            pxMessage->SetFromGuid(xHeld.uFromGuid);
+            pxMessage->SetToGuid(xHeld.uToGuid);
+            pxMessage->SetReceivedFrom(xHeld.iMachine);
+            pxMessage->SetTime(xHeld.fStamp);
+            s_pxJudgedAgain = &xHeld;
+            bJudged = xHeld.fnJudge(*pxMessage);
+            s_pxJudgedAgain = nullptr;
+            Kelto_Network::FreeMessage(pxMessage);
+        }
+        // Taken, or refused for what no later message changes: its judge has said so.
+        if (bJudged && !s_bHeldAgain)
+            continue;
+        if (!(fNow - xHeld.fHeldAt <= fHELD_CLAIM_SECONDS))
+        {
+            RefuseHeldClaim(xHeld);
+            continue;
+        }
+        HeldClaims().push_back(std::move(xHeld));
+    }
+    s_bHeldAgain = false;
 }

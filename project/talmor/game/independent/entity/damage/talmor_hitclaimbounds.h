@@ -237,6 +237,18 @@ public:
     // left as that hit.
     static Verdict JudgeVictim(const Kelto_Message& xMessage, const Claimant& xClaimant,
                                Talmor_EntityDamage_RequestVictim& rxRequest, f32& rfMeasure);
+    // A client's frame sends its unguaranteed messages ahead of its guaranteed ones, so a hit claim
+    // reaches the server before the reload it follows. A received victim request whose weapon holds no
+    // round waits up to fHELD_CLAIM_SECONDS for what its machine sent before it: JudgeHeldClaims hands it
+    // to fnJudge again each frame (the handler's whole road, which takes it once backed), and refuses and
+    // notes it when its hold ends. At most uHELD_CLAIMS_PER_MACHINE wait; a claim past them is refused at
+    // once, so holding lets a forger do nothing it could not do without. True: held (neither taken nor
+    // refused now). fnJudge answers false when it had nothing to judge the claim by.
+    static constexpr f32 fHELD_CLAIM_SECONDS = 0.5f;
+    static constexpr u32 uHELD_CLAIMS_PER_MACHINE = 8;
+    static bool HoldVictimClaim(const Kelto_Message& xMessage, Verdict eVerdict, f32 fMeasure, u32 uVictimGuid,
+                                f32 fDamage, std::function<bool(const Kelto_Message&)> fnJudge);
+    static void JudgeHeldClaims();
     // Judges a radial request a remote machine sent: its centre within a shot's reach of the
     // claimant's actor, its damage and radii those of an explosive the server knows of (above),
     // whose round, detonation or carried item it spends. A claim of a detonation is

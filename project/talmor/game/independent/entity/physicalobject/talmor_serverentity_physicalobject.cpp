@@ -633,6 +633,19 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
         Talmor_HitClaimBounds::JudgeVictim(xMessage, xClaimant, xRequest, fMeasure);
     if (eVerdict != Talmor_HitClaimBounds::Verdict::TAKEN)
     {
+        // The reload this claim follows may still be on its way behind it.
+        const u32 uHandler = GetGuid();
+        if (Talmor_HitClaimBounds::HoldVictimClaim(
+                xMessage, eVerdict, fMeasure, xRequest.m_uVictimGuid, xRequest.m_fDamage,
+                [uHandler](const Kelto_Message& xHeld) {
+                    Talmor_ServerEntity_PhysicalObject* pxHandler = dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(
+                        Kelto_Entity_System::FindServerEntity(uHandler, true));
+                    if (!pxHandler)
+                        return false;
+                    pxHandler->HandleVictimRequest(xHeld);
+                    return true;
+                }))
+            return;
         KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(), "Victim damage request from machine %d on %u of %g damage: %s (%g); refused.",
                               (int)xMessage.GetSourceMachine(), xRequest.m_uVictimGuid, (double)xRequest.m_fDamage,
                               Talmor_HitClaimBounds::Describe(eVerdict), (double)fMeasure);

@@ -1325,6 +1325,9 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         Kelto_TestAssertCapture xCapture;
         pxRifle->SetSyncAmmo(0);
         EXPECT_EQ(Claims(1, ITEM_RIFLE), 0u);
+        // The claim waits for a reload that may follow it; none comes, and its hold ends in its refusal.
+        Frame(Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS + 0.05f);
+        Talmor_HitClaimBounds::JudgeHeldClaims();
         EXPECT_TRUE(xCapture.Has("its weapon holds no round the hit could come from")) << xCapture.Text();
         pxRifle->SetSyncAmmo(3);
         // The client tells of one round fired: the hit it claims spends it.

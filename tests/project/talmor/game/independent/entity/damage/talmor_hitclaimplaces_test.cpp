@@ -36,6 +36,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -906,4 +907,124 @@ TEST_F(GameShotClaimTest, TheGamesOwnThrowIsTakenAsItsClientSendsIt)
     EXPECT_FALSE(xCapture.Has("bounded")) << xCapture.Text();
     EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
     delete pxThrower;
+}
+
+// The game's own reload and shot on the shooter's machine, its magazine and the server copy's both empty: the
+// client's frame sends the shot's claim (unguaranteed) ahead of the reload (guaranteed), and the server judges the
+// claim with the reload taken, whether the reload comes right behind it or a frame later; a claim no reload ever
+// backs is refused, and noted, only when its hold ends.
+TEST_F(GameShotClaimTest, AHitClaimAheadOfItsReloadIsJudgedWithTheReloadTaken)
+{
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    // The reload leaves the client's copy as the bytes went, caught on their way to the shooter's server copy.
+    const u32 CATCHER = 30602;
+    ThrowSent().clear();
+    TestServerEntity* pxCatcher = new TestServerEntity(KeltoEntityClass_TimeTrigger, CATCHER);
+    pxCatcher->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
+        const u8* puc = static_cast<const u8*>(pxMessage->GetData());
+        ThrowSent().push_back({pxMessage->GetID(), std::vector<u8>(puc, puc + pxMessage->GetDataSize())});
+    };
+    // A copy of the shooter's machine's rifle whose inventory sends to the catcher, reloaded by the game's own code.
+    talmor_inventory_test::TestOwner xReloader{CATCHER, talmor_inventory_test::ClientSide(), nullptr};
+    xReloader.m_bPlayer = true;
+    xReloader.m_bAI = false;
+    xReloader.m_bLocal = true;
+    Talmor_Inventory_System xReloaderInventory{&xReloader};
+    xReloaderInventory.SetMaster();
+    Talmor_InventoryWeapon_RangedWeapon* pxReloading = Talmor_InventoryWeapon_RangedWeapon::Create(
+        new Talmor_Inventory_Group(&xReloaderInventory, Talmor_Inventory_System::uGROUP_WEAPON,
+                                   Talmor_Inventory_Group::KIND_WEAPONS),
+        TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+    ASSERT_NE(pxReloading, nullptr);
+    const f32 fFrame = 1.0f / 30.0f;
+    const struct
+    {
+        const char* szName;
+        bool bReload;
+        u32 uFramesBetween;  // server frames between the claim and the reload's arrival
+        bool bTaken;
+    } axCases[] = {
+        {"the reload right behind the claim, in the order the frame left", true, 0, true},
+        {"the reload a frame behind the claim", true, 1, true},
+        {"the reload three frames behind the claim", true, 3, true},
+        {"no reload: the magazine stays empty", false, 0, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, 0.0f);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        m_pxSoldier->SetHealth(10000.0f);
+        // The server's copy of the rifle, fresh each time, rides in the group the client's reload names.
+        m_pxShooter->GetInventory()->DeleteAllGroups();
+        Talmor_InventoryWeapon_RangedWeapon* pxServerRifle = Talmor_InventoryWeapon_RangedWeapon::Create(
+            new Talmor_Inventory_Group(m_pxShooter->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON,
+                                       Talmor_Inventory_Group::KIND_WEAPONS),
+            TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        ASSERT_NE(pxServerRifle, nullptr);
+        m_pxClientRifle->SetSlot(2);
+        pxReloading->SetSyncAmmo(0);
+        xReloaderInventory.GetAmmoStore()->GetOrCreateAmmoType(pxReloading->GetAmmoType())->SetQuantity(60);
+        pxServerRifle->SetSyncAmmo(0);
+        m_pxShooter->GetInventory()->GetAmmoStore()->GetOrCreateAmmoType(pxServerRifle->GetAmmoType())->SetQuantity(60);
+        ThrowSent().clear();
+        Kelto_TestAssertCapture xCapture;
+        u32 uReloaded = 0;
+        if (x.bReload)
+        {
+            pxReloading->CompleteReload();
+            ASSERT_EQ(ThrowSent().size(), 1u) << xCapture.Text();
+            ASSERT_EQ(ThrowSent()[0].usID, TALMOR_MSGID_INVENTORY_ITEM_RELOAD);
+            uReloaded = pxReloading->GetRoundsInClip();
+            ASSERT_GT(uReloaded, 0u);
+        }
+        Fire(Chest(xNow), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        ASSERT_EQ(m_xShotWorld.axVictimDamage.size(), 1u) << xCapture.Text();
+        const f32 fClaimed = m_xShotWorld.axVictimDamage[0].m_fDamage;
+        Deliver();
+        EXPECT_EQ(m_pxSoldier->GetHealth(), 10000.0f) << "nothing backs the claim yet";
+        for (u32 u = 0; u < x.uFramesBetween; ++u)
+        {
+            Frame(fFrame);
+            Talmor_HitClaimBounds::JudgeHeldClaims();
+        }
+        if (x.bReload)
+        {
+            const SentBytes& xSent = ThrowSent()[0];
+            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(xSent.usID, static_cast<u32>(xSent.auc.size()), 0);
+            std::memcpy(pxMessage->GetData(), xSent.auc.data(), xSent.auc.size());
+            pxMessage->SetFromGuid(SHOOTER);
+            pxMessage->SetToGuid(SHOOTER);
+            pxMessage->SetReceivedFrom(1);
+            pxMessage->SetTime(fPLACES_NOW);
+            pxMessage->SetGuaranteedDelivery(true);
+            Kelto_Entity_System::DeliverToServerEntity(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+        }
+        Frame(fFrame);
+        Talmor_HitClaimBounds::JudgeHeldClaims();
+        EXPECT_FALSE(xCapture.Has("refused")) << "within its hold: " << xCapture.Text();
+        // The hold ends.
+        for (f32 f = 0.0f; f <= Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS; f += fFrame)
+        {
+            Frame(fFrame);
+            Talmor_HitClaimBounds::JudgeHeldClaims();
+        }
+        const f32 fTaken = 10000.0f - m_pxSoldier->GetHealth();
+        if (x.bTaken)
+        {
+            EXPECT_GT(fTaken, 0.0f) << xCapture.Text();
+            EXPECT_NEAR(fTaken, fClaimed, 0.01f) << xCapture.Text();
+            EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+            EXPECT_EQ(pxServerRifle->GetRoundsInClip() + 1u, uReloaded) << "the hit spent a round of the reloaded magazine";
+        }
+        else
+        {
+            EXPECT_EQ(fTaken, 0.0f);
+            EXPECT_TRUE(xCapture.Has("its weapon holds no round the hit could come from")) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("refused")) << xCapture.Text();
+        }
+    }
 }
