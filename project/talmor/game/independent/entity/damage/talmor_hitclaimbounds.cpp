@@ -485,11 +485,25 @@ void RefuseHeldBlast(const HeldBlast& xHeld)
 void DropOldHeldBlasts(f32 fNow)
 {
     std::deque<HeldBlast>& rx = HeldBlasts();
-    while (!rx.empty() && (rx.size() > Talmor_HitClaimBounds::uHELD_BLASTS ||
-                           !(fNow - rx.front().fTime <= Talmor_HitClaimBounds::fHELD_BLAST_SECONDS)))
+    while (!rx.empty() && !(fNow - rx.front().fTime <= Talmor_HitClaimBounds::fHELD_BLAST_SECONDS))
     {
         RefuseHeldBlast(rx.front());
         rx.pop_front();
+    }
+}
+
+// Holds a blast; past its machine's bound that machine's oldest held blast is refused.
+void HoldBlast(const HeldBlast& xHeld)
+{
+    std::deque<HeldBlast>& rx = HeldBlasts();
+    rx.push_back(xHeld);
+    const auto fnSameMachine = [&](const HeldBlast& x) { return x.iMachine == xHeld.iMachine; };
+    if (std::count_if(rx.begin(), rx.end(), fnSameMachine) >
+        static_cast<std::ptrdiff_t>(Talmor_HitClaimBounds::uHELD_BLASTS_PER_MACHINE))
+    {
+        const auto itOldest = std::find_if(rx.begin(), rx.end(), fnSameMachine);
+        RefuseHeldBlast(*itOldest);
+        rx.erase(itOldest);
     }
 }
 }  // namespace
@@ -773,8 +787,8 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
         xHeld.xRequest = xRequest;
         // Whether the world shields a body from the blast is the server's test, never the sender's choice.
         xHeld.xRequest.m_bRequireLineOfSight = true;
-        HeldBlasts().push_back(xHeld);
         DropOldHeldBlasts(fNow);
+        HoldBlast(xHeld);
         return Verdict::HELD;
     }
     rfMeasure = eCarried != Verdict::NO_EXPLOSIVE ? fCarriedMeasure : xBlast.fMeasure;

@@ -119,9 +119,11 @@ public:
     static constexpr f32 fCARRIED_BLAST_REACH = 2.0f;
     // The game's shot sends a carried explosive's blast just before the victim request of the hit
     // that struck it, in the same frame's messages: a shot's blast that no taken hit backs waits
-    // this long for its claimant's next taken hit, and is refused after. At most uHELD_BLASTS wait.
+    // this long for its claimant's next taken hit, and is refused after. At most
+    // uHELD_BLASTS_PER_MACHINE of one machine wait, so that one client's flood of unbacked blasts
+    // pushes out only its own, never another machine's blast waiting for its hit.
     static constexpr f32 fHELD_BLAST_SECONDS = 0.25f;
-    static constexpr u32 uHELD_BLASTS = 16;
+    static constexpr u32 uHELD_BLASTS_PER_MACHINE = 16;
 
     // The sending machine as its claims must name it, resolved once from the message: its players
     // and their actors. Every attacker, instigator, firer or owner a client names is one of them, or

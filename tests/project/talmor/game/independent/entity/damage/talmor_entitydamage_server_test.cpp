@@ -1744,6 +1744,95 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
     pxCarrier->Destroy();
 }
 
+// Shots' blasts wait for their hits machine by machine: one client's flood of unbacked blasts pushes
+// out only its own oldest, and another machine's blast still waits for its hit and is taken with it.
+TEST_F(RemoteClaimTest, OneMachinesHeldBlastsNeverPushOutAnothers)
+{
+    m_xWorld.m_auBodies = {m_pxPartner->GetGuid()};
+    m_xWorld.m_iStruckPart = 0;  // the part the carrier's grenade hangs on
+    const u32 PLAYER_B = PLAYER + 1, ACTOR_B = ACTOR + 1, CARRIER = 31000;
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 2);
+        Kelto_Network::AddPlayerToMachine(PLAYER_B, 2);
+    }
+    m_xInfos.m_xInfos[PLAYER_B].uActor = ACTOR_B;
+    m_xInfos.m_auOrder.push_back(PLAYER_B);
+    Talmor_ServerEntity_Actor::Create(ACTOR_B);
+    Talmor_ServerEntity_Actor* pxActorB = Talmor_ServerEntity_Actor::FindByGUID(ACTOR_B);
+    ASSERT_NE(pxActorB, nullptr);
+    pxActorB->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    Talmor_ServerEntity_Actor::Create(CARRIER);
+    Talmor_ServerEntity_Actor* pxCarrier = Talmor_ServerEntity_Actor::FindByGUID(CARRIER);
+    ASSERT_NE(pxCarrier, nullptr);
+    const Kelto_Vector_3 xAtCarrier(10.0f, 0.0f, 0.0f);
+    pxCarrier->SetPosition(xAtCarrier);
+    Arm(*m_pxActor, ITEM_RIFLE);
+    Arm(*pxActorB, ITEM_RIFLE);
+    Talmor_Inventory_Item* pxCarried = GiveThrown(*pxCarrier, ITEM_GRENADE, 1);
+    const u32 uSHOT = 7;
+    // A shot's blast at the carrier from the machine's player, of that damage; whether the partner took it.
+    const auto Blast = [&](s32 iMachine, u32 uPlayer, f32 fDamage) {
+        Talmor_EntityDamage_RequestRadial xBlast = DamageServerTest::Blast(2.0f, GRENADE_RADIUS);
+        xBlast.m_uAttackerGuid = uPlayer;
+        xBlast.m_uSequenceId = uSHOT;
+        xBlast.m_fDamage = fDamage;
+        xBlast.m_xCentre = xAtCarrier;
+        Talmor_EntityDamage_Message_RequestRadial xWriter;
+        xWriter.WriteRecord(xBlast);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(uPlayer);
+        pxMessage->SetReceivedFrom(iMachine);
+        const size_t uBefore = m_pxPartner->m_axRequests.size();
+        Talmor_Server::HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        return m_pxPartner->m_axRequests.size() > uBefore;
+    };
+    // Machine B's scoped rifle hit on the carrier, the hit of its shot.
+    const auto HitCarrierFromB = [&]() {
+        bool abFlags[6] = {false, false, false, false, false, false};
+        abFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SCOPED] = true;
+        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER_B, 999, uSHOT, 1.0f, 0.0f,
+                                                   ITEM_RIFLE, CARRIER, xAtCarrier, Kelto_Vector_3(1.0f, 0.0f, 0.0f),
+                                                   Kelto_Vector_3(-1.0f, 0.0f, 0.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
+        Talmor_EntityDamage_Message_RequestVictim xWriter;
+        xWriter.WriteRecord(xRequest);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetFromGuid(PLAYER_B);
+        pxMessage->SetReceivedFrom(2);
+        m_pxPartner->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+    const u32 uBOUND = Talmor_HitClaimBounds::uHELD_BLASTS_PER_MACHINE;
+    Talmor_HitClaimBounds::ForgetClaims();
+    Talmor_HitClaimBounds::Reports().Reset();
+    Kelto_TestAssertCapture xCapture;
+    // B's blast waits; A then fills its own bound, each blast a little weaker so that its refusal names it.
+    EXPECT_FALSE(Blast(2, PLAYER_B, GRENADE_DAMAGE)) << xCapture.Text();
+    for (u32 u = 0; u < uBOUND; ++u)
+    {
+        EXPECT_FALSE(Blast(1, PLAYER, GRENADE_DAMAGE - 1.0f - static_cast<f32>(u))) << xCapture.Text();
+    }
+    EXPECT_FALSE(xCapture.Has("Radial damage request")) << "every machine's blasts within its bound wait: " << xCapture.Text();
+    // A's next pushes out A's oldest, and only it.
+    EXPECT_FALSE(Blast(1, PLAYER, GRENADE_DAMAGE - 1.0f - static_cast<f32>(uBOUND))) << xCapture.Text();
+    const std::string sNotes = xCapture.DebugOutput();
+    EXPECT_EQ(sNotes.find("Radial damage request"), sNotes.rfind("Radial damage request")) << "one refused: " << sNotes;
+    EXPECT_TRUE(xCapture.Has("from machine 1 of " + std::to_string(static_cast<int>(GRENADE_DAMAGE - 1.0f)) + " damage"))
+        << xCapture.Text();
+    EXPECT_FALSE(xCapture.Has("from machine 2")) << xCapture.Text();
+    // B's hit backs B's waiting blast, which is dealt at once.
+    const size_t uBefore = m_pxPartner->m_axRequests.size();
+    HitCarrierFromB();
+    EXPECT_EQ(m_pxPartner->m_axRequests.size(), uBefore + 1) << "B's held blast is taken with its hit: " << xCapture.Text();
+    EXPECT_EQ(pxCarried->GetQuantity(), 0u);
+    EXPECT_FALSE(xCapture.Has("from machine 2")) << xCapture.Text();
+    pxCarrier->Destroy();
+}
+
 // While a player's pause holds the match the paused partner cannot answer: the claimant's hit and its gun's
 // explosive round's blast on the partner are refused and noted, and the same claims after a resume are taken.
 TEST_F(RemoteClaimTest, APausedMatchTakesNoClaims)
