@@ -169,20 +169,8 @@ const char* WhyRefused(const Kelto_Message& rxMessage)
         return nullptr;
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
-        // Relayed in its sender's name: the shooter is the sending machine's own.
-    {
-        const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(rxMessage);
-        if (!xClaimant.Names(rxMessage.GetFromGuid()))
-            return "an environment hit in another's name";
-        // The game's shot names its shooter as the record's attacker, or leaves it unset (none, packed as the
-        // packer's none); the relayed record must not tell the other machines that someone else fired.
-        Talmor_EntityDamage_ApplyToEnvironment xRecord;
-        if (Talmor_EntityDamage_Message_ApplyToEnvironment::Read(xRecord, rxMessage) &&
-            xRecord.m_uAttackerGuid != 0 && xRecord.m_uAttackerGuid != Talmor_MessageCompression::GUID_NONE &&
-            !xClaimant.Names(xRecord.m_uAttackerGuid))
-            return "an environment hit whose record names another attacker";
-        return nullptr;
-    }
+        // Relayed in its sender's name.
+        return Talmor_ClientMessages::WhyEnvironmentHitRefused(rxMessage);
     case KELTO_MSG_TRIGGER_ACTION:
     {
         u32 uAction = 0;
@@ -194,6 +182,20 @@ const char* WhyRefused(const Kelto_Message& rxMessage)
     }
 }
 } // namespace
+
+const char* Talmor_ClientMessages::WhyEnvironmentHitRefused(const Kelto_Message& rxMessage)
+{
+    const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(rxMessage);
+    if (!xClaimant.Names(rxMessage.GetFromGuid()))
+        return "an environment hit in another's name";
+    // The game's shot names its shooter as the record's attacker, or leaves it unset (none, packed as the
+    // packer's none); the relayed record must not tell the other machines that someone else fired.
+    Talmor_EntityDamage_ApplyToEnvironment xRecord;
+    if (Talmor_EntityDamage_Message_ApplyToEnvironment::Read(xRecord, rxMessage) && xRecord.m_uAttackerGuid != 0 &&
+        xRecord.m_uAttackerGuid != Talmor_MessageCompression::GUID_NONE && !xClaimant.Names(xRecord.m_uAttackerGuid))
+        return "an environment hit whose record names another attacker";
+    return nullptr;
+}
 
 bool Talmor_ClientMessages::IsTakenByServer(const Kelto_Message& rxMessage)
 {
