@@ -7,12 +7,14 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
 #include "project/talmor/game/independent/network/talmor_clientlevelactions.h"
 #include "project/talmor/game/independent/network/talmor_clientmessagetable.h"
+#include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 
@@ -167,10 +169,8 @@ const char* WhyRefused(const Kelto_Message& rxMessage)
         return nullptr;
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
-        // Relayed in its sender's name: the shooter is the sending machine's own.
-        if (!Talmor_HitClaimBounds::ResolveClaimant(rxMessage).Names(rxMessage.GetFromGuid()))
-            return "an environment hit in another's name";
-        return nullptr;
+        // Relayed in its sender's name.
+        return Talmor_ClientMessages::WhyEnvironmentHitRefused(rxMessage);
     case KELTO_MSG_TRIGGER_ACTION:
     {
         u32 uAction = 0;
@@ -182,6 +182,20 @@ const char* WhyRefused(const Kelto_Message& rxMessage)
     }
 }
 } // namespace
+
+const char* Talmor_ClientMessages::WhyEnvironmentHitRefused(const Kelto_Message& rxMessage)
+{
+    const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(rxMessage);
+    if (!xClaimant.Names(rxMessage.GetFromGuid()))
+        return "an environment hit in another's name";
+    // The game's shot names its shooter as the record's attacker, or leaves it unset (none, packed as the
+    // packer's none); the relayed record must not tell the other machines that someone else fired.
+    Talmor_EntityDamage_ApplyToEnvironment xRecord;
+    if (Talmor_EntityDamage_Message_ApplyToEnvironment::Read(xRecord, rxMessage) && xRecord.m_uAttackerGuid != 0 &&
+        xRecord.m_uAttackerGuid != Talmor_MessageCompression::GUID_NONE && !xClaimant.Names(xRecord.m_uAttackerGuid))
+        return "an environment hit whose record names another attacker";
+    return nullptr;
+}
 
 bool Talmor_ClientMessages::IsTakenByServer(const Kelto_Message& rxMessage)
 {

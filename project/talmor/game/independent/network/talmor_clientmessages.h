@@ -30,6 +30,9 @@ public:
     // Whether a GUID named inside the message is a player held by the machine it came from, or
     // that player's current actor (the server's own messages always pass).
     static bool IsOwnPlayerOrActorGuid(const Kelto_Message& rxMessage, u32 uGuid);
+    // Null when an environment hit is the sending machine's own shooter's, in its name and its
+    // record's attacker; otherwise why not.
+    static const char* WhyEnvironmentHitRefused(const Kelto_Message& rxMessage);
     // Counts a relay that the message makes the server send to other machines; false when
     // its machine has used up this second's budget (reported like a refusal).
     static bool AllowRelay(const Kelto_Message& rxMessage);

@@ -84,8 +84,11 @@ bool Talmor_HitClaimBounds::FindDrawnBody(u32 uVictimGuid, f32 fClaimTime, const
     // Older than its ring a victim's path is only its oldest place.
     static_assert(Talmor_PlaceHistory::fLEAST_SPAN >= Kelto_PosAndOriInterpolator::DEFAULT_TIME_OFFSET + fHIT_LINK_SECONDS,
                   "the place history spans the judged span");
-    const f32 fTo = fTime;
-    const f32 fFrom = fTime - fOffset - fHIT_LINK_SECONDS;
+    // A stamp the sender made old reaches no older place than an honest stamp can: the span is judged back from
+    // now at most, whatever the stamp says.
+    const f32 fOldest = fNow - fOffset - fHIT_LINK_SECONDS;
+    const f32 fFrom = std::max(fTime - fOffset - fHIT_LINK_SECONDS, fOldest);
+    const f32 fTo = std::max(fTime, fFrom);
     Kelto_Vector_3 xPlace;
     if (!pxActor->GetPlaceHistory().NearestPlace(fFrom, fTo, xHit - (xCentre - xTwinPlace), xPlace))
         return false;

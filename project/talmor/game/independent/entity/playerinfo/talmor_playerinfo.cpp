@@ -393,9 +393,9 @@ bool Talmor_ServerEntity_PlayerInfo::TakesMessageFromClient(const Kelto_Message&
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
         // A shooter's game sends its impact to each player's info, its partner's too: it names the
-        // sending machine's own shooter (its player, its actor, what that actor mans or threw).
-        return Talmor_HitClaimBounds::ResolveClaimant(rxMessage).Names(rxMessage.GetFromGuid()) &&
-               Talmor_ClientMessages::AllowRelay(rxMessage);
+        // sending machine's own shooter (its player, its actor, what that actor mans or threw), in its
+        // name and its record's.
+        return !Talmor_ClientMessages::WhyEnvironmentHitRefused(rxMessage) && Talmor_ClientMessages::AllowRelay(rxMessage);
     default: break;
     }
     // Only the machine that plays this player steers its actor.

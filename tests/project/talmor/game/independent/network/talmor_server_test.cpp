@@ -15,12 +15,14 @@
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_bulletcamclaims.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
+#include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
 #include "kelto/independent/network/kelto_server.h"
@@ -1077,11 +1079,14 @@ TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
 }
 
 // An environment hit (a bullet's impact) sent to the server reaches every machine in its
-// shooter's name, and only a shooter of the sending machine's own: its player or its actor.
+// shooter's name, and only a shooter of the sending machine's own: its player or its actor. The
+// record's attacker, as the game's shot writes it, is that shooter or unset, and the record is
+// relayed as it came; one whose attacker is another's is refused.
 TEST_F(ServerMessageTest, AnEnvironmentHitIsRelayedOnlyInItsOwnShootersName)
 {
     const u32 ACTOR_1 = 10000001;
     const u32 ACTOR_2 = 10000002;
+    const u32 NO_RECORD = 0xFFFFFFFF;  // a body too short to be a record
     Talmor_ServerEntity_Actor::Create(ACTOR_1);
     Talmor_ServerEntity_Actor::Create(ACTOR_2);
     m_xInfos = PlayerInfosDouble();
@@ -1092,32 +1097,66 @@ TEST_F(ServerMessageTest, AnEnvironmentHitIsRelayedOnlyInItsOwnShootersName)
     const struct
     {
         const char* szName;
-        u16 usID;
+        u16 usID;  // 0: the form the game's writer sends
         u32 uFrom;
         s32 iMachine;
+        u32 uAttacker;
         bool bTaken;
     } axCases[] = {
-        {"the sender's actor's", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, ACTOR_1, 1, true},
-        {"the sender's player's, packed", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, 1001, 1, true},
-        {"in the partner's actor's name", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, ACTOR_2, 1, false},
-        {"in the partner's name, packed", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, 1002, 1, false},
-        {"in no one's name", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, KELTO_GUID_UNREGISTERED, 1, false},
-        {"the server's own", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, 30000, -2, true},
+        {"the sender's actor's", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, ACTOR_1, 1, NO_RECORD, true},
+        {"the sender's player's, packed", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, 1001, 1, NO_RECORD, true},
+        {"in the partner's actor's name", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, ACTOR_2, 1, NO_RECORD, false},
+        {"in the partner's name, packed", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, 1002, 1, NO_RECORD, false},
+        {"in no one's name", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, KELTO_GUID_UNREGISTERED, 1, NO_RECORD, false},
+        {"the server's own", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, 30000, -2, NO_RECORD, true},
+        {"a record naming its shooter, the sender's actor", 0, ACTOR_1, 1, ACTOR_1, true},
+        {"a record leaving its attacker unset", 0, ACTOR_1, 1, 0, true},
+        {"a record naming no attacker", 0, ACTOR_1, 1, Talmor_MessageCompression::GUID_NONE, true},
+        {"a plain record naming its shooter", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, ACTOR_1, 1, ACTOR_1, true},
+        {"a record naming the partner's actor", 0, ACTOR_1, 1, ACTOR_2, false},
+        {"a plain record naming the partner's actor", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, ACTOR_1, 1, ACTOR_2, false},
+        {"a record naming the partner player", 0, 1001, 1, 1002, false},
+        {"the server's own record naming any attacker", 0, 30000, -2, ACTOR_2, true},
     };
     for (const auto& c : axCases)
     {
         SCOPED_TRACE(c.szName);
+        u16 usID = c.usID;
+        std::vector<u8> aucBody(42, 0);
+        if (c.uAttacker != NO_RECORD)
+        {
+            // The record as the game's shot fills it, written by the message's own writer.
+            Talmor_EntityDamage_ApplyToEnvironment xRecord{};
+            xRecord.m_uAttackerGuid = c.uAttacker;
+            xRecord.m_fDamage = 1.0f;
+            xRecord.m_xPosition = Kelto_Vector_3(6.0f, -1.3f, 4.0f);
+            xRecord.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+            xRecord.m_xNormal = Kelto_Vector_3(0.0f, 0.0f, -1.0f);
+            Talmor_EntityDamage_Message_ApplyToEnvironment xWriter;
+            xWriter.WriteRecord(xRecord);
+            if (usID == 0)
+                usID = xWriter.GetMessageID();
+            const u8* puc = static_cast<const u8*>(xWriter.GetData());
+            aucBody.assign(puc, puc + xWriter.GetDataSize());
+            if (usID == TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT && xWriter.IsCompressed())
+            {
+                // The plain form, attacker at byte 12, as the record's layout lays it.
+                aucBody.assign(Talmor_EntityDamage_Message_ApplyToEnvironment::uPLAIN_SIZE, 0);
+                std::memcpy(&aucBody[12], &c.uAttacker, 4);
+            }
+        }
         Talmor_ClientMessages::ResetRelayBudgets();
         TakeSent();
         const u32 uRefusedBefore = Talmor_ClientMessages::GetNumRefused();
         Kelto_TestAssertCapture xCapture;
-        EXPECT_TRUE(Handle(c.usID, c.uFrom, std::vector<u8>(42, 0), KELTO_GUID_SERVER, c.iMachine));
+        EXPECT_TRUE(Handle(usID, c.uFrom, aucBody, KELTO_GUID_SERVER, c.iMachine));
         const std::vector<Out> axSent = TakeSent();
-        EXPECT_EQ(CountSent(axSent, c.usID), c.bTaken ? 2u : 0u) << "to both machines, or to none";
+        EXPECT_EQ(CountSent(axSent, usID), c.bTaken ? 2u : 0u) << "to both machines, or to none: " << xCapture.Text();
         for (const Out& x : axSent)
-            if (x.usID == c.usID)
+            if (x.usID == usID)
             {
                 EXPECT_EQ(x.uFrom, c.uFrom) << "in the shooter's name";
+                EXPECT_EQ(x.aucData, aucBody) << "the record as it came";
             }
         EXPECT_EQ(Talmor_ClientMessages::GetNumRefused() - uRefusedBefore, c.bTaken ? 0u : 1u);
     }

@@ -328,6 +328,38 @@ TEST_F(HitClaimPlacesTest, AHeadShotAtAWalkingSoldierIsJudgedWhereTheShootersMac
     }
 }
 
+// A claim's stamp is the sender's: an honest one 1.4 s back is judged where a running soldier was then, while one
+// made 5 s old reaches back no further than an honest stamp's span, so a point the runner left 2 s ago, still
+// within the history's ring, is off it.
+TEST_F(HitClaimPlacesTest, AStampMadeOldReachesNoOlderPlaceThanTheJudgedSpan)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    const f32 fSpeed = 3.0f;
+    auto Ago = [&](f32 f) { return xNow - Kelto_Vector_3(fSpeed * f, 0.0f, 0.0f); };
+    const struct
+    {
+        const char* szName;
+        f32 fStampAgo;
+        Kelto_Vector_3 xHit;
+        Verdict eVerdict;
+    } axCases[] = {
+        {"an honest stamp 1.4 s back, where the runner was then", 1.4f, Chest(Ago(1.4f)), Verdict::TAKEN},
+        {"a stamp made 5 s old, where the runner was 2 s ago", 5.0f, Chest(Ago(2.0f)), Verdict::OFF_VICTIM},
+        {"a stamp made 5 s old, where the runner was 1.5 s ago", 5.0f, Chest(Ago(1.5f)), Verdict::TAKEN},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, fSpeed);
+        ASSERT_LT(m_pxSoldier->GetPlaceHistory().GetOldestTime(), fPLACES_NOW - 1.9f) << "the ring holds the place 2 s ago";
+        Talmor_EntityDamage_RequestVictim xRequest;
+        Kelto_TestAssertCapture xQuiet;
+        EXPECT_EQ(Claim(x.xHit, Shot::PLAIN, fPLACES_NOW - x.fStampAgo, xRequest), x.eVerdict) << xQuiet.Text();
+    }
+}
+
 // What the bones show of a zone claim is what is taken: a head claim whose line meets the chest, not the head,
 // is a plain hit of the rifle (its kill flag cleared), and so is a head shot at the chest; a claim of more than
 // any zone makes stays refused, and a plain hit is taken as it is.

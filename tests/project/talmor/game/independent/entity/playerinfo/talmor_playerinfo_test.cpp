@@ -375,6 +375,13 @@ TEST_F(PlayerInfoTest, AClientSteersOnlyItsOwnActorAndAsksOnlyForItself)
     };
     auto Id = [](u16 usID) { return std::to_string(usID); };
     auto Actor = [](u16 usID) { return "server-entity-" + std::to_string(ACTOR) + " " + std::to_string(usID) + " to " + std::to_string(ACTOR); };
+    // A plain environment hit record, its attacker at byte 12.
+    auto Impact = [](u32 uAttacker) {
+        std::vector<u8> auc(84, 0);
+        for (u32 i = 0; i < 4; ++i)
+            auc[12 + i] = static_cast<u8>(uAttacker >> (8 * i));
+        return auc;
+    };
     const Case axCases[] = {
         {"own controls", TALMOR_MSGID_PLAYERCOMMANDS, PLAYER, 1, std::vector<u8>(72, 0), {Actor(TALMOR_MSGID_PLAYERCOMMANDS)}},
         {"own damage request", TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM, PLAYER, 1, {}, {Actor(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM)}},
@@ -392,6 +399,8 @@ TEST_F(PlayerInfoTest, AClientSteersOnlyItsOwnActorAndAsksOnlyForItself)
         // It would reach this player's machine in its own actor's name.
         {"environment damage in this player's actor's name from the partner's machine", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED, ACTOR, 2, {}, {}},
         {"environment damage from an entity GUID", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, 2000000, 2, {}, {}},
+        {"the partner's environment damage, its record naming the partner", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, OTHER, 2, Impact(OTHER), {"machine-1 " + Id(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT)}},
+        {"the partner's environment damage, its record naming this player's actor", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, OTHER, 2, Impact(ACTOR), {}},
         {"a forced state", TALMOR_MSGID_FORCE_STATE, PLAYER, 1, aucForceActor, {}},
         {"a weapon", TALMOR_MSGID_GIVEWEAPON, PLAYER, 1, {}, {}},
         {"a match start", TALMOR_MSGID_START_MATCH, OTHER, 2, std::vector<u8>(12, 0), {}},
