@@ -1063,10 +1063,11 @@ bool Talmor_HitClaimBounds::HoldVictimClaim(const Kelto_Message& xMessage, Verdi
 
 void Talmor_HitClaimBounds::JudgeHeldClaims()
 {
+    // Every frame calls this: with nothing held it makes no queue (a new deque allocates).
+    if (HeldClaims().empty())
+        return;
     std::deque<HeldClaim> xWaiting;
     xWaiting.swap(HeldClaims());
-    if (xWaiting.empty())
-        return;
     const f32 fNow = ClaimClock();
     for (HeldClaim& xHeld : xWaiting)
     {
