@@ -19,7 +19,11 @@ u32 Kelto_NetMsg::s_uRegistrationBaseOffset = 0;
 
 namespace
 {
-const float dbg_fCompQuatFastApproximationThreshold = 2.5e-6f;
+// The 32-bit form's own worst error: with every component near 0.5, each stored
+// component is off by up to half a step (0.00069) and the rebuilt one gathers three
+// of those, so a unit rotation read back can sit 2.9e-6 from where it started. A
+// tighter bound reports rotations the form holds as well as it can.
+const float dbg_fCompQuatFastApproximationThreshold = 4.0e-6f;
 const u32 uGUID_RANGE_BITS = 2;
 const u32 auGUID_RANGE_LIMIT[4] = {3, 2047, 262143, 0xFFFFFFFFu};
 const u32 auGUID_BITS[4] = {2, 12, 18, 24};
@@ -178,7 +182,14 @@ void PackCompressedQuat(const Kelto_Quat& xQuat, Kelto_BitPacker& xPacker)
     const Kelto_CompressedQuatF xPacked(xQuat);
     Kelto_Quat xCheck;
     xCheck.Unpak(xPacked.GetBits());
-    KELTO_ASSERT(xCheck.ApproximatelyEquals(xQuat, dbg_fCompQuatFastApproximationThreshold), "Bad quat approximation");
+    // The form reads back a unit rotation, so it is judged against the input's own rotation:
+    // a rotation that has drifted a little off unit length in its owner's sums is no fault.
+    // A zero or non-finite value has no rotation and is still reported.
+    const float fLength = std::sqrt(xQuat.Dot(xQuat));
+    const Kelto_Quat xRotation = fLength > 0.0f ? xQuat * (1.0f / fLength) : xQuat;
+    KELTO_ASSERT(std::isfinite(fLength) && fLength > 0.0f &&
+                     xCheck.ApproximatelyEquals(xRotation, dbg_fCompQuatFastApproximationThreshold),
+                 "Bad quat approximation");
     xPacker.Pack(xPacked.GetBits(), 32);
 }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "kelto/independent/core/kelto_bitpacker.h"
@@ -180,6 +182,52 @@ TEST_F(NetMsgRegistration, FaultyRegistrationsAreReportedAndExtraFieldsNotAppend
     xCapture.Clear();
     Single(usID++, Kelto_FieldType_uint, 32, Kelto_Threshold_AnyChange);
     EXPECT_FALSE(xCapture.Has("registration already in progress"));
+}
+
+TEST_F(NetMsgRegistration, EveryRotationIsSentWithoutAReportAndAValueWithNoRotationIsReported)
+{
+    Kelto_NetMsg* px = new Kelto_NetMsg;
+    px->BeginRegistration(153, 0, 1, 16);
+    px->RegisterField("q", Kelto_FieldType_CompressedQuat, 0, 128, 1, Kelto_Threshold_AnyChange, 0.0f);
+    px->EndRegistration();
+    const Kelto_NetMsg_Field& xField = *px->GetField(0);
+
+    // Rotations near (0.5, 0.5, 0.5, 0.5) are where the 32-bit form is least exact; the grid
+    // walks every sign and a fine step around them, and the lengths are what a caller's sums drift to.
+    Kelto_TestAssertCapture xCapture;
+    u32 uSent = 0;
+    for (float fLength : {1.0f, 1.0f - 2.0e-5f, 1.0f + 2.0e-5f})
+        for (int i = -40; i <= 40; ++i)
+            for (int j = -40; j <= 40; ++j)
+                for (int k = 0; k < 16; ++k)
+                {
+                    Kelto_Quat xIn(0.47f + 0.00125f * static_cast<float>(i + 40) * 0.5f,
+                                   0.5f + 0.0013f * static_cast<float>(j), 0.46f + 0.005f * static_cast<float>(k),
+                                   0.5f - 0.0009f * static_cast<float>(i));
+                    xIn.Normalise();
+                    const float afSigns[4] = {(k & 1) ? -1.0f : 1.0f, (k & 2) ? -1.0f : 1.0f, (k & 4) ? -1.0f : 1.0f,
+                                              (k & 8) ? -1.0f : 1.0f};
+                    const float afIn[4] = {xIn.x * afSigns[0] * fLength, xIn.y * afSigns[1] * fLength,
+                                           xIn.z * afSigns[2] * fLength, xIn.w * afSigns[3] * fLength};
+                    float afOut[4] = {};
+                    EXPECT_EQ(RoundTrip(xField, afIn, afOut), 32u);
+                    const Kelto_Quat xOut(afOut[0], afOut[1], afOut[2], afOut[3]);
+                    const Kelto_Quat xWant(afIn[0], afIn[1], afIn[2], afIn[3]);
+                    EXPECT_GE(std::fabs(xOut.Dot(xWant)) / fLength, 1.0f - 4.0e-6f);
+                    ++uSent;
+                }
+    EXPECT_EQ(uSent, 3u * 81u * 81u * 16u);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float afBroken[][4] = {{0.0f, 0.0f, 0.0f, 0.0f}, {fNaN, 0.0f, 0.0f, 1.0f}};
+    for (const float* pfBroken : afBroken)
+    {
+        xCapture.Clear();
+        float afOut[4] = {};
+        RoundTrip(xField, pfBroken, afOut);
+        EXPECT_TRUE(xCapture.Has("Bad quat approximation")) << pfBroken[0] << " " << pfBroken[3];
+    }
 }
 
 TEST_F(NetMsgRegistration, FieldsRoundTripAndTakeTheirWireWidths)
