@@ -41,11 +41,6 @@ bool IsSound(const Talmor_Message_PlayerCommands& x, f32 fTime)
            x.m_uTransitionStance <= Talmor_ServerEntity_Actor::uMAX_TRANSITION_STANCE;
 }
 
-// The longest step taken without a look at the way: a sprint's travel in two frames of a client
-// running at 30 frames a second, with a little slack. A longer one (a report lost or held, or a
-// forger's) is taken only along a clear line at the body's waist.
-constexpr f32 fUNSWEPT_STEP = Talmor_ServerEntity_Actor::fFASTEST_ON_FOOT * 2.0f / 30.0f + 0.25f;
-
 u32 WithBit(u32 uWord, u32 uBit, bool bSet) { return bSet ? (uWord | uBit) : (uWord & ~uBit); }
 
 // Whether the world leaves a straight way for the body from one place to another: a line at its
@@ -261,10 +256,11 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
             return false;
         }
         // The allowance says how far, not by which way: many short steps add up to what one long one
-        // would, and a standing body's room alone reaches past a wall. So every step longer than a
-        // body covers between two reports (where the client's own collision kept it) went by a way
-        // the world must leave it, whatever the time before it.
-        if (fDistance > fUNSWEPT_STEP && !IsWayClear(rxWorld, x, xCommands.m_xPosition))
+        // would, a standing body's room alone reaches past a wall, and a step shorter than a body's
+        // width crosses a thin wall from one side to the other. So every step went
+        // by a way the world must leave it, however short, whatever the time before it: the line is
+        // one ray a report, of the step's own length.
+        if (fDistance > 0.0f && !IsWayClear(rxWorld, x, xCommands.m_xPosition))
         {
             static Kelto_ReportLimiter s_xThroughWorld;
             KELTO_LIMITED_DEBUGPRINTF(s_xThroughWorld,

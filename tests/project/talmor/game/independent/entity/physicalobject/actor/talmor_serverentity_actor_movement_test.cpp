@@ -322,11 +322,11 @@ TEST_F(ServerActorMovementTest, ADownedBodysReportsInFlightAreTakenAsFarAsItsRun
     m_xWorld.m_fLatency = 0.0f;
 }
 
-// A step longer than a body goes in a frame or two went by a way: taken where the level leaves a
-// straight way from the last place taken, dropped with a note (and the place sent again) where that
-// way goes through the level's geometry, whatever its length, the silence before it, or the reports
-// that came with it. Honest reports held up by loss are taken as they came.
-TEST_F(ServerActorMovementTest, AStepLongerThanTwoFramesIsTakenOnlyAlongAWayTheLevelLeaves)
+// Every step went by a way: taken where the level leaves a straight way from the last place taken,
+// dropped with a note (and the place sent again) where that way goes through the level's geometry,
+// whatever its length (a sprint's frame or less too), the silence before it, or the reports that came
+// with it. Honest reports, held up by loss or not, are taken as they came.
+TEST_F(ServerActorMovementTest, EveryStepIsTakenOnlyAlongAWayTheLevelLeaves)
 {
     const Kelto_Vector_3 xStart(6.0f, 0.0f, 4.0f);
     // The level's collision world: a wall 0.2 m thick at x = 20 from z -50 to 30, from the ground to 3 m
@@ -383,6 +383,27 @@ TEST_F(ServerActorMovementTest, AStepLongerThanTwoFramesIsTakenOnlyAlongAWayTheL
          Along(xNearWall, 2, 10.0f, false)},
         {"four 12 m reports through the wall in one frame after 6 s without a report", xNearWall, false, 6.0f,
          Along(xNearWall, 4, 12.0f, false)},
+        // Steps no longer than a body covers between two reports: each one that crosses the wall is
+        // refused however short, and the body walks up to it and along it.
+        {"a 0.8 m step through the wall", Kelto_Vector_3(19.5f, 0.0f, 4.0f), false, 0.1f,
+         {{Kelto_Vector_3(20.3f, 0.0f, 4.0f), false}}},
+        {"two 0.8 m reports through the wall in one frame", Kelto_Vector_3(19.3f, 0.0f, 4.0f), false, 0.1f,
+         Along(Kelto_Vector_3(19.3f, 0.0f, 4.0f), 2, 0.8f, false)},
+        {"0.5 m reports that add up to a way across the wall in one frame", Kelto_Vector_3(19.0f, 0.0f, 4.0f), false, 0.1f,
+         {{Kelto_Vector_3(19.5f, 0.0f, 4.0f), true},
+          {Kelto_Vector_3(20.0f, 0.0f, 4.0f), false},
+          {Kelto_Vector_3(20.5f, 0.0f, 4.0f), false}}},
+        {"a downed body's settling across the wall", Kelto_Vector_3(19.8f, 0.0f, 4.0f), true, 0.1f,
+         {{Kelto_Vector_3(20.2f, 0.0f, 4.0f), false}}},
+        {"a walk up to the wall in 0.3 m steps, then along it", Kelto_Vector_3(18.0f, 0.0f, 4.0f), false, 0.1f,
+         [] {
+             std::vector<Report> axReports;
+             for (u32 u = 1; u <= 5; ++u)
+                 axReports.push_back({Kelto_Vector_3(18.0f + 0.3f * u, 0.0f, 4.0f), true});
+             for (u32 u = 1; u <= 3; ++u)
+                 axReports.push_back({Kelto_Vector_3(19.5f, 0.0f, 4.0f + 0.3f * u), true});
+             return axReports;
+         }()},
         {"a downed body's report from its run before it heard of the down, 4 m through the wall",
          Kelto_Vector_3(18.0f, 0.0f, 4.0f), true, 0.4f, {{Kelto_Vector_3(22.0f, 0.0f, 4.0f), false}}},
         {"a second's sprint up to the wall held up, its reports arriving at once", xStart, false, 1.0f,
