@@ -218,8 +218,10 @@ public:
     static Zones MeasureZones(u32 uVictimGuid, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xAt,
                               const Kelto_Vector_3& xBodyOffset = Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     // A claim above a plain hit's damage (fPlainMax) of the weapon holds when the server's twin of the victim shows the
-    // claimed line in a zone that allows it: a kill in a critical zone within the weapon's critical range, or
-    // the zones' damage multiplier; the twin's bones moved by xBodyOffset.
+    // claimed line in a zone that allows it: a kill in a critical zone within the weapon's critical range, a kill
+    // of a critical sphere (a gun of the first two slots, the line on from the point meeting the sphere about the
+    // twin's marker, in a zone that sphere guards), or the zones' damage multiplier; the twin's bones moved by
+    // xBodyOffset.
     static bool IsZoneHit(const Talmor_InventoryWeapon_RangedWeapon& xWeapon, const Talmor_EntityDamage_RequestVictim& xRequest,
                           const Kelto_Vector_3& xEyes, f32 fPlainMax,
                           const Kelto_Vector_3& xBodyOffset = Kelto_Vector_3(0.0f, 0.0f, 0.0f));

@@ -12,9 +12,11 @@
 #include <cmath>
 #include <limits>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_rayintersection.h"
 #include "kelto/independent/entity/kelto_posandoriinterpolator.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -32,6 +34,13 @@ const u32 uZONE_CRITICAL_B = 9;
 // How far past the claimed point the line runs: the claimed point lies on the body's surface.
 const f32 fZONE_LINE_BEYOND = 1.0f;
 const u32 uMAX_ZONES = 16;
+// The critical spheres a gun of the first two slots kills in: each about a marker of the victim's skin, met by
+// the bullet's way on from where it struck a zone that sphere guards (the first: zones 3 and 4; the second,
+// which the claim flags: zones 2 and 1).
+const u32 uMARKER_SPHERE_A = 0x888689A5;
+const u32 uMARKER_SPHERE_B = 0x888689A4;
+const u32 auSPHERE_A_ZONES[2] = {3, 4};
+const u32 auSPHERE_B_ZONES[2] = {2, 1};
 } // namespace
 
 namespace
@@ -50,6 +59,35 @@ bool IsKnownDamageType(u32 uDamageTypeHash)
 {
     return Kelto_Blueprint_System::GetBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, uDamageTypeHash) !=
            nullptr;
+}
+
+bool HasEither(const Talmor_HitClaimBounds::Zones& xZones, const u32 (&auZones)[2])
+{
+    for (u32 u = 0; u < xZones.uNum; ++u)
+        if (xZones.auZones[u] == auZones[0] || xZones.auZones[u] == auZones[1])
+            return true;
+    return false;
+}
+
+// Whether the line from the eyes, on from the point it struck, meets the sphere about the twin's marker moved by
+// xBodyOffset; false when the twin has no such marker.
+bool IsSphereOnLine(u32 uVictimGuid, u32 uMarkerHash, f32 fRadius, const Kelto_Vector_3& xEyes, const Kelto_Vector_3& xAt,
+                    const Kelto_Vector_3& xBodyOffset)
+{
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uVictimGuid);
+    Kelto_Animation* pxAnimation = pxTwin ? pxTwin->GetAnimation() : nullptr;
+    Kelto_Vector_3 xMarker;
+    if (!pxAnimation || !pxAnimation->GetMarkerPointTransform(uMarkerHash, &xMarker, nullptr, true))
+        return false;
+    Kelto_Vector_3 xDirection = xAt - xEyes;
+    const f32 fDistance = xDirection.Magnitude();
+    if (!(fDistance > 0.0f) || !std::isfinite(fDistance) || !(fRadius > 0.0f) || !std::isfinite(fRadius))
+        return false;
+    xDirection = xDirection * (1.0f / fDistance);
+    // The sphere grows by the room the records' places leave; the point struck may lie within it.
+    f32 fAlong = 0.0f;
+    return Kelto_Maths::RayIntersectsSphere(xAt, xDirection, xMarker + xBodyOffset,
+                                            fRadius + Talmor_HitClaimBounds::fHIT_RECORD_ROOM, &fAlong, true);
 }
 
 // How far a point lies outside a box (0 within it).
@@ -188,6 +226,21 @@ bool Talmor_HitClaimBounds::IsZoneHit(const Talmor_InventoryWeapon_RangedWeapon&
         const f32 fRange = xWeapon.GetCriticalRange();
         if (fRange < 0.0f || (xRequest.m_xPosition - xEyes).Magnitude() <= fRange + fMOVE_SLACK)
             return std::isfinite(xRequest.m_fDamage) && xRequest.m_fDamage >= 0.0f;
+    }
+    // A kill of a critical sphere: the claimed line, on from the claimed point, meets the sphere about the twin's
+    // marker where the claimant's machine drew it (the shot runs its ray to the bullet's exit from the body, on
+    // the same line), after the bones showed the zone that sphere guards. A claim whose sphere the twin does
+    // not show, or whose twin has no such marker, is not a kill.
+    if (xRequest.m_fDamage == Talmor_InventoryWeapon_RangedWeapon::fKILL_DAMAGE &&
+        !xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] &&
+        (xWeapon.GetSlot() == 0 || xWeapon.GetSlot() == 1))
+    {
+        const bool bSecond = xRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B];
+        if (HasEither(xZones, bSecond ? auSPHERE_B_ZONES : auSPHERE_A_ZONES) &&
+            IsSphereOnLine(xRequest.m_uVictimGuid, bSecond ? uMARKER_SPHERE_B : uMARKER_SPHERE_A,
+                           bSecond ? xWeapon.GetCriticalRadiusB() : xWeapon.GetCriticalRadiusA(), xEyes,
+                           xRequest.m_xPosition, xBodyOffset))
+            return true;
     }
     if (!IsKnownDamageType(xRequest.m_uDamageTypeHash))
         return false;

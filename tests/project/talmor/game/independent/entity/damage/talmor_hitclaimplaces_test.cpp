@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
@@ -125,7 +127,8 @@ protected:
         ASSERT_NE(m_pxShooter, nullptr);
         m_pxShooter->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
         Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(m_pxShooter->GetInventory(), 0x7777u, 0);
-        ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, TALMOR_LEVELDATA_RIFLE_BLUEPRINT), nullptr);
+        m_pxServerRifle = Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        ASSERT_NE(m_pxServerRifle, nullptr);
         m_pxShooter->GetTargetPoint(m_xEyes);
 
         Talmor_ServerEntity_Actor::Create(SOLDIER);
@@ -236,6 +239,7 @@ protected:
     ScratchFolder m_xFolder;
     talmor_server_test::PlayerInfosDouble m_xInfos;
     Talmor_ServerEntity_Actor* m_pxShooter = nullptr;
+    Talmor_InventoryWeapon_RangedWeapon* m_pxServerRifle = nullptr;
     Talmor_ServerEntity_Actor* m_pxSoldier = nullptr;
     Talmor_ClientEntity_Actor* m_pxTwin = nullptr;
     Kelto_Vector_3 m_xEyes = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
@@ -688,8 +692,8 @@ protected:
 } // namespace
 
 // The game's own shot at a soldier walking at 1.5 m/s, drawn where the shooter's machine drew it (0.3 s behind
-// where it stands now): its rifle hit, its head kill, its kill of a critical sphere (which the server's bones
-// cannot show: the plain hit it also is) and its scoped shot into the grenade the soldier carries, whose blast
+// where it stands now): its rifle hit, its head kill, its kill of a critical sphere (whose markers the server's
+// twin does not carry: the plain hit it also is) and its scoped shot into the grenade the soldier carries, whose blast
 // the shot sends before the hit that struck it, are each taken with their damage, none refused.
 TEST_F(GameShotClaimTest, TheGamesOwnShotsAreTakenWithTheirDamage)
 {
@@ -830,6 +834,90 @@ TEST_F(GameShotClaimTest, ACarriedGrenadeGoesOffOnlyForTheHitOnItsOwnPart)
         EXPECT_FALSE(xCapture.Has("Victim damage request")) << "the hit is taken: " << xCapture.Text();
         EXPECT_EQ(xCapture.Has("no hit of its shot"), !x.bGoesOff) << xCapture.Text();
     }
+}
+
+// A kill of a critical sphere by the game's own shot from a gun of the first slot, at the leg of a soldier walking at
+// 1.5 m/s, drawn 0.3 s behind where it stands. The shooter's machine draws the critical markers in that leg on the
+// bullet's way, so its shot claims the kill. Where the server's twin carries those markers, in its leg as it was
+// drawn, the kill is taken with the kill's damage; where the twin carries them elsewhere (the shooter's world put
+// them on the bullet's way, as a forger's would), or carries none, the claim is the plain hit it also is.
+TEST_F(GameShotClaimTest, ASphereKillIsTakenWhereTheTwinShowsItsSphereOnTheBulletsWay)
+{
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    const f32 fSpeed = 1.5f;
+    const Kelto_Vector_3 xDrawnOffset(-fSpeed * 0.3f, 0.0f, 0.0f);
+    const Kelto_Vector_3 xAt = xNow + xDrawnOffset + Kelto_Vector_3(0.0f, -0.45f, -0.1f);
+    Kelto_Vector_3 xAim = xAt - m_xEyes;
+    xAim.Normalise();
+    // Inside the leg on the bullet's way, where the shooter's machine drew it, and on the twin as it stands now.
+    const Kelto_Vector_3 xDrawnInLeg = xAt + xAim * 0.12f;
+    const Kelto_Vector_3 xTwinInLeg = xDrawnInLeg - xDrawnOffset;
+    const f32 fRifle = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
+    const struct
+    {
+        const char* szName;
+        bool bMarked;
+        Kelto_Vector_3 xTwinMarkers;
+        bool bKill;
+    } axCases[] = {
+        {"the twin's markers in the leg, on the bullet's way", true, xTwinInLeg, true},
+        {"the twin's markers in the leg, 0.45 m beside the bullet's way as drawn", true, xDrawnInLeg, false},
+        {"the twin's markers at its head", true, Head(xNow) + Kelto_Vector_3(0.0f, 0.0f, 0.1f), false},
+        {"the twin carries no critical marker", false, xTwinInLeg, false},
+    };
+    Kelto_Hierarchy* pxSkin = m_pxTwin->GetAnimation()->GetSkin(0);
+    ASSERT_NE(pxSkin, nullptr);
+    std::vector<Kelto_Hierarchy_MarkerPoint>& axSkinMarkers = pxSkin->GetSkeleton().m_axMarkerPoints;
+    const std::vector<Kelto_Hierarchy_MarkerPoint> axOwnMarkers = axSkinMarkers;
+    m_pxServerRifle->SetSlot(0);
+    m_pxClientRifle->SetSlot(0);
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, fSpeed);
+        Talmor_HitClaimBounds::ForgetClaims();
+        m_pxSoldier->SetHealth(10000.0f);
+        // The twin's skin carries the two critical markers on its root at the place the case names, placed on the
+        // pose a bullet's test of its bones leaves, as the server reads them.
+        axSkinMarkers = axOwnMarkers;
+        Talmor_HitClaimBounds::MeasureZones(SOLDIER, m_xEyes, xAt, xDrawnOffset);
+        for (u32 uMarker : {0x888689A5u, 0x888689A4u})
+        {
+            if (!x.bMarked)
+                break;
+            Kelto_Hierarchy_MarkerPoint xMarker;
+            xMarker.m_uNameHash = uMarker;
+            xMarker.m_afOrientation[0] = xMarker.m_afOrientation[4] = xMarker.m_afOrientation[8] = 1.0f;
+            axSkinMarkers.push_back(xMarker);
+            m_pxTwin->GetAnimation()->GetMarkerPointData().Clear();
+            Kelto_Vector_3 xRoot;
+            ASSERT_TRUE(m_pxTwin->GetAnimation()->GetMarkerPointTransform(uMarker, &xRoot, nullptr, true));
+            const Kelto_Vector_3 xLocal = x.xTwinMarkers - xRoot;
+            axSkinMarkers.back().m_afPosition[0] = xLocal.x;
+            axSkinMarkers.back().m_afPosition[1] = xLocal.y;
+            axSkinMarkers.back().m_afPosition[2] = xLocal.z;
+            m_pxTwin->GetAnimation()->GetMarkerPointData().Clear();
+            Kelto_Vector_3 xPlaced;
+            ASSERT_TRUE(m_pxTwin->GetAnimation()->GetMarkerPointTransform(uMarker, &xPlaced, nullptr, true));
+            ASSERT_LT((xPlaced - x.xTwinMarkers).Magnitude(), 0.01f) << "the twin's root turns its markers";
+        }
+        m_pxTwin->GetAnimation()->GetMarkerPointData().Clear();
+        m_xShotWorld.axMarkers[0x888689A5] = xDrawnInLeg;
+        m_xShotWorld.axMarkers[0x888689A4] = xDrawnInLeg;
+        Kelto_TestAssertCapture xCapture;
+        Fire(xAt, xDrawnOffset);
+        ASSERT_EQ(m_xShotWorld.axVictimDamage.size(), 1u) << xCapture.Text();
+        ASSERT_EQ(m_xShotWorld.axVictimDamage[0].m_fDamage, Talmor_InventoryWeapon_RangedWeapon::fKILL_DAMAGE)
+            << "the shot claims a sphere's kill";
+        ASSERT_FALSE(m_xShotWorld.axVictimDamage[0].m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL]);
+        Deliver();
+        EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+        const f32 fTaken = 10000.0f - m_pxSoldier->GetHealth();
+        EXPECT_NEAR(fTaken, x.bKill ? Talmor_InventoryWeapon_RangedWeapon::fKILL_DAMAGE : fRifle, 0.01f) << xCapture.Text();
+        EXPECT_EQ(xCapture.Has("taken as a plain hit"), !x.bKill) << xCapture.Text();
+    }
+    axSkinMarkers = axOwnMarkers;
 }
 
 namespace
