@@ -11,7 +11,10 @@
 # way: the server takes it, and its partner a is told of b's actor there. Then steps through the
 # wall that the room alone would allow, each one dropped, noted and answered with b's place: one of
 # 11 m at once after the one taken; after 4 s more, two of 10 m in one frame; after 6 s more, four
-# in one frame (12, 24, 36 and 47 m). No client is told of b's actor beyond the wall at any time.
+# in one frame (12, 24, 36 and 47 m). Then b walks up to the wall in steps of 0.75 m, all taken (its
+# partner sees it there, 0.4 m short of the wall, and b is sent no place), and sends two steps of 0.8 m
+# through it in one frame, each shorter than a sprint's two frames: both dropped and answered with
+# b's place. No client is told of b's actor beyond the wall at any time.
 # Usage: server_silence_wall_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -64,6 +67,9 @@ ALONG="$(record -22 0 0)"
 NEAR=("$(record -22 0 -11)")
 SPLIT=("$(record -22 0 -10)" "$(record -22 0 -20)")
 CHAIN=("$(record -22 0 -12)" "$(record -22 0 -24)" "$(record -22 0 -36)" "$(record -22 0 -47)")
+WALK=()
+for i in $(seq 1 10); do WALK+=("$(record -22 0 "-$((75 * i / 100)).$(printf '%02d' $((75 * i % 100)))")"); done
+SHORT=("$(record -22 0 -8.3)" "$(record -22 0 -9.1)")
 
 # The records of the actor in a client's output that place it within 1.5 m of the place behind the
 # wall or of the one along it: "STAMP behind|along X Z" each (the client's stamp, in milliseconds).
@@ -82,7 +88,10 @@ for l in open(sys.argv[1], errors="replace"):
     for name, (px, pz) in (("behind", (-2.0, -20.0)), ("along", (-22.0, 0.0))):
         if math.hypot(x - px, z - pz) < 1.5:
             print(w[0], name, "%g" % x, "%g" % z)
-    if z < -8.5:
+    if math.hypot(x + 22.0, z + 7.5) < 0.1:
+        print(w[0], "wallside", "%g" % x, "%g" % z)
+    # Past the wall's far face (it stands from z -8.1 to -7.9).
+    if z < -8.1:
         print(w[0], "beyond", "%g" % x, "%g" % z)
 PYEOF
 # Whether the client's records have shown b's actor at the place named, once or more.
@@ -94,7 +103,7 @@ start_server_on_pipe
 host_level 2 TestLevel83
 start_client b --slot 0 --send-on-start --burst "30:10:rawto:self:8034:$STANDING" --action-gate "$GATE" \
     --gated-send "rawto:self:8034:$BEHIND" --gated-send "rawto:self:8034:$ALONG" \
-    $(for r in "${NEAR[@]}" "${SPLIT[@]}" "${CHAIN[@]}"; do echo --gated-send "rawto:self:8034:$r"; done)
+    $(for r in "${NEAR[@]}" "${SPLIT[@]}" "${CHAIN[@]}" "${WALK[@]}" "${SHORT[@]}"; do echo --gated-send "rawto:self:8034:$r"; done)
 wait_joined b
 start_client a --slot 1
 wait_joined a
@@ -147,6 +156,24 @@ for group in "NEAR:1:0" "SPLIT:2:$SILENCE" "CHAIN:4:6"; do
     noted="$(grep -caE "$THROUGH" "$LOG")"
     wait_for_match 10 "$WORK/b/out" "$TELEPORT" $((teleports + 1)) || fail "client b was not sent its actor's place again after its $name records"
 done
+# Up to the wall in short steps: each taken, along a clear way, and b sent no place for them.
+teleports="$(grep -caE "$TELEPORT" "$WORK/b/out")"
+for ((i = 0; i < ${#WALK[@]}; ++i)); do echo WALK >> "$GATE"; done
+sent=$((sent + ${#WALK[@]}))
+wait_for 10 "$WORK/b/out" " 8034 sent size 72" "$sent" || fail "client b did not send its walk up to the wall"
+end=$((SECONDS + 20))
+while ! shown_at a wallside && [ "$SECONDS" -lt "$end" ]; do
+    sleep 0.5
+done
+shown_at a wallside || fail "client a was not told of b's actor at the wall, where its walk put it"
+wait_server_seconds 1 "$WORK/a/out" || fail "the server's play did not go on for 1 s"
+[ "$(grep -caE "$TELEPORT" "$WORK/b/out")" -eq "$teleports" ] || fail "client b was sent its place again during its walk"
+# Two steps of 0.8 m through the wall in one frame: dropped, and b sent its place (their notes come
+# after the eighth, which the limiter writes only at powers of two).
+for ((i = 0; i < ${#SHORT[@]}; ++i)); do echo SHORT >> "$GATE"; done
+sent=$((sent + ${#SHORT[@]}))
+wait_for 10 "$WORK/b/out" " 8034 sent size 72" "$sent" || fail "client b did not send its short steps through the wall"
+wait_for_match 10 "$WORK/b/out" "$TELEPORT" $((teleports + 1)) || fail "client b was not sent its actor's place again after its short steps"
 # The partner goes on hearing of b's actor after the last of them: a record it was told later still
 # shows it on this side.
 wait_server_seconds 2 "$WORK/a/out" || fail "the server's play did not go on for 2 s"
