@@ -294,6 +294,18 @@ f32 Talmor_ServerActor_World::QueryWorld(const Kelto_Vector_3& xFrom, const Kelt
     return HitDistance(Kelto_LOS::QueryWorld(xInput), fLength);
 }
 
+f32 Talmor_ServerActor_World::QueryBodyWay(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength)
+{
+    // A player's body passes the polygons its physics ignores: the client actor's own flags (0x104) and the
+    // 0x800 a player's physics adds. It meets every other, those lines of sight pass (8) too.
+    constexpr u32 uPLAYER_BODY_PASSES = 0x104u | 0x800u;
+    Kelto_Vector_3 xUnit;
+    if (!UnitDirection(xDirection, xUnit))
+        return -1.0f;
+    const Kelto_LOS_InputData xInput(xFrom, xUnit, Kelto_LOS::uNO_ENTITY, fLength, false, uPLAYER_BODY_PASSES);
+    return HitDistance(Kelto_LOS::QueryWorld(xInput), fLength);
+}
+
 bool Talmor_ServerActor_World::GetMarkerTransform(Talmor_ServerEntity_Actor& xActor, u32 uMarkerHash,
                                                   Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)
 {

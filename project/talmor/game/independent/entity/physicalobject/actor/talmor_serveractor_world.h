@@ -130,6 +130,8 @@ public:
     virtual f32 QueryWorldAndEntities(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength,
                                       u32 uIgnoreGuid);
     virtual f32 QueryWorld(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength);
+    // The same against the level's geometry a player's body meets, as its physics collides with it.
+    virtual f32 QueryBodyWay(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength);
 
     // A marker on the actor's skin; false without skin or marker.
     virtual bool GetMarkerTransform(Talmor_ServerEntity_Actor& xActor, u32 uMarkerHash, Kelto_Vector_3& rxPosition,

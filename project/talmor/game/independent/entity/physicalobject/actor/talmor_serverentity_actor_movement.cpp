@@ -44,13 +44,13 @@ bool IsSound(const Talmor_Message_PlayerCommands& x, f32 fTime)
 u32 WithBit(u32 uWord, u32 uBit, bool bSet) { return bSet ? (uWord | uBit) : (uWord & ~uBit); }
 
 // Whether the world leaves a straight way for the body from one place to another: a line at its
-// waist that meets none of the level's geometry.
+// waist that meets none of the level's geometry a body meets.
 bool IsWayClear(Talmor_ServerActor_World& rxWorld, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo)
 {
     const Kelto_Vector_3 xWaist(0.0f, -Talmor_ServerEntity_Actor::fMAKE_UP_LINE_HEIGHT, 0.0f);
     const Kelto_Vector_3 xStep = xTo - xFrom;
     const f32 fLength = xStep.Magnitude();
-    return !(fLength > 0.0f) || rxWorld.QueryWorld(xFrom + xWaist, xStep, fLength) < 0.0f;
+    return !(fLength > 0.0f) || rxWorld.QueryBodyWay(xFrom + xWaist, xStep, fLength) < 0.0f;
 }
 } // namespace
 

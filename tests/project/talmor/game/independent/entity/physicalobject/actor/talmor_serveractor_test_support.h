@@ -115,6 +115,10 @@ public:
             return m_fGround;
         return m_fnLevelWall ? m_fnLevelWall(xFrom, xDirection, fLength) : -1.0f;
     }
+    f32 QueryBodyWay(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength) override
+    {
+        return m_fnLevelWall ? m_fnLevelWall(xFrom, xDirection, fLength) : -1.0f;
+    }
 
     bool GetMarkerTransform(Talmor_ServerEntity_Actor&, u32 uMarker, Kelto_Vector_3& rxPosition,
                             Kelto_Matrix_3x3& rxOrientation) override

@@ -330,22 +330,30 @@ TEST_F(ServerActorMovementTest, EveryStepIsTakenOnlyAlongAWayTheLevelLeaves)
 {
     const Kelto_Vector_3 xStart(6.0f, 0.0f, 4.0f);
     // The level's collision world: a wall 0.2 m thick at x = 20 from z -50 to 30, from the ground to 3 m
-    // up (y grows downwards), asked through the server's own query.
+    // up (y grows downwards), asked through the server's own query; along the same line farther on, a
+    // barrier of polygons a player's body passes (flag 0x800, which its physics ignores) from z 100 to 120,
+    // and a wall of polygons lines of sight pass but bodies meet (flag 8) from z 130 to 150.
     std::vector<Kelto_Vector_3> axVertices;
     std::vector<Kelto_TestEnvironmentPolygon> axPolys;
-    const Kelto_Vector_3 a(19.9f, -3.0f, -50.0f), b(20.1f, 0.0f, 30.0f);
-    for (u32 u = 0; u < 8; ++u)
-        axVertices.push_back({(u & 1) ? b.x : a.x, (u & 2) ? b.y : a.y, (u & 4) ? b.z : a.z});
-    const u32 aauFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    for (const auto& f : aauFaces)
-    {
-        axPolys.push_back(Kelto_TestQuad(f[0], f[1], f[2], f[3]));
-        axPolys.push_back(Kelto_TestQuad(f[3], f[2], f[1], f[0]));
-    }
+    auto Wall = [&](f32 fFromZ, f32 fToZ, u16 usFlags) {
+        const Kelto_Vector_3 a(19.9f, -3.0f, fFromZ), b(20.1f, 0.0f, fToZ);
+        const u32 uFirst = static_cast<u32>(axVertices.size());
+        for (u32 u = 0; u < 8; ++u)
+            axVertices.push_back({(u & 1) ? b.x : a.x, (u & 2) ? b.y : a.y, (u & 4) ? b.z : a.z});
+        const u32 aauFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        for (const auto& f : aauFaces)
+        {
+            axPolys.push_back(Kelto_TestQuad(uFirst + f[0], uFirst + f[1], uFirst + f[2], uFirst + f[3], usFlags));
+            axPolys.push_back(Kelto_TestQuad(uFirst + f[3], uFirst + f[2], uFirst + f[1], uFirst + f[0], usFlags));
+        }
+    };
+    Wall(-50.0f, 30.0f, 0);
+    Wall(100.0f, 120.0f, 0x800);
+    Wall(130.0f, 150.0f, 0x8);
     Kelto_Physics_Environment::Reset();
     ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
     m_xWorld.m_fnLevelWall = [this](const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength) {
-        return m_xWorld.Talmor_ServerActor_World::QueryWorld(xFrom, xDirection, fLength);
+        return m_xWorld.Talmor_ServerActor_World::QueryBodyWay(xFrom, xDirection, fLength);
     };
     struct Report
     {
@@ -395,6 +403,10 @@ TEST_F(ServerActorMovementTest, EveryStepIsTakenOnlyAlongAWayTheLevelLeaves)
           {Kelto_Vector_3(20.5f, 0.0f, 4.0f), false}}},
         {"a downed body's settling across the wall", Kelto_Vector_3(19.8f, 0.0f, 4.0f), true, 0.1f,
          {{Kelto_Vector_3(20.2f, 0.0f, 4.0f), false}}},
+        {"a 0.8 m step through a barrier a player's body passes", Kelto_Vector_3(19.5f, 0.0f, 110.0f), false, 0.1f,
+         {{Kelto_Vector_3(20.3f, 0.0f, 110.0f), true}}},
+        {"a 0.8 m step through a wall lines of sight pass but bodies meet", Kelto_Vector_3(19.5f, 0.0f, 140.0f), false,
+         0.1f, {{Kelto_Vector_3(20.3f, 0.0f, 140.0f), false}}},
         {"a walk up to the wall in 0.3 m steps, then along it", Kelto_Vector_3(18.0f, 0.0f, 4.0f), false, 0.1f,
          [] {
              std::vector<Report> axReports;
