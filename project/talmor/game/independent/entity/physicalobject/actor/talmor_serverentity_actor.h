@@ -171,8 +171,8 @@ public:
     // far as it could have gone in that time (up to the transport's time-out, the longest a route
     // can be down while its connection lives on) on top of that room, and what they leave runs out
     // as the server's clock goes on: a route back is no jump, while a step farther than the time
-    // allows is. A step longer than the room of steady reports is such a make-up: it is taken only
-    // where the world leaves a way from the last place (a clear line at the body's waist). A body
+    // allows is. Every step, however short, is taken only where the world leaves a way from the
+    // last place (a line at the body's waist that meets nothing a body meets). A body
     // that lies down or dead does not move by its player's controls: only the slack of its
     // settling, and, for the reports its client made on its feet before it heard of the down (for
     // its ping and fDOWN_IN_FLIGHT_SECONDS after, at most fDOWN_IN_FLIGHT_MOST_SECONDS), the travel
@@ -184,7 +184,7 @@ public:
     static constexpr f32 fDOWN_DRIFT_SPEED = 0.25f;
     static constexpr f32 fDOWN_IN_FLIGHT_SECONDS = 0.5f;
     static constexpr f32 fDOWN_IN_FLIGHT_MOST_SECONDS = 1.0f;
-    // The height above the feet (the body's y grows downwards) of the line a make-up step must find clear.
+    // The height above the feet (the body's y grows downwards) of the line a step must find clear.
     static constexpr f32 fMAKE_UP_LINE_HEIGHT = 0.9f;
     static constexpr f32 fDIVE_LENGTH_UNLOADED = 2.1f;
     // A refused report sends the client its body's place again, at most this often.
