@@ -163,7 +163,7 @@ template <class F> void WalkHeldGuns(const Talmor_ServerEntity_Actor& xActor, F&
 bool IsInHand(const Talmor_ServerEntity_Actor& xActor, const Talmor_InventoryWeapon_RangedWeapon& xGun)
 {
     const Talmor_Inventory_Group* pxGroup = xGun.GetGroup();
-    if (!pxGroup || (pxGroup->GetCurrentItem() != &xGun && pxGroup->GetPendingItemHash() != xGun.GetBlueprint()))
+    if (!pxGroup || (pxGroup->GetCurrentItem() != &xGun && pxGroup->GetItem(pxGroup->GetPendingItemHash()) != &xGun))
         return false;
     const Talmor_Inventory_System* pxSystem = xGun.GetParentSystem();
     if (pxSystem != xActor.GetInventory())

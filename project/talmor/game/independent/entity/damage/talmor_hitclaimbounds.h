@@ -4,7 +4,7 @@
 // What a client's hit claim may name. The owner's client reports its own hits, and the server
 // takes its word, but only within what the claimant's actor could have done with the one weapon
 // the claim names (as the game's shot names it: the gun's blueprint as the item token, the muzzle
-// marker in the weapon field), which it must hold: a victim the server has, within that weapon's range (with
+// marker in the weapon field), which it must hold in hand: a victim the server has, within that weapon's range (with
 // room for both to have moved while the claim travelled), a hit point on the victim where the
 // claimant's machine drew it, that a clear line joins to the actor's eyes unless the weapon's
 // rounds pass through the world, at most the damage one hit of that weapon deals with every
