@@ -1,12 +1,14 @@
 #include "project/talmor/game/independent/network/talmor_clientlevelactions.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_any_expression.h"
 #include "kelto/independent/core/kelto_any_expression_elements.h"
+#include "kelto/independent/core/kelto_classified_list.h"
 #include "kelto/independent/core/kelto_flowgraph.h"
 #include "kelto/independent/core/kelto_flowgraph_nodes.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
@@ -428,9 +430,12 @@ private:
             if (const char* szWhy = ReadBlock(pxEvents[i].m_xBlock))
                 return szWhy;
         }
-        // A proxy that watches this entity fires its own blocks for this entity's events.
+        // A proxy that watches this entity, or may come to, fires its own blocks for this entity's events.
         if (rxEntity.GetProxyTriggerGuid() != KELTO_GUID_UNREGISTERED)
             Add(Kelto_Entity_System::FindServerEntity(rxEntity.GetProxyTriggerGuid(), true), bOnlyDeactivated);
+        for (const auto& [uWatched, pxProxy] : Watchers())
+            if (uWatched == rxEntity.GetGuid())
+                Add(pxProxy, bOnlyDeactivated);
         // A template passes its activation, deactivation and destruction on to its members.
         if (const auto* pxTemplate = dynamic_cast<const Kelto_ServerEntity_Template*>(&rxEntity))
             for (u32 u = 0; u < pxTemplate->GetNumMembers(); ++u)
@@ -634,6 +639,21 @@ private:
         return nullptr;
     }
 
+    // Every entity a watching proxy of the level may watch, with that proxy; gathered once a walk.
+    const std::vector<std::pair<u32, const Kelto_Entity_Server*>>& Watchers()
+    {
+        if (m_bWatchersGathered)
+            return m_axWatchers;
+        m_bWatchersGathered = true;
+        Kelto_Classified_List_It<Kelto_Entity_Server> xIt(Kelto_Entity_Server::GetEntityList(), true);
+        for (; !xIt.Done(); xIt.Next())
+            if (const auto* pxProxy = dynamic_cast<const Kelto_ServerEntity_ProxyTrigger*>(xIt.GetCurrent()))
+                if (pxProxy->IsWatching())
+                    for (u32 uTarget : ProxyTargets(*pxProxy))
+                        m_axWatchers.push_back({uTarget, pxProxy});
+        return m_axWatchers;
+    }
+
     // Every target a proxy may hold when a message reaches it: those its data names, and every one a
     // block of the level sets or adds, directly or through a template.
     static std::vector<u32> ProxyTargets(const Kelto_ServerEntity_ProxyTrigger& rxProxy)
@@ -667,6 +687,8 @@ private:
     }
 
     std::vector<Item> m_axTodo;
+    std::vector<std::pair<u32, const Kelto_Entity_Server*>> m_axWatchers;
+    bool m_bWatchersGathered = false;
     bool m_bTooLong = false;
 };
 } // namespace

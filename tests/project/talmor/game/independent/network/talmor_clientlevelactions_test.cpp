@@ -33,6 +33,7 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_splitterblock.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_timelinetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_timetrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_trigger.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/network/talmor_clientlevelactions.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
@@ -71,6 +72,10 @@ const u32 FIRING_DIALOGUE = 23023;
 const u32 HONEST_DIALOGUE = 23024;
 const u32 PROXY_VOLUME = 23025;
 const u32 SPLINE = 23026;
+const u32 WATCHING_PROXY = 23027;
+const u32 WATCHED = 23028;
+const u32 LATE_WATCHING_PROXY = 23029;
+const u32 LATE_WATCHED = 23030;
 const u32 FIRST_CHAIN = 23100;
 const u32 OBJECTIVES = 0xA0F8C73D;
 const u32 SCOPE_UP = 0xE2F3A466;
@@ -122,6 +127,9 @@ enum Block : u16
     EXPRESSION_SETTING_A_PROPERTY,
     EXPRESSION_READING_ONLY,
     ACTIVATE_SPLINE,
+    TRIGGER_WATCHED,
+    TRIGGER_LATE_WATCHED,
+    ADD_LATE_WATCHED_TO_PROXY,
     FIRST_CHAIN_BLOCK,
 };
 
@@ -181,16 +189,21 @@ void AddForces(Kelto_Blueprint_Type& rxType, u32 uHash, f32 fDamageNear)
     rxType.GetBlueprints().Insert(uHash, pxBlueprint);
 }
 
-// A proxy trigger, active, forwarding to those targets.
-void MakeProxy(u32 uGuid, const std::vector<u32>& auTargets)
+// A proxy trigger, active, forwarding to those targets; a watching one fires the order whenever
+// one of its targets is triggered.
+void MakeProxy(u32 uGuid, const std::vector<u32>& auTargets, bool bWatching = false)
 {
     Kelto_ServerEntity_ProxyTrigger* px =
         static_cast<Kelto_ServerEntity_ProxyTrigger*>(Kelto_ServerEntity_ProxyTrigger::Create(uGuid));
     Read(*px, Bytes([&](Kelto_Chunk_Stream& x) {
         x << (s32)2;
-        ServerEntityPart(x, true, false);
+        if (bWatching)
+            x << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)1
+              << (u16)Kelto_ServerEntity_Trigger::EVENT_TRIGGERED << (u16)FIRE;
+        else
+            ServerEntityPart(x, true, false);
         // Flags, classification filter, targets.
-        x << 0u << (s32)0 << (u32)auTargets.size();
+        x << (bWatching ? (u32)Kelto_ServerEntity_ProxyTrigger::FLAG_WATCHING : 0u) << (s32)0 << (u32)auTargets.size();
         for (u32 u : auTargets)
             x << u;
     }));
@@ -347,6 +360,10 @@ protected:
         Add(EXPRESSION_SETTING_A_PROPERTY, Message(KELTO_MSG_EXPRESSION, SOLDIER, ExpressionData(true)));
         Add(EXPRESSION_READING_ONLY, Message(KELTO_MSG_EXPRESSION, SOLDIER, ExpressionData(false)));
         Add(ACTIVATE_SPLINE, Message(KELTO_MSG_ACTIVATE, SPLINE));
+        Add(TRIGGER_WATCHED, Message(KELTO_MSG_TRIGGER, WATCHED));
+        Add(TRIGGER_LATE_WATCHED, Message(KELTO_MSG_TRIGGER, LATE_WATCHED));
+        // Sent by no action here: the proxy may watch that trigger by the time the action comes.
+        Add(ADD_LATE_WATCHED_TO_PROXY, Message(KELTO_MSG_PROXY_ADDTARGET, LATE_WATCHING_PROXY, Word(LATE_WATCHED)));
         // Each link of the long chain triggers the next; the last hides the tank.
         for (u32 u = 0; u < CHAIN_LENGTH; ++u)
             Add(static_cast<u16>(FIRST_CHAIN_BLOCK + u),
@@ -417,6 +434,19 @@ protected:
         MakeDialogue(FIRING_DIALOGUE, HIDE_TANK, FIRE);
         MakeDialogue(HONEST_DIALOGUE, HIDE_TANK, HIDE_TANK);
         Kelto_ServerEntity_ProxyVolume::Create(PROXY_VOLUME);
+        // Counted triggers with no outputs of their own, one watched from the start, one once a block adds it.
+        for (u32 uGuid : {WATCHED, LATE_WATCHED})
+        {
+            Kelto_ServerEntity_CountedTrigger* pxPlain =
+                static_cast<Kelto_ServerEntity_CountedTrigger*>(Kelto_ServerEntity_CountedTrigger::Create(uGuid));
+            Read(*pxPlain, Bytes([](Kelto_Chunk_Stream& x) {
+                TriggerParts(x, true, false);
+                x << (s32)3 << (s32)0 << 0u << (s32)0;
+            }));
+            pxPlain->PostLoadInitialise();
+        }
+        MakeProxy(WATCHING_PROXY, {WATCHED}, true);
+        MakeProxy(LATE_WATCHING_PROXY, {}, true);
         const Kelto_ServerNode_Spline* pxSpline = MakeSpline(SPLINE, FIRE);
         ASSERT_EQ(pxSpline->GetNumberOfEvents(), 1u);
         ASSERT_EQ(pxSpline->GetEventMessageBlock(0).m_usIndex, (u16)FIRE);
@@ -548,6 +578,10 @@ TEST_F(ClientLevelActionsTest, WhatProxiesTemplatesFlowGraphsDialoguesAndSplines
          "sets an entity's property"},
         {"an expression message that only reads", 0xAC750010, EXPRESSION_READING_ONLY, nullptr},
         {"a spline whose route event orders fire", 0xAC750011, ACTIVATE_SPLINE, "orders a weapon to fire"},
+        {"triggering what a proxy watches, whose event it fires as the order", 0xAC750012, TRIGGER_WATCHED,
+         "orders a weapon to fire"},
+        {"triggering what a block of the level has a watching proxy add", 0xAC750013, TRIGGER_LATE_WATCHED,
+         "orders a weapon to fire"},
     };
     u32 uGuid = 23600;
     for (const auto& c : axCases)
