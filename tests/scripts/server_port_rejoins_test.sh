@@ -7,6 +7,7 @@
 # - through a relay that drops every close the machine sends, b quits after the first match (its
 #   close lost on the way, so the server closes the connection itself); c, on the same port, joins
 #   the next match, quits in the middle of it (its close lost again), and d joins the running match;
+#   no datagram of theirs is answered as the old connection's;
 # - through a relay that loses 5 % of the datagrams each way, 20 machines in turn join the running
 #   match from one port and quit: every join finishes (START_MATCH), none is told of an old drop
 #   that ends it, and the console never says a join did not finish.
@@ -126,6 +127,10 @@ wait_joined d
 wait_for 30 "$WORK/d/out" "joining game in progress" || fail "d did not ask to join the running match"
 wait_for 60 "$WORK/d/out" "$START_MATCH" || fail "d did not get START_MATCH in the running match"
 quit_ended d 3
+# Over a link that loses nothing but the closes, each new join's challenge comes first: no datagram
+# of a new join is answered as the old connection's.
+grep -aqF "which sent again after its connection timed out" "$WORK/logfiles/debugger_output.txt" 2> /dev/null &&
+    fail "a new join over the lossless link was told an old connection was dropped"
 
 # --- 20 quits and joins of the running match from one port, over a lossy link.
 for i in $(seq "$REJOINS"); do
