@@ -254,12 +254,11 @@ struct Param
 
 inline Kelto_Blueprint* AddBlueprint(u32 uType, u32 uHash, const std::vector<Param>& axParams)
 {
-    // The types made here, while the blueprint system still has them.
-    static std::map<u32, Kelto_Blueprint_Type*> s_xTypes;
-    Kelto_Blueprint_Type*& rpxType = s_xTypes[uType];
-    if (!rpxType || !Kelto_Blueprint_System::HasType(uType))
-        rpxType = Kelto_Blueprint_System::CreateType(uType, 64);
-    Kelto_Blueprint_Type* pxType = rpxType;
+    // The system's own type of that hash: a pointer kept from an earlier test can name a type a reset freed
+    // and another test made again.
+    Kelto_Blueprint_Type* pxType = Kelto_Blueprint_System::FindType(uType);
+    if (!pxType)
+        pxType = Kelto_Blueprint_System::CreateType(uType, 64);
     Kelto_Blueprint* pxBlueprint = KELTO_NEW Kelto_Blueprint;
     pxBlueprint->SetHashes(uHash, 0);
     pxBlueprint->GetParameterTable().Preallocate(static_cast<u32>(axParams.size()) + 1);
