@@ -1205,7 +1205,7 @@ u32 Kelto_Lobby_System::OnConnectionRequest(const Kelto_ReliableSocket_Connectio
                                                     : "an unknown address",
                                          RefusalInWords(uReason),
                                          uReason == KELTO_RSDR_SERVERFULL && s.bFullForHeldSeats
-                                             ? " (a seat is held for the player that left it)"
+                                             ?  " (a seat is held for a player who left)"
                                              : "",
                                          acMore);
         }

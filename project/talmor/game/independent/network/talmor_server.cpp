@@ -412,9 +412,8 @@ void KeepSeat(u32 uGuid)
         return;
     char acUntil[16] = "";
     FormatClockIn(g_uSeatHoldSeconds, acUntil);
-    Kelto_CommandConsole::Printf("Slot %u is held for player %u (player ID %016llx) until %s (%u s): only that "
-                                 "player takes it back as it was left.",
-                                 uSeat, uGuid, static_cast<unsigned long long>(xKept.uPlayerID), acUntil,
+    // Each line stays within the console's line length, the widest GUID and ID included.
+    Kelto_CommandConsole::Printf("Slot %u is held for player %u (player ID %016llx) until %s (%u s).", uSeat, uGuid, static_cast<unsigned long long>(xKept.uPlayerID), acUntil,
                                  g_uSeatHoldSeconds);
     S().axKeptSeats.push_back(std::move(xKept));
 }
@@ -436,7 +435,7 @@ void ReleaseEndedHolds()
             ++it;
             continue;
         }
-        ReleaseSeat(*it, bMatchEnded ? "the match ended" : "its hold ended, and whoever joins in it starts afresh");
+        ReleaseSeat(*it, bMatchEnded ? "the match ended" : "its hold ended, the next joiner starts afresh");
         it = ax.erase(it);
     }
 }

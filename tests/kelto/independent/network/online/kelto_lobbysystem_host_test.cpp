@@ -494,7 +494,7 @@ TEST_F(LobbyHostTest, ASeatHeldForThePlayerThatLeftItIsTakenForEveryoneElse)
     const std::vector<std::string> asLines = Kelto_TestConsoleIO::Current()->TakeLines();
     EXPECT_TRUE(std::any_of(asLines.begin(), asLines.end(), [](const std::string& s) {
         return s.find("A joiner \"Stranger\" from 127.0.0.1:") == 0 &&
-               s.find(" was refused: the server is full (a seat is held for the player that left it).") !=
+               s.find(" was refused: the server is full (a seat is held for a player who left).") !=
                    std::string::npos;
     })) << (asLines.empty() ? "" : asLines.back());
 

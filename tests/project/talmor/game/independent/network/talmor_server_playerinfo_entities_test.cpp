@@ -426,7 +426,7 @@ TEST_F(ServerSeatHoldTest, ALeftSeatIsHeldForItsOwnPlayerAndAnyoneElseStartsAfre
     std::vector<std::string> as = SeatLines();
     ASSERT_EQ(as.size(), 1u);
     EXPECT_TRUE(StartsWith(as, 0, "Slot 1 is held for player 1002 (player ID 00000b00000000b2) until ")) << as[0];
-    EXPECT_NE(as[0].find(" (60 s)"), std::string::npos) << as[0];
+    EXPECT_NE(as[0].find(" (60 s)."), std::string::npos) << as[0];
     EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(1002), nullptr);
     // The lobby takes the held seat as taken for everyone but its own player.
     EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_C), 1u);
@@ -467,8 +467,8 @@ TEST_F(ServerSeatHoldTest, ALeftSeatIsHeldForItsOwnPlayerAndAnyoneElseStartsAfre
     RunFrames(11, 0.1);
     EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_C), 0u);
     EXPECT_EQ(SeatLines(), std::vector<std::string>{"Slot 1 is no longer held for player 1004 (player ID "
-                                                    "00000b00000000b2): its hold ended, and whoever joins in it "
-                                                    "starts afresh."});
+                                                    "00000b00000000b2): its hold ended, the next joiner starts "
+                                                    "afresh."});
     // The next joiner in the seat, whoever it is, starts at its start with full health.
     JoinAs(1005, ID_C, 1);
     const Talmor_ServerEntity_Actor* pxFresh = ActorOf(1005);
