@@ -1,9 +1,10 @@
 #!/bin/bash
 # A player's match belongs to its seat, on the real server binary with test clients on 127.0.0.1.
 # In a Quarry co-op match with a pause budget of 12 s, client a (slot 0) downs its own actor and
-# pauses twice a second until its budget is spent; then it leaves. A new client in the same seat
-# joins the running match: its actor comes back down (as a's was, not on its feet at full health)
-# and its pauses are refused for the budget a spent, while play goes on.
+# pauses twice a second until its budget is spent; then it leaves. A new client of a's user (so a's
+# kept player ID, for whom the seat is held) joins the running match in the same seat: its actor
+# comes back down (as a's was, not on its feet at full health) and its pauses are refused for the
+# budget a spent, while play goes on.
 # Usage: server_seat_rejoin_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 

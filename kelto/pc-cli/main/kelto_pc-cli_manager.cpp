@@ -45,6 +45,7 @@ const Kelto_CommandConsole_OperatorItem OPERATOR_ITEMS[] = {
     {u"Dedicated.MatchInfo", "the current (or running) map and its limits"},
     {u"Dedicated.PauseLimitSeconds", "[<seconds>]: the longest a player's pause holds the match"},
     {u"Dedicated.PauseBudgetSeconds", "[<seconds>]: how long one player's pauses may hold a match in all"},
+    {u"Dedicated.SeatHoldSeconds", "[<seconds>]: how long a seat left in a match is held for its own player"},
     {u"ListPlayers", "the match's players with their GUIDs, and the lobby's members"},
     {u"RemovePlayer", "#<GUID> (or <name>): removes a player from the match, or from the lobby outside a match"},
     {u"IP", "[<address>]: the address to bind (before hosting)"},

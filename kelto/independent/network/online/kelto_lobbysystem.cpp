@@ -1112,6 +1112,18 @@ bool Kelto_Lobby_System::SetPassword(const char16_t* pwcPassword)
 // ---------------------------------------------------------------------------
 // Bans
 
+namespace
+{
+// The player ID a connect identity starts with (what a ban or a held seat names).
+u64 PlayerIDOfIdentity(const u8* pucIdentity)
+{
+    u64 uPlayerID = 0;
+    for (u32 b = 0; b < KELTO_LOBBY_PLAYER_ID_SIZE; ++b)
+        uPlayerID |= static_cast<u64>(pucIdentity[b]) << (8 * b);
+    return uPlayerID;
+}
+} // namespace
+
 // Nothing on a dedicated server's road proves a player to the game server, so its ban
 // list is held against the player ID each joiner gives (its first 8 bytes, as the user
 // ID the game server bans).
@@ -1119,10 +1131,7 @@ bool Kelto_Lobby_System::IsBannedIdentity(const u8* pucIdentity)
 {
     if (!s.bHostingDedicatedServer || !pucIdentity)
         return false;
-    u64 uPlayerID = 0;
-    for (u32 b = 0; b < KELTO_LOBBY_PLAYER_ID_SIZE; ++b)
-        uPlayerID |= static_cast<u64>(pucIdentity[b]) << (8 * b);
-    return Kelto_PC_SteamworksServer::IsBanned(uPlayerID);
+    return Kelto_PC_SteamworksServer::IsBanned(PlayerIDOfIdentity(pucIdentity));
 }
 
 // A ban that arrives while its player is in the lobby or the match removes the player;
@@ -1191,10 +1200,14 @@ u32 Kelto_Lobby_System::OnConnectionRequest(const Kelto_ReliableSocket_Connectio
             char acMore[64] = "";
             if (uUnwritten)
                 Kelto_PrintfToBfr(acMore, " (%u refusals before not shown)", sizeof(acMore), true, uUnwritten);
-            Kelto_CommandConsole::Printf("A joiner \"%s\" from %s was refused: %s.%s", acName,
+            Kelto_CommandConsole::Printf("A joiner \"%s\" from %s was refused: %s%s.%s", acName,
                                          bPeerKnown ? Kelto_NetUtilities::GetAddressString(xPeer, usPeerPort)
                                                     : "an unknown address",
-                                         RefusalInWords(uReason), acMore);
+                                         RefusalInWords(uReason),
+                                         uReason == KELTO_RSDR_SERVERFULL && s.bFullForHeldSeats
+                                             ?  " (a seat is held for a player who left)"
+                                             : "",
+                                         acMore);
         }
     }
     return uReason;
@@ -1203,6 +1216,7 @@ u32 Kelto_Lobby_System::OnConnectionRequest(const Kelto_ReliableSocket_Connectio
 u32 Kelto_Lobby_System::CheckConnectionRequest(const Kelto_ReliableSocket_ConnectionID& xID, u16 usSize,
                                                const void* pData)
 {
+    s.bFullForHeldSeats = false;
     if (s.eLobbyState == KELTO_LOBBY_STATE_INVALID || !s.pxLobby)
     {
         KELTO_ASSERT(false, "Can't act on playerjoined event");
@@ -1272,6 +1286,13 @@ u32 Kelto_Lobby_System::CheckConnectionRequest(const Kelto_ReliableSocket_Connec
         const u32 uAdditional = s.bHostingDedicatedServer ? 0 : xConnect.ucAdditionalPlayers;
         if (s.pxLobby->GetNumFreeSlots() < 1 + uAdditional)
             return KELTO_RSDR_SERVERFULL;
+        // A seat held for the player who left it is not free for anyone else.
+        if (s.bHostingDedicatedServer && s.pfnSeatsHeld &&
+            s.pxLobby->GetNumFreeSlots() < 1 + uAdditional + s.pfnSeatsHeld(PlayerIDOfIdentity(xConnect.aucConnectIdentity)))
+        {
+            s.bFullForHeldSeats = true;
+            return KELTO_RSDR_SERVERFULL;
+        }
         const u8 ucTeam = AssignTeam(1 + uAdditional, false);
         if (ucTeam == KELTO_LOBBY_MAX_TEAMS)
             return KELTO_RSDR_SERVERFULL;
@@ -1636,6 +1657,7 @@ void Kelto_Lobby_System::SetProjectMessageHandlers(ProjectClientMessageHandler p
 // Project hooks
 
 void Kelto_Lobby_System::SetProjectEventCallback(ProjectEventCallback pfn) { s.pfnEvent = pfn; }
+void Kelto_Lobby_System::SetProjectSeatsHeldCallback(ProjectSeatsHeldCallback pfn) { s.pfnSeatsHeld = pfn; }
 Kelto_Lobby_System::ProjectEventCallback Kelto_Lobby_System::GetProjectEventCallback() { return s.pfnEvent; }
 
 void Kelto_Lobby_System::RaiseProjectEvent(int iEvent, const void* pArgument)

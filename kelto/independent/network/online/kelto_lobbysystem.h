@@ -140,6 +140,9 @@ public:
     typedef bool (*ProjectClientMessageHandler)(u16 usMsgID, u16 usSize, const void* pData);
     typedef bool (*ProjectHostMessageHandler)(const Kelto_ReliableSocket_ConnectionID& xID, u16 usMsgID, u16 usSize,
                                               const void* pData);
+    // How many of the running match's seats are held for players other than the one given (its
+    // player ID): a dedicated host counts them as taken for that joiner.
+    typedef u32 (*ProjectSeatsHeldCallback)(u64 uPlayerID);
 
     // Life.
     static void Initialise();
@@ -296,6 +299,8 @@ public:
     static ProjectEventCallback GetProjectEventCallback();
     static void RaiseProjectEvent(int iEvent, const void* pArgument);
     static void SetProjectTeamRequestCallback(ProjectTeamRequestCallback pfn);
+    // Null: no seat is held for anyone.
+    static void SetProjectSeatsHeldCallback(ProjectSeatsHeldCallback pfn);
     static bool ProjectAllowsTeam(u8 ucTeam);
 
     // The game cycle: the project starts a game, reports how it went, ends it and

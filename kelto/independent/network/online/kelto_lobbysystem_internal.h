@@ -76,6 +76,9 @@ struct Kelto_LobbySystem_Statics
     Kelto_Lobby_System::ProjectTeamRequestCallback pfnTeamRequest = nullptr;
     Kelto_Lobby_System::ProjectClientMessageHandler pfnClientHandler = nullptr;
     Kelto_Lobby_System::ProjectHostMessageHandler pfnHostHandler = nullptr;
+    Kelto_Lobby_System::ProjectSeatsHeldCallback pfnSeatsHeld = nullptr;
+    // The last refusal as full came from seats held for players who left the match.
+    bool bFullForHeldSeats = false;
     // The game cycle.
     bool bGameAddressReady = false;
     char acGameAddress[64] = {};

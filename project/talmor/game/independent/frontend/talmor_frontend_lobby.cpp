@@ -24,6 +24,7 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 #include "project/talmor/game/independent/network/kelto_project_matchmaking.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 
 Talmor_FrontEnd_LobbyModule g_xTalmorFrontEndLobby;
 
@@ -250,6 +251,7 @@ bool Talmor_FrontEnd_Lobby::Initialise()
     if (!s.pawcOutput)
         s.pawcOutput = new Kelto_UnicodeChar[MATCHMAKING_OUTPUT_ENTRIES][MATCHMAKING_OUTPUT_LENGTH]();
     Kelto_Lobby_System::SetProjectEventCallback(&OnLobbyEvent);
+    Kelto_Lobby_System::SetProjectSeatsHeldCallback(&Talmor_Server::CountSeatsHeldForOthers);
     return s.bInitialised;
 }
 

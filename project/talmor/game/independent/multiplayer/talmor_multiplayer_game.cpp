@@ -68,6 +68,8 @@ struct MatchState
     u32 uDeadPlayer = KELTO_GUID_UNREGISTERED;
     // The match's result line has been printed: the end message may come more than once.
     bool bResultAnnounced = false;
+    // The announced result was a win (the level completed).
+    bool bResultWon = false;
     u32 uPlayersAtMatchStart = 0;
     s32 iKillTallyThreshold = DEFAULT_KILL_TALLY_THRESHOLD;
     Talmor_Multiplayer_Team* apxTeams[Talmor_Multiplayer_Game::MAX_TEAMS] = {nullptr, nullptr};
@@ -593,6 +595,7 @@ void Talmor_Multiplayer_Game::OnMatchStart()
 {
     s.bMatchInProgress = true;
     s.bResultAnnounced = false;
+    s.bResultWon = false;
     s.uDeadPlayer = KELTO_GUID_UNREGISTERED;
     Talmor_ServerEntity_PlayerInfo::AllowAllActorRequests();
     s.bEnding = false;
@@ -607,6 +610,7 @@ void Talmor_Multiplayer_Game::OnReset()
 {
     s.bMatchInProgress = true;
     s.bResultAnnounced = false;
+    s.bResultWon = false;
     s.uDeadPlayer = KELTO_GUID_UNREGISTERED;
     s.bEnding = false;
     s.bEndGameStatsCalculated = false;
@@ -828,6 +832,7 @@ void Talmor_Multiplayer_Game::AnnounceMatchResult(bool bCompleted, u32 uReason, 
         Kelto_CommandConsole::Printf("%s", "Match ended: lost: every player left.");
         return;
     default:
+        s.bResultWon = bCompleted;
         if (bCompleted)
             Kelto_CommandConsole::Printf("Match ended: %s.", CompletionInWords());
         else
@@ -842,6 +847,7 @@ void Talmor_Multiplayer_Game::RequestForcedEnd(bool bRequest) { s.bForcedEndRequ
 bool Talmor_Multiplayer_Game::IsForcedEndRequested() { return s.bForcedEndRequested; }
 bool Talmor_Multiplayer_Game::IsMatchInProgress() { return s.bMatchInProgress; }
 bool Talmor_Multiplayer_Game::IsMatchEnding() { return s.bEnding; }
+bool Talmor_Multiplayer_Game::WasMatchWon() { return s.bResultAnnounced && s.bResultWon; }
 void Talmor_Multiplayer_Game::SetMatchEnding() { s.bEnding = true; }
 bool Talmor_Multiplayer_Game::AreEndGameStatsCalculated() { return s.bEndGameStatsCalculated; }
 s32 Talmor_Multiplayer_Game::GetKillTallyRevealThreshold() { return s.iKillTallyThreshold; }

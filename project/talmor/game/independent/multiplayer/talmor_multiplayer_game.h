@@ -93,6 +93,8 @@ public:
     static bool IsForcedEndRequested();
     static bool IsMatchInProgress();
     static bool IsMatchEnding();
+    // The match's announced result was a win (until the next match starts).
+    static bool WasMatchWon();
     static void SetMatchEnding();
     // The console's one line of the match's result, from its end message (the completion
     // byte, the reason, the sender); later calls until the next match start print nothing.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_interactiontrigger.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -124,11 +126,23 @@ struct PauseSpent
     u32 uRefusalsUntold = 0;
 };
 
-// What a seat's actor had when its player left the match, for the next player of that seat.
+// What a seat's actor had when its player left the match, held for that player's return (its
+// player ID, as a ban names one) until the operator's bound set when it left runs out.
 struct KeptSeat
 {
     u32 uSeat;
+    u64 uPlayerID;
+    u32 uPlayerGuid;
+    u32 uHeldUntil; // milliseconds since start
     Talmor_ServerEntity_Actor::SeatKeep xKeep;
+};
+
+// The player ID a player of this match joined with (its lobby member's), kept for its leave:
+// by then its lobby member may be gone.
+struct SeatedPlayer
+{
+    u32 uGuid;
+    u64 uPlayerID;
 };
 
 struct ServerState
@@ -160,12 +174,15 @@ struct ServerState
     std::vector<PauseSpent> axPauseSpent;
     // The actors of the seats whose players left this match, one per seat.
     std::vector<KeptSeat> axKeptSeats;
+    std::vector<SeatedPlayer> axSeatedPlayers;
 };
 
 // The operator's bound on a pause ("Dedicated.PauseLimitSeconds") and on one player's pauses in a
 // match ("Dedicated.PauseBudgetSeconds"); they outlive every reset.
 u32 g_uPauseLimitSeconds = TALMOR_SERVER_PAUSE_LIMIT_SECONDS;
 u32 g_uPauseBudgetSeconds = TALMOR_SERVER_PAUSE_BUDGET_SECONDS;
+// The operator's bound on a left seat's hold ("Dedicated.SeatHoldSeconds"); it outlives every reset.
+u32 g_uSeatHoldSeconds = TALMOR_SERVER_SEAT_HOLD_SECONDS;
 
 ServerState& S()
 {
@@ -332,8 +349,48 @@ void ForgetKeptSeat(u32 uSeat)
     EraseFirst(S().axKeptSeats, [uSeat](const KeptSeat& x) { return x.uSeat == uSeat; });
 }
 
-// A leaving player's seat keeps what its actor had, for whoever takes the seat next in this match. A
-// player that leaves before it had an actor (its join unfinished) leaves what the seat kept as it was.
+u64 PlayerIDOfMember(const Kelto_Lobby_Player& rxMember)
+{
+    u64 uPlayerID = 0;
+    for (u32 b = 0; b < 8; ++b)
+        uPlayerID |= static_cast<u64>(rxMember.GetData().aucConnectIdentity[b]) << (8 * b);
+    return uPlayerID;
+}
+
+void NoteSeatedPlayer(u32 uGuid, u64 uPlayerID)
+{
+    // A recycled GUID is a new player.
+    EraseFirst(S().axSeatedPlayers, [uGuid](const SeatedPlayer& x) { return x.uGuid == uGuid; });
+    S().axSeatedPlayers.push_back(SeatedPlayer{uGuid, uPlayerID});
+}
+
+const SeatedPlayer* FindSeatedPlayer(u32 uGuid)
+{
+    for (const SeatedPlayer& x : S().axSeatedPlayers)
+        if (x.uGuid == uGuid)
+            return &x;
+    return nullptr;
+}
+
+// The wall-clock time a number of seconds from now, as the console's own stamps show a time.
+void FormatClockIn(u32 uSeconds, char (&acTime)[16])
+{
+    const time_t xAt = time(nullptr) + static_cast<time_t>(uSeconds);
+    struct tm xLocal = {};
+    if (!localtime_r(&xAt, &xLocal) || strftime(acTime, sizeof(acTime), "%H:%M:%S", &xLocal) == 0)
+        Kelto_PrintfToBfr(acTime, "%u s from now", sizeof(acTime), true, uSeconds);
+}
+
+void ReleaseSeat(const KeptSeat& rxSeat, const char* szWhy)
+{
+    Kelto_CommandConsole::Printf("Slot %u is no longer held for player %u (player ID %016llx): %s.", rxSeat.uSeat,
+                                 rxSeat.uPlayerGuid, static_cast<unsigned long long>(rxSeat.uPlayerID), szWhy);
+}
+
+// A leaving player's seat keeps what its actor had, held for that player's own return for the
+// operator's bound. A player that leaves before it had an actor (its join unfinished) leaves what the
+// seat kept as it was; one whose player ID the server never had (no lobby member) could not be told
+// from anyone else, so its seat keeps nothing.
 void KeepSeat(u32 uGuid)
 {
     Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
@@ -344,18 +401,65 @@ void KeepSeat(u32 uGuid)
         uActor != KELTO_GUID_UNREGISTERED ? Talmor_ServerEntity_Actor::FindByGUID(uActor) : nullptr;
     if (!pxActor)
         return;
-    KeptSeat xKept{pxInfos->GetSlot(uGuid), {}};
-    ForgetKeptSeat(xKept.uSeat);
-    if (pxActor->KeepForSeat(xKept.xKeep))
-        S().axKeptSeats.push_back(std::move(xKept));
+    const u32 uSeat = pxInfos->GetSlot(uGuid);
+    ForgetKeptSeat(uSeat);
+    const SeatedPlayer* pxSeated = FindSeatedPlayer(uGuid);
+    if (!pxSeated || g_uSeatHoldSeconds == 0)
+        return;
+    KeptSeat xKept{uSeat, pxSeated->uPlayerID, uGuid,
+                   Kelto_Timers::GetMSecsSinceStart() + g_uSeatHoldSeconds * 1000u, {}};
+    if (!pxActor->KeepForSeat(xKept.xKeep))
+        return;
+    char acUntil[16] = "";
+    FormatClockIn(g_uSeatHoldSeconds, acUntil);
+    // Each line stays within the console's line length, the widest GUID and ID included.
+    Kelto_CommandConsole::Printf("Slot %u is held for player %u (player ID %016llx) until %s (%u s).", uSeat, uGuid, static_cast<unsigned long long>(xKept.uPlayerID), acUntil,
+                                 g_uSeatHoldSeconds);
+    S().axKeptSeats.push_back(std::move(xKept));
 }
 
-// What the seat kept, taken once; false when it kept nothing.
-bool TakeKeptSeat(u32 uSeat, Talmor_ServerEntity_Actor::SeatKeep& rxKeep)
+bool HoldEnded(const KeptSeat& rxSeat)
 {
-    for (KeptSeat& x : S().axKeptSeats)
-        if (x.uSeat == uSeat)
+    return MSecsUntil(rxSeat.uHeldUntil) <= 0;
+}
+
+// A hold lasts for its bound within its match: an ended match holds no seat for the next.
+void ReleaseEndedHolds()
+{
+    std::vector<KeptSeat>& ax = S().axKeptSeats;
+    const bool bMatchEnded = Talmor_Multiplayer_Game::IsMatchEnding();
+    for (auto it = ax.begin(); it != ax.end();)
+    {
+        if (!bMatchEnded && !HoldEnded(*it))
         {
+            ++it;
+            continue;
+        }
+        ReleaseSeat(*it, bMatchEnded ? "the match ended" : "its hold ended, the next joiner starts afresh");
+        it = ax.erase(it);
+    }
+}
+
+// The hold a seat keeps for someone other than uPlayerID, if any runs.
+const KeptSeat* HoldForAnother(u32 uSeat, u64 uPlayerID)
+{
+    for (const KeptSeat& x : S().axKeptSeats)
+        if (x.uSeat == uSeat && x.uPlayerID != uPlayerID)
+            return &x;
+    return nullptr;
+}
+
+// What the seat kept for the joiner (its own player's return), taken once; false when the seat kept
+// nothing for it.
+bool TakeKeptSeat(u32 uSeat, u32 uGuid, Talmor_ServerEntity_Actor::SeatKeep& rxKeep)
+{
+    ReleaseEndedHolds();
+    const SeatedPlayer* pxSeated = FindSeatedPlayer(uGuid);
+    for (KeptSeat& x : S().axKeptSeats)
+        if (x.uSeat == uSeat && pxSeated && x.uPlayerID == pxSeated->uPlayerID)
+        {
+            Kelto_CommandConsole::Printf("Player %u (player ID %016llx) took back slot %u as player %u left it.", uGuid,
+                                         static_cast<unsigned long long>(x.uPlayerID), uSeat, x.uPlayerGuid);
             rxKeep = std::move(x.xKeep);
             ForgetKeptSeat(uSeat);
             return true;
@@ -763,6 +867,12 @@ void Talmor_Server::ReportPlayerLost(u32 uGuid, LostReason eReason)
                                      static_cast<int>(JOIN_BOUND_SECONDS));
         return;
     }
+    // Leaving a won match is how it ends for a player, not a fault.
+    if (eReason == LOST_QUIT && Talmor_Multiplayer_Game::WasMatchWon())
+    {
+        Kelto_CommandConsole::Printf("Player %u left after the match was won.", uGuid);
+        return;
+    }
     static const char* const s_aszWhy[] = {"time-out", "quit", "removed by the server", "network error"};
     const u32 uWhy = static_cast<u32>(eReason) < sizeof(s_aszWhy) / sizeof(s_aszWhy[0]) ? eReason : LOST_REMOVED;
     Kelto_CommandConsole::Printf("Player %u lost (%s).", uGuid, s_aszWhy[uWhy]);
@@ -805,6 +915,7 @@ void Talmor_Server::UpdateClientInitialisation()
 {
     ServerState& s = S();
     EndUnfinishedJoins();
+    ReleaseEndedHolds();
     if (s.axInitialising.empty())
         return;
     for (size_t u = 0; u < s.axInitialising.size(); ++u)
@@ -980,14 +1091,43 @@ u32 Talmor_Server::GetActionQueryRequester()
 
 void Talmor_Server::AddPlayer(u32 uGuid)
 {
-    if (!Kelto_Network::IsServer() || PlayerInfoExists(uGuid))
+    if (!Kelto_Network::IsServer())
         return;
     const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
     const Kelto_Lobby_Player* pxMember = pxLobby ? pxLobby->FindPlayerByGUID(uGuid) : nullptr;
-    // The member's player-slot byte (first of its lobby client data) unless it says none, or
-    // the free slot when another player holds that one.
-    const s32 iMemberSlot = pxMember ? pxMember->GetData().aucProjectClientData[LOBBY_DATA_PLAYER_SLOT] : 2;
-    const u32 uSlot = static_cast<u32>(Talmor_ServerEntity_PlayerInfo::ChooseFreePlayerSlot(uGuid, iMemberSlot));
+    if (pxMember)
+        NoteSeatedPlayer(uGuid, PlayerIDOfMember(*pxMember));
+    if (PlayerInfoExists(uGuid))
+        return;
+    // The seat held for this player when it left one, else the member's player-slot byte (first of
+    // its lobby client data) unless it says none, or the free slot when another player holds that
+    // one; never a seat held for someone else.
+    ReleaseEndedHolds();
+    const SeatedPlayer* pxSeated = FindSeatedPlayer(uGuid);
+    s32 iWanted = pxMember ? pxMember->GetData().aucProjectClientData[LOBBY_DATA_PLAYER_SLOT] : 2;
+    for (const KeptSeat& x : S().axKeptSeats)
+        if (pxSeated && x.uPlayerID == pxSeated->uPlayerID)
+            iWanted = static_cast<s32>(x.uSeat);
+    const u64 uPlayerID = pxSeated ? pxSeated->uPlayerID : 0;
+    s32 iSlot = Talmor_ServerEntity_PlayerInfo::ChooseFreePlayerSlot(uGuid, iWanted);
+    if (HoldForAnother(static_cast<u32>(iSlot), uPlayerID))
+    {
+        iSlot = -1;
+        for (s32 iFree = 0; iFree < Talmor_PlayerInfo_Stats::NUM_PLAYERSLOTS && iSlot < 0; ++iFree)
+            if (Talmor_ServerEntity_PlayerInfo::IsPlayerSlotFree(uGuid, iFree) &&
+                !HoldForAnother(static_cast<u32>(iFree), uPlayerID))
+                iSlot = iFree;
+    }
+    if (iSlot < 0)
+    {
+        // The lobby counts held seats as taken, so only a joiner it let in before the hold began gets here.
+        Kelto_CommandConsole::Printf("Player %u was refused a seat: every free slot is held for the player that left it.",
+                                     uGuid);
+        Kelto_Network::RemovePlayer(uGuid, KELTO_NDR_SERVERFULL);
+        DropFromLobby(uGuid, KELTO_NDR_SERVERFULL);
+        return;
+    }
+    const u32 uSlot = static_cast<u32>(iSlot);
     const u32 uTeam = (pxMember && Talmor_Settings::IsTeamGameType(4)) ? pxMember->GetTeam() : 4u;
     if (CreateServerPlayerInfo(uGuid, uSlot, uTeam, 0))
         AddClientToInitialisationList(uGuid);
@@ -1032,9 +1172,9 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
         pxOldClientActor->BeginReplacement();
 
     const s32 iSlot = static_cast<s32>(pxInfos->GetSlot(uGuid));
-    // A player's first actor in a seat its last player left in this match is that one as it was.
+    // A player's first actor in a seat it left in this match, while the seat is held for it, is that one as it was.
     Talmor_ServerEntity_Actor::SeatKeep xSeat;
-    const bool bSeatKept = !pxOldActor && TakeKeptSeat(pxInfos->GetSlot(uGuid), xSeat);
+    const bool bSeatKept = !pxOldActor && TakeKeptSeat(pxInfos->GetSlot(uGuid), uGuid, xSeat);
     const s32 iStartPoint = ChooseStartPointForPlayer(uGuid, uActorGuid);
     const Kelto_ServerEntity_StartPoint* pxStartPoint = GetActiveStartPoint(iStartPoint);
 
@@ -1447,6 +1587,21 @@ u32* Talmor_Server::GetPauseBudgetVariable()
     return &g_uPauseBudgetSeconds;
 }
 
+u32* Talmor_Server::GetSeatHoldVariable()
+{
+    return &g_uSeatHoldSeconds;
+}
+
+u32 Talmor_Server::CountSeatsHeldForOthers(u64 uPlayerID)
+{
+    ReleaseEndedHolds();
+    u32 uHeld = 0;
+    for (const KeptSeat& x : S().axKeptSeats)
+        uHeld += x.uPlayerID != uPlayerID ? 1u : 0u;
+    return uHeld;
+}
+
+
 f32 Talmor_Server::GetPauseSecondsSpent(u32 uGuid)
 {
     const PauseSpent* pxSpent = FindPauseSpent(uGuid, false);
@@ -1536,8 +1691,9 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
         KELTO_ASSERT(false, "Couldn't get Data for Player Disconnected message");
         return true;
     }
-    // Before its actor goes with it: a player's match belongs to its seat.
+    // Before its actor goes with it: a player's match belongs to its seat, held for its return.
     KeepSeat(uGuid);
+    EraseFirst(s.axSeatedPlayers, [uGuid](const SeatedPlayer& x) { return x.uGuid == uGuid; });
     Kelto_Message* pxDestruct = Kelto_Network::AllocateMessage(KELTO_MSG_DESTRUCT, 0, 0);
     if (pxDestruct)
     {

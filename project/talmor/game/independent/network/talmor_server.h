@@ -19,6 +19,9 @@ static const u32 TALMOR_SERVER_PAUSE_LIMIT_SECONDS = 30;
 // How long one player's pauses may hold play in one match on the dedicated server, all told, unless
 // the operator sets another budget: three pauses to their bound.
 static const u32 TALMOR_SERVER_PAUSE_BUDGET_SECONDS = 90;
+// How long a seat left in a running match is held for the player that left it, unless the
+// operator sets another bound: long enough for a crashed game to start again and rejoin.
+static const u32 TALMOR_SERVER_SEAT_HOLD_SECONDS = 120;
 
 // A soldier's loadout: the loadout blueprint and the weapons, rock and items a player
 // confirmed. Kept by the player info and copied into the player's actor, which turns it into
@@ -188,6 +191,17 @@ public:
     // Seconds the pauses of the player's seat (its player slot, whoever sat in it) have held play in
     // this match (every seat's budget is whole again at each level start and restart).
     static f32 GetPauseSecondsSpent(u32 uGuid);
+    // Held seats: a player that leaves a running match with a living actor leaves its seat
+    // held for its own return (its player ID, from its lobby member) for the operator's bound
+    // ("Dedicated.SeatHoldSeconds", TALMOR_SERVER_SEAT_HOLD_SECONDS at first; 0 holds nothing).
+    // Only that player takes back what the seat kept (place, health, down, items); while the hold
+    // runs no one else is given the seat, and once it ends, or for anyone else, a joiner starts
+    // fresh. The console says when a seat is held, taken back and released.
+    static u32* GetSeatHoldVariable();
+    // How many seats are held for players other than uPlayerID: the lobby counts them as taken
+    // for that joiner. Holds whose bound passed, and every hold once the match ends, are released
+    // first (UpdateClientInitialisation releases them each frame too).
+    static u32 CountSeatsHeldForOthers(u64 uPlayerID);
     static void ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessage);
     // A PLAYERCONNECTED that comes before the player's record reaches CREATING (its loadout
     // or its last create message still on the way) is kept, once per player, and taken when
@@ -213,7 +227,8 @@ public:
         LOST_NETWORK_ERROR = 3,  // a send error, a full resend store, a bad checksum
         LOST_JOIN_UNFINISHED = 4 // the join bound ran out
     };
-    // Writes one console line per player and network: "Player %u lost (<why>).".
+    // Writes one console line per player and network: "Player %u lost (<why>).", or for a quit once the
+    // match was won "Player %u left after the match was won.".
     static void ReportPlayerLost(u32 uGuid, LostReason eReason);
     // The reason for a connection's close code (as the transport keeps it).
     static LostReason GetLostReasonForClose(u32 uCloseReason);

@@ -196,6 +196,8 @@ void Talmor_DedicatedServer::RegisterConsoleCommands()
     Kelto_CommandConsole::AddVar_UInt(u"Dedicated.PauseLimitSeconds", Talmor_Server::GetPauseLimitVariable(), 0, 3600);
     Kelto_CommandConsole::AddVar_UInt(u"Dedicated.PauseBudgetSeconds", Talmor_Server::GetPauseBudgetVariable(), 0,
                                       36000);
+    // 0 holds no seat: whoever joins next starts afresh.
+    Kelto_CommandConsole::AddVar_UInt(u"Dedicated.SeatHoldSeconds", Talmor_Server::GetSeatHoldVariable(), 0, 3600);
     Talmor_MapRotation::RegisterConsoleCommands();
     // The lobby page's limits are its menu's; a match here takes its rotation entry's, so an
     // operator who types one is told where the limit is set.

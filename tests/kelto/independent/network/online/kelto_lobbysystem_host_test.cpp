@@ -80,6 +80,7 @@ protected:
         Kelto_Lobby_System::SetHostingDedicatedServer(false);
         Kelto_Lobby_System::SetPassword(u"");
         Kelto_Lobby_System::SetAllowJoinInProgress(false);
+        Kelto_Lobby_System::SetProjectSeatsHeldCallback(nullptr);
         TransportFixture::TearDown();
     }
     void Pump()
@@ -457,6 +458,52 @@ TEST_F(LobbyHostTest, TheGameServersBansHoldForLobbyJoiners)
         Kelto_Lobby_System::KickPlayer(0, KELTO_NDR_SERVERKICK);
         PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 0; });
     }
+}
+
+namespace
+{
+// The game's word on held seats: one is held for a player other than OWNER.
+u64 s_uSeatOwner = 0;
+u32 OneSeatHeldForTheOwner(u64 uPlayerID)
+{
+    return uPlayerID == s_uSeatOwner ? 0u : 1u;
+}
+} // namespace
+
+// A seat the game holds for the player that left it is taken for every other joiner: into a lobby
+// with one free place a stranger is refused as the server being full (the operator told why), and the
+// seat's own player is let in.
+TEST_F(LobbyHostTest, ASeatHeldForThePlayerThatLeftItIsTakenForEveryoneElse)
+{
+    Host(2);
+    TcpPeer xStaying(Kelto_Lobby_System::GetHostPort());
+    ASSERT_EQ(Join(xStaying, ConnectData(u"Staying", u""), 5).size(), 5u);
+    Bytes aucStranger = ConnectData(u"Stranger", u"");
+    Bytes aucOwner = ConnectData(u"Owner", u"");
+    aucStranger[4] ^= 0x01; // each another machine
+    aucOwner[4] ^= 0x02;
+    s_uSeatOwner = PlayerIDOf(aucOwner);
+    Kelto_Lobby_System::SetProjectSeatsHeldCallback(&OneSeatHeldForTheOwner);
+    Kelto_TestConsoleIO::Current()->TakeLines();
+
+    TcpPeer xStranger(Kelto_Lobby_System::GetHostPort());
+    const std::vector<Message> axRefusal = Join(xStranger, aucStranger, 1);
+    ASSERT_EQ(axRefusal.size(), 1u);
+    EXPECT_EQ(axRefusal[0].usID, 0xF002);
+    EXPECT_EQ(GetU32(axRefusal[0].aucBody, 0), 3u) << "the lobby's full refusal on the wire";
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+    const std::vector<std::string> asLines = Kelto_TestConsoleIO::Current()->TakeLines();
+    EXPECT_TRUE(std::any_of(asLines.begin(), asLines.end(), [](const std::string& s) {
+        return s.find("A joiner \"Stranger\" from 127.0.0.1:") == 0 &&
+               s.find(" was refused: the server is full (a seat is held for a player who left).") !=
+                   std::string::npos;
+    })) << (asLines.empty() ? "" : asLines.back());
+
+    TcpPeer xOwner(Kelto_Lobby_System::GetHostPort());
+    EXPECT_EQ(Join(xOwner, aucOwner, 5).size(), 5u);
+    ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 2u);
+    EXPECT_EQ(std::u16string(Kelto_Lobby_System::GetPlayer(1)->GetName()), u"Owner");
+    Kelto_Lobby_System::SetProjectSeatsHeldCallback(nullptr);
 }
 
 TEST_F(LobbyHostTest, ChatGoesToEachPlayerInTheActiveTextChannelAsOneDatagram)

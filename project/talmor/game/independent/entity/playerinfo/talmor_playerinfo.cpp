@@ -230,21 +230,23 @@ s32 Talmor_ServerEntity_PlayerInfo::ChoosePlayerSlot(u32 uGuid, s32 iLobbySlot)
     return (s32)(uGuid & 1);
 }
 
+bool Talmor_ServerEntity_PlayerInfo::IsPlayerSlotFree(u32 uGuid, s32 iSlot)
+{
+    for (Talmor_ServerEntity_PlayerInfo_It it(&GetList(), false); !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->GetGuid() != uGuid && it.GetCurrent()->GetPlayerSlot() == iSlot)
+            return false;
+    return true;
+}
+
 s32 Talmor_ServerEntity_PlayerInfo::ChooseFreePlayerSlot(u32 uGuid, s32 iLobbySlot)
 {
     // Two players in one slot would share a start position and every per-player field the
     // game keeps by slot.
-    const auto IsHeld = [uGuid](s32 iSlot) {
-        for (Talmor_ServerEntity_PlayerInfo_It it(&GetList(), false); !it.IsFinished(); it.Next())
-            if (it.GetCurrent()->GetGuid() != uGuid && it.GetCurrent()->GetPlayerSlot() == iSlot)
-                return true;
-        return false;
-    };
     const s32 iSlot = ChoosePlayerSlot(uGuid, iLobbySlot);
-    if (!IsHeld(iSlot))
+    if (IsPlayerSlotFree(uGuid, iSlot))
         return iSlot;
     for (s32 iFree = 0; iFree < Talmor_PlayerInfo_Stats::NUM_PLAYERSLOTS; ++iFree)
-        if (!IsHeld(iFree))
+        if (IsPlayerSlotFree(uGuid, iFree))
             return iFree;
     return iSlot;
 }

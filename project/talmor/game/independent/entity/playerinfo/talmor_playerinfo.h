@@ -136,6 +136,8 @@ public:
     // As ChoosePlayerSlot, but a slot that another server player info holds goes to the
     // lowest free one instead (the slot stays when every slot is held).
     static s32 ChooseFreePlayerSlot(u32 uGuid, s32 iLobbySlot);
+    // True when no server player info other than uGuid's holds the slot (one on its way out included).
+    static bool IsPlayerSlotFree(u32 uGuid, s32 iSlot);
 
     static Talmor_ServerEntity_PlayerInfo* FindByGUID(u32 uGuid);
     static Kelto_HashedList<Talmor_ServerEntity_PlayerInfo>& GetList();

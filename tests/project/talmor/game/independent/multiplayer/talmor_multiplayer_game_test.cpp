@@ -449,18 +449,19 @@ TEST_F(MatchTest, TheResultIsSaidOnceInWords)
         u32 uReason;
         bool bRulesChose; // the rules found the player down themselves
         const char* szLine;
+        bool bWon;
     };
     const Case CASES[] = {
-        {true, TALMOR_MATCHEND_TIME_LIMIT, false, "Match ended: time limit."},
-        {true, TALMOR_MATCHEND_FORCED, false, "Match ended: ended by the operator."},
-        {false, TALMOR_MATCHEND_ALL_INCAPACITATED, false, "Match ended: lost: every player down."},
-        {false, TALMOR_MATCHEND_PLAYER_LEFT, false, "Match ended: lost: every player left."},
+        {true, TALMOR_MATCHEND_TIME_LIMIT, false, "Match ended: time limit.", false},
+        {true, TALMOR_MATCHEND_FORCED, false, "Match ended: ended by the operator.", false},
+        {false, TALMOR_MATCHEND_ALL_INCAPACITATED, false, "Match ended: lost: every player down.", false},
+        {false, TALMOR_MATCHEND_PLAYER_LEFT, false, "Match ended: lost: every player left.", false},
         // Neither player of the fixture has an actor: the rules take the first for dead.
-        {false, TALMOR_MATCHEND_PLAYER_DOWN, true, "Match ended: lost: player 1001 dead."},
-        {false, TALMOR_MATCHEND_PLAYER_DOWN, false, "Match ended: lost: a player dead."},
+        {false, TALMOR_MATCHEND_PLAYER_DOWN, true, "Match ended: lost: player 1001 dead.", false},
+        {false, TALMOR_MATCHEND_PLAYER_DOWN, false, "Match ended: lost: a player dead.", false},
         // The level's objective: no soldier on this level, so only the objective is named.
-        {true, 0, false, "Match ended: completed: the level's objective met."},
-        {false, 0, false, "Match ended: lost: the level's objective failed (reason 0)."},
+        {true, 0, false, "Match ended: completed: the level's objective met.", true},
+        {false, 0, false, "Match ended: lost: the level's objective failed (reason 0).", false},
     };
     for (const Case& c : CASES)
     {
@@ -474,7 +475,21 @@ TEST_F(MatchTest, TheResultIsSaidOnceInWords)
         Talmor_Multiplayer_Game::AnnounceMatchResult(c.bCompleted, c.uReason, KELTO_GUID_SERVER);
         Talmor_Multiplayer_Game::AnnounceMatchResult(true, TALMOR_MATCHEND_FORCED, KELTO_GUID_SERVER);
         EXPECT_EQ(Lines({"Match ending.", c.szLine}), IO().TakeLines());
+        // A player that quits after a win leaves as the match ends; after any other end its quit is a loss.
+        // A time-out says so after a win too.
+        const u32 uQuitter = 2001 + static_cast<u32>(&c - CASES) * 2;
+        Talmor_Server::ReportPlayerLost(uQuitter, Talmor_Server::LOST_QUIT);
+        Talmor_Server::ReportPlayerLost(uQuitter + 1, Talmor_Server::LOST_TIMEOUT);
+        const std::string sQuit = "Player " + std::to_string(uQuitter) +
+                                  (c.bWon ? " left after the match was won." : " lost (quit).");
+        const std::string sTimeOut = "Player " + std::to_string(uQuitter + 1) + " lost (time-out).";
+        EXPECT_EQ(Lines({sQuit, sTimeOut}), IO().TakeLines());
     }
+    // The next match's quit is a loss again until it is won.
+    Talmor_Multiplayer_Game::OnMatchStart();
+    IO().TakeLines();
+    Talmor_Server::ReportPlayerLost(2100, Talmor_Server::LOST_QUIT);
+    EXPECT_EQ(Lines({"Player 2100 lost (quit)."}), IO().TakeLines());
 }
 
 TEST_F(MatchTest, AnEndMessageThatCannotBeMadeIsSentOnALaterFrame)

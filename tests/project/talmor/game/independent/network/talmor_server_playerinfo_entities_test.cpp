@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/mesh/kelto_env_system.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
 #include "support/kelto_test_lobby.h"
+#include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
 using namespace talmor_server_test;
 
@@ -307,5 +314,194 @@ TEST_F(ServerWithPlayerInfosTest, ATeleportOfAPlayerMovesTheActorItControls)
     Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1002, Loadout(1002, 0, 0));
     Kelto_Teleport_System::TeleportServerEntity(1002, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityQuat);
     EXPECT_FALSE(xCapture.Has("Cannot find server-entity")) << xCapture.Text();
+}
+
+// A seat left in a running match, with a lobby whose members carry the players' IDs and a level
+// with one start position per seat; the console's lines are read.
+class ServerSeatHoldTest : public ServerWithPlayerInfosTest
+{
+protected:
+    static constexpr u64 ID_A = 0x00000a00000000a1ull;
+    static constexpr u64 ID_B = 0x00000b00000000b2ull;
+    static constexpr u64 ID_C = 0x00000c00000000c3ull;
+
+    void SetUp() override
+    {
+        Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+        Kelto_CommandConsole::Initialise();
+        ServerWithPlayerInfosTest::SetUp();
+        Kelto_Physics_System::Initialise();
+        m_axStarts[0].m_xPosition = Kelto_Vector_3(1.0f, 0.0f, 1.0f);
+        m_axStarts[1].m_xPosition = Kelto_Vector_3(8.0f, -1.0f, 3.0f);
+        m_xEnv.SetStartPositions(2, m_axStarts);
+        Kelto_Env_System::SetCurrent(&m_xEnv);
+        Kelto_EntityClass_Registry::RegisterClientClass(Talmor_ClientEntity_Actor::CLASS_ID, "actor", nullptr,
+                                                        &Talmor_ClientEntity_Actor::CreateFromCreateMessage, nullptr);
+        m_xLobby.InitialisePlayers();
+        Kelto_Lobby_System::SetLobby(&m_xLobby);
+        Member(1001, ID_A, 0);
+        Member(1002, ID_B, 1);
+    }
+    void TearDown() override
+    {
+        *Talmor_Server::GetSeatHoldVariable() = TALMOR_SERVER_SEAT_HOLD_SECONDS;
+        Kelto_Lobby_System::SetLobby(nullptr);
+        ServerWithPlayerInfosTest::TearDown();
+        Kelto_Env_System::SetCurrent(nullptr);
+        Kelto_Physics_System::Shutdown();
+        Kelto_CommandConsole::Shutdown();
+        Kelto_CommandConsole::SetIOFactory(nullptr);
+    }
+    // A lobby member that asks for the seat.
+    void Member(u32 uGuid, u64 uPlayerID, u8 ucSeat)
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = uGuid;
+        xData.uGUID = uGuid;
+        for (u32 b = 0; b < 8; ++b)
+            xData.aucConnectIdentity[b] = static_cast<u8>(uPlayerID >> (8 * b));
+        xData.aucProjectClientData[0] = ucSeat;
+        m_xLobby.AddPlayer(xData);
+    }
+    // A new player on a machine of its own, with its lobby member, joins the running match.
+    void JoinAs(u32 uGuid, u64 uPlayerID, u8 ucSeat)
+    {
+        Kelto_Network::AddPlayerToMachine(uGuid, Kelto_Network::AddMachine(1));
+        Member(uGuid, uPlayerID, ucSeat);
+        Join(uGuid);
+        RunFrames(2, 0.1);
+    }
+    // The player's machine leaves: the transport's removal reaches the server.
+    void Leave(u32 uGuid)
+    {
+        Handle(KELTO_MSG_PLAYERDISCONNECTED, KELTO_GUID_SERVER, Words({uGuid, KELTO_NDR_UNKNOWN}));
+        m_xLobby.RemovePlayer(uGuid, 0);
+        RunFrames(2, 0.1);
+        // Its player info and actor go as the frame's end takes them.
+        Kelto_Entity_System::ProcessDeletions();
+    }
+    static Talmor_ServerEntity_Actor* ActorOf(u32 uGuid)
+    {
+        const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid);
+        return pxInfo ? Talmor_ServerEntity_Actor::FindByGUID(pxInfo->GetPuppetGUID()) : nullptr;
+    }
+    // The console's lines about seats since last asked.
+    static std::vector<std::string> SeatLines()
+    {
+        std::vector<std::string> as;
+        for (const std::string& s : Kelto_TestConsoleIO::Current()->TakeLines())
+            if (s.find("lot ") != std::string::npos || s.find("seat") != std::string::npos)
+                as.push_back(s);
+        return as;
+    }
+    static bool StartsWith(const std::vector<std::string>& as, size_t u, const std::string& sStart)
+    {
+        return u < as.size() && as[u].compare(0, sStart.size(), sStart) == 0;
+    }
+
+    Kelto_TestLobby m_xLobby{8};
+    Kelto_Env m_xEnv;
+    Kelto_Env_StartPosition m_axStarts[2];
+};
+
+// Only the player that left a seat takes back what it kept, and only while its hold runs: another
+// player's machine is given no seat held for someone else, and once the hold ends (or with no hold)
+// a joiner in the seat starts at the seat's start position with full health.
+TEST_F(ServerSeatHoldTest, ALeftSeatIsHeldForItsOwnPlayerAndAnyoneElseStartsAfresh)
+{
+    Kelto_TestAssertCapture xCapture;
+    *Talmor_Server::GetSeatHoldVariable() = 60;
+    Talmor_Server::BeginClientInitialisation();
+    Join(1001);
+    Join(1002);
+    RunFrames(6, 0.2);
+    Talmor_ServerEntity_Actor* pxB = ActorOf(1002);
+    ASSERT_NE(pxB, nullptr);
+    EXPECT_EQ(pxB->GetPosition().x, 8.0f) << "slot 1's start";
+    pxB->SetPosition(Kelto_Vector_3(20.0f, 0.0f, 5.0f));
+    pxB->SetHealth(40.0f);
+    SeatLines();
+
+    Leave(1002);
+    std::vector<std::string> as = SeatLines();
+    ASSERT_EQ(as.size(), 1u);
+    EXPECT_TRUE(StartsWith(as, 0, "Slot 1 is held for player 1002 (player ID 00000b00000000b2) until ")) << as[0];
+    EXPECT_NE(as[0].find(" (60 s)."), std::string::npos) << as[0];
+    EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(1002), nullptr);
+    // The lobby takes the held seat as taken for everyone but its own player.
+    EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_C), 1u);
+    EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_B), 0u);
+
+    // Another player's machine that got in all the same is refused the seat, not given the partner's.
+    JoinAs(1003, ID_C, 1);
+    EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(1003), nullptr);
+    as = SeatLines();
+    ASSERT_FALSE(as.empty());
+    EXPECT_EQ(as[0], "Player 1003 was refused a seat: every free slot is held for the player that left it.");
+    EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_C), 1u) << "the hold goes on";
+
+    // The partner comes back under a new GUID, asking for the other seat: it gets its own as it left it.
+    JoinAs(1004, ID_B, 0);
+    const Talmor_ServerEntity_PlayerInfo* pxBack = Talmor_ServerEntity_PlayerInfo::FindByGUID(1004);
+    ASSERT_NE(pxBack, nullptr);
+    EXPECT_EQ(pxBack->GetPlayerSlot(), 1);
+    const Talmor_ServerEntity_Actor* pxBackActor = ActorOf(1004);
+    ASSERT_NE(pxBackActor, nullptr);
+    EXPECT_EQ(pxBackActor->GetPosition().x, 20.0f);
+    EXPECT_EQ(pxBackActor->GetHealth(), 40.0f);
+    as = SeatLines();
+    ASSERT_EQ(as.size(), 1u);
+    EXPECT_EQ(as[0], "Player 1004 (player ID 00000b00000000b2) took back slot 1 as player 1002 left it.");
+    EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_C), 0u);
+
+    // Held again, for 5 s: it holds through 4 s and is released by itself after its bound.
+    *Talmor_Server::GetSeatHoldVariable() = 5;
+    ActorOf(1004)->SetHealth(30.0f);
+    Leave(1004);
+    as = SeatLines();
+    ASSERT_EQ(as.size(), 1u);
+    EXPECT_TRUE(StartsWith(as, 0, "Slot 1 is held for player 1004 (player ID 00000b00000000b2) until ")) << as[0];
+    RunFrames(38, 0.1);
+    EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_C), 1u) << "4 s into a hold of 5 s";
+    EXPECT_TRUE(SeatLines().empty());
+    RunFrames(11, 0.1);
+    EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_C), 0u);
+    EXPECT_EQ(SeatLines(), std::vector<std::string>{"Slot 1 is no longer held for player 1004 (player ID "
+                                                    "00000b00000000b2): its hold ended, the next joiner starts "
+                                                    "afresh."});
+    // The next joiner in the seat, whoever it is, starts at its start with full health.
+    JoinAs(1005, ID_C, 1);
+    const Talmor_ServerEntity_Actor* pxFresh = ActorOf(1005);
+    ASSERT_NE(pxFresh, nullptr);
+    EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(1005)->GetPlayerSlot(), 1);
+    EXPECT_EQ(pxFresh->GetPosition().x, 8.0f);
+    EXPECT_EQ(pxFresh->GetHealth(), pxFresh->GetMaxHealth());
+    EXPECT_TRUE(SeatLines().empty()) << "nothing taken back";
+
+    // With no hold set, a leave holds nothing: even its own player starts afresh.
+    *Talmor_Server::GetSeatHoldVariable() = 0;
+    ActorOf(1005)->SetPosition(Kelto_Vector_3(30.0f, 0.0f, 5.0f));
+    Leave(1005);
+    EXPECT_TRUE(SeatLines().empty());
+    EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_A), 0u);
+    JoinAs(1006, ID_C, 1);
+    ASSERT_NE(ActorOf(1006), nullptr);
+    EXPECT_EQ(ActorOf(1006)->GetPosition().x, 8.0f);
+}
+
+// A hold lasts within its match: once the match ends nobody's seat is held for the next one.
+TEST_F(ServerSeatHoldTest, TheMatchsEndReleasesEverySeatItHeld)
+{
+    Talmor_Server::BeginClientInitialisation();
+    Join(1001);
+    Join(1002);
+    RunFrames(6, 0.2);
+    Leave(1002);
+    ASSERT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_C), 1u);
+    SeatLines();
+    Talmor_Multiplayer_Game::SetMatchEnding();
+    EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(ID_C), 0u);
+    EXPECT_EQ(SeatLines(), std::vector<std::string>{
+                               "Slot 1 is no longer held for player 1002 (player ID 00000b00000000b2): the match ended."});
 }
 } // namespace

@@ -1,6 +1,6 @@
-// What a player's actor leaves to its seat: a player who leaves a match and joins it again (or
-// whoever takes the seat in that match) gets back the body as it was, down, hurt and spent, not a
-// fresh one from the start point.
+// What a player's actor leaves to its seat: a player who leaves a match and joins it again while the
+// server holds its seat for it gets back the body as it was, down, hurt and spent, not a fresh one
+// from the start point.
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 
