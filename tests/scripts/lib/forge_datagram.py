@@ -33,6 +33,10 @@ forger on the network can: through a raw socket, so it needs root (CAP_NET_RAW).
               an engine message of ID 0x8001 (the 20-byte header, data size 0) at the serial
               (hexadecimal), and the very same again 300 ms later: a blind forger's two datagrams
   closetwice  closeall twice, back to back, 128 every 10 ms (about 5 s each)
+  run:FIRST:LAST
+              an engine message of ID 0x8001 (the 20-byte header, data size 0) at each serial from FIRST
+              to LAST (decimal), ascending, 64 every 10 ms: a blind forger's run from where every
+              connection's serials start (2), ahead of a peer whose reliable messages are few
   unnumberedall
               every ID from 0x0000 to 0xFFFF with serial 0, the game ID and 8 zero bytes, 64 every 10 ms
   wrongsizes  closes, pongs, pings and acknowledgements of the wrong size: closes with 8 bytes after
@@ -98,6 +102,9 @@ def forged_all(kind, count):
         return [datagram(int(kind.split(":")[1], 16), struct.pack("<H14xI", 0x8001, 0))] * 2
     if kind == "closetwice":
         return [close(serial) for serial in range(1, 0x10000)] * 2
+    if kind.startswith("run:"):
+        first, last = (int(value) for value in kind.split(":")[1:3])
+        return [datagram(serial, struct.pack("<H14xI", 0x8001, 0)) for serial in range(first, last + 1)]
     if kind == "unnumberedall":
         return [datagram(0, struct.pack("<HH8x", usid, GAME_ID)) for usid in range(0x10000)]
     if kind == "wrongsizes":
@@ -185,10 +192,11 @@ def main():
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 1
     rate = float(sys.argv[5]) if len(sys.argv) > 5 else 500.0
     swept = (kind in ("closeall", "closetwice", "unnumberedall", "wrongsizes") or kind in NUMBERED or
-             kind.startswith("numberedall:") or kind == "engineall")
+             kind.startswith("numberedall:") or kind == "engineall" or kind.startswith("run:"))
     start = time.monotonic()
     # The new sweeps go at twice the pace: a server reads that many without the kernel dropping most.
-    fast = kind.startswith("numberedall:") or kind in ("engineall", "unnumberedall", "wrongsizes")
+    fast = (kind.startswith("numberedall:") or kind.startswith("run:") or
+            kind in ("engineall", "unnumberedall", "wrongsizes"))
     payloads = forged_all(kind, count)
     try:
         sock = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_UDP)
