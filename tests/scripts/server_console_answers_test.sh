@@ -59,6 +59,15 @@ for mistake in "${MISTAKES[@]}"; do
     [ "$got" = "$expected" ] || fail "line $line of ops.cfg ('$mistake') answered '$got', not '$expected'"
     line=$((line + 1))
 done
+# Lines only a file reaches (the menus' own items) refuse an index out of their range the same way.
+printf '%s\n' "Frontend.SinglePlayer.MissionSelect.SetMissionIndex 99" "Frontend.SinglePlayer.Challenge.MapIndex 100" \
+    "Frontend.SinglePlayer.Challenge.OnDeInit" > menus.cfg
+printf '%s\n' "Exec menus.cfg" "Quit" | timeout 60 ./bin/talmor_server -logdir=mistakes_logs2 > "$WORK/menus" 2>> "$WORK/mistakes.err"
+MENUS="$(answer "$WORK/menus" "Exec menus.cfg")"
+grep -qxF "menus.cfg:1: No mission 99: the missions are 0 to 10." <<< "$MENUS" &&
+    grep -qE "^menus.cfg:3: Challenge map 100: this game type has [0-9]+ levels; none chosen\.$" <<< "$MENUS" ||
+    fail "the menus' indexes out of range were not refused with their file and line: '$MENUS'"
+[ ! -e mistakes_logs2/Assert!.txt ] || fail "an index out of a menu's range wrote $(head -c 300 mistakes_logs2/Assert!.txt)"
 grep -aF "Assertion failed" "$WORK/mistakes.err" && fail "an operator's mistake was an assertion report"
 [ ! -e mistakes_logs/Assert!.txt ] || fail "a run with nothing reported wrote $(head -c 300 mistakes_logs/Assert!.txt)"
 
@@ -69,7 +78,9 @@ rc=$?
 grep -qF "the command line has an unmatched double quote; not started." "$WORK/quote.err" ||
     fail "the unmatched quote was not said: $(cat "$WORK/quote.err")"
 grep -aF "Assertion failed" "$WORK/quote.err" && fail "the unmatched quote was an assertion report"
-[ -z "$(find . -name 'Assert!.txt')" ] || fail "a malformed command line wrote $(find . -name 'Assert!.txt')"
+for folder in logfiles quote_logs; do
+    [ ! -e "$folder/Assert!.txt" ] || fail "a malformed command line wrote $folder/Assert!.txt"
+done
 
 # Two servers, one log folder: the second is refused and the first one's logs stay where it writes.
 mkfifo "$WORK/first.in"
