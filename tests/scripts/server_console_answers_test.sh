@@ -65,7 +65,7 @@ printf '%s\n' "Frontend.SinglePlayer.MissionSelect.SetMissionIndex 99" "Frontend
 printf '%s\n' "Exec menus.cfg" "Quit" | timeout 60 ./bin/talmor_server -logdir=mistakes_logs2 > "$WORK/menus" 2>> "$WORK/mistakes.err"
 MENUS="$(answer "$WORK/menus" "Exec menus.cfg")"
 grep -qxF "menus.cfg:1: No mission 99: the missions are 0 to 10." <<< "$MENUS" &&
-    grep -qE "^menus.cfg:3: Challenge map 100: this game type has [0-9]+ levels; none chosen\.$" <<< "$MENUS" ||
+    grep -qE "^menus.cfg:3: No challenge map 100 in this game type \([0-9]+ maps\); none chosen\.$" <<< "$MENUS" ||
     fail "the menus' indexes out of range were not refused with their file and line: '$MENUS'"
 [ ! -e mistakes_logs2/Assert!.txt ] || fail "an index out of a menu's range wrote $(head -c 300 mistakes_logs2/Assert!.txt)"
 grep -aF "Assertion failed" "$WORK/mistakes.err" && fail "an operator's mistake was an assertion report"

@@ -56,7 +56,7 @@ bool ChallengeCmd_OnDeInit(bool bHelp)
             (u32)s_xChallenge.iMapIndex, Talmor_FrontEnd_Challenge::GAMETYPES[s_xChallenge.iGameTypeIndex]);
     else
         // "Frontend.SinglePlayer.Challenge.MapIndex" takes up to 100, more than a game type has levels.
-        Kelto_CommandConsole_PrintRefusal("Challenge map %d: this game type has %u levels; none chosen.",
+        Kelto_CommandConsole_PrintRefusal("No challenge map %d in this game type (%u maps); none chosen.",
                                           s_xChallenge.iMapIndex, ChallengeNumLevels());
     return true;
 }
