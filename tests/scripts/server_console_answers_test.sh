@@ -61,12 +61,14 @@ for mistake in "${MISTAKES[@]}"; do
 done
 # Lines only a file reaches (the menus' own items) refuse an index out of their range the same way.
 printf '%s\n' "Frontend.SinglePlayer.MissionSelect.SetMissionIndex 99" "Frontend.SinglePlayer.Challenge.MapIndex 100" \
-    "Frontend.SinglePlayer.Challenge.OnDeInit" > menus.cfg
+    "Frontend.SinglePlayer.Challenge.OnDeInit" "Exec nosuch.cfg" > menus.cfg
 printf '%s\n' "Exec menus.cfg" "Quit" | timeout 60 ./bin/talmor_server -logdir=mistakes_logs2 > "$WORK/menus" 2>> "$WORK/mistakes.err"
 MENUS="$(answer "$WORK/menus" "Exec menus.cfg")"
 grep -qxF "menus.cfg:1: No mission 99: the missions are 0 to 10." <<< "$MENUS" &&
     grep -qE "^menus.cfg:3: No challenge map 100 in this game type \([0-9]+ maps\); none chosen\.$" <<< "$MENUS" ||
     fail "the menus' indexes out of range were not refused with their file and line: '$MENUS'"
+grep -qxF 'menus.cfg:4: Cannot read the configuration file "nosuch.cfg": No such file or directory.' <<< "$MENUS" ||
+    fail "a file's Exec of a file that cannot be read did not name its line: '$MENUS'"
 [ ! -e mistakes_logs2/Assert!.txt ] || fail "an index out of a menu's range wrote $(head -c 300 mistakes_logs2/Assert!.txt)"
 grep -aF "Assertion failed" "$WORK/mistakes.err" && fail "an operator's mistake was an assertion report"
 [ ! -e mistakes_logs/Assert!.txt ] || fail "a run with nothing reported wrote $(head -c 300 mistakes_logs/Assert!.txt)"

@@ -245,10 +245,11 @@ bool Kelto_CfgFileReader::ExecFile(const Kelto_UnicodeChar* wszFileName)
     bool bResult = false;
     if (!pxReader || !pxReader->Open(wszFileName))
     {
+        // Run from a file's line, the refusal is that line's.
         if (pxReader && pxReader->GetOpenRefusal() == OPEN_REFUSED_TOO_LARGE)
-            Kelto_CommandConsole::Printf_Wide(u"Config file '%s' is larger than %u bytes.", wszFileName,
-                                              MAX_FILE_BYTES);
-        Kelto_CommandConsole::Printf_Wide(u"Failed to load config '%s'", wszFileName);
+            Kelto_CommandConsole_PrintRefusal_Wide(u"Config file '%s' is larger than %u bytes.", wszFileName,
+                                                   MAX_FILE_BYTES);
+        Kelto_CommandConsole_PrintRefusal_Wide(u"Failed to load config '%s'", wszFileName);
     }
     else
     {

@@ -23,6 +23,7 @@
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_cfgfilereader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
@@ -795,7 +796,7 @@ bool Kelto_PCCLI_ExecCommand(const Kelto_UnicodeChar* wszParameter, bool bNoPara
     char szFile[PATH_LENGTH] = {};
     Kelto_StringUtil::WideToUTF8(wszParameter, szFile, sizeof(szFile));
     if (const char* szWhy = WhyConfigUnreadable(szFile))
-        Kelto_CommandConsole::Printf("Cannot read the configuration file \"%s\": %s.", szFile, szWhy);
+        Kelto_CommandConsole_PrintRefusal("Cannot read the configuration file \"%s\": %s.", szFile, szWhy);
     return false;
 }
 
