@@ -79,6 +79,11 @@
 //   --fight      plays a fight as a game client's player: moves its actor, aims at the nearest
 //                soldier on its feet (one lying hurt is left be) and reports the hits its rifle
 //                would make (see UpdateFight).
+//   --reload-shots  plays a fight as --fight does, but fires from the start of play, a shot every 0.2 s,
+//                and once its first magazine is empty it reloads one round at a time, as a gun of
+//                single-round reloads does: every later shot comes in the frame of the reload that gave
+//                it its round (the reload guaranteed, the shot's claim not, so the claim travels ahead
+//                of it), each reload printed as --fight prints one.
 //   --wound      plays a fight as --fight does, but shoots only at soldiers it has not seen hurt:
 //                each soldier takes one of its hits, and the wounded ones live on.
 //   --head       plays a fight as --wound does, but each shot is a head shot as a game client
@@ -1159,6 +1164,8 @@ bool g_bGrenade = false;
 bool g_bShot = false;
 // --wound: a soldier seen hurt is no target.
 bool g_bWound = false;
+// --reload-shots: a reload moves one round, so every shot after the first magazine follows one.
+bool g_bReloadShots = false;
 // --spare: once a soldier is seen lying hurt, no shot at all.
 bool g_bSpare = false;
 // --cut: once a soldier is seen lying hurt, shots only at the first soldier seen reviving one, then
@@ -1463,7 +1470,8 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
 
     if (!s_bFiring)
     {
-        s_bFiring = SoldiersHaveOpenedFire(xNow, xPlayBegan);
+        // --reload-shots fires at once: the soldiers' grenades end a large squad's fight soon.
+        s_bFiring = g_bReloadShots || SoldiersHaveOpenedFire(xNow, xPlayBegan);
         if (s_bFiring)
             Say("fight fire opened\n");
     }
@@ -1558,12 +1566,15 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     }
     if (uVictim != uTarget || fFirst > FIGHT_RIFLE_RANGE)
         return;
-    s_xNextShot = xNow + std::chrono::milliseconds(600);
-    // An empty magazine is reloaded from the reserve first, as the game's rifle does.
+    // --reload-shots: at half the rifle's rate (10 a second), so that 20 reloads come before the fight ends.
+    s_xNextShot = xNow + std::chrono::milliseconds(g_bReloadShots ? 200 : 600);
+    // An empty magazine is reloaded from the reserve first, as the game's rifle does (--reload-shots:
+    // one round, as a gun of single-round reloads does).
     static u32 s_uReserve = FIGHT_RIFLE_RESERVE;
     if (s_uRounds == 0)
     {
-        const u32 uMoved = s_uReserve < FIGHT_RIFLE_MAGAZINE ? s_uReserve : FIGHT_RIFLE_MAGAZINE;
+        const u32 uWanted = g_bReloadShots ? 1 : FIGHT_RIFLE_MAGAZINE;
+        const u32 uMoved = s_uReserve < uWanted ? s_uReserve : uWanted;
         s_uReserve -= uMoved;
         s_uRounds = uMoved;
         SendRifleReload(uMine, s_uRounds, s_uReserve);
@@ -2281,6 +2292,8 @@ int main(int iArgc, char** pszArgv)
             g_bShot = true;
         else if (sOption == "--wound")
             g_bFight = g_bWound = true;
+        else if (sOption == "--reload-shots")
+            g_bFight = g_bReloadShots = true;
         else if (sOption == "--head")
             g_bFight = g_bWound = g_bHead = true;
         else if (sOption == "--zone-wound")

@@ -157,26 +157,53 @@ template <class F> void WalkHeldGuns(const Talmor_ServerEntity_Actor& xActor, F&
     });
 }
 
-// The gun (as above) a hit claim names: the game's shot carries the gun's blueprint as its item
-// token and its muzzle marker in the weapon field, so the token's gun first, then a gun whose
-// blueprint the weapon field names, then one whose shot names that muzzle marker; null when the
-// actor holds none of them.
-const Talmor_InventoryWeapon_RangedWeapon* FindNamedWeapon(const Talmor_ServerEntity_Actor& xActor,
-                                                           const Talmor_EntityDamage_Request& xRequest)
+// Whether the actor's server copy holds the gun in hand: the current item of its group, or the one
+// the group is switching to (its machine tells the switch as it starts, and shoots only once the new
+// gun is out, while the server's copy may still be putting the old one away). While the actor mans a
+// turret only the turret's gun is in its hands; a vehicle's guns are those its groups hold out.
+bool IsInHand(const Talmor_ServerEntity_Actor& xActor, const Talmor_InventoryWeapon_RangedWeapon& xGun)
 {
-    const Talmor_InventoryWeapon_RangedWeapon* pxByToken = nullptr;
-    const Talmor_InventoryWeapon_RangedWeapon* pxByHash = nullptr;
-    const Talmor_InventoryWeapon_RangedWeapon* pxByMarker = nullptr;
+    const Talmor_Inventory_Group* pxGroup = xGun.GetGroup();
+    if (!pxGroup || (pxGroup->GetCurrentItem() != &xGun && pxGroup->GetItem(pxGroup->GetPendingItemHash()) != &xGun))
+        return false;
+    const Talmor_Inventory_System* pxSystem = xGun.GetParentSystem();
+    if (pxSystem != xActor.GetInventory())
+        return true;
+    return !xActor.IsMounted() && pxGroup->GetGroupHash() == Talmor_Inventory_System::uGROUP_WEAPON;
+}
+
+// The gun (as above) a hit claim names, and whether the actor holds it in hand. The game's shot
+// carries the gun's blueprint as its item token and its muzzle marker in the weapon field, so the
+// token's gun first, then a gun whose blueprint the weapon field names, then one whose shot names
+// that muzzle marker; of two a name finds alike, the one in hand. A token that names a gun the actor
+// carries names that gun, though another in hand shares its marker. None: the actor holds none of them.
+struct NamedGun
+{
+    Talmor_InventoryWeapon_RangedWeapon* pxGun = nullptr;
+    bool bInHand = false;
+};
+NamedGun FindNamedWeapon(const Talmor_ServerEntity_Actor& xActor, const Talmor_EntityDamage_Request& xRequest)
+{
+    NamedGun xNamed;
+    s32 iBest = 0;
+    constexpr s32 iBY_TOKEN_IN_HAND = 7;
     WalkHeldGuns(xActor, [&](Talmor_InventoryWeapon_RangedWeapon* pxGun) {
-        if (xRequest.m_uItemToken != 0 && pxGun->GetBlueprint() == xRequest.m_uItemToken)
-            pxByToken = pxGun;
-        if (!pxByHash && pxGun->GetBlueprint() == xRequest.m_uWeaponHash)
-            pxByHash = pxGun;
-        if (!pxByMarker && pxGun->MayNameMuzzleMarker(xRequest.m_uWeaponHash))
-            pxByMarker = pxGun;
-        return !pxByToken;
+        const s32 iName = xRequest.m_uItemToken != 0 && pxGun->GetBlueprint() == xRequest.m_uItemToken ? 3
+                          : pxGun->GetBlueprint() == xRequest.m_uWeaponHash                          ? 2
+                          : pxGun->MayNameMuzzleMarker(xRequest.m_uWeaponHash)                      ? 1
+                                                                                                     : 0;
+        if (iName == 0)
+            return true;
+        const bool bInHand = IsInHand(xActor, *pxGun);
+        const s32 iRank = iName * 2 + (bInHand ? 1 : 0);
+        if (iRank > iBest)
+        {
+            iBest = iRank;
+            xNamed = {pxGun, bInHand};
+        }
+        return iBest < iBY_TOKEN_IN_HAND;
     });
-    return pxByToken ? pxByToken : pxByHash ? pxByHash : pxByMarker;
+    return xNamed;
 }
 
 // One claimant actor's time of fire it may still claim now, whichever of its guns fires it: a hit
@@ -532,7 +559,14 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeHit(const Talmor_Ser
     Talmor_InventoryWeapon_RangedWeapon* pxWeapon = pxNamed ? pxNamed : pxFastest;
     if (!pxWeapon)
         return Verdict::NO_ROUNDS;
+    return ChargeGun(xActor, *pxWeapon, rfRoundsPerSecond);
+}
 
+Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::ChargeGun(const Talmor_ServerEntity_Actor& xActor,
+                                                                 Talmor_InventoryWeapon_RangedWeapon& rxGun,
+                                                                 f32& rfRoundsPerSecond)
+{
+    Talmor_InventoryWeapon_RangedWeapon* pxWeapon = &rxGun;
     const u32 uHitsPerRound = HitsPerRound(*pxWeapon);
     rfRoundsPerSecond = RoundsPerSecond(*pxWeapon);
     const f32 fRate = RoundsPerSecond(*pxWeapon) * fRATE_SLACK * static_cast<f32>(uHitsPerRound);
@@ -651,20 +685,24 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
     bool bBestPlain = false;
     f32 fBestPlainDamage = 0.0f;
     const Talmor_ServerEntity_Actor* pxShooter = nullptr;
-    const Talmor_InventoryWeapon_RangedWeapon* pxShooterWeapon = nullptr;
+    Talmor_InventoryWeapon_RangedWeapon* pxShooterWeapon = nullptr;
     const f32 fFactor = PlayerOnAIFactor();
     const f32 fScale = fFactor * fDAMAGE_SLACK;
     ForEachActor(xClaimant, [&](const Talmor_ServerEntity_Actor& xActor) {
         if (eBest == Verdict::TAKEN)
             return;
-        // Range, damage and sight are all of the one weapon the claim names.
-        const Talmor_InventoryWeapon_RangedWeapon* pxWeapon = FindNamedWeapon(xActor, rxRequest);
+        // Range, damage and sight are all of the one weapon the claim names, which is in the actor's hands.
+        const NamedGun xNamed = FindNamedWeapon(xActor, rxRequest);
+        Talmor_InventoryWeapon_RangedWeapon* pxWeapon = xNamed.bInHand ? xNamed.pxGun : nullptr;
+        const bool bCarried = xNamed.pxGun && !xNamed.bInHand;
         const Reach xReach = pxWeapon ? MeasureWeapon(*pxWeapon) : Reach();
         Verdict eVerdict = Verdict::TAKEN;
         f32 fMeasure = 0.0f;
         bool bPlain = false;
         const f32 fDistance = (xVictim - xActor.GetPosition()).Magnitude();
-        if (!xReach.bArmed)
+        if (bCarried)
+            eVerdict = Verdict::NOT_IN_HAND;
+        else if (!xReach.bArmed)
             eVerdict = Verdict::NO_WEAPON;
         else if (!(fDistance <= xReach.fRange + fVictimRadius + fMOVE_SLACK))
         {
@@ -731,7 +769,7 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
         rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_ZONE_KILL] = false;
         rxRequest.m_abHitFlags[Talmor_EntityDamage_RequestVictim::uHIT_FLAG_SPHERE_B] = false;
     }
-    return ChargeHit(*pxShooter, pxShooterWeapon->GetBlueprint(), rfMeasure);
+    return ChargeGun(*pxShooter, *pxShooterWeapon, rfMeasure);
 }
 
 Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Message& xMessage,
@@ -953,6 +991,8 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
         return "the victim is no entity";
     case Verdict::NO_WEAPON:
         return "it names no gun its actor holds";
+    case Verdict::NOT_IN_HAND:
+        return "the gun it names is not the one its actor holds in hand";
     case Verdict::BEYOND_RANGE:
         return "the victim is beyond the range of the weapon it names";
     case Verdict::CENTRE_TOO_FAR:
@@ -1029,7 +1069,7 @@ bool Talmor_HitClaimBounds::HoldVictimClaim(const Kelto_Message& xMessage, Verdi
                                             u32 uVictimGuid, f32 fDamage,
                                             std::function<bool(const Kelto_Message&)> fnJudge)
 {
-    if (!xMessage.IsReceived() || eVerdict != Verdict::NO_ROUNDS || !fnJudge)
+    if (!xMessage.IsReceived() || (eVerdict != Verdict::NO_ROUNDS && eVerdict != Verdict::NOT_IN_HAND) || !fnJudge)
         return false;
     if (s_pxJudgedAgain)
     {

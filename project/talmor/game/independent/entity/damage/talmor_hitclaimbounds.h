@@ -4,7 +4,7 @@
 // What a client's hit claim may name. The owner's client reports its own hits, and the server
 // takes its word, but only within what the claimant's actor could have done with the one weapon
 // the claim names (as the game's shot names it: the gun's blueprint as the item token, the muzzle
-// marker in the weapon field), which it must hold: a victim the server has, within that weapon's range (with
+// marker in the weapon field), which it must hold in hand: a victim the server has, within that weapon's range (with
 // room for both to have moved while the claim travelled), a hit point on the victim where the
 // claimant's machine drew it, that a clear line joins to the actor's eyes unless the weapon's
 // rounds pass through the world, at most the damage one hit of that weapon deals with every
@@ -25,8 +25,10 @@
 // server sets it off. Whether the world shields a body from the blast is the server's test. A
 // claim on the claimant's own actor (a fall) harms nobody else and is taken as it is.
 //
-// The weapons counted are every one the actor holds, and the turret it is mounted on: a shot
-// fired before a weapon change may arrive after it.
+// The gun a hit claim names is the one the server's copy of the actor holds in hand (its weapon
+// group's current item, or the one that group is switching to), or, while it mans a turret, the
+// turret's gun; a claim naming another gun the actor carries waits, as a claim ahead of its reload
+// does, for the switch its machine sent before it.
 //
 // Claims are also bounded in number: per claimant actor, no more hits than the weapon each names
 // fires in the time (its rate of fire, with room for its burst and for claims that a stalled link
@@ -172,6 +174,8 @@ public:
         NO_VICTIM,
         // The claim names no weapon the actor holds, or one that fires no bullets.
         NO_WEAPON,
+        // The claim names a gun the actor carries but does not hold in hand (nor is switching to).
+        NOT_IN_HAND,
         // The victim stands beyond the range of the weapon named.
         BEYOND_RANGE,
         // A blast centred beyond any shot's reach of the actor.
@@ -240,8 +244,9 @@ public:
     static Verdict JudgeVictim(const Kelto_Message& xMessage, const Claimant& xClaimant,
                                Talmor_EntityDamage_RequestVictim& rxRequest, f32& rfMeasure);
     // A client's frame sends its unguaranteed messages ahead of its guaranteed ones, so a hit claim
-    // reaches the server before the reload it follows. A received victim request whose weapon holds no
-    // round waits up to fHELD_CLAIM_SECONDS for what its machine sent before it: JudgeHeldClaims hands it
+    // reaches the server before the reload or the weapon switch it follows. A received victim request
+    // whose weapon holds no round, or whose gun is carried but not in hand (NO_ROUNDS, NOT_IN_HAND),
+    // waits up to fHELD_CLAIM_SECONDS for what its machine sent before it: JudgeHeldClaims hands it
     // to fnJudge again each frame (the handler's whole road, which takes it once backed), and refuses and
     // notes it when its hold ends. At most uHELD_CLAIMS_PER_MACHINE wait; a claim past them is refused at
     // once, so holding lets a forger do nothing it could not do without. True: held (neither taken nor
@@ -272,6 +277,9 @@ public:
     // it) at this frame's time: TAKEN, TOO_FAST or NO_ROUNDS (also for an actor that holds no
     // ranged weapon). rfRoundsPerSecond is the rate it was held to, for a report.
     static Verdict ChargeHit(const Talmor_ServerEntity_Actor& xActor, u32 uWeaponHash, f32& rfRoundsPerSecond);
+    // The same for that gun of the actor's (its own, or the one it mans), as JudgeVictim found it.
+    static Verdict ChargeGun(const Talmor_ServerEntity_Actor& xActor, Talmor_InventoryWeapon_RangedWeapon& rxGun,
+                             f32& rfRoundsPerSecond);
     // Visits every gun (a ranged weapon that fires bullets, launchers aside) the actor holds, and
     // those of the turret or vehicle it mans, until the visit answers false.
     static void ForEachHeldGun(const Talmor_ServerEntity_Actor& xActor,

@@ -258,11 +258,26 @@ protected:
         NetworkFixture::TearDown();
         Kelto_Blueprint_System::Shutdown();
     }
-    // The actor holds one ranged weapon of the item.
+    // The actor holds one ranged weapon of the item among its weapons, in hand when it had none in hand
+    // there yet, as a loadout brings out its first gun.
     static Talmor_InventoryWeapon_RangedWeapon* Arm(Talmor_ServerEntity_Actor& rxActor, u32 uItem)
     {
-        Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(rxActor.GetInventory(), 0x7777u + uItem, 0);
-        return Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, uItem);
+        Talmor_Inventory_Group* pxGroup = rxActor.GetInventory()->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON);
+        if (!pxGroup)
+            pxGroup = new Talmor_Inventory_Group(rxActor.GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON,
+                                                 Talmor_Inventory_Group::KIND_WEAPONS);
+        Talmor_InventoryWeapon_RangedWeapon* pxGun = Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, uItem);
+        if (pxGun && !pxGroup->GetCurrentItem())
+            TakeInHand(rxActor, uItem);
+        return pxGun;
+    }
+    // The actor's weapons switch at once to the gun of the item, as its client's instant switch tells them.
+    static void TakeInHand(Talmor_ServerEntity_Actor& rxActor, u32 uItem)
+    {
+        Talmor_Inventory_Group* pxGroup = rxActor.GetInventory()->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON);
+        ASSERT_NE(pxGroup, nullptr);
+        ASSERT_TRUE(pxGroup->SetCurrentItem(uItem, true, false, false));
+        ASSERT_EQ(pxGroup->GetCurrentItemHash(), uItem);
     }
     // The actor holds a thrown item of the kind, uCount of it.
     static Talmor_Inventory_Item* GiveThrown(Talmor_ServerEntity_Actor& rxActor, u32 uItem, u32 uCount)
@@ -960,6 +975,7 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         u32 uNamed = 0;     // the weapon the claim names; 0: the one held
         u32 uAlsoHeld = 0;  // a second weapon the actor holds
         u32 uVictim = 0;    // 0: the partner
+        u32 uInHand = 0;    // the gun the actor holds in hand; 0: the first it holds
     } axVictimCases[] = {
         {"a plausible hit on the partner nearby", ITEM_RIFLE, 20.0f, RIFLE_DAMAGE, 1e30f, nullptr},
         {"a hit at the range's end with room for the moves", ITEM_RIFLE, fReach - 0.5f, RIFLE_DAMAGE, 1e30f, nullptr},
@@ -974,7 +990,12 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         {"a hit naming a weapon the actor does not hold", ITEM_RIFLE, 20.0f, RIFLE_DAMAGE, 1e30f, "names no gun", NOT_HELD},
         {"the heavy gun's damage, naming the rifle", ITEM_RIFLE, 20.0f, HEAVY_DAMAGE, 1e30f,
          "more damage than one hit of the weapon it names", ITEM_RIFLE, ITEM_HEAVY},
-        {"the heavy gun's damage, naming it", ITEM_RIFLE, 20.0f, HEAVY_DAMAGE, 1e30f, nullptr, ITEM_HEAVY, ITEM_HEAVY},
+        {"the heavy gun's damage, naming it", ITEM_RIFLE, 20.0f, HEAVY_DAMAGE, 1e30f, nullptr, ITEM_HEAVY, ITEM_HEAVY, 0,
+         ITEM_HEAVY},
+        {"the heavy gun's damage, naming it while the rifle is in hand", ITEM_RIFLE, 20.0f, HEAVY_DAMAGE, 1e30f,
+         "the gun it names is not the one its actor holds in hand", ITEM_HEAVY, ITEM_HEAVY},
+        {"the rifle's hit while the heavy gun is in hand", ITEM_RIFLE, 20.0f, RIFLE_DAMAGE, 1e30f,
+         "the gun it names is not the one its actor holds in hand", ITEM_RIFLE, ITEM_HEAVY, 0, ITEM_HEAVY},
     };
     for (const auto& x : axVictimCases)
     {
@@ -984,6 +1005,8 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
             Arm(*pxActor, x.uItem);
         if (x.uAlsoHeld)
             Arm(*pxActor, x.uAlsoHeld);
+        if (x.uInHand)
+            TakeInHand(*pxActor, x.uInHand);
         m_xWorld.m_fWallDistance = x.fWall;
         pxPartner->m_xCentre = Kelto_Vector_3(x.fPartnerX, 0.0f, 0.0f);
         pxPartner->m_axRequests.clear();
@@ -998,6 +1021,9 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         xWriter.WriteRecord(xRequest);
         Kelto_TestAssertCapture xCapture;
         Send(Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData()), false);
+        // A claim for a gun not in hand waits for a switch its machine may have sent behind it; none comes.
+        Frame(Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS + 0.05f);
+        Talmor_HitClaimBounds::JudgeHeldClaims();
         ASSERT_EQ(pxPartner->m_axRequests.size(), x.szWhy ? 0u : 1u) << xCapture.Text();
         if (x.szWhy)
         {
@@ -1302,16 +1328,19 @@ TEST_F(RemoteClaimTest, HitClaimsComeNoFasterThanTheClaimantsWeaponFires)
         Kelto_TestAssertCapture xCapture;
         EXPECT_EQ(Claims(2, ITEM_RIFLE, true), 0u);
         EXPECT_EQ(Claims(5, ITEM_RIFLE), 3u);
+        TakeInHand(*pxActor, ITEM_BURSTER);
         EXPECT_EQ(Claims(6, ITEM_BURSTER), 0u) << "the rifle's burst spent the budget";
         // The burster's round time gives one of its hits, or about five of the rifle's, not both.
         Frame(0.5f);
         EXPECT_EQ(Claims(6, ITEM_BURSTER), 1u);
+        TakeInHand(*pxActor, ITEM_RIFLE);
         EXPECT_EQ(Claims(6, ITEM_RIFLE), 0u);
-        // Fired in turn, each at half its rate, both are taken: the honest switch loses nothing.
+        // Fired in turn, each at half its rate after a switch to it, both are taken: the honest switch loses nothing.
         u32 uTaken = 0;
         for (u32 u = 0; u < 8; ++u)
         {
             Frame(0.5f);
+            TakeInHand(*pxActor, u % 2 ? ITEM_RIFLE : ITEM_BURSTER);
             uTaken += Claims(1, u % 2 ? ITEM_RIFLE : ITEM_BURSTER);
         }
         EXPECT_EQ(uTaken, 8u);
@@ -2041,7 +2070,9 @@ TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)
     FromClient(TALMOR_MSGID_INVENTORY_COLLECT_ITEM, uWeapons, ITEM_PIERCER);
     EXPECT_EQ(pxGroup->GetItem(ITEM_PIERCER), nullptr);
 
-    // A switch reaches the copy only to an item it holds, and only from the actor's own machine.
+    // A switch reaches the copy only to an item it holds, and only from the actor's own machine; a hit claim
+    // then names the gun the copy holds in hand, and one naming the other gun it carries waits for a switch
+    // that does not come.
     pxActor->GetInventory()->DeleteAllGroups();
     pxGroup = new Talmor_InventoryGroup_Weapons(pxActor->GetInventory(), uWeapons);
     ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, ITEM_RIFLE), nullptr);
@@ -2064,10 +2095,12 @@ TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)
         {"a switch back to the rifle", ITEM_RIFLE, 1, ITEM_RIFLE, nullptr},
         {"a switch from another machine", ITEM_PIERCER, 2, ITEM_RIFLE, nullptr},
     };
+    const char* const szNOT_IN_HAND = "the gun it names is not the one its actor holds in hand";
     for (const auto& x : axSwitches)
     {
         SCOPED_TRACE(x.szName);
         Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter().Reset();
+        Talmor_HitClaimBounds::Reports().Reset();
         Kelto_TestAssertCapture xSwitch;
         FromClient(TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT, uWeapons, x.uItem, x.iMachine);
         const Talmor_Inventory_Item* pxCurrent = pxGroup->GetCurrentItem();
@@ -2077,6 +2110,12 @@ TEST_F(RemoteClaimTest, ALevelsWeaponAndASwitchReachTheCopyThatJudgesHits)
         {
             EXPECT_TRUE(xSwitch.Has(x.szWhy)) << xSwitch.Text();
         }
+        // Only the piercing weapon's rounds pass the wall: its hit is taken while it is in hand.
+        EXPECT_EQ(HitTaken(ITEM_PIERCER), x.uCurrentAfter == ITEM_PIERCER) << xSwitch.Text();
+        Frame(Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS + 0.05f);
+        Talmor_HitClaimBounds::JudgeHeldClaims();
+        EXPECT_EQ(xSwitch.Has(szNOT_IN_HAND), x.uCurrentAfter != ITEM_PIERCER) << xSwitch.Text();
+        EXPECT_EQ(pxPartner->m_axRequests.size(), x.uCurrentAfter == ITEM_PIERCER ? 1u : 0u) << xSwitch.Text();
     }
     m_xWorld.m_fWallDistance = 1e30f;
     pxInfo->PreDestructionShutdown();

@@ -35,6 +35,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_placehistory.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -124,8 +125,11 @@ protected:
         m_pxShooter = Talmor_ServerEntity_Actor::FindByGUID(SHOOTER);
         ASSERT_NE(m_pxShooter, nullptr);
         m_pxShooter->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
-        Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(m_pxShooter->GetInventory(), 0x7777u, 0);
+        // The players' rifle, in hand as the loadout brings it out.
+        Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(
+            m_pxShooter->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
         ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, TALMOR_LEVELDATA_RIFLE_BLUEPRINT), nullptr);
+        ASSERT_TRUE(pxGroup->SetCurrentItem(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, true, false, false));
         m_pxShooter->GetTargetPoint(m_xEyes);
 
         Talmor_ServerEntity_Actor::Create(SOLDIER);
@@ -991,11 +995,12 @@ TEST_F(GameShotClaimTest, AHitClaimAheadOfItsReloadIsJudgedWithTheReloadTaken)
         m_pxSoldier->SetHealth(10000.0f);
         // The server's copy of the rifle, fresh each time, rides in the group the client's reload names.
         m_pxShooter->GetInventory()->DeleteAllGroups();
-        Talmor_InventoryWeapon_RangedWeapon* pxServerRifle = Talmor_InventoryWeapon_RangedWeapon::Create(
-            new Talmor_Inventory_Group(m_pxShooter->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON,
-                                       Talmor_Inventory_Group::KIND_WEAPONS),
-            TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        Talmor_Inventory_Group* pxServerWeapons = new Talmor_Inventory_Group(
+            m_pxShooter->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+        Talmor_InventoryWeapon_RangedWeapon* pxServerRifle =
+            Talmor_InventoryWeapon_RangedWeapon::Create(pxServerWeapons, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
         ASSERT_NE(pxServerRifle, nullptr);
+        ASSERT_TRUE(pxServerWeapons->SetCurrentItem(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, true, false, false));
         m_pxClientRifle->SetSlot(2);
         pxReloading->SetSyncAmmo(0);
         xReloaderInventory.GetAmmoStore()->GetOrCreateAmmoType(pxReloading->GetAmmoType())->SetQuantity(60);
@@ -1057,6 +1062,150 @@ TEST_F(GameShotClaimTest, AHitClaimAheadOfItsReloadIsJudgedWithTheReloadTaken)
             EXPECT_EQ(fTaken, 0.0f);
             EXPECT_TRUE(xCapture.Has("its weapon holds no round the hit could come from")) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("refused")) << xCapture.Text();
+        }
+    }
+}
+
+// The game's own switch and shot on the shooter's machine, which carries the rifle and a sidearm: a hit claim names
+// the gun the server's copy holds in hand. With the rifle in hand its claim is taken; with the sidearm in hand a
+// claim of the carried rifle is refused, and noted, when its hold ends. The client's frame sends the shot's claim
+// (unguaranteed) ahead of its switch to the rifle (guaranteed), instant or drawn: the claim waits for the switch and
+// is taken once it comes, right behind the claim or frames later, and refused when it never comes.
+TEST_F(GameShotClaimTest, AHitClaimNamesTheGunInHandAndWaitsForTheSwitchSentBeforeIt)
+{
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    // A sidearm of its own muzzle marker: the shot names its gun by that marker.
+    const u32 SIDEARM = 0x5D0001F3, SIDEARM_MUZZLE = 0x5D0001F4;
+    kelto_attachment_test::AddBlueprint(Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE, SIDEARM,
+                                        {kelto_attachment_test::Param{0x51DDE356u, 'i', 0, 1, 0.0f},
+                                         kelto_attachment_test::Param{0x1DFDA195u, 'i', 0, 12, 0.0f},
+                                         kelto_attachment_test::Param::HashKey(0x3A2380F6u, SIDEARM_MUZZLE)});
+    // The switch leaves the client's copy as the bytes went, caught on their way to the shooter's server copy.
+    const u32 CATCHER = 30603;
+    ThrowSent().clear();
+    TestServerEntity* pxCatcher = new TestServerEntity(KeltoEntityClass_TimeTrigger, CATCHER);
+    pxCatcher->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
+        const u8* puc = static_cast<const u8*>(pxMessage->GetData());
+        ThrowSent().push_back({pxMessage->GetID(), std::vector<u8>(puc, puc + pxMessage->GetDataSize())});
+    };
+    // A copy of the shooter's machine's weapons whose inventory sends to the catcher, switched by the game's own code.
+    talmor_inventory_test::TestOwner xSwitcher{CATCHER, talmor_inventory_test::ClientSide(), nullptr};
+    xSwitcher.m_bPlayer = true;
+    xSwitcher.m_bAI = false;
+    xSwitcher.m_bLocal = true;
+    Talmor_Inventory_System xSwitcherInventory{&xSwitcher};
+    xSwitcherInventory.SetMaster();
+    Talmor_Inventory_Group* pxSwitching = new Talmor_Inventory_Group(
+        &xSwitcherInventory, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+    ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxSwitching, TALMOR_LEVELDATA_RIFLE_BLUEPRINT), nullptr);
+    ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxSwitching, SIDEARM), nullptr);
+    const f32 fFrame = 1.0f / 30.0f;
+    const char* const szNOT_IN_HAND = "the gun it names is not the one its actor holds in hand";
+    enum class Switch
+    {
+        NONE,     // the rifle's claim is sent with whatever the server's copy holds in hand
+        INSTANT,  // the game's instant switch to the rifle
+        DRAWN,    // the game's switch to the rifle that puts the sidearm away and draws the rifle
+    };
+    const struct
+    {
+        const char* szName;
+        u32 uInHand;  // what the server's copy holds in hand as the claim comes
+        Switch eSwitch;
+        bool bDelivered;        // the switch reaches the server
+        u32 uFramesBetween;     // server frames between the claim and the switch's arrival
+        bool bTaken;
+    } axCases[] = {
+        {"the rifle in hand", TALMOR_LEVELDATA_RIFLE_BLUEPRINT, Switch::NONE, false, 0, true},
+        {"the sidearm in hand, the carried rifle's claim", SIDEARM, Switch::NONE, false, 0, false},
+        {"an instant switch right behind the claim", SIDEARM, Switch::INSTANT, true, 0, true},
+        {"an instant switch three frames behind the claim", SIDEARM, Switch::INSTANT, true, 3, true},
+        {"a switch that never comes", SIDEARM, Switch::INSTANT, false, 0, false},
+        // Last: the client's own copy is still drawing the rifle after it.
+        {"a drawn switch a frame behind the claim", SIDEARM, Switch::DRAWN, true, 1, true},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, 0.0f);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        m_pxSoldier->SetHealth(10000.0f);
+        // The server's copy of the weapons follows its client's, fresh each time, the rifle's magazine full.
+        m_pxShooter->GetInventory()->DeleteAllGroups();
+        m_pxShooter->GetInventory()->SetSlave();
+        Talmor_InventoryGroup_Weapons* pxServerWeapons =
+            new Talmor_InventoryGroup_Weapons(m_pxShooter->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON);
+        Talmor_InventoryWeapon_RangedWeapon* pxServerRifle =
+            Talmor_InventoryWeapon_RangedWeapon::Create(pxServerWeapons, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        ASSERT_NE(pxServerRifle, nullptr);
+        ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxServerWeapons, SIDEARM), nullptr);
+        pxServerRifle->SetSyncAmmo(30);
+        ASSERT_TRUE(pxServerWeapons->SetCurrentItem(x.uInHand, true, false, false));
+        ASSERT_TRUE(pxSwitching->SetCurrentItem(x.uInHand, true, false, false));
+        pxSwitching->Update();
+        ThrowSent().clear();
+        Kelto_TestAssertCapture xCapture;
+        if (x.eSwitch != Switch::NONE)
+        {
+            ASSERT_TRUE(pxSwitching->RequestItem(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, x.eSwitch == Switch::INSTANT));
+            ASSERT_EQ(ThrowSent().size(), 1u) << xCapture.Text();
+            ASSERT_EQ(ThrowSent()[0].usID, x.eSwitch == Switch::INSTANT ? TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT
+                                                                         : TALMOR_MSGID_INVENTORY_CHANGE_ITEM);
+        }
+        Fire(Chest(xNow), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        ASSERT_EQ(m_xShotWorld.axVictimDamage.size(), 1u) << xCapture.Text();
+        const f32 fClaimed = m_xShotWorld.axVictimDamage[0].m_fDamage;
+        Deliver();
+        if (x.uInHand != TALMOR_LEVELDATA_RIFLE_BLUEPRINT)
+        {
+            EXPECT_EQ(m_pxSoldier->GetHealth(), 10000.0f) << "the rifle is not in hand yet";
+        }
+        for (u32 u = 0; u < x.uFramesBetween; ++u)
+        {
+            Frame(fFrame);
+            Talmor_HitClaimBounds::JudgeHeldClaims();
+        }
+        if (x.bDelivered)
+        {
+            const SentBytes& xSent = ThrowSent()[0];
+            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(xSent.usID, static_cast<u32>(xSent.auc.size()), 0);
+            std::memcpy(pxMessage->GetData(), xSent.auc.data(), xSent.auc.size());
+            pxMessage->SetFromGuid(SHOOTER);
+            pxMessage->SetToGuid(SHOOTER);
+            pxMessage->SetReceivedFrom(1);
+            pxMessage->SetTime(fPLACES_NOW);
+            pxMessage->SetGuaranteedDelivery(true);
+            Kelto_Entity_System::DeliverToServerEntity(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+            EXPECT_TRUE(pxServerWeapons->GetCurrentItemHash() == TALMOR_LEVELDATA_RIFLE_BLUEPRINT ||
+                        pxServerWeapons->GetPendingItemHash() == TALMOR_LEVELDATA_RIFLE_BLUEPRINT)
+                << "the switch reached the server's copy";
+        }
+        Frame(fFrame);
+        Talmor_HitClaimBounds::JudgeHeldClaims();
+        EXPECT_FALSE(xCapture.Has("refused")) << "within its hold: " << xCapture.Text();
+        // The hold ends.
+        for (f32 f = 0.0f; f <= Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS; f += fFrame)
+        {
+            Frame(fFrame);
+            Talmor_HitClaimBounds::JudgeHeldClaims();
+        }
+        const f32 fTaken = 10000.0f - m_pxSoldier->GetHealth();
+        if (x.bTaken)
+        {
+            EXPECT_NEAR(fTaken, fClaimed, 0.01f) << xCapture.Text();
+            EXPECT_GT(fTaken, 0.0f);
+            EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+            EXPECT_EQ(pxServerRifle->GetRoundsInClip(), 29u) << "the hit spent a round of the rifle";
+        }
+        else
+        {
+            EXPECT_EQ(fTaken, 0.0f);
+            EXPECT_TRUE(xCapture.Has(szNOT_IN_HAND)) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("refused")) << xCapture.Text();
+            EXPECT_EQ(pxServerRifle->GetRoundsInClip(), 30u) << "a refused claim spends nothing";
         }
     }
 }

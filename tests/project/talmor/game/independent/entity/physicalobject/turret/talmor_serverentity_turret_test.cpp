@@ -7,11 +7,15 @@
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/turret/talmor_turret_test_support.h"
 
@@ -483,4 +487,73 @@ TEST_F(ServerTurretTest, ARiderWhoseServerCopyLeftTheSeatIsPutOffAndItsUseDroppe
                                    pxRiderClients->m_axSeen[0].auWords[0] == Talmor_GetMoveID("Talmor_Move_Dismount");
         EXPECT_EQ(bDismountSent, x.bPutOff);
     }
+}
+
+// A rider claims with the gun in its hands: while it mans the turret, the turret's gun (named by the turret's
+// muzzle marker, as the game's shot names it), not the rifle it carries; once off the seat, its rifle, and no
+// longer the turret's gun.
+TEST_F(ServerTurretTest, ARidersHitClaimNamesTheTurretsGunWhileItMansItAndItsOwnGunOtherwise)
+{
+    using Verdict = Talmor_HitClaimBounds::Verdict;
+    const u32 OWN_RIFLE = 0x75500011, OWN_MUZZLE = 0x75500012, TURRET_MUZZLE = 0x0001A7D2;
+    AddBlueprint(Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE, OWN_RIFLE,
+                 {Param::HashKey(KEY_AMMO_TYPE, AMMO), Param{KEY_ITEM_TYPE, 'i', 0, 1, 0.0f}, Param{KEY_CLIP, 'i', 0, 30, 0.0f},
+                  Param::HashKey(0x3A2380F6u, OWN_MUZZLE)});
+    Turret* pxTurret = MakeTurret(SERVERENTITY_TURRET_TURRET, GUN, SERVERENTITY_TURRET_AT);
+    ASSERT_NE(pxTurret->GetCurrentWeapon(), nullptr);
+    Talmor_ServerEntity_Actor* pxRider = MakeActor(SERVERENTITY_TURRET_OCCUPIER, SERVERENTITY_TURRET_AT);
+    pxRider->BecomePlayer(PLAYER_A);
+    Talmor_Inventory_Group* pxWeapons = new Talmor_Inventory_Group(
+        pxRider->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+    Talmor_InventoryWeapon_RangedWeapon* pxOwn = Talmor_InventoryWeapon_RangedWeapon::Create(pxWeapons, OWN_RIFLE);
+    ASSERT_NE(pxOwn, nullptr);
+    ASSERT_TRUE(pxWeapons->SetCurrentItem(OWN_RIFLE, true, false, false));
+    pxOwn->SetSyncAmmo(30);
+    const u32 VICTIM = SERVERENTITY_TURRET_OCCUPIER + 1;
+    const Kelto_Vector_3 xVictimAt = SERVERENTITY_TURRET_AT + Kelto_Vector_3(10.0f, 0.0f, 0.0f);
+    MakeActor(VICTIM, xVictimAt);
+    talmor_server_test::PlayerInfosDouble xInfos;
+    xInfos.m_xInfos[PLAYER_A].uActor = SERVERENTITY_TURRET_OCCUPIER;
+    xInfos.m_auOrder.push_back(PLAYER_A);
+    Talmor_Server::SetPlayerInfos(&xInfos);
+    const struct
+    {
+        const char* szName;
+        bool bMounted;
+        u32 uWeaponField;  // the muzzle marker the shot names
+        u32 uToken;
+        Verdict eVerdict;
+    } axCases[] = {
+        {"manning the turret, its gun", true, TURRET_MUZZLE, GUN, Verdict::TAKEN},
+        {"manning the turret, the rifle it carries", true, OWN_MUZZLE, OWN_RIFLE, Verdict::NOT_IN_HAND},
+        {"off the seat, its rifle", false, OWN_MUZZLE, OWN_RIFLE, Verdict::TAKEN},
+        {"off the seat, the turret's gun", false, TURRET_MUZZLE, GUN, Verdict::NO_WEAPON},
+    };
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxTurret->SetOccupierGuid(x.bMounted ? SERVERENTITY_TURRET_OCCUPIER : KELTO_GUID_UNREGISTERED);
+        pxRider->SetMountedTurretGuid(x.bMounted ? pxTurret->GetGuid() : KELTO_GUID_UNREGISTERED);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_EntityDamage_RequestVictim xRequest(0, nullptr, SERVERENTITY_TURRET_OCCUPIER, KELTO_GUID_UNREGISTERED, 7,
+                                                   0.0f, 0.0f, x.uWeaponField, VICTIM, xVictimAt,
+                                                   Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
+                                                   0.0f, nullptr, 0, -1, -1, -1, abFlags);
+        xRequest.m_uItemToken = x.uToken;
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM, 0, 0);
+        pxMessage->SetFromGuid(PLAYER_A);
+        pxMessage->SetReceivedFrom(1);
+        f32 fMeasure = 0.0f;
+        Kelto_TestAssertCapture xQuiet;
+        EXPECT_EQ(Talmor_HitClaimBounds::JudgeVictim(*pxMessage, Talmor_HitClaimBounds::ResolveClaimant(*pxMessage),
+                                                     xRequest, fMeasure),
+                  x.eVerdict)
+            << xQuiet.Text();
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    pxTurret->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
+    pxRider->SetMountedTurretGuid(KELTO_GUID_UNREGISTERED);
+    Talmor_HitClaimBounds::ForgetClaims();
+    Talmor_Server::SetPlayerInfos(nullptr);
 }
