@@ -3,7 +3,9 @@
 # test clients on 127.0.0.1, the second of two players plays from a fixed port; it is killed in
 # the middle of the match (as a crashed or killed game leaves it), so the server closes its game
 # connection itself. Started again on the same port, it joins the running match through the
-# lobby's join-in-progress road, gets its start, and plays on to END_LEVEL with its partner.
+# lobby's join-in-progress road and gets its start. Killed again, the match ends; started once
+# more on the same port it joins the next match with its partner (who went back to the lobby)
+# and plays to END_LEVEL.
 # Usage: server_fixed_port_rejoin_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -55,7 +57,7 @@ started() { # client
     wait_for 60 "$WORK/$1/out" " id 32862 " || fail "client $1 did not get START_MATCH"
 }
 
-start_client a --slot 0
+start_client a --slot 0 --next-match
 start_client b --slot 1 --port "$MACHINE_PORT"
 wait_joined a b
 type_lines "Dedicated.StartMatch"
@@ -81,8 +83,30 @@ plain < "$OUT" | grep -aqF "its join did not finish" && fail "c's join did not f
 [ "$(grep -caE "Kelto_NetConnection\[[0-9]+\] : connection from 127\.0\.0\.1:$MACHINE_PORT accepted" "$WORK/logfiles/debugger_output.txt")" -ge 2 ] ||
     fail "b and c did not both join from port $MACHINE_PORT"
 
+# --- killed again, it comes back into the next match from the same port.
+C_PID="${CLIENT_PIDS[2]}"
+GUID_C="$(awk '$2 == "guid" { print $3; exit }' "$WORK/c/out")"
+kill -KILL "$C_PID"
+wait "$C_PID" 2> /dev/null
+wait_for 30 "$OUT" "Player $GUID_C lost (quit)." || fail "the console did not say that player $GUID_C quit"
 type_lines "Dedicated.EndMatch"
-wait_all 60 "$END_LEVEL" "$WORK/a/out" "$WORK/c/out" || fail "END_LEVEL did not reach both players"
+wait_for 60 "$WORK/a/out" "$END_LEVEL" || fail "END_LEVEL did not reach a"
+wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not go back to its lobby"
+wait_for 60 "$WORK/a/out" "back to the lobby for the next match" || fail "a did not go back to the lobby"
+start_client d --slot 1 --port "$MACHINE_PORT"
+wait_joined d
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$WORK/a/out" " id 32862 " 2 || fail "a did not get the next match's START_MATCH"
+started d
+grep -aqF "which sent again after its connection timed out" "$WORK/logfiles/debugger_output.txt" 2> /dev/null &&
+    fail "a join was told an old connection was dropped"
+plain < "$OUT" | grep -aqF "its join did not finish" && fail "a join did not finish"
+[ "$(grep -caE "Kelto_NetConnection\[[0-9]+\] : connection from 127\.0\.0\.1:$MACHINE_PORT accepted" "$WORK/logfiles/debugger_output.txt")" -ge 3 ] ||
+    fail "d did not join from port $MACHINE_PORT"
+
+type_lines "Dedicated.EndMatch"
+wait_all 60 "$END_LEVEL" "$WORK/d/out" || fail "END_LEVEL did not reach d"
+wait_for 60 "$WORK/a/out" "$END_LEVEL" 2 || fail "the next match's END_LEVEL did not reach a"
 end_clients
 type_lines "Quit"
 exec 7>&-

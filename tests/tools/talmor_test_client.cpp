@@ -41,6 +41,8 @@
 //   --port N     binds its game socket to UDP port N, as a game machine binds the same port every
 //                time it starts (the script claims N); otherwise it claims a port of its own.
 //   --join-wait S  joins the game S seconds later than it would.
+//   --quit-after S  quits as a player does S seconds after play began: its game connection's close
+//                goes and its lobby leaves, as when <seconds> run out.
 //   --send-on-start  holds the --send messages until a second after play began (the match start and its fade-in).
 //   --send-on-actor  holds the --send messages until this client has been told of its own actor, which
 //                the server gives its player before it takes that player's commands (a loaded
@@ -2110,6 +2112,7 @@ int main(int iArgc, char** pszArgv)
     int iHoldSeconds = 0;
     bool bLeaveLobby = false;
     bool bNextMatch = false; // --next-match
+    int iQuitAfterSeconds = -1; // --quit-after
     std::u16string sPassword;
     bool bForge = false;
     // Each action and the class whose changed record it waits for (-1: none, GATED: a gate line).
@@ -2169,6 +2172,8 @@ int main(int iArgc, char** pszArgv)
         }
         else if (sOption == "--hold" && i + 1 < iArgc)
             iHoldSeconds = Whole(sOption, pszArgv[++i], 0, 1000000);
+        else if (sOption == "--quit-after" && i + 1 < iArgc)
+            iQuitAfterSeconds = Whole(sOption, pszArgv[++i], 0, 1000000);
         else if (sOption == "--next-match")
             bNextMatch = true;
         else if (sOption == "--leave-lobby")
@@ -2831,6 +2836,11 @@ int main(int iArgc, char** pszArgv)
         }
         if (g_xProgress.bEndLevel && xNow - g_xProgress.xEndLevel > std::chrono::seconds(3))
             break;
+        if (iQuitAfterSeconds >= 0 && bStartSeen && xNow - xStartSeen > std::chrono::seconds(iQuitAfterSeconds))
+        {
+            Say("quit\n");
+            break;
+        }
     }
     if (iStatus == 0 && !bReachedLobby)
     {

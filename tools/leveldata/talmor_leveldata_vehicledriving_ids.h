@@ -50,6 +50,17 @@ static const u32 TALMOR_LEVELDATA_DRIVING_CHAIN_TRIGGER_GUID = 8718;
 static const u32 TALMOR_LEVELDATA_DRIVING_CHAIN_ACTION = 0x51A79422u;
 static const u16 TALMOR_LEVELDATA_DRIVING_COUNT_BLOCK = 4;
 static const u16 TALMOR_LEVELDATA_DRIVING_SPLIT_BLOCK = 5;
+// The level's objective, active and ready, which an honest player's action completes through logic
+// of the same kinds: the action's trigger counts a second counted trigger up, whose output at 1
+// triggers a second splitter, whose one output completes the objective.
+static const u32 TALMOR_LEVELDATA_DRIVING_OBJECTIVE_GUID = 8719;
+static const u32 TALMOR_LEVELDATA_DRIVING_OBJECTIVE_COUNTED_GUID = 8720;
+static const u32 TALMOR_LEVELDATA_DRIVING_OBJECTIVE_SPLITTER_GUID = 8721;
+static const u32 TALMOR_LEVELDATA_DRIVING_OBJECTIVE_TRIGGER_GUID = 8722;
+static const u32 TALMOR_LEVELDATA_DRIVING_OBJECTIVE_ACTION = 0x51A79423u;
+static const u16 TALMOR_LEVELDATA_DRIVING_OBJECTIVE_COUNT_BLOCK = 6;
+static const u16 TALMOR_LEVELDATA_DRIVING_OBJECTIVE_SPLIT_BLOCK = 7;
+static const u16 TALMOR_LEVELDATA_DRIVING_OBJECTIVE_COMPLETE_BLOCK = 8;
 // The chain runs along x, 40 m a link; the truck stands 5 m to the side of the first node.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[TALMOR_LEVELDATA_DRIVING_NUM_NODES] = {
     Kelto_Vector_3(-60.0f, 0.0f, 60.0f), Kelto_Vector_3(-20.0f, 0.0f, 60.0f), Kelto_Vector_3(20.0f, 0.0f, 60.0f),

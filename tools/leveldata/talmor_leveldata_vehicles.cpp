@@ -260,7 +260,10 @@ std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_DrivingMessageBlocks
             {(u16)TALMOR_MSGID_FIRE_TANK_GUN, TALMOR_LEVELDATA_DRIVING_TANK_GUID, 0, {}},
             {(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_DRIVING_FIRE_TIMER_GUID, 0, {}},
             {(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_DRIVING_COUNTED_GUID, 0, {}},
-            {(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_DRIVING_SPLITTER_GUID, 0, {}}};
+            {(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_DRIVING_SPLITTER_GUID, 0, {}},
+            {(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_DRIVING_OBJECTIVE_COUNTED_GUID, 0, {}},
+            {(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_DRIVING_OBJECTIVE_SPLITTER_GUID, 0, {}},
+            {(u16)KELTO_MSG_OBJECTIVE_COMPLETE, TALMOR_LEVELDATA_DRIVING_OBJECTIVE_GUID, 0, {}}};
 }
 
 void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
@@ -321,22 +324,47 @@ void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_CHAIN_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_DRIVING_COUNT_BLOCK, TALMOR_LEVELDATA_DRIVING_CHAIN_ACTION,
                                         false);
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DRIVING_COUNTED_GUID, KeltoEntityClass_CountedTrigger,
-                                     Talmor_LevelData_BodyOf([](Kelto_Chunk_Stream& x) {
-                                         Talmor_LevelData_WriteTriggerParts(x, -1);
-                                         // Version 3, counter 0, one enabled output (id 1) at 1.
-                                         x << (s32)3 << (s32)0 << 1u << 1u << (s32)1
-                                           << TALMOR_LEVELDATA_DRIVING_SPLIT_BLOCK << (u16)1 << (s32)0;
-                                     }));
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DRIVING_SPLITTER_GUID, KeltoEntityClass_SplitterBlock,
-                                     Talmor_LevelData_BodyOf([](Kelto_Chunk_Stream& x) {
-                                         // The activatable part, active, with no events.
-                                         x << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
-                                         // Version 7, every output at once: the fire order (enabled,
-                                         // weight 1); no delay.
-                                         x << (s32)7 << 0u << 1u << TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK << (u16)1 << 1u
-                                           << 0.0f << 0.0f << 0u << (s32)0;
-                                     }));
+    // A counted trigger whose output at 1 sends the block, and a splitter whose one output does.
+    auto Counted = [&](u32 uGuid, u16 usOutputBlock) {
+        Talmor_LevelData_WriteEntityBody(rxStream, uGuid, KeltoEntityClass_CountedTrigger,
+                                         Talmor_LevelData_BodyOf([&](Kelto_Chunk_Stream& x) {
+                                             Talmor_LevelData_WriteTriggerParts(x, -1);
+                                             // Version 3, counter 0, one enabled output (id 1) at 1.
+                                             x << (s32)3 << (s32)0 << 1u << 1u << (s32)1 << usOutputBlock << (u16)1
+                                               << (s32)0;
+                                         }));
+    };
+    auto Splitter = [&](u32 uGuid, u16 usOutputBlock) {
+        Talmor_LevelData_WriteEntityBody(rxStream, uGuid, KeltoEntityClass_SplitterBlock,
+                                         Talmor_LevelData_BodyOf([&](Kelto_Chunk_Stream& x) {
+                                             // The activatable part, active, with no events.
+                                             x << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                             // Version 7, every output at once: one (enabled, weight 1);
+                                             // no delay.
+                                             x << (s32)7 << 0u << 1u << usOutputBlock << (u16)1 << 1u << 0.0f << 0.0f
+                                               << 0u << (s32)0;
+                                         }));
+    };
+    Counted(TALMOR_LEVELDATA_DRIVING_COUNTED_GUID, TALMOR_LEVELDATA_DRIVING_SPLIT_BLOCK);
+    Splitter(TALMOR_LEVELDATA_DRIVING_SPLITTER_GUID, TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK);
+    // The honest objective's chain.
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_OBJECTIVE_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_DRIVING_OBJECTIVE_COUNT_BLOCK,
+                                        TALMOR_LEVELDATA_DRIVING_OBJECTIVE_ACTION);
+    Counted(TALMOR_LEVELDATA_DRIVING_OBJECTIVE_COUNTED_GUID, TALMOR_LEVELDATA_DRIVING_OBJECTIVE_SPLIT_BLOCK);
+    Splitter(TALMOR_LEVELDATA_DRIVING_OBJECTIVE_SPLITTER_GUID, TALMOR_LEVELDATA_DRIVING_OBJECTIVE_COMPLETE_BLOCK);
+    Kelto_Chunk_Memory_Stream xObjective(96, true);
+    // Active, with no events.
+    xObjective << Kelto_ServerEntity_Objective::CURRENT_CHUNK_VERSION << (s32)Kelto_Entity_Server::CHUNK_VERSION << 0u
+               << 0u << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)0;
+    // Ready, no text, the objectives' page, number 1, counter 0, no target, no timer, no marker.
+    xObjective << (u32)KELTO_OBJECTIVE_READY << 0u << uKELTO_OBJECTIVE_TEXT_PAGE << 1u << 0u << 0u << 0.0f << false
+               << false;
+    xObjective << 1u << 0u;
+    // Shown on the HUD, timer speed 1, no timed messages, the end marker.
+    xObjective << false << true << 1.0f << 0u << false;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DRIVING_OBJECTIVE_GUID, KeltoEntityClass_Objective,
+                                     Talmor_LevelData_Bytes(xObjective));
 }
 
 void Talmor_LevelData_WriteSpawnedActorBlueprints(Kelto_Chunk_Stream& rxStream)

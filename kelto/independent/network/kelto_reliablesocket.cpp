@@ -86,6 +86,11 @@ bool Kelto_ReliableSocket_Listener::GetConnectionInfo(const Kelto_ReliableSocket
     return false;
 }
 
+bool Kelto_ReliableSocket_Listener::GetConnectionSilence(const Kelto_ReliableSocket_ConnectionID&, u32&) const
+{
+    return false;
+}
+
 void Kelto_ReliableSocket::RegisterMachine(const Kelto_NetAddress& xAddress)
 {
     Registry& r = GetRegistry();

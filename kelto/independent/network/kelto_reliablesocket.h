@@ -155,6 +155,9 @@ public:
     virtual bool IsActive() const = 0;
     virtual bool GetConnectionInfo(const Kelto_ReliableSocket_ConnectionID& xID, Kelto_NetAddress& rxAddress,
                                    u16& rusPort) const;
+    // How long, in milliseconds, nothing has come from the connection's peer. False (and no
+    // value) when the connection is not known or the implementation does not keep the time.
+    virtual bool GetConnectionSilence(const Kelto_ReliableSocket_ConnectionID& xID, u32& ruMSecs) const;
 
     void SetConnectionCallback(ConnectionCallback pfn) { m_pfnCallback_Connection = pfn; }
     void SetConnectedCallback(ConnectedCallback pfn) { m_pfnCallback_Connected = pfn; }

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/network/kelto_netreport.h"
 
 namespace
@@ -222,5 +223,19 @@ bool Kelto_ReliableSocket_TCP_Listener::GetConnectionInfo(const Kelto_ReliableSo
         return false;
     rxAddress = Kelto_NetAddress(pxConnection->GetPeerAddress());
     rusPort = pxConnection->GetPeerPort();
+    return true;
+}
+
+bool Kelto_ReliableSocket_TCP_Listener::GetConnectionSilence(const Kelto_ReliableSocket_ConnectionID& xID,
+                                                             u32& ruMSecs) const
+{
+    const Kelto_TCPSocket_Connection* pxConnection =
+        const_cast<Kelto_TCPSocket_Listener&>(m_xListener).FindConnection(xID.m_uID);
+    if (!pxConnection)
+        return false;
+    // The frame's time can lie before a receive made during the frame.
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    const u32 uLast = pxConnection->GetLastReceiveTime();
+    ruMSecs = uNow >= uLast ? uNow - uLast : 0;
     return true;
 }

@@ -65,6 +65,7 @@ public:
     bool IsActive() const override;
     bool GetConnectionInfo(const Kelto_ReliableSocket_ConnectionID& xID, Kelto_NetAddress& rxAddress,
                            u16& rusPort) const override;
+    bool GetConnectionSilence(const Kelto_ReliableSocket_ConnectionID& xID, u32& ruMSecs) const override;
 
     Kelto_TCPSocket_Listener& GetTCPListener() { return m_xListener; }
 

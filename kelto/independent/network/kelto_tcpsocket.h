@@ -164,6 +164,8 @@ public:
     u32 GetConnectionID() const { return m_uConnectionID; }
     u32 GetPeerAddress() const { return m_uPeerAddress; }
     u16 GetPeerPort() const { return m_usPeerPort; }
+    // When the peer's last bytes came (Kelto_Timers::GetMSecsSinceStart).
+    u32 GetLastReceiveTime() const { return m_uLastReceiveTime; }
     u64 GetSteamID() const { return m_uSteamID; }
     // The game-platform user the peer proved to be (0: none yet); cleared by Accept.
     void SetSteamID(u64 uSteamID) { m_uSteamID = uSteamID; }

@@ -13,7 +13,8 @@ seed loses the same datagrams each run as long as the peers send the same ones.
 With --delay-ms MS every datagram that goes on is handed over MS milliseconds later, each way
 (a long link), in the order it came. With --outage FILE:SECONDS the route goes down once FILE
 exists: for SECONDS every datagram either way is dropped; the relay prints "route down" and
-"route up" when it goes down and comes back.
+"route up" when it goes down and comes back. With --drop-up-id HEX every datagram from a client
+whose transport id (its third u16) is HEX is dropped (repeatable): a quit whose close is lost.
 
 With --log FILE every datagram is written there, one line each:
   <ms since start> <up|down> <serial> <id hex> <sent|dropped|held>
@@ -21,6 +22,7 @@ where "up" is client to server, and serial and id are the transport's first and 
 
 Usage: lossy_relay.py <server UDP port> [--loss P] [--reorder R] [--seed S] [--port N]
                       [--hold-ms MS] [--delay-ms MS] [--outage FILE:SECONDS] [--log FILE]
+                      [--drop-up-id HEX]
 It runs until it is ended (SIGTERM or SIGINT).
 """
 import collections
@@ -49,6 +51,7 @@ class Direction:
         self.hold_seconds = hold_seconds
         self.log = log
         self.held = None  # (socket, address, datagram, time held)
+        self.drop_ids = set()
 
     def note(self, datagram, action):
         if not self.log:
@@ -58,7 +61,8 @@ class Direction:
         self.log.write("%d %s %d %04x %s\n" % (int((time.monotonic() - START) * 1000), self.name, serial, ident, action))
 
     def pass_on(self, sock, address, datagram):
-        if OUTAGE.down:
+        ident = struct.unpack_from("<H", datagram, 4)[0] if len(datagram) >= 6 else None
+        if OUTAGE.down or ident in self.drop_ids:
             self.note(datagram, "dropped")
             return
         if self.random.random() < self.loss:
@@ -158,6 +162,7 @@ def main():
     parser.add_argument("--delay-ms", type=int, default=0)
     parser.add_argument("--outage")
     parser.add_argument("--log")
+    parser.add_argument("--drop-up-id", action="append", default=[])
     args = parser.parse_args()
     DELAY.seconds = args.delay_ms / 1000.0
     if args.outage:
@@ -166,6 +171,7 @@ def main():
     log = open(args.log, "w", buffering=1) if args.log else None
     up = Direction("up", args.seed, args.loss, args.reorder, args.hold_ms / 1000.0, log)
     down = Direction("down", args.seed, args.loss, args.reorder, args.hold_ms / 1000.0, log)
+    up.drop_ids = {int(ident, 16) for ident in args.drop_up_id}
     server = (LOOPBACK, args.server_port)
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)

@@ -18,7 +18,6 @@
 namespace
 {
 const char16_t s_wcEmpty[1] = {0};
-const f32 JOIN_TIMER_SECONDS = 90.0f;
 
 bool IsRealTeam(u8 ucTeam) { return ucTeam < KELTO_LOBBY_MAX_TEAMS; }
 
@@ -439,7 +438,7 @@ Kelto_Lobby_Player* Kelto_Lobby::AddPlayer(const Kelto_Lobby_PlayerData& xData)
     Kelto_Chat::AddLobbyPlayer(pxPlayer);
     const u32 uState = Kelto_Lobby_System::GetLobbyState();
     pxPlayer->SetJoinTimer(uState == KELTO_LOBBY_STATE_STARTING_GAME || uState == KELTO_LOBBY_STATE_PLAYING_GAME
-                               ? JOIN_TIMER_SECONDS
+                               ? KELTO_LOBBY_JOIN_TIMER_SECONDS
                                : 0.0f);
     const u8 ucTeam = pxPlayer->GetTeam();
     KELTO_ASSERT(ucTeam <= KELTO_LOBBY_MAX_TEAMS, "invalid team");

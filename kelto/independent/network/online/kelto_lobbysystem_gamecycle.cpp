@@ -34,6 +34,15 @@ void SetGameStateOnHost(u8 ucState)
         S().pxLobby->SetGameState(ucState);
 }
 
+// Whether a remote member's lobby connection has been silent long enough to call it stalled.
+bool IsMemberStalled(u32 uClientID)
+{
+    u32 uSilentMSecs = 0;
+    return S().pxHostSocket &&
+           S().pxHostSocket->GetConnectionSilence(Kelto_ReliableSocket_ConnectionID(uClientID), uSilentMSecs) &&
+           uSilentMSecs >= KELTO_LOBBY_STALLED_MEMBER_MSECS;
+}
+
 bool IsHistoryWriteComplete()
 {
     Kelto_GameCompletionHistory* pxHistory = History();
@@ -168,12 +177,32 @@ void StepInitialisingGame(f32 fFrameTime)
         KELTO_ASSERT(s.acGameAddress[0] == 0, "Platform code has set the game address on host");
         u32 auMissing[KELTO_LOBBY_MAX_PLAYERS];
         u32 uNumMissing = 0;
+        u32 uNumStalled = 0;
         for (u32 u = 0; u < s.pxLobby->GetNumPlayers() && uNumMissing < KELTO_LOBBY_MAX_PLAYERS; ++u)
-            if (!s.pxLobby->GetPlayer(u)->GetData().ucGUIDAssigned)
-                auMissing[uNumMissing++] = s.pxLobby->GetPlayer(u)->GetClientID();
-        if (uNumMissing > 0 && !bExpired)
+        {
+            const Kelto_Lobby_Player* pxPlayer = s.pxLobby->GetPlayer(u);
+            if (pxPlayer->GetData().ucGUIDAssigned)
+                continue;
+            auMissing[uNumMissing++] = pxPlayer->GetClientID();
+            uNumStalled += IsMemberStalled(pxPlayer->GetClientID()) ? 1u : 0u;
+        }
+        if (uNumMissing > 0 && !bExpired && uNumStalled < uNumMissing)
             return;
-        if (s.bGameAddressReady)
+        if (s.bGameAddressReady && !bExpired && uNumMissing > 0)
+        {
+            // Only stalled members are missing: the start goes on, and each has the join time of a
+            // member who joins the running game; its lobby connection's time-out ends it if it stays away.
+            for (u32 u = 0; u < uNumMissing; ++u)
+            {
+                Kelto_LobbySystem_Log("Not waiting for player with ID %i: its lobby connection is silent (stalled); "
+                                      "it may join the running game\n",
+                                      (int)auMissing[u]);
+                if (Kelto_Lobby_Player* pxPlayer = s.pxLobby->FindPlayerByClientID(auMissing[u]))
+                    pxPlayer->SetJoinTimer(KELTO_LOBBY_JOIN_TIMER_SECONDS);
+            }
+            Kelto_Lobby_System::ChangeState(s.eStateAfterInitialising);
+        }
+        else if (s.bGameAddressReady)
         {
             for (u32 u = 0; u < uNumMissing; ++u)
             {

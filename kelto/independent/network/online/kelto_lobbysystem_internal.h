@@ -9,6 +9,14 @@
 
 class Kelto_Lobby_ServerBlacklist;
 
+// How long a member that is not in the running game yet has to join it: one that joins the lobby
+// while the game runs, and one whose start went on without it.
+const f32 KELTO_LOBBY_JOIN_TIMER_SECONDS = 90.0f;
+// A member's lobby connection carries at least a keep-alive every 5 s: one silent this long is
+// stalled, and a match start does not wait for it, as a running match never waits for a stalled
+// game connection.
+const u32 KELTO_LOBBY_STALLED_MEMBER_MSECS = 10000;
+
 struct Kelto_LobbySystem_Statics
 {
     bool bInitialised = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -38,6 +39,7 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -54,6 +56,7 @@
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
+#include "project/talmor/game/independent/network/talmor_clientlevelactions.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_choosenode_scoreitems.h"
 #include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
@@ -1570,6 +1573,36 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
             EXPECT_NE(Kelto_Entity_System::FindClientEntity(uGuid, false), nullptr) << uGuid;
+        }
+        // Every action the level's triggers answer is taken from a client's machine, read through the
+        // whole of its logic, but the fire orders the vehicle-driving level holds for the check to refuse.
+        {
+            std::vector<Kelto_ServerEntity_ActionTrigger*> apxTriggers;
+            Kelto_HashedList_It<Kelto_ServerEntity_ActionTrigger> xIt(&Kelto_ServerEntity_ActionTrigger::GetList(),
+                                                                      true);
+            for (; !xIt.IsFinished(); xIt.Next())
+                if (xIt.GetCurrent())
+                    apxTriggers.push_back(xIt.GetCurrent());
+            // The load leaves the active state to the level's start.
+            for (Kelto_ServerEntity_ActionTrigger* px : apxTriggers)
+                px->SetActive((px->GetActiveValue() & KELTO_ENTITY_STATE_ACTIVE) != 0);
+            std::vector<u32> auRefused;
+            std::string sWhy;
+            for (const Kelto_ServerEntity_ActionTrigger* px : apxTriggers)
+                if (const char* szWhy = Talmor_ClientLevelActions::WhyRefused(px->GetActionHash()))
+                    if (std::find(auRefused.begin(), auRefused.end(), px->GetActionHash()) == auRefused.end())
+                    {
+                        auRefused.push_back(px->GetActionHash());
+                        char acHash[16];
+                        std::snprintf(acHash, sizeof(acHash), "0x%08X: ", px->GetActionHash());
+                        sWhy += std::string(acHash) + szWhy + "\n";
+                    }
+            std::sort(auRefused.begin(), auRefused.end());
+            std::vector<u32> auExpected;
+            if (rxLevel.Holds(LevelPart::VehicleDriving))
+                auExpected = {TALMOR_LEVELDATA_DRIVING_FIRE_ACTION, TALMOR_LEVELDATA_DRIVING_CHAIN_ACTION,
+                              TALMOR_LEVELDATA_DRIVING_PLAYER_FIRE_ACTION};
+            EXPECT_EQ(auRefused, auExpected) << sWhy;
         }
     }
     Kelto_Resource_System::DestroyResourceBank(0x51A79DDDu);

@@ -1181,3 +1181,134 @@ TEST_F(NetTransport, AJoinWhoseLobbyConnectionIsUpGoesThroughForgedRefusalsClose
         Kelto_Lobby_System::SetSockets(nullptr, nullptr);
     }
 }
+
+// The game client of AMachineBackOnItsPortJoinsThroughTheOldConnectionsClose, in a process of its
+// own: it binds the given port, its lobby connection to its server's machine up or ended as asked,
+// and joins; it passes when the join went through with the lobby up, and ended with it ended.
+TEST_F(NetTransport, DISABLED_ClientBackOnItsPort)
+{
+    const char* szServer = std::getenv("KELTO_TEST_UDP_SERVER_PORT");
+    const char* szOwn = std::getenv("KELTO_TEST_UDP_CLIENT_PORT");
+    const char* szLobby = std::getenv("KELTO_TEST_LOBBY_UP");
+    if (!szServer || !szOwn || !szLobby)
+        GTEST_SKIP();
+    const bool bLobbyUp = szLobby[0] == '1';
+    Kelto_NetTransport_System::SetLocalPort(static_cast<u16>(std::atoi(szOwn)));
+    Kelto_Lobby_System::SetSockets(nullptr, new LobbyLink(bLobbyUp));
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = true;
+    xParams.pfnProjectClientMessageHandler = [](Kelto_Message*) {};
+    xParams.uNumberOfLocalPlayers = 1;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 1;
+    const std::string sAddress = std::string("127.0.0.1:") + szServer;
+    xParams.szIPAddressToConnectTo = sAddress.c_str();
+    ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+    ASSERT_EQ(Kelto_NetTransport_System::GetPort(), static_cast<u16>(std::atoi(szOwn)));
+    bool bJoined = false;
+    bool bEnded = false;
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!bJoined && !bEnded && std::chrono::steady_clock::now() < xEnd)
+    {
+        Pump(0.02);
+        bJoined = Kelto_Network::IsConnected() && !Kelto_Network::IsWaitingForClientGuid();
+        bEnded = !Kelto_Network::IsConnected() && !Kelto_Network::IsConnecting();
+        pollfd x{Kelto_NetTransport_System::GetSocket()->GetHandle(), POLLIN, 0};
+        ::poll(&x, 1, 5);
+    }
+    EXPECT_EQ(bJoined, bLobbyUp) << "the attempt ended with reason " << Kelto_Network::GetLastDisconnectReason();
+    EXPECT_EQ(bEnded, !bLobbyUp);
+    Kelto_Network::Shutdown();
+    Kelto_Lobby_System::SetSockets(nullptr, nullptr);
+}
+
+// A game comes back from the address and port of a connection this server timed out, and the
+// first of its datagrams to arrive is a keep-alive (its challenge request lost on the way). The
+// server cannot tell that keep-alive from the stalled machine's and answers it with the old
+// connection's close. With its lobby connection to the server up, the game's own client takes that
+// close as a hint and its join goes through (the challenge it sends again ends the server's memory);
+// with the lobby connection ended the close ends the attempt, as a stalled machine needs.
+TEST_F(NetTransport, AMachineBackOnItsPortJoinsThroughTheOldConnectionsClose)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_NetTransport_System::SetTimeoutsEnabled(true);
+    Kelto_NetTransport_System::SetTimeout(3000);
+    // The machine's address and port as the server sees them, and the relay's side towards the game.
+    RawPeer xMachine;
+    RawPeer xRelay;
+    struct Case
+    {
+        const char* szName;
+        bool bLobbyUp;
+    };
+    const Case axCases[] = {{"the lobby connection up: joins", true}, {"the lobby connection ended: ends", false}};
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        ASSERT_FALSE(Join(xMachine).empty());
+        for (u32 u = 0; u < 60 && Kelto_Network::GetNumberOfMachines() == 2; ++u)
+            Pump(0.1);
+        ASSERT_EQ(Kelto_Network::GetNumberOfMachines(), 1u) << "the server kept the silent machine";
+        xMachine.Take();
+
+        const u16 usClientPort = FreeUdpPort();
+        const std::string asVariables[] = {"KELTO_TEST_UDP_SERVER_PORT=" + std::to_string(xRelay.Port()),
+                                           "KELTO_TEST_UDP_CLIENT_PORT=" + std::to_string(usClientPort),
+                                           std::string("KELTO_TEST_LOBBY_UP=") + (rxCase.bLobbyUp ? "1" : "0")};
+        std::vector<char*> apcEnvironment;
+        for (char** ppc = environ; *ppc; ++ppc)
+            apcEnvironment.push_back(*ppc);
+        for (const std::string& rsVariable : asVariables)
+            apcEnvironment.push_back(const_cast<char*>(rsVariable.c_str()));
+        apcEnvironment.push_back(nullptr);
+        const char* apcArguments[] = {"client", "--gtest_filter=NetTransport.DISABLED_ClientBackOnItsPort",
+                                      "--gtest_also_run_disabled_tests", nullptr};
+        pid_t iChild = 0;
+        ASSERT_EQ(posix_spawn(&iChild, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(apcArguments),
+                              apcEnvironment.data()),
+                  0);
+        bool bChallengeLost = false;
+        bool bAccepted = false;
+        u32 uOldCloses = 0;
+        int iStatus = -1;
+        bool bExited = false;
+        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!bExited && std::chrono::steady_clock::now() < xEnd)
+        {
+            Pump();
+            for (const Bytes& rx : xRelay.Take())
+            {
+                if (!bChallengeLost && IdOf(rx) == 0xF00A)
+                {
+                    bChallengeLost = true;
+                    continue;
+                }
+                xMachine.SendTo(m_usPort, rx);
+            }
+            for (const Bytes& rx : xMachine.Take())
+            {
+                uOldCloses += IdOf(rx) == 0xF005 && !bAccepted ? 1u : 0u;
+                bAccepted = bAccepted || IdOf(rx) == 0xF003;
+                xRelay.SendTo(usClientPort, rx);
+            }
+            bExited = ::waitpid(iChild, &iStatus, WNOHANG) == iChild;
+            pollfd x{xRelay.Handle(), POLLIN, 0};
+            ::poll(&x, 1, 5);
+        }
+        if (!bExited)
+        {
+            ::kill(iChild, SIGKILL);
+            ::waitpid(iChild, &iStatus, 0);
+            FAIL() << "the client did not finish";
+        }
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << "the client's own checks failed";
+        EXPECT_TRUE(bChallengeLost);
+        EXPECT_GE(uOldCloses, 1u) << "the server did not answer the keep-alive with the old close: nothing was shown";
+        EXPECT_EQ(bAccepted, rxCase.bLobbyUp);
+        // The client's connection, which nothing relays now, times out: the server is as it was.
+        for (u32 u = 0; u < 60 && Kelto_Network::GetNumberOfMachines() != 1; ++u)
+            Pump(0.1);
+        xMachine.Take();
+        xRelay.Take();
+    }
+}

@@ -155,6 +155,8 @@ public:
         }
     }
     u16 Port() const { return m_usPort; }
+    // The socket, for a poll that waits for what comes.
+    int Handle() const { return m_iSocket; }
     void SetReceiveBuffer(int iBytes) const
     {
         ::setsockopt(m_iSocket, SOL_SOCKET, SO_RCVBUF, &iBytes, sizeof(iBytes));

@@ -12,10 +12,14 @@
 // entity holds), a radial damage or a level radial force whose blueprint deals damage, or setting
 // off an area, trap or blast that hurts what is near it. Damage to a soldier or an object, and a
 // heal, are the level's own and taken. The check reads every block of the action's triggers and of
-// every entity a block starts (activates, triggers, times, names an action of): the event tables
-// and the outputs counted, splitter, logic, timeline and clock triggers, objectives and physical
-// objects send from, as far as uMAX_ENTITIES entities. A chain longer than that, or one that
-// reaches a kind whose blocks it does not read, is refused, as it cannot be read to its end. What
+// every entity a block starts (activates, triggers, times, names an action of): the event tables;
+// the outputs counted, splitter, logic, timeline and clock triggers, objectives and physical
+// objects send from; what a proxy trigger forwards to every target it may hold; a template's
+// inputs, outputs and members; the nodes of flow graphs and dialogue graphs; dialogue lines;
+// splines' and lifts' route events; a cutscene's messages; as far as uMAX_ENTITIES entities. A
+// chain longer than that, one that reaches a kind whose blocks it does not read (a proxy volume,
+// which forwards to whatever stands in it), or one that sets an entity's property through an
+// expression, is refused, as it cannot be read to its end. What
 // the level decides at run time (a soldier's tree, a spawned entity) is the server's own logic and
 // is not read. Main thread only.
 

@@ -27,6 +27,7 @@
 #include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_reliablesocket.h"
+#include "kelto/independent/network/kelto_tcpsocket.h"
 #include "kelto/independent/network/online/api/kelto_netapimanager.h"
 #include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lobby_searchresults.h"
@@ -1064,7 +1065,13 @@ TEST_F(LobbyCycleTest, InitialisingRemovesPlayersWithoutAGUIDOnlyWhenTheAddressI
         ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
         Kelto_Lobby_System::RequestStartGame();
         ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
-        Steps(239);
+        // The member's lobby connection is alive (a keep-alive every 2 s): it is late, not stalled.
+        for (u32 u = 0; u < 239; ++u)
+        {
+            if (u % 16 == 0)
+                xPeer.Send(TcpFrame(KELTO_TCP_MESSAGE_KEEPALIVE, {}));
+            Steps(1);
+        }
         EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
         EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
         Kelto_TestAssertCapture xCapture;
@@ -1081,6 +1088,41 @@ TEST_F(LobbyCycleTest, InitialisingRemovesPlayersWithoutAGUIDOnlyWhenTheAddressI
         PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
         ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID) << Kelto_Lobby_System::GetErrorCode();
     }
+}
+
+// A member whose lobby connection falls silent (a machine that stalled as the match starts) holds
+// the start no longer than a stalled game connection holds a running match: once it has been
+// silent 10 s the start goes on, and the member stays in the lobby with the join time of a member
+// who joins the running game. One that still sends is waited for (the test before).
+TEST_F(LobbyCycleTest, InitialisingGoesOnWithoutAMemberWhoseLobbyConnectionIsSilent)
+{
+    g_xScript.bGameAddressReady = true;
+    g_xScript.bGameStarted = false;
+    Host(4);
+    auto pxPeer = std::make_unique<TcpPeer>(Kelto_Lobby_System::GetHostPort());
+    TcpPeer& xPeer = *pxPeer;
+    ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+    Kelto_Lobby_System::RequestStartGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
+    // The member's last bytes: a keep-alive as the start begins; 10 s on from it are 80 frames.
+    xPeer.Send(TcpFrame(KELTO_TCP_MESSAGE_KEEPALIVE, {}));
+    u32 uSteps = 0;
+    while (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INITIALISING_GAME && uSteps < 240)
+    {
+        Steps(1);
+        ++uSteps;
+    }
+    EXPECT_LE(uSteps, 82u) << "the start waited for the silent member";
+    EXPECT_GE(uSteps, 80u) << "the start went on before the member was silent 10 s";
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_STARTING_GAME);
+    ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u) << "the stalled member was removed";
+    const Kelto_Lobby_Player* pxMember = Kelto_Lobby_System::GetLobby()->GetPlayer(0);
+    ASSERT_NE(pxMember, nullptr);
+    EXPECT_GT(pxMember->GetJoinTimer(), 80.0f) << "the member has no time to join the running game";
+    EXPECT_TRUE(xPeer.Drain()) << "its lobby connection was closed";
+    pxPeer.reset();
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
 }
 
 TEST_F(LobbyCycleTest, RegisteringRemovesUnregisteredPlayersWithTenSecondsLeftThenTheLanHostMovesOn)
