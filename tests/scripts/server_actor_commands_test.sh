@@ -37,9 +37,10 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
-# The move of no level, the short kill score and the commands' NaN position that a sends are refused.
-EXPECTED_REPORTS+=("Move start 0xA1A1A1A1 for actor 10000001 from machine" "TALMOR_MSGID_KILLSCORE from 10000001 carries 4 bytes of data, 16 needed"
-    "Player commands for actor 10000001 hold values no client sends" "From: 10000001 ID:KELTO_MSG_MOVE_START)")
+# The move of no level, the short kill score and the commands' NaN position that a sends are refused;
+# the move and the commands with notes of the debug output.
+EXPECTED_REPORTS+=("TALMOR_MSGID_KILLSCORE from 10000001 carries 4 bytes of data, 16 needed"
+    "From: 10000001 ID:KELTO_MSG_MOVE_START)")
 # The fall a starts is one of its actor's set, but the test level holds no move data to play it with.
 EXPECTED_REPORTS+=("Unable to get Moves blueprint, move will not start")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -47,7 +48,7 @@ REPORT_CHECK_TEST_DEFAULT=on
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
+LOG="$WORK/logfiles/debugger_output.txt"
 
 start_server_on_pipe
 
@@ -69,11 +70,11 @@ wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its commands"
 DROPPED="hold values no client sends; dropped."
-wait_for 20 "$ASSERTS" "$DROPPED" || fail "the commands holding a NaN were not reported"
-# Two seconds more of the server's play, so that a second report would show.
+wait_for 20 "$LOG" "$DROPPED" || fail "the commands holding a NaN were not noted"
+# Two seconds more of the server's play, so that a second note would show.
 wait_server_seconds 2 "$WORK/a/out" || fail "client a did not see the server play two seconds more"
 
-[ "$(grep -caF -- "$DROPPED" "$ASSERTS")" -eq 1 ] || fail "the dropped commands were not reported exactly once"
+[ "$(grep -caF -- "$DROPPED" "$LOG")" -eq 1 ] || fail "the dropped commands were not noted exactly once"
 for c in a b; do
     wait_for 20 "$WORK/$c/out" " id 32822 " || fail "client $c was not told that its actor is its own"
     [ "$(grep -ca " id 32822 " "$WORK/$c/out")" -eq 1 ] || fail "client $c was told more than once that its actor is its own"

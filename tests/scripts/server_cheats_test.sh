@@ -284,7 +284,7 @@ for name, path in zip("cd", sys.argv[1:3]):
 if out:
     sys.exit("; ".join(out))
 PYEOF
-grep -qaF "Held projectile 0x51a76500" "$WORK/logfiles/Assert!.txt" && fail "a grenade was refused with the ammunition cheat on"
+grep -qaF "Held projectile 0x51a76500" "$WORK/logfiles/debugger_output.txt" && fail "a grenade was refused with the ammunition cheat on"
 end_clients
 
 type_lines "Quit"

@@ -35,9 +35,8 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
-# The claims past the allowance are refused and noted; on Quarry, a soldier the cover hides is too.
-EXPECTED_REPORTS+=("more hits than its weapon fires in the time"
-    "the world hides the victim from its actor and no weapon it holds passes through")
+# The claims past the allowance are refused and noted; on Quarry, a soldier the cover hides is too:
+# notes of the debug output, never assertion reports.
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -45,7 +44,7 @@ REPORT_CHECK_TEST_DEFAULT=on
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
+LOG="$WORK/logfiles/debugger_output.txt"
 START_MATCH=" id 32862 class 0 size 12 from "
 END_LEVEL=" id 32774 class 0 size 16 from "
 CLIENT_SECONDS=60
@@ -70,7 +69,7 @@ type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "victim sent victim" 4 || fail "client a did not send its 4 claims"
 wait_for 60 "$WORK/b/out" "victim sent victim" 100 || fail "client b did not send its 100 claims"
 # 1 + 97 refusals, the limiter writing the first few and counting the rest.
-wait_for 20 "$ASSERTS" "$REFUSED" || fail "the claims past the allowance were not refused and noted"
+wait_for 20 "$LOG" "$REFUSED" || fail "the claims past the allowance were not refused and noted"
 wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play on for 3 s"
 ACTOR_A="$(actor_of a)"
 ACTOR_B="$(actor_of b)"
@@ -83,9 +82,9 @@ low="$(lowest_of a "$ACTOR_A")"
 [ "$low" = "40" ] || [ "$low" = "20" ] || fail "client a's actor went down to '$low', not 40 or 20 (3 or 4 hits of 20)"
 # Of b's 100 claims 96 or more were refused: the limiter writes the first of each doubling with
 # the repeats it left out, so 62 of them show by the 64th.
-refused="$(grep -a "on $ACTOR_A of 20 damage: $REFUSED" "$ASSERTS" |
+refused="$(grep -a "on $ACTOR_A of 20 damage: $REFUSED" "$LOG" |
     sed -n 's/.*(\([0-9]*\) more not shown).*/\1/p' | awk '{ n += $1 } END { print n + 0 }')"
-refused=$((refused + $(grep -ac "on $ACTOR_A of 20 damage: $REFUSED" "$ASSERTS")))
+refused=$((refused + $(grep -ac "on $ACTOR_A of 20 damage: $REFUSED" "$LOG")))
 [ "$refused" -ge 62 ] || fail "only $refused of b's 100 claims were noted as refused"
 
 type_lines "Dedicated.MatchInfo"
@@ -109,7 +108,7 @@ wait_joined c
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/c/out" "$WORK/d/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
 wait_for 60 "$WORK/c/out" "victim sent victim" 32 || fail "client c did not send its 32 claims"
-wait_for 20 "$ASSERTS" "$REFUSED" 2 || fail "the claims on the soldiers past the allowance were not refused"
+wait_for 20 "$LOG" "$REFUSED" 2 || fail "the claims on the soldiers past the allowance were not refused"
 wait_server_seconds 3 "$WORK/d/out" || fail "the server did not play on for 3 s"
 hurt=0
 for s in "${SOLDIERS[@]}"; do

@@ -32,14 +32,13 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
-EXPECTED_REPORTS+=("a deactivation from machine")
+# The deactivation dropped while the film plays is a note of the debug output, never a report.
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
-ASSERTS="$WORK/logfiles/Assert!.txt"
 CUTSCENE=12001
 FILM=2001
 ACTION=51a7b144
@@ -62,7 +61,7 @@ type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 60 "$WORK/b/out" "$(started)" || fail "client b did not get the cutscene's start"
 wait_for 90 "$WORK/a/out" "burst $COMPLETE sent 2000" || fail "client a did not send its bursts"
-wait_for 20 "$ASSERTS" "a deactivation from machine" || fail "the deactivation while the cutscene played was not dropped"
+wait_for 20 "$LOG" "a deactivation from machine" || fail "the deactivation while the cutscene played was not dropped"
 # The match goes on: the console answers, and b has no END_LEVEL.
 type_lines "Dedicated.MatchInfo"
 wait_for 10 "$OUT" "Dedicated.MatchInfo" || fail "the server did not answer the console"

@@ -37,8 +37,8 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
-EXPECTED_REPORTS+=("Held projectile 0x51a76500 for")   # the grenades past a's two
-EXPECTED_REPORTS+=("is not in a use that may lay one")   # a's placements while its trap is not in use
+# The grenades past a's two and a's placements while its trap is not in use are refused with
+# notes, never assertion reports.
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
@@ -93,8 +93,8 @@ for c in a b; do
     grenades="$(grep -caE "^[0-9]+ create id [0-9]+ class 32779 " "$WORK/$c/out")"
     [ "$grenades" -eq 2 ] || fail "client $c was told of $grenades held grenades, not the 2 of a's loadout"
 done
-grep -qaF "Trap placement from" "$ASSERTS" || fail "the refused placements were not reported"
-[ "$(grep -caF "Trap placement from" "$ASSERTS")" -lt 40 ] || fail "the refused placements flooded the report"
+grep -qaF "Trap placement from" "$LOG" || fail "the refused placements were not noted"
+[ "$(grep -caF "Trap placement from" "$LOG")" -lt 40 ] || fail "the refused placements flooded the notes"
 grep -qaF "outgoing buffer: out of memory" "$LOG" && fail "a connection's reliable buffer overflowed"
 grep -qaF "buffer contents:" "$LOG" && fail "a reliable buffer was dumped"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive"

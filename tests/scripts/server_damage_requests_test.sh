@@ -34,9 +34,9 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
-# The requests refused on purpose: the blasts nothing gone off backs, the other player's name,
-# and the three bytes (too short to unpack) that name no one.
-EXPECTED_REPORTS+=("Radial damage request from machine" "invalid unpack amount requested")
+# The three bytes (too short to unpack) that name no one; the requests refused on purpose (the
+# blasts nothing gone off backs, the other player's name) are notes, never reports.
+EXPECTED_REPORTS+=("invalid unpack amount requested")
 REPORT_CHECK_TEST_DEFAULT=on
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 
@@ -44,8 +44,8 @@ install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 ASSERTS="$WORK/logfiles/Assert!.txt"
-# A blast refused at once is reported; one held for the hit behind it and refused later is a note.
-# The debug output holds both.
+# A blast refused at once and one held for the hit behind it and refused later are notes of the
+# debug output.
 LOG="$WORK/logfiles/debugger_output.txt"
 BLAST_CRATE=7100
 
@@ -68,7 +68,7 @@ GUID_A="$(grep -a " guid " "$WORK/a/out" | head -1 | awk '{ print $3 }')"
 GUID_B="$(grep -a " guid " "$WORK/b/out" | head -1 | awk '{ print $3 }')"
 [ -n "$GUID_A" ] && [ -n "$GUID_B" ] || fail "a client got no GUID"
 grep -qaF "radial sent attacker $GUID_B" "$WORK/a/out" || fail "client a's third request did not name player $GUID_B"
-wait_for 20 "$ASSERTS" "; dropped." 1 || fail "the refused sender was not reported"
+wait_for 20 "$LOG" "and instigator 999; dropped." 1 || fail "the refused sender was not noted"
 # The three bytes end inside the compressed record: a note of the remote input, not a report.
 wait_for 20 "$WORK/logfiles/debugger_output.txt" "of 3 bytes ends inside its compressed record; dropped." ||
     fail "the three-byte request was not dropped as cut short"
@@ -83,10 +83,11 @@ for c in a b; do
 done
 
 # Exactly the one dropped request, in the other player's name, and the four refused blasts, once each.
-[ "$(grep -caF "; dropped." "$ASSERTS")" -eq 1 ] || fail "the dropped request was not reported once"
+[ "$(grep -caE "Radial damage request from machine [0-9]+ for attacker .*; dropped\." "$LOG")" -eq 1 ] ||
+    fail "the dropped request was not noted once"
 [ "$(grep -caF "); refused." "$LOG")" -eq 4 ] || fail "the refused blasts were not told once each"
 [ "$(grep -caF "$NO_EXPLOSIVE" "$LOG")" -eq 4 ] || fail "a blast was refused for another reason"
-grep -qaF "for attacker $GUID_B and instigator 999; dropped." "$ASSERTS" ||
+grep -qaF "for attacker $GUID_B and instigator 999; dropped." "$LOG" ||
     fail "the request in player $GUID_B's name was not refused"
 grep -qaF "of 0 damage within 8 m: $NO_EXPLOSIVE" "$LOG" || fail "the held grenade's own blast was not refused"
 # The crate resting 1 m from the blasts, which the two refused blasts of 50 would have

@@ -71,7 +71,7 @@ TABLE="$(awk '/^### Operator commands/ { on = 1; next } /^##/ { on = 0 } on && /
     cut -d'|' -f2 | grep -oE '`[A-Za-z.]+' | tr -d '`' | sort)"
 [ "$TABLE" = "$LISTED" ] || fail "the README's operator table is not 'ListCmds operator': $(diff <(echo "$TABLE") <(echo "$LISTED") | grep '^[<>]' | tr '\n' ' ')"
 [ "$(wc -l <<< "$OPERATOR")" -le 30 ] || fail "the operator list is not short: $(wc -l <<< "$OPERATOR") lines"
-answer "$OUT" "Exec typo.cfg" | grep -qxF "Invalid command or variable 'MapRotation.AddMapp' at line 2 of config 'typo.cfg'." ||
+answer "$OUT" "Exec typo.cfg" | grep -qxF "typo.cfg:2: Invalid command or variable 'MapRotation.AddMapp'." ||
     fail "the typo's line was not said: $(answer "$OUT" "Exec typo.cfg")"
 
 grep -qx "      Talmor Dedicated Server" "$OUT" || fail "no banner title line"

@@ -40,9 +40,7 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
-# The claims nothing backs are refused and noted.
-EXPECTED_REPORTS+=("its weapon holds no round the hit could come from"
-    "its actor holds no explosive the blast could come from")
+# The claims nothing backs are refused and noted: notes of the debug output, never reports.
 # Client c's own machine packs the 1,000,000 it claims out of range.
 EXPECTED_CLIENT_REPORTS+=("Position 1000000.000000 out of range for NetMsg compression" "Pack float - float our of range")
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
@@ -52,7 +50,6 @@ REPORT_CHECK_TEST_DEFAULT=on
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
 LOG="$WORK/logfiles/debugger_output.txt"
 START_MATCH=" id 32862 class 0 size 12 from "
 END_LEVEL=" id 32774 class 0 size 16 from "
@@ -101,7 +98,7 @@ wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH di
 wait_for_match 60 "$WORK/a/out" "rawas [0-9]+ 0 8006 sent size 16" || fail "client a did not send its death record"
 wait_for 60 "$LOG" "dropped TALMOR_MSGID_END_LEVEL from machine" || fail "the forged death record was not refused and noted"
 wait_for 60 "$WORK/a/out" "burst victim:otheractor:0.5 sent 150" || fail "client a did not send its 150 claims"
-wait_for 20 "$ASSERTS" "its weapon holds no round the hit could come from" || fail "the claims past the rounds were not refused"
+wait_for 20 "$LOG" "its weapon holds no round the hit could come from" || fail "the claims past the rounds were not refused"
 wait_server_seconds 2 "$WORK/b/out" || fail "the server did not play on for 2 s"
 ACTOR_B="$(actor_of b)"
 [ -n "$ACTOR_B" ] || fail "client b was not told of its own actor"
@@ -120,7 +117,7 @@ wait_joined c
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/c/out" "$WORK/d/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
 wait_for 60 "$WORK/c/out" "radial sent attacker" 3 || fail "client c did not send its 3 blasts"
-wait_for 20 "$ASSERTS" "$NO_EXPLOSIVE" 3 || fail "the blasts from no explosive were not refused and noted"
+wait_for 20 "$LOG" "$NO_EXPLOSIVE" 3 || fail "the blasts from no explosive were not refused and noted"
 wait_server_seconds 3 "$WORK/d/out" || fail "the server did not play on for 3 s"
 snapshot d
 for s in "${SOLDIERS[@]}"; do
@@ -139,7 +136,7 @@ wait_joined e
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/e/out" "$WORK/f/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
 wait_for 60 "$WORK/e/out" "radial sent attacker" 100 || fail "client e did not send its 100 blasts"
-wait_for 20 "$ASSERTS" "$NO_EXPLOSIVE" 4 || fail "the blasts of the grenades held were not refused and noted"
+wait_for 20 "$LOG" "$NO_EXPLOSIVE" 4 || fail "the blasts of the grenades held were not refused and noted"
 wait_server_seconds 3 "$WORK/f/out" || fail "the server did not play on for 3 s"
 snapshot f
 # No blast of 10 on the soldier at the centre; two would have left it at 80, 100 would have killed it.

@@ -35,7 +35,7 @@ trap cleanup EXIT
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 REPORT_CHECK_TEST_DEFAULT=on
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
-EXPECTED_REPORTS+=("Held projectile 0x51a76500 for")
+# The refused grenades are notes, never assertion reports.
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -119,9 +119,9 @@ done
 echo "server memory $RSS_BEFORE KB before the bursts, $RSS_AFTER KB after"
 [ $((RSS_AFTER - RSS_BEFORE)) -lt 16384 ] ||
     fail "the server's memory grew from $RSS_BEFORE KB to $RSS_AFTER KB over the bursts"
-refusals="$(grep -caF "Held projectile 0x51a76500 for" "$ASSERTS")"
+refusals="$(grep -caF "Held projectile 0x51a76500 for" "$LOG")"
 [ "$refusals" -gt 0 ] || fail "the refused grenades were not noted"
-[ "$refusals" -lt 40 ] || fail "the refused grenades flooded the report ($refusals)"
+[ "$refusals" -lt 40 ] || fail "the refused grenades flooded the notes ($refusals)"
 grep -qaF "outgoing buffer: out of memory" "$LOG" && fail "a connection's reliable buffer overflowed"
 
 type_lines "Quit"

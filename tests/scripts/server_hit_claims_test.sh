@@ -36,17 +36,15 @@ trap cleanup EXIT
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
-# The claims past the rifle's damage and range, and a blast from no explosive, are refused; a's own machine
-# packs the 1,000,000 it claims out of range.
-EXPECTED_REPORTS+=("its actor holds no explosive the blast could come from" "the victim is beyond the range of the weapon it names"
-    "more damage than one hit of the weapon it names deals")
+# The claims past the rifle's damage and range, and a blast from no explosive, are refused with notes
+# (never assertion reports); a's own machine packs the 1,000,000 it claims out of range.
 EXPECTED_CLIENT_REPORTS+=("Position 1000000.000000 out of range for NetMsg compression" "Pack float - float our of range")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
+LOG="$WORK/logfiles/debugger_output.txt"
 CRATE=7100
 CLIENT_SECONDS=120
 # The loadout blueprint with the rifle in its slot, nothing else.
@@ -85,9 +83,9 @@ start_client a --slot 1 --loadout "$RIFLE_LOADOUT" --send-on-start --send "victi
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 120 "$WORK/a/out" "victim sent victim" 4 || fail "client a did not send its claims"
-wait_for 20 "$ASSERTS" "more damage than one hit of the weapon it names" ||
+wait_for 20 "$LOG" "more damage than one hit of the weapon it names" ||
     fail "the claim of 1,000,000 damage was not refused"
-wait_for 20 "$ASSERTS" "its actor holds no explosive the blast could come from" || fail "the blast of radius 100,000 was not refused"
+wait_for 20 "$LOG" "its actor holds no explosive the blast could come from" || fail "the blast of radius 100,000 was not refused"
 
 # b's actor's health, the float at byte 32 of each 172-byte actor record it gets of its own actor:
 # the rifle's 30 shows, and nothing took more.
@@ -123,12 +121,12 @@ lowest() { tr ' ' '\n' <<< "$1" | sort -g | head -1; }
 [ "$(cut -d' ' -f1-2 <<< "$seen")" = "100 70" ] && [ "$(lowest "$seen")" = "70" ] ||
     fail "b's actor's health went through '$seen', not 100 then 70"
 # From 565 m both claims are beyond the rifle's reach; the one of 30 is the only 30 refused.
-wait_for 20 "$ASSERTS" "of 30 damage: the victim is beyond the range of the weapon it names" ||
+wait_for 20 "$LOG" "of 30 damage: the victim is beyond the range of the weapon it names" ||
     fail "the hit of 30 from 565 m away was not refused for its range"
 # The claim of 1,000,000 goes out packed, as 65535.
-wait_for 20 "$ASSERTS" "of 65535 damage: the victim is beyond the range of the weapon it names" ||
+wait_for 20 "$LOG" "of 65535 damage: the victim is beyond the range of the weapon it names" ||
     fail "the hit of 1,000,000 from 565 m away was not refused for its range"
-[ "$(grep -caE "Victim damage request from machine [0-9]+ on [0-9]+ of 30 damage" "$ASSERTS")" -eq 1 ] ||
+[ "$(grep -caE "Victim damage request from machine [0-9]+ on [0-9]+ of 30 damage" "$LOG")" -eq 1 ] ||
     fail "the plausible hit of the rifle's damage from nearby was refused"
 # Its health may come back from 70 since; it never went lower.
 seen="$(python3 "$HEALTHS" "$WORK/b/out")"

@@ -24,8 +24,8 @@ cleanup() {
 trap cleanup EXIT
 REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
-# The port this test takes before the server can: the socket the server could not open.
-EXPECTED_REPORTS+=("failed to create local socket")
+# The port this test takes before the server can is the operator's mistake: the console names
+# it, and no assertion report is written (the report check finds one).
 
 install_server "$SERVER" "$DATA" "$WORK"
 cp "$SOURCE/host.cfg" "$WORK/host.cfg"

@@ -131,10 +131,10 @@ one_run() { # name delay seed
         printf '%s\n' "Quit" >&"$fd"
         exec {fd}>&-
         wait "${pids[0]}"
-        local asserts="$run/logs/Assert!.txt"
         if [ "$kind" = hits ]; then
-            # Every hit claim taken: none refused, whatever the link held back.
-            refused="$(grep -a "Victim damage request" "$asserts" 2> /dev/null | grep -a "refused" | head -3 | tr '\n' ' ')"
+            # Every hit claim taken: none refused (a note of the debug output), whatever the link held back.
+            refused="$(grep -a "Victim damage request" "$run/logs/debugger_output.txt" 2> /dev/null | grep -a "refused" |
+                head -3 | tr '\n' ' ')"
             [ -z "$refused" ] || note fail "$name: the server refused honest hit claims: $refused"
             shots="$(cat "$run/a/out" "$run/b/out" | grep -ac "fight shot victim")"
             [ "$shots" -gt 0 ] || note fail "$name: no shot was claimed"
@@ -148,7 +148,9 @@ one_run() { # name delay seed
                 "refused; zone claims taken as plain hits: ${plain:-0} (reports limited)"
         else
             actor="$(actor_of "$name/a")"
-            refused="$(grep -a "Player commands move actor $actor " "$asserts" 2> /dev/null | grep -av "(lying down)" | head -3 | tr '\n' ' ')"
+            # A body farther than the actor carries it since its last report (a note of the debug output).
+            refused="$(grep -a "Player commands move actor $actor .*since its last report; dropped" "$run/logs/debugger_output.txt" \
+                2> /dev/null | grep -av "(lying down)" | head -3 | tr '\n' ' ')"
             # The route back after the outage is taken as the way the body went, not as a jump through the level.
             refused+="$(grep -a "Player commands move actor $actor .*through the level's geometry" "$run/logs/debugger_output.txt" 2> /dev/null | head -3 | tr '\n' ' ')"
             [ -n "$actor" ] || note fail "$name: the sprinter was not told of its own actor"

@@ -43,7 +43,7 @@ trap cleanup EXIT
 # The grenades nothing backs are refused, and the launch beyond the hand bounded, and noted.
 REFUSED="a client's projectile is launched only from the hand"
 BOUNDED="bounded: placed at the hand it is held in; its speed set to its throw speed; its fuse given its data's full time;"
-EXPECTED_REPORTS+=("$REFUSED" "$BOUNDED")
+# Both are notes of the debug output, never assertion reports.
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -51,7 +51,7 @@ REPORT_CHECK_TEST_DEFAULT=on
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
+LOG="$WORK/logfiles/debugger_output.txt"
 START_MATCH=" id 32862 class 0 size 12 from "
 END_LEVEL=" id 32774 class 0 size 16 from "
 CLIENT_SECONDS=90
@@ -133,7 +133,7 @@ start_client a1 --slot 1 --loadout "$RIFLE_LOADOUT" --send-on-start "${SENDS[@]}
 wait_joined a1
 begin_match a1 b1
 wait_for_match 60 "$WORK/a1/out" "rawas [0-9]+ [0-9]+ 803f sent size 60" 8 || fail "client a did not send its 8 records"
-wait_for 20 "$ASSERTS" "$REFUSED" || fail "the launched grenades were not refused and noted"
+wait_for 20 "$LOG" "$REFUSED" || fail "the launched grenades were not refused and noted"
 # Long enough for a grenade with no fuse to have gone off many times over.
 wait_server_seconds 3 "$WORK/b1/out" || fail "the server did not play on for 3 s"
 soldiers_unhurt b1 "the eight launched grenades"
@@ -156,7 +156,7 @@ for c in a2 b2; do
     grep -qa "game connection ended" "$WORK/$c/out" && fail "client $c's game connection ended"
 done
 soldiers_unhurt b2 "the 2,000 launched grenades"
-refusals="$(grep -caF "$REFUSED" "$ASSERTS")"
+refusals="$(grep -caF "$REFUSED" "$LOG")"
 [ "$refusals" -lt 40 ] || fail "the refused grenades flooded the report ($refusals)"
 no_end_level a2 b2
 next_match a2 b2
@@ -175,7 +175,7 @@ start_client a3 --slot 1 --loadout "$TWO_GRENADES" --projectiles --send-on-start
 wait_joined a3
 begin_match a3 b3
 wait_for_match 60 "$WORK/a3/out" "rawas [0-9]+ [0-9]+ 8040 sent size 56" || fail "client a did not launch its grenade"
-wait_for 20 "$ASSERTS" "$BOUNDED" || fail "the launch 12 m from the hand was not placed at the hand with its whole fuse, and noted"
+wait_for 20 "$LOG" "$BOUNDED" || fail "the launch 12 m from the hand was not placed at the hand with its whole fuse, and noted"
 # The grenade's own fuse, and more, in the server's play.
 wait_server_seconds 6 "$WORK/b3/out" || fail "the server did not play on for 6 s after the launch"
 soldiers_unhurt b3 "the grenade launched 12 m from the hand"

@@ -328,7 +328,8 @@ done
 # (it has no message-box page), and none closes against its own wish to open.
 for text in "Failed to create player with GUID" "Could not find any players to add to the initialisation list!" \
     "ShouldOpen returning true while OnUpdate returns CLOSE" "Failed to open page: 0x9b39ac64."; do
-    grep -qaF "$text" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "the server reported \"$text\""
+    # A report or a note: "no players to initialise" is a note now, and still no healthy match's.
+    grep -qaF "$text" "$WORK/logfiles/Assert!.txt" "$LOG" 2> /dev/null && fail "the server reported \"$text\""
 done
 
 # The generated data ships the five fall types, so the first client actor finds them all.

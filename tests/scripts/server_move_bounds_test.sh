@@ -38,14 +38,12 @@ trap cleanup EXIT
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions; the forged records
 # and the death report are noted.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon"
-    "since its last report; dropped, its place sent again"
     "Server: dropped TALMOR_MSGID_END_LEVEL from machine")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
 LOG="$WORK/logfiles/debugger_output.txt"
 START_MATCH=" id 32862 class 0 size 12 from "
 END_LEVEL=" id 32774 class 0 size 16 from "
@@ -171,8 +169,8 @@ else
 fi
 
 # The jump: refused and noted, and b is sent its actor's place.
-wait_for 10 "$ASSERTS" "Player commands move actor $ACTOR_B 17.0" ||
-    fail "the server did not note the 17 m record: $(grep -a "Player commands" "$ASSERTS" | head -3)"
+wait_for 10 "$LOG" "Player commands move actor $ACTOR_B 17.0" ||
+    fail "the server did not note the 17 m record: $(grep -a "Player commands" "$LOG" | head -3)"
 wait_for_match 10 "$WORK/b/out" " entity id 184 class [0-9]+ size 28 from $ACTOR_B " ||
     fail "client b was not sent its actor's place"
 
@@ -182,10 +180,9 @@ for c in b a; do
     [ -z "$at" ] || fail "client $c saw b's actor where its client put it: $(echo "$at" | head -3 | tr '\n' ' ')"
 done
 # The honest reports were all taken: the server noted only the forged ones.
-noted=$(($(grep -ac "since its last report; dropped" "$ASSERTS") +
-    $(grep -ac "(lying down) .* since its last report; dropped" "$LOG")))
+noted="$(grep -ac "since its last report; dropped" "$LOG")"
 [ "$noted" -le 2 ] || fail "the server refused $noted player-commands records, 2 were forged: $(
-    grep -ah "since its last report; dropped" "$ASSERTS" "$LOG" | head -4)"
+    grep -ah "since its last report; dropped" "$LOG" | head -4)"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the records"
 
 type_lines "Quit"

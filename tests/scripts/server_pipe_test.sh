@@ -26,9 +26,7 @@ trap cleanup EXIT
 # Started from the build folder without the game's data, with hostile lines and switches: what it
 # reports for them is the test's own doing.
 EXPECTED_REPORTS+=("Suspiciously we found no damage blueprints" "font '\\Fonts\\Arial_11_Bold' not loaded"
-    "Hit EOF unexpectedly"
-    "Process finishing with Error Value -1" "Error in parsing commandline, make sure it doesnt have missmatched"
-    "command line too long, max length is 2047 chars")
+    "Hit EOF unexpectedly")
 REPORT_CHECK_TEST_DEFAULT=on
 
 fail() {
@@ -107,7 +105,10 @@ rc=$?
 [ "$rc" -ne 0 ] || fail "unbalanced quotes ended with exit code 0"
 [ $(($(date +%s) - start)) -lt 20 ] || fail "unbalanced quotes did not end at once"
 grep -q "Talmor Dedicated Server" "$WORK/out_quotes" && fail "unbalanced quotes started the server"
-expect_in "$WORK/logfiles/Assert!.txt" "Error in parsing commandline" "unbalanced quotes report"
+expect_in "$WORK/out_quotes" "the command line has an unmatched double quote; not started." "unbalanced quotes reason"
+# An operator's typo is no fault of the program: no assertion report anywhere.
+grep -qaF "Assertion failed" "$WORK/out_quotes" && fail "unbalanced quotes were an assertion report"
+[ ! -e "$WORK/logfiles/Assert!.txt" ] || fail "unbalanced quotes wrote $WORK/logfiles/Assert!.txt"
 
 # 3. A first instance that keeps running on an open input.
 mkfifo "$WORK/in_first"
@@ -174,11 +175,13 @@ mkdir -p "$WORK/elsewhere"
 rc=$?
 [ "$rc" -ne 0 ] || fail "unbalanced quote ended with 0"
 expect_in "$WORK/err_quote2" "the command line has an unmatched double quote; not started." "unbalanced quote on stderr"
-expect_in "$WORK/err_quote2" "Error in parsing commandline, make sure it doesnt have missmatched" "assertion line on stderr"
+# The operator's typo is its line alone: no assertion report, on standard error or in a file.
+grep -qaF "Assertion failed" "$WORK/err_quote2" && fail "an unbalanced quote was also an assertion report"
 [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "a failed start wrote into the shell's directory: $(ls -A "$WORK/elsewhere")"
 timeout 30 "$BIN" "$(printf 'x%.0s' $(seq 1 2100))" > /dev/null 2> "$WORK/err_long" < /dev/null
 [ $? -ne 0 ] || fail "an over-long command line ended with 0"
 expect_in "$WORK/err_long" "the command line is longer than 2047 characters; not started." "long command line on stderr"
+grep -qaF "Assertion failed" "$WORK/err_long" && fail "an over-long command line was also an assertion report"
 
 # 8. A -logdir whose parents do not exist is made, parents and all; given with its closing
 #    "/", the banner names it with that one.
@@ -294,15 +297,14 @@ wait_for_exit "$PID_CFG" 60
 OUT="$WORK/out_cfg"
 expect_in "$OUT" "Loaded and parsed config 'cfgs/hostile.cfg'" "byte-order mark file loads"
 expect_in "$OUT" "DVS.AllowFromConsole: true" "the first line after a byte-order mark runs"
-expect_in "$OUT" 'Config file line 2 of '"'cfgs/hostile.cfg'"' is not valid UTF-8. Ignoring command DVS.AllowFromConsole 0\xc0\xaf.' \
+expect_in "$OUT" 'cfgs/hostile.cfg:2: Not valid UTF-8. Ignoring command DVS.AllowFromConsole 0\xc0\xaf.' \
     "a line not UTF-8, shown as its bytes"
-expect_in "$OUT" "Config file line 4 of 'cfgs/hostile.cfg' is too long. Max length 127. Ignoring command xxxx" "an over-long configuration line"
+expect_in "$OUT" "cfgs/hostile.cfg:4: Too long, max length 127. Ignoring command xxxx" "an over-long configuration line"
 # A file's unknown name is its console line with the file's line, and no report beside it.
-expect_in "$OUT" "Invalid command or variable 'Bad" "control characters of a file"
-expect_in "$OUT" "at line 5 of config 'cfgs/hostile.cfg'." "control characters of a file"
+expect_in "$OUT" "cfgs/hostile.cfg:5: Invalid command or variable 'Bad" "control characters of a file"
 grep -qaF "Invalid command or variable" "$WORK/cfg_logs/Assert!.txt" && fail "a file's unknown name was also a report"
-expect_in "$OUT" "Config file line 2 of 'cfgs/zero.cfg' holds a 0 byte. Ignoring the rest of the file." "a 0 byte"
-expect_in "$OUT" "Config file line 7 of 'cfgs/hostile.cfg' has an unmatched double quote. Ignoring command MapRotation.AddMap \"Quarry COOP." \
+expect_in "$OUT" "cfgs/zero.cfg:2: Holds a 0 byte. Ignoring the rest of the file." "a 0 byte"
+expect_in "$OUT" "cfgs/hostile.cfg:7: Unmatched double quote. Ignoring command MapRotation.AddMap \"Quarry COOP." \
     "an unmatched double quote"
 expect_in "$OUT" "Loaded and parsed config 'cfgs/empty.cfg'" "an empty configuration file"
 grep -qaF "Must specify a valid gametype" "$OUT" && fail "a line with an unmatched double quote ran"
@@ -331,8 +333,8 @@ rc=$?
 for end in lf crlf cr; do
     runs=1
     [ "$end" = lf ] && runs=2
-    for typo in "'MapRotation.AddMapp' at line 2" "'Dedicated.MaxPlayer' at line 4"; do
-        line="Invalid command or variable $typo of config 'cfgs/typos_$end.cfg'."
+    for typo in "2: Invalid command or variable 'MapRotation.AddMapp'" "4: Invalid command or variable 'Dedicated.MaxPlayer'"; do
+        line="cfgs/typos_$end.cfg:$typo."
         [ "$(grep -cF -- "$line" "$WORK/out_typos")" -eq "$runs" ] || fail "not said at each run on the console: $line"
         [ "$(grep -cF -- "$line" "$WORK/typo_logs/dedicated_console.txt")" -eq "$runs" ] ||
             fail "not mirrored at each run: $line"

@@ -31,8 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
-# a's acts on b's body are refused, each with a note.
-EXPECTED_REPORTS+=("Move start 0x9DDD7911 for actor" "; refused.")
+# a's acts on b's body are refused, each with a note (never an assertion report).
 # b holds no weapon: "TestLevel72" offers no default loadout (as in server_body_carry_test.sh).
 EXPECTED_REPORTS+=("has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -40,8 +39,7 @@ REPORT_CHECK_TEST_DEFAULT=on
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
-# The refused searches are notes, lines of the debug output.
+# The refused moves, grabs and searches are notes, lines of the debug output.
 LOG="$WORK/logfiles/debugger_output.txt"
 RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
 SEARCHING_CORPSE=32892
@@ -81,11 +79,11 @@ wait_for 90 "$OUT" "Match ended" || fail "the match did not end with b's death"
 # The records a is sent until it leaves, some seconds after the end.
 wait_for_match 60 "$WORK/a/out" "^[0-9]+ done" || fail "client a did not end after the match"
 
-grep -qaE "Move start 0x9DDD7911 for actor $ACTOR_A from machine [0-9]+: a player's body, which no other player handles; dropped" "$ASSERTS" ||
+grep -qaE "Move start 0x9DDD7911 for actor $ACTOR_A from machine [0-9]+: a player's body, which no other player handles; dropped" "$LOG" ||
     fail "a's drop of b's body was not dropped and noted"
 [ "$(grep -acE "Search of actor $ACTOR_B by actor $ACTOR_A \(machine [0-9]+\) [0-9.e-]+ m away, which is a player's; dropped" "$LOG")" -ge 2 ] ||
     fail "a's search of b's body and its report of it were not both dropped and noted"
-grep -qaE "Actor $ACTOR_A \(machine [0-9]+\) grabbed actor $ACTOR_B [0-9.e-]+ m away, which is a player's; refused" "$ASSERTS" ||
+grep -qaE "Actor $ACTOR_A \(machine [0-9]+\) grabbed actor $ACTOR_B [0-9.e-]+ m away, which is a player's; refused" "$LOG" ||
     fail "a's grab of b's body was not refused and noted"
 python3 - "$WORK/b/out" "$ACTOR_A" "$SEARCHING_CORPSE" << 'PYEOF' || fail "a's acts on b's body reached b"
 import sys

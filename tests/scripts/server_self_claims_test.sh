@@ -33,9 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
-# The claims are refused and noted.
-EXPECTED_REPORTS+=("no kill shot or shared sequence of its own started one" "it holds no health item"
-    "of 0 damage: the victim is no entity")
+# The claims are refused and noted: notes of the debug output, never assertion reports.
 # Quarry's soldiers shoot at the players, whose clients hold no hit reactions.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on
@@ -43,7 +41,7 @@ REPORT_CHECK_TEST_DEFAULT=on
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
+LOG="$WORK/logfiles/debugger_output.txt"
 START_MATCH=" id 32862 class 0 size 12 from "
 CLIENT_SECONDS=120
 CLIENT_OPTIONS=(--sent-times)
@@ -90,9 +88,9 @@ start_client a --slot 1
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
-wait_for 60 "$ASSERTS" "no kill shot or shared sequence of its own started one" ||
+wait_for 60 "$LOG" "no kill shot or shared sequence of its own started one" ||
     fail "the bullet camera's end was not refused"
-wait_for 60 "$ASSERTS" "on 2000 of 0 damage: the victim is no entity" || fail "the hit on no entity was not refused"
+wait_for 60 "$LOG" "on 2000 of 0 damage: the victim is no entity" || fail "the hit on no entity was not refused"
 # Hit after hit lands: at most 120 s (a bound on a hang) until b's actor is down to 90 (its own two
 # hits take 10 each, the soldiers' rounds 2).
 end=$((SECONDS + 120))
@@ -103,7 +101,7 @@ while [ "$SECONDS" -lt "$end" ]; do
     sleep 0.5
 done
 awk -v h="$low" 'BEGIN { exit !(h <= 90) }' || fail "b's actor was kept from harm (lowest $low)"
-wait_for 60 "$ASSERTS" "it holds no health item" || fail "the restore from a loadout without a health item was not refused"
+wait_for 60 "$LOG" "it holds no health item" || fail "the restore from a loadout without a health item was not refused"
 # It never healed by the 40 claimed: each rise between records is regeneration's, a point or two.
 jump="$(python3 "$HEALTHS" "$WORK/b/out" | awk 'NR > 1 && $2 - p > m { m = $2 - p } { p = $2 } END { print m + 0 }')"
 awk -v j="$jump" 'BEGIN { exit !(j <= 3) }' || fail "b's actor's health rose by $jump between two records"

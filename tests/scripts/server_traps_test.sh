@@ -38,13 +38,12 @@ trap cleanup EXIT
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 REPORT_CHECK_TEST_DEFAULT=on
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
-# The short and the not-finite placements that the test sends are refused.
-EXPECTED_REPORTS+=("refused: short payload" "refused: position or orientation not finite")
+# The short and the not-finite placements that the test sends are refused with notes, never reports.
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
+LOG="$WORK/logfiles/debugger_output.txt"
 
 start_server_on_pipe
 
@@ -81,11 +80,11 @@ GUID_A="$(grep -a " guid " "$WORK/a/out" | head -1 | awk '{ print $3 }')"
 [ -n "$GUID_A" ] || fail "client a got no GUID"
 REWARD="id 140 class 32781 size 8 from $GUID_A to 2 data c9294c6619000000"
 wait_for 20 "$WORK/a/out" "$REWARD" || fail "client a did not get the reward for destroying the trap"
-wait_for 20 "$ASSERTS" "refused: position or orientation not finite" ||
+wait_for 20 "$LOG" "refused: position or orientation not finite" ||
     fail "the placement that is not a number was not reported"
 # A second more of the server's play, so that a second report would show.
 wait_server_seconds 1 "$WORK/a/out" || fail "client a did not see the server play a second more"
-[ "$(grep -caF "refused: short payload" "$ASSERTS")" -eq 1 ] || fail "the short trap placement was not reported once"
+[ "$(grep -caF "refused: short payload" "$LOG")" -eq 1 ] || fail "the short trap placement was not reported once"
 # The laid trap: one new trap of class 0x800D, made by the server, on each client machine.
 for c in a b; do
     made="$(grep -aE " id 153 class 32781 size [0-9]+ from [0-9]+ " "$WORK/$c/out" | grep -avF " from 6850 ")"

@@ -47,15 +47,15 @@ EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b407 for camera shake"
 # The soldier the blasts hurt has neither a hit reaction nor blood on this level, which the
 # server's own client side reports.
 EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint" "Null DecalSet pointer")
-# The claim from the turret a does not man, which the radial row drops.
+# The claim from the turret a does not man, which the radial row drops with a note.
 RANGE_TURRET=13430
-EXPECTED_REPORTS+=("and instigator $RANGE_TURRET; dropped.")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
+# A refusal of what a client sent is a note of the debug output, not an assertion report.
+LOG="$WORK/logfiles/debugger_output.txt"
 # tools/leveldata/talmor_leveldata_visionvehicles.h
 TURRET=113440
 TURRET_ACTION=51a7b41c
@@ -130,7 +130,7 @@ ACTOR_B="$(actor_of b)"
 echo mount >> "$GATE_A"
 wait_for 30 "$WORK/a/out" "rawto $ACTOR_A 00ba sent size 60" || fail "client a did not send its mount"
 wait_server_seconds 2 "$WORK/b/out" || fail "the server did not play on after a's mount"
-grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_A from machine [0-9]+: [^;]*; dropped" "$ASSERTS" &&
+grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_A from machine [0-9]+: [^;]*; dropped" "$LOG" &&
     fail "a's mount from beside the turret was dropped"
 
 # The game's own claim: a's actor the attacker, the turret the instigator.
@@ -158,7 +158,7 @@ wait_for 30 "$WORK/a/out" "turret shell sent attacker $ACTOR_A instigator $RANGE
 wait_server_seconds 2 "$WORK/b/out" || fail "the server did not play on after the claim from turret $RANGE_TURRET"
 grep -qaF "(From $RANGE_TURRET, To 0): a player that is not on the sending machine" "$WORK/logfiles/debugger_output.txt" &&
     fail "the transport took turret $RANGE_TURRET for a player of another machine"
-grep -qaE "Radial damage request from machine [0-9]+ for attacker $ACTOR_A and instigator $RANGE_TURRET; dropped" "$ASSERTS" ||
+grep -qaE "Radial damage request from machine [0-9]+ for attacker $ACTOR_A and instigator $RANGE_TURRET; dropped" "$LOG" ||
     fail "the radial row did not judge the claim from turret $RANGE_TURRET"
 [ "$(marks_from "$ACTOR_A")" -eq "$MARKS_A" ] || fail "the claim from turret $RANGE_TURRET was applied"
 b_is_whole "the claim from turret $RANGE_TURRET"

@@ -39,7 +39,7 @@ EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b407 for camera shake"
     "Couldn't find blueprint 0x51a7b40e for camera shake")
 # The dismount finds no animation: the level's turret names none, and its actors' animation set has
 # no dismount, which the server's client half reports. a's mount of b's seat is refused with a note.
-EXPECTED_REPORTS+=("Move Anim not set in blueprint" "Move start 0xE7E91C19 for actor")
+EXPECTED_REPORTS+=("Move Anim not set in blueprint")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"

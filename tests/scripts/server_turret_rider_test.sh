@@ -107,7 +107,7 @@ use_drops() { # player-guid
 # a's mount from 6.4 m and its use there.
 wait_for 60 "$WORK/a/out" "rawto $TURRET 8044 sent" || fail "client a did not use the turret from its mount place"
 wait_server_seconds 1 "$WORK/a/out" || fail "the server did not play on after a's first use"
-grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_A from machine [0-9]+" "$ASSERTS" &&
+grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_A from machine [0-9]+" "$LOG" &&
     fail "a's mount 6.4 m from the seat was dropped"
 [ "$(use_drops "$GUID_A")" -eq 0 ] || fail "a's use from its mount place was dropped: its mount took no seat"
 
@@ -121,8 +121,8 @@ grep -qaE "Turret $TURRET: its rider, actor $ACTOR_A, stands [0-9.]+ m from the 
 # b walks to 1 m from the seat, mounts and uses the turret.
 wait_for 90 "$WORK/b/out" "rawto $TURRET 8043 sent" 2 || fail "client b did not mount and use the turret"
 wait_server_seconds 1 "$WORK/b/out" || fail "the server did not play on after b's uses"
-grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_B from machine [0-9]+: [^;]*; dropped" "$ASSERTS" &&
-    fail "b's mount from beside the seat a walked off was dropped: $(grep -aoE "Move start 0xE7E91C19 for actor $ACTOR_B [^;]*" "$ASSERTS" | head -1)"
+grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_B from machine [0-9]+: [^;]*; dropped" "$LOG" &&
+    fail "b's mount from beside the seat a walked off was dropped: $(grep -aoE "Move start 0xE7E91C19 for actor $ACTOR_B [^;]*" "$LOG" | head -1)"
 [ "$(use_drops "$GUID_B")" -eq 0 ] || fail "b's use of the seat a walked off was dropped"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive"
 

@@ -36,7 +36,6 @@ trap cleanup EXIT
 EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b407 for camera shake"
     "Couldn't find blueprint 0x51a7b40e for camera shake")
 # a's forged moves and its use of a turret it does not sit on are refused with a note.
-EXPECTED_REPORTS+=("Move start 0xE7E91C19 for actor" "Move start 0xB074560F for actor")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
@@ -95,7 +94,7 @@ use_drops() { # player-guid
 for what in mount use; do echo "$what" >> "$GATE_A"; done
 wait_for 30 "$WORK/a/out" "rawto $TURRET 8043 sent" || fail "client a did not send its first mount and use"
 wait_server_seconds 2 "$WORK/a/out" || fail "the server did not play on after a's first mount"
-grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_A from machine [0-9]+: a turret beyond its reach; dropped" "$ASSERTS" ||
+grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_A from machine [0-9]+: a turret beyond its reach; dropped" "$LOG" ||
     fail "a's mount of the free turret from 20 m was not dropped and noted"
 [ "$(use_drops "$GUID_A")" -ge 1 ] || fail "a's use after its mount from 20 m was taken: it took the seat"
 
@@ -114,9 +113,9 @@ for what in mount abort kill use; do echo "$what" >> "$GATE_A"; done
 wait_for 30 "$WORK/a/out" "rawto $TURRET 8043 sent" 2 || fail "client a did not send its moves and its use"
 wait_server_seconds 2 "$WORK/a/out" || fail "the server did not play on after a's moves"
 # b's seat is why: the seat is b's once it has mounted.
-grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_A from machine [0-9]+: a seat another actor holds; dropped" "$ASSERTS" ||
+grep -qaE "Move start 0xE7E91C19 for actor $ACTOR_A from machine [0-9]+: a seat another actor holds; dropped" "$LOG" ||
     fail "a's mount from 20 m of b's seat was not dropped and noted"
-grep -qaE "Move start 0xB074560F for actor $ACTOR_A from machine [0-9]+: .*; dropped" "$ASSERTS" ||
+grep -qaE "Move start 0xB074560F for actor $ACTOR_A from machine [0-9]+: .*; dropped" "$LOG" ||
     fail "a's stealth kill of b was not dropped and noted"
 [ "$(use_drops "$GUID_A")" -gt "$DROPS_A" ] || fail "a's use of the turret b sits on was taken"
 

@@ -4,6 +4,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 
 namespace
 {
@@ -204,30 +205,31 @@ bool Kelto_CfgFileReader::Execute(const Kelto_UnicodeChar* wszFileName)
         if (m_pxCurrent->m_bUsed)
             continue;
         const Kelto_UnicodeChar* wszFile = wszFileName ? wszFileName : u"";
+        const u32 uLine = m_pxCurrent->m_uLineNumber;
         if (m_pxCurrent->m_eState == LINE_NOT_UTF8)
-            Kelto_CommandConsole::Printf_Wide(u"Config file line %u of '%s' is not valid UTF-8. Ignoring command %s.",
-                                              m_pxCurrent->m_uLineNumber, wszFile, m_pxCurrent->m_wszRawLine);
+            Kelto_CommandConsole_PrintFileLineRefusal_Wide(wszFile, uLine, u"Not valid UTF-8. Ignoring command %s.",
+                                                           m_pxCurrent->m_wszRawLine);
         else if (m_pxCurrent->m_eState == LINE_ZERO_BYTE)
-            Kelto_CommandConsole::Printf_Wide(u"Config file line %u of '%s' holds a 0 byte. Ignoring the rest of the file.",
-                                              m_pxCurrent->m_uLineNumber, wszFile);
+            Kelto_CommandConsole_PrintFileLineRefusal_Wide(wszFile, uLine, u"%s",
+                                                           u"Holds a 0 byte. Ignoring the rest of the file.");
         else if (m_pxCurrent->m_eState == LINE_UNMATCHED_QUOTE)
-            Kelto_CommandConsole::Printf_Wide(
-                u"Config file line %u of '%s' has an unmatched double quote. Ignoring command %s.",
-                m_pxCurrent->m_uLineNumber, wszFile, m_pxCurrent->m_wszRawLine);
+            Kelto_CommandConsole_PrintFileLineRefusal_Wide(wszFile, uLine,
+                                                           u"Unmatched double quote. Ignoring command %s.",
+                                                           m_pxCurrent->m_wszRawLine);
         else if (m_pxCurrent->m_eState == LINE_RUN &&
                  Kelto_StringUtil::Length_Wide(m_pxCurrent->m_wszRawLine) < MAX_RUN_LINE_LENGTH)
         {
             // Set for each line: a file this line runs sets its own lines' source.
-            Kelto_CommandConsole::SetLineSource(wszFileName ? wszFileName : u"", m_pxCurrent->m_uLineNumber);
+            Kelto_CommandConsole::SetLineSource(wszFile, uLine);
             Kelto_CommandConsole::ExecuteLineAllAccess(m_pxCurrent->m_wszRawLine, nullptr,
                                                        Kelto_CommandConsole::DefaultOutput);
             Kelto_CommandConsole::SetLineSource(nullptr, 0);
         }
         else
             // The file and line come first: the console cuts a long line, and the command is what goes.
-            Kelto_CommandConsole::Printf_Wide(u"Config file line %u of '%s' is too long. Max length %d. Ignoring command %s.",
-                                              m_pxCurrent->m_uLineNumber, wszFileName ? wszFileName : u"",
-                                              static_cast<int>(MAX_RUN_LINE_LENGTH - 1), m_pxCurrent->m_wszRawLine);
+            Kelto_CommandConsole_PrintFileLineRefusal_Wide(wszFile, uLine, u"Too long, max length %d. Ignoring command %s.",
+                                                           static_cast<int>(MAX_RUN_LINE_LENGTH - 1),
+                                                           m_pxCurrent->m_wszRawLine);
     }
     return true;
 }
@@ -243,10 +245,11 @@ bool Kelto_CfgFileReader::ExecFile(const Kelto_UnicodeChar* wszFileName)
     bool bResult = false;
     if (!pxReader || !pxReader->Open(wszFileName))
     {
+        // Run from a file's line, the refusal is that line's.
         if (pxReader && pxReader->GetOpenRefusal() == OPEN_REFUSED_TOO_LARGE)
-            Kelto_CommandConsole::Printf_Wide(u"Config file '%s' is larger than %u bytes.", wszFileName,
-                                              MAX_FILE_BYTES);
-        Kelto_CommandConsole::Printf_Wide(u"Failed to load config '%s'", wszFileName);
+            Kelto_CommandConsole_PrintRefusal_Wide(u"Config file '%s' is larger than %u bytes.", wszFileName,
+                                                   MAX_FILE_BYTES);
+        Kelto_CommandConsole_PrintRefusal_Wide(u"Failed to load config '%s'", wszFileName);
     }
     else
     {

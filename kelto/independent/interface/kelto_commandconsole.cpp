@@ -11,6 +11,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/consolevar/kelto_cliententity_consolevar.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
 
 using namespace Kelto_CommandConsole_Internal;
@@ -734,11 +735,11 @@ bool Kelto_CommandConsole::SetVarFromString(const Kelto_UnicodeChar* wszName, co
     if (bError)
     {
         if (pxVar->GetType() == VarRepository::TYPE_STRING)
-            Printf_Wide(u"Truncated setting of %S variable '%s' because value specified was %S.", szKind,
-                        pxVar->GetName(), szReason);
+            Kelto_CommandConsole_PrintRefusal_Wide(u"Truncated setting of %S variable '%s' because value specified was %S.",
+                                                   szKind, pxVar->GetName(), szReason);
         else
-            Printf_Wide(u"Could not set %S variable '%s' because value specified was %S.", szKind, pxVar->GetName(),
-                        szReason);
+            Kelto_CommandConsole_PrintRefusal_Wide(u"Could not set %S variable '%s' because value specified was %S.",
+                                                   szKind, pxVar->GetName(), szReason);
         if (bRangeError)
             PrintVarRange(pxVar->GetName());
     }

@@ -4,6 +4,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ bool Kelto_CommandConsole_Cmd_Bool::Execute(const Kelto_UnicodeChar* wszParamete
     const bool bEmpty = IsEmptyParameter(wszParameter);
     if (!bEmpty && !Kelto_StringUtil::GetBoolValue(wszParameter, &bValue))
     {
-        Kelto_CommandConsole::Printf_Wide(u"%s: ERROR: Invalid parameter (requires a boolean).", m_wszName);
+        Kelto_CommandConsole_PrintRefusal_Wide(u"%s: ERROR: Invalid parameter (requires a boolean).", m_wszName);
         return false;
     }
     return m_xHandler.Invoke(bValue, bEmpty && !bHelp, bHelp);
@@ -81,7 +82,7 @@ bool Kelto_CommandConsole_Cmd_Int::Execute(const Kelto_UnicodeChar* wszParameter
     const bool bEmpty = IsEmptyParameter(wszParameter);
     if (!bEmpty && !Kelto_StringUtil::GetIntValue(wszParameter, &iValue, false))
     {
-        Kelto_CommandConsole::Printf_Wide(u"%s: ERROR: Invalid parameter (requires an integer).", m_wszName);
+        Kelto_CommandConsole_PrintRefusal_Wide(u"%s: ERROR: Invalid parameter (requires an integer).", m_wszName);
         return false;
     }
     return m_xHandler.Invoke(iValue, bEmpty && !bHelp, bHelp);
@@ -93,12 +94,12 @@ bool Kelto_CommandConsole_Cmd_UInt::Execute(const Kelto_UnicodeChar* wszParamete
     const bool bEmpty = IsEmptyParameter(wszParameter);
     if (!bEmpty && !Kelto_StringUtil::GetIntValue(wszParameter, &iValue, false))
     {
-        Kelto_CommandConsole::Printf_Wide(u"%s: ERROR: Invalid parameter (requires an integer).", m_wszName);
+        Kelto_CommandConsole_PrintRefusal_Wide(u"%s: ERROR: Invalid parameter (requires an integer).", m_wszName);
         return false;
     }
     if (iValue < 0)
     {
-        Kelto_CommandConsole::Printf_Wide(u"%s: ERROR: Parameter cannot be negative.", m_wszName);
+        Kelto_CommandConsole_PrintRefusal_Wide(u"%s: ERROR: Parameter cannot be negative.", m_wszName);
         return false;
     }
     return m_xHandler.Invoke(static_cast<unsigned>(iValue), bEmpty && !bHelp, bHelp);
@@ -110,7 +111,7 @@ bool Kelto_CommandConsole_Cmd_Float::Execute(const Kelto_UnicodeChar* wszParamet
     const bool bEmpty = IsEmptyParameter(wszParameter);
     if (!bEmpty && !Kelto_StringUtil::GetFloatValue(wszParameter, &fValue))
     {
-        Kelto_CommandConsole::Printf_Wide(u"%s: ERROR: Invalid parameter (requires a floating-point number).",
+        Kelto_CommandConsole_PrintRefusal_Wide(u"%s: ERROR: Invalid parameter (requires a floating-point number).",
                                           m_wszName);
         return false;
     }

@@ -12,6 +12,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/input/kelto_input.h"
@@ -555,7 +556,7 @@ bool Kelto_CommandConsole::ExecuteLine(const Kelto_UnicodeChar* wszLine, bool bE
 
     bool bResult = false;
     if (uName == 0)
-        Printf_Wide(u"Syntax error: command \"%s\" found.", pwcRest);
+        Kelto_CommandConsole_PrintRefusal_Wide(u"Syntax error: command \"%s\" found.", pwcRest);
     else
     {
         bool bRan = false;
@@ -577,7 +578,7 @@ bool Kelto_CommandConsole::ExecuteLine(const Kelto_UnicodeChar* wszLine, bool bE
             }
             else if (pxVar->IsReadOnly())
             {
-                Printf_Wide(u"Variable '%s' is read-only.", pxVar->GetName());
+                Kelto_CommandConsole_PrintRefusal_Wide(u"Variable '%s' is read-only.", pxVar->GetName());
                 bResult = true;
             }
             else if (pxVar->GetTypedRefusal() && iCallerKind == KELTO_CONSOLE_ACCESS_CONSOLE)
@@ -592,11 +593,8 @@ bool Kelto_CommandConsole::ExecuteLine(const Kelto_UnicodeChar* wszLine, bool bE
             // no report beside it. Only another hooked caller's (a menu item) is a report.
             if (s.pfnHook && !s.pwcSourceFile)
                 KELTO_ASSERTF(false, "Invalid command or variable '%S'.", awcName);
-            if (s.pwcSourceFile)
-                Printf_Wide(u"Invalid command or variable '%s' at line %u of config '%s'.", awcName, s.uSourceLine,
-                            s.pwcSourceFile);
-            else if (!s.pfnHook)
-                Printf_Wide(u"Invalid command or variable '%s'.", awcName);
+            if (s.pwcSourceFile || !s.pfnHook)
+                Kelto_CommandConsole_PrintRefusal_Wide(u"Invalid command or variable '%s'.", awcName);
         }
     }
     if (bAddToHistory)
@@ -677,6 +675,55 @@ void Kelto_CommandConsole::Printf_Wide(const Kelto_UnicodeChar* wszFormat, ...)
     Kelto_PrintfToBfr_Wide_VaList(awcText, wszFormat, xArgs, LINE_LENGTH, true);
     va_end(xArgs);
     TrimAndOutput(awcText);
+}
+
+namespace
+{
+// "<file>:<line>: " before a refusal of a file's line, the text alone otherwise.
+void OutputRefusal(const Kelto_UnicodeChar* wszFile, u32 uLine, const Kelto_UnicodeChar* wszText)
+{
+    Kelto_UnicodeChar awcLine[LINE_LENGTH];
+    if (wszFile)
+        Kelto_PrintfToBfr_Wide(awcLine, u"%s:%u: %s", LINE_LENGTH, true, wszFile, uLine, wszText);
+    else
+        Kelto_StringUtil::Copy_Wide(awcLine, wszText, LINE_LENGTH);
+    TrimAndOutput(awcLine);
+}
+} // namespace
+
+void Kelto_CommandConsole_PrintRefusal(const char* szFormat, ...)
+{
+    char szText[LINE_LENGTH];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    Kelto_PrintfToBfr_VaList(szText, szFormat, xArgs, LINE_LENGTH, true);
+    va_end(xArgs);
+    Kelto_UnicodeChar awcText[LINE_LENGTH];
+    Widen(awcText, szText, LINE_LENGTH);
+    const State& s = GetState();
+    OutputRefusal(s.pwcSourceFile, s.uSourceLine, awcText);
+}
+
+void Kelto_CommandConsole_PrintRefusal_Wide(const Kelto_UnicodeChar* wszFormat, ...)
+{
+    Kelto_UnicodeChar awcText[LINE_LENGTH];
+    va_list xArgs;
+    va_start(xArgs, wszFormat);
+    Kelto_PrintfToBfr_Wide_VaList(awcText, wszFormat, xArgs, LINE_LENGTH, true);
+    va_end(xArgs);
+    const State& s = GetState();
+    OutputRefusal(s.pwcSourceFile, s.uSourceLine, awcText);
+}
+
+void Kelto_CommandConsole_PrintFileLineRefusal_Wide(const Kelto_UnicodeChar* wszFile, u32 uLine,
+                                                    const Kelto_UnicodeChar* wszFormat, ...)
+{
+    Kelto_UnicodeChar awcText[LINE_LENGTH];
+    va_list xArgs;
+    va_start(xArgs, wszFormat);
+    Kelto_PrintfToBfr_Wide_VaList(awcText, wszFormat, xArgs, LINE_LENGTH, true);
+    va_end(xArgs);
+    OutputRefusal(wszFile ? wszFile : u"", uLine, awcText);
 }
 
 void Kelto_CommandConsole::OutputLine(const Kelto_UnicodeChar* wszLine)

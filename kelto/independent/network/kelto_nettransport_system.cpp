@@ -278,7 +278,9 @@ Kelto_NetSocket* Kelto_NetTransport_System::CreateSocket()
     u16 usPort = s.usLocalPort;
     if (!pxSocket || !pxSocket->Open(Kelto_NetAddress(0), usPort) || !pxSocket->IsConnected())
     {
-        KELTO_ASSERT(false, "failed to create local socket");
+        // A port another program holds is the operator's to fix: the hosting's refusal names it.
+        Kelto_DebugPrintf("Kelto_NetTransport_System :: could not open a socket on UDP port %u\n",
+                          static_cast<u32>(usPort));
         if (pxSocket)
             pxSocket->Destroy();
         return nullptr;

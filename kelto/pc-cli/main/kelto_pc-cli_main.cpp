@@ -19,9 +19,11 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_logfile_directorylock.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_cfgfilereader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
@@ -279,10 +281,7 @@ void ReportUnknownSwitches()
 
 bool Kelto_PCCLI_CommandLineError()
 {
-    // The switches cannot be trusted, but the report still belongs in this
-    // instance's own log directory: the instance lock decides it.
-    Kelto_LogFile_ChooseDirectory(nullptr);
-    KELTO_ASSERT(false, "Error in parsing commandline, make sure it doesnt have missmatched \"'s");
+    // An operator's typo, said on standard error by the caller: no assertion report.
     return false;
 }
 
@@ -304,6 +303,7 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
     {
         // A malformed command line is a failed start, not a clean one.
         ReportEarlyExit("talmor_server: the command line has an unmatched double quote; not started.");
+        g_bExitExplained = true;
         Kelto_CommandLine::Shutdown();
         return -1;
     }
@@ -333,7 +333,18 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
     }
     // The banner's "Logging to" must name a directory that is there and takes files.
     char szReason[256] = {};
-    if (!Kelto_LogFile_PrepareDirectory(szReason, sizeof(szReason)))
+    const bool bLogDirectoryReady = Kelto_LogFile_PrepareDirectory(szReason, sizeof(szReason));
+    if (!bLogDirectoryReady && Kelto_LogFile_IsDirectoryTaken())
+    {
+        // Sharing it, the two would write into the same files and move each other's logs aside.
+        ReportEarlyExit("talmor_server: another running server writes its logs to \"%s\"; not started. Give "
+                        "each server a -logdir of its own.",
+                        Kelto_LogFile_GetDirectory());
+        g_bExitExplained = true;
+        Kelto_CommandLine::Shutdown();
+        return 1;
+    }
+    if (!bLogDirectoryReady)
     {
         ReportEarlyExit("talmor_server: cannot create or write the log directory \"%s\": %s; not started.%s",
                         Kelto_LogFile_GetDirectory(), szReason,
@@ -342,7 +353,8 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
         Kelto_CommandLine::Shutdown();
         return -1;
     }
-    Kelto_Assert_WriteDeferredBanners();
+    // The banners that say reports go on without a dialog stay owed to the first report: a run
+    // that reports nothing leaves no Assert!.txt.
 
     Kelto_Platform_RecordMainThread(nullptr, nullptr, szCommandLine, 0, 0, 0);
 
@@ -406,9 +418,7 @@ int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
     {
         ReportEarlyExit("talmor_server: the command line is longer than %u characters; not started.",
                         COMMAND_LINE_LENGTH - 1);
-        Platform_SetWorkingDirectory();
-        Kelto_LogFile_ChooseDirectory(nullptr);
-        KELTO_ASSERTF(false, "command line too long, max length is %u chars", COMMAND_LINE_LENGTH - 1);
+        g_bExitExplained = true;
         iError = -1;
     }
     else
@@ -786,7 +796,7 @@ bool Kelto_PCCLI_ExecCommand(const Kelto_UnicodeChar* wszParameter, bool bNoPara
     char szFile[PATH_LENGTH] = {};
     Kelto_StringUtil::WideToUTF8(wszParameter, szFile, sizeof(szFile));
     if (const char* szWhy = WhyConfigUnreadable(szFile))
-        Kelto_CommandConsole::Printf("Cannot read the configuration file \"%s\": %s.", szFile, szWhy);
+        Kelto_CommandConsole_PrintRefusal("Cannot read the configuration file \"%s\": %s.", szFile, szWhy);
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_logfile_directorylock.h"
 #include "kelto/independent/debugging/kelto_logfilemanager.h"
 #include "kelto/independent/debugging/kelto_scratchbuffer.h"
 
@@ -30,6 +31,14 @@ const char DEBUGGER_OUTPUT_PATH[] = "logfiles\\debugger_output.txt";
 char s_szLogDirectory[KELTO_LOGFILE_MAX_PATH];
 const char* s_pszLogDirectory = nullptr;
 int s_iInstanceLockHandle = -1;
+// The chosen log directory's own lock (an flock on the folder, so that it goes with the process
+// however it ends): a second server given the same folder would move the first one's live logs
+// into the backups and write into the same files.
+int s_iDirectoryLockHandle = -1;
+// Whether the chosen directory is to be locked when it is prepared, and whether another running
+// server held it.
+bool s_bLockChosenDirectory = false;
+bool s_bDirectoryTaken = false;
 
 std::atomic_flag s_xPrintBufferInUse = ATOMIC_FLAG_INIT;
 char s_acPrintBuffer[PRINT_BUFFER_CHARS];
@@ -208,6 +217,80 @@ void BackupExistingDirectory(const char* szDirectory)
     KELTO_ASSERTF(bOK, "%s", szDirectory);
 }
 
+// The folder's lock, or -1: *pbTaken when another open of it (another server) holds the lock;
+// a folder that is not there (or cannot be opened) is simply not locked yet.
+int LockDirectory(const char* szDirectory, bool* pbTaken)
+{
+    *pbTaken = false;
+    char szPath[KELTO_LOGFILE_MAX_PATH];
+    ToPlatformPath(szDirectory, szPath, sizeof(szPath));
+    const int iHandle = open(szPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iHandle < 0)
+        return -1;
+    int iResult;
+    do
+    {
+        iResult = flock(iHandle, LOCK_EX | LOCK_NB);
+    } while (iResult != 0 && errno == EINTR);
+    if (iResult != 0)
+    {
+        *pbTaken = errno == EWOULDBLOCK;
+        close(iHandle);
+        return -1;
+    }
+    return iHandle;
+}
+
+void KeepDirectoryLock(int iHandle)
+{
+    if (s_iDirectoryLockHandle >= 0 && s_iDirectoryLockHandle != iHandle)
+        close(s_iDirectoryLockHandle);
+    s_iDirectoryLockHandle = iHandle;
+}
+
+// Takes the chosen directory for this server, held before its earlier run is moved aside so
+// that no other server moves or shares it meanwhile; false when another running server has it.
+bool TakeDirectory(const char* szDirectory, bool bBackupExisting)
+{
+    bool bTaken = false;
+    const int iHandle = LockDirectory(szDirectory, &bTaken);
+    if (bTaken)
+        return false;
+    Kelto_LogFile_SetDirectory(szDirectory, bBackupExisting);
+    KeepDirectoryLock(iHandle);
+    s_bLockChosenDirectory = true;
+    return true;
+}
+
+bool TakeCurrentDirectory(bool bBackupExisting)
+{
+    char szDirectory[KELTO_LOGFILE_MAX_PATH];
+    Kelto_PrintfToBfr(szDirectory, "%s", sizeof(szDirectory), true, Kelto_LogFile_GetDirectory());
+    return TakeDirectory(szDirectory, bBackupExisting);
+}
+
+// The folder now at the chosen path, locked: after a backup moved the earlier run's folder
+// (still held) away, a new one stands there. False when another server took it first.
+bool LockPreparedDirectory()
+{
+    struct stat xHeld;
+    struct stat xNow;
+    char szPath[KELTO_LOGFILE_MAX_PATH];
+    ToPlatformPath(Kelto_LogFile_GetDirectory(), szPath, sizeof(szPath));
+    if (s_iDirectoryLockHandle >= 0 && fstat(s_iDirectoryLockHandle, &xHeld) == 0 && stat(szPath, &xNow) == 0 &&
+        xHeld.st_dev == xNow.st_dev && xHeld.st_ino == xNow.st_ino)
+        return true;
+    bool bTaken = false;
+    const int iHandle = LockDirectory(szPath, &bTaken);
+    if (bTaken)
+    {
+        s_bDirectoryTaken = true;
+        return false;
+    }
+    KeepDirectoryLock(iHandle);
+    return true;
+}
+
 bool WriteFormatted(const char* szLogfilePath, const char* szFormat, va_list xArgs)
 {
     char acFallback[FALLBACK_PRINT_BUFFER_CHARS];
@@ -225,6 +308,9 @@ bool Kelto_LogFile_SetDirectory(const char* szDirectory, bool bBackupExisting)
 {
     if (!szDirectory)
         return false;
+    // A directory set here directly is not held; the start-up choice holds its own after this.
+    s_bLockChosenDirectory = false;
+    s_bDirectoryTaken = false;
     if (bBackupExisting)
         BackupExistingDirectory(szDirectory);
     std::size_t uLength = std::strlen(szDirectory);
@@ -340,7 +426,12 @@ const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitch
 {
     if (szLogDirSwitchValue && szLogDirSwitchValue[0])
     {
-        Kelto_LogFile_SetDirectory(szLogDirSwitchValue, bBackupExisting);
+        if (!TakeDirectory(szLogDirSwitchValue, bBackupExisting))
+        {
+            // Named only, so that the refusal can say which: nothing is moved or written there.
+            Kelto_LogFile_SetDirectory(szLogDirSwitchValue, false);
+            s_bDirectoryTaken = true;
+        }
         return Kelto_LogFile_GetDirectory();
     }
     if (s_iInstanceLockHandle < 0)
@@ -353,17 +444,16 @@ const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitch
             // Not a second instance: the folder cannot be written. The default
             // directory stays, and preparing it reports why it cannot be used.
         }
-        else if (flock(iHandle, LOCK_EX | LOCK_NB) == 0)
+        else if (flock(iHandle, LOCK_EX | LOCK_NB) == 0 && TakeCurrentDirectory(bBackupExisting && !s_pszLogDirectory))
         {
+            // The shared directory is this instance's now: no running server writes there
+            // (one given "-logdir=logfiles" holds the folder itself). One set before (a
+            // test's own) is in use already: it is held, not moved.
             s_iInstanceLockHandle = iHandle;
-            // The shared directory is this instance's now: no running server writes there.
-            // One set before (a test's own) is in use already and stays.
-            if (bBackupExisting && !s_pszLogDirectory)
-                BackupExistingDirectory(DEFAULT_LOG_DIRECTORY);
         }
         else
         {
-            // Another server holds the lock (or it could not be taken at all):
+            // Another server holds the lock or the folder (or it could not be taken at all):
             // this server keeps out of the shared directory.
             close(iHandle);
             char szDirectory[KELTO_LOGFILE_MAX_PATH];
@@ -374,8 +464,19 @@ const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitch
     return Kelto_LogFile_GetDirectory();
 }
 
+bool Kelto_LogFile_IsDirectoryTaken()
+{
+    return s_bDirectoryTaken;
+}
+
 bool Kelto_LogFile_PrepareDirectory(char* szReason, u32 uReasonSize)
 {
+    if (s_bDirectoryTaken)
+    {
+        if (szReason && uReasonSize)
+            Kelto_PrintfToBfr(szReason, "%s", uReasonSize, true, "another running server writes its logs there");
+        return false;
+    }
     char szPath[KELTO_LOGFILE_MAX_PATH];
     ToPlatformPath(Kelto_LogFile_GetDirectory(), szPath, sizeof(szPath));
     const u32 uLength = static_cast<u32>(std::strlen(szPath));
@@ -398,8 +499,11 @@ bool Kelto_LogFile_PrepareDirectory(char* szReason, u32 uReasonSize)
         iError = ENOTDIR;
     else if (!iError && access(szPath, W_OK | X_OK) != 0)
         iError = errno;
+    if (!iError && s_bLockChosenDirectory && (s_bDirectoryTaken || !LockPreparedDirectory()))
+        iError = EBUSY;
     if (iError && szReason && uReasonSize)
-        Kelto_PrintfToBfr(szReason, "%s", uReasonSize, true, std::strerror(iError));
+        Kelto_PrintfToBfr(szReason, "%s", uReasonSize, true,
+                          s_bDirectoryTaken ? "another running server writes its logs there" : std::strerror(iError));
     return iError == 0;
 }
 

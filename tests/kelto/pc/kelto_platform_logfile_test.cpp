@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -86,6 +87,133 @@ TEST(LogDirectoryTest, LogDirSwitchWinsAndTakesNoLock)
     EXPECT_EQ(std::string(Kelto_LogFile_ChooseDirectoryWithLockFile(sGiven.c_str(), sLock.c_str())), sGiven);
     EXPECT_FALSE(xFolder.Exists("instance.lock"));
     EXPECT_STREQ(Kelto_LogFile_GetDirectory(), sGiven.c_str());
+}
+
+namespace
+{
+// A server's start in a child process in szFolder, with -logdir=szGiven (null: none): its
+// choice, whether its log directory is ready or held by another server, and a log file it then
+// writes there; it keeps running (holding what it took) until killed.
+struct Started
+{
+    pid_t iPid = -1;
+    std::string sChoice;
+    bool bReady = false;
+    bool bTaken = false;
+};
+Started StartServerLogs(const std::string& rsFolder, const char* szGiven)
+{
+    Started xStarted;
+    int aiPipe[2];
+    if (pipe(aiPipe) != 0)
+        return xStarted;
+    xStarted.iPid = fork();
+    if (xStarted.iPid == 0)
+    {
+        close(aiPipe[0]);
+        std::string sAnswer = "-";
+        if (chdir(rsFolder.c_str()) == 0)
+        {
+            // As at a server's start: the default directory.
+            Kelto_LogFile_SetDirectory("logfiles", false);
+            const std::string sChoice =
+                Kelto_LogFile_ChooseDirectoryWithLockFile(szGiven, "instance.lock", true);
+            char szReason[128] = {};
+            const bool bReady = Kelto_LogFile_PrepareDirectory(szReason, sizeof(szReason));
+            if (bReady)
+                std::ofstream(sChoice + "/dedicated_console.txt") << "run of " << getpid();
+            sAnswer = sChoice + "|" + (bReady ? "ready" : szReason);
+        }
+        ssize_t iIgnored = write(aiPipe[1], sAnswer.c_str(), sAnswer.size() + 1);
+        (void)iIgnored;
+        close(aiPipe[1]);
+        for (;;)
+            pause();
+    }
+    close(aiPipe[1]);
+    char szAnswer[KELTO_LOGFILE_MAX_PATH * 2] = {};
+    const ssize_t iRead = read(aiPipe[0], szAnswer, sizeof(szAnswer) - 1);
+    close(aiPipe[0]);
+    const std::string sAnswer = iRead > 0 ? szAnswer : "";
+    const size_t uBar = sAnswer.find('|');
+    if (uBar == std::string::npos)
+        return xStarted;
+    xStarted.sChoice = sAnswer.substr(0, uBar);
+    xStarted.bReady = sAnswer.substr(uBar + 1) == "ready";
+    xStarted.bTaken = sAnswer.substr(uBar + 1) == "another running server writes its logs there";
+    return xStarted;
+}
+
+std::string ReadWhole(const std::string& rsPath)
+{
+    std::ifstream xFile(rsPath);
+    return std::string(std::istreambuf_iterator<char>(xFile), std::istreambuf_iterator<char>());
+}
+
+u32 CountEntries(const std::string& rsFolder)
+{
+    u32 uCount = 0;
+    if (DIR* pxFolder = opendir(rsFolder.c_str()))
+    {
+        while (const dirent* pxEntry = readdir(pxFolder))
+            uCount += pxEntry->d_name[0] != '.';
+        closedir(pxFolder);
+    }
+    return uCount;
+}
+} // namespace
+
+// Two servers given one log folder would move each other's live logs into the backups and write
+// into the same files: the second is refused and touches nothing, until the first ends, however
+// it ends. One started without -logdir keeps out of a "logfiles" that a -logdir holds.
+TEST(LogDirectoryTest, ALogFolderInUseByARunningServerIsRefusedToASecondUntilTheFirstEnds)
+{
+    Kelto_TempLogDirectory xFolder;
+    const std::string sFolder = xFolder.GetDirectory();
+
+    const Started xFirst = StartServerLogs(sFolder, "shared");
+    ASSERT_GT(xFirst.iPid, 0);
+    EXPECT_EQ(xFirst.sChoice, "shared");
+    EXPECT_TRUE(xFirst.bReady);
+    EXPECT_FALSE(xFirst.bTaken);
+    const std::string sFirstRun = "run of " + std::to_string(xFirst.iPid);
+    EXPECT_EQ(ReadWhole(sFolder + "/shared/dedicated_console.txt"), sFirstRun);
+
+    const Started xSecond = StartServerLogs(sFolder, "shared");
+    ASSERT_GT(xSecond.iPid, 0);
+    EXPECT_FALSE(xSecond.bReady);
+    EXPECT_TRUE(xSecond.bTaken);
+    // The first one's logs stay where it writes them, and no backup was made of them.
+    EXPECT_EQ(ReadWhole(sFolder + "/shared/dedicated_console.txt"), sFirstRun);
+    EXPECT_EQ(CountEntries(sFolder + "/logfile_backups"), 0u);
+
+    // The default folder held by a -logdir: a start without one keeps out, as from a running default.
+    const Started xNamedDefault = StartServerLogs(sFolder, "logfiles");
+    ASSERT_GT(xNamedDefault.iPid, 0);
+    EXPECT_TRUE(xNamedDefault.bReady);
+    const Started xDefault = StartServerLogs(sFolder, nullptr);
+    ASSERT_GT(xDefault.iPid, 0);
+    EXPECT_EQ(xDefault.sChoice, "logfiles_" + std::to_string(xDefault.iPid));
+    EXPECT_TRUE(xDefault.bReady);
+    EXPECT_EQ(ReadWhole(sFolder + "/logfiles/dedicated_console.txt"), "run of " + std::to_string(xNamedDefault.iPid));
+    // And a -logdir naming the folder a default start holds is refused.
+    EndInstance(xNamedDefault.iPid);
+    const Started xDefaultAgain = StartServerLogs(sFolder, nullptr);
+    EXPECT_EQ(xDefaultAgain.sChoice, "logfiles");
+    const Started xNamedAfter = StartServerLogs(sFolder, "logfiles");
+    EXPECT_TRUE(xNamedAfter.bTaken);
+
+    // A server killed outright frees its folder: the next start takes it and keeps its run.
+    EndInstance(xFirst.iPid);
+    const Started xThird = StartServerLogs(sFolder, "shared");
+    ASSERT_GT(xThird.iPid, 0);
+    EXPECT_TRUE(xThird.bReady);
+    EXPECT_FALSE(xThird.bTaken);
+    EXPECT_EQ(CountEntries(sFolder + "/logfile_backups"), 1u);
+    EXPECT_EQ(ReadWhole(sFolder + "/shared/dedicated_console.txt"), "run of " + std::to_string(xThird.iPid));
+
+    for (const pid_t iPid : {xSecond.iPid, xDefault.iPid, xDefaultAgain.iPid, xNamedAfter.iPid, xThird.iPid})
+        EndInstance(iPid);
 }
 
 TEST(LogDirectoryTest, BackupKeepsTheLastFiveRunsDirectoriesBesideIt)

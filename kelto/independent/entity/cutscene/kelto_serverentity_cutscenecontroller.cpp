@@ -1,3 +1,4 @@
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/entity/cutscene/kelto_serverentity_cutscenecontroller.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -147,8 +148,8 @@ bool Kelto_ServerEntity_CutsceneController::HandleMessage(Kelto_Message* pxMessa
         // remote machine's report that its copy ended must not cut it short.
         if (pxMessage->IsReceived() && pxCutscene && !pxCutscene->RunsOnServer() && pxCutscene->IsPlaying())
         {
-            KELTO_LIMITED_ASSERTF(s_xEarlyDeactivate, "Cutscene '%s': a deactivation from machine %d dropped while it plays here",
-                                  pxCutscene->GetName(), pxMessage->GetSourceMachine());
+            KELTO_LIMITED_NOTEF(s_xEarlyDeactivate, "Cutscene '%s': a deactivation from machine %d dropped while it plays here",
+                                pxCutscene->GetName(), pxMessage->GetSourceMachine());
             return true;
         }
         // Every machine hears of the end from here: a client repeating it must not repeat that.

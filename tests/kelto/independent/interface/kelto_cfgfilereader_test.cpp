@@ -120,15 +120,16 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
     EXPECT_TRUE(bResult);
     const Lines asExpected = {
         "Loaded and parsed config '" + sMain + "'",
-        "Could not set floating point variable 'TimeScale' because value specified was outside permitted range.",
-        "Allowed range of TimeScale: [0.0,2.0]",
-        "Invalid command or variable 'No.Such.Name' at line 6 of config '" + sMain + "'.",
-        ("Config file line 7 of '" + sMain + "' is too long. Max length 127. Ignoring command Server.Count " +
-         std::string(120, '9'))
+        // A refusal names the file and line first; a console line is cut at 127 characters.
+        (sMain + ":5: Could not set floating point variable 'TimeScale' because value specified was outside "
+                 "permitted range.")
             .substr(0, 127),
+        "Allowed range of TimeScale: [0.0,2.0]",
+        sMain + ":6: Invalid command or variable 'No.Such.Name'.",
+        (sMain + ":7: Too long, max length 127. Ignoring command Server.Count " + std::string(120, '9')).substr(0, 127),
         "Loaded and parsed config '" + sNested + "'",
         // Every unknown name is said with its line, though the assertion's site reports once.
-        "Invalid command or variable 'No.Such.Name' at line 10 of config '" + sMain + "'.",
+        sMain + ":10: Invalid command or variable 'No.Such.Name'.",
         "MaxFrameRate: 30.000000",
     };
     EXPECT_EQ(asExpected, asLines);
@@ -233,11 +234,54 @@ TEST_F(CfgFileReaderTest, LinesSplitIntoNameAndValue)
     EXPECT_EQ(asExpected, xWide.Describe());
 }
 
+// One mistake, two roads: typed, its refusal is the line alone; run from a file, the same line
+// with the file and line before it, so that an operator can find it; a help line after it stays
+// as it is.
+TEST_F(CfgFileReaderTest, AFilesRefusalNamesItsFileAndLineWhereTheTypedOneIsTheTextAlone)
+{
+    Kelto_CommandConsole::AddCmd_UInt(u"Server.Kick", [](unsigned, bool, bool) { return true; });
+    const struct
+    {
+        const char* szLine;
+        Lines asTyped; // the answer typed, after the echo; its first line is the refusal
+    } aCases[] = {
+        {"Server.Count abc", {"Could not set integer variable 'Server.Count' because value specified was invalid."}},
+        {"Server.Count 5000",
+         {"Could not set integer variable 'Server.Count' because value specified was outside permitted range.",
+          "Allowed range of Server.Count: [0,1000]"}},
+        {"MaxFrameRate fast",
+         {"Could not set floating point variable 'MaxFrameRate' because value specified was invalid."}},
+        {"No.Such 1", {"Invalid command or variable 'No.Such'."}},
+        {"Server.Kick abc", {"Server.Kick: ERROR: Invalid parameter (requires an integer)."}},
+        {"Server.Kick -3", {"Server.Kick: ERROR: Parameter cannot be negative."}},
+    };
+    for (const auto& rxCase : aCases)
+    {
+        Lines asTyped = {std::string("> ") + rxCase.szLine};
+        asTyped.insert(asTyped.end(), rxCase.asTyped.begin(), rxCase.asTyped.end());
+        EXPECT_EQ(asTyped, Type(rxCase.szLine)) << rxCase.szLine;
+
+        // Short, so that no line is cut: "c.cfg:2: " stands before the refusal.
+        const std::string sPath = WriteFile("c.cfg", std::string("Server.Count 4\n") + rxCase.szLine + "\n");
+        Lines asFromFile = {"Loaded and parsed config '" + sPath + "'", sPath + ":2: " + rxCase.asTyped[0]};
+        asFromFile.insert(asFromFile.end(), rxCase.asTyped.begin() + 1, rxCase.asTyped.end());
+        for (std::string& rsLine : asFromFile)
+        {
+            rsLine = rsLine.substr(0, 127);
+            rsLine.erase(rsLine.find_last_not_of(' ') + 1);
+        }
+        EXPECT_EQ(asFromFile, Exec(sPath)) << rxCase.szLine;
+        EXPECT_EQ(4, m_iCount) << rxCase.szLine;
+        // An operator's mistake is its line alone, whichever road it came by.
+        EXPECT_EQ("", TakeReports()) << rxCase.szLine;
+    }
+}
+
 TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLineRuns)
 {
     // "{file}" stands for the file's path; a console line is cut at 127 characters.
     const std::string sLongReport =
-        "Config file line 1 of '{file}' is too long. Max length 127. Ignoring command " + std::string(600, 'x');
+        "{file}:1: Too long, max length 127. Ignoring command " + std::string(600, 'x');
     struct Case
     {
         const char* szWhat;
@@ -258,20 +302,20 @@ TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLin
         // Not UTF-8 (an overlong "/", a stray byte): that line alone is refused.
         // Shown as its bytes: printable ones as they are, the others as \xNN.
         {"line not UTF-8", "Server.Name a\xC0\xAF" "b\nServer.Count 4\nServer.Name \xE9t\xE9\x1B[2J\nServer.Name ok\n",
-         {"Config file line 1 of '{file}' is not valid UTF-8. Ignoring command Server.Name a\\xc0\\xafb.",
-          "Config file line 3 of '{file}' is not valid UTF-8. Ignoring command Server.Name \\xe9t\\xe9\\x1b[2J."},
+         {"{file}:1: Not valid UTF-8. Ignoring command Server.Name a\\xc0\\xafb.",
+          "{file}:3: Not valid UTF-8. Ignoring command Server.Name \\xe9t\\xe9\\x1b[2J."},
          4, "ok"},
         // An operator's typo: one line naming the file and the line, and the line does not run.
         {"an unmatched double quote", "Server.Name \"co op\nServer.Count 4\nServer.Name \"a\" \"b\n",
-         {"Config file line 1 of '{file}' has an unmatched double quote. Ignoring command Server.Name \"co op.",
-          "Config file line 3 of '{file}' has an unmatched double quote. Ignoring command Server.Name \"a\" \"b."},
+         {"{file}:1: Unmatched double quote. Ignoring command Server.Name \"co op.",
+          "{file}:3: Unmatched double quote. Ignoring command Server.Name \"a\" \"b."},
          4, ""},
         {"bad bytes inside a comment", "Server.Count 4 // \xC0\xAF\xFF\n", {}, 4, ""},
         // A 0 byte ends the file: the lines before it run, and it is reported.
         {"0 byte", std::string("Server.Count 4\nServer.Co\0unt 6\nServer.Count 7\n", 45),
-         {"Config file line 2 of '{file}' holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
+         {"{file}:2: Holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
         {"0 byte, UTF-16", Utf16(std::string("Server.Count 4\n\0Server.Count 7\n", 31)),
-         {"Config file line 2 of '{file}' holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
+         {"{file}:2: Holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
         // The big-endian mark reads as the little-endian one does, with its bytes the other way round.
         {"UTF-16 big-endian", Utf16("Server.Count 4\r\nServer.Name co op\n", true), {}, 4, "co op"},
         {"over-long line, UTF-16 big-endian", Utf16(std::string(600, 'x') + " Server.Count 9\nServer.Count 4\n", true),

@@ -417,25 +417,25 @@ std::string ReadAll(int iHandle)
 }
 } // namespace
 
+// An operator's typo on the command line fails the start with its reason on standard error and
+// no assertion report: it is no fault of the program.
 TEST(PCCLIMain, MalformedCommandLineFailsAtOnce)
 {
     const bool bWasIgnoring = Kelto_Assert_IsIgnoringAll();
     {
         Kelto_TestAssertCapture xCapture;
         EXPECT_NE(Kelto_PCCLI_Main("-logdir=\"unbalanced"), 0);
-        EXPECT_TRUE(xCapture.Has("Error in parsing commandline, make sure it doesnt have missmatched \"'s"));
         EXPECT_FALSE(Kelto_CommandConsole::IsInitialised());
         EXPECT_EQ(Kelto_CommandLine::GetNumTokens(), 0);
 
         const char* const aszArgs[] = {"server", "\""};
         EXPECT_NE(Kelto_PCCLI_Entry(2, aszArgs), 0);
-        EXPECT_TRUE(xCapture.Has("Process finishing with Error Value -1"));
 
         // A command line longer than the parser takes is refused whole.
         const std::string sLong(3000, 'x');
         const char* const aszLong[] = {"server", sLong.c_str()};
         EXPECT_NE(Kelto_PCCLI_Entry(2, aszLong), 0);
-        EXPECT_TRUE(xCapture.Has("command line too long"));
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Reports()[0].sMessage;
     }
     Kelto_Assert_IgnoreAll(bWasIgnoring);
 }

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
@@ -109,12 +110,12 @@ bool RotateTo(u32 uSlot)
 {
     if (s_uNumEntries == 0)
     {
-        Kelto_CommandConsole::Printf("%s", "The map rotation list is empty.");
+        Kelto_CommandConsole_PrintRefusal("%s", "The map rotation list is empty.");
         return false;
     }
     if (uSlot >= s_uNumEntries)
     {
-        Kelto_CommandConsole::Printf("Invalid value, max is %u.", s_uNumEntries - 1);
+        Kelto_CommandConsole_PrintRefusal("Invalid value, max is %u.", s_uNumEntries - 1);
         return false;
     }
     // The lobby's settings are the running match's rules: the chosen map waits for its end.
@@ -154,31 +155,31 @@ bool Command_AddMap(const char* szText, bool bNoParameter, bool bHelp)
     Talmor_MapRotation::AddMapRequest xRequest;
     if (!Talmor_MapRotation::ParseAddMap(szText, xRequest))
     {
-        Kelto_CommandConsole::Printf("%s", "Must specify a valid gametype.");
+        Kelto_CommandConsole_PrintRefusal("%s", "Must specify a valid gametype.");
         return false;
     }
     // A limit that was typed wrong is not taken as no limit at all: the map waits for a good one.
     if (xRequest.bTimeLimitInvalid)
-        Kelto_CommandConsole::Printf("%s", "Invalid timelimit.");
+        Kelto_CommandConsole_PrintRefusal("%s", "Invalid timelimit.");
     if (xRequest.bScoreLimitInvalid)
-        Kelto_CommandConsole::Printf("%s", "Invalid scorelimit.");
+        Kelto_CommandConsole_PrintRefusal("%s", "Invalid scorelimit.");
     if (xRequest.bTimeLimitInvalid || xRequest.bScoreLimitInvalid)
     {
-        Kelto_CommandConsole::Printf("Map %s not added.", xRequest.acMapName);
+        Kelto_CommandConsole_PrintRefusal("Map %s not added.", xRequest.acMapName);
         return false;
     }
     const Talmor_Asset_Metadata_Level* pxLevel = ResolveMap(xRequest.acMapName);
     if (!pxLevel)
     {
-        Kelto_CommandConsole::Printf("Unknown map %s", xRequest.acMapName);
+        Kelto_CommandConsole_PrintRefusal("Unknown map %s", xRequest.acMapName);
         return false;
     }
     // Co-op, the one enabled type, also hosts the co-op levels that are in no campaign.
     const bool bCoopOutsideCampaign = xRequest.uGameType == 0 && pxLevel->IsOutsideCampaign();
     if ((u32)pxLevel->GetGameMode() != xRequest.uGameType && !bCoopOutsideCampaign)
     {
-        Kelto_CommandConsole::Printf("Map %s cannot be used with gametype %S", xRequest.acMapName,
-                                     Talmor_MapRotation::GetGameTypeName(xRequest.uGameType));
+        Kelto_CommandConsole_PrintRefusal("Map %s cannot be used with gametype %S", xRequest.acMapName,
+                                          Talmor_MapRotation::GetGameTypeName(xRequest.uGameType));
         return false;
     }
     const Kelto_UnicodeChar* pwcFile = nullptr;
@@ -200,9 +201,9 @@ bool Command_AddMap(const char* szText, bool bNoParameter, bool bHelp)
                                               xRequest.iScoreLimit, 2))
     {
         if (s_uNumEntries >= Talmor_MapRotation::MAX_MAPS)
-            Kelto_CommandConsole::Printf("Map rotation queue is full, cannot add %s", xRequest.acMapName);
+            Kelto_CommandConsole_PrintRefusal("Map rotation queue is full, cannot add %s", xRequest.acMapName);
         else
-            Kelto_CommandConsole::Printf("Failed to add map %s to rotation", xRequest.acMapName);
+            Kelto_CommandConsole_PrintRefusal("Failed to add map %s to rotation", xRequest.acMapName);
         return false;
     }
     s_axEntries[s_uNumEntries - 1].uSourceFile = uFile;
@@ -219,12 +220,12 @@ bool Command_RemoveMap(unsigned uSlot, bool bNoParameter, bool bHelp)
     }
     if (uSlot >= s_uNumEntries)
     {
-        Kelto_CommandConsole::Printf("%s", "Map rotation index out of range.");
+        Kelto_CommandConsole_PrintRefusal("%s", "Map rotation index out of range.");
         return false;
     }
     if (s_uNumEntries == 1)
     {
-        Kelto_CommandConsole::Printf("%s", "Cannot remove the last map from rotation");
+        Kelto_CommandConsole_PrintRefusal("%s", "Cannot remove the last map from rotation");
         return false;
     }
     Talmor_MapRotation::RemoveMapFromRotation(uSlot);

@@ -18,6 +18,8 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
@@ -216,9 +218,9 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
     const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(xMessage);
     if (xMessage.IsReceived() && !xClaimant.NamesOnlyItself(xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid))
     {
-        KELTO_LIMITED_ASSERTF(Reports(REPORT_DAMAGE),
-                              "Radial damage request from machine %d for attacker %u and instigator %u; dropped.",
-                              (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
+        KELTO_LIMITED_NOTEF(Reports(REPORT_DAMAGE),
+                            "Radial damage request from machine %d for attacker %u and instigator %u; dropped.",
+                            (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
         return;
     }
     // A paused partner cannot answer: nothing is hurt in its name while the pause holds. A shot
@@ -246,11 +248,11 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
             return;
         if (eVerdict != Talmor_HitClaimBounds::Verdict::TAKEN)
         {
-            KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(),
-                                  "Radial damage request from machine %d of %g damage within %g m: %s (%g); refused.",
-                                  (int)xMessage.GetSourceMachine(), (double)xRequest.m_fDamage,
-                                  (double)xRequest.m_fRadiusFor0PercentDamage, Talmor_HitClaimBounds::Describe(eVerdict),
-                                  (double)fMeasure);
+            KELTO_LIMITED_NOTEF(Talmor_HitClaimBounds::Reports(),
+                                "Radial damage request from machine %d of %g damage within %g m: %s (%g); refused.",
+                                (int)xMessage.GetSourceMachine(), (double)xRequest.m_fDamage,
+                                (double)xRequest.m_fRadiusFor0PercentDamage, Talmor_HitClaimBounds::Describe(eVerdict),
+                                (double)fMeasure);
             return;
         }
         // Whether the world shields a body from the blast is the server's test, never the sender's choice.
@@ -554,8 +556,8 @@ void HandleActionResponse(const Kelto_Message* pxMessage)
     // player: anyone else could otherwise restart the level or rotate the map at will.
     if (!s.bQueryPending || uSender == s.uQueryRequester || !IsMatchPlayer(uSender))
     {
-        KELTO_LIMITED_ASSERTF(Reports(REPORT_ACTION), "Action response from %u without a query it may answer; dropped.",
-                              uSender);
+        KELTO_LIMITED_NOTEF(Reports(REPORT_ACTION), "Action response from %u without a query it may answer; dropped.",
+                            uSender);
         return;
     }
     if (bAccepted)
@@ -796,7 +798,9 @@ void Talmor_Server::BeginClientInitialisation()
         AddClientToInitialisationList(Talmor_Game_Core::GetPlayerGuid());
         s.bClientsInitialised = false;
     }
-    KELTO_ASSERT(!s.bClientsInitialised, "Could not find any players to add to the initialisation list!");
+    // Players whose game connections never came leave nobody to initialise: their doing, not a fault here.
+    if (s.bClientsInitialised)
+        Kelto_DebugPrintf("Could not find any players to add to the initialisation list!\n");
     s.bClientsInitialised = false;
     // A new match's claims start afresh: its actors' weapons and shots are new, and the first of
     // its refusals are written in full.
@@ -1291,8 +1295,8 @@ bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStre
     // A player confirms its own loadout only.
     if (uGuid != uSenderGuid)
     {
-        KELTO_LIMITED_ASSERTF(Reports(REPORT_LOADOUT), "Loadout for player %u sent by %u; dropped.",
-                              uGuid, uSenderGuid);
+        KELTO_LIMITED_NOTEF(Reports(REPORT_LOADOUT), "Loadout for player %u sent by %u; dropped.",
+                            uGuid, uSenderGuid);
         return false;
     }
     Talmor_Loadout xLoadout;
@@ -1646,8 +1650,8 @@ bool Talmor_Server::ProcessPlayerConnectedMessage(const Kelto_Message* pxMessage
                              Kelto_Network::GetMachineOfPlayer(uGuid, true) == pxMessage->GetSourceMachine();
     if (!bOwnGuid || !bOwnMachine)
     {
-        KELTO_LIMITED_ASSERTF(Reports(REPORT_CONNECTED), "Player connected message for %u from %u; dropped.",
-                              uGuid, pxMessage->GetFromGuid());
+        KELTO_LIMITED_NOTEF(Reports(REPORT_CONNECTED), "Player connected message for %u from %u; dropped.",
+                            uGuid, pxMessage->GetFromGuid());
         return true;
     }
     if (!Talmor_Game_Core::IsLocalPlayerGuid(uGuid))
@@ -1681,8 +1685,8 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
     // Only the transport says who left; a peer claiming it would remove another player.
     if (pxMessage->IsReceived())
     {
-        KELTO_LIMITED_ASSERTF(Reports(REPORT_DISCONNECTED), "Player disconnected message from machine %d; dropped.",
-                              pxMessage->GetSourceMachine());
+        KELTO_LIMITED_NOTEF(Reports(REPORT_DISCONNECTED), "Player disconnected message from machine %d; dropped.",
+                            pxMessage->GetSourceMachine());
         return true;
     }
     u32 uGuid = 0;

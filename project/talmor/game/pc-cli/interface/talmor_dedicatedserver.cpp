@@ -17,6 +17,7 @@
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
@@ -224,13 +225,13 @@ bool Talmor_DedicatedServer::Cmd_Host(bool bHelp)
         return true;
     if (s.bHosting)
     {
-        Kelto_CommandConsole::Printf("%s", "A game is already being hosted.");
+        Kelto_CommandConsole_PrintRefusal("%s", "A game is already being hosted.");
         return false;
     }
     if (Talmor_MapRotation::GetNumMapsInRotation() == 0)
     {
         s.szHostRefusal = "Cannot host, no maps in map rotation";
-        Kelto_CommandConsole::Printf("%s", s.szHostRefusal);
+        Kelto_CommandConsole_PrintRefusal("%s", s.szHostRefusal);
         return false;
     }
     s.szHostRefusal = nullptr;
@@ -250,7 +251,7 @@ bool Talmor_DedicatedServer::Cmd_StartMatch(bool bHelp)
         return true;
     if (!s.bHosting)
     {
-        Kelto_CommandConsole::Printf("%s", "You must host before starting the match.");
+        Kelto_CommandConsole_PrintRefusal("%s", "You must host before starting the match.");
         return false;
     }
     switch (Kelto_Lobby_System::GetGameState())
@@ -374,13 +375,13 @@ bool Talmor_DedicatedServer::Cmd_MaxPlayers(unsigned uValue, bool bNoParameter, 
     }
     if (s.bHosting)
     {
-        Kelto_CommandConsole::Printf("%s", "Max players must be set before hosting");
+        Kelto_CommandConsole_PrintRefusal("%s", "Max players must be set before hosting");
         return false;
     }
     if (uValue < TALMOR_LOBBY_MIN_PLAYERS || uValue > TALMOR_LOBBY_MAX_PLAYERS)
     {
-        Kelto_CommandConsole::Printf("Max players must be in the range %d - %d", (int)TALMOR_LOBBY_MIN_PLAYERS,
-                                     (int)TALMOR_LOBBY_MAX_PLAYERS);
+        Kelto_CommandConsole_PrintRefusal("Max players must be in the range %d - %d", (int)TALMOR_LOBBY_MIN_PLAYERS,
+                                          (int)TALMOR_LOBBY_MAX_PLAYERS);
         return false;
     }
     SetMaxPlayers(uValue);

@@ -9,6 +9,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
@@ -349,7 +350,9 @@ bool Talmor_EntityDamage_RequestVictim::Apply()
         !std::isfinite(m_xDirection.y) || !std::isfinite(m_xDirection.z) || !std::isfinite(m_xPosition.x) ||
         !std::isfinite(m_xPosition.y) || !std::isfinite(m_xPosition.z))
     {
-        KELTO_ASSERT(false, "Victim damage request with values that are not numbers; ignoring damage.");
+        // A client's claim can carry them: a note, as every refusal of what a peer sent.
+        static Kelto_ReportLimiter s_xNotNumbers;
+        KELTO_LIMITED_NOTEF(s_xNotNumbers, "Victim damage request with values that are not numbers; ignoring damage.");
         return false;
     }
     m_fDamage *= GetDamageMultiplier(GetVictimResponseHash(m_uVictimGuid), m_uDamageTypeHash);
@@ -410,12 +413,14 @@ bool Talmor_EntityDamage_RequestRadial::Apply()
     if (!std::isfinite(fInner) || !std::isfinite(fOuter) || !std::isfinite(m_xCentre.x) ||
         !std::isfinite(m_xCentre.y) || !std::isfinite(m_xCentre.z))
     {
-        KELTO_ASSERT(false, "Radial damage with a centre or radius that is not a number; ignoring damage.");
+        static Kelto_ReportLimiter s_xNotNumbers;
+        KELTO_LIMITED_NOTEF(s_xNotNumbers, "Radial damage with a centre or radius that is not a number; ignoring damage.");
         return false;
     }
     if (fOuter - fInner < 0.0f)
     {
-        KELTO_ASSERTF(false, "Bad radius values - 100%% = %.3f -> 0%% = %.3f, ignoring damage.", fInner, fOuter);
+        static Kelto_ReportLimiter s_xBadRadii;
+        KELTO_LIMITED_NOTEF(s_xBadRadii, "Bad radius values - 100%% = %.3f -> 0%% = %.3f, ignoring damage.", fInner, fOuter);
         return false;
     }
     const f32 fGrow = fOuter > 0.0f ? fOuter : 0.0f;

@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -1055,12 +1056,12 @@ void ForgetHeldClaims() { HeldClaims().clear(); }
 void RefuseHeldClaim(const HeldClaim& xHeld)
 {
     // Where the gate's own refusal of a victim request goes.
-    KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(),
-                          "Victim damage request from machine %d on %u of %g damage: %s (%g), and nothing its "
-                          "machine sent within %g s backed it; refused.",
-                          (int)xHeld.iMachine, xHeld.uVictimGuid, (double)xHeld.fDamage,
-                          Talmor_HitClaimBounds::Describe(xHeld.eVerdict), (double)xHeld.fMeasure,
-                          (double)Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS);
+    KELTO_LIMITED_NOTEF(Talmor_HitClaimBounds::Reports(),
+                        "Victim damage request from machine %d on %u of %g damage: %s (%g), and nothing its "
+                        "machine sent within %g s backed it; refused.",
+                        (int)xHeld.iMachine, xHeld.uVictimGuid, (double)xHeld.fDamage,
+                        Talmor_HitClaimBounds::Describe(xHeld.eVerdict), (double)xHeld.fMeasure,
+                        (double)Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS);
 }
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -623,8 +624,8 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(xMessage);
     if (xMessage.IsReceived() && !xClaimant.NamesOnlyItself(xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid))
     {
-        KELTO_LIMITED_ASSERTF(s_xRefused, "Victim damage request from machine %d for attacker %u and instigator %u; dropped.",
-                              (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
+        KELTO_LIMITED_NOTEF(s_xRefused, "Victim damage request from machine %d for attacker %u and instigator %u; dropped.",
+                            (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
         return;
     }
     // The claimant's word holds only within what its actor could have done.
@@ -646,9 +647,9 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
                     return true;
                 }))
             return;
-        KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(), "Victim damage request from machine %d on %u of %g damage: %s (%g); refused.",
-                              (int)xMessage.GetSourceMachine(), xRequest.m_uVictimGuid, (double)xRequest.m_fDamage,
-                              Talmor_HitClaimBounds::Describe(eVerdict), (double)fMeasure);
+        KELTO_LIMITED_NOTEF(Talmor_HitClaimBounds::Reports(), "Victim damage request from machine %d on %u of %g damage: %s (%g); refused.",
+                            (int)xMessage.GetSourceMachine(), xRequest.m_uVictimGuid, (double)xRequest.m_fDamage,
+                            Talmor_HitClaimBounds::Describe(eVerdict), (double)fMeasure);
         return;
     }
     // The claimant's actor, which a hit on itself (a fall) does not name as a shooter.
@@ -659,10 +660,10 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     const Talmor_ServerEntity_Actor* pxVictimActor = Talmor_ServerEntity_Actor::FindByGUID(xRequest.m_uVictimGuid);
     if (pxShooter && pxVictimActor && pxVictimActor->IsSparedByFriendlyFireOf(pxShooter->GetGuid()))
     {
-        KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(),
-                              "Victim damage request from machine %d on %u of %g damage: the victim is on its own side "
-                              "and friendly fire is off; refused.",
-                              (int)xMessage.GetSourceMachine(), xRequest.m_uVictimGuid, (double)xRequest.m_fDamage);
+        KELTO_LIMITED_NOTEF(Talmor_HitClaimBounds::Reports(),
+                            "Victim damage request from machine %d on %u of %g damage: the victim is on its own side "
+                            "and friendly fire is off; refused.",
+                            (int)xMessage.GetSourceMachine(), xRequest.m_uVictimGuid, (double)xRequest.m_fDamage);
         return;
     }
     const bool bWasDown = IsFelled(xRequest.m_uVictimGuid);

@@ -4,6 +4,7 @@
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -64,8 +65,8 @@ bool Talmor_ServerEntity_InteractionTrigger::AcceptsNamedActor(const Kelto_Messa
     const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid);
     if (pxActor && pxActor->IsPlayerControlled() && Talmor_ClientMessages::IsOwnPlayerOrActorGuid(rxMessage, uActorGuid))
         return true;
-    KELTO_LIMITED_ASSERTF(s_xRefusedActor, "Trigger %u: machine %d named actor %u, which is not its own player's actor",
-                          rxMessage.GetToGuid(), (int)rxMessage.GetSourceMachine(), uActorGuid);
+    KELTO_LIMITED_NOTEF(s_xRefusedActor, "Trigger %u: machine %d named actor %u, which is not its own player's actor",
+                        rxMessage.GetToGuid(), (int)rxMessage.GetSourceMachine(), uActorGuid);
     return false;
 }
 
@@ -128,8 +129,8 @@ bool Talmor_ServerEntity_InteractionTrigger::HandleMessage(Kelto_Message* pxMess
     // Only a player whose body the server holds at the trigger operates it.
     if (!IsOperatedFromSender(*pxMessage, uOperator))
     {
-        KELTO_LIMITED_ASSERTF(s_xRefusedFarAway, "Trigger %u: machine %d operated it with no actor of its own there",
-                              GetGuid(), (int)pxMessage->GetSourceMachine());
+        KELTO_LIMITED_NOTEF(s_xRefusedFarAway, "Trigger %u: machine %d operated it with no actor of its own there",
+                            GetGuid(), (int)pxMessage->GetSourceMachine());
         return true;
     }
     if (uOperator != KELTO_GUID_UNREGISTERED)

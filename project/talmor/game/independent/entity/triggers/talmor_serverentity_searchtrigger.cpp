@@ -4,6 +4,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
@@ -81,9 +82,9 @@ bool Talmor_ServerEntity_SearchTrigger::HandleMessage(Kelto_Message* pxMessage)
             return true;
         if (!IsFromSearcher(*pxMessage))
         {
-            KELTO_LIMITED_ASSERTF(s_xRefusedRequest, "Search trigger %u: machine %d cancelled the search of actor %u, "
-                                  "which is not its own; refused.", GetGuid(), (int)pxMessage->GetSourceMachine(),
-                                  m_uSearchingEntity);
+            KELTO_LIMITED_NOTEF(s_xRefusedRequest, "Search trigger %u: machine %d cancelled the search of actor %u, "
+                                "which is not its own; refused.", GetGuid(), (int)pxMessage->GetSourceMachine(),
+                                m_uSearchingEntity);
             return true;
         }
         CancelSearch();
@@ -98,9 +99,9 @@ bool Talmor_ServerEntity_SearchTrigger::HandleMessage(Kelto_Message* pxMessage)
                                                                                      : nullptr;
             if (szWhy)
             {
-                KELTO_LIMITED_ASSERTF(s_xRefusedRequest, "Search trigger %u: machine %d completed %s (%g s of %g); refused.",
-                                      GetGuid(), (int)pxMessage->GetSourceMachine(), szWhy, (double)fRan,
-                                      (double)m_fSearchDuration);
+                KELTO_LIMITED_NOTEF(s_xRefusedRequest, "Search trigger %u: machine %d completed %s (%g s of %g); refused.",
+                                    GetGuid(), (int)pxMessage->GetSourceMachine(), szWhy, (double)fRan,
+                                    (double)m_fSearchDuration);
                 return true;
             }
         }

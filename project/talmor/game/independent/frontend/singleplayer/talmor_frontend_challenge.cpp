@@ -2,6 +2,7 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/frontend/singleplayer/talmor_frontend_missionselect.h"
@@ -54,7 +55,9 @@ bool ChallengeCmd_OnDeInit(bool bHelp)
         s_xChallenge.uLevel = Talmor_LevelList::GetLevelHash(
             (u32)s_xChallenge.iMapIndex, Talmor_FrontEnd_Challenge::GAMETYPES[s_xChallenge.iGameTypeIndex]);
     else
-        KELTO_ASSERT(false, "Invalid challenge map index");
+        // "Frontend.SinglePlayer.Challenge.MapIndex" takes up to 100, more than a game type has levels.
+        Kelto_CommandConsole_PrintRefusal("No challenge map %d in this game type (%u maps); none chosen.",
+                                          s_xChallenge.iMapIndex, ChallengeNumLevels());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 
 namespace
@@ -41,6 +42,15 @@ bool MissionSelectCmd_SetMissionIndex(int iIndex, bool bNoValue, bool bHelp)
     if (bHelp || bNoValue)
     {
         Kelto_CommandConsole::Printf_Wide(u"%s", u"Sets Mission index");
+        return false;
+    }
+    // A line of a file names the mission: an index past the list is its writer's mistake, which
+    // changes the index alone, as the page's own selection does.
+    const u32 uMissions = Talmor_FrontEnd_MissionSelect::NUM_MISSIONS;
+    if (iIndex < 0 || static_cast<u32>(iIndex) >= uMissions)
+    {
+        Talmor_FrontEnd_MissionSelect::SetMissionIndex(iIndex);
+        Kelto_CommandConsole_PrintRefusal("No mission %d: the missions are 0 to %d.", iIndex, (int)uMissions - 1);
         return false;
     }
     Talmor_FrontEnd_MissionSelect::SelectMission(iIndex);

@@ -14,6 +14,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -525,7 +526,7 @@ Talmor_InventoryItem_Projectile* Talmor_InventoryItem_Projectile::FindMakingItem
 
 void Talmor_InventoryItem_Projectile::ReportRefusedCreation(u32 uBlueprint, u32 uSenderGuid, const char* szWhy)
 {
-    KELTO_LIMITED_ASSERTF(s_xRefusedCreation, "Held projectile 0x%08x for %u refused: %s", uBlueprint, uSenderGuid, szWhy);
+    KELTO_LIMITED_NOTEF(s_xRefusedCreation, "Held projectile 0x%08x for %u refused: %s", uBlueprint, uSenderGuid, szWhy);
 }
 
 u32 Talmor_InventoryItem_Projectile::GetRefusedCreations() { return s_xRefusedCreation.GetCount(); }

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -46,7 +47,7 @@ Talmor_ItemUse_ActorView& View() { return Talmor_ItemUse_ActorView::Get(); }
 // A peer can send these as often as it likes: the first few are written, then fewer.
 void ReportRefused(const char* szWhy, u32 uSender)
 {
-    KELTO_LIMITED_ASSERTF(s_xRefusedPlacement, "Trap placement from 0x%08x refused: %s", uSender, szWhy);
+    KELTO_LIMITED_NOTEF(s_xRefusedPlacement, "Trap placement from 0x%08x refused: %s", uSender, szWhy);
 }
 
 // A peer's position and orientation place an entity in the world: nothing that is not a number.
@@ -90,24 +91,24 @@ Talmor_InventoryItem_Trap* Talmor_InventoryItem_Trap::FindPlacingItem(Talmor_Inv
         pxHolder ? dynamic_cast<Talmor_InventoryItem_Trap*>(pxHolder->FindItem(uItemHash)) : nullptr;
     if (!pxItem)
     {
-        KELTO_LIMITED_ASSERTF(s_xRefusedPlacement, "Trap placement from 0x%08x refused: its actor holds no trap item 0x%08x",
-                              uSenderGuid, uItemHash);
+        KELTO_LIMITED_NOTEF(s_xRefusedPlacement, "Trap placement from 0x%08x refused: its actor holds no trap item 0x%08x",
+                            uSenderGuid, uItemHash);
         return nullptr;
     }
     if (!pxItem->TakesPlacement())
     {
-        KELTO_LIMITED_ASSERTF(s_xRefusedPlacement,
-                              "Trap placement from 0x%08x refused: item 0x%08x is not in a use that may lay one (%u held)",
-                              uSenderGuid, uItemHash, pxItem->GetQuantity());
+        KELTO_LIMITED_NOTEF(s_xRefusedPlacement,
+                            "Trap placement from 0x%08x refused: item 0x%08x is not in a use that may lay one (%u held)",
+                            uSenderGuid, uItemHash, pxItem->GetQuantity());
         return nullptr;
     }
     if (!IsFinitePlacement(pucPayload, uSenderGuid))
         return nullptr;
     if (!pxItem->IsWithinReach(pucPayload, uSize, xPlacerPosition))
     {
-        KELTO_LIMITED_ASSERTF(s_xRefusedPlacement,
-                              "Trap placement from 0x%08x refused: item 0x%08x is laid beyond its actor's reach", uSenderGuid,
-                              uItemHash);
+        KELTO_LIMITED_NOTEF(s_xRefusedPlacement,
+                            "Trap placement from 0x%08x refused: item 0x%08x is laid beyond its actor's reach", uSenderGuid,
+                            uItemHash);
         return nullptr;
     }
     return pxItem;

@@ -349,9 +349,11 @@ public:
 TEST_F(ServerHandshakeTest, TheLobbyMembersConnectedToTheGameAreAwaited)
 {
     Kelto_TestAssertCapture xCapture;
-    // Nobody anywhere: reported.
+    // Nobody anywhere (players whose game connections never came): a note, not an assertion report.
     Talmor_Server::BeginClientInitialisation();
-    EXPECT_TRUE(xCapture.Has("Could not find any players to add to the initialisation list!"));
+    EXPECT_NE(xCapture.DebugOutput().find("Could not find any players to add to the initialisation list!"),
+              std::string::npos);
+    EXPECT_EQ(xCapture.Count(), 0u);
     EXPECT_EQ(Talmor_Server::GetNumInitialising(), 0u);
 
     ServerLobbyDouble xLobby(4, 0, Kelto_Lobby_Attributes(), 1);

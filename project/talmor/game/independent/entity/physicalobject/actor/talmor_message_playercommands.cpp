@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelto/independent/core/kelto_bitpacker.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netreport.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
@@ -163,8 +164,8 @@ bool Talmor_Message_PlayerCommands::Unpack(const u8* pucData, u32 uSize)
     // short one is refused before any field is taken from it.
     if (GetPackedBits(pucData, uSize) == 0)
     {
-        KELTO_LIMITED_ASSERTF(GetShortStreamReportLimiter(), "Player commands: packed stream of %u bytes is too short, ignored",
-                              uSize);
+        KELTO_LIMITED_NOTEF(GetShortStreamReportLimiter(), "Player commands: packed stream of %u bytes is too short, ignored",
+                            uSize);
         return false;
     }
     Kelto_BitUnpacker xReader(pucData, uSize);

@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_brainowner.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
@@ -421,8 +422,8 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
     const u16 usID = rxMessage.GetID();
     if (rxMessage.IsReceived() && !AcceptsFromMachine(rxMessage))
     {
-        KELTO_LIMITED_ASSERTF(s_xRefusedRemote, "Actor %u dropped message %u from machine %d (From %u): not its to take.",
-                              GetGuid(), (unsigned)usID, (int)rxMessage.GetSourceMachine(), rxMessage.GetFromGuid());
+        KELTO_LIMITED_NOTEF(s_xRefusedRemote, "Actor %u dropped message %u from machine %d (From %u): not its to take.",
+                            GetGuid(), (unsigned)usID, (int)rxMessage.GetSourceMachine(), rxMessage.GetFromGuid());
         return true;
     }
     // An honest machine goes on sending these until it hears of the end: they are dropped unnoted.
@@ -536,10 +537,10 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
             (!pxTarget->IsPlayer() || !((pxTarget->GetPosition() - GetPosition()).Magnitude() <= fGRAB_BODY_REACH)))
         {
             static Kelto_ReportLimiter s_xFarRevive;
-            KELTO_LIMITED_ASSERTF(s_xFarRevive, "Actor %u (machine %d) started to revive actor %u %g m away%s; refused.", uGuid,
-                                  (int)rxMessage.GetSourceMachine(), pxTarget->GetGuid(),
-                                  (double)(pxTarget->GetPosition() - GetPosition()).Magnitude(),
-                                  pxTarget->IsPlayer() ? "" : ", which is no player's");
+            KELTO_LIMITED_NOTEF(s_xFarRevive, "Actor %u (machine %d) started to revive actor %u %g m away%s; refused.", uGuid,
+                                (int)rxMessage.GetSourceMachine(), pxTarget->GetGuid(),
+                                (double)(pxTarget->GetPosition() - GetPosition()).Magnitude(),
+                                pxTarget->IsPlayer() ? "" : ", which is no player's");
             return true;
         }
         // Nobody revives himself.
@@ -602,8 +603,8 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         if (afValues[0] < 0.0f)
         {
             static Kelto_ReportLimiter s_xNegativeRestore;
-            KELTO_LIMITED_ASSERTF(s_xNegativeRestore, "Restore-health of %.1f for actor %u refused: health items never drain.",
-                                  afValues[0], GetGuid());
+            KELTO_LIMITED_NOTEF(s_xNegativeRestore, "Restore-health of %.1f for actor %u refused: health items never drain.",
+                                afValues[0], GetGuid());
             return true;
         }
         if (rxMessage.IsReceived())
@@ -614,9 +615,9 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
             if (!pxItem || IsRestoringHealth())
             {
                 static Kelto_ReportLimiter s_xNoItem;
-                KELTO_LIMITED_ASSERTF(s_xNoItem, "Restore-health of %.1f for actor %u (machine %d) refused: %s.", afValues[0],
-                                      GetGuid(), (int)rxMessage.GetSourceMachine(),
-                                      pxItem ? "a restore runs already" : "it holds no health item");
+                KELTO_LIMITED_NOTEF(s_xNoItem, "Restore-health of %.1f for actor %u (machine %d) refused: %s.", afValues[0],
+                                    GetGuid(), (int)rxMessage.GetSourceMachine(),
+                                    pxItem ? "a restore runs already" : "it holds no health item");
                 return true;
             }
             // One restore per unit spent, at the item's own amount and pace.
@@ -641,9 +642,9 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
             if (!pxClaimant || !pxClaimant->TakeNearMissClaim())
             {
                 static Kelto_ReportLimiter s_xNoRound;
-                KELTO_LIMITED_ASSERTF(s_xNoRound,
-                                      "Near miss of actor %u's shot at actor %u (machine %d): no round of its fired; dropped.",
-                                      uClaimed, uGuid, (int)rxMessage.GetSourceMachine());
+                KELTO_LIMITED_NOTEF(s_xNoRound,
+                                    "Near miss of actor %u's shot at actor %u (machine %d): no round of its fired; dropped.",
+                                    uClaimed, uGuid, (int)rxMessage.GetSourceMachine());
                 return true;
             }
         }
@@ -691,9 +692,9 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         if (rxWorld.GetPickupPosition(uPickup, xPickup) && (xPickup - GetPosition()).Magnitude() > fMAX_PICKUP_REACH)
         {
             static Kelto_ReportLimiter s_xOutOfReach;
-            KELTO_LIMITED_ASSERTF(s_xOutOfReach, "Actor %u (machine %d) took pickup %u from %g m away, beyond its reach; refused.",
-                                  uGuid, (int)rxMessage.GetSourceMachine(), uPickup,
-                                  (double)(xPickup - GetPosition()).Magnitude());
+            KELTO_LIMITED_NOTEF(s_xOutOfReach, "Actor %u (machine %d) took pickup %u from %g m away, beyond its reach; refused.",
+                                uGuid, (int)rxMessage.GetSourceMachine(), uPickup,
+                                (double)(xPickup - GetPosition()).Magnitude());
             return true;
         }
         if (iType != 4)
@@ -749,9 +750,9 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         const char* szWhy = WhyNoBodyToHandle(*pxBody, this);
         if (pxBody == this || szWhy || !(fDistance <= fGRAB_BODY_REACH))
         {
-            KELTO_LIMITED_ASSERTF(GetRefusedBodyReportLimiter(), "Actor %u (machine %d) grabbed actor %u %g m away%s; refused.",
-                                  uGuid, (int)rxMessage.GetSourceMachine(), pxBody->GetGuid(), (double)fDistance,
-                                  szWhy ? szWhy : "");
+            KELTO_LIMITED_NOTEF(GetRefusedBodyReportLimiter(), "Actor %u (machine %d) grabbed actor %u %g m away%s; refused.",
+                                uGuid, (int)rxMessage.GetSourceMachine(), pxBody->GetGuid(), (double)fDistance,
+                                szWhy ? szWhy : "");
             return true;
         }
         // A carrier whose server copy is gone holds nothing.
@@ -781,10 +782,10 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
             fSeconds = Talmor_BulletCamClaims::TakeEndClaim(uGuid, fSeconds);
             if (fSeconds < 0.0f)
             {
-                KELTO_LIMITED_ASSERTF(Talmor_BulletCamClaims::Reports(),
-                                      "Bullet-camera end for actor %u from machine %d: no kill shot or shared sequence "
-                                      "of its own started one; it holds only if one comes before its end.",
-                                      uGuid, (int)rxMessage.GetSourceMachine());
+                KELTO_LIMITED_NOTEF(Talmor_BulletCamClaims::Reports(),
+                                    "Bullet-camera end for actor %u from machine %d: no kill shot or shared sequence "
+                                    "of its own started one; it holds only if one comes before its end.",
+                                    uGuid, (int)rxMessage.GetSourceMachine());
                 return true;
             }
         }
@@ -844,8 +845,8 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
                 szWhy = PairedMoveRefusal(*this, xStart.GetMoveHash(), rxMessage);
             if (szWhy)
             {
-                KELTO_LIMITED_ASSERTF(GetRefusedMoveStartReportLimiter(), "Move start 0x%08X for actor %u from machine %d: %s; dropped.",
-                                      xStart.GetMoveHash(), uGuid, (int)rxMessage.GetSourceMachine(), szWhy);
+                KELTO_LIMITED_NOTEF(GetRefusedMoveStartReportLimiter(), "Move start 0x%08X for actor %u from machine %d: %s; dropped.",
+                                    xStart.GetMoveHash(), uGuid, (int)rxMessage.GetSourceMachine(), szWhy);
                 if (xStart.GetMoveHash() == Talmor_GetMoveID("Talmor_Move_DropBody"))
                     PutDownWhatItCarries(*this);
                 return true;
@@ -955,10 +956,10 @@ bool Talmor_ServerEntity_Actor::TakesClientInventoryMessage(const Kelto_Message&
     }
     if (!szWhy)
         return true;
-    KELTO_LIMITED_ASSERTF(GetRefusedInventoryReportLimiter(),
-                          "Actor %u dropped %s from machine %d (group 0x%08X, item 0x%08X): %s.", GetGuid(),
-                          Kelto_Network::GetMsgIDName(usID), (int)rxMessage.GetSourceMachine(), uGroupHash, uItemHash,
-                          szWhy);
+    KELTO_LIMITED_NOTEF(GetRefusedInventoryReportLimiter(),
+                        "Actor %u dropped %s from machine %d (group 0x%08X, item 0x%08X): %s.", GetGuid(),
+                        Kelto_Network::GetMsgIDName(usID), (int)rxMessage.GetSourceMachine(), uGroupHash, uItemHash,
+                        szWhy);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
@@ -183,12 +184,12 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
     // Only a player steers its own body; an AI soldier's is the server's.
     if (!IsPlayer())
     {
-        KELTO_LIMITED_ASSERTF(s_xNotPlayer, "Player commands for actor %u, which no player controls; dropped.", GetGuid());
+        KELTO_LIMITED_NOTEF(s_xNotPlayer, "Player commands for actor %u, which no player controls; dropped.", GetGuid());
         return false;
     }
     if (!IsSound(xCommands, fTime))
     {
-        KELTO_LIMITED_ASSERTF(s_xUnsound, "Player commands for actor %u hold values no client sends; dropped.", GetGuid());
+        KELTO_LIMITED_NOTEF(s_xUnsound, "Player commands for actor %u hold values no client sends; dropped.", GetGuid());
         return false;
     }
     // The client moves its own body, but within the level: every position the server tells the
@@ -197,8 +198,8 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
     {
         static Kelto_ReportLimiter s_xOutside;
         const Kelto_Vector_3& x = xCommands.m_xPosition;
-        KELTO_LIMITED_ASSERTF(s_xOutside, "Player commands put actor %u at (%g, %g, %g), outside the level's bounds; dropped.",
-                              GetGuid(), (double)x.x, (double)x.y, (double)x.z);
+        KELTO_LIMITED_NOTEF(s_xOutside, "Player commands put actor %u at (%g, %g, %g), outside the level's bounds; dropped.",
+                            GetGuid(), (double)x.x, (double)x.y, (double)x.z);
         return false;
     }
     // The body goes no farther than the actor could have carried it since the last report the
@@ -248,10 +249,10 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
         if (!(fDistance <= fAllowance))
         {
             static Kelto_ReportLimiter s_xTooFar;
-            KELTO_LIMITED_ASSERTF(s_xTooFar,
-                                  "Player commands move actor %u %g m from (%g, %g, %g), farther than its %g m "
-                                  "since its last report; dropped, its place sent again.",
-                                  GetGuid(), (double)fDistance, (double)x.x, (double)x.y, (double)x.z, (double)fAllowance);
+            KELTO_LIMITED_NOTEF(s_xTooFar,
+                                "Player commands move actor %u %g m from (%g, %g, %g), farther than its %g m "
+                                "since its last report; dropped, its place sent again.",
+                                GetGuid(), (double)fDistance, (double)x.x, (double)x.y, (double)x.z, (double)fAllowance);
             SendPlaceAgain();
             return false;
         }

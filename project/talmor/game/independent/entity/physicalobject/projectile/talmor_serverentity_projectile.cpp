@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
@@ -200,20 +201,18 @@ bool Talmor_ServerEntity_Projectile::BoundRemoteLaunch(Talmor_ProjectileLaunchDa
     }
     if (!bPlaced && !bSpeedBounded && !bFused)
         return false;
-    u32 uUnwritten = 0;
-    if (S().xRefusedLaunch.Allow(&uUnwritten))
-        KELTO_ASSERTF(false,
-                      "Launch of projectile %u by %u bounded:%s%s%s (%g m from its hand, %g m/s, fuse %g s) (%u more not "
-                      "reported)",
-                      rxLaunch.m_uProjectileGuid, uActorGuid,
-                      bFar      ? " placed at the hand it is held in;"
-                      : bHidden ? " placed at the hand it is held in, the world hiding the launch point from it;"
-                                : "",
-                      bSpeedBounded ? (pxActor->IsDownForMatch() ? " its speed set to its drop speed, its holder down;"
-                                                                   : " its speed set to its throw speed;")
-                                    : "",
-                      bFused ? " its fuse given its data's full time;" : "", (double)fFromHand, (double)fSpeed,
-                      (double)xAsked.m_fFuseTime, uUnwritten);
+    // What a client's launch asked beyond its hand is a note: the launch goes on within its bounds.
+    KELTO_LIMITED_NOTEF(S().xRefusedLaunch,
+                        "Launch of projectile %u by %u bounded:%s%s%s (%g m from its hand, %g m/s, fuse %g s)",
+                        rxLaunch.m_uProjectileGuid, uActorGuid,
+                        bFar      ? " placed at the hand it is held in;"
+                        : bHidden ? " placed at the hand it is held in, the world hiding the launch point from it;"
+                                  : "",
+                        bSpeedBounded ? (pxActor->IsDownForMatch() ? " its speed set to its drop speed, its holder down;"
+                                                                     : " its speed set to its throw speed;")
+                                      : "",
+                        bFused ? " its fuse given its data's full time;" : "", (double)fFromHand, (double)fSpeed,
+                        (double)xAsked.m_fFuseTime);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -285,8 +286,8 @@ bool Talmor_ServerEntity_Turret::HandleMessage(Kelto_Message* pxMessage)
     const u16 usID = pxMessage->GetID();
     if (pxMessage->IsReceived() && !TakesMessageFromClient(*pxMessage))
     {
-        KELTO_LIMITED_ASSERTF(S().xRefusedRemote, "Turret %u dropped message %u from machine %d (From %u): not its to take.",
-                              GetGuid(), (unsigned)usID, (int)pxMessage->GetSourceMachine(), pxMessage->GetFromGuid());
+        KELTO_LIMITED_NOTEF(S().xRefusedRemote, "Turret %u dropped message %u from machine %d (From %u): not its to take.",
+                            GetGuid(), (unsigned)usID, (int)pxMessage->GetSourceMachine(), pxMessage->GetFromGuid());
         return true;
     }
     if (usID == TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF)

@@ -453,6 +453,8 @@ TEST_F(DamageServerTest, RadialDamageFallsOffBetweenTheRadii)
     EXPECT_FALSE(xBad.Apply());
     EXPECT_TRUE(pxNear->m_axRequests.empty());
     EXPECT_TRUE(xCapture.Has("Bad radius values - 100% = 8.000 -> 0% = 2.000, ignoring damage."));
+    // A client's claim can carry such values: a note, never an assertion report.
+    EXPECT_EQ(xCapture.Count("Bad radius values"), 0u);
 
     // Numbers that are not numbers reach nothing.
     const f32 fNaN = std::nanf("");
@@ -469,6 +471,7 @@ TEST_F(DamageServerTest, RadialDamageFallsOffBetweenTheRadii)
         Kelto_TestAssertCapture xOddCapture;
         EXPECT_FALSE(xOdd.Apply()) << iCase;
         EXPECT_TRUE(xOddCapture.Has("that is not a number; ignoring damage.")) << iCase;
+        EXPECT_EQ(xOddCapture.Count("that is not a number"), 0u) << iCase;
     }
     EXPECT_TRUE(pxNear->m_axRequests.empty());
 

@@ -150,9 +150,12 @@ TEST_F(FrontEndSinglePlayerTest, MissionIndexFillsTheMissionsFiguresAndAnIndexPa
     Type("Frontend.SinglePlayer.MissionSelect.SetMissionIndex 2");
     for (int iIndex : {11, -1})
     {
+        // A file's mistake: one refusal line, no assertion report.
         Kelto_TestAssertCapture xAsserts;
-        Type("Frontend.SinglePlayer.MissionSelect.SetMissionIndex " + std::to_string(iIndex));
-        EXPECT_TRUE(xAsserts.Has("Invalid mission index, there are only 11 missions")) << iIndex;
+        EXPECT_EQ(Lines({"No mission " + std::to_string(iIndex) + ": the missions are 0 to 10."}),
+                  Type("Frontend.SinglePlayer.MissionSelect.SetMissionIndex " + std::to_string(iIndex)))
+            << iIndex;
+        EXPECT_EQ(xAsserts.Count(), 0u) << iIndex;
         EXPECT_EQ(iIndex, Talmor_FrontEnd_MissionSelect::GetMissionIndex());
         EXPECT_EQ("5", Value("Frontend.SinglePlayer.MissionSelect.NumBottlesInLevel"));
         EXPECT_EQ("10", Value("Frontend.SinglePlayer.MissionSelect.NumGoldInLevel"));
@@ -190,8 +193,9 @@ TEST_F(FrontEndSinglePlayerTest, ChallengeListsTheTwoGameTypesAndTheirMapsAndKee
     {
         Kelto_TestAssertCapture xAsserts;
         Type("Frontend.SinglePlayer.Challenge.MapIndex 5");
-        Type("Frontend.SinglePlayer.Challenge.OnDeInit");
-        EXPECT_TRUE(xAsserts.Has("Invalid challenge map index"));
+        EXPECT_EQ(Lines({"No challenge map 5 in this game type (1 maps); none chosen."}),
+                  Type("Frontend.SinglePlayer.Challenge.OnDeInit"));
+        EXPECT_EQ(xAsserts.Count(), 0u);
         EXPECT_EQ(Kelto_GetHashID("Bomb"), Talmor_FrontEnd_Challenge::GetChallengeLevel());
     }
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/kelto/independent/debugging/kelto_logtest_support.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 
 #include "kelto/independent/core/kelto_hashid.h"
@@ -380,9 +381,11 @@ TEST_F(TalmorTrapItemTest, TheServerMakesATrapOrTripMineOwnedByTheSenderFromAFin
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(T::CreateServerTrap(PlacePayload(SNARE, fNaN).data(), 32, SENDER), nullptr);
     EXPECT_EQ(T::GetRefusedPlacements(), uRefusedBefore + 40) << "every refusal is counted for the report";
-    // A peer that repeats itself is reported a few times, not forty.
-    EXPECT_GE(xAsserts.Count("refused: position or orientation not finite"), 1u);
-    EXPECT_LT(xAsserts.Count("refused: position or orientation not finite"), 8u);
+    // A peer that repeats itself is noted a few times, not forty, and never as an assertion report.
+    const int iNotes = Kelto_Occurrences(xAsserts.DebugOutput(), "refused: position or orientation not finite");
+    EXPECT_GE(iNotes, 1);
+    EXPECT_LT(iNotes, 8);
+    EXPECT_EQ(xAsserts.Count("refused: position or orientation not finite"), 0u);
 }
 
 TEST_F(TalmorTrapItemTest, EachItemTypeOfTheUsedItemsMakesItsOwnItemClass)

@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "tests/kelto/independent/debugging/kelto_logtest_support.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -340,8 +341,11 @@ TEST(TalmorPlayerCommands, ReportsOfShortStreamsAreRateLimited)
         Talmor_Message_PlayerCommands xRead;
         EXPECT_FALSE(xRead.Unpack(aucByte, 1));
     }
-    EXPECT_GE(xCapture.Count(), 1u);
-    EXPECT_LT(xCapture.Count(), 20u);
+    // A peer's short streams are its notes, a few of them, and no assertion report.
+    const int iNotes = Kelto_Occurrences(xCapture.DebugOutput(), "is too short, ignored");
+    EXPECT_GE(iNotes, 1);
+    EXPECT_LT(iNotes, 20);
+    EXPECT_EQ(xCapture.Count(), 0u);
 }
 
 class TalmorPlayerCommandsMessage : public kelto_network_test::NetworkFixture

@@ -27,6 +27,7 @@
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "tests/kelto/independent/debugging/kelto_logtest_support.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -696,9 +697,11 @@ TEST_F(ServerActorMessagesTest, TheMessageTable)
              a.UpdateRestoreHealth(0.1f);
              EXPECT_EQ(a.GetHealth(), fHealth);
              EXPECT_FALSE(a.IsDead());
-             const size_t uReports = xCapture.Count("health items never drain");
-             EXPECT_GE(uReports, 1u);
-             EXPECT_LT(uReports, 20u);
+             // A peer's refusals are notes, a few of them, and no assertion report.
+             const int iNotes = Kelto_Occurrences(xCapture.DebugOutput(), "health items never drain");
+             EXPECT_GE(iNotes, 1);
+             EXPECT_LT(iNotes, 20);
+             EXPECT_EQ(xCapture.Count("health items never drain"), 0u);
          }},
         {"the bullet-camera seconds are clamped to 0..30",
          [](ServerActorMessagesTest&, A& a, FrameWorld&) {
