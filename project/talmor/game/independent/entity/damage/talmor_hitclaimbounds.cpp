@@ -1065,11 +1065,26 @@ void RefuseHeldClaim(const HeldClaim& xHeld)
 }
 }  // namespace
 
+bool Talmor_HitClaimBounds::WaitsForEarlierMessages(Verdict eVerdict)
+{
+    switch (eVerdict)
+    {
+    // A reload fills the magazine; a switch puts the carried gun in hand; a pickup, a loadout, a turret's
+    // or a vehicle's mount gives the actor the gun it names.
+    case Verdict::NO_ROUNDS:
+    case Verdict::NOT_IN_HAND:
+    case Verdict::NO_WEAPON:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Talmor_HitClaimBounds::HoldVictimClaim(const Kelto_Message& xMessage, Verdict eVerdict, f32 fMeasure,
                                             u32 uVictimGuid, f32 fDamage,
                                             std::function<bool(const Kelto_Message&)> fnJudge)
 {
-    if (!xMessage.IsReceived() || (eVerdict != Verdict::NO_ROUNDS && eVerdict != Verdict::NOT_IN_HAND) || !fnJudge)
+    if (!xMessage.IsReceived() || !WaitsForEarlierMessages(eVerdict) || !fnJudge)
         return false;
     if (s_pxJudgedAgain)
     {

@@ -246,9 +246,10 @@ public:
     static Verdict JudgeVictim(const Kelto_Message& xMessage, const Claimant& xClaimant,
                                Talmor_EntityDamage_RequestVictim& rxRequest, f32& rfMeasure);
     // A client's frame sends its unguaranteed messages ahead of its guaranteed ones, so a hit claim
-    // reaches the server before the reload or the weapon switch it follows. A received victim request
-    // whose weapon holds no round, or whose gun is carried but not in hand (NO_ROUNDS, NOT_IN_HAND),
-    // waits up to fHELD_CLAIM_SECONDS for what its machine sent before it: JudgeHeldClaims hands it
+    // reaches the server before the reload, the weapon switch, the pickup or the mount it follows. A received
+    // victim request refused for what such a message changes (WaitsForEarlierMessages: no round in its weapon,
+    // its gun carried but not in hand, or no gun of that name held at all) waits up to fHELD_CLAIM_SECONDS for
+    // what its machine sent before it: JudgeHeldClaims hands it
     // to fnJudge again each frame (the handler's whole road, which takes it once backed), and refuses and
     // notes it when its hold ends. At most uHELD_CLAIMS_PER_MACHINE wait; a claim past them is refused at
     // once, so holding lets a forger do nothing it could not do without. True: held (neither taken nor
@@ -258,6 +259,9 @@ public:
     static bool HoldVictimClaim(const Kelto_Message& xMessage, Verdict eVerdict, f32 fMeasure, u32 uVictimGuid,
                                 f32 fDamage, std::function<bool(const Kelto_Message&)> fnJudge);
     static void JudgeHeldClaims();
+    // Whether a guaranteed message its machine sent before the claim can turn that verdict into TAKEN. A
+    // forged value, a victim out of reach or out of sight stays as it is.
+    static bool WaitsForEarlierMessages(Verdict eVerdict);
     // Judges a radial request a remote machine sent: its centre within a shot's reach of the
     // claimant's actor, its damage and radii those of an explosive the server knows of (above),
     // whose round, detonation or carried item it spends. A claim of a detonation is

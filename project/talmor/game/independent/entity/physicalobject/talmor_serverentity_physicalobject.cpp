@@ -634,7 +634,7 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
         Talmor_HitClaimBounds::JudgeVictim(xMessage, xClaimant, xRequest, fMeasure);
     if (eVerdict != Talmor_HitClaimBounds::Verdict::TAKEN)
     {
-        // The reload or the weapon switch this claim follows may still be on its way behind it.
+        // The reload, the switch, the pickup or the mount this claim follows may still be on its way behind it.
         const u32 uHandler = GetGuid();
         if (Talmor_HitClaimBounds::HoldVictimClaim(
                 xMessage, eVerdict, fMeasure, xRequest.m_uVictimGuid, xRequest.m_fDamage,

@@ -1656,6 +1656,10 @@ TEST_F(RemoteClaimTest, ABlastIsTakenWhereTheServerSawItsExplosiveGoOff)
             uApplied = static_cast<u32>(pxPartner->m_axRequests.size() - uBefore);
             uTaken = uApplied;
             EXPECT_EQ(Refusals(), 2u - uTaken) << xCapture.Text();
+            // A hit claim of a gun the claimant does not hold waits for a pickup its machine may have sent
+            // behind it; none comes, and it is refused when its hold ends.
+            Frame(Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS + 0.05f);
+            Talmor_HitClaimBounds::JudgeHeldClaims();
         }
         else
         {

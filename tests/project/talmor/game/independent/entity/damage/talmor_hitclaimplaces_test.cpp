@@ -1297,3 +1297,137 @@ TEST_F(GameShotClaimTest, AHitClaimNamesTheGunInHandAndWaitsForTheSwitchSentBefo
         }
     }
 }
+
+// The game's own pickup of a rifle on the shooter's machine, which held only a sidearm: the collect it sends is
+// guaranteed, the shot's claim of the rifle right after it is not, so the claim reaches the server first, naming
+// a gun the server's copy does not hold at all. The claim waits for the collect: taken once a collect the server's
+// pickup backs comes, right behind the claim or a frame later; refused, and noted, when its hold ends with no
+// collect, or with one no pickup backs.
+TEST_F(GameShotClaimTest, AHitClaimWithAGunJustPickedUpWaitsForThePickupSentBeforeIt)
+{
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    const u32 SIDEARM = 0x5D0002F3, SIDEARM_MUZZLE = 0x5D0002F4;
+    kelto_attachment_test::AddBlueprint(Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE, SIDEARM,
+                                        {kelto_attachment_test::Param{0x51DDE356u, 'i', 0, 1, 0.0f},
+                                         kelto_attachment_test::Param{0x1DFDA195u, 'i', 0, 12, 0.0f},
+                                         kelto_attachment_test::Param::HashKey(0x3A2380F6u, SIDEARM_MUZZLE)});
+    // The collect leaves the client's copy as the bytes went, caught on their way to the shooter's server copy.
+    const u32 CATCHER = 30604;
+    ThrowSent().clear();
+    TestServerEntity* pxCatcher = new TestServerEntity(KeltoEntityClass_TimeTrigger, CATCHER);
+    pxCatcher->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
+        const u8* puc = static_cast<const u8*>(pxMessage->GetData());
+        ThrowSent().push_back({pxMessage->GetID(), std::vector<u8>(puc, puc + pxMessage->GetDataSize())});
+    };
+    // A copy of the shooter's machine's weapons whose inventory sends to the catcher: the pickup's collect is the
+    // game's own, as its actor collects a weapon pickup.
+    talmor_inventory_test::TestOwner xCollector{CATCHER, talmor_inventory_test::ClientSide(), nullptr};
+    xCollector.m_bPlayer = true;
+    xCollector.m_bAI = false;
+    xCollector.m_bLocal = true;
+    Talmor_Inventory_System xCollectorInventory{&xCollector};
+    xCollectorInventory.SetMaster();
+    const f32 fFrame = 1.0f / 30.0f;
+    const char* const szNO_WEAPON = "it names no gun its actor holds";
+    const struct
+    {
+        const char* szName;
+        bool bPickupTaken;   // the server took the pickup, which backs its collect
+        bool bDelivered;     // the collect reaches the server
+        u32 uFramesBetween;  // server frames between the claim and the collect's arrival
+        bool bTaken;
+    } axCases[] = {
+        {"the collect right behind the claim", true, true, 0, true},
+        {"the collect a frame behind the claim", true, true, 1, true},
+        // Before a row whose pickup leaves its grant uncollected.
+        {"a collect no pickup of the server's backs", false, true, 0, false},
+        {"no collect comes", true, false, 0, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, 0.0f);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        Talmor_ServerEntity_Actor::GetRefusedInventoryReportLimiter().Reset();
+        m_pxSoldier->SetHealth(10000.0f);
+        // Both copies hold the sidearm in hand and no rifle, fresh each time.
+        m_pxShooter->GetInventory()->DeleteAllGroups();
+        m_pxShooter->GetInventory()->SetSlave();
+        Talmor_InventoryGroup_Weapons* pxServerWeapons =
+            new Talmor_InventoryGroup_Weapons(m_pxShooter->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON);
+        ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxServerWeapons, SIDEARM), nullptr);
+        ASSERT_TRUE(pxServerWeapons->SetCurrentItem(SIDEARM, true, false, false));
+        xCollectorInventory.DeleteAllGroups();
+        Talmor_InventoryGroup_Weapons* pxCollecting =
+            new Talmor_InventoryGroup_Weapons(&xCollectorInventory, Talmor_Inventory_System::uGROUP_WEAPON);
+        ASSERT_NE(Talmor_InventoryWeapon_RangedWeapon::Create(pxCollecting, SIDEARM), nullptr);
+        ASSERT_TRUE(pxCollecting->SetCurrentItem(SIDEARM, true, false, false));
+        if (x.bPickupTaken)
+            m_pxShooter->GrantCollect(TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+        ThrowSent().clear();
+        Kelto_TestAssertCapture xCapture;
+        u32 uCount = 30;
+        u32 uCollected = 0;
+        ASSERT_TRUE(pxCollecting->CollectItem(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, uCount, false, false));
+        ASSERT_EQ(ThrowSent().size(), 1u) << xCapture.Text();
+        ASSERT_EQ(ThrowSent()[0].usID, TALMOR_MSGID_INVENTORY_COLLECT_ITEM);
+        Fire(Chest(xNow), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        ASSERT_EQ(m_xShotWorld.axVictimDamage.size(), 1u) << xCapture.Text();
+        const f32 fClaimed = m_xShotWorld.axVictimDamage[0].m_fDamage;
+        Deliver();
+        EXPECT_EQ(m_pxSoldier->GetHealth(), 10000.0f) << "the server's copy holds no rifle yet";
+        for (u32 u = 0; u < x.uFramesBetween; ++u)
+        {
+            Frame(fFrame);
+            Talmor_HitClaimBounds::JudgeHeldClaims();
+        }
+        if (x.bDelivered)
+        {
+            const SentBytes& xSent = ThrowSent()[0];
+            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(xSent.usID, static_cast<u32>(xSent.auc.size()), 0);
+            std::memcpy(pxMessage->GetData(), xSent.auc.data(), xSent.auc.size());
+            pxMessage->SetFromGuid(SHOOTER);
+            pxMessage->SetToGuid(SHOOTER);
+            pxMessage->SetReceivedFrom(1);
+            pxMessage->SetTime(fPLACES_NOW);
+            pxMessage->SetGuaranteedDelivery(true);
+            Kelto_Entity_System::DeliverToServerEntity(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+            EXPECT_EQ(pxServerWeapons->GetItem(TALMOR_LEVELDATA_RIFLE_BLUEPRINT) != nullptr, x.bPickupTaken)
+                << "the collect reached the server's copy only as far as the pickup backs it";
+            if (const auto* pxRifle = dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(
+                    pxServerWeapons->GetItem(TALMOR_LEVELDATA_RIFLE_BLUEPRINT)))
+                uCollected = pxRifle->GetRoundsInClip();
+        }
+        Frame(fFrame);
+        Talmor_HitClaimBounds::JudgeHeldClaims();
+        EXPECT_FALSE(xCapture.Has("; refused.")) << "within its hold: " << xCapture.Text();
+        // The hold ends.
+        for (f32 f = 0.0f; f <= Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS; f += fFrame)
+        {
+            Frame(fFrame);
+            Talmor_HitClaimBounds::JudgeHeldClaims();
+        }
+        const f32 fTaken = 10000.0f - m_pxSoldier->GetHealth();
+        if (x.bTaken)
+        {
+            EXPECT_GT(fTaken, 0.0f) << xCapture.Text();
+            EXPECT_NEAR(fTaken, fClaimed, 0.01f) << xCapture.Text();
+            EXPECT_FALSE(xCapture.Has(szNO_WEAPON)) << xCapture.Text();
+            const Talmor_InventoryWeapon_RangedWeapon* pxRifle = dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(
+                pxServerWeapons->GetItem(TALMOR_LEVELDATA_RIFLE_BLUEPRINT));
+            ASSERT_NE(pxRifle, nullptr);
+            EXPECT_GT(uCollected, 0u);
+            EXPECT_EQ(pxRifle->GetRoundsInClip() + 1u, uCollected) << "the hit spent a round of the picked-up rifle";
+        }
+        else
+        {
+            EXPECT_EQ(fTaken, 0.0f);
+            EXPECT_TRUE(xCapture.Has(szNO_WEAPON)) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("and nothing its machine sent within")) << "refused at its hold's end: "
+                                                                              << xCapture.Text();
+        }
+    }
+}
