@@ -557,3 +557,100 @@ TEST_F(ServerTurretTest, ARidersHitClaimNamesTheTurretsGunWhileItMansItAndItsOwn
     Talmor_HitClaimBounds::ForgetClaims();
     Talmor_Server::SetPlayerInfos(nullptr);
 }
+
+// A rider's first shot from the turret it has just mounted: the claim, naming the turret's gun, comes ahead of
+// the mount its machine sent before it, while the server's copy of the actor mans nothing yet. The claim waits
+// for the mount: taken once the server holds the rider on the seat, right behind the claim or a frame later;
+// refused, and noted, when its hold ends and no mount came.
+TEST_F(ServerTurretTest, ARidersFirstHitClaimWaitsForTheMountSentBeforeIt)
+{
+    const u32 TURRET_MUZZLE = 0x0001A7D2;
+    Turret* pxTurret = MakeTurret(SERVERENTITY_TURRET_TURRET, GUN, SERVERENTITY_TURRET_AT);
+    ASSERT_NE(pxTurret->GetCurrentWeapon(), nullptr);
+    ClientTurret* pxClient = Mirror(*pxTurret);
+    ASSERT_NE(pxClient, nullptr);
+    Talmor_ServerEntity_Actor* pxRider = MakeActor(SERVERENTITY_TURRET_OCCUPIER, SERVERENTITY_TURRET_AT);
+    pxRider->BecomePlayer(PLAYER_A);
+    const u32 VICTIM = SERVERENTITY_TURRET_OCCUPIER + 1;
+    const Kelto_Vector_3 xVictimAt = SERVERENTITY_TURRET_AT + Kelto_Vector_3(10.0f, 0.0f, 0.0f);
+    Talmor_ServerEntity_Actor* pxVictim = MakeActor(VICTIM, xVictimAt);
+    talmor_server_test::PlayerInfosDouble xInfos;
+    xInfos.m_xInfos[PLAYER_A].uActor = SERVERENTITY_TURRET_OCCUPIER;
+    xInfos.m_auOrder.push_back(PLAYER_A);
+    Talmor_Server::SetPlayerInfos(&xInfos);
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    const f32 fFrame = 1.0f / 30.0f;
+    const struct
+    {
+        const char* szName;
+        bool bMount;         // the mount reaches the server
+        u32 uFramesBetween;  // server frames between the claim and the mount's arrival
+    } axCases[] = {
+        {"the mount right behind the claim", true, 0},
+        {"the mount a frame behind the claim", true, 1},
+        {"no mount comes", false, 0},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxClient->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
+        pxTurret->Update();
+        pxRider->SetMountedTurretGuid(KELTO_GUID_UNREGISTERED);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        pxVictim->SetHealth(1000.0f);
+        Kelto_TestAssertCapture xCapture;
+        Talmor_EntityDamage_RequestVictim xRequest(0, nullptr, SERVERENTITY_TURRET_OCCUPIER, KELTO_GUID_UNREGISTERED, 7,
+                                                   1.0f, 0.0f, TURRET_MUZZLE, VICTIM, xVictimAt,
+                                                   Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
+                                                   0.0f, nullptr, 0, -1, -1, -1, abFlags);
+        xRequest.m_uItemToken = GUN;
+        Talmor_EntityDamage_Message_RequestVictim xWriter;
+        xWriter.WriteRecord(xRequest);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        pxMessage->SetFromGuid(PLAYER_A);
+        pxMessage->SetToGuid(SERVERENTITY_TURRET_OCCUPIER);
+        pxMessage->SetReceivedFrom(1);
+        EXPECT_TRUE(pxRider->HandleMessage(pxMessage));
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(pxVictim->GetHealth(), 1000.0f) << "the rider mans nothing yet";
+        for (u32 u = 0; u < x.uFramesBetween; ++u)
+        {
+            Frame(fFrame);
+            Talmor_HitClaimBounds::JudgeHeldClaims();
+        }
+        if (x.bMount)
+        {
+            // The server takes the mount: the seat is the rider's, and its actor mans the turret.
+            pxClient->SetOccupierGuid(SERVERENTITY_TURRET_OCCUPIER);
+            pxTurret->Update();
+            ASSERT_EQ(pxTurret->GetOccupierGuid(), SERVERENTITY_TURRET_OCCUPIER);
+            pxRider->SetMountedTurretGuid(pxTurret->GetGuid());
+        }
+        Frame(fFrame);
+        Talmor_HitClaimBounds::JudgeHeldClaims();
+        EXPECT_FALSE(xCapture.Has("; refused.")) << "within its hold: " << xCapture.Text();
+        for (f32 f = 0.0f; f <= Talmor_HitClaimBounds::fHELD_CLAIM_SECONDS; f += fFrame)
+        {
+            Frame(fFrame);
+            Talmor_HitClaimBounds::JudgeHeldClaims();
+        }
+        if (x.bMount)
+        {
+            EXPECT_LT(pxVictim->GetHealth(), 1000.0f) << xCapture.Text();
+            EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+        }
+        else
+        {
+            EXPECT_EQ(pxVictim->GetHealth(), 1000.0f);
+            EXPECT_TRUE(xCapture.Has("it names no gun its actor holds")) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("and nothing its machine sent within")) << xCapture.Text();
+        }
+    }
+    pxClient->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
+    pxTurret->Update();
+    pxRider->SetMountedTurretGuid(KELTO_GUID_UNREGISTERED);
+    Talmor_HitClaimBounds::ForgetClaims();
+    Talmor_Server::SetPlayerInfos(nullptr);
+}
