@@ -25,6 +25,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
@@ -957,6 +959,22 @@ bool Talmor_HitClaimBounds::Claimant::NamesOnlyItself(u32 uAttackerGuid, u32 uIn
            (bInstigator || uInstigatorGuid == KELTO_GUID_UNREGISTERED);
 }
 
+bool Talmor_HitClaimBounds::Claimant::NamesOnlyItselfOnceMounted(u32 uAttackerGuid, u32 uInstigatorGuid) const
+{
+    const auto Counts = [this](u32 uGuid) {
+        if (Names(uGuid))
+            return true;
+        if (uGuid == KELTO_GUID_UNREGISTERED || !GetActor())
+            return false;
+        Kelto_Entity_Server* pxEntity = Kelto_Entity_System::FindServerEntity(uGuid, true);
+        return dynamic_cast<Talmor_ServerEntity_Turret*>(pxEntity) || dynamic_cast<Talmor_ServerEntity_Vehicle*>(pxEntity);
+    };
+    const bool bAttacker = Counts(uAttackerGuid);
+    const bool bInstigator = Counts(uInstigatorGuid);
+    return (bAttacker || bInstigator) && (bAttacker || uAttackerGuid == KELTO_GUID_UNREGISTERED) &&
+           (bInstigator || uInstigatorGuid == KELTO_GUID_UNREGISTERED);
+}
+
 bool Talmor_HitClaimBounds::Claimant::PlaysActor(u32 uGuid) const
 {
     for (u32 u = 0; u < uNumPlayers; ++u)
@@ -1020,6 +1038,8 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
         return "held for the hit of its shot";
     case Verdict::NO_HIT_CAME:
         return "no hit of its shot that the server took struck an explosive there within the hold (s)";
+    case Verdict::NOT_MANNED:
+        return "it names as its attacker or instigator a turret or vehicle its actor does not man";
     }
     return "unknown";
 }
@@ -1074,6 +1094,7 @@ bool Talmor_HitClaimBounds::WaitsForEarlierMessages(Verdict eVerdict)
     case Verdict::NO_ROUNDS:
     case Verdict::NOT_IN_HAND:
     case Verdict::NO_WEAPON:
+    case Verdict::NOT_MANNED:
         return true;
     default:
         return false;

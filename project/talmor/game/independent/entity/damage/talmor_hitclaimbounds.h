@@ -142,6 +142,9 @@ public:
         bool Names(u32 uGuid) const;
         // Whether the claim names it and nobody else: each of the GUIDs is its own or none, and one is its own.
         bool NamesOnlyItself(u32 uAttackerGuid, u32 uInstigatorGuid) const;
+        // The same, with any turret or vehicle the server has counted as one of its actors could man: a vehicle's
+        // gun names its vehicle, and the mount its machine sent before the claim may still be on its way.
+        bool NamesOnlyItselfOnceMounted(u32 uAttackerGuid, u32 uInstigatorGuid) const;
         // Whether the GUID is one of its players' actors.
         bool PlaysActor(u32 uGuid) const;
         // The first of its actors that lives in the world; null when it plays none.
@@ -206,6 +209,8 @@ public:
         HELD,
         // A held blast whose hit did not come, or no hit of which backed it.
         NO_HIT_CAME,
+        // The claim names as its attacker or instigator a turret or vehicle its actor does not man.
+        NOT_MANNED,
     };
 
     // The zones the server's twin of a victim shows along a line, its bones moved by xBodyOffset, tested bone by

@@ -599,6 +599,21 @@ bool IsFelled(u32 uGuid)
 
 void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message& xMessage)
 {
+    // Holds a claim refused for what a message its machine sent before it may still change; it comes back here.
+    const auto HoldVictimRequestForEarlierMessages = [uHandler = GetGuid()](const Kelto_Message& xClaim,
+                                                                           Talmor_HitClaimBounds::Verdict eVerdict,
+                                                                           f32 fMeasure,
+                                                                           const Talmor_EntityDamage_RequestVictim& xClaimed) {
+        return Talmor_HitClaimBounds::HoldVictimClaim(
+            xClaim, eVerdict, fMeasure, xClaimed.m_uVictimGuid, xClaimed.m_fDamage, [uHandler](const Kelto_Message& xHeld) {
+                Talmor_ServerEntity_PhysicalObject* pxHandler = dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(
+                    Kelto_Entity_System::FindServerEntity(uHandler, true));
+                if (!pxHandler)
+                    return false;
+                pxHandler->HandleVictimRequest(xHeld);
+                return true;
+            });
+    };
     // The victim is the one the record names, which need not be this object.
     static Kelto_ReportLimiter s_xRefused;
     // Once the level has ended nothing is hurt any more: a shot still in flight at the end, or
@@ -624,6 +639,11 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(xMessage);
     if (xMessage.IsReceived() && !xClaimant.NamesOnlyItself(xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid))
     {
+        // A vehicle's gun fires in its vehicle's name, which is the claimant's once the mount it sent before
+        // the claim is taken.
+        if (xClaimant.NamesOnlyItselfOnceMounted(xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid) &&
+            HoldVictimRequestForEarlierMessages(xMessage, Talmor_HitClaimBounds::Verdict::NOT_MANNED, 0.0f, xRequest))
+            return;
         KELTO_LIMITED_NOTEF(s_xRefused, "Victim damage request from machine %d for attacker %u and instigator %u; dropped.",
                             (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
         return;
@@ -635,17 +655,7 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     if (eVerdict != Talmor_HitClaimBounds::Verdict::TAKEN)
     {
         // The reload, the switch, the pickup or the mount this claim follows may still be on its way behind it.
-        const u32 uHandler = GetGuid();
-        if (Talmor_HitClaimBounds::HoldVictimClaim(
-                xMessage, eVerdict, fMeasure, xRequest.m_uVictimGuid, xRequest.m_fDamage,
-                [uHandler](const Kelto_Message& xHeld) {
-                    Talmor_ServerEntity_PhysicalObject* pxHandler = dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(
-                        Kelto_Entity_System::FindServerEntity(uHandler, true));
-                    if (!pxHandler)
-                        return false;
-                    pxHandler->HandleVictimRequest(xHeld);
-                    return true;
-                }))
+        if (HoldVictimRequestForEarlierMessages(xMessage, eVerdict, fMeasure, xRequest))
             return;
         KELTO_LIMITED_NOTEF(Talmor_HitClaimBounds::Reports(), "Victim damage request from machine %d on %u of %g damage: %s (%g); refused.",
                             (int)xMessage.GetSourceMachine(), xRequest.m_uVictimGuid, (double)xRequest.m_fDamage,

@@ -561,7 +561,8 @@ TEST_F(ServerTurretTest, ARidersHitClaimNamesTheTurretsGunWhileItMansItAndItsOwn
 // A rider's first shot from the turret it has just mounted: the claim, naming the turret's gun, comes ahead of
 // the mount its machine sent before it, while the server's copy of the actor mans nothing yet. The claim waits
 // for the mount: taken once the server holds the rider on the seat, right behind the claim or a frame later;
-// refused, and noted, when its hold ends and no mount came.
+// refused, and noted, when its hold ends and no mount came. A claim naming the turret itself as its attacker, as
+// a vehicle's gun names its vehicle, waits the same way.
 TEST_F(ServerTurretTest, ARidersFirstHitClaimWaitsForTheMountSentBeforeIt)
 {
     const u32 TURRET_MUZZLE = 0x0001A7D2;
@@ -585,10 +586,14 @@ TEST_F(ServerTurretTest, ARidersFirstHitClaimWaitsForTheMountSentBeforeIt)
         const char* szName;
         bool bMount;         // the mount reaches the server
         u32 uFramesBetween;  // server frames between the claim and the mount's arrival
+        bool bNamesCarrier;  // the claim names the turret as its attacker, as a vehicle's gun names its vehicle
+        const char* szWhy;   // the refusal's when no mount comes
     } axCases[] = {
-        {"the mount right behind the claim", true, 0},
-        {"the mount a frame behind the claim", true, 1},
-        {"no mount comes", false, 0},
+        {"the mount right behind the claim", true, 0, false, nullptr},
+        {"the mount a frame behind the claim", true, 1, false, nullptr},
+        {"no mount comes", false, 0, false, "it names no gun its actor holds"},
+        {"the carrier named, the mount right behind the claim", true, 0, true, nullptr},
+        {"the carrier named, no mount comes", false, 0, true, "a turret or vehicle its actor does not man"},
     };
     for (const auto& x : axCases)
     {
@@ -600,7 +605,9 @@ TEST_F(ServerTurretTest, ARidersFirstHitClaimWaitsForTheMountSentBeforeIt)
         Talmor_HitClaimBounds::Reports().Reset();
         pxVictim->SetHealth(1000.0f);
         Kelto_TestAssertCapture xCapture;
-        Talmor_EntityDamage_RequestVictim xRequest(0, nullptr, SERVERENTITY_TURRET_OCCUPIER, KELTO_GUID_UNREGISTERED, 7,
+        Talmor_EntityDamage_RequestVictim xRequest(0, nullptr,
+                                                   x.bNamesCarrier ? pxTurret->GetGuid() : SERVERENTITY_TURRET_OCCUPIER,
+                                                   KELTO_GUID_UNREGISTERED, 7,
                                                    1.0f, 0.0f, TURRET_MUZZLE, VICTIM, xVictimAt,
                                                    Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
                                                    0.0f, nullptr, 0, -1, -1, -1, abFlags);
@@ -644,7 +651,7 @@ TEST_F(ServerTurretTest, ARidersFirstHitClaimWaitsForTheMountSentBeforeIt)
         else
         {
             EXPECT_EQ(pxVictim->GetHealth(), 1000.0f);
-            EXPECT_TRUE(xCapture.Has("it names no gun its actor holds")) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("and nothing its machine sent within")) << xCapture.Text();
         }
     }
