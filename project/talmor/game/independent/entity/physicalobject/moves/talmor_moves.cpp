@@ -920,7 +920,8 @@ bool Talmor_Move_ToProne::Start(const Kelto_Message_MoveStart* pxRequest)
             // A player's machine can ask for the stance the server's copy already holds (its own copy
             // went there first): a note, not this program's fault.
             if (pxRequest && pxRequest->m_bFromPeer)
-                KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(), "Talmor_Move_ToProne called whilst already prone (a peer's start refused)");
+                KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(),
+                                    "Talmor_Move_ToProne called whilst already prone (a peer's start refused)");
             else
                 KELTO_ASSERT(false, "Talmor_Move_ToProne called whilst already prone");
             break;
@@ -1134,7 +1135,8 @@ bool Talmor_Move_ToStand::Start(const Kelto_Message_MoveStart* pxRequest)
         default:
             // As for the prone start: a peer's request is noted.
             if (pxRequest && pxRequest->m_bFromPeer)
-                KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(), "Talmor_Move_ToStand called whilst already standing up! (a peer's start refused)");
+                KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(),
+                                    "Talmor_Move_ToStand called whilst already standing up! (a peer's start refused)");
             else
                 KELTO_ASSERT(false, "Talmor_Move_ToStand called whilst already standing up!");
             return false;
@@ -1204,7 +1206,8 @@ bool Talmor_Move_ToCrouch::Start(const Kelto_Message_MoveStart* pxRequest)
         default:
             // As for the prone start: a peer's request is noted.
             if (pxRequest && pxRequest->m_bFromPeer)
-                KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(), "Talmor_Move_ToCrouch called whilst already crouched! (a peer's start refused)");
+                KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(),
+                                    "Talmor_Move_ToCrouch called whilst already crouched! (a peer's start refused)");
             else
                 KELTO_ASSERT(false, "Talmor_Move_ToCrouch called whilst already crouched!");
             return false;
