@@ -29,8 +29,6 @@ REPORT_CHECK_TEST_DEFAULT=on
 # "TestLevel1" reports its old and incomplete parts on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
 EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
-# The mission index past the missions, typed on purpose.
-EXPECTED_REPORTS+=("Invalid mission index, there are only 11 missions")
 
 install_server "$SERVER" "$DATA" "$WORK"
 
@@ -186,8 +184,9 @@ if command -v python3 > /dev/null; then
         "Frontend.SinglePlayer.MissionSelect.NumBottlesInLevel: 5"
     expect_answer "$HOSTED" "FRONTEND.SINGLEPLAYER.MISSIONSELECT.NUMGOLDINLEVEL" \
         "Frontend.SinglePlayer.MissionSelect.NumGoldInLevel: 10"
-    grep -qaF "Invalid mission index, there are only 11 missions" logfiles/Assert\!.txt 2> /dev/null ||
-        fail "mission index 11 was not reported"
+    # The mission index past the missions, typed on purpose: the operator's mistake is one line, not a report.
+    expect_answer "$HOSTED" "Frontend.SinglePlayer.MissionSelect.SetMissionIndex 11" \
+        "No mission 11: the missions are 0 to 10."
     expect_answer "$HOSTED" "Frontend.SinglePlayer.Campaign.PopulatePlayedTime 0" "00 : 00 : 00"
     expect_answer "$HOSTED" "Frontend.Options.ControlLayout.ListLayout 3"
     expect_answer "$HOSTED" "Frontend.Options.GetVersionString 0"

@@ -33,14 +33,14 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # The forged blast is refused; Quarry's soldiers and their grenades' blasts reach clients that hold no hit reactions.
-EXPECTED_REPORTS+=("Radial damage request from machine" "PlayFlinch: Could not get the hit reaction blueprint"
+EXPECTED_REPORTS+=("PlayFlinch: Could not get the hit reaction blueprint"
     "has no current weapon")
 REPORT_CHECK_TEST_DEFAULT=on
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
-ASSERTS="$WORK/logfiles/Assert!.txt"
+NOTES="$WORK/logfiles/debugger_output.txt"
 START_MATCH=" id 32862 class 0 size 12 from "
 END_LEVEL=" id 32774 class 0 size 16 from "
 CLIENT_SECONDS=120
@@ -69,7 +69,7 @@ grep -qaF "Cheat.Player.Invisible: true" "$OUT" || { fail "the players could not
 
 wait_for 60 "$WORK/a/out" "radial sent attacker" || fail "client a did not send its hit and blast"
 grep -qaF "victim sent victim" "$WORK/a/out" || fail "client a did not send its hit"
-wait_for 20 "$ASSERTS" "Radial damage request from machine" || fail "the blast on b's grenade was not refused"
+wait_for 20 "$NOTES" "Radial damage request from machine" || fail "the blast on b's grenade was not refused"
 
 # b's actor's health, the float at byte 32 of each 172-byte actor record it gets of its own actor, each change once.
 HEALTHS="$WORK/healths.py"

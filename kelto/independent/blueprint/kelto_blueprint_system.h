@@ -111,10 +111,11 @@ public:
     // Test access: adds an empty type (replacing one of the same hash) sized for
     // the given number of blueprints; null when it cannot be inserted.
     static Kelto_Blueprint_Type* CreateType(u32 uTypeHashID, u32 uNumBlueprints);
+    // Test access: the type of that hash, null when there is none.
+    static Kelto_Blueprint_Type* FindType(u32 uTypeHashID);
 
 private:
     static void DestroyAllTypes();
-    static Kelto_Blueprint_Type* FindType(u32 uTypeHashID);
     // The types one chunk body holds, read and owned apart from the table until they are entered.
     struct ReadTypes;
     // Appends the type it reads to rxRead; false when the rest of the chunk must not be read.
