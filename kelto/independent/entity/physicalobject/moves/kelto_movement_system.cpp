@@ -4,6 +4,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -446,11 +447,19 @@ bool Kelto_Movement_System::HandleMessage(Kelto_Message* pxMessage)
     if (usID != KELTO_MSG_MOVE_START && usID != KELTO_MSG_MOVE_ABORT)
         return false;
     Kelto_Message_MoveStart xRequest;
+    // A copy a server entity passes on keeps its sender's mark, so a client's request is known as
+    // one here too.
+    xRequest.m_bFromPeer = pxMessage->IsReceived();
     if (!xRequest.Read(pxMessage->GetConstData(), pxMessage->GetDataSize()))
     {
-        KELTO_LIMITED_ASSERTF(S().xRequestReports, "Move %s payload of %u bytes (needs %u) for GUID %u is not applied",
-                              usID == KELTO_MSG_MOVE_START ? "start" : "abort", pxMessage->GetDataSize(),
-                              Kelto_Message_MoveStart::uSIZE, m_uOwnerGuid);
+        if (xRequest.m_bFromPeer)
+            KELTO_LIMITED_NOTEF(S().xRequestReports, "Move %s payload of %u bytes (needs %u) for GUID %u from machine %d is not applied",
+                                usID == KELTO_MSG_MOVE_START ? "start" : "abort", pxMessage->GetDataSize(),
+                                Kelto_Message_MoveStart::uSIZE, m_uOwnerGuid, (int)pxMessage->GetSourceMachine());
+        else
+            KELTO_LIMITED_ASSERTF(S().xRequestReports, "Move %s payload of %u bytes (needs %u) for GUID %u is not applied",
+                                  usID == KELTO_MSG_MOVE_START ? "start" : "abort", pxMessage->GetDataSize(),
+                                  Kelto_Message_MoveStart::uSIZE, m_uOwnerGuid);
         return true;
     }
     if (xRequest.GetFlag0())
@@ -485,6 +494,14 @@ bool Kelto_Movement_System::HandleMessage(Kelto_Message* pxMessage)
     Kelto_Move* pxMove = FindMove(xRequest.GetMoveHash());
     if (!pxMove)
     {
+        if (xRequest.m_bFromPeer)
+        {
+            // Dropped here: a peer's request for a move this actor lacks is no message of this
+            // program left unhandled.
+            KELTO_LIMITED_NOTEF(S().xRequestReports, "Could not start move from machine %d: no move 0x%08X for GUID %u.",
+                                (int)pxMessage->GetSourceMachine(), xRequest.GetMoveHash(), m_uOwnerGuid);
+            return true;
+        }
         KELTO_LIMITED_ASSERTF(S().xRequestReports, "Could not start move from message: failed to find move 0x%08X.",
                               xRequest.GetMoveHash());
         return false;

@@ -37,6 +37,9 @@ struct Kelto_Message_MoveStart
     // The payload the request came in (null for one built here).
     const u8* m_pucPayload = nullptr;
     u32 m_uPayloadSize = 0;
+    // The request came from another machine: what its record holds wrong is that peer's, a note;
+    // a wrong record built on this machine (its own soldiers') is this program's fault, a report.
+    bool m_bFromPeer = false;
 
     void Clear()
     {

@@ -161,6 +161,8 @@ struct ServerState
     std::vector<JoinDeadline> axJoinDeadlines;
     // Players whose loss the console has told; each is told once.
     std::vector<u32> auLostReported;
+    // Players this server removed (the operator, a kick or a ban): their seats are held for nobody.
+    std::vector<u32> auRemovedByServer;
     bool bClientsInitialised = false;
     f32 fStartCountdown = 1.0f;
     bool bQueryPending = false;
@@ -294,6 +296,11 @@ bool HasKeptConnected(u32 uGuid)
 void EraseGuid(std::vector<u32>& au, u32 uGuid)
 {
     EraseFirst(au, [uGuid](u32 u) { return u == uGuid; });
+}
+
+bool ContainsGuid(const std::vector<u32>& au, u32 uGuid)
+{
+    return std::find(au.begin(), au.end(), uGuid) != au.end();
 }
 
 void ForgetJoinDeadline(u32 uGuid)
@@ -828,6 +835,7 @@ void Talmor_Server::HoldLoadoutConfirmations(bool bNewNetwork)
         S().auKeptConnected.clear();
         S().axJoinDeadlines.clear();
         S().auLostReported.clear();
+        S().auRemovedByServer.clear();
     }
 }
 
@@ -843,6 +851,7 @@ void Talmor_Server::OnPlayerGivenGuid(u32 uGuid)
     // A recycled GUID is a new player.
     ForgetJoinDeadline(uGuid);
     EraseGuid(S().auLostReported, uGuid);
+    EraseGuid(S().auRemovedByServer, uGuid);
     EraseGuid(S().auKeptConnected, uGuid);
     StartJoinBound(uGuid);
 }
@@ -860,6 +869,8 @@ f32 Talmor_Server::GetJoinTimeLeft(u32 uGuid)
 
 void Talmor_Server::ReportPlayerLost(u32 uGuid, LostReason eReason)
 {
+    if (eReason == LOST_REMOVED && !ContainsGuid(S().auRemovedByServer, uGuid))
+        S().auRemovedByServer.push_back(uGuid);
     std::vector<u32>& au = S().auLostReported;
     for (u32 u : au)
         if (u == uGuid)
@@ -1695,8 +1706,15 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
         KELTO_ASSERT(false, "Couldn't get Data for Player Disconnected message");
         return true;
     }
-    // Before its actor goes with it: a player's match belongs to its seat, held for its return.
-    KeepSeat(uGuid);
+    // The transport gives its reason only when it removed the player itself.
+    u32 uReason = KELTO_NDR_UNKNOWN;
+    const bool bTransportReason = pxMessage->ReadU32(4, uReason) && uReason != KELTO_NDR_UNKNOWN;
+    // Before its actor goes with it: a player's match belongs to its seat, held for its return. A
+    // player this server removed is not coming back to it, and its seat is the next joiner's.
+    const bool bRemoved = (bTransportReason && uReason != KELTO_NDR_TIMEOUT) ||
+                          ContainsGuid(S().auRemovedByServer, uGuid);
+    if (!bRemoved)
+        KeepSeat(uGuid);
     EraseFirst(s.axSeatedPlayers, [uGuid](const SeatedPlayer& x) { return x.uGuid == uGuid; });
     Kelto_Message* pxDestruct = Kelto_Network::AllocateMessage(KELTO_MSG_DESTRUCT, 0, 0);
     if (pxDestruct)
@@ -1708,9 +1726,7 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
     }
     else
         KELTO_ASSERT(false, "Couldn't create Destruct message");
-    // The transport gives its reason only when it removed the player itself.
-    u32 uReason = KELTO_NDR_UNKNOWN;
-    if (pxMessage->ReadU32(4, uReason) && uReason != KELTO_NDR_UNKNOWN)
+    if (bTransportReason)
     {
         ReportPlayerLost(uGuid, uReason == KELTO_NDR_TIMEOUT ? LOST_TIMEOUT : LOST_REMOVED);
         DropFromLobby(uGuid, uReason == KELTO_NDR_TIMEOUT ? KELTO_NDR_TIMEOUT : KELTO_NDR_SERVERKICK);

@@ -489,6 +489,63 @@ TEST_F(ServerSeatHoldTest, ALeftSeatIsHeldForItsOwnPlayerAndAnyoneElseStartsAfre
     EXPECT_EQ(ActorOf(1006)->GetPosition().x, 8.0f);
 }
 
+// A seat is held for a player that left by itself or whose link failed; a player this server removed (the
+// operator's RemovePlayer, a kick or a ban, whether the transport's removal names it or the loss was told
+// first) is not coming back to it, and the next joiner takes the seat.
+TEST_F(ServerSeatHoldTest, ASeatIsHeldForAPlayerThatLeftOrTimedOutAndNotForOneTheServerRemoved)
+{
+    struct Case
+    {
+        const char* szWhy;
+        u32 uTransportReason;
+        bool bToldRemovedFirst;
+        bool bHeld;
+    };
+    const Case axCases[] = {
+        {"a quit", KELTO_NDR_UNKNOWN, false, true},
+        {"a time-out", KELTO_NDR_TIMEOUT, false, true},
+        {"the transport's removal", KELTO_NDR_SERVERKICK, false, false},
+        {"a removal told first", KELTO_NDR_UNKNOWN, true, false},
+    };
+    *Talmor_Server::GetSeatHoldVariable() = 60;
+    Talmor_Server::BeginClientInitialisation();
+    Join(1001);
+    Join(1002);
+    RunFrames(6, 0.2);
+    // Slot 1's player leaves each row; the other user is whoever is not seated there.
+    u32 uGuid = 1002;
+    u64 uSeated = ID_B;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szWhy);
+        ASSERT_NE(ActorOf(uGuid), nullptr);
+        const u64 uOther = uSeated == ID_B ? ID_C : ID_B;
+        SeatLines();
+        if (c.bToldRemovedFirst)
+            Talmor_Server::ReportPlayerLost(uGuid, Talmor_Server::LOST_REMOVED);
+        Handle(KELTO_MSG_PLAYERDISCONNECTED, KELTO_GUID_SERVER, Words({uGuid, c.uTransportReason}));
+        m_xLobby.RemovePlayer(uGuid, 0);
+        RunFrames(2, 0.1);
+        Kelto_Entity_System::ProcessDeletions();
+        const std::vector<std::string> as = SeatLines();
+        EXPECT_EQ(!as.empty() && StartsWith(as, 0, "Slot 1 is held for player "), c.bHeld)
+            << (as.empty() ? std::string("no seat line") : as[0]);
+        EXPECT_EQ(Talmor_Server::CountSeatsHeldForOthers(uOther), c.bHeld ? 1u : 0u);
+        // The other user's machine joins: given the seat afresh unless it is held.
+        JoinAs(++uGuid, uOther, 1);
+        const bool bSeated = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid) != nullptr;
+        EXPECT_EQ(bSeated, !c.bHeld);
+        if (bSeated)
+            uSeated = uOther;
+        else
+        {
+            // The leaver's own machine takes it back, so the next row starts from a seated player again.
+            JoinAs(++uGuid, uSeated, 1);
+            ASSERT_NE(Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid), nullptr);
+        }
+    }
+}
+
 // A hold lasts within its match: once the match ends nobody's seat is held for the next one.
 TEST_F(ServerSeatHoldTest, TheMatchsEndReleasesEverySeatItHeld)
 {

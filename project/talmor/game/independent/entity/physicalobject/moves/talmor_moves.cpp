@@ -917,7 +917,13 @@ bool Talmor_Move_ToProne::Start(const Kelto_Message_MoveStart* pxRequest)
             }
             break;
         default:
-            KELTO_ASSERT(false, "Talmor_Move_ToProne called whilst already prone");
+            // A player's machine can ask for the stance the server's copy already holds (its own copy
+            // went there first): a note, not this program's fault.
+            if (pxRequest && pxRequest->m_bFromPeer)
+                KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(),
+                                    "Talmor_Move_ToProne called whilst already prone (a peer's start refused)");
+            else
+                KELTO_ASSERT(false, "Talmor_Move_ToProne called whilst already prone");
             break;
         }
     }
@@ -1127,7 +1133,12 @@ bool Talmor_Move_ToStand::Start(const Kelto_Message_MoveStart* pxRequest)
             break;
         }
         default:
-            KELTO_ASSERT(false, "Talmor_Move_ToStand called whilst already standing up!");
+            // As for the prone start: a peer's request is noted.
+            if (pxRequest && pxRequest->m_bFromPeer)
+                KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(),
+                                    "Talmor_Move_ToStand called whilst already standing up! (a peer's start refused)");
+            else
+                KELTO_ASSERT(false, "Talmor_Move_ToStand called whilst already standing up!");
             return false;
         }
     }
@@ -1193,7 +1204,12 @@ bool Talmor_Move_ToCrouch::Start(const Kelto_Message_MoveStart* pxRequest)
                 uKey = 0xDFBAD805;
             break;
         default:
-            KELTO_ASSERT(false, "Talmor_Move_ToCrouch called whilst already crouched!");
+            // As for the prone start: a peer's request is noted.
+            if (pxRequest && pxRequest->m_bFromPeer)
+                KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(),
+                                    "Talmor_Move_ToCrouch called whilst already crouched! (a peer's start refused)");
+            else
+                KELTO_ASSERT(false, "Talmor_Move_ToCrouch called whilst already crouched!");
             return false;
         }
     }

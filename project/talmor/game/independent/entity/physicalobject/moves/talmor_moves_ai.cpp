@@ -146,10 +146,10 @@ Talmor_StartDataResult ReadExtendedStartData(const Kelto_Message_MoveStart* pxRe
         return Talmor_StartDataResult::NONE;
     if (pxRequest->m_uPayloadSize < uRecordSize)
     {
-        KELTO_LIMITED_ASSERTF(Talmor_MoveStartData_GetReportLimiter(),
-                              "Move start data for move 0x%08X is %u bytes, fewer than the %u its move reads; "
-                              "taken as none",
-                              pxRequest->m_uMoveHash, pxRequest->m_uPayloadSize, uRecordSize);
+        TALMOR_MOVESTART_REFUSEDF(pxRequest, Talmor_MoveStartData_GetReportLimiter(),
+                                  "Move start data for move 0x%08X is %u bytes, fewer than the %u its move reads; "
+                                  "taken as none",
+                                  pxRequest->m_uMoveHash, pxRequest->m_uPayloadSize, uRecordSize);
         return Talmor_StartDataResult::NONE;
     }
     return Talmor_ReadMoveStartData(pxRequest, rxData);
@@ -242,7 +242,11 @@ bool Talmor_Move_AITurn::Start(const Kelto_Message_MoveStart* pxRequest)
     // A NaN angle would place the body's orientation at NaN: the turn does not start.
     if (Kelto_Maths::IsNaN(fTurnAngle))
     {
-        KELTO_ASSERT(!Kelto_Maths::IsNaN(fTurnAngle), "Invalid turn angle for move.\n");
+        if (pxRequest->m_bFromPeer)
+            KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(), "Invalid turn angle for move 0x%08X",
+                                pxRequest->m_uMoveHash);
+        else
+            KELTO_ASSERT(!Kelto_Maths::IsNaN(fTurnAngle), "Invalid turn angle for move.\n");
         return false;
     }
     Talmor_Inventory_Item* pxWeapon = pxActor->GetCurrentWeapon();

@@ -95,7 +95,8 @@ bool ReadCoverStartData(const Kelto_Message_MoveStart* pxRequest, Talmor_MoveSta
 {
     const Talmor_StartDataResult eResult = Talmor_ReadMoveStartData(pxRequest, rxData);
     if (eResult == Talmor_StartDataResult::NONE && bRequired)
-        KELTO_LIMITED_ASSERTF(Talmor_MoveStartData_GetReportLimiter(), "%s started without its start data", szMove);
+        TALMOR_MOVESTART_REFUSEDF(pxRequest, Talmor_MoveStartData_GetReportLimiter(), "%s started without its start data",
+                                  szMove);
     return eResult == Talmor_StartDataResult::READ || (eResult == Talmor_StartDataResult::NONE && !bRequired);
 }
 

@@ -187,8 +187,8 @@ bool Talmor_Move_VehiclePassengerIdle::Start(const Kelto_Message_MoveStart* pxRe
     const bool bHasPayload = pxRequest && pxRequest->m_pucPayload;
     if (bHasPayload && !xData.Read(pxRequest->m_pucPayload, pxRequest->m_uPayloadSize))
     {
-        KELTO_LIMITED_ASSERTF(PassengerRecordReports(), "Passenger idle start of %u bytes refused: the record has %u",
-                              pxRequest->m_uPayloadSize, Talmor_MoveStartData_Passenger::uSIZE);
+        TALMOR_MOVESTART_REFUSEDF(pxRequest, PassengerRecordReports(), "Passenger idle start of %u bytes refused: the record has %u",
+                                  pxRequest->m_uPayloadSize, Talmor_MoveStartData_Passenger::uSIZE);
         return false;
     }
     Talmor_ClientEntity_Actor* pxActor = GetActor();
@@ -778,8 +778,8 @@ bool Talmor_Move_VehicleDeathBase::ReadWords(const Kelto_Message_MoveStart* pxRe
     if (pxRequest->m_uPayloadSize < m_uRecordSize)
     {
         // Read as a start without a record: the words are not there to be read.
-        KELTO_LIMITED_ASSERTF(DeathRecordReports(), "%s start of %u bytes has no room for its animations (%u needed)",
-                              GetName(), pxRequest->m_uPayloadSize, m_uRecordSize);
+        TALMOR_MOVESTART_REFUSEDF(pxRequest, DeathRecordReports(), "%s start of %u bytes has no room for its animations (%u needed)",
+                                  GetName(), pxRequest->m_uPayloadSize, m_uRecordSize);
         return false;
     }
     rbHasRecord = true;

@@ -95,13 +95,15 @@ template <class MOVE> MOVE* PairedFindMove(Kelto_Movement_System* pxSystem, cons
 // ---------------------------------------------------------------------------
 // Partners
 
-bool Talmor_PairedMove::IsPartnerAllowed(u32 uPartnerGuid) const
+bool Talmor_PairedMove::IsPartnerAllowed(const Kelto_Message_MoveStart* pxRequest, u32 uPartnerGuid) const
 {
     const Kelto_Movement_System* pxSystem = GetMovementSystem();
     if (!pxSystem || uPartnerGuid != pxSystem->GetOwnerGuid())
         return true;
-    KELTO_LIMITED_ASSERTF(PairedPartnerReports(), "%s::Start - the partner named is the actor itself (GUID %u); not started",
-                          GetName(), uPartnerGuid);
+    // The record's own fault, counted with the readers' other refusals of what a record holds.
+    TALMOR_MOVESTART_REFUSEDF(pxRequest, Talmor_MoveStartData_GetReportLimiter(),
+                              "%s::Start - the partner named is the actor itself (GUID %u); not started", GetName(),
+                              uPartnerGuid);
     return false;
 }
 
@@ -132,7 +134,7 @@ bool Talmor_Move_StealthKill::Start(const Kelto_Message_MoveStart* pxRequest)
     Talmor_MoveStartData xData;
     if (Talmor_ReadMoveStartData(pxRequest, xData) != Talmor_StartDataResult::READ)
         return false;
-    if (!IsPartnerAllowed(xData.m_uTargetGuid))
+    if (!IsPartnerAllowed(pxRequest, xData.m_uTargetGuid))
         return false;
     if (!SetAnimationFromAnimationSet(xData.m_uAnimationKey))
         return false;
@@ -241,7 +243,7 @@ bool Talmor_Move_GrabBody::Start(const Kelto_Message_MoveStart* pxRequest)
     if (Talmor_ReadMoveStartData(pxRequest, xData) != Talmor_StartDataResult::READ)
         return false;
     const Kelto_Blueprint* pxGrabPoint = Talmor_GrabPoint::Find(xData.m_uMoveBlueprintHash);
-    if (!pxGrabPoint || !IsPartnerAllowed(xData.m_uTargetGuid))
+    if (!pxGrabPoint || !IsPartnerAllowed(pxRequest, xData.m_uTargetGuid))
         return false;
     Talmor_ClientEntity_Actor* pxActor = GetActor();
     if (pxActor)
@@ -345,7 +347,7 @@ bool Talmor_Move_Grabbed::Start(const Kelto_Message_MoveStart* pxRequest)
     Talmor_MoveStartData xData;
     const Talmor_StartDataResult eResult = Talmor_ReadMoveStartData(pxRequest, xData);
     if (eResult == Talmor_StartDataResult::NONE)
-        KELTO_LIMITED_ASSERTF(PairedPartnerReports(), "Talmor_Move_Grabbed::Start - Could not get start message pointers");
+        TALMOR_MOVESTART_REFUSEDF(pxRequest, PairedPartnerReports(), "Talmor_Move_Grabbed::Start - Could not get start message pointers");
     if (eResult != Talmor_StartDataResult::READ)
         return false;
     const Kelto_Blueprint* pxGrabPoint = Talmor_GrabPoint::Find(xData.m_uMoveBlueprintHash);
@@ -480,7 +482,7 @@ bool Talmor_Move_DropBody::Start(const Kelto_Message_MoveStart* pxRequest)
     Talmor_MoveStartData xData;
     if (Talmor_ReadMoveStartData(pxRequest, xData) != Talmor_StartDataResult::READ)
         return false;
-    if (!IsPartnerAllowed(xData.m_uTargetGuid))
+    if (!IsPartnerAllowed(pxRequest, xData.m_uTargetGuid))
         return false;
     if (!SetAnimationFromAnimationSet(xData.m_uAnimationKey))
         return false;

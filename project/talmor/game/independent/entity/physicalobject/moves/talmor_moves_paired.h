@@ -48,8 +48,9 @@ public:
 protected:
     // A partner named by the record must be another actor: the record may come from a player's
     // machine, and a start aimed back at this actor would re-enter its own movement system while
-    // this start is still under way (reported, the start fails).
-    bool IsPartnerAllowed(u32 uPartnerGuid) const;
+    // this start is still under way (the start fails: a note for a peer's record, a report for one
+    // built here).
+    bool IsPartnerAllowed(const Kelto_Message_MoveStart* pxRequest, u32 uPartnerGuid) const;
     // Builds the partner's start record and hands it to the partner's client actor, when it exists;
     // a message that cannot be had skips the partner's start.
     void StartPartner(u32 uPartnerGuid, const Talmor_MoveStartData& xRecord);

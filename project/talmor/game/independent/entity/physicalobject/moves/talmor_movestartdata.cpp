@@ -54,15 +54,21 @@ bool PayloadHolds(const Kelto_Message_MoveStart& rxRequest, u32 uRecordSize)
 {
     if (rxRequest.m_uPayloadSize >= uRecordSize)
         return true;
-    KELTO_LIMITED_ASSERTF(Talmor_MoveStartData_GetReportLimiter(),
-                          "Move start data for move 0x%08X is %u bytes, fewer than the %u its move reads; "
-                          "the move is not started",
-                          rxRequest.m_uMoveHash, rxRequest.m_uPayloadSize, uRecordSize);
+    TALMOR_MOVESTART_REFUSEDF(&rxRequest, Talmor_MoveStartData_GetReportLimiter(),
+                              "Move start data for move 0x%08X is %u bytes, fewer than the %u its move reads; "
+                              "the move is not started",
+                              rxRequest.m_uMoveHash, rxRequest.m_uPayloadSize, uRecordSize);
     return false;
 }
 } // namespace
 
 Kelto_ReportLimiter& Talmor_MoveStartData_GetReportLimiter()
+{
+    static Kelto_ReportLimiter s_xLimiter;
+    return s_xLimiter;
+}
+
+Kelto_ReportLimiter& Talmor_MoveStartData_GetNoteLimiter()
 {
     static Kelto_ReportLimiter s_xLimiter;
     return s_xLimiter;
@@ -140,8 +146,8 @@ Talmor_StartDataResult Talmor_ReadMoveStartData(const Kelto_Message_MoveStart* p
         return Talmor_StartDataResult::REFUSED;
     if (!rxData.AreVectorsFinite())
     {
-        KELTO_LIMITED_ASSERTF(Talmor_MoveStartData_GetReportLimiter(), "Invalid start position, direction or vector for move 0x%08X",
-                              rxData.m_uMoveHash);
+        TALMOR_MOVESTART_REFUSEDF(pxRequest, Talmor_MoveStartData_GetReportLimiter(),
+                                  "Invalid start position, direction or vector for move 0x%08X", rxData.m_uMoveHash);
         return Talmor_StartDataResult::REFUSED;
     }
     return Talmor_StartDataResult::READ;
@@ -159,18 +165,20 @@ Talmor_StartDataResult Talmor_ReadTargetPosAndOriStartData(const Kelto_Message_M
     bool bValid = true;
     if (!IsFinite(rxData.m_xTargetOrientation))
     {
-        KELTO_LIMITED_ASSERTF(Talmor_MoveStartData_GetReportLimiter(), "Invalid target orientation for move.\n");
+        TALMOR_MOVESTART_REFUSEDF(pxRequest, Talmor_MoveStartData_GetReportLimiter(), "Invalid target orientation for move.");
         bValid = false;
     }
     if (!IsFinite(rxData.m_xTargetPosition))
     {
-        KELTO_LIMITED_ASSERTF(Talmor_MoveStartData_GetReportLimiter(), "Invalid target position for move");
+        TALMOR_MOVESTART_REFUSEDF(pxRequest, Talmor_MoveStartData_GetReportLimiter(), "Invalid target position for move 0x%08X",
+                                  rxData.m_uMoveHash);
         bValid = false;
     }
     // The duration drives the tracks too, when it is not the animation's.
     if (!rxData.m_bDurationFromMove && !std::isfinite(rxData.m_fDuration))
     {
-        KELTO_LIMITED_ASSERTF(Talmor_MoveStartData_GetReportLimiter(), "Invalid track duration for move");
+        TALMOR_MOVESTART_REFUSEDF(pxRequest, Talmor_MoveStartData_GetReportLimiter(), "Invalid track duration for move 0x%08X",
+                                  rxData.m_uMoveHash);
         bValid = false;
     }
     return bValid ? Talmor_StartDataResult::READ : Talmor_StartDataResult::REFUSED;
@@ -186,7 +194,8 @@ Talmor_StartDataResult Talmor_ReadMovementStateTransitionStartData(
         return Talmor_StartDataResult::REFUSED;
     if (!std::isfinite(rxData.m_fTurnAngle))
     {
-        KELTO_LIMITED_ASSERTF(Talmor_MoveStartData_GetReportLimiter(), "Invalid turn angle for move 0x%08X", rxData.m_uMoveHash);
+        TALMOR_MOVESTART_REFUSEDF(pxRequest, Talmor_MoveStartData_GetReportLimiter(), "Invalid turn angle for move 0x%08X",
+                                  rxData.m_uMoveHash);
         return Talmor_StartDataResult::REFUSED;
     }
     return Talmor_StartDataResult::READ;

@@ -7,10 +7,12 @@
 //
 // The payload can come from a player's machine, so a move's Start reads its record only
 // through the Talmor_Read...StartData helpers below: a payload shorter than the record, or
-// one whose vectors are not finite, refuses the start (reported, at most a few times per site)
-// instead of being read past its end or placing the body at NaN.
+// one whose vectors are not finite, refuses the start instead of being read past its end or
+// placing the body at NaN. A refused record from another machine is a limited note; one built
+// here (the server's own soldiers') is a limited report, a fault of this program.
 
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/debugging/kelto_refusalnote.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_movestart_posandori.h"
@@ -98,7 +100,21 @@ Talmor_StartDataResult Talmor_ReadTargetPosAndOriStartData(const Kelto_Message_M
                                                            Talmor_TargetPosAndOriStartData& rxData);
 Talmor_StartDataResult Talmor_ReadMovementStateTransitionStartData(
     const Kelto_Message_MoveStart* pxRequest, Talmor_MoveStartData_MovementStateTransition& rxData);
-// Counts every refusal the readers report, so a peer sending bad starts in a loop writes a few.
+// Counts every refusal the readers report of a record built on this machine.
 Kelto_ReportLimiter& Talmor_MoveStartData_GetReportLimiter();
+// Counts every refused record from another machine, so a peer sending bad starts in a loop
+// writes a few notes.
+Kelto_ReportLimiter& Talmor_MoveStartData_GetNoteLimiter();
+
+// Says why the start a request asks for is refused: a note through the readers' note limiter
+// when the request came from another machine, else a report through the given limiter.
+#define TALMOR_MOVESTART_REFUSEDF(pxRequest, rxReportLimiter, ...)                                     \
+    do                                                                                               \
+    {                                                                                                \
+        if ((pxRequest) && (pxRequest)->m_bFromPeer)                                                 \
+            KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(), __VA_ARGS__);                 \
+        else                                                                                         \
+            KELTO_LIMITED_ASSERTF(rxReportLimiter, __VA_ARGS__);                                     \
+    } while (0)
 
 #endif
