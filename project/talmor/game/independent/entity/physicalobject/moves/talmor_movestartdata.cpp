@@ -68,6 +68,11 @@ Kelto_ReportLimiter& Talmor_MoveStartData_GetReportLimiter()
     return s_xLimiter;
 }
 
+bool Talmor_MoveStartData_IsFromPeer(const Kelto_Message_MoveStart* pxRequest)
+{
+    return pxRequest && pxRequest->m_bFromPeer;
+}
+
 Kelto_ReportLimiter& Talmor_MoveStartData_GetNoteLimiter()
 {
     static Kelto_ReportLimiter s_xLimiter;

@@ -105,13 +105,15 @@ Kelto_ReportLimiter& Talmor_MoveStartData_GetReportLimiter();
 // Counts every refused record from another machine, so a peer sending bad starts in a loop
 // writes a few notes.
 Kelto_ReportLimiter& Talmor_MoveStartData_GetNoteLimiter();
+// Whether the request came from another machine (false for none).
+bool Talmor_MoveStartData_IsFromPeer(const Kelto_Message_MoveStart* pxRequest);
 
 // Says why the start a request asks for is refused: a note through the readers' note limiter
 // when the request came from another machine, else a report through the given limiter.
 #define TALMOR_MOVESTART_REFUSEDF(pxRequest, rxReportLimiter, ...)                                     \
     do                                                                                               \
     {                                                                                                \
-        if ((pxRequest) && (pxRequest)->m_bFromPeer)                                                 \
+        if (Talmor_MoveStartData_IsFromPeer(pxRequest))                                             \
             KELTO_LIMITED_NOTEF(Talmor_MoveStartData_GetNoteLimiter(), __VA_ARGS__);                 \
         else                                                                                         \
             KELTO_LIMITED_ASSERTF(rxReportLimiter, __VA_ARGS__);                                     \
