@@ -258,15 +258,6 @@ bool SameName(const Kelto_UnicodeChar* pwcA, const Kelto_UnicodeChar* pwcB)
     return *pwcA == *pwcB;
 }
 
-// The network player ID a lobby member joined with (what its join line and a ban name).
-u64 LobbyPlayerID(const Kelto_Lobby_Player& rxMember)
-{
-    u64 uPlayerID = 0;
-    for (u32 b = 0; b < KELTO_LOBBY_PLAYER_ID_SIZE; ++b)
-        uPlayerID |= static_cast<u64>(rxMember.GetData().aucConnectIdentity[b]) << (8 * b);
-    return uPlayerID;
-}
-
 // The members of the lobby this machine hosts, the host's own player left out; none elsewhere.
 bool IsListedLobbyMember(u32 uIndex)
 {
@@ -295,7 +286,7 @@ bool ListLobbyMembers()
         const bool bInMatch = pxMember->HoldsGUID(uGuid) && Kelto_Network::IsPlayerOnAMachine(uGuid, false);
         char acName[KELTO_LOBBY_NAME_LENGTH * 3 + 1];
         Kelto_StringUtil::WideToUTF8(pxMember->GetName(), acName, sizeof(acName));
-        const unsigned long long uPlayerID = LobbyPlayerID(*pxMember);
+        const unsigned long long uPlayerID = pxMember->GetData().GetPlayerID();
         if (bInMatch)
             Kelto_CommandConsole::Printf("  slot %u \"%s\" player ID %016llx, in the match (#%u)", u, acName, uPlayerID,
                                          uGuid);
@@ -341,7 +332,7 @@ bool RemoveLobbyMember(const Kelto_UnicodeChar* wszText)
         if (!IsListedLobbyMember(u))
             continue;
         const Kelto_Lobby_Player* pxMember = Kelto_Lobby_System::GetPlayer(u);
-        if (SameName(pxMember->GetName(), wszText) || (bIsID && LobbyPlayerID(*pxMember) == uPlayerID))
+        if (SameName(pxMember->GetName(), wszText) || (bIsID && pxMember->GetData().GetPlayerID() == uPlayerID))
             auFound[uFound++] = u;
     }
     if (uFound == 0)
@@ -353,15 +344,15 @@ bool RemoveLobbyMember(const Kelto_UnicodeChar* wszText)
     {
         Kelto_CommandConsole::Printf_Wide(u"More than one lobby member is named '%s'. Use either ", wszText);
         Kelto_CommandConsole::Printf("'RemovePlayer %016llx' or 'RemovePlayer %016llx' to resolve.",
-                                     static_cast<unsigned long long>(LobbyPlayerID(*Kelto_Lobby_System::GetPlayer(auFound[0]))),
-                                     static_cast<unsigned long long>(LobbyPlayerID(*Kelto_Lobby_System::GetPlayer(auFound[1]))));
+                                     static_cast<unsigned long long>(Kelto_Lobby_System::GetPlayer(auFound[0])->GetData().GetPlayerID()),
+                                     static_cast<unsigned long long>(Kelto_Lobby_System::GetPlayer(auFound[1])->GetData().GetPlayerID()));
         return false;
     }
     const Kelto_Lobby_Player* pxMember = Kelto_Lobby_System::GetPlayer(auFound[0]);
     char acName[KELTO_LOBBY_NAME_LENGTH * 3 + 1];
     Kelto_StringUtil::WideToUTF8(pxMember->GetName(), acName, sizeof(acName));
     Kelto_CommandConsole::Printf("Removing %s (player ID %016llx) from the lobby...", acName,
-                                 static_cast<unsigned long long>(LobbyPlayerID(*pxMember)));
+                                 static_cast<unsigned long long>(pxMember->GetData().GetPlayerID()));
     return Kelto_Lobby_System::KickPlayer(auFound[0], KELTO_NDR_SERVERKICK);
 }
 } // namespace

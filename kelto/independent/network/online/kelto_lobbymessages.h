@@ -84,6 +84,14 @@ struct Kelto_Lobby_PlayerData
     static constexpr u32 kuSize = 152;
     static constexpr u32 kuConnectIdentitySize = 24;
     u8 aucConnectIdentity[kuConnectIdentitySize] = {}; // begins with the 8-byte network player ID
+    // That player ID as one number (what its join line, a ban and a held seat name).
+    u64 GetPlayerID() const
+    {
+        u64 uPlayerID = 0;
+        for (u32 b = 0; b < KELTO_LOBBY_PLAYER_ID_SIZE; ++b)
+            uPlayerID |= static_cast<u64>(aucConnectIdentity[b]) << (8 * b);
+        return uPlayerID;
+    }
     u32 uGUID = KELTO_GUID_UNREGISTERED;
     char16_t awcName[KELTO_LOBBY_NAME_LENGTH] = {};
     u8 ucReady = 0;

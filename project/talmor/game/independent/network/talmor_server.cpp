@@ -358,14 +358,6 @@ void ForgetKeptSeat(u32 uSeat)
     EraseFirst(S().axKeptSeats, [uSeat](const KeptSeat& x) { return x.uSeat == uSeat; });
 }
 
-u64 PlayerIDOfMember(const Kelto_Lobby_Player& rxMember)
-{
-    u64 uPlayerID = 0;
-    for (u32 b = 0; b < 8; ++b)
-        uPlayerID |= static_cast<u64>(rxMember.GetData().aucConnectIdentity[b]) << (8 * b);
-    return uPlayerID;
-}
-
 void NoteSeatedPlayer(u32 uGuid, u64 uPlayerID)
 {
     // A recycled GUID is a new player.
@@ -1111,7 +1103,7 @@ void Talmor_Server::AddPlayer(u32 uGuid)
     const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
     const Kelto_Lobby_Player* pxMember = pxLobby ? pxLobby->FindPlayerByGUID(uGuid) : nullptr;
     if (pxMember)
-        NoteSeatedPlayer(uGuid, PlayerIDOfMember(*pxMember));
+        NoteSeatedPlayer(uGuid, pxMember->GetData().GetPlayerID());
     if (PlayerInfoExists(uGuid))
         return;
     // The seat held for this player when it left one, else the member's player-slot byte (first of

@@ -501,11 +501,9 @@ void Talmor_DedicatedServer::AnnounceLobbyJoins()
         if (!pxMember)
             continue;
         const Kelto_Lobby_PlayerData& rxData = pxMember->GetData();
-        // The network player ID (what a ban names) is the identity's first eight bytes; the
-        // player GUID of the other lines comes only with the match.
-        u64 uPlayerID = 0;
-        for (u32 b = 0; b < 8; ++b)
-            uPlayerID |= static_cast<u64>(rxData.aucConnectIdentity[b]) << (8 * b);
+        // The network player ID (what a ban names); the player GUID of the other lines comes
+        // only with the match.
+        const u64 uPlayerID = rxData.GetPlayerID();
         auPresent.push_back(uPlayerID);
         if (std::any_of(raxAnnounced.begin(), raxAnnounced.end(),
                         [&](const ServerState::AnnouncedMember& rx) { return rx.uPlayerID == uPlayerID; }))
