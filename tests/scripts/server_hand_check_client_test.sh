@@ -2,10 +2,10 @@
 # The test client as an operator's hand check: given a server's address it joins a server bound
 # with -ip to that address (not only 127.0.0.1), plays its match, and once that server is killed or
 # stopped it ends with a line saying so and a non-zero status, never "done" with 0, also when the
-# server stops answering while the client waits in the lobby; a lobby that only stays idle for
-# longer than that wait's limit does not end it. A bad value of any of
-# its options is refused with the reason, the usage line and status 2; --help prints the usage on
-# standard output with 0.
+# server stops answering while the client waits in the lobby, or after a match for the next; a
+# lobby that only stays idle for longer than that wait's limit does not end it. A bad value of any
+# of its options is refused with the reason, the usage line and status 2; --help prints the usage
+# on standard output with 0.
 # The server bound to a LAN address runs in a network namespace this test makes, whose only
 # interface is its own loopback carrying that address: nothing is sent to this machine's real
 # interfaces or to any other machine. Where no namespace can be made, that row is skipped and
@@ -14,7 +14,7 @@
 set -u
 
 if [ -z "${SERVER_HAND_CHECK_CLIENT_TEST_INNER:-}" ]; then
-    SERVER_HAND_CHECK_CLIENT_TEST_INNER=1 exec timeout 360 bash "$0" "$@"
+    SERVER_HAND_CHECK_CLIENT_TEST_INNER=1 exec timeout 480 bash "$0" "$@"
 fi
 
 SELF="$(realpath "$0")"
@@ -44,7 +44,7 @@ if [ "${3:-}" = --in-namespace ]; then
     REPORT_CHECK_TEST_DEFAULT=report
     . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
     expect_reports
-    REPORT_CHECK_CLIENT_DIRS+=("$WORK"/{KILL,STOP}/{a,b} "$WORK/LOBBY/a")
+    REPORT_CHECK_CLIENT_DIRS+=("$WORK"/{KILL,STOP,ENDED}/{a,b} "$WORK/LOBBY/a")
     cd "$WORK" || exit 1
     ip link set lo up || { fail "the namespace's loopback did not come up"; exit 1; }
     # A dummy interface where the kernel has them, else the namespace's own loopback carries it.
@@ -57,9 +57,12 @@ if [ "${3:-}" = --in-namespace ]; then
     GAME_PORT=28100
     # A match of two clients given --address on a server bound to LAN_ADDRESS; once it plays, the
     # server gets SIGNAL (KILL: gone; STOP: no longer answering) and each client is to say its
-    # server is lost and end non-zero.
-    lose_server() { # signal
-        local run="$WORK/$1" c i rc end
+    # server is lost and end non-zero. With "ENDED" the clients stay for the next match
+    # (--next-match), the operator ends this one, and the signal comes once both are back in the
+    # lobby waiting for the next map.
+    lose_server() { # signal [ENDED]
+        local row="${2:-$1}" run="$WORK/${2:-$1}" c i rc end options=()
+        [ -n "${2:-}" ] && options=(--next-match)
         mkdir -p "$run"
         OUT="$run/out"
         mkfifo "$run/in"
@@ -67,24 +70,31 @@ if [ "${3:-}" = --in-namespace ]; then
         SERVER_PID=$!
         exec 7> "$run/in"
         type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-        wait_for 60 "$OUT" "Hosting on UDP $GAME_PORT, lobby TCP " || { fail "$1: the server bound to $LAN_ADDRESS did not host"; return; }
+        wait_for 60 "$OUT" "Hosting on UDP $GAME_PORT, lobby TCP " || { fail "$row: the server bound to $LAN_ADDRESS did not host"; return; }
         read_hosted_ports "$OUT"
         # A co-op match starts with two players.
         CLIENT_PIDS=()
         for c in a b; do
             mkdir -p "$run/$c"
-            (cd "$run/$c" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 200 --address "$LAN_ADDRESS" > out 2> err) &
+            (cd "$run/$c" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 200 --address "$LAN_ADDRESS" "${options[@]}" > out 2> err) &
             CLIENT_PIDS+=($!)
         done
         for c in a b; do
             wait_for 60 "$run/$c/out" "lobby state Pre Game" ||
-                { fail "$1: client $c given --address $LAN_ADDRESS did not reach the lobby: $(tail -3 "$run/$c/err")"; return; }
+                { fail "$row: client $c given --address $LAN_ADDRESS did not reach the lobby: $(tail -3 "$run/$c/err")"; return; }
         done
-        wait_for 30 "$OUT" '" joined the lobby (slot ' 2 || fail "$1: the server did not say both clients joined"
+        wait_for 30 "$OUT" '" joined the lobby (slot ' 2 || fail "$row: the server did not say both clients joined"
         type_lines "Dedicated.StartMatch"
         for c in a b; do
-            wait_for 120 "$run/$c/out" " id 32862 " || { fail "$1: client $c did not get the match start over $LAN_ADDRESS"; return; }
+            wait_for 120 "$run/$c/out" " id 32862 " || { fail "$row: client $c did not get the match start over $LAN_ADDRESS"; return; }
         done
+        if [ -n "${2:-}" ]; then
+            type_lines "Dedicated.EndMatch"
+            for c in a b; do
+                wait_for 90 "$run/$c/out" "back to the lobby for the next match" ||
+                    { fail "$row: client $c did not go back to the lobby after the match ended"; return; }
+            done
+        fi
         kill "-$1" "$SERVER_PID"
         # A stopped server's clients hear nothing for longer than its own 20 s time-out first.
         end=$((SECONDS + 90))
@@ -92,14 +102,14 @@ if [ "${3:-}" = --in-namespace ]; then
             c="$([ "$i" -eq 0 ] && echo a || echo b)"
             while kill -0 "${CLIENT_PIDS[$i]}" 2> /dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
             if kill -0 "${CLIENT_PIDS[$i]}" 2> /dev/null; then
-                fail "$1: client $c still ran 90 s after its server got SIG$1: $(tail -2 "$run/$c/out")"
+                fail "$row: client $c still ran 90 s after its server got SIG$1: $(tail -2 "$run/$c/out")"
                 continue
             fi
             wait "${CLIENT_PIDS[$i]}"
             rc=$?
-            [ "$rc" -ne 0 ] || fail "$1: client $c ended with 0 after its server got SIG$1"
-            grep -qaF "server lost" "$run/$c/out" || fail "$1: client $c did not say its server was lost: $(tail -2 "$run/$c/out")"
-            grep -qaE "^[0-9]+ done$" "$run/$c/out" && fail "$1: client $c said \"done\" after its server got SIG$1"
+            [ "$rc" -ne 0 ] || fail "$row: client $c ended with 0 after its server got SIG$1"
+            grep -qaF "server lost" "$run/$c/out" || fail "$row: client $c did not say its server was lost: $(tail -2 "$run/$c/out")"
+            grep -qaE "^[0-9]+ done$" "$run/$c/out" && fail "$row: client $c said \"done\" after its server got SIG$1"
         done
         CLIENT_PIDS=()
         kill -9 "$SERVER_PID" 2> /dev/null
@@ -160,6 +170,7 @@ if [ "${3:-}" = --in-namespace ]; then
     }
     lose_server KILL
     lose_server STOP
+    lose_server STOP ENDED
     stop_server_in_lobby
     exit "$FAILURES"
 fi
@@ -212,7 +223,7 @@ if ! command -v unshare > /dev/null || ! command -v ip > /dev/null ||
     echo "skipped: the join of a server bound to $LAN_ADDRESS and its kill (no network namespace could be made:" \
         "$(head -1 "$WORK/unshare.err" 2> /dev/null || echo "no unshare or ip"))"
 else
-    REPORT_CHECK_CLIENT_DIRS+=("$WORK"/{KILL,STOP}/{a,b} "$WORK/LOBBY/a")
+    REPORT_CHECK_CLIENT_DIRS+=("$WORK"/{KILL,STOP,ENDED}/{a,b} "$WORK/LOBBY/a")
     unshare --net --map-root-user bash "$SELF" "$SERVER" "$CLIENT" --in-namespace "$WORK"
     inner=$?
     [ "$inner" -eq 0 ] || { FAILURES=$((FAILURES + inner)); echo "FAIL: the namespace's rows above failed ($inner)"; }
