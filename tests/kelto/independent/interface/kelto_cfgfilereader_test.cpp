@@ -58,7 +58,8 @@ protected:
     static Lines Rejoined(const Lines& asShown, const Lines& asWhole)
     {
         const auto Characters = [](const std::string& rs) {
-            return std::count_if(rs.begin(), rs.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+            return std::count_if(rs.begin(), rs.end(),
+                                 [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
         };
         Lines asJoined;
         for (size_t u = 0; u < asShown.size(); ++u)

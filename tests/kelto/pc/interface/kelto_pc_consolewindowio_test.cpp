@@ -451,7 +451,8 @@ TEST_F(ConsoleWindowTest, AFilesRefusalReachesTheOutputAndTheMirrorWholeHoweverL
             return std::string("(no \"Loaded and parsed config\" line)");
         std::string sJoined;
         size_t uAt = rsText.find(szLineEnd, uLoaded) + std::strlen(szLineEnd);
-        for (size_t uEnd; (uEnd = rsText.find(szLineEnd, uAt)) != std::string::npos; uAt = uEnd + std::strlen(szLineEnd))
+        const size_t uEndLength = std::strlen(szLineEnd);
+        for (size_t uEnd; (uEnd = rsText.find(szLineEnd, uAt)) != std::string::npos; uAt = uEnd + uEndLength)
         {
             if (rsText.compare(uAt, rsLineStart.size(), rsLineStart) != 0)
                 break;
