@@ -96,6 +96,8 @@ public:
     static bool FindDrawnBody(u32 uVictimGuid, f32 fClaimTime, const Kelto_Vector_3& xHit, Kelto_Vector_3& rxOffset);
     // How far a point lies off the bones of the twin as they stand now (infinite: it has none).
     static f32 MeasureDistanceToBones(u32 uVictimGuid, const Kelto_Vector_3& xPoint);
+    // Whether the server's blueprints define that damage type.
+    static bool IsKnownDamageType(u32 uDamageTypeHash);
     // The most any zone multiplies a hit of that damage type by (at least 1).
     static f32 MostZoneMultiplier(u32 uDamageTypeHash);
     // Rounding between the client's product of factors and the server's.
@@ -179,6 +181,10 @@ public:
         NO_WEAPON,
         // The claim names a gun the actor carries but does not hold in hand (nor is switching to).
         NOT_IN_HAND,
+        // The claim names a damage type the server's blueprints do not know: where the victim's response reads
+        // types, or one that no claim of the game's own names (the gun's shot names its rounds', the scope's or
+        // a weak point's; a fall and rounds that name none, none).
+        UNKNOWN_DAMAGE_TYPE,
         // The victim stands beyond the range of the weapon named.
         BEYOND_RANGE,
         // A blast centred beyond any shot's reach of the actor.
