@@ -127,6 +127,14 @@ Kelto_Vector_3 EyesOf(const Talmor_ServerEntity_Actor& xActor)
 
 bool IsWithin(f32 fValue, f32 fBound) { return std::isfinite(fValue) && fValue >= 0.0f && fValue <= fBound; }
 
+// Whether the server knows the type of the gun's rounds: then a hit of that gun names that type, another its
+// shot names (the scope's, a weak point's), as the game's shot does, or none, which no response multiplies.
+bool KnowsRoundsType(const Talmor_InventoryWeapon_RangedWeapon& xGun)
+{
+    const Talmor_AmmoType* pxAmmo = xGun.GetAmmoRecord();
+    return pxAmmo && Talmor_HitClaimBounds::IsKnownDamageType(pxAmmo->GetImpactDamageType());
+}
+
 // Whether the victim's response names multipliers by damage type, so that its damage reads the claim's.
 bool ReadsDamageTypes(u32 uVictimGuid)
 {
@@ -673,7 +681,8 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
         return Verdict::TAKEN;
     // A damage type the server does not know has no multiplier where the victim's response reads types;
     // elsewhere it is taken only where the game's own claims name it: none (0) for a fall or the shot of
-    // rounds that name none, and the types the named gun's shot names (below).
+    // rounds that name none, and the types the named gun's shot names (below). A type the server knows is
+    // one of those too, where it knows the named gun's rounds' type.
     const u32 uType = rxRequest.m_uDamageTypeHash;
     const bool bKnownType = IsKnownDamageType(uType);
     if (!bKnownType && ReadsDamageTypes(rxRequest.m_uVictimGuid))
@@ -726,6 +735,8 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
             eVerdict = Verdict::NO_WEAPON;
         else if (!bKnownType && uType != 0 && !pxWeapon->MayNameDamageType(uType))
             eVerdict = Verdict::UNKNOWN_DAMAGE_TYPE;
+        else if (uType != 0 && !pxWeapon->MayNameDamageType(uType) && KnowsRoundsType(*pxWeapon))
+            eVerdict = Verdict::NOT_ITS_DAMAGE_TYPE;
         else if (!(fDistance <= xReach.fRange + fVictimRadius + fMOVE_SLACK))
         {
             eVerdict = Verdict::BEYOND_RANGE;
@@ -1038,6 +1049,8 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
         return "the gun it names is not the one its actor holds in hand";
     case Verdict::UNKNOWN_DAMAGE_TYPE:
         return "it names a damage type the server does not know";
+    case Verdict::NOT_ITS_DAMAGE_TYPE:
+        return "it names a damage type the shot of its gun does not deal";
     case Verdict::BEYOND_RANGE:
         return "the victim is beyond the range of the weapon it names";
     case Verdict::CENTRE_TOO_FAR:

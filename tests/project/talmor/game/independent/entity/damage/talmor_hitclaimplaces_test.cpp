@@ -798,7 +798,8 @@ TEST_F(GameShotClaimTest, TheGamesOwnShotsAreTakenWithTheirDamage)
 // ("Bullet") or, through the scope, the scope's, which the default level does not define: each is taken with its
 // damage on a soldier whose response names no types. The same claim with a type neither the level nor the shot
 // names is that client's word: refused with a note, no report, no damage, and a flood of it costs a handful of
-// lines. Where the soldier's response reads types, a type the server does not know has no multiplier: a client's
+// lines; one with a type the level defines but the rifle's shot never names (the grenade's) is refused too, while
+// one of no type, which no response multiplies, is taken. Where the soldier's response reads types, a type the server does not know has no multiplier: a client's
 // claim of it is refused with a note, while the same request built on this machine reports its data's fault.
 TEST_F(GameShotClaimTest, AHitClaimOfADamageTypeTheServerDoesNotKnowIsANoteAndDealsNothing)
 {
@@ -810,6 +811,8 @@ TEST_F(GameShotClaimTest, AHitClaimOfADamageTypeTheServerDoesNotKnowIsANoteAndDe
     kelto_attachment_test::AddBlueprint(Talmor_EntityDamage::uRESPONSE_BLUEPRINT_TYPE, uResponse,
                                         {kelto_attachment_test::Param::FloatKey(
                                             Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET), 1.0f)});
+    // The level's grenade's type, which every level defines.
+    kelto_attachment_test::AddBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, Kelto_GetHashID("Grenade"), {});
     kelto_attachment_test::AddBlueprint(uReaderType, uReader,
                                         {kelto_attachment_test::Param::HashKey(Talmor_EntityDamage::uRESPONSE_BLUEPRINT_TYPE,
                                                                                uResponse)});
@@ -817,6 +820,8 @@ TEST_F(GameShotClaimTest, AHitClaimOfADamageTypeTheServerDoesNotKnowIsANoteAndDe
     {
         THE_SHOTS,  // as the shot named it
         UNKNOWN,    // replaced by one nobody defines
+        GRENADES,   // replaced by the level's grenade's, which the rifle's shot never names
+        NONE,       // replaced by none
     };
     const struct
     {
@@ -839,6 +844,9 @@ TEST_F(GameShotClaimTest, AHitClaimOfADamageTypeTheServerDoesNotKnowIsANoteAndDe
          true, false, "it names a damage type the server does not know", nullptr},
         {"the game's scoped head kill on a soldier whose response reads types", true, Type::THE_SHOTS, true, true, false,
          "it names a damage type the server does not know", nullptr},
+        {"a head kill of the grenade's type, which the level defines", false, Type::GRENADES, false, true, false,
+         "it names a damage type the shot of its gun does not deal", nullptr},
+        {"a head kill of no type, which no response multiplies", false, Type::NONE, false, true, true, nullptr, nullptr},
         {"a request of a type nobody defines built on this machine", false, Type::UNKNOWN, true, false, true, nullptr,
          "unknown damage type 0x00000077 - zeroing damage"},
     };
@@ -861,8 +869,10 @@ TEST_F(GameShotClaimTest, AHitClaimOfADamageTypeTheServerDoesNotKnowIsANoteAndDe
         ASSERT_EQ(rxSent.m_uDamageTypeHash == Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET), !x.bScoped)
             << "the shot names its rounds' type, or the scope's";
         ASSERT_EQ(Kelto_Blueprint_System::GetBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, UNKNOWN_TYPE), nullptr);
-        if (x.eType == Type::UNKNOWN)
-            rxSent.m_uDamageTypeHash = UNKNOWN_TYPE;
+        if (x.eType != Type::THE_SHOTS)
+            rxSent.m_uDamageTypeHash = x.eType == Type::UNKNOWN    ? UNKNOWN_TYPE
+                                       : x.eType == Type::GRENADES ? Kelto_GetHashID("Grenade")
+                                                                   : 0u;
         Kelto_TestAssertCapture xCapture;
         Deliver(x.bReceived);
         const f32 fTaken = 10000.0f - m_pxSoldier->GetHealth();
