@@ -1213,8 +1213,8 @@ TEST_F(RemoteClaimTest, ABlastOfADamageTypeTheServerDoesNotKnowIsANoteAndHurtsNo
         Kelto_Network::FreeMessage(pxMessage);
         for (const auto& [pxVictim, fTaken] : {std::pair<Victim*, f32>{pxPartner, x.fPartner}, {pxReader, x.fReader}})
         {
-            ASSERT_EQ(pxVictim->m_axRequests.size(), fTaken < 0.0f ? 0u : 1u) << pxVictim->GetGuid() << xCapture.Text();
-            if (fTaken >= 0.0f)
+            EXPECT_EQ(pxVictim->m_axRequests.size(), fTaken < 0.0f ? 0u : 1u) << pxVictim->GetGuid() << xCapture.Text();
+            if (fTaken >= 0.0f && !pxVictim->m_axRequests.empty())
             {
                 EXPECT_NEAR(pxVictim->m_axRequests[0].m_fAmount, fTaken, 0.01f) << pxVictim->GetGuid();
             }
@@ -1227,8 +1227,8 @@ TEST_F(RemoteClaimTest, ABlastOfADamageTypeTheServerDoesNotKnowIsANoteAndHurtsNo
         {
             EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
         }
-        ASSERT_EQ(xCapture.Count(), x.szReport ? 1u : 0u) << xCapture.Text();
-        if (x.szReport)
+        EXPECT_EQ(xCapture.Count(), x.szReport ? 1u : 0u) << xCapture.Text();
+        if (x.szReport && xCapture.Count() > 0)
         {
             EXPECT_NE(xCapture.Reports()[0].sMessage.find(x.szReport), std::string::npos) << xCapture.Text();
         }
