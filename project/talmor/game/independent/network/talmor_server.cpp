@@ -217,6 +217,7 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
     Talmor_EntityDamage_RequestRadial xRequest;
     if (!Talmor_EntityDamage_Message_RequestRadial::Read(xRequest, xMessage))
         return;
+    xRequest.m_bFromAnotherMachine = xMessage.IsReceived();
     const Talmor_HitClaimBounds::Claimant xClaimant = Talmor_HitClaimBounds::ResolveClaimant(xMessage);
     if (xMessage.IsReceived() && !xClaimant.NamesOnlyItself(xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid))
     {

@@ -62,6 +62,9 @@ class Talmor_EntityDamage_Request : public Talmor_EntityDamage
 {
 public:
     u32 m_uWeaponHash;
+    // Whether another machine's message made this request (never a field of the message): what it names is
+    // that machine's input, which the server refuses with a note where its own would be a fault to report.
+    bool m_bFromAnotherMachine = false;
 };
 
 class Talmor_EntityDamage_RequestVictim : public Talmor_EntityDamage_Request

@@ -355,7 +355,18 @@ bool Talmor_EntityDamage_RequestVictim::Apply()
         KELTO_LIMITED_NOTEF(s_xNotNumbers, "Victim damage request with values that are not numbers; ignoring damage.");
         return false;
     }
-    m_fDamage *= GetDamageMultiplier(GetVictimResponseHash(m_uVictimGuid), m_uDamageTypeHash);
+    // A client's damage type that the victim's response would read and the server does not know (a blast's
+    // of none, whose victims the gate could not see) hurts nobody: a note, as every refusal of what a peer sent.
+    const u32 uResponse = GetVictimResponseHash(m_uVictimGuid);
+    if (m_bFromAnotherMachine && !Talmor_HitClaimBounds::IsKnownDamageType(m_uDamageTypeHash) &&
+        Kelto_Blueprint_System::GetBlueprint(uRESPONSE_BLUEPRINT_TYPE, uResponse))
+    {
+        KELTO_LIMITED_NOTEF(Talmor_HitClaimBounds::Reports(),
+                            "Damage request from another machine on %u of %g damage: unknown damage type 0x%08x; refused.",
+                            m_uVictimGuid, (double)m_fDamage, m_uDamageTypeHash);
+        return false;
+    }
+    m_fDamage *= GetDamageMultiplier(uResponse, m_uDamageTypeHash);
     if (Talmor_ServerEntity_PhysicalObject* pxObject = FindGameObject(m_uVictimGuid))
     {
         Talmor_PhysicalObject_DamageRequest xRequest;
@@ -617,6 +628,7 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
                                               m_uSequenceId, fDamage, m_fTime, m_uWeaponHash, uGuid, xReach.xHitPosition,
                                               xDirection, xReach.xNormal, fImpulse, nullptr, 0, xReach.iHitPart, -1, -1,
                                               abNoFlags);
+    xVictim.m_bFromAnotherMachine = m_bFromAnotherMachine;
     xVictim.Apply();
     return true;
 }
@@ -669,6 +681,7 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToContainer(u32 uContainerGuid, con
                                               m_uSequenceId, m_fDamage * fFactor, m_fTime, m_uWeaponHash, uContainerGuid,
                                               xReach.xHitPosition, xReach.xDirection, xReach.xNormal, m_fImpulse * fFactor,
                                               nullptr, 0, xReach.iHitPart, -1, xEntry.m_iContainerPartId, abNoFlags);
+    xVictim.m_bFromAnotherMachine = m_bFromAnotherMachine;
     xVictim.Apply();
     return true;
 }

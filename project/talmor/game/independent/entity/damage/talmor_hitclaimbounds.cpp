@@ -127,6 +127,22 @@ Kelto_Vector_3 EyesOf(const Talmor_ServerEntity_Actor& xActor)
 
 bool IsWithin(f32 fValue, f32 fBound) { return std::isfinite(fValue) && fValue >= 0.0f && fValue <= fBound; }
 
+// Whether the server knows the type of the gun's rounds: then a hit of that gun names that type, another its
+// shot names (the scope's, a weak point's), as the game's shot does, or none, which no response multiplies.
+bool KnowsRoundsType(const Talmor_InventoryWeapon_RangedWeapon& xGun)
+{
+    const Talmor_AmmoType* pxAmmo = xGun.GetAmmoRecord();
+    return pxAmmo && Talmor_HitClaimBounds::IsKnownDamageType(pxAmmo->GetImpactDamageType());
+}
+
+// Whether the victim's response names multipliers by damage type, so that its damage reads the claim's.
+bool ReadsDamageTypes(u32 uVictimGuid)
+{
+    return Kelto_Blueprint_System::GetBlueprint(Talmor_EntityDamage::uRESPONSE_BLUEPRINT_TYPE,
+                                                Talmor_EntityDamage_RequestVictim::GetVictimResponseHash(uVictimGuid)) !=
+           nullptr;
+}
+
 // The actor's own inventory and those of the turret it mans and the vehicle it rides: a gun it
 // mans fires in its name.
 template <class F> void ForEachInventory(const Talmor_ServerEntity_Actor& xActor, F&& fnVisit)
@@ -661,8 +677,19 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
                                                                   f32& rfMeasure)
 {
     rfMeasure = 0.0f;
-    if (!xMessage.IsReceived() || xClaimant.PlaysActor(rxRequest.m_uVictimGuid))
+    if (!xMessage.IsReceived())
         return Verdict::TAKEN;
+    // A damage type the server does not know has no multiplier where the victim's response reads types;
+    // elsewhere it is taken only where the game's own claims name it: none (0) for a fall or the shot of
+    // rounds that name none, and the types the named gun's shot names (below). A type the server knows is
+    // one of those too, where it knows the named gun's rounds' type.
+    const u32 uType = rxRequest.m_uDamageTypeHash;
+    const bool bKnownType = IsKnownDamageType(uType);
+    if (!bKnownType && ReadsDamageTypes(rxRequest.m_uVictimGuid))
+        return Verdict::UNKNOWN_DAMAGE_TYPE;
+    // A claim on its own actor harms nobody else.
+    if (xClaimant.PlaysActor(rxRequest.m_uVictimGuid))
+        return bKnownType || uType == 0 ? Verdict::TAKEN : Verdict::UNKNOWN_DAMAGE_TYPE;
     DropHeldBlasts();
     Kelto_Vector_3 xVictim;
     f32 fVictimRadius = 0.0f;
@@ -706,6 +733,10 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeVictim(const Kelto_Me
             eVerdict = Verdict::NOT_IN_HAND;
         else if (!xReach.bArmed)
             eVerdict = Verdict::NO_WEAPON;
+        else if (!bKnownType && uType != 0 && !pxWeapon->MayNameDamageType(uType))
+            eVerdict = Verdict::UNKNOWN_DAMAGE_TYPE;
+        else if (uType != 0 && !pxWeapon->MayNameDamageType(uType) && KnowsRoundsType(*pxWeapon))
+            eVerdict = Verdict::NOT_ITS_DAMAGE_TYPE;
         else if (!(fDistance <= xReach.fRange + fVictimRadius + fMOVE_SLACK))
         {
             eVerdict = Verdict::BEYOND_RANGE;
@@ -796,6 +827,11 @@ Talmor_HitClaimBounds::Verdict Talmor_HitClaimBounds::JudgeRadial(const Kelto_Me
     });
     if (!pxShooter)
         return Verdict::NO_ACTOR;
+    // Every explosive the server knows of bursts with a type its blueprints define (a round's is the one they
+    // mark explosive) or with none; a blast of none that reaches a victim whose response reads types is
+    // refused there.
+    if (xRequest.m_uDamageTypeHash != 0 && !IsKnownDamageType(xRequest.m_uDamageTypeHash))
+        return Verdict::UNKNOWN_DAMAGE_TYPE;
     // The client says where its blast burst, but nothing it fires or throws goes farther than
     // the longest path a ranged weapon's bullet takes.
     if (!(fNearest <= fMOVE_SLACK + Talmor_InventoryWeapon_RangedWeapon::GetLongestShotPath()))
@@ -1011,6 +1047,10 @@ const char* Talmor_HitClaimBounds::Describe(Verdict eVerdict)
         return "it names no gun its actor holds";
     case Verdict::NOT_IN_HAND:
         return "the gun it names is not the one its actor holds in hand";
+    case Verdict::UNKNOWN_DAMAGE_TYPE:
+        return "it names a damage type the server does not know";
+    case Verdict::NOT_ITS_DAMAGE_TYPE:
+        return "it names a damage type the shot of its gun does not deal";
     case Verdict::BEYOND_RANGE:
         return "the victim is beyond the range of the weapon it names";
     case Verdict::CENTRE_TOO_FAR:

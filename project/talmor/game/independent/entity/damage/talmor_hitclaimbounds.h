@@ -13,6 +13,10 @@
 // drawn behind and the link's delay (with room only for a limb and the records' precision); another object on its
 // bounds grown by how far it can have moved. A claim the server can confirm only in part is taken
 // for the part it confirms: a zone claim whose zone the bones do not show is a plain hit.
+// The damage type a claim names picks the victim's multiplier: a hit names one its gun's shot names (its
+// rounds', the scope's, a weak point's) or none, or, for rounds of a type the server's blueprints do not
+// define, one they define; a blast one they define or none; and a type they do not define never reaches
+// a victim whose response reads types (there the server's own request reports a fault of its data).
 // A blast is the burst of an explosive the server knows of, no stronger and no wider than that
 // explosive's blueprint names: a round of a weapon the actor holds that fires explosive rounds,
 // charged as a hit of that weapon; a projectile of the actor's that the server itself set off
@@ -96,6 +100,8 @@ public:
     static bool FindDrawnBody(u32 uVictimGuid, f32 fClaimTime, const Kelto_Vector_3& xHit, Kelto_Vector_3& rxOffset);
     // How far a point lies off the bones of the twin as they stand now (infinite: it has none).
     static f32 MeasureDistanceToBones(u32 uVictimGuid, const Kelto_Vector_3& xPoint);
+    // Whether the server's blueprints define that damage type.
+    static bool IsKnownDamageType(u32 uDamageTypeHash);
     // The most any zone multiplies a hit of that damage type by (at least 1).
     static f32 MostZoneMultiplier(u32 uDamageTypeHash);
     // Rounding between the client's product of factors and the server's.
@@ -179,6 +185,13 @@ public:
         NO_WEAPON,
         // The claim names a gun the actor carries but does not hold in hand (nor is switching to).
         NOT_IN_HAND,
+        // The claim names a damage type the server's blueprints do not know: where the victim's response reads
+        // types, or one that no claim of the game's own names (the gun's shot names its rounds', the scope's or
+        // a weak point's; a fall and rounds that name none, none).
+        UNKNOWN_DAMAGE_TYPE,
+        // The gun it names fires rounds of a type the server knows, and the claim names another type its shot
+        // does not.
+        NOT_ITS_DAMAGE_TYPE,
         // The victim stands beyond the range of the weapon named.
         BEYOND_RANGE,
         // A blast centred beyond any shot's reach of the actor.

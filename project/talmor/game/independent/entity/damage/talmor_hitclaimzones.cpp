@@ -53,14 +53,6 @@ Talmor_BoneLOSBody* FindBones(u32 uVictimGuid, Talmor_ClientEntity_Actor*& rpxTw
     return pxBody && pxBody->HasBodyPartData() ? pxBody : nullptr;
 }
 
-// A damage type the level names: a claim of any other has no zone multiplier to read (its responses would
-// zero it, and report so).
-bool IsKnownDamageType(u32 uDamageTypeHash)
-{
-    return Kelto_Blueprint_System::GetBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, uDamageTypeHash) !=
-           nullptr;
-}
-
 bool HasEither(const Talmor_HitClaimBounds::Zones& xZones, const u32 (&auZones)[2])
 {
     for (u32 u = 0; u < xZones.uNum; ++u)
@@ -248,6 +240,14 @@ bool Talmor_HitClaimBounds::IsZoneHit(const Talmor_InventoryWeapon_RangedWeapon&
         xZones.auZones, xZones.uNum, xRequest.m_uDamageTypeHash);
     return fMultiplier > 1.0f && std::isfinite(xRequest.m_fDamage) && xRequest.m_fDamage >= 0.0f &&
            xRequest.m_fDamage <= fPlainMax * fMultiplier;
+}
+
+// A claim of a type the level does not name has no zone multiplier to read (its responses would zero it, and
+// report so).
+bool Talmor_HitClaimBounds::IsKnownDamageType(u32 uDamageTypeHash)
+{
+    return Kelto_Blueprint_System::GetBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, uDamageTypeHash) !=
+           nullptr;
 }
 
 f32 Talmor_HitClaimBounds::MostZoneMultiplier(u32 uDamageTypeHash)

@@ -623,6 +623,7 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     Talmor_EntityDamage_RequestVictim xRequest;
     if (!Talmor_EntityDamage_Message_RequestVictim::Read(xRequest, xMessage))
         return;
+    xRequest.m_bFromAnotherMachine = xMessage.IsReceived();
     // A paused partner cannot answer: nothing is hurt in its name while the pause holds. A shot
     // in flight as the pause began is refused too, so this is a note.
     if (xMessage.IsReceived() && Talmor_Server::IsMatchPaused())

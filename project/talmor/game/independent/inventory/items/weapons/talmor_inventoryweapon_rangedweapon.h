@@ -322,6 +322,10 @@ public:
     // Whether a hit of this weapon's shot may name that muzzle marker, on any machine that fires
     // it: its own marker, the scope's camera of a local player, or a turret's.
     bool MayNameMuzzleMarker(u32 uMarker) const;
+    // Whether a hit of this weapon's shot may name that damage type, on any machine that fires it: its
+    // rounds' impact type (0 when it has none), the scoped shot's, or, for a gun of the first slot, a
+    // weak point's. The types are the shot's own, whether or not the level's blueprints define them.
+    bool MayNameDamageType(u32 uDamageTypeHash) const;
     void ComputeAim(Kelto_Vector_3& rxStart, Kelto_Vector_3& rxDirection, f32& rfDistance, u32& ruTargetGuid) const;
     // The local player's aim through its camera: the start in and out, the orientation towards what the
     // camera's ray meets; the aim distance.

@@ -281,6 +281,14 @@ bool Talmor_InventoryWeapon_RangedWeapon::MayNameMuzzleMarker(u32 uMarker) const
            uMarker == uCAMERA_MUZZLE_MARKER || (uMarker == uTURRET_MUZZLE_MARKER && pxOwner && pxOwner->IsInventoryOwnerTurret());
 }
 
+bool Talmor_InventoryWeapon_RangedWeapon::MayNameDamageType(u32 uDamageTypeHash) const
+{
+    const Talmor_AmmoType* pxAmmo = GetAmmoRecord();
+    const u32 uRounds = pxAmmo ? pxAmmo->GetImpactDamageType() : 0u;
+    return uDamageTypeHash == uRounds || uDamageTypeHash == uSCOPED_DAMAGE_TYPE ||
+           (GetSlot() == 0 && (uDamageTypeHash == uWEAK_POINT_DAMAGE_TYPE || uDamageTypeHash == uWEAK_POINT_SCOPED_DAMAGE_TYPE));
+}
+
 void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType) { FireShots(uUsageType, Kelto_Timers::GetGameFrameTime()); }
 
 void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTime)

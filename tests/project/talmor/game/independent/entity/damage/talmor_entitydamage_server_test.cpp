@@ -49,6 +49,9 @@ const u32 RESPONSE_EXPLOSIVE = 0x501;
 const u32 RESPONSE_BOTH = 0x502;
 const u32 RESPONSE_NONE = 0x503;
 const u32 ATTACKER = 20900;
+// An object's blueprint that names the explosive response: its damage reads the damage type.
+const u32 VICTIM_BLUEPRINT_TYPE = 0x7A10;
+const u32 VICTIM_READS_TYPES = 0x7A11;
 // Items of the level: a rifle whose rounds stop at walls, one whose rounds pass through, and a
 // grenade whose blast is the level's largest.
 const u32 ITEM_RIFLE = 0x9001;
@@ -241,7 +244,12 @@ protected:
                                    {FloatKeyed(0x3E470834u, GRENADE_DAMAGE), FloatKeyed(0xEAE512D6u, 2.0f),
                                     FloatKeyed(0x5C3EDFA5u, GRENADE_RADIUS)}},
                                   {ITEM_DUD, ITEM_DUD, 0, {}}}};
-        LoadTestBody(WriteTestBody(3, false, {xTypes, xResponses, xAIDifficulty, xWeaponDifficulty, xForces, xWeapons, xItems}), false);
+        const TestType xVictims = {VICTIM_BLUEPRINT_TYPE,
+                                   {{VICTIM_READS_TYPES, VICTIM_READS_TYPES, 0,
+                                     {{Talmor_EntityDamage::uRESPONSE_BLUEPRINT_TYPE, 0, 3, RESPONSE_EXPLOSIVE, ""}}}}};
+        LoadTestBody(WriteTestBody(3, false, {xTypes, xResponses, xAIDifficulty, xWeaponDifficulty, xForces, xWeapons, xItems,
+                                              xVictims}),
+                     false);
         Talmor_EntityDamage_World::Set(&m_xWorld);
         Talmor_HitClaimBounds::ForgetClaims();
     }
@@ -1144,6 +1152,86 @@ TEST_F(RemoteClaimTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
         EXPECT_TRUE(pxPartner->m_axRequests.empty());
         EXPECT_EQ(pxGrenades->GetQuantity(), 2u);
         EXPECT_TRUE(xCapture.Has("holds no explosive the blast could come from")) << xCapture.Text();
+    }
+}
+
+// A client's blast of the shell its gun fires, on the partner and on an object whose response reads damage
+// types: a type the server does not know is that client's word, refused with a note and never a report; a blast
+// of no type hurts the partner and not the object, whose multiplier no type names (a note there). The server's
+// own blast of a type its blueprints lack is a fault of its data: reported, as ever.
+TEST_F(RemoteClaimTest, ABlastOfADamageTypeTheServerDoesNotKnowIsANoteAndHurtsNobodyItWouldBeReadFor)
+{
+    Victim* pxPartner = m_pxPartner;
+    pxPartner->m_xCentre = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    Victim* pxReader = AddVictim(30001, Kelto_Vector_3(-1.0f, 0.0f, 0.0f));
+    pxReader->SetBlueprintTypeHash(VICTIM_BLUEPRINT_TYPE);
+    pxReader->SetBlueprintHash(VICTIM_READS_TYPES);
+    m_xWorld.m_auBodies = {pxPartner->GetGuid(), pxReader->GetGuid()};
+    const u32 UNKNOWN_TYPE = 0x77;
+    const struct
+    {
+        const char* szName;
+        u32 uType;
+        bool bReceived;
+        f32 fPartner;            // the damage each took (-1: none handed to it)
+        f32 fReader;
+        const char* szNote;      // the refusal's note, null: none
+        const char* szReport;    // the assertion report, null: none
+    } axCases[] = {
+        {"the client's shell of the explosive type", ENTITYDAMAGE_SERVER_EXPLOSIVE, true, SHELL_DAMAGE,
+         SHELL_DAMAGE * 2.0f, nullptr, nullptr},
+        {"the client's shell of a type the server does not know", UNKNOWN_TYPE, true, -1.0f, -1.0f,
+         "it names a damage type the server does not know", nullptr},
+        {"the client's shell of no type", 0, true, SHELL_DAMAGE, -1.0f, "unknown damage type 0x00000000; refused", nullptr},
+        {"the server's own blast of a type its blueprints lack", UNKNOWN_TYPE, false, SHELL_DAMAGE, 0.0f, nullptr,
+         "unknown damage type 0x00000077 - zeroing damage"},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_pxActor->GetInventory()->DeleteAllGroups();
+        ASSERT_NE(Arm(*m_pxActor, ITEM_SHELLER), nullptr);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        pxPartner->m_axRequests.clear();
+        pxReader->m_axRequests.clear();
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(1.0f, 4.0f);
+        xBlast.m_uAttackerGuid = PLAYER;
+        xBlast.m_fDamage = SHELL_DAMAGE;
+        xBlast.m_uDamageTypeHash = x.uType;
+        Talmor_EntityDamage_Message_RequestRadial xWriter;
+        xWriter.WriteRecord(xBlast);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        ASSERT_NE(pxMessage, nullptr);
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(PLAYER);
+        if (x.bReceived)
+            pxMessage->SetReceivedFrom(1);
+        Kelto_TestAssertCapture xCapture;
+        Talmor_Server::HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        for (const auto& [pxVictim, fTaken] : {std::pair<Victim*, f32>{pxPartner, x.fPartner}, {pxReader, x.fReader}})
+        {
+            EXPECT_EQ(pxVictim->m_axRequests.size(), fTaken < 0.0f ? 0u : 1u) << pxVictim->GetGuid() << xCapture.Text();
+            if (fTaken >= 0.0f && !pxVictim->m_axRequests.empty())
+            {
+                EXPECT_NEAR(pxVictim->m_axRequests[0].m_fAmount, fTaken, 0.01f) << pxVictim->GetGuid();
+            }
+        }
+        if (x.szNote)
+        {
+            EXPECT_TRUE(xCapture.DebugOutput().find(x.szNote) != std::string::npos) << xCapture.Text();
+        }
+        else
+        {
+            EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+        }
+        EXPECT_EQ(xCapture.Count(), x.szReport ? 1u : 0u) << xCapture.Text();
+        if (x.szReport && xCapture.Count() > 0)
+        {
+            EXPECT_NE(xCapture.Reports()[0].sMessage.find(x.szReport), std::string::npos) << xCapture.Text();
+        }
     }
 }
 

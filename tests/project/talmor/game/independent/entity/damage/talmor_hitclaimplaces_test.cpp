@@ -610,8 +610,8 @@ protected:
     }
     // Hands what the shot sent to the server, in its order, as machine 1's messages that came now, addressed
     // as the shot world addresses them: a victim request from and to the shooter (the record names the
-    // victim), a radial request from the shooter to the server.
-    void Deliver()
+    // victim), a radial request from the shooter to the server. Not received: as this machine's own.
+    void Deliver(bool bReceived = true)
     {
         size_t uVictim = 0, uRadial = 0;
         // The records' plain form: the bit-packed one carries the same fields.
@@ -635,7 +635,8 @@ protected:
                 pxMessage->SetToGuid(KELTO_GUID_SERVER);
             }
             pxMessage->SetFromGuid(m_xShotWorld.uSentFrom);
-            pxMessage->SetReceivedFrom(1);
+            if (bReceived)
+                pxMessage->SetReceivedFrom(1);
             pxMessage->SetTime(fPLACES_NOW);
             Talmor_Settings::SetIsSinglePlayer(false);
             if (sSent == "victim")
@@ -791,6 +792,135 @@ TEST_F(GameShotClaimTest, TheGamesOwnShotsAreTakenWithTheirDamage)
             break;
         }
     }
+}
+
+// The damage type of a hit claim picks the victim's multiplier. The game's own shot names its rounds' type
+// ("Bullet") or, through the scope, the scope's, which the default level does not define: each is taken with its
+// damage on a soldier whose response names no types. The same claim with a type neither the level nor the shot
+// names is that client's word: refused with a note, no report, no damage, and a flood of it costs a handful of
+// lines; one with a type the level defines but the rifle's shot never names (the grenade's) is refused too, while
+// one of no type, which no response multiplies, is taken. Where the soldier's response reads types, a type the server does not know has no multiplier: a client's
+// claim of it is refused with a note, while the same request built on this machine reports its data's fault.
+TEST_F(GameShotClaimTest, AHitClaimOfADamageTypeTheServerDoesNotKnowIsANoteAndDealsNothing)
+{
+    Wall(0.0f);
+    const Kelto_Vector_3 xNow(0.0f, 0.0f, 20.0f);
+    const u32 UNKNOWN_TYPE = 0x77;
+    // A response that names the rounds' type, and the soldier's blueprint that names the response.
+    const u32 uResponse = 0x5D0001F3, uReaderType = 0x5D0001F4, uReader = 0x5D0001F5;
+    kelto_attachment_test::AddBlueprint(Talmor_EntityDamage::uRESPONSE_BLUEPRINT_TYPE, uResponse,
+                                        {kelto_attachment_test::Param::FloatKey(
+                                            Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET), 1.0f)});
+    // The level's grenade's type, which every level defines.
+    kelto_attachment_test::AddBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, Kelto_GetHashID("Grenade"), {});
+    kelto_attachment_test::AddBlueprint(uReaderType, uReader,
+                                        {kelto_attachment_test::Param::HashKey(Talmor_EntityDamage::uRESPONSE_BLUEPRINT_TYPE,
+                                                                               uResponse)});
+    enum class Type
+    {
+        THE_SHOTS,  // as the shot named it
+        UNKNOWN,    // replaced by one nobody defines
+        GRENADES,   // replaced by the level's grenade's, which the rifle's shot never names
+        NONE,       // replaced by none
+    };
+    const struct
+    {
+        const char* szName;
+        bool bScoped;
+        Type eType;
+        bool bReadsTypes;  // the soldier's response reads damage types
+        bool bReceived;
+        bool bTaken;
+        const char* szNote;    // null: none
+        const char* szReport;  // null: none
+    } axCases[] = {
+        {"the game's rifle head kill", false, Type::THE_SHOTS, false, true, true, nullptr, nullptr},
+        {"the game's scoped head kill, of the scope's type", true, Type::THE_SHOTS, false, true, true, nullptr, nullptr},
+        {"the game's rifle head kill on a soldier whose response reads types", false, Type::THE_SHOTS, true, true, true,
+         nullptr, nullptr},
+        {"a head kill of a type nobody defines", false, Type::UNKNOWN, false, true, false,
+         "it names a damage type the server does not know", nullptr},
+        {"a head kill of a type nobody defines, on a soldier whose response reads types", false, Type::UNKNOWN, true,
+         true, false, "it names a damage type the server does not know", nullptr},
+        {"the game's scoped head kill on a soldier whose response reads types", true, Type::THE_SHOTS, true, true, false,
+         "it names a damage type the server does not know", nullptr},
+        {"a head kill of the grenade's type, which the level defines", false, Type::GRENADES, false, true, false,
+         "it names a damage type the shot of its gun does not deal", nullptr},
+        {"a head kill of no type, which no response multiplies", false, Type::NONE, false, true, true, nullptr, nullptr},
+        {"a request of a type nobody defines built on this machine", false, Type::UNKNOWN, true, false, true, nullptr,
+         "unknown damage type 0x00000077 - zeroing damage"},
+    };
+    m_pxClientRifle->SetSlot(2);
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Walk(xNow, 0.0f);
+        Talmor_HitClaimBounds::ForgetClaims();
+        Talmor_HitClaimBounds::Reports().Reset();
+        m_pxSoldier->SetHealth(10000.0f);
+        m_pxSoldier->SetBlueprintTypeHash(x.bReadsTypes ? uReaderType : 0);
+        m_pxSoldier->SetBlueprintHash(x.bReadsTypes ? uReader : 0);
+        m_xShotWorld.xOwner.bHasInputHandler = x.bScoped;
+        m_xShotWorld.xOwner.uAimingMode = x.bScoped ? 3 : 0;
+        Fire(Head(xNow), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        ASSERT_EQ(m_xShotWorld.axVictimDamage.size(), 1u);
+        Talmor_EntityDamage_RequestVictim& rxSent = m_xShotWorld.axVictimDamage[0];
+        ASSERT_EQ(rxSent.m_fDamage, Talmor_InventoryWeapon_RangedWeapon::fKILL_DAMAGE) << "the shot claims a kill";
+        ASSERT_EQ(rxSent.m_uDamageTypeHash == Kelto_GetHashID(TALMOR_LEVELDATA_DAMAGETYPE_BULLET), !x.bScoped)
+            << "the shot names its rounds' type, or the scope's";
+        ASSERT_EQ(Kelto_Blueprint_System::GetBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, UNKNOWN_TYPE), nullptr);
+        if (x.eType != Type::THE_SHOTS)
+            rxSent.m_uDamageTypeHash = x.eType == Type::UNKNOWN    ? UNKNOWN_TYPE
+                                       : x.eType == Type::GRENADES ? Kelto_GetHashID("Grenade")
+                                                                   : 0u;
+        Kelto_TestAssertCapture xCapture;
+        Deliver(x.bReceived);
+        const f32 fTaken = 10000.0f - m_pxSoldier->GetHealth();
+        // What this machine built is applied, its data's fault zeroing it.
+        const f32 fDealt = x.bTaken && !x.szReport ? Talmor_InventoryWeapon_RangedWeapon::fKILL_DAMAGE : 0.0f;
+        EXPECT_NEAR(fTaken, fDealt, 0.01f) << xCapture.Text();
+        if (x.szNote)
+        {
+            EXPECT_NE(xCapture.DebugOutput().find(x.szNote), std::string::npos) << xCapture.Text();
+        }
+        else
+        {
+            EXPECT_FALSE(xCapture.Has("refused")) << xCapture.Text();
+        }
+        // A kill the server applies reports what this test leaves out of its world (its clients' copies): only
+        // the damage type's report counts here.
+        bool bTypeReport = false;
+        for (const Kelto_TestAssertCapture::Report& xReport : xCapture.Reports())
+            bTypeReport |= xReport.sMessage.find("damage type") != std::string::npos;
+        EXPECT_EQ(bTypeReport, x.szReport != nullptr) << xCapture.Text();
+        if (x.szReport)
+        {
+            EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+        }
+    }
+
+    // 200 of the forged claims in a row: nothing dealt, no report, and the notes the limiter lets through (the
+    // first four, then the 8th, 16th, 32nd, 64th and 128th).
+    m_pxSoldier->SetBlueprintTypeHash(0);
+    m_pxSoldier->SetBlueprintHash(0);
+    m_xShotWorld.xOwner.bHasInputHandler = false;
+    m_xShotWorld.xOwner.uAimingMode = 0;
+    Talmor_HitClaimBounds::ForgetClaims();
+    Talmor_HitClaimBounds::Reports().Reset();
+    m_pxSoldier->SetHealth(10000.0f);
+    Fire(Head(xNow), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(m_xShotWorld.axVictimDamage.size(), 1u);
+    m_xShotWorld.axVictimDamage[0].m_uDamageTypeHash = UNKNOWN_TYPE;
+    Kelto_TestAssertCapture xCapture;
+    for (u32 u = 0; u < 200; ++u)
+        Deliver();
+    EXPECT_EQ(m_pxSoldier->GetHealth(), 10000.0f);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    const std::string sOutput = xCapture.DebugOutput();
+    size_t uNotes = 0;
+    for (size_t i = sOutput.find("does not know"); i != std::string::npos; i = sOutput.find("does not know", i + 1))
+        ++uNotes;
+    EXPECT_EQ(uNotes, 9u) << sOutput;
 }
 
 // The game's own scoped shot at a soldier's chest, the shooter's world saying that its bullet met the part that
