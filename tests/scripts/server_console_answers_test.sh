@@ -2,7 +2,8 @@
 # Console answers an operator can rely on, typed at the real server binary: "IP" names the address
 # -ip= binds, the time-out the README gives the operator ("Network.TimeoutMilliseconds") is set
 # and shown when typed, and a typed "Exec" of a file that cannot be read says why. A mistake in a
-# file run by Exec names the file and line before the answer the same line gets typed; an
+# file run by Exec names the file and line before the answer the same line gets typed, and is
+# said whole however deep the file's folder (carried onto the lines after it); an
 # operator's mistakes (those, a malformed command line) write no assertion report, and a run that
 # reports nothing leaves no Assert!.txt. A second server given a log folder a running one uses is
 # refused with status 1 and touches none of the first one's logs; the folder is free again once
@@ -72,6 +73,39 @@ grep -qxF 'menus.cfg:4: Cannot read the configuration file "nosuch.cfg": No such
 [ ! -e mistakes_logs2/Assert!.txt ] || fail "an index out of a menu's range wrote $(head -c 300 mistakes_logs2/Assert!.txt)"
 grep -aF "Assertion failed" "$WORK/mistakes.err" && fail "an operator's mistake was an assertion report"
 [ ! -e mistakes_logs/Assert!.txt ] || fail "a run with nothing reported wrote $(head -c 300 mistakes_logs/Assert!.txt)"
+
+# A file in a deep folder, run by -exec= and by a line of that file: each refusal begins a line with its
+# file and line and goes on whole over the lines after it, on standard output and in the log.
+DEEP="deep/$(printf 'd%.0s' {1..40})/$(printf 'e%.0s' {1..40})"
+START="$DEEP/start.cfg" # -exec= takes up to 98 characters
+INNER="$DEEP/$(printf 'f%.0s' {1..25})/inner.cfg" # "Exec <file>" fills a 127-character line
+mkdir -p "$(dirname "$INNER")"
+printf '%s\n' "// the operator's settings" "Dedicated.MaxPlayers abc" "Exec $INNER" "Exec $DEEP/nosuch.cfg" > "$START"
+printf '%s\n' 'MapRotation.AddMap "Quarry" COOP TL=abc' > "$INNER"
+OUT="$WORK/deep.out"
+timeout 60 ./bin/talmor_server -logdir=deep_logs -exec="$START" > "$OUT" 2> "$WORK/deep.err" < /dev/null
+rc=$?
+[ "$rc" -eq 1 ] || fail "a start whose file hosts nothing ended with $rc, not 1"
+# The text begins a line and the lines after it, joined, give it whole.
+whole() { # file text
+    awk -v want="$2" '{
+        if (acc != "" && index(want, acc $0) == 1) acc = acc $0
+        else if ($0 != "" && index(want, $0) == 1) acc = $0
+        else acc = ""
+        if (acc == want) { found = 1; exit }
+    } END { exit !found }' "$1"
+}
+answer "$OUT" "Exec $START" > "$WORK/deep.answer"
+tr -d '\r' < deep_logs/dedicated_console.txt | sed -E 's/^  [0-9]{2}:[0-9]{2}:[0-9]{2} //' > "$WORK/deep.log"
+for refusal in "$START:2: Dedicated.MaxPlayers: ERROR: Invalid parameter (requires an integer)." \
+    "$INNER:1: Invalid timelimit." "$INNER:1: Map Quarry not added." \
+    "$START:4: Cannot read the configuration file \"$DEEP/nosuch.cfg\": No such file or directory."; do
+    whole "$WORK/deep.answer" "$refusal" || fail "'$refusal' was not said whole: '$(cat "$WORK/deep.answer")'"
+    whole "$WORK/deep.log" "$refusal" || fail "'$refusal' did not reach dedicated_console.txt whole"
+done
+awk 'length($0) > 127 { exit 1 }' "$WORK/deep.answer" ||
+    fail "a console line is over 127 characters: '$(cat "$WORK/deep.answer")'"
+grep -aF "Assertion failed" "$WORK/deep.err" && fail "a deep folder's mistake was an assertion report"
 
 # A malformed command line is the operator's mistake too: its reason, a failing status, no report.
 timeout 30 ./bin/talmor_server -logdir=quote_logs '"unmatched' > "$WORK/quote.out" 2> "$WORK/quote.err" < /dev/null

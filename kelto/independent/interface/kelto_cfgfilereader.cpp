@@ -226,7 +226,7 @@ bool Kelto_CfgFileReader::Execute(const Kelto_UnicodeChar* wszFileName)
             Kelto_CommandConsole::SetLineSource(nullptr, 0);
         }
         else
-            // The file and line come first: the console cuts a long line, and the command is what goes.
+            // The reason before the command, which may run to 511 characters.
             Kelto_CommandConsole_PrintFileLineRefusal_Wide(wszFile, uLine, u"Too long, max length %d. Ignoring command %s.",
                                                            static_cast<int>(MAX_RUN_LINE_LENGTH - 1),
                                                            m_pxCurrent->m_wszRawLine);

@@ -679,37 +679,86 @@ void Kelto_CommandConsole::Printf_Wide(const Kelto_UnicodeChar* wszFormat, ...)
 
 namespace
 {
-// "<file>:<line>: " before a refusal of a file's line, the text alone otherwise.
+// A refusal's own text holds several console lines: a path or a value it quotes must not cut
+// off what is wrong.
+const u32 REFUSAL_TEXT_LENGTH = 8 * LINE_LENGTH;
+
+bool IsHighSurrogate(Kelto_UnicodeChar c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+// Said whole, "<file>:<line>: " first for a file's line: every copy of the output (the terminal,
+// the log file, the ring) holds 127 characters a line, and a deep folder's path alone can fill one.
+// A line breaks after its last blank in its second half, else at the limit but not inside a UTF-16
+// pair; the blank stays, so the lines joined give the refusal again.
 void OutputRefusal(const Kelto_UnicodeChar* wszFile, u32 uLine, const Kelto_UnicodeChar* wszText)
 {
-    Kelto_UnicodeChar awcLine[LINE_LENGTH];
+    Kelto_UnicodeChar awcLineNumber[16] = {};
     if (wszFile)
-        Kelto_PrintfToBfr_Wide(awcLine, u"%s:%u: %s", LINE_LENGTH, true, wszFile, uLine, wszText);
-    else
-        Kelto_StringUtil::Copy_Wide(awcLine, wszText, LINE_LENGTH);
-    TrimAndOutput(awcLine);
+        Kelto_PrintfToBfr_Wide(awcLineNumber, u":%u: ", KELTO_ARRAY_SIZE(awcLineNumber), true, uLine);
+    const Kelto_UnicodeChar* const apwcParts[] = {wszFile ? wszFile : u"", awcLineNumber, wszText ? wszText : u""};
+    u32 auLengths[KELTO_ARRAY_SIZE(apwcParts)] = {};
+    u32 uTotal = 0;
+    for (u32 u = 0; u < KELTO_ARRAY_SIZE(apwcParts); ++u)
+    {
+        auLengths[u] = Kelto_StringUtil::Length_Wide(apwcParts[u]);
+        uTotal += auLengths[u];
+    }
+    const auto At = [&](u32 uIndex) -> Kelto_UnicodeChar {
+        for (u32 u = 0; u < KELTO_ARRAY_SIZE(apwcParts); ++u)
+        {
+            if (uIndex < auLengths[u])
+                return apwcParts[u][uIndex];
+            uIndex -= auLengths[u];
+        }
+        return 0;
+    };
+    while (uTotal && IsWhite(At(uTotal - 1)))
+        --uTotal;
+    const u32 uMaxLength = LINE_LENGTH - 1;
+    u32 uStart = 0;
+    do
+    {
+        u32 uTake = uTotal - uStart;
+        if (uTake > uMaxLength)
+        {
+            u32 uBreak = uMaxLength;
+            while (uBreak > uMaxLength / 2 && At(uStart + uBreak - 1) != u' ')
+                --uBreak;
+            uTake = uBreak > uMaxLength / 2 ? uBreak : uMaxLength;
+            if (IsHighSurrogate(At(uStart + uTake - 1)))
+                --uTake;
+        }
+        Kelto_UnicodeChar awcPiece[LINE_LENGTH];
+        for (u32 u = 0; u < uTake; ++u)
+            awcPiece[u] = At(uStart + u);
+        awcPiece[uTake] = 0;
+        Kelto_CommandConsole::OutputLine(awcPiece);
+        uStart += uTake;
+    } while (uStart < uTotal);
 }
 } // namespace
 
 void Kelto_CommandConsole_PrintRefusal(const char* szFormat, ...)
 {
-    char szText[LINE_LENGTH];
+    char szText[REFUSAL_TEXT_LENGTH];
     va_list xArgs;
     va_start(xArgs, szFormat);
-    Kelto_PrintfToBfr_VaList(szText, szFormat, xArgs, LINE_LENGTH, true);
+    Kelto_PrintfToBfr_VaList(szText, szFormat, xArgs, REFUSAL_TEXT_LENGTH, true);
     va_end(xArgs);
-    Kelto_UnicodeChar awcText[LINE_LENGTH];
-    Widen(awcText, szText, LINE_LENGTH);
+    Kelto_UnicodeChar awcText[REFUSAL_TEXT_LENGTH];
+    Widen(awcText, szText, REFUSAL_TEXT_LENGTH);
     const State& s = GetState();
     OutputRefusal(s.pwcSourceFile, s.uSourceLine, awcText);
 }
 
 void Kelto_CommandConsole_PrintRefusal_Wide(const Kelto_UnicodeChar* wszFormat, ...)
 {
-    Kelto_UnicodeChar awcText[LINE_LENGTH];
+    Kelto_UnicodeChar awcText[REFUSAL_TEXT_LENGTH];
     va_list xArgs;
     va_start(xArgs, wszFormat);
-    Kelto_PrintfToBfr_Wide_VaList(awcText, wszFormat, xArgs, LINE_LENGTH, true);
+    Kelto_PrintfToBfr_Wide_VaList(awcText, wszFormat, xArgs, REFUSAL_TEXT_LENGTH, true);
     va_end(xArgs);
     const State& s = GetState();
     OutputRefusal(s.pwcSourceFile, s.uSourceLine, awcText);
@@ -718,10 +767,10 @@ void Kelto_CommandConsole_PrintRefusal_Wide(const Kelto_UnicodeChar* wszFormat, 
 void Kelto_CommandConsole_PrintFileLineRefusal_Wide(const Kelto_UnicodeChar* wszFile, u32 uLine,
                                                     const Kelto_UnicodeChar* wszFormat, ...)
 {
-    Kelto_UnicodeChar awcText[LINE_LENGTH];
+    Kelto_UnicodeChar awcText[REFUSAL_TEXT_LENGTH];
     va_list xArgs;
     va_start(xArgs, wszFormat);
-    Kelto_PrintfToBfr_Wide_VaList(awcText, wszFormat, xArgs, LINE_LENGTH, true);
+    Kelto_PrintfToBfr_Wide_VaList(awcText, wszFormat, xArgs, REFUSAL_TEXT_LENGTH, true);
     va_end(xArgs);
     OutputRefusal(wszFile ? wszFile : u"", uLine, awcText);
 }

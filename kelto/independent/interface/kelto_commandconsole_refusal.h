@@ -4,8 +4,9 @@
 // A console line that refuses what the running line asked (a bad value, an unknown name, a
 // malformed argument). When that line comes from a configuration file (Exec, -exec=) the
 // refusal names the file and line first, "host.cfg:3: Invalid timelimit.", as an operator
-// needs it to find the line; typed at the console it is the text alone. Main thread, like
-// every console call.
+// needs it to find the line; typed at the console it is the text alone. A refusal is said
+// whole: one longer than a console line (a deep folder's path) goes on over the lines after
+// it, which joined give it again. Main thread, like every console call.
 
 #include "kelto/independent/core/kelto_types.h"
 

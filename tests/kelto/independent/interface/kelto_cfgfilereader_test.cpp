@@ -5,6 +5,7 @@
 
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_cfgfilereader.h"
+#include "kelto/independent/interface/kelto_commandconsole_refusal.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 
 namespace
@@ -51,6 +52,30 @@ protected:
                 sBytes += '\0';
         }
         return sBytes;
+    }
+    // The lines shown with each line carried onto the next ones joined back to the whole text expected
+    // at its place; a line over the console's 127 characters comes back marked, so that it never matches.
+    static Lines Rejoined(const Lines& asShown, const Lines& asWhole)
+    {
+        const auto Characters = [](const std::string& rs) {
+            return std::count_if(rs.begin(), rs.end(),
+                                 [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        };
+        Lines asJoined;
+        for (size_t u = 0; u < asShown.size(); ++u)
+        {
+            const std::string* psWhole = asJoined.size() < asWhole.size() ? &asWhole[asJoined.size()] : nullptr;
+            std::string sLine = asShown[u];
+            bool bOver = Characters(sLine) > 127;
+            while (psWhole && sLine.size() < psWhole->size() && u + 1 < asShown.size() &&
+                   psWhole->compare(0, sLine.size(), sLine) == 0)
+            {
+                sLine += asShown[++u];
+                bOver = bOver || Characters(asShown[u]) > 127;
+            }
+            asJoined.push_back(bOver ? "(a line over 127 characters) " + sLine : sLine);
+        }
+        return asJoined;
     }
     Lines Exec(const std::string& rsPath, bool* pbResult = nullptr)
     {
@@ -120,19 +145,18 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
     EXPECT_TRUE(bResult);
     const Lines asExpected = {
         "Loaded and parsed config '" + sMain + "'",
-        // A refusal names the file and line first; a console line is cut at 127 characters.
-        (sMain + ":5: Could not set floating point variable 'TimeScale' because value specified was outside "
-                 "permitted range.")
-            .substr(0, 127),
+        // A refusal names the file and line first, whole over as many console lines as it takes.
+        sMain + ":5: Could not set floating point variable 'TimeScale' because value specified was outside "
+                "permitted range.",
         "Allowed range of TimeScale: [0.0,2.0]",
         sMain + ":6: Invalid command or variable 'No.Such.Name'.",
-        (sMain + ":7: Too long, max length 127. Ignoring command Server.Count " + std::string(120, '9')).substr(0, 127),
+        sMain + ":7: Too long, max length 127. Ignoring command Server.Count " + std::string(120, '9') + ".",
         "Loaded and parsed config '" + sNested + "'",
         // Every unknown name is said with its line, though the assertion's site reports once.
         sMain + ":10: Invalid command or variable 'No.Such.Name'.",
         "MaxFrameRate: 30.000000",
     };
-    EXPECT_EQ(asExpected, asLines);
+    EXPECT_EQ(asExpected, Rejoined(asLines, asExpected));
     EXPECT_FLOAT_EQ(30.0f, m_fMaxFrameRate);
     EXPECT_FLOAT_EQ(0.5f, m_fTimeScale);
     EXPECT_EQ(7, m_iCount);
@@ -261,27 +285,92 @@ TEST_F(CfgFileReaderTest, AFilesRefusalNamesItsFileAndLineWhereTheTypedOneIsTheT
         asTyped.insert(asTyped.end(), rxCase.asTyped.begin(), rxCase.asTyped.end());
         EXPECT_EQ(asTyped, Type(rxCase.szLine)) << rxCase.szLine;
 
-        // Short, so that no line is cut: "c.cfg:2: " stands before the refusal.
+        // "c.cfg:2: " stands before the refusal.
         const std::string sPath = WriteFile("c.cfg", std::string("Server.Count 4\n") + rxCase.szLine + "\n");
         Lines asFromFile = {"Loaded and parsed config '" + sPath + "'", sPath + ":2: " + rxCase.asTyped[0]};
         asFromFile.insert(asFromFile.end(), rxCase.asTyped.begin() + 1, rxCase.asTyped.end());
-        for (std::string& rsLine : asFromFile)
-        {
-            rsLine = rsLine.substr(0, 127);
-            rsLine.erase(rsLine.find_last_not_of(' ') + 1);
-        }
-        EXPECT_EQ(asFromFile, Exec(sPath)) << rxCase.szLine;
+        EXPECT_EQ(asFromFile, Rejoined(Exec(sPath), asFromFile)) << rxCase.szLine;
         EXPECT_EQ(4, m_iCount) << rxCase.szLine;
         // An operator's mistake is its line alone, whichever road it came by.
         EXPECT_EQ("", TakeReports()) << rxCase.szLine;
     }
 }
 
+// A file in a deep folder: its refusal is said whole, its file and line first, carried onto the
+// lines after it within the console's 127 characters a line, on the display and in the ring the
+// console keeps when the display has no output of its own. One that fits is its one line as
+// before; ordinary output is still cut at 127 characters.
+TEST_F(CfgFileReaderTest, ARefusalLongerThanAConsoleLineGoesOnOverTheNextLinesWhole)
+{
+    const std::string sRefusal = ":2: Invalid command or variable 'No.Such'.";
+    const struct
+    {
+        size_t uLength; // of the whole refusal, its file's path in front
+        size_t uLines;  // console lines it takes
+    } aCases[] = {{126, 1}, {127, 1}, {128, 2}, {250, 2}, {700, 6}};
+    for (const bool bOwnOutput : {true, false})
+    {
+        Settings xSettings;
+        xSettings.bOwnOutput = bOwnOutput;
+        Restart(xSettings);
+        Kelto_CommandConsole::AddVar_Int(u"Server.Count", &m_iCount, 0, 1000);
+        for (const auto& rxCase : aCases)
+        {
+            // Folders of up to 100 characters, so that the refusal has the length asked for.
+            std::string sPath = m_xLogs.GetDirectory() + "/" + std::to_string(rxCase.uLength);
+            mkdir(sPath.c_str(), 0700);
+            const size_t uFolders = rxCase.uLength - sRefusal.size() - std::string("/c.cfg").size();
+            ASSERT_TRUE(sPath.size() + 2 <= uFolders);
+            while (sPath.size() < uFolders)
+            {
+                const size_t uRest = uFolders - sPath.size();
+                sPath += "/" + std::string(uRest > 101 ? std::min<size_t>(100, uRest - 3) : uRest - 1, 'd');
+                mkdir(sPath.c_str(), 0700);
+            }
+            sPath += "/c.cfg";
+            std::ofstream(sPath) << "Server.Count 4\nNo.Such 1\n";
+            const std::string sWhole = sPath + sRefusal;
+            ASSERT_EQ(rxCase.uLength, sWhole.size());
+
+            m_iCount = 0;
+            u32 uRingBefore = 0;
+            Kelto_CommandConsole::GetOutputLines(nullptr, nullptr, &uRingBefore, nullptr);
+            Lines asShown = Exec(sPath);
+            if (!bOwnOutput)
+            {
+                const Kelto_UnicodeChar* const* ppwszRing = nullptr;
+                u32 uOldest = 0, uUsed = 0;
+                Kelto_CommandConsole::GetOutputLines(&ppwszRing, &uOldest, &uUsed, nullptr);
+                EXPECT_TRUE(asShown.empty());
+                for (u32 u = uRingBefore; u < uUsed; ++u)
+                    asShown.push_back(Kelto_ToUTF8(ppwszRing[(uOldest + u) % KELTO_COMMAND_CONSOLE_MAX_LINES]));
+            }
+            const Lines asExpected = {("Loaded and parsed config '" + sPath + "'").substr(0, 127), sWhole};
+            EXPECT_EQ(asExpected, Rejoined(asShown, asExpected)) << rxCase.uLength << (bOwnOutput ? "" : ", ring");
+            EXPECT_EQ(1 + rxCase.uLines, asShown.size()) << rxCase.uLength << (bOwnOutput ? "" : ", ring");
+            EXPECT_EQ(4, m_iCount);
+        }
+    }
+    // Typed, a refusal at the limit is its one line as before, and one past it goes on.
+    Restart(Settings());
+    const std::string sName(127 - std::string("Invalid command or variable ''.").size(), 'n');
+    EXPECT_EQ((Lines{"> " + sName, "Invalid command or variable '" + sName + "'."}), Type(sName));
+    const Lines asTyped = Type(sName + "m");
+    const Lines asTypedWhole = {"> " + sName + "m", "Invalid command or variable '" + sName + "m'."};
+    EXPECT_EQ(asTypedWhole, Rejoined(asTyped, asTypedWhole));
+    EXPECT_EQ(3u, asTyped.size());
+    // A character outside the 16-bit range across the limit goes to the next line whole.
+    IO().TakeLines();
+    Kelto_CommandConsole_PrintRefusal_Wide(u"%s", (std::u16string(126, u'a') + u"\U0001F600b").c_str());
+    EXPECT_EQ((Lines{std::string(126, 'a'), "\xF0\x9F\x98\x80" "b"}), IO().TakeLines());
+    EXPECT_EQ("", TakeReports());
+}
+
 TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLineRuns)
 {
-    // "{file}" stands for the file's path; a console line is cut at 127 characters.
+    // "{file}" stands for the file's path; a line is kept to 511 characters.
     const std::string sLongReport =
-        "{file}:1: Too long, max length 127. Ignoring command " + std::string(600, 'x');
+        "{file}:1: Too long, max length 127. Ignoring command " + std::string(511, 'x') + ".";
     struct Case
     {
         const char* szWhat;
@@ -334,9 +423,9 @@ TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLin
         {
             if (const size_t uAt = sReport.find("{file}"); uAt != std::string::npos)
                 sReport.replace(uAt, 6, sPath);
-            asExpected.push_back(sReport.substr(0, 127));
+            asExpected.push_back(sReport);
         }
-        EXPECT_EQ(asExpected, Exec(sPath, &bResult)) << xCase.szWhat;
+        EXPECT_EQ(asExpected, Rejoined(Exec(sPath, &bResult), asExpected)) << xCase.szWhat;
         EXPECT_TRUE(bResult) << xCase.szWhat;
         EXPECT_EQ(xCase.iCount, m_iCount) << xCase.szWhat;
         EXPECT_EQ(xCase.sName, Kelto_ToUTF8(m_awcName)) << xCase.szWhat;

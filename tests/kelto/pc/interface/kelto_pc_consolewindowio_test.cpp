@@ -16,11 +16,13 @@
 #include <chrono>
 #include <regex>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/interface/kelto_cfgfilereader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
@@ -423,6 +425,46 @@ TEST_F(ConsoleWindowTest, OutsideControlCharactersNeverReachTheTerminalOrTheMirr
     // The mirror is UTF-8 as well.
     const std::string sMirror = m_xLogs.Read("dedicated_console.txt");
     EXPECT_NE(WithoutLineTimes(sMirror).find("  " + sExpected + "\r\n"), std::string::npos) << sMirror;
+}
+
+// A file in a deep folder: its refusal reaches the output and the mirror whole, its file and line
+// first, over lines that each fit the console's 127 characters.
+TEST_F(ConsoleWindowTest, AFilesRefusalReachesTheOutputAndTheMirrorWholeHoweverLongItsPath)
+{
+    StartPiped();
+    m_xLogs.Track("dedicated_console.txt");
+    std::string sPath = m_xLogs.GetDirectory();
+    for (int i = 0; i < 3; ++i)
+    {
+        sPath += "/" + std::string(90, 'd');
+        mkdir(sPath.c_str(), 0700);
+    }
+    sPath += "/host.cfg";
+    std::ofstream(sPath) << "// the operator's settings\nNo.Such.Setting 1\n";
+    EXPECT_TRUE(Kelto_CfgFileReader::ExecFile(Kelto_ToWide(sPath).c_str()));
+    const std::string sWhole = sPath + ":2: Invalid command or variable 'No.Such.Setting'.";
+
+    // The lines after "Loaded and parsed config", each within 127 characters, joined.
+    const auto Refusal = [](const std::string& rsText, const std::string& rsLineStart, const char* szLineEnd) {
+        const size_t uLoaded = rsText.find(rsLineStart + "Loaded and parsed config '");
+        if (uLoaded == std::string::npos)
+            return std::string("(no \"Loaded and parsed config\" line)");
+        std::string sJoined;
+        size_t uAt = rsText.find(szLineEnd, uLoaded) + std::strlen(szLineEnd);
+        const size_t uEndLength = std::strlen(szLineEnd);
+        for (size_t uEnd; (uEnd = rsText.find(szLineEnd, uAt)) != std::string::npos; uAt = uEnd + uEndLength)
+        {
+            if (rsText.compare(uAt, rsLineStart.size(), rsLineStart) != 0)
+                break;
+            const std::string sLine = rsText.substr(uAt + rsLineStart.size(), uEnd - uAt - rsLineStart.size());
+            if (sLine.size() > 127)
+                return "(a line over 127 characters) " + sLine;
+            sJoined += sLine;
+        }
+        return sJoined;
+    };
+    EXPECT_EQ(sWhole, Refusal(ReadAvailable(m_iOutputRead), "", "\n"));
+    EXPECT_EQ(sWhole, Refusal(WithoutLineTimes(m_xLogs.Read("dedicated_console.txt")), "  ", "\r\n"));
 }
 
 TEST_F(ConsoleWindowTest, OutputIsMirroredUnderFrameHeadersEachLineWithItsTime)
