@@ -319,6 +319,66 @@ TEST_F(TalmorMovesPeerStartTest, APlayersBodyTheMovesCopyIsItsMachinesWordAndASo
     }
 }
 
+TEST_F(TalmorMovesPeerStartTest, AClientsMarkGoesOnThroughTheMovesChainedFromItAndEndsWithTheChain)
+{
+    const Kelto_AVector3 xFast(0.0f, 0.0f, 1000.0f);
+    for (bool bFromClient : {true, false})
+    {
+        SCOPED_TRACE(bFromClient ? "a client's grab" : "a grab built here");
+        // Soldiers both, so that only the request's mark can make a note.
+        talmor_moves_fixture::Actor* pxCarrier = Fresh(true);
+        talmor_moves_fixture::Actor* pxBody = Fresh(true);
+        SendTo(pxCarrier, StartRecord("Talmor_Move_GrabBody", PairedRecord(pxBody->GetGuid(), 0, uPS_GRAB_POINT,
+                                                                           Kelto_Vector_3(0.0f, 0.0f, 1.0f)),
+                                      Talmor_MoveStartData::uSIZE),
+               bFromClient);
+        ASSERT_EQ(CurrentName(pxCarrier), "Talmor_Move_GrabBody");
+        for (talmor_moves_fixture::Actor* pxActor : {pxCarrier, pxBody})
+        {
+            Talmor_Move* pxMove = dynamic_cast<Talmor_Move*>(SystemOf(pxActor).GetCurrentMove());
+            ASSERT_NE(pxMove, nullptr);
+            pxMove->StartAnimationData();
+            m_xSkin.m_xAnimation.m_axControllers[pxMove->GetAnimationMoveData()->GetControllerHash()].bFinished = true;
+        }
+        for (u32 u = 0; u < 40 && CurrentName(pxCarrier) == "Talmor_Move_GrabBody"; ++u)
+            Frames({pxCarrier, pxBody}, 1);
+        ASSERT_EQ(CurrentName(pxCarrier), "Talmor_Move_PickupBody");
+        ASSERT_EQ(CurrentName(pxBody), "Talmor_Move_Pickedup");
+        for (talmor_moves_fixture::Actor* pxActor : {pxCarrier, pxBody})
+        {
+            ResetLimiters();
+            Kelto_TestAssertCapture xCapture;
+            SystemOf(pxActor).SetVelocity(xFast);
+            EXPECT_EQ(xCapture.Count(), bFromClient ? 0u : 1u) << CurrentName(pxActor) << ": " << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has(Suspicious(CurrentName(pxActor).c_str(), pxActor->GetGuid())));
+        }
+        // The chain over, what the actor does next is no longer the client's.
+        SystemOf(pxCarrier).StopCurrentMove(true, true);
+        ResetLimiters();
+        Kelto_TestAssertCapture xCapture;
+        SystemOf(pxCarrier).SetVelocity(xFast);
+        EXPECT_EQ(ReportsWith(xCapture, Suspicious("<no current move>", pxCarrier->GetGuid())), 1u) << xCapture.Text();
+    }
+}
+
+TEST_F(TalmorMovesPeerStartTest, APairedStartOnAPlayersActorIsThatPlayersWordAtItsPartner)
+{
+    // The server passes a player's grab on to its actor as a start of its own making; the record is still the
+    // player's, and so is what the body its partner start moves does.
+    talmor_moves_fixture::Actor* pxPlayer = Fresh(false);
+    talmor_moves_fixture::Actor* pxBody = Fresh(true);
+    ResetLimiters();
+    Kelto_TestAssertCapture xCapture;
+    SendTo(pxPlayer, StartRecord("Talmor_Move_GrabBody", PairedRecord(pxBody->GetGuid(), 0, uPS_GRAB_POINT, xPS_FAR),
+                                 Talmor_MoveStartData::uSIZE),
+           false);
+    ASSERT_EQ(CurrentName(pxBody), "Talmor_Move_Grabbed");
+    Frames({pxPlayer, pxBody}, 3);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    EXPECT_GE(Occurrences(xCapture.DebugOutput(), Suspicious("Talmor_Move_Grabbed", pxBody->GetGuid())), 1u)
+        << xCapture.DebugOutput();
+}
+
 TEST_F(TalmorMovesPeerStartTest, AnHonestClientsPairedStartWritesNeitherNoteNorReport)
 {
     const struct
