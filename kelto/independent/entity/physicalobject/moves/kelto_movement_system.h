@@ -123,9 +123,6 @@ public:
     u32 GetOwnerGuid() const { return m_uOwnerGuid; }
     u32 GetFlags() const { return m_uFlags; }
     u32 GetChainFirstMoveHash() const { return m_uChainFirstMoveHash; }
-    // Whether the current chain began with another machine's request: the moves chained from it
-    // carry on with what that request named.
-    bool IsChainFromPeer() const { return m_bChainFromPeer; }
     void SetSendMoveChainComplete(bool bSet)
     {
         m_uFlags = bSet ? (m_uFlags | FLAG_SEND_CHAIN_COMPLETE) : (m_uFlags & ~FLAG_SEND_CHAIN_COMPLETE);
@@ -226,6 +223,8 @@ protected:
     f32 m_fStuckTime;
     u32 m_uChainFirstMoveHash;
     u32 m_uFlags;
+    // The current chain began with another machine's request: the moves chained from it carry on
+    // with what that request named.
     bool m_bChainFromPeer = false;
 };
 
