@@ -1,9 +1,11 @@
 #!/bin/bash
 # The test client as an operator's hand check: given a server's address it joins a server bound
 # with -ip to that address (not only 127.0.0.1), plays its match, and once that server is killed or
-# stopped it ends with a line saying so and a non-zero status, never "done" with 0. A bad value of any of
-# its options is refused with the reason, the usage line and status 2; --help prints the usage on
-# standard output with 0.
+# stopped it ends with a line saying so and a non-zero status, never "done" with 0, also when the
+# server stops answering while the client waits in the lobby, or after a match for the next; a
+# lobby that only stays idle for longer than that wait's limit does not end it. A bad value of any
+# of its options is refused with the reason, the usage line and status 2; --help prints the usage
+# on standard output with 0.
 # The server bound to a LAN address runs in a network namespace this test makes, whose only
 # interface is its own loopback carrying that address: nothing is sent to this machine's real
 # interfaces or to any other machine. Where no namespace can be made, that row is skipped and
@@ -12,7 +14,7 @@
 set -u
 
 if [ -z "${SERVER_HAND_CHECK_CLIENT_TEST_INNER:-}" ]; then
-    SERVER_HAND_CHECK_CLIENT_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+    SERVER_HAND_CHECK_CLIENT_TEST_INNER=1 exec timeout 480 bash "$0" "$@"
 fi
 
 SELF="$(realpath "$0")"
@@ -42,7 +44,7 @@ if [ "${3:-}" = --in-namespace ]; then
     REPORT_CHECK_TEST_DEFAULT=report
     . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
     expect_reports
-    REPORT_CHECK_CLIENT_DIRS+=("$WORK"/{KILL,STOP}/{a,b})
+    REPORT_CHECK_CLIENT_DIRS+=("$WORK"/{KILL,STOP,ENDED}/{a,b} "$WORK/LOBBY/a")
     cd "$WORK" || exit 1
     ip link set lo up || { fail "the namespace's loopback did not come up"; exit 1; }
     # A dummy interface where the kernel has them, else the namespace's own loopback carries it.
@@ -55,9 +57,12 @@ if [ "${3:-}" = --in-namespace ]; then
     GAME_PORT=28100
     # A match of two clients given --address on a server bound to LAN_ADDRESS; once it plays, the
     # server gets SIGNAL (KILL: gone; STOP: no longer answering) and each client is to say its
-    # server is lost and end non-zero.
-    lose_server() { # signal
-        local run="$WORK/$1" c i rc end
+    # server is lost and end non-zero. With "ENDED" the clients stay for the next match
+    # (--next-match), the operator ends this one, and the signal comes once both are back in the
+    # lobby waiting for the next map.
+    lose_server() { # signal [ENDED]
+        local row="${2:-$1}" run="$WORK/${2:-$1}" c i rc end options=()
+        [ -n "${2:-}" ] && options=(--next-match)
         mkdir -p "$run"
         OUT="$run/out"
         mkfifo "$run/in"
@@ -65,24 +70,31 @@ if [ "${3:-}" = --in-namespace ]; then
         SERVER_PID=$!
         exec 7> "$run/in"
         type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-        wait_for 60 "$OUT" "Hosting on UDP $GAME_PORT, lobby TCP " || { fail "$1: the server bound to $LAN_ADDRESS did not host"; return; }
+        wait_for 60 "$OUT" "Hosting on UDP $GAME_PORT, lobby TCP " || { fail "$row: the server bound to $LAN_ADDRESS did not host"; return; }
         read_hosted_ports "$OUT"
         # A co-op match starts with two players.
         CLIENT_PIDS=()
         for c in a b; do
             mkdir -p "$run/$c"
-            (cd "$run/$c" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 200 --address "$LAN_ADDRESS" > out 2> err) &
+            (cd "$run/$c" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 200 --address "$LAN_ADDRESS" "${options[@]}" > out 2> err) &
             CLIENT_PIDS+=($!)
         done
         for c in a b; do
             wait_for 60 "$run/$c/out" "lobby state Pre Game" ||
-                { fail "$1: client $c given --address $LAN_ADDRESS did not reach the lobby: $(tail -3 "$run/$c/err")"; return; }
+                { fail "$row: client $c given --address $LAN_ADDRESS did not reach the lobby: $(tail -3 "$run/$c/err")"; return; }
         done
-        wait_for 30 "$OUT" '" joined the lobby (slot ' 2 || fail "$1: the server did not say both clients joined"
+        wait_for 30 "$OUT" '" joined the lobby (slot ' 2 || fail "$row: the server did not say both clients joined"
         type_lines "Dedicated.StartMatch"
         for c in a b; do
-            wait_for 120 "$run/$c/out" " id 32862 " || { fail "$1: client $c did not get the match start over $LAN_ADDRESS"; return; }
+            wait_for 120 "$run/$c/out" " id 32862 " || { fail "$row: client $c did not get the match start over $LAN_ADDRESS"; return; }
         done
+        if [ -n "${2:-}" ]; then
+            type_lines "Dedicated.EndMatch"
+            for c in a b; do
+                wait_for 90 "$run/$c/out" "back to the lobby for the next match" ||
+                    { fail "$row: client $c did not go back to the lobby after the match ended"; return; }
+            done
+        fi
         kill "-$1" "$SERVER_PID"
         # A stopped server's clients hear nothing for longer than its own 20 s time-out first.
         end=$((SECONDS + 90))
@@ -90,15 +102,66 @@ if [ "${3:-}" = --in-namespace ]; then
             c="$([ "$i" -eq 0 ] && echo a || echo b)"
             while kill -0 "${CLIENT_PIDS[$i]}" 2> /dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
             if kill -0 "${CLIENT_PIDS[$i]}" 2> /dev/null; then
-                fail "$1: client $c still ran 90 s after its server got SIG$1: $(tail -2 "$run/$c/out")"
+                fail "$row: client $c still ran 90 s after its server got SIG$1: $(tail -2 "$run/$c/out")"
                 continue
             fi
             wait "${CLIENT_PIDS[$i]}"
             rc=$?
-            [ "$rc" -ne 0 ] || fail "$1: client $c ended with 0 after its server got SIG$1"
-            grep -qaF "server lost" "$run/$c/out" || fail "$1: client $c did not say its server was lost: $(tail -2 "$run/$c/out")"
-            grep -qaE "^[0-9]+ done$" "$run/$c/out" && fail "$1: client $c said \"done\" after its server got SIG$1"
+            [ "$rc" -ne 0 ] || fail "$row: client $c ended with 0 after its server got SIG$1"
+            grep -qaF "server lost" "$run/$c/out" || fail "$row: client $c did not say its server was lost: $(tail -2 "$run/$c/out")"
+            grep -qaE "^[0-9]+ done$" "$run/$c/out" && fail "$row: client $c said \"done\" after its server got SIG$1"
         done
+        CLIENT_PIDS=()
+        kill -9 "$SERVER_PID" 2> /dev/null
+        wait "$SERVER_PID" 2> /dev/null
+        SERVER_PID=""
+        exec 7>&-
+    }
+    # How long the client lets its lobby connection be silent before its server counts as lost.
+    LOBBY_SILENCE_LIMIT=30
+    # A client alone in the lobby of a server bound to LAN_ADDRESS, no match started: first an
+    # idle lobby (its host's keep-alives only) for longer than the client's silence limit, which
+    # must not end it; then the server gets SIGSTOP, its TCP connection staying up, and the client
+    # is to say its server is lost within the limit and a margin, and end non-zero.
+    stop_server_in_lobby() {
+        local run="$WORK/LOBBY" rc waited
+        mkdir -p "$run/a"
+        OUT="$run/out"
+        mkfifo "$run/in"
+        ./bin/talmor_server "-ip=$LAN_ADDRESS" "-port=$GAME_PORT" < "$run/in" > "$OUT" 2> "$run/err" &
+        SERVER_PID=$!
+        exec 7> "$run/in"
+        type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+        wait_for 60 "$OUT" "Hosting on UDP $GAME_PORT, lobby TCP " || { fail "lobby: the server did not host"; return; }
+        read_hosted_ports "$OUT"
+        (cd "$run/a" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 300 --address "$LAN_ADDRESS" > out 2> err) &
+        CLIENT_PIDS=($!)
+        wait_for 60 "$run/a/out" "lobby state Pre Game" ||
+            { fail "lobby: the client did not reach the lobby: $(tail -3 "$run/a/err")"; return; }
+        # The honest road: nothing but keep-alives for longer than the limit. A client that takes
+        # that for a lost server says so within this wait, and the wait ends at once.
+        if wait_for $((LOBBY_SILENCE_LIMIT + 10)) "$run/a/out" "server lost"; then
+            fail "lobby: an idle lobby of a running server ended the client: $(tail -1 "$run/a/out")"
+            return
+        fi
+        WAIT_TIMED_OUT=""
+        kill -0 "${CLIENT_PIDS[0]}" 2> /dev/null ||
+            { fail "lobby: the client ended in an idle lobby: $(tail -2 "$run/a/out")"; return; }
+        kill -STOP "$SERVER_PID"
+        waited=$SECONDS
+        wait_for $((LOBBY_SILENCE_LIMIT + 15)) "$run/a/out" "server lost" ||
+            fail "lobby: the client did not say its server was lost within $((LOBBY_SILENCE_LIMIT + 15)) s of its SIGSTOP: $(tail -2 "$run/a/out")"
+        while kill -0 "${CLIENT_PIDS[0]}" 2> /dev/null && [ $((SECONDS - waited)) -lt $((LOBBY_SILENCE_LIMIT + 30)) ]; do
+            sleep 0.2
+        done
+        if kill -0 "${CLIENT_PIDS[0]}" 2> /dev/null; then
+            fail "lobby: the client still ran $((SECONDS - waited)) s after its server got SIGSTOP in the lobby: $(tail -2 "$run/a/out")"
+        else
+            wait "${CLIENT_PIDS[0]}"
+            rc=$?
+            [ "$rc" -ne 0 ] || fail "lobby: the client ended with 0 after its server got SIGSTOP in the lobby"
+            grep -qaE "^[0-9]+ done$" "$run/a/out" && fail "lobby: the client said \"done\" after its server got SIGSTOP"
+        fi
         CLIENT_PIDS=()
         kill -9 "$SERVER_PID" 2> /dev/null
         wait "$SERVER_PID" 2> /dev/null
@@ -107,6 +170,8 @@ if [ "${3:-}" = --in-namespace ]; then
     }
     lose_server KILL
     lose_server STOP
+    lose_server STOP ENDED
+    stop_server_in_lobby
     exit "$FAILURES"
 fi
 
@@ -158,7 +223,7 @@ if ! command -v unshare > /dev/null || ! command -v ip > /dev/null ||
     echo "skipped: the join of a server bound to $LAN_ADDRESS and its kill (no network namespace could be made:" \
         "$(head -1 "$WORK/unshare.err" 2> /dev/null || echo "no unshare or ip"))"
 else
-    REPORT_CHECK_CLIENT_DIRS+=("$WORK"/{KILL,STOP}/{a,b})
+    REPORT_CHECK_CLIENT_DIRS+=("$WORK"/{KILL,STOP,ENDED}/{a,b} "$WORK/LOBBY/a")
     unshare --net --map-root-user bash "$SELF" "$SERVER" "$CLIENT" --in-namespace "$WORK"
     inner=$?
     [ "$inner" -eq 0 ] || { FAILURES=$((FAILURES + inner)); echo "FAIL: the namespace's rows above failed ($inner)"; }

@@ -146,8 +146,9 @@
 //   --help       prints the usage line on standard output, status 0.
 //   A bad, missing or unknown argument gets its reason and the usage line, status 2; a join that
 //   reaches no lobby ends with "join failed: <reason>" and status 1, without "done"; a server that
-//   goes away after the join (its lobby connection lost, or in a match 30 s without a game
-//   message) ends it with "server lost: ..." and status 1, without "done".
+//   goes away after the join (its lobby connection lost or 30 s silent, in the lobby, in a match
+//   or waiting for the next; or in a match 30 s without a game message) ends it with
+//   "server lost: ..." and status 1, without "done".
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -478,6 +479,9 @@ public:
 // Messages of these IDs are printed as they arrive, before the machine's own systems take
 // them (--received, repeatable).
 std::vector<u16> g_ausReceivedIDs;
+
+// How long the lobby connection to a server may hear nothing before that server counts as lost.
+constexpr u32 kuLobbySilenceLimitMSecs = 30000;
 
 // When the last game message came: a server that is gone sends none, while the game connection
 // it left can hold on this side for as long as the client runs.
@@ -2570,6 +2574,18 @@ int main(int iArgc, char** pszArgv)
         if (bPlayerConnectedSent && Kelto_Network::IsConnected() && xNow - g_xLastReceived > std::chrono::seconds(30))
         {
             Say("server lost: no game message came for 30 s\n");
+            iStatus = 1;
+            break;
+        }
+        // A server that stopped answering (stopped, frozen) while its TCP connection stays up, in
+        // whatever this client waits for: the lobby, a match's start or end, the next map. Its
+        // lobby connection carries at least a keep-alive every 5 s, and its frames (so its
+        // keep-alives) go on while it loads or ends a level, so six missed ones are no honest wait.
+        u32 uLobbySilentMSecs = 0;
+        if (bReachedLobby && Kelto_Lobby_System::GetHostConnectionSilence(uLobbySilentMSecs) &&
+            uLobbySilentMSecs > kuLobbySilenceLimitMSecs)
+        {
+            Say("server lost: its lobby connection was silent for %u s\n", uLobbySilentMSecs / 1000);
             iStatus = 1;
             break;
         }

@@ -80,6 +80,7 @@ void UpdateCounter(Kelto_ReliableSocket::ByteCounter& rxCounter, u32 uElapsedMs)
 } // namespace
 
 bool Kelto_ReliableSocket::GetPeerAddress(Kelto_NetAddress&, u16&) const { return false; }
+bool Kelto_ReliableSocket::GetSilence(u32&) const { return false; }
 bool Kelto_ReliableSocket_Listener::GetConnectionInfo(const Kelto_ReliableSocket_ConnectionID&, Kelto_NetAddress&,
                                                       u16&) const
 {

@@ -81,6 +81,9 @@ public:
     virtual bool Send(u16 usMsgID, u16 usSize, const void* pBody) = 0;
     virtual u32 GetState() const = 0;
     virtual bool GetPeerAddress(Kelto_NetAddress& rxAddress, u16& rusPort) const;
+    // How long, in milliseconds, nothing has come from the peer. False (and no value) when the
+    // socket has no connection or the implementation does not keep the time.
+    virtual bool GetSilence(u32& ruMSecs) const;
 
     bool IsActive() const { return GetState() != STATE_INACTIVE; }
     bool IsConnected() const { return GetState() == STATE_CONNECTED; }

@@ -100,6 +100,17 @@ bool Kelto_ReliableSocket_TCP::GetPeerAddress(Kelto_NetAddress& rxAddress, u16& 
     return true;
 }
 
+bool Kelto_ReliableSocket_TCP::GetSilence(u32& ruMSecs) const
+{
+    if (!m_xConnection.IsActive())
+        return false;
+    // The frame's time can lie before a receive made during the frame.
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    const u32 uLast = m_xConnection.GetLastReceiveTime();
+    ruMSecs = uNow >= uLast ? uNow - uLast : 0;
+    return true;
+}
+
 void Kelto_ReliableSocket_TCP::RouteMessage(u32, u16 usMsgID, u16 usSize, const void* pBody, void* pUserData)
 {
     Kelto_ReliableSocket_TCP* pxThis = static_cast<Kelto_ReliableSocket_TCP*>(pUserData);

@@ -31,6 +31,7 @@ public:
     bool Send(u16 usMsgID, u16 usSize, const void* pBody) override;
     u32 GetState() const override;
     bool GetPeerAddress(Kelto_NetAddress& rxAddress, u16& rusPort) const override;
+    bool GetSilence(u32& ruMSecs) const override;
 
 protected:
     static void RouteMessage(u32 uConnectionID, u16 usMsgID, u16 usSize, const void* pBody, void* pUserData);

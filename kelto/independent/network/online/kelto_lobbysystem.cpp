@@ -811,6 +811,10 @@ bool Kelto_Lobby_System::IsConnectedToHostAt(const Kelto_NetAddress& rxAddress)
     return s.pxClientSocket && s.pxClientSocket->IsConnected() && s.pxClientSocket->GetPeerAddress(xPeer, usPeerPort) &&
            xPeer.m_uAddress == rxAddress.m_uAddress;
 }
+bool Kelto_Lobby_System::GetHostConnectionSilence(u32& ruMSecs)
+{
+    return s.pxClientSocket && s.pxClientSocket->IsConnected() && s.pxClientSocket->GetSilence(ruMSecs);
+}
 bool Kelto_Lobby_System::IsJoiningGameInProgress() { return s.bJoiningGameInProgress; }
 bool Kelto_Lobby_System::IsInternetGame() { return s.pxLobby && API() && API()->IsInternetSession(); }
 bool Kelto_Lobby_System::IsUsingRankedLobbies() { return s.bUseRankedLobbies; }

@@ -178,6 +178,10 @@ public:
     static bool IsConnectedToDedicatedServer();
     // Whether this machine's lobby connection to a host at this address is up (a client's lobby).
     static bool IsConnectedToHostAt(const Kelto_NetAddress& rxAddress);
+    // How long, in milliseconds, this machine's lobby connection to its host has heard nothing
+    // (the host sends at least a keep-alive every few seconds, also while it loads or ends a
+    // game). False while no connection to a host is up (a host itself; not joined).
+    static bool GetHostConnectionSilence(u32& ruMSecs);
     static bool IsJoiningGameInProgress();
     // A lobby whose platform lobby runs over the internet.
     static bool IsInternetGame();

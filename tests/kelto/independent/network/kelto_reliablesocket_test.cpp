@@ -983,6 +983,59 @@ TEST_F(ReliableSocketTest, ARefusalReachesTheClientWithItsReason)
     EXPECT_EQ(Kelto_ReliableSocket::GetNumMachines(), 0u);
 }
 
+// What a lobby member reads to tell a stopped host from a quiet one: the silence counts from the
+// host's last bytes, a host that runs keeps it within its keep-alive interval, and one that has
+// stopped lets it grow without bound.
+TEST_F(ReliableSocketTest, ASilenceCountsFromThePeersLastBytesAndKeepAlivesEndIt)
+{
+    Kelto_TestClock xClock;
+    Kelto_ReliableSocket_TCP_Listener xListener(SOCK_STREAM, IPPROTO_TCP);
+    xListener.SetConnectionCallback(&ListenerConnection);
+    xListener.SetMessageCallback(&ListenerMessage);
+    ASSERT_TRUE(xListener.Listen(Kelto_NetAddress(RELIABLE_LOOPBACK), 0));
+    Kelto_ReliableSocket_TCP xClient(SOCK_STREAM, IPPROTO_TCP);
+    xClient.SetDisconnectCallback(&ClientDisconnect);
+    u32 uSilence = 12345;
+    EXPECT_FALSE(xClient.GetSilence(uSilence));
+    EXPECT_EQ(uSilence, 12345u);
+    g_uAnswer = 0;
+    ASSERT_TRUE(xClient.Connect(Kelto_NetAddress(RELIABLE_LOOPBACK), xListener.GetLocalPort(), "x", 1));
+    const auto xPumpBoth = [&] {
+        xListener.Update();
+        xClient.Update();
+    };
+    ASSERT_TRUE(PumpUntil(xPumpBoth, [&] { return xClient.IsConnected(); }));
+    ASSERT_TRUE(xClient.GetSilence(uSilence));
+    EXPECT_EQ(uSilence, 0u);
+
+    // The host stops: only this side runs its frames.
+    xClock.StepFrames(310, 0.1f);
+    xClient.Update();
+    ASSERT_TRUE(xClient.GetSilence(uSilence));
+    EXPECT_GE(uSilence, 31000u);
+
+    // The host runs again: its keep-alive ends the silence at once, and with nothing else to
+    // send it sends the next one as each interval runs out. This side's own keep-alives, sent
+    // meanwhile, end nothing.
+    ASSERT_TRUE(PumpUntil(xPumpBoth, [&] { return xClient.GetSilence(uSilence) && uSilence == 0; }));
+    for (int iInterval = 0; iInterval < 3; ++iInterval)
+    {
+        for (int iFrame = 0; iFrame < 49; ++iFrame)
+        {
+            xClock.StepFrames(1, 0.1f);
+            xPumpBoth();
+        }
+        ASSERT_TRUE(xClient.GetSilence(uSilence));
+        EXPECT_GE(uSilence, 4800u) << iInterval;
+        xClock.StepFrames(1, 0.3f);
+        EXPECT_TRUE(PumpUntil(xPumpBoth, [&] { return xClient.GetSilence(uSilence) && uSilence == 0; })) << iInterval;
+    }
+
+    xClient.Disconnect(true, KELTO_RS_REASON_CLOSED);
+    EXPECT_FALSE(xClient.GetSilence(uSilence));
+    xListener.Close();
+}
+
 TEST_F(ReliableSocketTest, MachinesAreCountedPerConnection)
 {
     Kelto_TestClock xClock;
