@@ -2,8 +2,9 @@
 # Context-move starts from a player's machine on the real server binary: two test clients in a
 # co-op match of "TestLevel1". Client a shoots the level's AI soldier 7403 dead with a victim damage
 # request, then sends its own actor the 60-byte TALMOR_MSGID_GRAB_BODY
-# (0x8083) that the move tests write for a body grab (the same golden record the handler's unit
-# test checks: the grab point 0x51A79D05 at +48, the level's AI soldier 7403 as the target at +52).
+# (0x8083) that the move tests write for a body grab (the golden record the handler's unit test
+# checks: the grab point 0x51A79D05 at +48, the level's AI soldier 7403 as the target at +52), its
+# start where a's actor stands beside the body, as the grab test puts it here.
 # The server checks the body and relays the record as KELTO_MSG_MOVE_START (186) with flag bit 0
 # set: client b receives exactly those bytes. A stealth-kill start (kind 28, sent as already
 # started) of the soldier beside a's actor reaches b the same way. A grab naming a body that is not there is dropped by the
@@ -47,9 +48,9 @@ install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 
-# The body grab as the move tests write it (flag bit 0 clear): start (1, 0, 2), direction and test
-# direction (0, 0, 1), grab point 0x51A79D05, body 7403.
-GRAB="5c83db94000000000000803f000000000000004000000000000000000000803f00000000000000000000803f00000000059da751eb1c000000000000"
+# The body grab as the move tests write it (flag bit 0 clear): start (4, 0, -7), a metre from the
+# body, direction and test direction (0, 0, 1), grab point 0x51A79D05, body 7403.
+GRAB="5c83db940000000000008040000000000000e0c000000000000000000000803f00000000000000000000803f00000000059da751eb1c000000000000"
 # What the server relays of it: the same with flag bit 0 set.
 GRAB_RELAYED="${GRAB:0:8}01000000${GRAB:16}"
 # A stealth kill of soldier 7404 (at (5, 0, -8), 1.4 m from a's actor) as the killer's machine sends it

@@ -322,6 +322,8 @@ void Kelto_Movement_System::Update()
     }
     else
         RunMoves();
+    if (!m_pxCurrentMove)
+        m_bChainFromPeer = false;
     if (pxLast && !m_pxCurrentMove)
         OnMoveChainComplete(pxLast->GetHash());
 }
@@ -379,6 +381,11 @@ bool Kelto_Movement_System::StartMove(Kelto_Move* pxMove, const Kelto_Message_Mo
 {
     if (!pxMove)
         return false;
+    // Marked before the start runs: the start already copies and computes what its record names.
+    if (pxRequest)
+        m_bChainFromPeer = pxRequest->m_bFromPeer;
+    else if (!m_pxCurrentMove)
+        m_bChainFromPeer = false;
     if (pxMove->CanStart(pxRequest) && pxMove->Start(pxRequest))
     {
         if (!pxRequest)
@@ -391,6 +398,7 @@ bool Kelto_Movement_System::StartMove(Kelto_Move* pxMove, const Kelto_Message_Mo
     }
     AbortSilently(pxMove);
     m_pxCurrentMove = nullptr;
+    m_bChainFromPeer = false;
     return false;
 }
 
@@ -407,6 +415,7 @@ bool Kelto_Movement_System::StopCurrentMove(bool bForce, bool bSilent)
         pxMove->Abort();
     OnMoveChainComplete(pxMove->GetHash());
     m_pxCurrentMove = nullptr;
+    m_bChainFromPeer = false;
     return true;
 }
 
@@ -414,6 +423,7 @@ void Kelto_Movement_System::CancelCurrentMove()
 {
     Kelto_Move* pxMove = m_pxCurrentMove;
     m_pxCurrentMove = nullptr;
+    m_bChainFromPeer = false;
     if (pxMove)
         AbortSilently(pxMove);
 }
@@ -450,6 +460,7 @@ bool Kelto_Movement_System::HandleMessage(Kelto_Message* pxMessage)
     // A copy a server entity passes on keeps its sender's mark, so a client's request is known as
     // one here too.
     xRequest.m_bFromPeer = pxMessage->IsReceived();
+    xRequest.m_iSourceMachine = xRequest.m_bFromPeer ? pxMessage->GetSourceMachine() : -1;
     if (!xRequest.Read(pxMessage->GetConstData(), pxMessage->GetDataSize()))
     {
         if (xRequest.m_bFromPeer)
@@ -485,6 +496,7 @@ bool Kelto_Movement_System::HandleMessage(Kelto_Message* pxMessage)
     {
         Kelto_Move* pxMove = m_pxCurrentMove;
         m_pxCurrentMove = nullptr;
+        m_bChainFromPeer = false;
         if (pxMove)
             AbortSilently(pxMove);
         return true;
@@ -556,19 +568,30 @@ void Kelto_Movement_System::SetPosition(const Kelto_AVector3& xPosition)
     m_xPosition = xPosition;
 }
 
+void Kelto_Movement_System::CheckVelocity(const Kelto_AVector3& xVelocity, const char* szWhat)
+{
+    if (xVelocity.MagnitudeSquared() < fSUSPICIOUS_SPEED * fSUSPICIOUS_SPEED)
+        return;
+    const char* szMove = m_pxCurrentMove ? m_pxCurrentMove->GetName() : "<no current move>";
+    // A peer's start can name a far target reached in a short time, and its reports place the
+    // body the moves copy: the value stays, as the move computed it, and the peer gets a note.
+    if (IsMotionFromPeer())
+        KELTO_LIMITED_NOTEF(S().xRequestReports, "Suspicious %s set for move '%s' (entity GUID 0x%08X)", szWhat, szMove,
+                            m_uOwnerGuid);
+    else
+        KELTO_LIMITED_ASSERTF(S().xRequestReports, "Suspicious %s set for move '%s' (entity GUID 0x%08X)", szWhat,
+                              szMove, m_uOwnerGuid);
+}
+
 void Kelto_Movement_System::SetVelocity(const Kelto_AVector3& xVelocity)
 {
-    // A peer's start request can name a far target reached in a short time.
-    if (!(xVelocity.MagnitudeSquared() < fSUSPICIOUS_SPEED * fSUSPICIOUS_SPEED))
-        KELTO_LIMITED_ASSERTF(S().xRequestReports, "Suspicious velocity set for move '%s' (entity GUID 0x%08X)",
-                              m_pxCurrentMove ? m_pxCurrentMove->GetName() : "<no current move>", m_uOwnerGuid);
+    CheckVelocity(xVelocity, "velocity");
     m_xVelocity = xVelocity;
 }
 
 void Kelto_Movement_System::SetStartVelocity(const Kelto_AVector3& xVelocity)
 {
-    if (!(xVelocity.MagnitudeSquared() < fSUSPICIOUS_SPEED * fSUSPICIOUS_SPEED))
-        KELTO_LIMITED_ASSERTF(S().xRequestReports, "Suspicious velocity set for move.");
+    CheckVelocity(xVelocity, "start velocity");
     m_xStartVelocity = xVelocity;
 }
 

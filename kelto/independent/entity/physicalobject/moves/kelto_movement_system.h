@@ -40,6 +40,8 @@ struct Kelto_Message_MoveStart
     // The request came from another machine: what its record holds wrong is that peer's, a note;
     // a wrong record built on this machine (its own soldiers') is this program's fault, a report.
     bool m_bFromPeer = false;
+    // The machine a peer's request came from (-1 when it is this machine's, or not known).
+    s32 m_iSourceMachine = -1;
 
     void Clear()
     {
@@ -103,6 +105,9 @@ public:
     // Whether the object of that GUID is controlled on this machine.
     virtual bool IsLocallyControlled(u32 uGuid);
     virtual void OnMoveChainComplete(u32 uLastMoveHash);
+    // Whether the owner's body follows another machine's reports, so that what its moves copy
+    // from it is that machine's word.
+    virtual bool IsOwnerDrivenByPeer() { return false; }
 
     void RegisterMove(Kelto_Move* pxMove);
     void AddInitialMove(Kelto_Move* pxMove);
@@ -188,6 +193,10 @@ protected:
     // Aborts the move without its abort notification.
     static void AbortSilently(Kelto_Move* pxMove);
     void RunMoves();
+    // A suspicious value that another machine's word led to is a note; one of this program's own
+    // moves is a report.
+    bool IsMotionFromPeer() { return m_bChainFromPeer || IsOwnerDrivenByPeer(); }
+    void CheckVelocity(const Kelto_AVector3& xVelocity, const char* szWhat);
 
     Kelto_ClientEntity_PhysicalObject* m_pxOwner;
     u32 m_uOwnerGuid;
@@ -214,6 +223,9 @@ protected:
     f32 m_fStuckTime;
     u32 m_uChainFirstMoveHash;
     u32 m_uFlags;
+    // The current chain began with another machine's request: the moves chained from it carry on
+    // with what that request named.
+    bool m_bChainFromPeer = false;
 };
 
 #endif

@@ -22,6 +22,11 @@ bool Talmor_Movement_System::IsLocallyControlled(u32 uGuid)
     return Talmor_Game_Core::IsLocalPlayerGuid(uGuid);
 }
 
+bool Talmor_Movement_System::IsOwnerDrivenByPeer()
+{
+    return m_pxActor && m_pxActor->IsPlayer() && !m_pxActor->IsLocalPlayer() && !IsLocallyControlled(GetOwnerGuid());
+}
+
 bool Talmor_Movement_System::AcceptMoveNotificationFrom(u32 uSenderGuid)
 {
     for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> it(&Talmor_ClientEntity_PlayerInfo::GetList(), false);

@@ -49,6 +49,8 @@ public:
 
     bool AcceptMoveNotificationFrom(u32 uSenderGuid) override;
     bool IsLocallyControlled(u32 uGuid) override;
+    // A player's actor that another machine plays: its body goes where that machine's reports put it.
+    bool IsOwnerDrivenByPeer() override;
 
     Talmor_ClientEntity_Actor* GetActor() const { return m_pxActor; }
 

@@ -748,6 +748,12 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         // Only a soldier's body that lies down or dead within the grab test's reach can be taken up.
         const f32 fDistance = (pxBody->GetPosition() - GetPosition()).Magnitude();
         const char* szWhy = WhyNoBodyToHandle(*pxBody, this);
+        // The grab starts where the test found the body, its own place or a spot within reach of it:
+        // a start beyond that moves the carrier and the body across the level in a moment.
+        Talmor_MoveStartData xGrab;
+        if (!szWhy && !(xGrab.Read(rxMessage.GetConstData(), uGRAB_BODY_SIZE) && xGrab.AreVectorsFinite() &&
+                        Distance(xGrab.m_xStartPosition, pxBody->GetPosition()) <= fGRAB_BODY_REACH))
+            szWhy = ", its start beyond the grab's reach of the body";
         if (pxBody == this || szWhy || !(fDistance <= fGRAB_BODY_REACH))
         {
             KELTO_LIMITED_NOTEF(GetRefusedBodyReportLimiter(), "Actor %u (machine %d) grabbed actor %u %g m away%s; refused.",

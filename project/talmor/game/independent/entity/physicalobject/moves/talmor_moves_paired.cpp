@@ -107,7 +107,8 @@ bool Talmor_PairedMove::IsPartnerAllowed(const Kelto_Message_MoveStart* pxReques
     return false;
 }
 
-void Talmor_PairedMove::StartPartner(u32 uPartnerGuid, const Talmor_MoveStartData& xRecord)
+void Talmor_PairedMove::StartPartner(const Kelto_Message_MoveStart* pxRequest, u32 uPartnerGuid,
+                                     const Talmor_MoveStartData& xRecord)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, Talmor_MoveStartData::uSIZE, 0);
     if (!pxMessage)
@@ -115,6 +116,12 @@ void Talmor_PairedMove::StartPartner(u32 uPartnerGuid, const Talmor_MoveStartDat
     xRecord.Write(static_cast<u8*>(pxMessage->GetData()));
     pxMessage->SetFromGuid(m_pxMovementSystem->GetOwnerGuid());
     pxMessage->SetToGuid(uPartnerGuid);
+    // What the record copies is the requester's word, so the partner judges it as that peer's: a
+    // peer's request, or the relay of what the player playing this actor asked.
+    if (Talmor_MoveStartData_IsFromPeer(pxRequest))
+        pxMessage->SetReceivedFrom(pxRequest->m_iSourceMachine);
+    else if (m_pxMovementSystem->IsOwnerDrivenByPeer())
+        pxMessage->SetReceivedFrom(-1);
     if (Talmor_ClientEntity_Actor* pxPartner = Talmor_ClientEntity_Actor::FindByGUID(uPartnerGuid))
         pxPartner->HandleMessage(pxMessage);
     Kelto_Network::FreeMessage(pxMessage);
@@ -152,7 +159,7 @@ bool Talmor_Move_StealthKill::Start(const Kelto_Message_MoveStart* pxRequest)
     xVictim.m_uTargetGuid = m_pxMovementSystem->GetOwnerGuid();
     xVictim.SetMoveHash(Talmor_GetMoveID("Talmor_Move_StealthKilled"));
     xVictim.m_uAnimationKey = xData.m_uAnimationKey == uKEY_STANDING ? uVICTIM_KEY_STANDING : uVICTIM_KEY_OTHER;
-    StartPartner(xData.m_uTargetGuid, xVictim);
+    StartPartner(pxRequest, xData.m_uTargetGuid, xVictim);
     return Talmor_Move::Start(pxRequest);
 }
 
@@ -273,7 +280,7 @@ bool Talmor_Move_GrabBody::Start(const Kelto_Message_MoveStart* pxRequest)
     xBody.m_uMoveBlueprintHash = xData.m_uMoveBlueprintHash;
     xBody.m_uTargetGuid = m_pxMovementSystem->GetOwnerGuid();
     xBody.SetMoveHash(Talmor_GetMoveID("Talmor_Move_Grabbed"));
-    StartPartner(xData.m_uTargetGuid, xBody);
+    StartPartner(pxRequest, xData.m_uTargetGuid, xBody);
 
     if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr)
         pxHandler->StopAllFlinches(false);
@@ -496,7 +503,7 @@ bool Talmor_Move_DropBody::Start(const Kelto_Message_MoveStart* pxRequest)
     xBody.m_uAnimationKey = xData.m_uAnimationKey == Talmor_GrabPoint::uKEY_CARRIER_DROP
                                 ? Talmor_GrabPoint::uDROPPED_KEY_MATCHED
                                 : Talmor_GrabPoint::uDROPPED_KEY_OTHER;
-    StartPartner(xData.m_uTargetGuid, xBody);
+    StartPartner(pxRequest, xData.m_uTargetGuid, xBody);
     return Talmor_Move::Start(pxRequest);
 }
 

@@ -52,8 +52,9 @@ protected:
     // built here).
     bool IsPartnerAllowed(const Kelto_Message_MoveStart* pxRequest, u32 uPartnerGuid) const;
     // Builds the partner's start record and hands it to the partner's client actor, when it exists;
-    // a message that cannot be had skips the partner's start.
-    void StartPartner(u32 uPartnerGuid, const Talmor_MoveStartData& xRecord);
+    // a message that cannot be had skips the partner's start. A record built from another machine's
+    // request (this start's), or started on an actor another machine plays, goes as from that machine.
+    void StartPartner(const Kelto_Message_MoveStart* pxRequest, u32 uPartnerGuid, const Talmor_MoveStartData& xRecord);
 };
 
 class Talmor_Move_StealthKill : public Talmor_PairedMove
