@@ -65,6 +65,8 @@ struct EntitySystemState
     // When each (entity, requester) pair last had a create-message request answered, in ms.
     std::unordered_map<u64, u32> xCreateRequests;
     Kelto_ReportLimiter xPacedCreateRequests;
+    // Counted over the whole run, like the refusals above.
+    Kelto_ReportLimiter xMessagesBeforeCreation;
 };
 
 // A create message answers a client that lacks the entity: one a second for each requester of
@@ -503,6 +505,19 @@ bool Kelto_Entity_System::CreateClientEntityFromMessage(Kelto_Message* pxMessage
     }
     default:
         break;
+    }
+    // A server's message can overtake the entity's creation here: a joiner's creations are spread
+    // over frames and come with the entity's state updates, which travel apart from the
+    // guaranteed stream and may be lost. From the wire that is the sender's timing, not a fault of
+    // this machine: the entity arrives with its next update.
+    if (pxMessage->IsReceived())
+    {
+        KELTO_LIMITED_DEBUGPRINTF(s.xMessagesBeforeCreation,
+                                  "Dropped %s from machine %d for entity %u, which this machine has not created "
+                                  "yet (To: %s).\n",
+                                  Kelto_Network::GetMsgIDName(usID), (int)pxMessage->GetSourceMachine(), uFrom,
+                                  Kelto_Network::GetGuidName(pxMessage->GetToGuid()));
+        return false;
     }
     KELTO_ASSERTF(false,
                   "Cannot create client-entity with this message, Try sending an Activate message to the entity "

@@ -156,6 +156,7 @@ struct CreationCase
     bool bDelivered;
     Strings asEvents;
     const char* szReport;
+    bool bReceived = false;
 };
 
 // What a message for a client entity that does not exist does.
@@ -174,6 +175,9 @@ TEST_F(NetworkFixture, MessagesForMissingClientEntities)
         {"anything else cannot create", KELTO_MSG_LOCK, KeltoEntityClass_TimeTrigger, false, {},
          "Cannot create client-entity with this message, Try sending an Activate message to the entity first? (To: "
          "KELTO_GUID_MY_CLIENT_ENTITIES From: 34000 ID:KELTO_MSG_LOCK)"},
+        // The server's message overtook the entity's creation, which comes with a later update.
+        {"one from the server before the creation is dropped with a note", KELTO_MSG_LOCK,
+         KeltoEntityClass_TimeTrigger, false, {}, nullptr, true},
     };
     for (const CreationCase& x : axCases)
     {
@@ -183,6 +187,8 @@ TEST_F(NetworkFixture, MessagesForMissingClientEntities)
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(x.usID, 0, x.usClassification);
         pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
         pxMessage->SetFromGuid(34000);
+        if (x.bReceived)
+            pxMessage->SetReceivedFrom(0);
         EXPECT_EQ(Kelto_Entity_System::DeliverToClientEntities(pxMessage), x.bDelivered);
         Kelto_Network::FreeMessage(pxMessage);
         Kelto_Network::FlushMessageBuffers();
@@ -191,6 +197,13 @@ TEST_F(NetworkFixture, MessagesForMissingClientEntities)
             EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
         else
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        if (x.bReceived)
+        {
+            EXPECT_NE(xCapture.DebugOutput().find("Dropped KELTO_MSG_LOCK from machine 0 for entity 34000, which this "
+                                                  "machine has not created yet"),
+                      std::string::npos)
+                << xCapture.DebugOutput();
+        }
         EXPECT_EQ(Kelto_Entity_System::IsRecentlyDestroyed(34000), x.usID == KELTO_MSG_DESTRUCT);
         EXPECT_EQ(Kelto_Entity_System::GetPendingCreationGuid(), (u32)KELTO_GUID_UNREGISTERED);
     }

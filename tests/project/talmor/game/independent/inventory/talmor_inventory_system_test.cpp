@@ -445,3 +445,109 @@ TEST_F(TalmorInventorySystemTest, MasterServerCopyAndARemoteClientCopyStayInStep
     pxServerEntity->m_pxInventory = nullptr;
     pxClientEntity->m_pxInventory = nullptr;
 }
+
+// A player's machine joining a running match can hear an AI owner's item change before the
+// owner's creation reaches it (the creations are spread over frames and come with the owner's
+// updates). That message is dropped without an assertion report, and the copy the creation
+// then builds follows the item's next changes.
+TEST_F(TalmorInventorySystemTest, AJoinerHearingAnItemChangeBeforeItsOwnerIsCreatedFollowsTheNextOnes)
+{
+    std::vector<SentMessage> axToJoiner;
+    {
+        ASSERT_TRUE(StartServer(true, 0));
+        const s32 iMachine = Kelto_Network::AddMachine(1);
+        ASSERT_GT(iMachine, 0);
+        Kelto_Network::AddPlayerToMachine(Kelto_Network::AllocatePlayerGuid(true), iMachine);
+        InventoryServerEntity* pxServerEntity = new InventoryServerEntity(OWNER);
+        InventoryClientEntity* pxClientEntity = new InventoryClientEntity(OWNER);
+        TestOwner xServerOwner(OWNER, nullptr, ServerSide());
+        TestOwner xMasterOwner(OWNER, ClientSide(), nullptr);
+        Talmor_Inventory_System xServer(&xServerOwner), xMaster(&xMasterOwner);
+        xMaster.DecideMasterForRead();
+        xServer.DecideMasterForRead();
+        pxServerEntity->m_pxInventory = &xServer;
+        pxClientEntity->m_pxInventory = &xMaster;
+        std::vector<TestItem*> apxItems;
+        for (Talmor_Inventory_System* pxSystem : {&xServer, &xMaster})
+        {
+            G* pxGroup = new G(pxSystem, ITEM_GROUP, G::KIND_GENERAL);
+            apxItems.push_back(new TestItem(pxGroup, ITEM_A, {I::USING}));
+            apxItems.back()->m_bAutoProgress = false;
+            apxItems.back()->Activate(true, 0);
+            apxItems.back()->Update();
+        }
+        m_xPlatform.m_axSent.clear();
+        auto Step = [&]() {
+            Frame();
+            Kelto_Network::FlushMessageBuffers();
+            for (TestItem* pxItem : apxItems)
+                pxItem->Update();
+        };
+        // Two uses, each ended: the joiner's machine is sent four item messages.
+        for (int iUse = 0; iUse < 2; ++iUse)
+        {
+            EXPECT_TRUE(apxItems[0]->RequestBeginUsage(2, 0));
+            Step();
+            EXPECT_TRUE(apxItems[0]->RequestEndUsage(false, 1));
+            Step();
+        }
+        for (const SentMessage& x : OpenPacked(m_xPlatform.m_axSent))
+            if (x.iMachine == iMachine && (x.usID == TALMOR_MSGID_ITEM_BEGIN_USING || x.usID == TALMOR_MSGID_ITEM_BEGIN_IDLING))
+                axToJoiner.push_back(x);
+        pxServerEntity->m_pxInventory = nullptr;
+        pxClientEntity->m_pxInventory = nullptr;
+        Kelto_Entity_System::DestroyAllEntities();
+        // What the server destroyed is its own bookkeeping, not the joiner's.
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        Kelto_Network::Shutdown();
+    }
+    ASSERT_EQ(axToJoiner.size(), 4u);
+    EXPECT_EQ(axToJoiner[0].usID, TALMOR_MSGID_ITEM_BEGIN_USING);
+    EXPECT_EQ(axToJoiner[1].usID, TALMOR_MSGID_ITEM_BEGIN_IDLING);
+
+    // The joiner's machine reads them as it reads what came over the wire.
+    StartClient(1001);
+    auto Receive = [](const SentMessage& x) {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(x.usID, (u32)x.aucData.size(), x.usClassification,
+                                                                  x.aucData.data());
+        pxMessage->SetToGuid(x.uTo);
+        pxMessage->SetFromGuid(x.uFrom);
+        pxMessage->SetReceivedFrom(0);
+        const bool bDelivered = Kelto_Entity_System::DeliverToClientEntities(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        return bDelivered;
+    };
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(Receive(axToJoiner[0]));
+        EXPECT_FALSE(Receive(axToJoiner[1]));
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        EXPECT_TRUE(xCapture.Has("Dropped TALMOR_MSGID_ITEM_BEGIN_IDLING from machine 0 for entity 4200, which this "
+                                 "machine has not created yet"))
+            << xCapture.Text();
+    }
+
+    // The owner's creation arrives: its copy holds the item, idle, and follows the second use.
+    InventoryClientEntity* pxJoinerEntity = new InventoryClientEntity(OWNER);
+    TestOwner xJoinerOwner(OWNER, ClientSide(), nullptr);
+    Talmor_Inventory_System xJoiner(&xJoinerOwner);
+    pxJoinerEntity->m_pxInventory = &xJoiner;
+    G* pxGroup = new G(&xJoiner, ITEM_GROUP, G::KIND_GENERAL);
+    TestItem* pxItem = new TestItem(pxGroup, ITEM_A, {I::USING});
+    pxItem->m_bAutoProgress = false;
+    pxItem->Activate(true, 0);
+    pxItem->Update();
+    EXPECT_EQ(pxItem->GetCurrentState(), I::IDLING);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(Receive(axToJoiner[2]));
+        pxItem->Update();
+        EXPECT_EQ(pxItem->GetCurrentState(), I::USING);
+        EXPECT_EQ(pxItem->GetCurrentUsageType(), 2u);
+        EXPECT_TRUE(Receive(axToJoiner[3]));
+        pxItem->Update();
+        EXPECT_EQ(pxItem->GetCurrentState(), I::IDLING);
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    }
+    pxJoinerEntity->m_pxInventory = nullptr;
+}
