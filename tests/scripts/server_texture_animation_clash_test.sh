@@ -84,9 +84,10 @@ SERVER_PID=""
 expect_answer "$OUT" "Entity.Instancing.Enabled" "Entity.Instancing.Enabled: true"
 expect_answer "$OUT" "Entity.Instancing.MultipleStripInstancingThreshold" \
     "Entity.Instancing.MultipleStripInstancingThreshold: 2" "Entity.Instancing.MultipleStripInstancingThreshold: 2"
-# The console's refusal line holds 127 characters: this long name cuts it short.
+# A console line holds 127 characters: with this long name the refusal goes on over a second line.
 expect_answer "$OUT" "Entity.Instancing.MultipleStripInstancingThreshold 11" \
-    "Could not set integer variable 'Entity.Instancing.MultipleStripInstancingThreshold' because value specified was outside permitt" \
+    "Could not set integer variable 'Entity.Instancing.MultipleStripInstancingThreshold' because value specified was outside " \
+    "permitted range." \
     "Allowed range of Entity.Instancing.MultipleStripInstancingThreshold: [2,10]"
 
 # The store kept the first spelling and refused the second, once.
