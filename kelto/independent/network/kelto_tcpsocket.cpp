@@ -773,11 +773,13 @@ void Kelto_TCPSocket_Connection::RefuseUnplaced(u32 uReason)
     if (Send(KELTO_TCP_MESSAGE_DISCONNECT, 4, aucReason) && m_xSocketHandle >= 0)
     {
         ::shutdown(m_xSocketHandle, SHUT_WR);
-        // As in Refuse: what the peer has sent is read and dropped, so that the close does not
-        // reset the stream before the peer has read its DISCONNECT.
-        u8 aucDropped[uKELTO_TCP_SOCKET_MAX_MESSAGE_SIZE];
-        for (u32 u = 0; u < 64 && ::recv(m_xSocketHandle, aucDropped, sizeof(aucDropped), MSG_DONTWAIT) > 0; ++u)
+        // Refused as it was accepted, before its peer could send its request: the listener reads
+        // and drops that request, which would otherwise meet a closed socket and reset the stream
+        // before the peer has read its DISCONNECT.
+        if (m_pxListener)
         {
+            m_pxListener->CloseWhenPeerHasRead(m_xSocketHandle);
+            m_xSocketHandle = -1;
         }
     }
     if (m_xSocketHandle >= 0)
@@ -822,6 +824,7 @@ Kelto_TCPSocket_Listener::~Kelto_TCPSocket_Listener()
         delete m_apxConnections[u];
     m_xStrikes.clear();
     ReleaseHeld(true);
+    ReleaseClosing(true);
 }
 
 bool Kelto_TCPSocket_Listener::TakeConnectCredit(u32 uAddress)
@@ -870,6 +873,43 @@ void Kelto_TCPSocket_Listener::Hold(int iSocket, u32 uAddress)
         return;
     }
     m_xHeld.push_back(Held{iSocket, uAddress, Kelto_Timers::GetMSecsSinceStart()});
+}
+
+void Kelto_TCPSocket_Listener::CloseWhenPeerHasRead(int iSocket)
+{
+    if (m_xClosing.size() >= uKELTO_TCP_SOCKET_MAX_HELD)
+    {
+        ::close(m_xClosing.front().m_iSocket);
+        m_xClosing.pop_front();
+    }
+    m_xClosing.push_back(Held{iSocket, 0, Kelto_Timers::GetMSecsSinceStart()});
+    ReleaseClosing(false);
+}
+
+void Kelto_TCPSocket_Listener::ReleaseClosing(bool bAll)
+{
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    for (auto it = m_xClosing.begin(); it != m_xClosing.end();)
+    {
+        bool bEnded = bAll || MoreThanPassed(uNow, it->m_uSince, uKELTO_TCP_SOCKET_HOLD_MS);
+        u8 aucDropped[uKELTO_TCP_SOCKET_MAX_MESSAGE_SIZE];
+        for (u32 u = 0; !bEnded && u < 64; ++u)
+        {
+            const ssize_t iRead = ::recv(it->m_iSocket, aucDropped, sizeof(aucDropped), MSG_DONTWAIT);
+            if (iRead > 0)
+                continue;
+            // Its peer closed (or the stream failed): nothing is left that a close could reset.
+            bEnded = iRead == 0 || !(errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+            break;
+        }
+        if (!bEnded)
+        {
+            ++it;
+            continue;
+        }
+        ::close(it->m_iSocket);
+        it = m_xClosing.erase(it);
+    }
 }
 
 void Kelto_TCPSocket_Listener::ReleaseHeld(bool bAll)
@@ -950,6 +990,7 @@ void Kelto_TCPSocket_Listener::Close()
     if (m_xSocketHandle >= 0)
         Kelto_TCPSocket::Close();
     ReleaseHeld(true);
+    ReleaseClosing(true);
     m_bListening = false;
 }
 
@@ -962,6 +1003,7 @@ void Kelto_TCPSocket_Listener::Update()
         return;
     }
     ReleaseHeld(false);
+    ReleaseClosing(false);
     for (u32 uTaken = 0; uTaken < uKELTO_TCP_SOCKET_MAX_ACCEPTS_PER_UPDATE && IsReadable(m_xSocketHandle, "TCP Listener");
          ++uTaken)
     {

@@ -270,6 +270,13 @@ public:
     // listener holds its most already); the socket is the listener's from then on.
     void Hold(int iSocket, u32 uAddress);
     u32 GetNumHeld() const { return (u32)m_xHeld.size(); }
+    // Takes a refused socket whose DISCONNECT is sent and whose sending side is shut, and reads
+    // and drops what its peer still sends until the peer closes or the hold's time ends (64 at
+    // most, past that one is closed at once): closed at once, a request the peer sends after the
+    // refusal would be answered with a reset, and a peer whose send meets it is told the server
+    // quit, never reading the refusal.
+    void CloseWhenPeerHasRead(int iSocket);
+    u32 GetNumClosing() const { return (u32)m_xClosing.size(); }
     int GetSocketHandle() const { return m_xSocketHandle; }
 
     // The next connection ID (process-wide; tests).
@@ -296,6 +303,8 @@ private:
     };
     std::deque<Held> m_xHeld;
     void ReleaseHeld(bool bAll);
+    std::deque<Held> m_xClosing;
+    void ReleaseClosing(bool bAll);
 };
 
 #endif

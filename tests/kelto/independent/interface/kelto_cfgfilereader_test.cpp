@@ -361,7 +361,12 @@ TEST_F(CfgFileReaderTest, ARefusalLongerThanAConsoleLineGoesOnOverTheNextLinesWh
     EXPECT_EQ(3u, asTyped.size());
     // A character outside the 16-bit range across the limit goes to the next line whole.
     IO().TakeLines();
-    Kelto_CommandConsole_PrintRefusal_Wide(u"%s", (std::u16string(126, u'a') + u"\U0001F600b").c_str());
+    char16_t awcAcross[130] = {};
+    std::fill_n(awcAcross, 126, u'a');
+    awcAcross[126] = 0xD83D;
+    awcAcross[127] = 0xDE00;
+    awcAcross[128] = u'b';
+    Kelto_CommandConsole_PrintRefusal_Wide(u"%s", awcAcross);
     EXPECT_EQ((Lines{std::string(126, 'a'), "\xF0\x9F\x98\x80" "b"}), IO().TakeLines());
     EXPECT_EQ("", TakeReports());
 }

@@ -766,6 +766,43 @@ TEST_F(TCPSocketTest, ThreeStrikesBanTheAddressUntilTenMinutesAfterTheLast)
     Kelto_CommandConsole::SetIOFactory(nullptr);
 }
 
+// A banned address's joiner is refused as its connection is taken, before it has said anything,
+// and sends its request once its connection is up and more after it, as the lobby's client does.
+// The refusal still reaches it and none of its sends meets a reset, which its lobby would read as
+// a server that quit; one that stays silent and open is closed when the hold's time ends.
+TEST_F(TCPSocketTest, ARefusalAtTheAcceptReachesAPeerThatSpeaksAfterIt)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        RawPeerReliablesocket xPeer(m_usPort);
+        xPeer.Send({0x00, 0x01, 0xFF, 0xFF, 0, 0, 0, 0});
+        ASSERT_TRUE(xPeer.WaitForClose(Pump()));
+    }
+    ASSERT_TRUE(m_pxListener->IsBanned(RELIABLE_LOOPBACK));
+    const std::vector<u8> aucRefusal = Frame(KELTO_TCP_MESSAGE_DISCONNECT, Word(uKELTO_TCP_SOCKET_BANNED_REASON));
+    RawPeerReliablesocket xBanned(m_usPort);
+    ASSERT_TRUE(xBanned.WaitFor(aucRefusal.size(), Pump()));
+    const auto SendsWhole = [&xBanned](const std::vector<u8>& auc)
+    { return send(xBanned.m_iSocket, auc.data(), auc.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(auc.size()); };
+    EXPECT_TRUE(SendsWhole(Request()));
+    for (int i = 0; i < 5; ++i)
+        m_pxListener->Update();
+    EXPECT_TRUE(SendsWhole(Request())) << "its stream was reset: " << std::strerror(errno);
+    ASSERT_TRUE(xBanned.WaitForClose(Pump()));
+    EXPECT_EQ(xBanned.m_aucReceived, aucRefusal);
+    xBanned.Close();
+    EXPECT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumClosing() == 0; }));
+
+    RawPeerReliablesocket xSilent(m_usPort);
+    ASSERT_TRUE(xSilent.WaitFor(aucRefusal.size(), Pump()));
+    m_pxListener->Update();
+    EXPECT_EQ(m_pxListener->GetNumClosing(), 1u);
+    m_xClock.StepFrames(1, 5.1f);
+    m_pxListener->Update();
+    EXPECT_EQ(m_pxListener->GetNumClosing(), 0u);
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
+}
+
 TEST_F(TCPSocketTest, ClientConnectionFailuresAndSendsToAClosedPeer)
 {
     // A port nobody listens on.

@@ -58,6 +58,10 @@ const u32 uSET_PAUSED_SIZE = 8;
 const f32 fSTEALTH_KILL_REACH = 1.5f + 3.0f;
 // A mount's record places the actor at the turret's mount point, a stealth kill's at the victim.
 const f32 fPAIRED_PLACE_ROOM = 1.0f;
+// The move tests place the start of a context move within 2.5 m of the actor at most (the sprint
+// test's and the high climb's reach; cover, vaults and dives look nearer), with the grab's room
+// for the actor to have moved since.
+const f32 fCONTEXT_MOVE_REACH = 2.5f + 3.0f;
 
 bool Finite(f32 f) { return std::isfinite(f); }
 
@@ -280,6 +284,36 @@ const char* PairedMoveRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMov
         !(Distance(pxPartner->GetPosition(), xData.m_xStartPosition) <= fSTEALTH_KILL_REACH))
         return "an enemy beyond its reach";
     return nullptr;
+}
+
+// Why the place a player's machine names in the record of its own context move (the start the body
+// goes to, or the point a move blueprint's track is laid from) is none its actor could start from;
+// null when it is near the server's copy, or when the move reads no place. The paired moves are
+// bounded by their partner. An all-zero start names no place for the moves that take it as "stay"
+// (a stance change, a plain exit from cover) or never read it (a fall, a revival stage), which is
+// how the game's own machine sends them.
+const char* ContextMovePlaceRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMoveHash, const Kelto_Message& rxMessage)
+{
+    static const u32 s_uMOUNT = Talmor_GetMoveID("Talmor_Move_Mount");
+    static const u32 s_uDISMOUNT = Talmor_GetMoveID("Talmor_Move_Dismount");
+    static const u32 s_uSTEALTH_KILL = Talmor_GetMoveID("Talmor_Move_StealthKill");
+    static const u32 s_uDROP_BODY = Talmor_GetMoveID("Talmor_Move_DropBody");
+    static const u32 s_uENTER_COVER = Talmor_GetMoveID("Talmor_Move_EnterCover");
+    static const u32 s_uCORNER_TURN = Talmor_GetMoveID("Talmor_Move_Cover_CornerTurn");
+    static const u32 s_uSTOP_AT_END = Talmor_GetMoveID("Talmor_Move_Cover_StopAtEnd");
+    static const u32 s_uEDGE_TURN = Talmor_GetMoveID("Talmor_Move_Prone_EdgeTurn");
+    if (uMoveHash == s_uMOUNT || uMoveHash == s_uDISMOUNT || uMoveHash == s_uSTEALTH_KILL || uMoveHash == s_uDROP_BODY)
+        return nullptr;
+    // A record the move cannot read is refused by the move itself, with its own note.
+    Talmor_MoveStartData xData;
+    if (!xData.Read(rxMessage.GetConstData(), rxMessage.GetDataSize()) || !xData.AreVectorsFinite())
+        return nullptr;
+    const bool bAlwaysRead = uMoveHash == s_uENTER_COVER || uMoveHash == s_uCORNER_TURN ||
+                             uMoveHash == s_uSTOP_AT_END || uMoveHash == s_uEDGE_TURN || xData.m_uMoveBlueprintHash != 0;
+    if (!bAlwaysRead && xData.m_xStartPosition.MagnitudeSquared() == 0.0f)
+        return nullptr;
+    return Distance(xData.m_xStartPosition, rxActor.GetPosition()) <= fCONTEXT_MOVE_REACH ? nullptr
+                                                                                          : "a start beyond its reach";
 }
 
 // A drop the server refused still ends the carry, so that no body stays held on a refused word: each
@@ -847,8 +881,10 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
                 szWhy = "no move of its set";
             else if (!Talmor_IsMoveStartedByPlayersMachine(xStart.GetMoveHash()))
                 szWhy = "a move a player's machine never starts";
+            else if (const char* szPaired = PairedMoveRefusal(*this, xStart.GetMoveHash(), rxMessage))
+                szWhy = szPaired;
             else
-                szWhy = PairedMoveRefusal(*this, xStart.GetMoveHash(), rxMessage);
+                szWhy = ContextMovePlaceRefusal(*this, xStart.GetMoveHash(), rxMessage);
             if (szWhy)
             {
                 KELTO_LIMITED_NOTEF(GetRefusedMoveStartReportLimiter(), "Move start 0x%08X for actor %u from machine %d: %s; dropped.",

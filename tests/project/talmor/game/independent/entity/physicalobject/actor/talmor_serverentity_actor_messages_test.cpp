@@ -333,6 +333,75 @@ TEST_F(ServerActorMessagesTest, APairedMoveIsTakenOnlyOnATargetWithinTheActorsRe
     Talmor_ClientMessages::ResetRelayBudgets();
 }
 
+// A context move a player's machine starts goes to the place its record names, on every machine it
+// is passed on to: only a place within the move tests' reach of the server's copy is taken. An
+// all-zero start names no place for the moves that stay where they are without one, and is the
+// origin for those that always go to their start.
+TEST_F(ServerActorMessagesTest, AContextMovesPlaceIsTakenOnlyWithinTheMoveTestsReachOfTheActor)
+{
+    Talmor_ClientMessages::ResetRelayBudgets();
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    ListeningClient& rxA = Listen(ACTOR);
+    for (u32 u = 0; u < Talmor_ClientEntity_Actor::GetNumMoveSetClasses(); ++u)
+        m_xFrameWorld.m_auTwinMoves.push_back(Talmor_ClientEntity_Actor::GetMoveSetClassHash(u));
+    // Away from the origin, so that an all-zero start is a place 10 m off.
+    const Kelto_Vector_3 xAt(10.0f, 0.0f, 0.0f);
+    pxActor->SetPosition(xAt);
+    const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+    const char* ENTER = "Talmor_Move_EnterCover";
+    const char* VAULT = "Talmor_Move_Vault";
+    const char* PRONE = "Talmor_Move_ToProne";
+    const u32 uWALKING_VAULT = 0x9E788B94;
+    const char* FAR = "a start beyond its reach";
+    const struct
+    {
+        const char* szName;
+        const char* szMove;
+        Kelto_Vector_3 xStart;
+        u32 uBlueprint;
+        const char* szWhy;  // null: relayed
+    } axCases[] = {
+        {"a cover entry a metre ahead", ENTER, xAt + Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0, nullptr},
+        {"a cover entry at the edge of the reach", ENTER, xAt + Kelto_Vector_3(5.4f, 0.0f, 0.0f), 0, nullptr},
+        {"a cover entry just past the reach", ENTER, xAt + Kelto_Vector_3(0.0f, 0.0f, 5.7f), 0, FAR},
+        {"a cover entry 5000 m off", ENTER, xAt + Kelto_Vector_3(5000.0f, 0.0f, 0.0f), 0, FAR},
+        {"a cover entry at the origin", ENTER, xZero, 0, FAR},
+        {"a corner turn 50 m off", "Talmor_Move_Cover_CornerTurn", xAt + Kelto_Vector_3(0.0f, 0.0f, 50.0f), 0, FAR},
+        {"a stop at the cover's end at the origin", "Talmor_Move_Cover_StopAtEnd", xZero, 0, FAR},
+        {"a prone edge turn 50 m off", "Talmor_Move_Prone_EdgeTurn", xAt + Kelto_Vector_3(0.0f, 50.0f, 0.0f), 0, FAR},
+        {"a vault from where it stands", VAULT, xAt, uWALKING_VAULT, nullptr},
+        {"a vault whose track is laid 50 m off", VAULT, xAt + Kelto_Vector_3(50.0f, 0.0f, 0.0f), uWALKING_VAULT, FAR},
+        {"a vault whose track is laid from the origin", VAULT, xZero, uWALKING_VAULT, FAR},
+        {"a dive to prone that stays", PRONE, xZero, 0, nullptr},
+        {"a dive to prone 2 m ahead", PRONE, xAt + Kelto_Vector_3(2.0f, 0.0f, 0.0f), 0, nullptr},
+        {"a dive to prone 50 m off", PRONE, xAt + Kelto_Vector_3(-50.0f, 0.0f, 0.0f), 0, FAR},
+        {"a plain exit from cover", "Talmor_Move_ExitCover", xZero, 0, nullptr},
+        {"going down 5000 m off", "Talmor_Move_ToIncapacitated", xAt + Kelto_Vector_3(0.0f, 0.0f, -5000.0f), 0, FAR},
+        {"a fall as the game's machine sends it", "Talmor_Move_Fall", xZero, 0, nullptr},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_MoveStartData xData;
+        xData.SetMoveHash(Talmor_GetMoveID(x.szMove));
+        xData.m_xStartPosition = x.xStart;
+        xData.m_xStartDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        xData.m_uMoveBlueprintHash = x.uBlueprint;
+        std::vector<u8> aucStart(Talmor_MoveStartData::uSIZE, 0);
+        xData.Write(aucStart.data());
+        const u32 uBefore = rxA.Count(KELTO_MSG_MOVE_START);
+        A::GetRefusedMoveStartReportLimiter().Reset();
+        Kelto_TestAssertCapture xCapture;
+        Deliver(ACTOR, KELTO_MSG_MOVE_START, aucStart, 1);
+        EXPECT_EQ(rxA.Count(KELTO_MSG_MOVE_START) - uBefore, x.szWhy ? 0u : 1u);
+        if (x.szWhy)
+            EXPECT_TRUE(xCapture.Has(std::string(x.szWhy) + "; dropped")) << xCapture.Text();
+        else
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    }
+    Talmor_ClientMessages::ResetRelayBudgets();
+}
+
 // The turret names no dismount animation, so a dismount may not play on the server: the rider's own
 // dismount frees the seat there all the same, and at once, so that the partner's mount beside it is
 // taken. A dismount from a machine whose actor holds no seat, or one for the partner's actor, frees
