@@ -335,6 +335,7 @@ bool Kelto_Entity_System::IsTakenFromClient(const Kelto_Message& rxMessage)
 }
 
 u32 Kelto_Entity_System::GetNumRefusedClientMessages() { return s.xRefusedClientMessages.GetCount(); }
+Kelto_ReportLimiter& Kelto_Entity_System::GetMessagesBeforeCreationLimiter() { return s.xMessagesBeforeCreation; }
 
 bool Kelto_Entity_System::DeliverToServerEntity(Kelto_Message* pxMessage)
 {

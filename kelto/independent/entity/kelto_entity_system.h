@@ -19,6 +19,7 @@ class Kelto_EntityHandlingStats;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
 class Kelto_PhysicsResultGuids;
+class Kelto_ReportLimiter;
 
 class Kelto_Entity_System
 {
@@ -67,6 +68,9 @@ public:
     static bool IsTakenFromClient(const Kelto_Message& rxMessage);
     static u32 GetNumRefusedClientMessages();
     static bool DeliverToClientEntities(Kelto_Message* pxMessage);
+    // Counts the messages from the wire dropped for a client entity this machine has not created
+    // yet (a few lines, then every power of two).
+    static Kelto_ReportLimiter& GetMessagesBeforeCreationLimiter();
     static bool DeliverToPlayer(Kelto_Message* pxMessage);
     static bool DeliverToOtherPlayers(Kelto_Message* pxMessage);
     static bool DeliverToAllPlayers(Kelto_Message* pxMessage);

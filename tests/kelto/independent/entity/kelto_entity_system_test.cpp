@@ -183,6 +183,7 @@ TEST_F(NetworkFixture, MessagesForMissingClientEntities)
     {
         SCOPED_TRACE(x.szName);
         Kelto_Entity_System::ResetRecentlyDestroyed();
+        Kelto_Entity_System::GetMessagesBeforeCreationLimiter().Reset();
         Kelto_TestAssertCapture xCapture;
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(x.usID, 0, x.usClassification);
         pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/game/independent/inventory/talmor_inventory_test_support.h"
@@ -518,6 +519,8 @@ TEST_F(TalmorInventorySystemTest, AJoinerHearingAnItemChangeBeforeItsOwnerIsCrea
         return bDelivered;
     };
     {
+        // Other tests of this run may have used up the lines written in full.
+        Kelto_Entity_System::GetMessagesBeforeCreationLimiter().Reset();
         Kelto_TestAssertCapture xCapture;
         EXPECT_FALSE(Receive(axToJoiner[0]));
         EXPECT_FALSE(Receive(axToJoiner[1]));
