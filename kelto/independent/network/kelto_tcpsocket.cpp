@@ -795,11 +795,13 @@ void Kelto_TCPSocket_Connection::Refuse(u32 uReason)
     if (m_eState != STATE_DISCONNECTING || m_xSocketHandle < 0)
         return;
     ::shutdown(m_xSocketHandle, SHUT_WR);
-    // What the peer sent after its request is read and dropped: closing over unread bytes would
-    // reset the stream, and the peer could lose the refusal.
-    u8 aucDropped[uKELTO_TCP_SOCKET_MAX_MESSAGE_SIZE];
-    for (u32 u = 0; u < 64 && ::recv(m_xSocketHandle, aucDropped, sizeof(aucDropped), MSG_DONTWAIT) > 0; ++u)
+    // What the peer sent after its request, and sends until it has read the refusal, is read and
+    // dropped by the listener: closing over it would reset the stream, and the peer could lose the
+    // refusal.
+    if (m_pxListener)
     {
+        m_pxListener->CloseWhenPeerHasRead(m_xSocketHandle);
+        m_xSocketHandle = -1;
     }
     Disconnect(true, KELTO_TCP_REASON_CLOSED);
 }

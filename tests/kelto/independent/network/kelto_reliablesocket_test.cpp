@@ -772,6 +772,24 @@ TEST_F(TCPSocketTest, ThreeStrikesBanTheAddressUntilTenMinutesAfterTheLast)
 // a server that quit; one that stays silent and open is closed when the hold's time ends.
 TEST_F(TCPSocketTest, ARefusalAtTheAcceptReachesAPeerThatSpeaksAfterIt)
 {
+    // A request refused for its content goes the same way: the peer may send again before it reads.
+    {
+        const std::vector<u8> aucWrongGame = Frame(KELTO_TCP_MESSAGE_DISCONNECT, Word(KELTO_TCP_REASON_WRONG_GAME));
+        RawPeerReliablesocket xOther(m_usPort);
+        xOther.Send(Request(55));
+        ASSERT_TRUE(xOther.WaitFor(aucWrongGame.size(), Pump()));
+        for (int iSend = 0; iSend < 2; ++iSend)
+        {
+            for (int i = 0; i < 5; ++i)
+                m_pxListener->Update();
+            const std::vector<u8> aucAgain = Request(55);
+            EXPECT_EQ(send(xOther.m_iSocket, aucAgain.data(), aucAgain.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(aucAgain.size()))
+                << "its stream was reset: " << std::strerror(errno);
+        }
+        ASSERT_TRUE(xOther.WaitForClose(Pump()));
+        EXPECT_EQ(xOther.m_aucReceived, aucWrongGame);
+    }
     for (int i = 0; i < 3; ++i)
     {
         RawPeerReliablesocket xPeer(m_usPort);
