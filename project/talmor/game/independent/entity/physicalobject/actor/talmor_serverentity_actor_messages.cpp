@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -226,13 +227,20 @@ bool IsSearchableBy(const Talmor_ServerEntity_Actor& rxBody, u32 uSearcherGuid, 
 // Why the server's copy of the actor cannot play a move that a player's machine started on another
 // entity (a turret's seat, a victim, a body it carries); null when it can, or when the move names no
 // other. A move naming the actor itself is left to the move, which refuses it on every machine.
+// The moves a player's machine starts that pair its actor with another entity, each bounded by it.
+bool IsPairedMove(u32 uMoveHash)
+{
+    static const u32 s_auPAIRED[] = {Talmor_GetMoveID("Talmor_Move_Mount"), Talmor_GetMoveID("Talmor_Move_Dismount"),
+                                     Talmor_GetMoveID("Talmor_Move_StealthKill"), Talmor_GetMoveID("Talmor_Move_DropBody")};
+    return std::find(std::begin(s_auPAIRED), std::end(s_auPAIRED), uMoveHash) != std::end(s_auPAIRED);
+}
+
 const char* PairedMoveRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMoveHash, const Kelto_Message& rxMessage)
 {
     static const u32 s_uMOUNT = Talmor_GetMoveID("Talmor_Move_Mount");
     static const u32 s_uDISMOUNT = Talmor_GetMoveID("Talmor_Move_Dismount");
-    static const u32 s_uSTEALTH_KILL = Talmor_GetMoveID("Talmor_Move_StealthKill");
     static const u32 s_uDROP_BODY = Talmor_GetMoveID("Talmor_Move_DropBody");
-    if (uMoveHash != s_uMOUNT && uMoveHash != s_uDISMOUNT && uMoveHash != s_uSTEALTH_KILL && uMoveHash != s_uDROP_BODY)
+    if (!IsPairedMove(uMoveHash))
         return nullptr;
     Talmor_MoveStartData xData;
     const bool bRead = xData.Read(rxMessage.GetConstData(), rxMessage.GetDataSize()) && xData.AreVectorsFinite();
@@ -294,15 +302,11 @@ const char* PairedMoveRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMov
 // how the game's own machine sends them.
 const char* ContextMovePlaceRefusal(const Talmor_ServerEntity_Actor& rxActor, u32 uMoveHash, const Kelto_Message& rxMessage)
 {
-    static const u32 s_uMOUNT = Talmor_GetMoveID("Talmor_Move_Mount");
-    static const u32 s_uDISMOUNT = Talmor_GetMoveID("Talmor_Move_Dismount");
-    static const u32 s_uSTEALTH_KILL = Talmor_GetMoveID("Talmor_Move_StealthKill");
-    static const u32 s_uDROP_BODY = Talmor_GetMoveID("Talmor_Move_DropBody");
     static const u32 s_uENTER_COVER = Talmor_GetMoveID("Talmor_Move_EnterCover");
     static const u32 s_uCORNER_TURN = Talmor_GetMoveID("Talmor_Move_Cover_CornerTurn");
     static const u32 s_uSTOP_AT_END = Talmor_GetMoveID("Talmor_Move_Cover_StopAtEnd");
     static const u32 s_uEDGE_TURN = Talmor_GetMoveID("Talmor_Move_Prone_EdgeTurn");
-    if (uMoveHash == s_uMOUNT || uMoveHash == s_uDISMOUNT || uMoveHash == s_uSTEALTH_KILL || uMoveHash == s_uDROP_BODY)
+    if (IsPairedMove(uMoveHash))
         return nullptr;
     // A record the move cannot read is refused by the move itself, with its own note.
     Talmor_MoveStartData xData;
